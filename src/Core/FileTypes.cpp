@@ -149,3 +149,16 @@ CString GetDefaultExtensionForType(const CDocumentFilterSet& filters, std::uint3
             return GetDefaultExtension(filters, i);
     return {};
 }
+
+int SolidWorksDocumentKind(std::string_view path)
+{
+    constexpr std::int32_t kSolidWorks = 17;
+    if (DetectFileType(path) != kSolidWorks)
+        return 0;
+    const CString extension = GetTypeExtension(path);
+    if (::strcasecmp(extension.c_str(), ".sldprt") == 0)
+        return 1;
+    if (::strcasecmp(extension.c_str(), ".sldasm") == 0)
+        return 2;
+    return ::strcasecmp(extension.c_str(), ".slddrw") == 0 ? 3 : 0;
+}

@@ -38,6 +38,8 @@ CString GetTypeExtension(std::string_view path);
 // The file-type code of the first filter of the readers' sequence that
 // matches the path's type extension; 0 when none does.
 std::int32_t DetectFileType(std::string_view path);
+// 1, 2 or 3 for a SolidWorks part, assembly or drawing name, else 0.
+int SolidWorksDocumentKind(std::string_view path);
 
 // The first pattern of an entry's filter without "*." ("igs"); empty for an
 // index beyond the set or a filter without patterns.

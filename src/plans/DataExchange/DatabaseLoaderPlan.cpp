@@ -35,7 +35,10 @@
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "MarlstoneGeometry/VeldraLoader.h"
+#include "ParasolidGeometry/ParasolidLoader.h"
+#include "ParasolidGeometry/SolidWorksLoader.h"
 #include "Tessellation/EntityCollection.h"
 
 namespace {
@@ -575,26 +578,48 @@ bool EvaDatabaseLoaderPlan::LoadCLD()
 // before it touches the file or the database, as its loader does for a file
 // that is not of its kind.
 
-// No kernel backend is built on this platform: a part file of the kernel's
-// own kind is declined before anything is made, with the loader's words for
-// a kernel that does not start; other files pass on quietly.
-bool EvaDatabaseLoaderPlan::LoadParasolid(LiveWorkUnit*)
+// No kernel backend is built on this platform: the loader then declines a
+// part file of its kind before anything is made, in its words for a kernel
+// that does not start; other files pass on quietly.
+bool EvaDatabaseLoaderPlan::LoadParasolid(LiveWorkUnit* workUnit)
 {
-    if (DetectFileType(GetStringParameter(kParamFileName)) == kFileTypeParasolid)
-        CLogFilePtr(kLogError, &Database()).AppendText("The Parasolid kernel cannot be started");
-    return false;
+    const CString path = GetStringParameter(kParamFileName);
+    CParasolidLoader loader(std::make_unique<CParasolidFileProperties>(path));
+    EntityList keys(false);
+    LiveWorkUnit detached;
+    if (!loader.LoadFile(Database(), path, keys, workUnit ? *workUnit : detached))
+        return false;
+    Database().AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(loader.TakeProperties().release()));
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, keys);
+    return true;
 }
 
-// Nor a document manager: a document of its kind is declined in the
+// Without a Document Manager a document of its kind is declined in the
 // loader's words, and no other reader is tried on it.
-bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool knownKind, bool& handled, LiveWorkUnit*)
+bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool knownKind, bool& handled, LiveWorkUnit* workUnit)
 {
-    handled =
-        knownKind && DetectFileType(GetStringParameter(kParamFileName)) == kFileTypeSolidWorks;
-    if (handled)
-        CLogFilePtr(kLogError, &Database())
-            .AppendText("Could not find SolidWorks Document Manager DLL");
-    return false;
+    handled = false;
+    const CString path = GetStringParameter(kParamFileName);
+    CSolidWorksLoader loader(path);
+    // The one question the load asks; an unattended run answers No.
+    loader.SetQuestionHook([this](const CString& question) {
+        constexpr int kYesNoQuestionNoPreselected = 4 | 0x20 | 0x100;
+        return UserInterfaceService().MessageBox(&Database(), question,
+                                                 kYesNoQuestionNoPreselected) == kMessageBoxYes;
+    });
+    EntityList keys(false);
+    LiveWorkUnit detached;
+    const bool loaded = loader.Load(Database(), GetBoolParameter(kParamSuppressDialogs), knownKind,
+                                    path, keys, handled, workUnit ? *workUnit : detached);
+    // A document that was opened says what it is, loaded or not; a missing
+    // Document Manager leaves nothing behind.
+    if (loaded || (handled && loader.DocumentOpened())) {
+        Database().AddInputFileProperties(
+            CountedPtr<CInputFileProperties>(loader.TakeProperties().release()));
+        GetPlan().AddKeysToOutputCollection(kParamGeometry, keys);
+    }
+    return loaded;
 }
 
 bool EvaDatabaseLoaderPlan::LoadVeldra(bool& handled, LiveWorkUnit* workUnit)
@@ -631,7 +656,14 @@ bool EvaDatabaseLoaderPlan::LoadCATIAV4(LiveWorkUnit* workUnit)
         return false;
     CCATIAFile file(*library, path);
     EntityList created(false);
-    if (!file.Read(Database(), GetBoolParameter(kParamLoadAllCatiaModels), &created, workUnit))
+    // The reader asks with its lock released, so other loads go on meanwhile
+    // and an unattended host answers at once.
+    const CEntityDatabase* database = &Database();
+    const auto chooser = [database](const std::vector<std::string>& names) {
+        return UserInterfaceService().ChooseModels(database, names);
+    };
+    if (!file.Read(Database(), GetBoolParameter(kParamLoadAllCatiaModels), &created, workUnit,
+                   chooser))
         return false;
     GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
     Database().AddInputFileProperties(

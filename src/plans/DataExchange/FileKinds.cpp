@@ -286,20 +286,6 @@ int FileMatchesType(const CString& path, std::int32_t code)
     }
 }
 
-int SolidWorksDocumentKind(const CString& path)
-{
-    if (DetectFileType(path) != kKindSolidWorks)
-        return 0;
-    CString extension = GetTypeExtension(path);
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".sldprt")
-        return 1;
-    if (extension == ".sldasm")
-        return 2;
-    return extension == ".slddrw" ? 3 : 0;
-}
-
 std::int32_t ProbeFileType(const CString& path)
 {
     if (path.empty())

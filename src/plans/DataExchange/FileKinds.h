@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/FileTypes.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
@@ -19,9 +20,6 @@ inline constexpr std::int32_t kParamFileName = 6807;
 // for IGES also 2 when the file cannot be opened. Codes 12 to 15 match by the
 // extension, 17 by the document kind, 2 and 8 only through an installed reader.
 int FileMatchesType(const CString& path, std::int32_t code);
-
-// 1, 2 or 3 for a SolidWorks part, assembly or drawing name, else 0.
-int SolidWorksDocumentKind(const CString& path);
 
 // The kind of the file, by its name and, where the name's kind does not match,
 // by its content; 0 when the file is missing or of no recognised kind, after

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "Core/Exceptions.h"
+#include "DETKGeometry/DETKFileFixture.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESFileProperties.h"
 #include "Kavrel/KVFile.h"
 #include "Kavrel/KVFileReader.h"
 #include "Kavrel/KVRecordPtr.h"
+#include "ParasolidGeometry/FakeDocumentManager.h"
+#include "ParasolidGeometry/FakeParasolidKernel.h"
 #include "VDA/VDAFile.h"
 #include "VDA/VDARecordPtr.h"
 #include "Support/KVTestFile.h"
@@ -468,6 +471,55 @@ void RecordBox(const CEntityDatabase*, const CString& text)
 {
     g_boxes.push_back(text);
 }
+// The one question of a SolidWorks load reaches the user-interface service;
+// an unattended run answers No and only the document's own partition is
+// written. An opened document's properties are handed over either way.
+TEST_F(DatabaseLoaderPlanTest, ImportedSolidWorksBodiesAreAskedForThroughTheService)
+{
+    struct SYes : IUserInterfaceService
+    {
+        int MessageBox(const CEntityDatabase*, const CString& text, int) override
+        {
+            asked.push_back(text);
+            return kMessageBoxYes;
+        }
+        std::optional<CString> InputText(const CEntityDatabase*, const CString&, const CString&,
+                                         const CString&) override
+        {
+            return std::nullopt;
+        }
+        std::vector<std::string> asked;
+    } yes;
+    const CScratchFolder folder;
+    const std::string path = std::filesystem::canonical(folder.Path()).string() + "/part.SLDPRT";
+    WriteWholeFile(path, "");
+    const CFakeDocumentManagerScope fake;
+    SFakeDocument& document = fake.manager->state.documents[path];
+    document.importedBodies = 2;
+    document.timeStamp = 77;
+    const std::string question = path + " contains imported geometries";
+    for (IUserInterfaceService* service : {static_cast<IUserInterfaceService*>(nullptr),
+                                           static_cast<IUserInterfaceService*>(&yes)}) {
+        SCOPED_TRACE(service ? "Yes" : "unattended");
+        fake.manager->state.written.clear();
+        SetUserInterfaceService(service);
+        std::int32_t state = 0;
+        LoadThroughPlan(path, state, {{kParamSuppressDialogs, "false"}});
+        SetUserInterfaceService(nullptr);
+        EXPECT_EQ(fake.manager->state.written.size(), service ? 3u : 1u);
+    }
+    EXPECT_TRUE(HasLineWith(Lines(kLogInformation), "Message box: " + question));
+    ASSERT_EQ(yes.asked.size(), 1u);
+    EXPECT_EQ(yes.asked[0].find(question), 0u);
+    const std::vector<CountedPtr<CInputFileProperties>> properties =
+        Database().GetInputFileProperties();
+    ASSERT_EQ(properties.size(), 2u);
+    const auto* described = dynamic_cast<const CSolidWorksFileProperties*>(properties[0].get());
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->createdWith, "SolidWorks 2004");
+    EXPECT_EQ(described->timeStamp, "77");
+}
+
 }  // namespace
 
 // The surfaces warning of an IGES load: a log line with dialogs suppressed,
@@ -553,4 +605,91 @@ TEST_F(DatabaseLoaderPlanTest, KernelStepsDeclineAndKeepTheFloatingPointEnvironm
 
     EXPECT_FALSE(Database().IsModified());
     EXPECT_TRUE(Database().GetInputFileProperties().empty());
+}
+
+// The CATIA model chooser is the host's, asked through its service with the
+// names in file order; with no host the first model is read and the names
+// left out go to the log. Cancel reads nothing and the load succeeds.
+TEST_F(DatabaseLoaderPlanTest, CatiaModelsAreChosenThroughTheUserInterfaceService)
+{
+    using Rows = std::optional<std::vector<int>>;
+    struct SHost : IUserInterfaceService
+    {
+        int MessageBox(const CEntityDatabase*, const CString&, int) override { return 1; }
+        std::optional<CString> InputText(const CEntityDatabase*, const CString&, const CString&,
+                                         const CString&) override
+        {
+            return std::nullopt;
+        }
+        Rows ChooseModels(const CEntityDatabase*, const std::vector<CString>& names) override
+        {
+            asked = names;
+            return answer;
+        }
+        Rows answer;
+        std::vector<CString> asked;
+    };
+    struct SCase
+    {
+        const char* name;
+        bool host;
+        Rows answer;
+        std::vector<std::int32_t> opened;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"rows 0 and 2", true, std::vector<int>{0, 2}, {1, 3}, nullptr},
+        {"Cancel", true, std::nullopt, {}, nullptr},
+        {"no row", true, std::vector<int>{}, {}, nullptr},
+        {"unattended", false, std::nullopt, {1}, "not read: model2, model3"},
+    };
+    SDetkLine line;
+    detk_test::CFakeLibrary library;
+    InstallDetkLibrary(&library);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.models.assign(3, {});
+        for (detk_test::SModel& model : library.models)
+            model.entries = {{detk::kLine, 1, 0, &line}};
+        library.opened.clear();
+        SHost host;
+        host.answer = c.answer;
+        SetUserInterfaceService(c.host ? &host : nullptr);
+        std::int32_t state = 0;
+        const std::multiset<std::int32_t> types = LoadThroughPlan("/nonexistent/part.model", state);
+        SetUserInterfaceService(nullptr);
+        EXPECT_EQ(state, kPlanCompleted);
+        EXPECT_EQ(library.opened, c.opened);
+        EXPECT_EQ(types.size(), c.opened.size());
+        if (c.host)
+            EXPECT_EQ(host.asked, (std::vector<CString>{"model1", "model2", "model3"}));
+        if (c.logged)
+            EXPECT_TRUE(HasLineWith(Lines(kLogWarning), c.logged));
+    }
+    InstallDetkLibrary(nullptr);
+}
+
+// With a kernel the Parasolid step hands the loader's entities to "Geometry"
+// and its header to the database; without one it stays as it was.
+TEST_F(DatabaseLoaderPlanTest, ParasolidFilesLoadThroughTheKernelWhenThereIsOne)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "part.x_t";
+    WriteWholeFile(path, "plain body\n");
+    {
+        const CFakeParasolidKernelScope fake;
+        fake.kernel->files["part.x_t"].parts = {fake.kernel->AddBody({fake.kernel->AddFace()})};
+        std::int32_t state = 0;
+        EXPECT_EQ(LoadThroughPlan(path, state),
+                  (std::multiset<std::int32_t>{3000, 3001, 3001, 3001, 3001, 3002, 3003}));
+        EXPECT_EQ(state, kPlanCompleted);
+        const auto properties = Database().GetInputFileProperties();
+        ASSERT_EQ(properties.size(), 1u);
+        EXPECT_NE(dynamic_cast<CParasolidFileProperties*>(properties[0].get()), nullptr);
+        EXPECT_EQ(properties[0]->GetPath(), path);
+    }
+    std::int32_t state = 0;
+    EXPECT_TRUE(LoadThroughPlan(path, state).empty());
+    EXPECT_NE(state, kPlanCompleted);
+    EXPECT_EQ(Database().GetInputFileProperties().size(), 1u);
 }
