@@ -359,6 +359,21 @@ void CEntityDatabase::RaisePlanCount(std::int32_t typeNumber)
     ++m_projectSettings.planCounts[typeNumber];
 }
 
+void CEntityDatabase::SetRequiredBody(CEntityKey toolpathPlan, SRequiredBody body)
+{
+    std::lock_guard lock(m_projectMutex);
+    m_requiredBodies.insert_or_assign(toolpathPlan, std::move(body));
+}
+
+std::optional<SRequiredBody> CEntityDatabase::FindRequiredBody(CEntityKey toolpathPlan) const
+{
+    std::lock_guard lock(m_projectMutex);
+    const auto found = m_requiredBodies.find(toolpathPlan);
+    if (found == m_requiredBodies.end())
+        return std::nullopt;
+    return found->second;
+}
+
 std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNumber)
 {
     CSpinLockGuard lock(m_planDefaultsLock);

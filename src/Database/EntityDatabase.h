@@ -23,6 +23,13 @@
 #include "Templates/DtbObjectPtr.h"
 
 class CPlanScheduler;
+
+struct SRequiredBody
+{
+    double length = 0;
+    RealList shaftDefinition{false};
+    CString holderName;
+};
 class EntityPageFile;
 class IDatabasePlanQueue;
 
@@ -136,6 +143,10 @@ public:
     // plan-building callers raise it after each new plan.
     std::uint32_t GetPlanCount(std::int32_t typeNumber) const;
     void RaisePlanCount(std::int32_t typeNumber);
+    // The tool body a toolpath plan was measured to need, by the plan's key;
+    // a cutting parameters plan made for that toolpath carries it.
+    void SetRequiredBody(CEntityKey toolpathPlan, SRequiredBody body);
+    std::optional<SRequiredBody> FindRequiredBody(CEntityKey toolpathPlan) const;
     // Replaces the plan-defaults map; the host may read it meanwhile.
     void SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults);
     std::optional<CEntityKey> FindPlanDefaults(std::int32_t typeNumber);
@@ -290,6 +301,7 @@ private:
     std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
     mutable std::mutex m_projectMutex;  // guards the members down to the file properties
     CProjectSettings m_projectSettings;
+    std::map<CEntityKey, SRequiredBody> m_requiredBodies;
     CProjectSettings* m_settingsDraft = nullptr;  // of the thread that applies a plan
     std::thread::id m_settingsDraftThread;
     CString m_databaseName;

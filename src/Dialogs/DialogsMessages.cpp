@@ -73,6 +73,8 @@ const SMessageText kDialogsMessages[] = {
      "No backup was written: the project prefix \"%s\" holds a separator or \"..\"."},
     {kMsgBackupNotRenamed, "The older backup %s could not be renamed: %s"},
     {kMsgBackupNotWritten, "The backup %s could not be written: %s"},
+    {kMsgModelChooserNumber, "Number"},
+    {kMsgModelChooserName, "Name"},
 };
 
 }  // namespace

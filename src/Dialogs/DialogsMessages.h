@@ -28,6 +28,9 @@ inline constexpr int kMsgParameterValueRefused = 5977;
 // A settings write that failed, with the file's path; a typed path refused.
 inline constexpr int kMsgSettingsFileNotWritten = 5802;
 inline constexpr int kMsgPathRefused = 5803;
+// The CATIA model chooser's column headers.
+inline constexpr int kMsgModelChooserNumber = 2518;
+inline constexpr int kMsgModelChooserName = 2519;
 // The options sheet and its pages.
 inline constexpr int kMsgOptionsCaption = 10;
 inline constexpr int kMsgToolDatabaseEditorCaption = 176;

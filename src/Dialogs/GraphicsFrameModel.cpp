@@ -15,14 +15,18 @@
 #include "Core/SafeFileReplace.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
+#include "Core/RegistryKeys.h"
+#include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DialogsMessages.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Macro/MacroFileLookup.h"
 #include "Macro/RunMacroFile.h"
+#include "Machining/Tools/ToolDatabaseManager.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/EditableBoundariesPlan.h"
+#include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
@@ -48,8 +52,11 @@ constexpr std::int32_t kIdSourcePlan = 6841;
 constexpr std::int32_t kIdMetaOperation = 6843;
 constexpr std::int32_t kIdOutputId = 6844;
 constexpr std::int32_t kIdToolCornerRadius = 6845;
+constexpr std::int32_t kIdToolpathIn = 6966;
 constexpr std::int32_t kIdBoundaries = 6980;
 constexpr std::int32_t kIdDeltaPlan = 7246;
+constexpr std::int32_t kIdToolLibraryCatalogue = 7262;
+constexpr std::int32_t kIdToolLibraryToolTipID = 7263;
 constexpr std::int32_t kIdToolCutterDiameter = 7275;
 constexpr std::int32_t kIdMetaIndices = 7299;
 constexpr std::int32_t kIdToolCRotation = 7427;
@@ -57,6 +64,9 @@ constexpr std::int32_t kIdToolpathNumber = 7445;
 constexpr std::int32_t kIdTapeDirectory = 7448;
 constexpr std::int32_t kIdTrimSurfaces = 7621;
 constexpr std::int32_t kIdTrimBoundaryList = 7622;
+constexpr std::int32_t kIdRequiredBodyLength = 7623;
+constexpr std::int32_t kIdRequiredBodyShaftDefinition = 7624;
+constexpr std::int32_t kIdRequiredBodyHolderName = 7627;
 constexpr std::int32_t kIdOffsetSurfaces = 7648;
 constexpr std::int32_t kIdOffsetSurfacesEnabled = 7650;
 constexpr std::int32_t kIdTrimSurfacesEnabled = 7651;
@@ -766,6 +776,53 @@ bool CGraphicsFrameModel::RunMacroFile(const CString& fileName, CEntityKey targe
     if (paused)
         queue.SetPaused(false);
     return ran;
+}
+
+std::optional<CEntityKey> CGraphicsFrameModel::CreateCuttingParametersPlan(CEntityKey toolpathPlan,
+                                                                           bool show,
+                                                                           bool parentIsSource)
+{
+    CCuttingParametersDlg dialog(m_database, m_database.GetDefaultPlan(kTypeCuttingParametersPlan),
+                                 toolpathPlan);
+    dialog.SetInputEntity(kIdToolpathIn, toolpathPlan);
+    if (const std::optional<SRequiredBody> body = m_database.FindRequiredBody(toolpathPlan)) {
+        dialog.InitParameterValue(kIdRequiredBodyLength, RealText(body->length));
+        dialog.InitParameterValue(kIdRequiredBodyShaftDefinition,
+                                  QuoteMacroString(body->shaftDefinition.ToText()));
+        dialog.InitParameterValue(kIdRequiredBodyHolderName, QuoteMacroString(body->holderName));
+    }
+    show = show && WantsCuttingParametersDialog(toolpathPlan);
+    return CreatePlanFromDialog(dialog, show, true, parentIsSource ? toolpathPlan : kNoEntity);
+}
+
+bool CGraphicsFrameModel::WantsCuttingParametersDialog(CEntityKey toolpathPlan)
+{
+    // The setting is the one the tool library's options page shows.
+    const bool always = CProgramSettings::Instance().ReadInt(RegistryKeys().toolDatabase,
+                                                             "DisplayCuttingParameters", 1) != 0;
+    CString catalogue;
+    int tipId = -1;
+    {
+        const std::unique_ptr<EvaPlan> evaluator =
+            EvaPlan::EvaPlanInteractive(m_database, toolpathPlan);
+        if (!evaluator->FindCachedStringParameter(kIdToolLibraryCatalogue, catalogue) &&
+            evaluator->EvaluateStringParameter(kIdToolLibraryCatalogue, catalogue))
+            evaluator->CacheStringParameter(kIdToolLibraryCatalogue, catalogue);
+        if (!evaluator->FindCachedIntParameter(kIdToolLibraryToolTipID, tipId)) {
+            if (evaluator->EvaluateIntParameter(kIdToolLibraryToolTipID, tipId))
+                evaluator->CacheIntParameter(kIdToolLibraryToolTipID, tipId);
+            else
+                tipId = -1;
+        }
+    }
+    if (tipId == -1)
+        return true;
+    if (always)
+        return true;
+    CCutterDefinition cutter;
+    if (!CToolDatabaseManager::Instance().FindCutter(catalogue, tipId, cutter))
+        return false;
+    return cutter.ToolToolType != kToolTypeNone && !cutter.HasCuttingData;
 }
 
 CEntityKey CGraphicsFrameModel::GetHoleShapePlan(CEntityKey drillingData, CEntityKey holeShape)

@@ -114,6 +114,13 @@ public:
                                              bool show, bool addToTree, bool parentIsSource,
                                              const CString& label);
     std::optional<CEntityKey> EditSelectedBoundaries();
+    // The dialog opens only when asked and the tool calls for it: see
+    // WantsCuttingParametersDialog.
+    std::optional<CEntityKey> CreateCuttingParametersPlan(CEntityKey toolpathPlan, bool show,
+                                                          bool parentIsSource);
+    // With "DisplayCuttingParameters" set, always; else for a plan without a
+    // catalogue tool, or whose catalogue tool has a type but no cutting data.
+    bool WantsCuttingParametersDialog(CEntityKey toolpathPlan);
     bool GetMetaIndices(CEntityKey source, std::int32_t outputId, const EntityList& entities,
                         bool sort, IntList& indices);
     bool GetRotationWorkPlane(CEntityKey plan, RealList& values, StringList& texts);

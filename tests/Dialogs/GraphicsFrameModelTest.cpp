@@ -9,6 +9,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/DialogTestPlans.h"
 #include "Dialogs/PlanBaseDlg.h"
@@ -17,9 +18,11 @@
 #include "Dialogs/ShellModels.h"
 #include "Macro/MacroFileLookup.h"
 #include "Macro/RunMacroFile.h"
+#include "Machining/Tools/ToolDatabaseManager.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
@@ -35,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::int32_t kTypeSurfaceTessellation = 5156;
 constexpr std::int32_t kTypeRotationTestPlan = 9947;
+constexpr std::int32_t kTypeToolpathTestPlan = 9948;
 
 const fs::path kInsert = fs::path(KAVREL_TEST_DATA) / "../../examples/parts/insert.igs";
 
@@ -47,6 +51,19 @@ public:
         DeclareAngleParameter(6834, 0, "true", "true", "B.");
         DeclareAngleParameter(7427, 0, "true", "true", "C.");
     }
+};
+
+// A toolpath plan whose catalogue tool is the one named when it is made.
+class CToolpathTestPlan : public CPlanBase
+{
+public:
+    CToolpathTestPlan() : CPlanBase(kTypeToolpathTestPlan)
+    {
+        DeclareStringParameter(7262, catalogue, "Catalogue.");
+        DeclareIntegerParameter(7263, tipId, "true", "true", "Tip.", 0);
+    }
+    static inline CString catalogue;
+    static inline std::int32_t tipId = -1;
 };
 
 // Records the questions it is asked and answers as an unattended user would.
@@ -345,5 +362,100 @@ TEST_F(GraphicsFrameCommandsTest, RotationWorkPlaneListsTheNonZeroAngles)
     EXPECT_FALSE(frame.GetRotationWorkPlane(Loader(), none, noTexts));
     EXPECT_FALSE(frame.GetRotationWorkPlane(kNoEntity, none, noTexts));
     EXPECT_EQ(none.Size(), 0u);
+}
+CEntityKey ToolpathPlan(CEntityDatabase& database, const CString& catalogue, std::int32_t tipId)
+{
+    static const bool registered = CDatabaseFactory::Instance().Register(
+        kTypeToolpathTestPlan,
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CToolpathTestPlan>(); }, 0,
+         0, 9});
+    EXPECT_TRUE(registered);
+    CToolpathTestPlan::catalogue = catalogue;
+    CToolpathTestPlan::tipId = tipId;
+    return MakeCommittedEntity(database, kTypeToolpathTestPlan);
+}
+
+TEST_F(GraphicsFrameCommandsTest, TheCuttingParametersDialogOpensAsTheSettingAndTheToolSay)
+{
+    CToolDatabaseManager& manager = CToolDatabaseManager::Instance();
+    manager.AddCatalogue("FrameCutters", folder / "FrameCutters.tdb");
+    CToolDatabaseInterface& catalogue = *manager.FindCatalogue("FrameCutters");
+    CCutterDefinition withData;
+    withData.ToolToolType = kToolTypeBallNose;
+    withData.ToolCutterDiameter = 6;
+    withData.HasCuttingData = true;
+    CCutterDefinition withoutData = withData;
+    withoutData.HasCuttingData = false;
+    CCutterDefinition untyped = withData;
+    untyped.ToolToolType = kToolTypeNone;
+    untyped.HasCuttingData = false;
+    const std::int32_t dataId = catalogue.AddCutter(withData);
+    const std::int32_t bareId = catalogue.AddCutter(withoutData);
+    const std::int32_t untypedId = catalogue.AddCutter(untyped);
+
+    const struct
+    {
+        int setting;
+        const char* catalogue;
+        std::int32_t tipId;
+        bool wanted;
+    } cases[] = {
+        {0, "", -1, true},                         // no catalogue tool: always asked
+        {0, "FrameCutters", -1, true},             //
+        {1, "FrameCutters", dataId, true},         // the setting asks always
+        {0, "FrameCutters", dataId, false},        // the catalogue has the cutting data
+        {0, "FrameCutters", bareId, true},         // a typed tool without them
+        {0, "FrameCutters", untypedId, false},     // no type: nothing to ask for
+        {0, "Nowhere", dataId, false},             // a missing catalogue counts as untyped
+        {0, "FrameCutters", untypedId + 7, false}  // so does a missing tool
+    };
+    for (const auto& c : cases) {
+        CProgramSettings::Instance().WriteInt(RegistryKeys().toolDatabase,
+                                              "DisplayCuttingParameters", c.setting);
+        EXPECT_EQ(
+            frame.WantsCuttingParametersDialog(ToolpathPlan(Database(), c.catalogue, c.tipId)),
+            c.wanted)
+            << c.setting << " " << c.catalogue << " " << c.tipId;
+    }
+}
+
+TEST_F(GraphicsFrameCommandsTest, ACuttingParametersPlanTakesItsToolpathAndItsRequiredBody)
+{
+    const CEntityKey toolpath = ToolpathPlan(Database(), "", -1);
+    RealList shaft(false);
+    for (const double value : {6.0, 0.0, 6.0, 30.0})
+        shaft.Add(value);
+    Database().SetRequiredBody(toolpath, {42.5, shaft, "HSK \"63\""});
+    frame.AppendNode(*frame.GetOrCreateNode(toolpath), false);
+
+    const std::optional<CEntityKey> made = frame.CreateCuttingParametersPlan(toolpath, false, true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Database().GetEntityStore().GetEntityType(*made), kTypeCuttingParametersPlan);
+    const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(Database(), *made);
+    CEntityKey input = kNoEntity;
+    EXPECT_TRUE(evaluator->EvaluateEntityKey(6966, input));
+    EXPECT_EQ(input, toolpath);
+    double length = 0;
+    EXPECT_TRUE(evaluator->EvaluateRealParameter(7623, length));
+    EXPECT_DOUBLE_EQ(length, 42.5);
+    CString text;
+    EXPECT_TRUE(evaluator->EvaluateStringParameter(7624, text));
+    EXPECT_EQ(text, shaft.ToText());
+    EXPECT_TRUE(evaluator->EvaluateStringParameter(7627, text));
+    EXPECT_EQ(text, "HSK \"63\"") << "the holder's name reaches the plan unchanged";
+    EXPECT_EQ(Database().GetPlanScheduler().QueuedPlanKeys(), std::vector<CEntityKey>{*made});
+    ASSERT_NE(frame.FindNode(*made), nullptr);
+    EXPECT_TRUE(frame.BackupWritten());
+
+    // Without a required-body record the plan keeps the kind's defaults, and
+    // without the parent flag it enters the top list.
+    const CEntityKey other = ToolpathPlan(Database(), "", -1);
+    const std::optional<CEntityKey> plain = frame.CreateCuttingParametersPlan(other, false, false);
+    ASSERT_TRUE(plain);
+    const std::unique_ptr<EvaPlan> second = EvaPlan::EvaPlanInteractive(Database(), *plain);
+    EXPECT_TRUE(second->EvaluateRealParameter(7623, length));
+    EXPECT_EQ(length, 0.0);
+    const std::vector<CEntityKey> top = TopKeys();
+    EXPECT_NE(std::find(top.begin(), top.end(), *plain), top.end());
 }
 }  // namespace
