@@ -34,12 +34,6 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 )";
 }
-
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 }  // namespace
 
 TEST(InspectionJob, WritesTheProbingProgramAndReadsItBack)

@@ -11,6 +11,7 @@
 #include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
 #include "Support/KVTestFile.h"
 #include "Support/ScratchFolder.h"
 
@@ -26,12 +27,6 @@ const fs::path kSource = KAVREL_SOURCE_DIR;
 // The raster's tolerance on the surface and a little for the post's digits.
 constexpr double kOnPlane = 0.012;   // mm
 constexpr double kSameMove = 0.001;  // mm
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const char* kMacro = R"(include "examples/machine-job.mco"
 
@@ -72,33 +67,20 @@ std::string PlaneFile(std::int32_t units, float unit)
     return KVFileBytes({plane}, {9996, units});
 }
 
-struct SNativeJob
+struct SNativeJob : SExampleJobRun
 {
     explicit SNativeJob(const std::string& file)
+        : SExampleJobRun(kSource, kMacro, "--summary", [&](const fs::path& root) {
+              std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
+              std::ofstream(root / "plane.dtb", std::ios::binary) << file;
+          })
     {
         const fs::path root = folder.Path();
-        PrepareExampleJobFolder(root, kSource);
-        std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
-        std::ofstream(root / "plane.dtb", std::ios::binary) << file;
-        std::ofstream(root / "native.mco") << kMacro;
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-                                    "XDG_STATE_HOME=state '" + KAVREL_HOST_PROGRAM +
-                                    "' native.mco --summary > out.txt " + "2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadWhole(root / "out.txt");
-        err = ReadWhole(root / "err.txt");
         interpreted = RS274Available() && fs::exists(root / "plane.ngc");
         if (interpreted)
             canon = InterpretProgram(root / "plane.ngc", root / "tools.tbl");
     }
 
-    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
-
-    CScratchFolder folder;
-    int exitStatus = -1;
-    std::string out, err;
     bool interpreted = false;
     SInterpretedProgram canon;
 };

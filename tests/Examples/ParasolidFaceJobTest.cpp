@@ -15,6 +15,7 @@
 #include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
 constexpr double kOnPlane = 0.01;  // mm
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <class T>
 CEntityKey Make(CEntityDatabase& database, std::int32_t type, const std::function<void(T&)>& fill)
@@ -143,35 +138,22 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 )";
 }
 
-struct SJob
+struct SJob : SExampleJobRun
 {
     SJob(const std::string& macro, bool summary)
+        : SExampleJobRun(kSource, macro, summary ? "--summary" : "", [&](const fs::path& root) {
+              std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
+              for (const char* name : {"part.x_t", "part.SLDPRT"})
+                  std::ofstream(root / name) << "not a part file\n";
+              SaveFaceArchive(root / "face.hba");
+          })
     {
         const fs::path root = folder.Path();
-        PrepareExampleJobFolder(root, kSource);
-        std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
-        for (const char* name : {"part.x_t", "part.SLDPRT"})
-            std::ofstream(root / name) << "not a part file\n";
-        SaveFaceArchive(root / "face.hba");
-        std::ofstream(root / "job.mco") << macro;
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-                                    "XDG_STATE_HOME=state '" + KAVREL_HOST_PROGRAM + "' job.mco" +
-                                    (summary ? " --summary" : "") + " > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadWhole(root / "out.txt");
-        err = ReadWhole(root / "err.txt");
         interpreted = RS274Available() && fs::exists(root / "face.ngc");
         if (interpreted)
             canon = InterpretProgram(root / "face.ngc", root / "tools.tbl");
     }
 
-    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
-
-    CScratchFolder folder;
-    int exitStatus = -1;
-    std::string out, err;
     bool interpreted = false;
     SInterpretedProgram canon;
 };

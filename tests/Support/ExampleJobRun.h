@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -18,12 +19,17 @@
 // complained of and how it ended.
 struct SExampleJobRun
 {
+    // Files a job needs beside the example folder's, written before it runs.
+    using Prepare = std::function<void(const std::filesystem::path& root)>;
+
     // Arguments follow the macro on the command line.
     SExampleJobRun(const std::filesystem::path& source, const std::string& macro,
-                   const std::string& arguments = "")
+                   const std::string& arguments = "", const Prepare& prepare = {})
     {
         const std::filesystem::path root = folder.Path();
         PrepareExampleJobFolder(root, source);
+        if (prepare)
+            prepare(root);
         std::ofstream(root / "job.mco") << macro;
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
