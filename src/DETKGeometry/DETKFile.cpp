@@ -1116,22 +1116,28 @@ bool CCATIAv5File::ReadAssembly(const std::string& path, std::int32_t id,
         if (child.flag1 != 0 || child.flag2 != 1)
             continue;
         // Child paths come from inside the file: only files below the
-        // product's own folder are read, each once.
+        // product's own folder are read. A part placed twice is read at
+        // each placement; a product already open above this one would
+        // recurse without end.
         const fs::path given(child.path);
         const fs::path resolved = (given.is_absolute() ? given : folder / given).lexically_normal();
         const fs::path inside = resolved.lexically_relative(folder);
+        const bool product = IsExtension(resolved, ".CATProduct");
         if (inside.empty() || *inside.begin() == ".." || depth >= kMaxProductDepth ||
-            !m_visited.insert(resolved.string()).second) {
+            (product && m_visited.count(resolved.string()) != 0)) {
             Warn(m_database, kMsgDETKChildRefused, child.path);
             continue;
         }
         bool ok = true;
-        if (IsExtension(resolved, ".CATProduct"))
+        if (product) {
+            m_visited.insert(resolved.string());
             ok = ReadAssembly(resolved.string(), child.id, t, depth + 1, unit);
-        else if (IsExtension(resolved, ".CATPart"))
+            m_visited.erase(resolved.string());
+        } else if (IsExtension(resolved, ".CATPart")) {
             ok = ReadPart(resolved.string(), t, unit);
-        else
+        } else {
             continue;
+        }
         if (!ok)
             Warn(m_database, kMsgDETKFailedToLoad, child.path);
     }

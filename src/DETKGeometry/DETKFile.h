@@ -277,5 +277,6 @@ private:
     void ReadWires(const SDetkTransform& placement, LiveWorkUnit& unit);
     void SetInfoAttributes(CEntityKey key, const SDetkInfo* info);
 
+    // The products open from the file down to the one being read.
     std::set<std::string> m_visited;
 };

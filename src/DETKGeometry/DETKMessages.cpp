@@ -27,7 +27,7 @@ const SMessageText kDETKMessages[] = {
     {kMsgDETKUnsupportedVersion, "The version of the Catia v5 file is not supported : %s"},
     {kMsgDETKFailedToLoad, "Failed to load %s"},
     {kMsgDETKChildRefused,
-     "Catia product child %s is outside the product's folder, nested too deep or met before; "
+     "Catia product child %s is outside the product's folder, nested too deep or holds itself; "
      "it has been passed over."},
     {kMsgDETKFaceDropped, "Catia face %s of a shell could not be read; it has been left out."},
     {kMsgDETKModelsLeftOut, "Only the first Catia model has been read; not read: %s"},

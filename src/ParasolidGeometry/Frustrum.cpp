@@ -363,14 +363,18 @@ void FRU_file_close(const int* kind, const int* streamId, const int* action, int
 {
     const CCallbackScope scope;
     SOpenFile* file = FindFile(*kind, *streamId);
-    if (!file || std::fclose(file->handle) != 0) {
+    if (!file) {
         *status = kFruCloseError;
         return;
     }
-    *status = kFruSuccess;
+    // A failed close still ends the stream: its handle may not be closed
+    // again, so the entry goes whatever fclose answers.
+    const bool closed = std::fclose(file->handle) == 0;
+    *status = closed ? kFruSuccess : kFruCloseError;
     // Only a file this layer wrote may go: the kernel's delete request never
     // reaches the part being read or anything else it names.
-    if (*action == kFruCloseDelete && file->created && std::remove(file->path.c_str()) != 0)
+    if (closed && *action == kFruCloseDelete && file->created &&
+        std::remove(file->path.c_str()) != 0)
         *status = kFruBadHeader;
     State().files.erase(*streamId);
 }

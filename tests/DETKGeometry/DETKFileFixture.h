@@ -179,6 +179,8 @@ public:
     bool IsInfinitePlaneShell(std::int32_t id) override { return Spec(id).form == 2; }
     std::int32_t ReadShell(std::int32_t id, const SDetkShell*& out) override
     {
+        if (throwingShells.count(id) != 0)
+            throw std::runtime_error("shell read failed inside the library");
         out = Spec(id).shell;
         return 0;
     }
@@ -207,6 +209,7 @@ public:
     int ended = 0;
     int freed = 0;
 
+    std::set<std::int32_t> throwingShells;
     std::int32_t version = 12;
     std::int32_t assemblyKind = 2;
     SDetkHeader header = [] {

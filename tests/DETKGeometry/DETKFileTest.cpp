@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DETKFileFixture.h"
 
 namespace {
@@ -30,6 +32,12 @@ TEST_F(DETKFileTest, V4CurveBoundedSurfaceBecomesAFaceThatTriangulatesOnItsSurfa
     EXPECT_EQ(types[kTypeColorDefinition], 0);
     EXPECT_EQ(Count(kTypeColorDefinition), 1) << "one colour per colour id";
     EXPECT_EQ(Count(2005), 0) << "bare points make no entity";
+    const EntityList colours = db().GetEntityStore().GetKeysOfType(kTypeColorDefinition);
+    for (const CEntityKey key : colours.Elements()) {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&db(), key, true);
+        EXPECT_EQ(attributes->name, "IGES Custom Color");
+    }
     {
         CEntityHolderR<CDETKCurveBoundedSurface> bounded(&db(), face);
         EXPECT_EQ(bounded->boundaryCount, 2);
@@ -143,7 +151,23 @@ TEST_F(DETKFileTest, AFailingLaterModelLeavesNothingOfTheEarlierOnes)
     m_made = m_reader->Made();
     EXPECT_TRUE(m_made.empty());
     EXPECT_TRUE(m_geometry.IsEmpty());
+    // Asked of the store itself, not of the reader's own list.
+    for (const std::int32_t type : {2014, kTypeColorDefinition})
+        EXPECT_TRUE(db().GetEntityStore().GetKeysOfType(type).IsEmpty()) << type;
     EXPECT_EQ(m_library.ended, 2);
+}
+
+TEST_F(DETKFileTest, TwoModelsLeaveTheSecondOnesHeaderInTheRows)
+{
+    m_library.models = {Model({LineEntry()}), Model({LineEntry()})};
+    m_library.models[0].header.originatingSystem = "first system";
+    m_library.models[1].header.originatingSystem = "second system";
+    ASSERT_TRUE(Read(true));
+    std::vector<std::string> values;
+    for (const auto& row : m_reader->Properties().Rows())
+        values.push_back(row.second);
+    EXPECT_NE(std::find(values.begin(), values.end(), "second system"), values.end());
+    EXPECT_EQ(std::find(values.begin(), values.end(), "first system"), values.end());
 }
 
 TEST_F(DETKFileTest, UnreadableAndSkippedEntitiesLeaveTheWalkGoing)
@@ -354,6 +378,20 @@ TEST_F(DETKFileTest, V5VersionsAreWarnedAboutButRead)
     }
 }
 
+TEST_F(DETKFileTest, AV5LibraryExceptionFailsTheReadAndErasesWhatItMade)
+{
+    m_library.parts["/m/part.CATPart"] = {{0, Shell({V5Face(1)}), nullptr, ""},
+                                          {0, Shell({V5Face(2)}), nullptr, ""}};
+    m_library.throwingShells = {1};
+    EXPECT_FALSE(ReadV5("/m/part.CATPart"));
+    EXPECT_TRUE(LogHas("shell read failed inside the library"));
+    EXPECT_TRUE(m_v5->Made().empty());
+    EXPECT_TRUE(db().GetEntityStore().GetKeysOfType(kTypeDETKGenericFace).IsEmpty())
+        << "the first shell's face is erased with the rest";
+    EXPECT_TRUE(m_geometry.IsEmpty());
+    EXPECT_EQ(m_library.ended, 1) << "the library's read is ended all the same";
+}
+
 TEST_F(DETKFileTest, V5ShellsOfEveryForm)
 {
     auto* axis = m_pool.New<SDetkTransformationOperator3D>();
@@ -396,15 +434,26 @@ TEST_F(DETKFileTest, V5ProductsReadTheirChildrenInPlace)
     SDetkChild missing{6, "missing.CATPart", 0, 1, {}};
     SDetkChild outside{7, "../outside.CATPart", 0, 1, {}};
     SDetkChild loop{8, "/m/top.CATProduct", 0, 1, {}};
-    m_library.products["/m/top.CATProduct"] = {part, product, unknown, flagged, missing, outside};
-    m_library.products["/m/b.CATProduct"] = {loop};
+    SDetkTransform lift;
+    lift.m[2][3] = 5;
+    SDetkChild again{9, "sub/a.catpart", 0, 1, lift};
+    m_library.products["/m/top.CATProduct"] = {part,    product, unknown, flagged,
+                                               missing, outside, again};
+    // b holds the top product again (a loop) and c, a product not above it.
+    m_library.products["/m/b.CATProduct"] = {loop, {10, "c.CATProduct", 0, 1, {}}};
+    m_library.products["/m/c.CATProduct"] = {};
     for (const char* path : {"/m/sub/a.catpart", "/m/d.CATPart", "/outside.CATPart"})
         m_library.parts[path] = {{0, Shell({V5Face(1)}), nullptr, ""}};
     ASSERT_TRUE(ReadV5("/m/top.CATProduct"));
-    EXPECT_EQ(m_library.partsRead, (std::vector<std::string>{"/m/sub/a.catpart"}));
-    ASSERT_EQ(m_library.placements.size(), 1u);
+    EXPECT_EQ(m_library.partsRead,
+              (std::vector<std::string>{"/m/sub/a.catpart", "/m/sub/a.catpart"}))
+        << "a part placed twice is read at each placement, and the children after a failed one "
+           "load";
+    ASSERT_EQ(m_library.placements.size(), 2u);
     EXPECT_NEAR(m_library.placements[0].m[0][3], 0, 1e-12) << "the parent's placement on the left";
     EXPECT_NEAR(m_library.placements[0].m[1][3], 1, 1e-12);
+    EXPECT_NEAR(m_library.placements[1].m[2][3], 5, 1e-12);
+    EXPECT_FALSE(LogHas("Catia product child c.CATProduct")) << "a product not open above";
     EXPECT_TRUE(LogHas("Failed to load missing.CATPart"));
     EXPECT_TRUE(LogHas("Catia product child ../outside.CATPart"));
     EXPECT_TRUE(LogHas("Catia product child /m/top.CATProduct")) << "a product met again";

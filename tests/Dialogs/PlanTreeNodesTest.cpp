@@ -28,6 +28,8 @@ constexpr std::int32_t kTypeAreaPlanKind = 5130;      // plan group 15
 constexpr std::int32_t kTypeEntityCollectionKind = 5106;
 constexpr std::int32_t kTypeBoundaries = 5103;
 constexpr std::int32_t kTypeToolpaths = 5104;
+constexpr std::int32_t kTypeMachiningPasses = 5108;
+constexpr std::int32_t kTypeCategory8Plan = 9958;
 constexpr std::int32_t kTypePlans = 5109;
 constexpr std::int32_t kTypePlanOfPlansKind = 5175;
 constexpr std::int32_t kTypePointEntity = 116;
@@ -83,14 +85,29 @@ protected:
 
 TEST_F(PlanTreeTest, NodeKindFollowsTheCategoryOfTheEntityType)
 {
+    static const bool registered = CDatabaseFactory::Instance().Register(
+        kTypeCategory8Plan, {[]() -> std::unique_ptr<CEntityBase> {
+                                 return std::make_unique<CPlanBase>(kTypeCategory8Plan);
+                             },
+                             0, 0, 8});
+    (void)registered;
     const struct
     {
         std::int32_t type;
         std::int32_t kind;
     } cases[] = {
-        {kTypeLoader, kNodePlan},           {kTypeBoundaryPlanKind, kNodePlan},
-        {kTypeAreaPlanKind, kNodePlan},     {kTypeEntityCollectionKind, kNodeCollection},
-        {kTypeBoundaries, kNodeCollection}, {kTypePointEntity, kNodeEntity},
+        {kTypeLoader, kNodePlan},
+        {kTypeBoundaryPlanKind, kNodePlan},
+        {kTypeAreaPlanKind, kNodePlan},
+        {kTypeEntityCollectionKind, kNodeCollection},
+        {kTypeBoundaries, kNodeCollection},
+        {kTypePointEntity, kNodeEntity},
+        // Plans of the categories 6, 7 and 11, and a plan kind of category 8
+        // that works on no other plan.
+        {5124, kNodePlan},
+        {5148, kNodePlan},
+        {kTypeCategory8Plan, kNodePlan},
+        {5233, kNodePlan},
     };
     for (const auto& c : cases) {
         const CEntityKey key = Make(c.type);
@@ -227,11 +244,12 @@ TEST_F(PlanTreeTest, SimplerTreeViewLeavesOutToolpathsAndCoreRoughingBoundaries)
         CGraphicsFrameModel model(database, 1);
         CRecordingPlanTree view;
         const CEntityKey toolpaths = Collection(kTypeToolpaths, {});
+        const CEntityKey passes = Collection(kTypeMachiningPasses, {});
         const CEntityKey trimming = Collection(kTypeBoundaries, {});
         Name(trimming, "Core Roughing Trimming Boundaries");
         const CEntityKey other = Collection(kTypeBoundaries, {});
         Name(other, "Boundaries");
-        const CEntityKey plan = PlanWithOutputs(kTypeLoader, {toolpaths, trimming, other});
+        const CEntityKey plan = PlanWithOutputs(kTypeLoader, {toolpaths, passes, trimming, other});
         CEntityNode* node = model.GetOrCreateNode(plan);
         node->InsertItem(database, view, kNoTreeItem, kTreeItemLast);
         view.Expand(database, node->Items().front());
@@ -239,7 +257,7 @@ TEST_F(PlanTreeTest, SimplerTreeViewLeavesOutToolpathsAndCoreRoughingBoundaries)
         if (simpler)
             EXPECT_EQ(shown, std::vector<CEntityKey>{other});
         else
-            EXPECT_EQ(shown, (std::vector<CEntityKey>{toolpaths, trimming, other}));
+            EXPECT_EQ(shown, (std::vector<CEntityKey>{toolpaths, passes, trimming, other}));
     }
 }
 

@@ -194,5 +194,19 @@ TEST(ParasolidFaceJob, FilesWithoutTheirBackendAreDeclined)
         EXPECT_NE(job.err.find("kavrel: error 101 (plan failed)"), std::string::npos)
             << job.Context();
         EXPECT_NE(job.err.find("5153"), std::string::npos) << job.Context();
+        // No stream, log or temporary file is left behind by a declined load.
+        const fs::path root = job.folder.Path();
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file())
+                continue;
+            EXPECT_NE(entry.path().extension(), ".log") << entry.path();
+            const fs::path inside = entry.path().lexically_relative(root);
+            EXPECT_NE(*inside.begin(), "temp") << entry.path();
+            for (const char* stream : {".x_b", ".p_b", ".x_t", ".p_t"}) {
+                if (entry.path().extension() == stream) {
+                    EXPECT_EQ(entry.path().filename(), "part.x_t") << entry.path();
+                }
+            }
+        }
     }
 }

@@ -258,3 +258,20 @@ TEST(ParasolidFileProperties, HeaderRowsFollowTheTableAndStayEmptyWithoutIt)
                                            {"Created With", "SolidWorks 2008"},
                                            {"Time Stamp", "1234"}}));
 }
+
+TEST(Frustrum, AFailedCloseStillEndsTheStream)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    int id = -1;
+    ASSERT_EQ(FRU_file_open_for_write_u(kFruKindPart, kFruFormatText, "/dev/full", "MC=x;", &id),
+              kFruSuccess);
+    // The buffered header cannot be flushed to a full device.
+    EXPECT_EQ(Close(kFruKindPart, id), kFruCloseError);
+    // The handle is gone all the same: neither a second close nor the end of
+    // the session touches it again.
+    EXPECT_EQ(Close(kFruKindPart, id), kFruCloseError);
+    int status = -1;
+    FRU_stop(&status);
+    EXPECT_EQ(status, kFruSuccess);
+}

@@ -661,10 +661,12 @@ TEST_F(DatabaseLoaderPlanTest, CatiaModelsAreChosenThroughTheUserInterfaceServic
         EXPECT_EQ(state, kPlanCompleted);
         EXPECT_EQ(library.opened, c.opened);
         EXPECT_EQ(types.size(), c.opened.size());
-        if (c.host)
+        if (c.host) {
             EXPECT_EQ(host.asked, (std::vector<CString>{"model1", "model2", "model3"}));
-        if (c.logged)
+        }
+        if (c.logged) {
             EXPECT_TRUE(HasLineWith(Lines(kLogWarning), c.logged));
+        }
     }
     InstallDetkLibrary(nullptr);
 }
