@@ -118,10 +118,19 @@ void CCutterProjection::Clear()
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
                                    std::int32_t index, bool corner)
 {
-    const auto world = [this](const Point& v) {
-        return v.x * m_frame.x + v.y * m_frame.y + v.z * m_frame.z;
-    };
-    m_contacts.push_back({t, entering, world(point), world(normal), index, corner});
+    m_contacts.push_back({t, entering, point, normal, index, corner});
+}
+
+Point CCutterProjection::World(const Point& v) const
+{
+    return v.x * m_frame.x + v.y * m_frame.y + v.z * m_frame.z;
+}
+
+void CCutterProjection::EncodeEnd(SCutterContact& out, const SProjectionContact& c) const
+{
+    const Point normal =
+        c.cone ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis) : c.normal;
+    EncodeContactPoint(out, World(c.point), World(normal), c.index, c.corner, m_cutter);
 }
 
 std::pair<double, double> CCutterProjection::BandExtent(std::int32_t k) const
@@ -221,9 +230,9 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
     const double eta = Dot(u, w);
     if (eta < 0 || eta > height)
         return;
+    // The normal is only read where the contact ends an interval.
     const Point inward = Along(t) + eta * u - touch;
-    const Point normal = Unit(inward + slope * Length(inward) * u);
-    AddContact(t, entering, w + base * u, normal, k, false);
+    m_contacts.push_back({t, entering, w + base * u, inward, k, false, true, slope});
 }
 
 void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
@@ -541,41 +550,45 @@ bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxy
 {
     if (m_contacts.empty())
         return false;
-    // A stable insertion sort: a facet gives a handful of contacts, and a
-    // library stable sort would take a buffer from the system heap for each.
-    const auto before = [](const SProjectionContact& x, const SProjectionContact& y) {
-        if (x.t != y.t)
-            return x.t < y.t;
-        return x.entering && !y.entering;
+    // A stable insertion sort of their places: a facet gives a handful of
+    // contacts, and a library stable sort would take a buffer from the
+    // system heap for each.
+    const auto before = [this](std::uint32_t x, std::uint32_t y) {
+        const SProjectionContact &cx = m_contacts[x], &cy = m_contacts[y];
+        if (cx.t != cy.t)
+            return cx.t < cy.t;
+        return cx.entering && !cy.entering;
     };
-    for (std::size_t i = 1; i < m_contacts.size(); ++i) {
-        const SProjectionContact moving = m_contacts[i];
-        std::size_t j = i;
-        for (; j > 0 && before(moving, m_contacts[j - 1]); --j)
-            m_contacts[j] = m_contacts[j - 1];
-        m_contacts[j] = moving;
-    }
     const std::size_t count = m_contacts.size();
+    m_sorted.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t j = i;
+        for (; j > 0 && before(i, m_sorted[j - 1]); --j)
+            m_sorted[j] = m_sorted[j - 1];
+        m_sorted[j] = i;
+    }
+    const auto contact = [this](std::size_t i) -> const SProjectionContact& {
+        return m_contacts[m_sorted[i]];
+    };
     const auto warn = [](const char* text) {
         CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(text);
     };
     if (count == 1)
         warn("CCutterProjection::AddContactPointsToFibre: Only one contact point found.");
-    if (!m_contacts.front().entering)
+    if (!contact(0).entering)
         warn("CCutterProjection::AddContactPointsToFibre: First contact point is a hi.");
-    if (m_contacts.back().entering)
+    if (contact(count - 1).entering)
         warn("CCutterProjection::AddContactPointsToFibre: Last contact point is a lo.");
     const auto close = [&](std::size_t s, std::size_t e) {
-        const SFibreInterval interval =
-            MakeFibreIntervalFromContacts(m_contacts[s], m_contacts[e], m_range, m_cutter);
+        const SFibreInterval interval = IntervalFromContacts(contact(s), contact(e));
         if (interval.low < interval.high)
             m_intervals.Add(interval);
     };
     std::size_t start = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        if (m_contacts[i - 1].entering || !m_contacts[i].entering)
+        if (contact(i - 1).entering || !contact(i).entering)
             continue;
-        const double mid = (m_contacts[i - 1].t + m_contacts[i].t) / 2;
+        const double mid = (contact(i - 1).t + contact(i).t) / 2;
         if (CollidesAt(p1, p2, p3, mid))
             continue;  // the gap is not real
         close(start, i - 1);
@@ -613,29 +626,27 @@ bool CCutterProjection::CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2,
     return lifted();
 }
 
-SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
-                                             const SProjectionContact& c2,
-                                             const std::pair<double, double>& range,
-                                             const CCutter& cutter)
+SFibreInterval CCutterProjection::IntervalFromContacts(const SProjectionContact& c1,
+                                                       const SProjectionContact& c2) const
 {
     SFibreInterval interval;
-    const auto first = static_cast<float>(range.first);
-    const auto last = static_cast<float>(range.second);
+    const auto first = static_cast<float>(m_range.first);
+    const auto last = static_cast<float>(m_range.second);
     // Clamped before narrowing: a parameter from a near-degenerate quadratic
     // can lie beyond what a float holds, and such an end is cut anyway.
-    interval.low = static_cast<float>(std::clamp(c1.t, range.first - 1, range.second + 1));
-    interval.high = static_cast<float>(std::clamp(c2.t, range.first - 1, range.second + 1));
+    interval.low = static_cast<float>(std::clamp(c1.t, m_range.first - 1, m_range.second + 1));
+    interval.high = static_cast<float>(std::clamp(c2.t, m_range.first - 1, m_range.second + 1));
     if (interval.low < first) {
         interval.low = first;
         interval.lowContact.code = kNoContactCode;
     } else {
-        EncodeContactPoint(interval.lowContact, c1.point, c1.normal, c1.index, c1.corner, cutter);
+        EncodeEnd(interval.lowContact, c1);
     }
     if (last < interval.high) {
         interval.high = last;
         interval.highContact.code = kNoContactCode;
     } else {
-        EncodeContactPoint(interval.highContact, c2.point, c2.normal, c2.index, c2.corner, cutter);
+        EncodeEnd(interval.highContact, c2);
     }
     return interval;
 }

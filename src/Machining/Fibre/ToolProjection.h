@@ -51,7 +51,9 @@ using DoubleArray = TArray<double>;
 
 // One contact of an element of the cutter with a facet feature along the
 // line: entering (a lo) or leaving (a hi); point relative to the tip and
-// normal into the cutter, in world axes once added.
+// normal into the cutter, in the line frame. On a cone the normal is the
+// contact's inward radial and slope the cone's: the unit normal is only
+// worked out for the contacts that end an interval.
 struct SProjectionContact
 {
     double t = 0;
@@ -59,6 +61,8 @@ struct SProjectionContact
     Cxyz<double> point, normal;
     std::int32_t index = 0;
     bool corner = false;
+    bool cone = false;
+    double slope = 0;
 };
 
 // The line frame of a projection: rows X (the direction), Y (horizontal)
@@ -106,14 +110,20 @@ public:
     void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                              double r);
 
-    // point and normal in the line frame; stored in world axes.
+    // point and normal in the line frame.
     void AddContact(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
                     std::int32_t index, bool corner);
 
-    const TArray<SProjectionContact>& Contacts() const { return m_contacts; }
     const ProjectionIntervalList& Intervals() const { return m_intervals; }
 
 private:
+    Cxyz<double> World(const Cxyz<double>& v) const;
+    // The contact's code, worked out in world axes.
+    void EncodeEnd(SCutterContact& out, const SProjectionContact& contact) const;
+    // The interval from contact c1 to c2 over the range: an end beyond it is
+    // cut with no contact.
+    SFibreInterval IntervalFromContacts(const SProjectionContact& c1,
+                                        const SProjectionContact& c2) const;
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
     void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
@@ -139,15 +149,10 @@ private:
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
     TArray<SProjectionContact> m_contacts;
+    // The contacts' places in m_contacts by parameter, entering first.
+    TArray<std::uint32_t> m_sorted;
     ProjectionIntervalList m_intervals;
 };
-
-// The interval from contact c1 to c2 (world axes) over the range: an end
-// beyond it is cut with no contact.
-SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
-                                             const SProjectionContact& c2,
-                                             const std::pair<double, double>& range,
-                                             const CCutter& cutter);
 
 // One projection of the cutter (axis always world Z) along a straight line
 // of reference points (the corner centre, r above the tip): where along it
