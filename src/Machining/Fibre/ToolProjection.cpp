@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -161,12 +162,23 @@ bool CCutterProjection::InReach(const Point* points, int count, double radius, d
     return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
 }
 
-// The band from row k - 1 to row k, or the top cylinder for k = n.
+// The band from row k - 1 to row k, or the top cylinder for k = n, with
+// its extent along Z'.
 struct SProjectionBand
 {
     double h0, rho0, height, slope;
     bool top;
     double radius;  // the larger of its two rows
+    double low = 0, high = 0;
+};
+
+// A facet edge from a to b with its length and, when that is not 0, its
+// direction.
+struct SProjectionEdge
+{
+    Point a, b;
+    double length = 0;
+    Point unit;
 };
 
 namespace {
@@ -191,8 +203,7 @@ double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
 }
 }  // namespace
 
-bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int count,
-                                      SProjectionBand& band) const
+bool CCutterProjection::MakeBand(std::int32_t k, SProjectionBand& band) const
 {
     const CutterProfile& rows = m_cutter.profile;
     if (k < 1 || k > static_cast<std::int32_t>(rows.size()))
@@ -200,8 +211,8 @@ bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int c
     band = ProjectionBand(rows, k);
     if (!band.top && band.height == 0)
         return false;
-    const auto [low, high] = BandExtent(k);
-    return InReach(points, count, band.radius, low, high);
+    std::tie(band.low, band.high) = BandExtent(k);
+    return true;
 }
 
 namespace {
@@ -235,10 +246,10 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
     m_contacts.push_back({t, entering, w + base * u, inward, k, false, true, slope});
 }
 
-void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
+void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,
+                                           std::int32_t k)
 {
-    SProjectionBand band;
-    if (!ReachableBand(k, &vertex, 1, band))
+    if (!InReach(&vertex, 1, band.radius, band.low, band.high))
         return;
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
@@ -254,18 +265,18 @@ void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
     });
 }
 
-void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::int32_t k)
+void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
+                                         std::int32_t k)
 {
-    const Point ends[2] = {ea, eb};
-    SProjectionBand band;
-    if (!ReachableBand(k, ends, 2, band))
+    const Point ends[2] = {edge.a, edge.b};
+    if (!InReach(ends, 2, band.radius, band.low, band.high))
         return;
-    const double length = Length(eb - ea);
+    const double length = edge.length;
     if (length == 0)
         return;
     const Point& u = m_frame.axis;
-    const Point a = Shift(ea, band.h0);
-    const Point d = (eb - ea) / length;
+    const Point a = Shift(edge.a, band.h0);
+    const Point& d = edge.unit;
     const double j = band.slope;
     const double ud = Dot(u, d);
     // The edge point where |w|^2 - eta^2 - (rho0 + J eta)^2 is stationary in
@@ -316,24 +327,24 @@ void CCutterProjection::VertexAnnulusContacts(const Point& vertex, std::int32_t 
     RingContacts(vertex, rows[k].height, rows[k - 1].radius, rows[k].radius, k);
 }
 
-void CCutterProjection::EdgeCircleContacts(const Point& ea, const Point& eb, std::int32_t k)
+void CCutterProjection::EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t k)
 {
     const CutterProfile& rows = m_cutter.profile;
     if (k < 0 || k >= static_cast<std::int32_t>(rows.size()))
         return;
-    const Point ends[2] = {ea, eb};
+    const Point ends[2] = {edge.a, edge.b};
     const double rho = rows[k].radius;
     if (!InReach(ends, 2, rho, m_rowExtents[k].first, m_rowExtents[k].second))
         return;
-    const double length = Length(eb - ea);
+    const double length = edge.length;
     if (length == 0)
         return;
     const Point& u = m_frame.axis;
-    const Point e = (eb - ea) / length;
+    const Point& e = edge.unit;
     const double ue = Dot(u, e);
     if (std::abs(std::abs(ue) - 1) < kAlongAxis || ue == 0)
         return;
-    const Point a = Shift(ea, rows[k].height);
+    const Point a = Shift(edge.a, rows[k].height);
     // The edge line crosses the circle's plane u . (x - C) = 0 at s(t), and
     // that point lies rho from the centre.
     const auto crossing = [&](double t) { return (u.x * t - Dot(u, a)) / ue; };
@@ -435,15 +446,16 @@ void CCutterProjection::VertexSphereContacts(const Point& q, double r)
     offer(t2, false);
 }
 
-void CCutterProjection::EdgeSphereContacts(const Point& a, const Point& b, double r)
+void CCutterProjection::EdgeSphereContacts(const SProjectionEdge& edge, double r)
 {
-    const Point ends[2] = {a, b};
+    const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, r, -r, r))
         return;
-    const double length = Length(b - a);
+    const double length = edge.length;
     if (length == 0)
         return;
-    const Point e = (b - a) / length;
+    const Point& a = edge.a;
+    const Point& e = edge.unit;
     // |P|^2 - (P . e)^2 = r^2 for P = A - C.
     const double ae = Dot(a, e);
     double t1, t2;
@@ -503,18 +515,26 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
     const double dmax = std::max({a.z, b.z, c.z});
     const bool ball = m_cutter.kind == kCutterBall;
     const Point v[3] = {a, b, c};
+    // Every element of the cutter meets the same edges: their lengths and
+    // directions are taken once.
+    SProjectionEdge edges[3] = {{a, b}, {b, c}, {c, a}};
+    for (SProjectionEdge& edge : edges) {
+        edge.length = Length(edge.b - edge.a);
+        if (edge.length != 0)
+            edge.unit = (edge.b - edge.a) / edge.length;
+    }
     bool stopped = false;
     for (std::int32_t i = n; i >= 1; --i) {
         if (dmax < m_lows[std::min(i, n - 1)] - kReach || (i < n && dmin > m_highs[i] + kReach)) {
             stopped = true;
             break;
         }
-        if (i == n || rows[i - 1].height != rows[i].height) {
+        SProjectionBand band;
+        if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band)) {
             for (const Point& p : v)
-                VertexBandContacts(p, i);
-            EdgeBandContacts(a, b, i);
-            EdgeBandContacts(b, c, i);
-            EdgeBandContacts(c, a, i);
+                VertexBandContacts(p, band, i);
+            for (const SProjectionEdge& edge : edges)
+                EdgeBandContacts(edge, band, i);
         }
         const std::int32_t k = i - 1;
         if (ball && k == 0)
@@ -522,18 +542,16 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
         if (k >= 1 && rows[k].height == rows[k - 1].height)
             for (const Point& p : v)
                 VertexAnnulusContacts(p, k);
-        EdgeCircleContacts(a, b, k);
-        EdgeCircleContacts(b, c, k);
-        EdgeCircleContacts(c, a, k);
+        for (const SProjectionEdge& edge : edges)
+            EdgeCircleContacts(edge, k);
         FacetCircleContacts(a, b, c, k);
     }
     if (!stopped && ball) {
         const double r = m_cutter.cornerRadius;
         for (const Point& p : v)
             VertexSphereContacts(p, r);
-        EdgeSphereContacts(a, b, r);
-        EdgeSphereContacts(b, c, r);
-        EdgeSphereContacts(c, a, r);
+        for (const SProjectionEdge& edge : edges)
+            EdgeSphereContacts(edge, r);
         FacetSphereContacts(a, b, c, r);
     } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
         // A flat bottom: a vertex met inside the disc touches no circle or

@@ -11,6 +11,7 @@ class CCutter;
 class CToolProjectPos;
 class LiveWorkUnit;
 struct SProjectionBand;
+struct SProjectionEdge;
 
 // Where a drop of the cutter came to rest: the tip height and the contact
 // (point relative to the tip, normal into the cutter, profile element). No
@@ -99,14 +100,15 @@ public:
     bool CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                     double t) const;
 
-    void VertexBandContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeBandContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band, std::int32_t row);
+    void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
+                          std::int32_t row);
     void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
     void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                              std::int32_t row);
     void VertexSphereContacts(const Cxyz<double>& q, double r);
-    void EdgeSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, double r);
+    void EdgeSphereContacts(const SProjectionEdge& edge, double r);
     void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                              double r);
 
@@ -134,10 +136,8 @@ private:
     bool InReach(const Cxyz<double>* points, int count, double radius, double low,
                  double high) const;
     Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
-    // Band k, when it exists, is not flat and the points come within its
-    // reach.
-    bool ReachableBand(std::int32_t k, const Cxyz<double>* points, int count,
-                       SProjectionBand& band) const;
+    // Band k, when it exists and is not flat.
+    bool MakeBand(std::int32_t k, SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
     std::pair<double, double> BandExtent(std::int32_t k) const;
 
