@@ -89,6 +89,21 @@ bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
     return beta >= 0 && gamma >= 0 && beta + gamma <= 1;
 }
 
+// Whether the points' extents across the line and along Z' come within
+// the radius of the axis and within low to high.
+bool InReach(const Point* points, int count, double radius, double low, double high)
+{
+    double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
+    for (int i = 1; i < count; ++i) {
+        ylo = std::min(ylo, points[i].y);
+        yhi = std::max(yhi, points[i].y);
+        zlo = std::min(zlo, points[i].z);
+        zhi = std::max(zhi, points[i].z);
+    }
+    const double reach = radius + kReach;
+    return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
+}
+
 bool FinitePoint(const Cxyz<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -112,14 +127,25 @@ CCutterProjection::CCutterProjection(const CCutter& cutter, const SProjectionFra
 
 void CCutterProjection::Clear()
 {
-    m_contacts.clear();
+    m_count = 0;
     m_intervals.clear();
 }
 
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
                                    std::int32_t index, bool corner)
 {
-    m_contacts.push_back({t, entering, point, normal, index, corner});
+    Keep({t, entering, point, normal, index, corner});
+}
+
+void CCutterProjection::Keep(const SProjectionContact& contact)
+{
+    if (m_count == m_contacts.size()) {
+        // Grown in steps and never shrunk: the facets of a query share the
+        // room, and an append through the container is slow on this path.
+        m_contacts.resize(2 * m_count + 8);
+        m_sorted.resize(m_contacts.size());
+    }
+    m_contacts[m_count++] = contact;
 }
 
 Point CCutterProjection::World(const Point& v) const
@@ -146,20 +172,6 @@ std::pair<double, double> CCutterProjection::BandExtent(std::int32_t k) const
 Point CCutterProjection::Shift(const Point& p, double height) const
 {
     return p - (height - m_cutter.cornerRadius) * m_frame.axis;
-}
-
-bool CCutterProjection::InReach(const Point* points, int count, double radius, double low,
-                                double high) const
-{
-    double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
-    for (int i = 1; i < count; ++i) {
-        ylo = std::min(ylo, points[i].y);
-        yhi = std::max(yhi, points[i].y);
-        zlo = std::min(zlo, points[i].z);
-        zhi = std::max(zhi, points[i].z);
-    }
-    const double reach = radius + kReach;
-    return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
 }
 
 // The band from row k - 1 to row k, or the top cylinder for k = n, with
@@ -243,7 +255,7 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
         return;
     // The normal is only read where the contact ends an interval.
     const Point inward = Along(t) + eta * u - touch;
-    m_contacts.push_back({t, entering, w + base * u, inward, k, false, true, slope});
+    Keep({t, entering, w + base * u, inward, k, false, true, slope});
 }
 
 void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,
@@ -566,7 +578,7 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
 bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxyz<float>& p2,
                                                 const Cxyz<float>& p3)
 {
-    if (m_contacts.empty())
+    if (m_count == 0)
         return false;
     // A stable insertion sort of their places: a facet gives a handful of
     // contacts, and a library stable sort would take a buffer from the
@@ -577,8 +589,7 @@ bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxy
             return cx.t < cy.t;
         return cx.entering && !cy.entering;
     };
-    const std::size_t count = m_contacts.size();
-    m_sorted.resize(count);
+    const std::size_t count = m_count;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t j = i;
         for (; j > 0 && before(i, m_sorted[j - 1]); --j)

@@ -133,8 +133,6 @@ private:
     // A flat ring of the radii at the height of row k about the axis.
     void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
                       std::int32_t index);
-    bool InReach(const Cxyz<double>* points, int count, double radius, double low,
-                 double high) const;
     Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
     // Band k, when it exists and is not flat.
     bool MakeBand(std::int32_t k, SProjectionBand& band) const;
@@ -148,7 +146,11 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
+    void Keep(const SProjectionContact& contact);
+
+    // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
+    std::size_t m_count = 0;
     // The contacts' places in m_contacts by parameter, entering first.
     TArray<std::uint32_t> m_sorted;
     ProjectionIntervalList m_intervals;
