@@ -134,10 +134,11 @@ void CCutterProjection::Clear()
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
                                    std::int32_t index, bool corner)
 {
-    Keep({t, entering, point, normal, index, corner});
+    Keep(t, entering, point, normal, index, corner, false, 0);
 }
 
-void CCutterProjection::Keep(const SProjectionContact& contact)
+void CCutterProjection::Keep(double t, bool entering, const Point& point, const Point& normal,
+                             std::int32_t index, bool corner, bool cone, double slope)
 {
     if (m_count == m_contacts.size()) {
         // Grown in steps and never shrunk: the facets of a query share the
@@ -145,7 +146,17 @@ void CCutterProjection::Keep(const SProjectionContact& contact)
         m_contacts.resize(2 * m_count + 8);
         m_sorted.resize(m_contacts.size());
     }
-    m_contacts[m_count++] = contact;
+    // Written field by field: a whole record built on the stack and copied
+    // in stalls on its reads of the halves just stored.
+    SProjectionContact& contact = m_contacts[m_count++];
+    contact.t = t;
+    contact.entering = entering;
+    contact.point = point;
+    contact.normal = normal;
+    contact.index = index;
+    contact.corner = corner;
+    contact.cone = cone;
+    contact.slope = slope;
 }
 
 Point CCutterProjection::World(const Point& v) const
@@ -255,7 +266,7 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
         return;
     // The normal is only read where the contact ends an interval.
     const Point inward = Along(t) + eta * u - touch;
-    Keep({t, entering, w + base * u, inward, k, false, true, slope});
+    Keep(t, entering, w + base * u, inward, k, false, true, slope);
 }
 
 void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,

@@ -146,7 +146,8 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
-    void Keep(const SProjectionContact& contact);
+    void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
+              std::int32_t index, bool corner, bool cone, double slope);
 
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
