@@ -22,6 +22,11 @@ constexpr double kReach = 0.001;
 constexpr double kLeadSlack = 0.01;
 // How many candidates a query makes room for at once.
 constexpr std::size_t kCandidateRoom = 256;
+// How many interval ends of solved facets a query makes room for at once.
+constexpr std::size_t kEndRoom = 64;
+// The direction of an end not yet coded, which no code has: its code is
+// then its place among the kept ends.
+constexpr float kDeferredEnd = -1;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -540,7 +545,7 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
     const Point v[3] = {a, b, c};
     // Every element of the cutter meets the same edges: their lengths and
     // directions are taken once.
-    SProjectionEdge edges[3] = {{a, b}, {b, c}, {c, a}};
+    SProjectionEdge edges[3] = {{a, b, 0, {}}, {b, c, 0, {}}, {c, a, 0, {}}};
     for (SProjectionEdge& edge : edges) {
         edge.length = Length(edge.b - edge.a);
         if (edge.length != 0)
@@ -667,7 +672,7 @@ bool CCutterProjection::CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2,
 }
 
 SFibreInterval CCutterProjection::IntervalFromContacts(const SProjectionContact& c1,
-                                                       const SProjectionContact& c2) const
+                                                       const SProjectionContact& c2)
 {
     SFibreInterval interval;
     const auto first = static_cast<float>(m_range.first);
@@ -676,19 +681,47 @@ SFibreInterval CCutterProjection::IntervalFromContacts(const SProjectionContact&
     // can lie beyond what a float holds, and such an end is cut anyway.
     interval.low = static_cast<float>(std::clamp(c1.t, m_range.first - 1, m_range.second + 1));
     interval.high = static_cast<float>(std::clamp(c2.t, m_range.first - 1, m_range.second + 1));
+    const auto end = [this](SCutterContact& out, const SProjectionContact& c) {
+        if (!m_deferCodes) {
+            EncodeEnd(out, c);
+            return;
+        }
+        out = {kDeferredEnd, static_cast<std::uint32_t>(m_ends.size())};
+        m_ends.push_back(c);
+    };
     if (interval.low < first) {
         interval.low = first;
         interval.lowContact.code = kNoContactCode;
     } else {
-        EncodeEnd(interval.lowContact, c1);
+        end(interval.lowContact, c1);
     }
     if (last < interval.high) {
         interval.high = last;
         interval.highContact.code = kNoContactCode;
     } else {
-        EncodeEnd(interval.highContact, c2);
+        end(interval.highContact, c2);
     }
     return interval;
+}
+
+void CCutterProjection::DeferCodes()
+{
+    m_deferCodes = true;
+    m_ends.clear();
+    // Room for the ends of a query's solved facets as a rule.
+    m_ends.reserve(kEndRoom);
+}
+
+void CCutterProjection::ResolveCodes(ProjectionIntervalList& intervals)
+{
+    if (!m_deferCodes)
+        return;
+    for (SFibreInterval& interval : intervals)
+        for (SCutterContact* code : {&interval.lowContact, &interval.highContact})
+            if (code->direction == kDeferredEnd && code->code < m_ends.size())
+                EncodeEnd(*code, m_ends[code->code]);
+    m_deferCodes = false;
+    m_ends.clear();
 }
 
 CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
@@ -796,7 +829,12 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
         unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
     }
     m_keepFacets = false;
+    // Only the ends the merged intervals keep are ever read: the facets'
+    // ends are coded once the solving is over, and only those.
+    if (!horizontal)
+        m_facet.DeferCodes();
     SolveNearestFirst();
+    m_facet.ResolveCodes(intervals);
     TakeFirstContact();
     return 0;
 }

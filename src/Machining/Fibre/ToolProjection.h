@@ -118,14 +118,20 @@ public:
 
     const ProjectionIntervalList& Intervals() const { return m_intervals; }
 
+    // Until ResolveCodes, the intervals' contact codes name the ends kept
+    // here instead: they are coded only for the intervals that last.
+    void DeferCodes();
+    // Codes the ends of the intervals, made of this projection's since
+    // DeferCodes, and codes at once from then on.
+    void ResolveCodes(ProjectionIntervalList& intervals);
+
 private:
     Cxyz<double> World(const Cxyz<double>& v) const;
     // The contact's code, worked out in world axes.
     void EncodeEnd(SCutterContact& out, const SProjectionContact& contact) const;
     // The interval from contact c1 to c2 over the range: an end beyond it is
     // cut with no contact.
-    SFibreInterval IntervalFromContacts(const SProjectionContact& c1,
-                                        const SProjectionContact& c2) const;
+    SFibreInterval IntervalFromContacts(const SProjectionContact& c1, const SProjectionContact& c2);
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
     void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
@@ -154,6 +160,8 @@ private:
     std::size_t m_count = 0;
     // The contacts' places in m_contacts by parameter, entering first.
     TArray<std::uint32_t> m_sorted;
+    bool m_deferCodes = false;
+    TArray<SProjectionContact> m_ends;
     ProjectionIntervalList m_intervals;
 };
 
