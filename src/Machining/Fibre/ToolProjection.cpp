@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -21,6 +22,11 @@ constexpr double kReach = 0.001;
 constexpr double kLeadSlack = 0.01;
 // How many candidates a query makes room for at once.
 constexpr std::size_t kCandidateRoom = 256;
+// How many interval ends of solved facets a query makes room for at once.
+constexpr std::size_t kEndRoom = 64;
+// The direction of an end not yet coded, which no code has: its code is
+// then its place among the kept ends.
+constexpr float kDeferredEnd = -1;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -88,6 +94,21 @@ bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
     return beta >= 0 && gamma >= 0 && beta + gamma <= 1;
 }
 
+// Whether the points' extents across the line and along Z' come within
+// the radius of the axis and within low to high.
+bool InReach(const Point* points, int count, double radius, double low, double high)
+{
+    double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
+    for (int i = 1; i < count; ++i) {
+        ylo = std::min(ylo, points[i].y);
+        yhi = std::max(yhi, points[i].y);
+        zlo = std::min(zlo, points[i].z);
+        zhi = std::max(zhi, points[i].z);
+    }
+    const double reach = radius + kReach;
+    return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
+}
+
 bool FinitePoint(const Cxyz<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -111,17 +132,48 @@ CCutterProjection::CCutterProjection(const CCutter& cutter, const SProjectionFra
 
 void CCutterProjection::Clear()
 {
-    m_contacts.clear();
+    m_count = 0;
     m_intervals.clear();
 }
 
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
                                    std::int32_t index, bool corner)
 {
-    const auto world = [this](const Point& v) {
-        return v.x * m_frame.x + v.y * m_frame.y + v.z * m_frame.z;
-    };
-    m_contacts.push_back({t, entering, world(point), world(normal), index, corner});
+    Keep(t, entering, point, normal, index, corner, false, 0);
+}
+
+void CCutterProjection::Keep(double t, bool entering, const Point& point, const Point& normal,
+                             std::int32_t index, bool corner, bool cone, double slope)
+{
+    if (m_count == m_contacts.size()) {
+        // Grown in steps and never shrunk: the facets of a query share the
+        // room, and an append through the container is slow on this path.
+        m_contacts.resize(2 * m_count + 8);
+        m_sorted.resize(m_contacts.size());
+    }
+    // Written field by field: a whole record built on the stack and copied
+    // in stalls on its reads of the halves just stored.
+    SProjectionContact& contact = m_contacts[m_count++];
+    contact.t = t;
+    contact.entering = entering;
+    contact.point = point;
+    contact.normal = normal;
+    contact.index = index;
+    contact.corner = corner;
+    contact.cone = cone;
+    contact.slope = slope;
+}
+
+Point CCutterProjection::World(const Point& v) const
+{
+    return v.x * m_frame.x + v.y * m_frame.y + v.z * m_frame.z;
+}
+
+void CCutterProjection::EncodeEnd(SCutterContact& out, const SProjectionContact& c) const
+{
+    const Point normal =
+        c.cone ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis) : c.normal;
+    EncodeContactPoint(out, World(c.point), World(normal), c.index, c.corner, m_cutter);
 }
 
 std::pair<double, double> CCutterProjection::BandExtent(std::int32_t k) const
@@ -138,26 +190,23 @@ Point CCutterProjection::Shift(const Point& p, double height) const
     return p - (height - m_cutter.cornerRadius) * m_frame.axis;
 }
 
-bool CCutterProjection::InReach(const Point* points, int count, double radius, double low,
-                                double high) const
-{
-    double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
-    for (int i = 1; i < count; ++i) {
-        ylo = std::min(ylo, points[i].y);
-        yhi = std::max(yhi, points[i].y);
-        zlo = std::min(zlo, points[i].z);
-        zhi = std::max(zhi, points[i].z);
-    }
-    const double reach = radius + kReach;
-    return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
-}
-
-// The band from row k - 1 to row k, or the top cylinder for k = n.
+// The band from row k - 1 to row k, or the top cylinder for k = n, with
+// its extent along Z'.
 struct SProjectionBand
 {
     double h0, rho0, height, slope;
     bool top;
     double radius;  // the larger of its two rows
+    double low = 0, high = 0;
+};
+
+// A facet edge from a to b with its length and, when that is not 0, its
+// direction.
+struct SProjectionEdge
+{
+    Point a, b;
+    double length = 0;
+    Point unit;
 };
 
 namespace {
@@ -182,8 +231,7 @@ double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
 }
 }  // namespace
 
-bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int count,
-                                      SProjectionBand& band) const
+bool CCutterProjection::MakeBand(std::int32_t k, SProjectionBand& band) const
 {
     const CutterProfile& rows = m_cutter.profile;
     if (k < 1 || k > static_cast<std::int32_t>(rows.size()))
@@ -191,8 +239,8 @@ bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int c
     band = ProjectionBand(rows, k);
     if (!band.top && band.height == 0)
         return false;
-    const auto [low, high] = BandExtent(k);
-    return InReach(points, count, band.radius, low, high);
+    std::tie(band.low, band.high) = BandExtent(k);
+    return true;
 }
 
 namespace {
@@ -221,15 +269,15 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
     const double eta = Dot(u, w);
     if (eta < 0 || eta > height)
         return;
+    // The normal is only read where the contact ends an interval.
     const Point inward = Along(t) + eta * u - touch;
-    const Point normal = Unit(inward + slope * Length(inward) * u);
-    AddContact(t, entering, w + base * u, normal, k, false);
+    Keep(t, entering, w + base * u, inward, k, false, true, slope);
 }
 
-void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
+void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,
+                                           std::int32_t k)
 {
-    SProjectionBand band;
-    if (!ReachableBand(k, &vertex, 1, band))
+    if (!InReach(&vertex, 1, band.radius, band.low, band.high))
         return;
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
@@ -245,18 +293,18 @@ void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
     });
 }
 
-void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::int32_t k)
+void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
+                                         std::int32_t k)
 {
-    const Point ends[2] = {ea, eb};
-    SProjectionBand band;
-    if (!ReachableBand(k, ends, 2, band))
+    const Point ends[2] = {edge.a, edge.b};
+    if (!InReach(ends, 2, band.radius, band.low, band.high))
         return;
-    const double length = Length(eb - ea);
+    const double length = edge.length;
     if (length == 0)
         return;
     const Point& u = m_frame.axis;
-    const Point a = Shift(ea, band.h0);
-    const Point d = (eb - ea) / length;
+    const Point a = Shift(edge.a, band.h0);
+    const Point& d = edge.unit;
     const double j = band.slope;
     const double ud = Dot(u, d);
     // The edge point where |w|^2 - eta^2 - (rho0 + J eta)^2 is stationary in
@@ -307,24 +355,24 @@ void CCutterProjection::VertexAnnulusContacts(const Point& vertex, std::int32_t 
     RingContacts(vertex, rows[k].height, rows[k - 1].radius, rows[k].radius, k);
 }
 
-void CCutterProjection::EdgeCircleContacts(const Point& ea, const Point& eb, std::int32_t k)
+void CCutterProjection::EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t k)
 {
     const CutterProfile& rows = m_cutter.profile;
     if (k < 0 || k >= static_cast<std::int32_t>(rows.size()))
         return;
-    const Point ends[2] = {ea, eb};
+    const Point ends[2] = {edge.a, edge.b};
     const double rho = rows[k].radius;
     if (!InReach(ends, 2, rho, m_rowExtents[k].first, m_rowExtents[k].second))
         return;
-    const double length = Length(eb - ea);
+    const double length = edge.length;
     if (length == 0)
         return;
     const Point& u = m_frame.axis;
-    const Point e = (eb - ea) / length;
+    const Point& e = edge.unit;
     const double ue = Dot(u, e);
     if (std::abs(std::abs(ue) - 1) < kAlongAxis || ue == 0)
         return;
-    const Point a = Shift(ea, rows[k].height);
+    const Point a = Shift(edge.a, rows[k].height);
     // The edge line crosses the circle's plane u . (x - C) = 0 at s(t), and
     // that point lies rho from the centre.
     const auto crossing = [&](double t) { return (u.x * t - Dot(u, a)) / ue; };
@@ -426,15 +474,16 @@ void CCutterProjection::VertexSphereContacts(const Point& q, double r)
     offer(t2, false);
 }
 
-void CCutterProjection::EdgeSphereContacts(const Point& a, const Point& b, double r)
+void CCutterProjection::EdgeSphereContacts(const SProjectionEdge& edge, double r)
 {
-    const Point ends[2] = {a, b};
+    const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, r, -r, r))
         return;
-    const double length = Length(b - a);
+    const double length = edge.length;
     if (length == 0)
         return;
-    const Point e = (b - a) / length;
+    const Point& a = edge.a;
+    const Point& e = edge.unit;
     // |P|^2 - (P . e)^2 = r^2 for P = A - C.
     const double ae = Dot(a, e);
     double t1, t2;
@@ -494,18 +543,26 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
     const double dmax = std::max({a.z, b.z, c.z});
     const bool ball = m_cutter.kind == kCutterBall;
     const Point v[3] = {a, b, c};
+    // Every element of the cutter meets the same edges: their lengths and
+    // directions are taken once.
+    SProjectionEdge edges[3] = {{a, b, 0, {}}, {b, c, 0, {}}, {c, a, 0, {}}};
+    for (SProjectionEdge& edge : edges) {
+        edge.length = Length(edge.b - edge.a);
+        if (edge.length != 0)
+            edge.unit = (edge.b - edge.a) / edge.length;
+    }
     bool stopped = false;
     for (std::int32_t i = n; i >= 1; --i) {
         if (dmax < m_lows[std::min(i, n - 1)] - kReach || (i < n && dmin > m_highs[i] + kReach)) {
             stopped = true;
             break;
         }
-        if (i == n || rows[i - 1].height != rows[i].height) {
+        SProjectionBand band;
+        if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band)) {
             for (const Point& p : v)
-                VertexBandContacts(p, i);
-            EdgeBandContacts(a, b, i);
-            EdgeBandContacts(b, c, i);
-            EdgeBandContacts(c, a, i);
+                VertexBandContacts(p, band, i);
+            for (const SProjectionEdge& edge : edges)
+                EdgeBandContacts(edge, band, i);
         }
         const std::int32_t k = i - 1;
         if (ball && k == 0)
@@ -513,18 +570,16 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
         if (k >= 1 && rows[k].height == rows[k - 1].height)
             for (const Point& p : v)
                 VertexAnnulusContacts(p, k);
-        EdgeCircleContacts(a, b, k);
-        EdgeCircleContacts(b, c, k);
-        EdgeCircleContacts(c, a, k);
+        for (const SProjectionEdge& edge : edges)
+            EdgeCircleContacts(edge, k);
         FacetCircleContacts(a, b, c, k);
     }
     if (!stopped && ball) {
         const double r = m_cutter.cornerRadius;
         for (const Point& p : v)
             VertexSphereContacts(p, r);
-        EdgeSphereContacts(a, b, r);
-        EdgeSphereContacts(b, c, r);
-        EdgeSphereContacts(c, a, r);
+        for (const SProjectionEdge& edge : edges)
+            EdgeSphereContacts(edge, r);
         FacetSphereContacts(a, b, c, r);
     } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
         // A flat bottom: a vertex met inside the disc touches no circle or
@@ -539,43 +594,46 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
 bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxyz<float>& p2,
                                                 const Cxyz<float>& p3)
 {
-    if (m_contacts.empty())
+    if (m_count == 0)
         return false;
-    // A stable insertion sort: a facet gives a handful of contacts, and a
-    // library stable sort would take a buffer from the system heap for each.
-    const auto before = [](const SProjectionContact& x, const SProjectionContact& y) {
-        if (x.t != y.t)
-            return x.t < y.t;
-        return x.entering && !y.entering;
+    // A stable insertion sort of their places: a facet gives a handful of
+    // contacts, and a library stable sort would take a buffer from the
+    // system heap for each.
+    const auto before = [this](std::uint32_t x, std::uint32_t y) {
+        const SProjectionContact &cx = m_contacts[x], &cy = m_contacts[y];
+        if (cx.t != cy.t)
+            return cx.t < cy.t;
+        return cx.entering && !cy.entering;
     };
-    for (std::size_t i = 1; i < m_contacts.size(); ++i) {
-        const SProjectionContact moving = m_contacts[i];
-        std::size_t j = i;
-        for (; j > 0 && before(moving, m_contacts[j - 1]); --j)
-            m_contacts[j] = m_contacts[j - 1];
-        m_contacts[j] = moving;
+    const std::size_t count = m_count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t j = i;
+        for (; j > 0 && before(i, m_sorted[j - 1]); --j)
+            m_sorted[j] = m_sorted[j - 1];
+        m_sorted[j] = i;
     }
-    const std::size_t count = m_contacts.size();
+    const auto contact = [this](std::size_t i) -> const SProjectionContact& {
+        return m_contacts[m_sorted[i]];
+    };
     const auto warn = [](const char* text) {
         CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(text);
     };
     if (count == 1)
         warn("CCutterProjection::AddContactPointsToFibre: Only one contact point found.");
-    if (!m_contacts.front().entering)
+    if (!contact(0).entering)
         warn("CCutterProjection::AddContactPointsToFibre: First contact point is a hi.");
-    if (m_contacts.back().entering)
+    if (contact(count - 1).entering)
         warn("CCutterProjection::AddContactPointsToFibre: Last contact point is a lo.");
     const auto close = [&](std::size_t s, std::size_t e) {
-        const SFibreInterval interval =
-            MakeFibreIntervalFromContacts(m_contacts[s], m_contacts[e], m_range, m_cutter);
+        const SFibreInterval interval = IntervalFromContacts(contact(s), contact(e));
         if (interval.low < interval.high)
             m_intervals.Add(interval);
     };
     std::size_t start = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        if (m_contacts[i - 1].entering || !m_contacts[i].entering)
+        if (contact(i - 1).entering || !contact(i).entering)
             continue;
-        const double mid = (m_contacts[i - 1].t + m_contacts[i].t) / 2;
+        const double mid = (contact(i - 1).t + contact(i).t) / 2;
         if (CollidesAt(p1, p2, p3, mid))
             continue;  // the gap is not real
         close(start, i - 1);
@@ -613,31 +671,57 @@ bool CCutterProjection::CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2,
     return lifted();
 }
 
-SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
-                                             const SProjectionContact& c2,
-                                             const std::pair<double, double>& range,
-                                             const CCutter& cutter)
+SFibreInterval CCutterProjection::IntervalFromContacts(const SProjectionContact& c1,
+                                                       const SProjectionContact& c2)
 {
     SFibreInterval interval;
-    const auto first = static_cast<float>(range.first);
-    const auto last = static_cast<float>(range.second);
+    const auto first = static_cast<float>(m_range.first);
+    const auto last = static_cast<float>(m_range.second);
     // Clamped before narrowing: a parameter from a near-degenerate quadratic
     // can lie beyond what a float holds, and such an end is cut anyway.
-    interval.low = static_cast<float>(std::clamp(c1.t, range.first - 1, range.second + 1));
-    interval.high = static_cast<float>(std::clamp(c2.t, range.first - 1, range.second + 1));
+    interval.low = static_cast<float>(std::clamp(c1.t, m_range.first - 1, m_range.second + 1));
+    interval.high = static_cast<float>(std::clamp(c2.t, m_range.first - 1, m_range.second + 1));
+    const auto end = [this](SCutterContact& out, const SProjectionContact& c) {
+        if (!m_deferCodes) {
+            EncodeEnd(out, c);
+            return;
+        }
+        out = {kDeferredEnd, static_cast<std::uint32_t>(m_ends.size())};
+        m_ends.push_back(c);
+    };
     if (interval.low < first) {
         interval.low = first;
         interval.lowContact.code = kNoContactCode;
     } else {
-        EncodeContactPoint(interval.lowContact, c1.point, c1.normal, c1.index, c1.corner, cutter);
+        end(interval.lowContact, c1);
     }
     if (last < interval.high) {
         interval.high = last;
         interval.highContact.code = kNoContactCode;
     } else {
-        EncodeContactPoint(interval.highContact, c2.point, c2.normal, c2.index, c2.corner, cutter);
+        end(interval.highContact, c2);
     }
     return interval;
+}
+
+void CCutterProjection::DeferCodes()
+{
+    m_deferCodes = true;
+    m_ends.clear();
+    // Room for the ends of a query's solved facets as a rule.
+    m_ends.reserve(kEndRoom);
+}
+
+void CCutterProjection::ResolveCodes(ProjectionIntervalList& intervals)
+{
+    if (!m_deferCodes)
+        return;
+    for (SFibreInterval& interval : intervals)
+        for (SCutterContact* code : {&interval.lowContact, &interval.highContact})
+            if (code->direction == kDeferredEnd && code->code < m_ends.size())
+                EncodeEnd(*code, m_ends[code->code]);
+    m_deferCodes = false;
+    m_ends.clear();
 }
 
 CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
@@ -745,7 +829,12 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
         unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
     }
     m_keepFacets = false;
+    // Only the ends the merged intervals keep are ever read: the facets'
+    // ends are coded once the solving is over, and only those.
+    if (!horizontal)
+        m_facet.DeferCodes();
     SolveNearestFirst();
+    m_facet.ResolveCodes(intervals);
     TakeFirstContact();
     return 0;
 }

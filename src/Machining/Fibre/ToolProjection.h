@@ -11,6 +11,7 @@ class CCutter;
 class CToolProjectPos;
 class LiveWorkUnit;
 struct SProjectionBand;
+struct SProjectionEdge;
 
 // Where a drop of the cutter came to rest: the tip height and the contact
 // (point relative to the tip, normal into the cutter, profile element). No
@@ -51,7 +52,9 @@ using DoubleArray = TArray<double>;
 
 // One contact of an element of the cutter with a facet feature along the
 // line: entering (a lo) or leaving (a hi); point relative to the tip and
-// normal into the cutter, in world axes once added.
+// normal into the cutter, in the line frame. On a cone the normal is the
+// contact's inward radial and slope the cone's: the unit normal is only
+// worked out for the contacts that end an interval.
 struct SProjectionContact
 {
     double t = 0;
@@ -59,6 +62,8 @@ struct SProjectionContact
     Cxyz<double> point, normal;
     std::int32_t index = 0;
     bool corner = false;
+    bool cone = false;
+    double slope = 0;
 };
 
 // The line frame of a projection: rows X (the direction), Y (horizontal)
@@ -95,25 +100,38 @@ public:
     bool CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                     double t) const;
 
-    void VertexBandContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeBandContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band, std::int32_t row);
+    void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
+                          std::int32_t row);
     void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
     void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                              std::int32_t row);
     void VertexSphereContacts(const Cxyz<double>& q, double r);
-    void EdgeSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, double r);
+    void EdgeSphereContacts(const SProjectionEdge& edge, double r);
     void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                              double r);
 
-    // point and normal in the line frame; stored in world axes.
+    // point and normal in the line frame.
     void AddContact(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
                     std::int32_t index, bool corner);
 
-    const TArray<SProjectionContact>& Contacts() const { return m_contacts; }
     const ProjectionIntervalList& Intervals() const { return m_intervals; }
 
+    // Until ResolveCodes, the intervals' contact codes name the ends kept
+    // here instead: they are coded only for the intervals that last.
+    void DeferCodes();
+    // Codes the ends of the intervals, made of this projection's since
+    // DeferCodes, and codes at once from then on.
+    void ResolveCodes(ProjectionIntervalList& intervals);
+
 private:
+    Cxyz<double> World(const Cxyz<double>& v) const;
+    // The contact's code, worked out in world axes.
+    void EncodeEnd(SCutterContact& out, const SProjectionContact& contact) const;
+    // The interval from contact c1 to c2 over the range: an end beyond it is
+    // cut with no contact.
+    SFibreInterval IntervalFromContacts(const SProjectionContact& c1, const SProjectionContact& c2);
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
     void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
@@ -121,13 +139,9 @@ private:
     // A flat ring of the radii at the height of row k about the axis.
     void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
                       std::int32_t index);
-    bool InReach(const Cxyz<double>* points, int count, double radius, double low,
-                 double high) const;
     Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
-    // Band k, when it exists, is not flat and the points come within its
-    // reach.
-    bool ReachableBand(std::int32_t k, const Cxyz<double>* points, int count,
-                       SProjectionBand& band) const;
+    // Band k, when it exists and is not flat.
+    bool MakeBand(std::int32_t k, SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
     std::pair<double, double> BandExtent(std::int32_t k) const;
 
@@ -138,16 +152,18 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
+    void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
+              std::int32_t index, bool corner, bool cone, double slope);
+
+    // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
+    std::size_t m_count = 0;
+    // The contacts' places in m_contacts by parameter, entering first.
+    TArray<std::uint32_t> m_sorted;
+    bool m_deferCodes = false;
+    TArray<SProjectionContact> m_ends;
     ProjectionIntervalList m_intervals;
 };
-
-// The interval from contact c1 to c2 (world axes) over the range: an end
-// beyond it is cut with no contact.
-SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
-                                             const SProjectionContact& c2,
-                                             const std::pair<double, double>& range,
-                                             const CCutter& cutter);
 
 // One projection of the cutter (axis always world Z) along a straight line
 // of reference points (the corner centre, r above the tip): where along it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -365,5 +366,64 @@ TEST(CToolProjectPos, TakeFirstContactSkipsIntervalsBehindTheOrigin)
         EXPECT_EQ(query.resultX, c.parameter);
         EXPECT_EQ(query.resultTipHeight, 0);
     }
+}
+}  // namespace
+
+namespace {
+// A projection codes its contacts once the facets are solved; facets
+// handed over one at a time outside it are coded at once. Both must give
+// the same intervals, ends and codes bit for bit: rising lines solve every
+// facet either way, falling ones the result's.
+TEST(CToolProjectPos, ContactsCodedAfterTheSolvingMatchThoseCodedAtOnce)
+{
+    const CFloatingPointTraps traps;
+    const CCutter cutters[] = {FromRadii(2, 2), FromRadii(4, 1), FromRadii(3, 0)};
+    const auto bits = [](const SCutterContact& c) {
+        std::uint32_t direction;
+        std::memcpy(&direction, &c.direction, sizeof direction);
+        return std::pair(direction, c.code);
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> along(2, 30), across(-5, 5), height(-6, 6);
+    int compared = 0;
+    for (const CCutter& cutter : cutters)
+        for (const double rise : {-0.8, -0.2, 0.3}) {
+            SCOPED_TRACE(testing::Message() << "kind " << cutter.kind << ", rise " << rise);
+            const Point x = Point{1, 0.2, rise} / std::sqrt(1.04 + rise * rise);
+            const Point origin{0, 0, 4};
+            for (int i = 0; i < 40; ++i) {
+                std::vector<Facet> facets;
+                for (int j = 0; j < 6; ++j) {
+                    const float s = along(random);
+                    const auto z = static_cast<float>(origin.z + s * x.z);
+                    facets.push_back({{{s + across(random), across(random), z + height(random)},
+                                       {s + across(random), across(random), z + height(random)},
+                                       {s + across(random), across(random), z + height(random)}}});
+                }
+                const CFacetSurfaces surfaces(facets);
+                CToolProjectPos solved(cutter, x, origin, {-5, 40}, -100, 100);
+                LiveWorkUnit unit;
+                solved.Project(surfaces, unit);
+                CToolProjectPos atOnce(cutter, x, origin, {-5, 40}, -100, 100);
+                for (const Facet& f : facets)
+                    atOnce.VisitFacet(f[0], f[1], f[2]);
+                atOnce.TakeFirstContact();
+                SCOPED_TRACE(i);
+                EXPECT_EQ(solved.resultParameter, atOnce.resultParameter);
+                EXPECT_EQ(bits(solved.resultContact), bits(atOnce.resultContact));
+                if (rise > 0) {
+                    ASSERT_EQ(solved.Intervals().size(), atOnce.Intervals().size());
+                    for (std::size_t k = 0; k < solved.Intervals().size(); ++k) {
+                        const SFibreInterval &p = solved.Intervals()[k], &q = atOnce.Intervals()[k];
+                        EXPECT_EQ(p.low, q.low);
+                        EXPECT_EQ(p.high, q.high);
+                        EXPECT_EQ(bits(p.lowContact), bits(q.lowContact));
+                        EXPECT_EQ(bits(p.highContact), bits(q.highContact));
+                    }
+                }
+                compared += IsNoContact(solved.resultContact) ? 0 : 1;
+            }
+        }
+    EXPECT_GT(compared, 200);
 }
 }  // namespace
