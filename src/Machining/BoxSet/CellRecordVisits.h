@@ -37,6 +37,19 @@ inline bool TakeRecordStamp(const TessEdge& record, std::int32_t stamp)
     return true;
 }
 
+// Whether the record already carries the stamp: TakeRecordStamp would
+// refuse it. Changes nothing.
+inline bool RecordStamped(const TessEdge& record, std::int32_t stamp)
+{
+    EvaTessArea* area = record.owner;
+    if (!area)
+        return false;
+    const std::size_t i = area->EdgeIndex(&record);
+    const TArray<std::uint32_t>& flags = area->GetEdgeFlags();
+    return i < flags.size() && (flags[i] & EvaBoxSet::kStampMask) ==
+                                   (static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask);
+}
+
 // The three vertices of the facet on the record's up side; false for a
 // record on a border (no facet there).
 inline bool RecordFacet(const TessEdge& record, const Cxyz<float>*& a, const Cxyz<float>*& b,
@@ -65,8 +78,12 @@ bool VisitCellRawFacets(EvaBoxSet& set, std::int32_t cell, double threshold, OnF
          ++i) {
         above = true;
         const TessEdge* record = set.rawFacetStore[i].element;
+        // A facet met in an earlier cell is passed over before its third
+        // vertex is looked up: about half the entries a box reaches repeat.
+        if (!record || RecordStamped(*record, set.visitStamp))
+            continue;
         const Cxyz<float>*a, *b, *c;
-        if (record && RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
+        if (RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
             onFacet(*a, *b, *c);
     }
     return above;
