@@ -842,13 +842,15 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
 void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
                                  const Cxyz<float>& p3)
 {
-    if (!FinitePoint(p1) || !FinitePoint(p2) || !FinitePoint(p3))
-        return;
     const auto least = [](float u, float v, float w) { return std::min(std::min(u, v), w); };
     const auto most = [](float u, float v, float w) { return std::max(std::max(u, v), w); };
+    // The box first, as most facets the walk hands on miss it; one that is
+    // not finite is refused after it whatever the box test made of it.
     if (most(p1.x, p2.x, p3.x) < box[0] || least(p1.x, p2.x, p3.x) > box[1] ||
         most(p1.y, p2.y, p3.y) < box[2] || least(p1.y, p2.y, p3.y) > box[3] ||
         most(p1.z, p2.z, p3.z) < box[4] || least(p1.z, p2.z, p3.z) > box[5])
+        return;
+    if (!FinitePoint(p1) || !FinitePoint(p2) || !FinitePoint(p3))
         return;
     // The side offsets first: a facet beside the line needs nothing more.
     const Point d1 = ToDouble(p1) - origin, d2 = ToDouble(p2) - origin, d3 = ToDouble(p3) - origin;
@@ -897,34 +899,35 @@ double CToolProjectPos::EarliestTouch(const Point& a, const Point& b, const Poin
     const double lean = -frame.x.z;  // >= 0: the line does not rise
     const double upright = frame.z.z;
     const double knee = rho * lean;
-    const auto reach = [&](double z, double& slope) {
-        if (z > knee) {
-            slope = -lean / upright;
-            return (rho - z * lean) / upright;
-        }
-        const double w = std::sqrt(std::max(rho2 - z * z, 0.0));
-        slope = w > 0 ? -z / w : 0;
-        return w;
+    const auto reach = [&](double z) {
+        return z > knee ? (rho - z * lean) / upright : std::sqrt(std::max(rho2 - z * z, 0.0));
     };
     // x - L(z) is convex (L is concave), so it lies above its tangent plane
     // at any height inside the disc; the plane's least value over the facet
     // is at a vertex. The tangent is taken where the bound is least among
-    // the vertices, kept off the disc's lower pole.
+    // the vertices, kept off the disc's lower pole; unless kept off, L there
+    // is the vertex's own.
     const Point v[3] = {a, b, c};
-    double z0 = 0, best = HUGE_VAL;
+    double z0 = 0, best = HUGE_VAL, l0 = 0;
+    bool taken = false;
     for (const Point& p : v) {
         if (p.z < -rho)
             continue;
-        double slope;
-        const double value = p.x - reach(p.z, slope);
+        const double l = reach(p.z);
+        const double value = p.x - l;
         if (value < best) {
             best = value;
             z0 = p.z;
+            l0 = l;
+            taken = true;
         }
     }
-    z0 = std::max(z0, -0.9 * rho);
-    double slope;
-    const double l0 = reach(z0, slope);
+    const double pole = -0.9 * rho;
+    if (!taken || z0 < pole) {
+        z0 = std::max(z0, pole);
+        l0 = reach(z0);
+    }
+    const double slope = z0 > knee ? -lean / upright : l0 > 0 ? -z0 / l0 : 0;
     double bound = HUGE_VAL;
     for (const Point& p : v)
         bound = std::min(bound, p.x - l0 - slope * (p.z - z0));
