@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
@@ -53,25 +53,6 @@ struct SCornerJob
     double flutes;  // mm
 };
 
-struct SBox
-{
-    V low{1e30, 1e30, 1e30};
-    V high{-1e30, -1e30, -1e30};
-};
-
-SBox BoxOf(const std::vector<SPartTriangle>& triangles)
-{
-    SBox box;
-    for (const SPartTriangle& t : triangles)
-        for (const V& p : {t.a, t.b, t.c}) {
-            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),
-                       std::min(box.low.z, p.z)};
-            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y),
-                        std::max(box.high.z, p.z)};
-        }
-    return box;
-}
-
 std::string Number(double v)
 {
     std::ostringstream text;
@@ -79,18 +60,12 @@ std::string Number(double v)
     return text.str();
 }
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool IsBall(const SCornerJob& job)
 {
     return job.corner * 2 == job.diameter;
 }
 
-std::string JobMacro(const SCornerJob& job, const fs::path& model, const SBox& box)
+std::string JobMacro(const SCornerJob& job, const fs::path& model, const SPartBox& box)
 {
     // A quarter of the model, its outline grown by the diameter: the
     // passes along its rim and over its middle, in a quarter of the time.
@@ -147,7 +122,7 @@ TEST_P(CornerFinishingGouge, IsCutWithinTheToleranceAndTheFlutes)
     const fs::path model = kModels / (std::string(job.mesh) + ".stl");
     ASSERT_TRUE(fs::exists(model)) << model;
     const std::vector<SPartTriangle> triangles = ReadPartTriangles(model);
-    const SBox box = BoxOf(triangles);
+    const SPartBox box = PartBoxOf(triangles);
 
     const CScratchFolder folder;
     const fs::path root = folder.Path();
@@ -158,7 +133,8 @@ TEST_P(CornerFinishingGouge, IsCutWithinTheToleranceAndTheFlutes)
                                 "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
                                 KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
-    const std::string log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");
+    const std::string log =
+        SExampleJobRun::ReadWhole(root / "out.txt") + SExampleJobRun::ReadWhole(root / "err.txt");
     ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << log;
     EXPECT_EQ(log.find("Failed to"), std::string::npos) << log;
     const fs::path program = root / "corner.ngc";

@@ -52,26 +52,6 @@ struct STolerance
     double Of(double diagonal) const { return absolute > 0 ? absolute : diagonal / 20000; }
 };
 
-struct SBox
-{
-    V low{1e30, 1e30, 1e30};
-    V high{-1e30, -1e30, -1e30};
-    double Diagonal() const { return Length(high - low); }
-};
-
-SBox BoxOf(const std::vector<SPartTriangle>& triangles)
-{
-    SBox box;
-    for (const SPartTriangle& t : triangles)
-        for (const V& p : {t.a, t.b, t.c}) {
-            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),
-                       std::min(box.low.z, p.z)};
-            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y),
-                        std::max(box.high.z, p.z)};
-        }
-    return box;
-}
-
 std::string Number(double v)
 {
     std::ostringstream text;
@@ -86,7 +66,7 @@ std::string Quoted(const std::string& text)
 
 // The job's macro: load, raster inside the rectangle, link with full
 // retracts, post with the example post.
-std::string JobMacro(const fs::path& model, const SBox& box, double diameter, double corner,
+std::string JobMacro(const fs::path& model, const SPartBox& box, double diameter, double corner,
                      double tolerance)
 {
     const double grow = diameter;
@@ -154,7 +134,7 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
 {
     SRasterRun result;
     const std::vector<SPartTriangle> triangles = ReadPartTriangles(model);
-    const SBox box = BoxOf(triangles);
+    const SPartBox box = PartBoxOf(triangles);
     result.diameter = box.Diagonal() / 40;
     result.tolerance = tolerance.Of(box.Diagonal());
     const double radius = result.diameter / 2;

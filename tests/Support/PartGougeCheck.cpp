@@ -843,6 +843,19 @@ std::optional<double> EntryAlong(const V& s, const V& n, const V& tip, double ra
 }
 }  // namespace
 
+SPartBox PartBoxOf(const std::vector<SPartTriangle>& triangles)
+{
+    SPartBox box;
+    for (const SPartTriangle& t : triangles)
+        for (const SCheckPoint& p : {t.a, t.b, t.c}) {
+            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),
+                       std::min(box.low.z, p.z)};
+            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y),
+                        std::max(box.high.z, p.z)};
+        }
+    return box;
+}
+
 std::vector<SPartTriangle> ReadPartTriangles(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -31,6 +31,15 @@ std::vector<SPartTriangle> ReadPartTriangles(const std::filesystem::path& path);
 void WritePartTriangles(const std::filesystem::path& path,
                         const std::vector<SPartTriangle>& triangles);
 
+// The axis-aligned box of the triangles' corners.
+struct SPartBox
+{
+    SCheckPoint low{1e30, 1e30, 1e30};
+    SCheckPoint high{-1e30, -1e30, -1e30};
+    double Diagonal() const { return Length(high - low); }
+};
+SPartBox PartBoxOf(const std::vector<SPartTriangle>& triangles);
+
 enum class ECheckCutterShape
 {
     kFlatEnd,   // a solid cylinder from the tip upwards
