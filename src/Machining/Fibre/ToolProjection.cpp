@@ -868,7 +868,7 @@ void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
         // Touched past the line's end, if at all: no interval comes of it.
         if (touch > range.second + kLeadSlack)
             return;
-        m_candidates.emplace_back(p1, p2, p3, std::min(std::min(x1, x2), x3) - m_lead, touch);
+        m_candidates.push_back({p1, p2, p3, std::min(std::min(x1, x2), x3) - m_lead, touch});
         return;
     }
     SolveFacet(a, b, c, p1, p2, p3);
