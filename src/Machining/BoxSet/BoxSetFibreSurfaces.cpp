@@ -94,16 +94,43 @@ bool CBoxSetProjectionSurfaces::VisitFiledFacets(CToolProjectPos& projection) co
         !CellsWithin(box[2], box[3], g.ymin, g.ymax, g.yBounds, g.CellY(box[2]), g.CellY(box[3]),
                      rows))
         return false;
-    m_set.NextVisitStamp();
     // Entries run from the highest down: the first below the box's floor
     // ends the cell.
     const double threshold = std::nextafter(box[4], -HUGE_VALF);
-    const auto visit = [&](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
-        projection.VisitFacet(a, b, c);
-    };
+    if (m_set.rawFacetEntries.size() != m_set.rawFacetStore.size()) {
+        m_set.NextVisitStamp();
+        const auto visit = [&](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
+            projection.VisitFacet(a, b, c);
+        };
+        for (std::int32_t row = rows.first; row <= rows.second; ++row)
+            for (std::int32_t column = columns.first; column <= columns.second; ++column)
+                VisitCellRawFacets(m_set, column + row * g.nx, threshold, visit);
+        return true;
+    }
+    // The same entries in the same order as the records' walk, each facet
+    // once under a fresh mark.
+    const std::uint32_t mark = m_set.NextRawFacetMark();
+    const SFacetEntry* entries = m_set.rawFacetEntries.data();
+    const auto* corners = m_set.rawFacetCorners.data();
+    std::uint32_t* marks = m_set.rawFacetMarks.data();
     for (std::int32_t row = rows.first; row <= rows.second; ++row)
-        for (std::int32_t column = columns.first; column <= columns.second; ++column)
-            VisitCellRawFacets(m_set, column + row * g.nx, threshold, visit);
+        for (std::int32_t column = columns.first; column <= columns.second; ++column) {
+            const SCellRange range =
+                m_set.cellRawFacets[static_cast<std::size_t>(column + row * g.nx)];
+            for (std::uint32_t i = range.begin; i < range.end && entries[i].top > threshold; ++i) {
+                const std::uint32_t facet = entries[i].facet;
+                if (facet == SFacetEntry::kNoFacet)
+                    continue;
+                const std::uint32_t place = facet & ~SFacetEntry::kUnmarkedFacet;
+                if (place == facet) {
+                    if (marks[place] == mark)
+                        continue;
+                    marks[place] = mark;
+                }
+                const auto& p = corners[place];
+                projection.VisitFacet(p[0], p[1], p[2]);
+            }
+        }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Core/LogFile.h"
 #include "Core/MemoryStatus.h"
 #include "Core/Messages.h"
+#include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/FacetFootprint.h"
 #include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
@@ -454,6 +455,9 @@ std::uint64_t EvaBoxSet::HeldBytes() const
            (rawFacetStore.capacity() + offsetFacetStore.capacity() + edgeStore.capacity()) *
                sizeof(SCellEntry) +
            ranges * sizeof(SCellRange) + cellTops.capacity() * sizeof(float) +
+           rawFacetEntries.capacity() * sizeof(SFacetEntry) +
+           rawFacetCorners.capacity() * sizeof(rawFacetCorners[0]) +
+           rawFacetMarks.capacity() * sizeof(std::uint32_t) +
            skipRuns.capacity() * sizeof(skipRuns[0]) + rotatedVertices.size() * sizeof(Cxyz<float>);
 }
 
@@ -532,10 +536,14 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         cellTops.assign(cells, 0);
         topMargin = 0;
         FinishCells(unit);
+        PlaceRawFacets();
     } catch (...) {
         // A failed or cancelled fill leaves an unbuilt set with no lists.
         for (auto* store : {&rawFacetStore, &offsetFacetStore, &edgeStore})
             store->clear();
+        rawFacetEntries.clear();
+        rawFacetCorners.clear();
+        rawFacetMarks.clear();
         for (auto* ranges : {&cellVertices, &cellRawFacets, &cellOffsetFacets, &cellEdges})
             ranges->clear();
         vertexStore.clear();
@@ -640,6 +648,44 @@ bool EvaBoxSet::NeedsFullVisit(const FloatBox& box, std::uint32_t sides) const
     return ((sides & 0x1) && box.xmin <= grid.xmin) || ((sides & 0x10) && box.xmax >= grid.xmax) ||
            ((sides & 0x100) && box.ymin <= grid.ymin) ||
            ((sides & 0x1000) && box.ymax >= grid.ymax);
+}
+
+void EvaBoxSet::PlaceRawFacets()
+{
+    rawFacetEntries.clear();
+    rawFacetCorners.clear();
+    rawFacetMarks.clear();
+    rawFacetMark = 0;
+    if (!grid.rawFacets)
+        return;
+    rawFacetEntries.reserve(rawFacetStore.size());
+    std::unordered_map<const TessEdge*, std::uint32_t> places;
+    for (const SCellEntry& entry : rawFacetStore) {
+        const TessEdge* record = entry.element;
+        const Cxyz<float>*a, *b, *c;
+        std::uint32_t facet = SFacetEntry::kNoFacet;
+        if (record && RecordFacet(*record, a, b, c)) {
+            const auto [at, added] =
+                places.try_emplace(record, static_cast<std::uint32_t>(rawFacetCorners.size()));
+            if (added) {
+                rawFacetCorners.push_back({*a, *b, *c});
+                EvaTessArea* area = record->owner;
+                if (!area || area->EdgeIndex(record) >= area->GetEdgeFlags().size())
+                    at->second |= SFacetEntry::kUnmarkedFacet;
+            }
+            facet = at->second;
+        }
+        rawFacetEntries.push_back({entry.top, facet});
+    }
+    rawFacetMarks.assign(rawFacetCorners.size(), 0);
+}
+
+std::uint32_t EvaBoxSet::NextRawFacetMark()
+{
+    if (++rawFacetMark != 0)
+        return rawFacetMark;
+    std::fill(rawFacetMarks.begin(), rawFacetMarks.end(), 0);
+    return rawFacetMark = 1;
 }
 
 std::int32_t EvaBoxSet::NextVisitStamp()

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,6 +43,18 @@ struct SCellRange
 {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
+};
+
+// A raw-facet entry as the inclined projection reads it: the entry's top
+// and the place of its facet's corners, or kNoFacet for a record with no
+// facet. A place with kUnmarkedFacet set is met every time, as a record
+// whose area keeps no flag word for it is.
+struct SFacetEntry
+{
+    static constexpr std::uint32_t kNoFacet = 0xffffffff;
+    static constexpr std::uint32_t kUnmarkedFacet = 0x80000000;
+    float top;
+    std::uint32_t facet;
 };
 
 class EvaBoxSet;
@@ -141,6 +154,8 @@ public:
     // A new stamp for one query; at 2^28 it restarts at 1 and the stamps of
     // every edge record are cleared, their flag bits kept.
     std::int32_t NextVisitStamp();
+    // A mark for rawFacetMarks no place carries yet.
+    std::uint32_t NextRawFacetMark();
 
     // The cutter dropped along the vertical at (x, y) from startZ onto
     // everything filed here, with the grid's smoothing.
@@ -180,6 +195,14 @@ public:
     TArray<SCellRange> cellVertices;
     TArray<SCellEntry> rawFacetStore;
     TArray<SCellRange> cellRawFacets;
+    // The raw-facet lists once more, entry for entry, for the projection's
+    // walk: with the corners copied it reads neither the edge records nor
+    // their flag words, a chain of dependent loads per entry. Each facet
+    // has one place however many cells file it, and a mark there.
+    TArray<SFacetEntry> rawFacetEntries;
+    TArray<std::array<Cxyz<float>, 3>> rawFacetCorners;
+    TArray<std::uint32_t> rawFacetMarks;
+    std::uint32_t rawFacetMark = 0;
     double cutterRadius = 0;
     double cornerRadius = 0;
     TArray<SCellEntry> offsetFacetStore;
@@ -205,6 +228,8 @@ public:
 private:
     void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);
     void FinishCells(LiveWorkUnit& unit);
+    // rawFacetEntries and the facets' corners from the sorted raw lists.
+    void PlaceRawFacets();
     void OrientEntityBox(EvaTessArea& area, std::int32_t line);
 
     IBoxSetMemoryBudget* m_budget = nullptr;
