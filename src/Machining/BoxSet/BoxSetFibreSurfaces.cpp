@@ -127,8 +127,9 @@ bool CBoxSetProjectionSurfaces::VisitFiledFacets(CToolProjectPos& projection) co
                         continue;
                     marks[place] = mark;
                 }
-                const auto& p = corners[place];
-                projection.VisitFacet(p[0], p[1], p[2]);
+                const SFacetCorners& f = corners[place];
+                if (!projection.MissesBox(f.bounds))
+                    projection.VisitBoxedFacet(f.corner[0], f.corner[1], f.corner[2]);
             }
         }
     return true;

@@ -668,7 +668,7 @@ void EvaBoxSet::PlaceRawFacets()
             const auto [at, added] =
                 places.try_emplace(record, static_cast<std::uint32_t>(rawFacetCorners.size()));
             if (added) {
-                rawFacetCorners.push_back({*a, *b, *c});
+                rawFacetCorners.push_back({FacetBounds(*a, *b, *c), {*a, *b, *c}});
                 EvaTessArea* area = record->owner;
                 if (!area || area->EdgeIndex(record) >= area->GetEdgeFlags().size())
                     at->second |= SFacetEntry::kUnmarkedFacet;

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "Display/EvaSurfaceCollection.h"
 #include "Machining/BoxSet/BoxGrid.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/Fibre/FacetBounds.h"
 #include "Machining/Tools/CutterContact.h"
 
 class CToolDropPos;
@@ -55,6 +55,14 @@ struct SFacetEntry
     static constexpr std::uint32_t kUnmarkedFacet = 0x80000000;
     float top;
     std::uint32_t facet;
+};
+
+// A filed facet's corners, with their bounds for the box test that turns
+// most of the walk's facets away.
+struct SFacetCorners
+{
+    SFacetBounds bounds;
+    Cxyz<float> corner[3];
 };
 
 class EvaBoxSet;
@@ -200,7 +208,7 @@ public:
     // their flag words, a chain of dependent loads per entry. Each facet
     // has one place however many cells file it, and a mark there.
     TArray<SFacetEntry> rawFacetEntries;
-    TArray<std::array<Cxyz<float>, 3>> rawFacetCorners;
+    TArray<SFacetCorners> rawFacetCorners;
     TArray<std::uint32_t> rawFacetMarks;
     std::uint32_t rawFacetMark = 0;
     double cutterRadius = 0;

@@ -842,14 +842,15 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
 void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
                                  const Cxyz<float>& p3)
 {
-    const auto least = [](float u, float v, float w) { return std::min(std::min(u, v), w); };
-    const auto most = [](float u, float v, float w) { return std::max(std::max(u, v), w); };
     // The box first, as most facets the walk hands on miss it; one that is
     // not finite is refused after it whatever the box test made of it.
-    if (most(p1.x, p2.x, p3.x) < box[0] || least(p1.x, p2.x, p3.x) > box[1] ||
-        most(p1.y, p2.y, p3.y) < box[2] || least(p1.y, p2.y, p3.y) > box[3] ||
-        most(p1.z, p2.z, p3.z) < box[4] || least(p1.z, p2.z, p3.z) > box[5])
-        return;
+    if (!MissesBox(FacetBounds(p1, p2, p3)))
+        VisitBoxedFacet(p1, p2, p3);
+}
+
+void CToolProjectPos::VisitBoxedFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                      const Cxyz<float>& p3)
+{
     if (!FinitePoint(p1) || !FinitePoint(p2) || !FinitePoint(p3))
         return;
     // The side offsets first: a facet beside the line needs nothing more.

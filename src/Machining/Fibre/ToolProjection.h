@@ -5,6 +5,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
+#include "Machining/Fibre/FacetBounds.h"
 #include "Machining/Fibre/FibreInterval.h"
 
 class CCutter;
@@ -187,6 +188,15 @@ public:
     // Outside Project the facet is solved at once; during it the facets are
     // kept and solved once the walk is over, nearest along the line first.
     void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+    // Whether bounds of a facet miss the swept box: VisitFacet passes such
+    // a facet over before anything else.
+    bool MissesBox(const SFacetBounds& f) const
+    {
+        return f.high[0] < box[0] || f.low[0] > box[1] || f.high[1] < box[2] || f.low[1] > box[3] ||
+               f.high[2] < box[4] || f.low[2] > box[5];
+    }
+    // VisitFacet for a facet whose bounds met the box.
+    void VisitBoxedFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     void TakeFirstContact();
 
     const ProjectionIntervalList& Intervals() const { return intervals; }
