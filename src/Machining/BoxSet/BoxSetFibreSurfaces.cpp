@@ -110,28 +110,13 @@ bool CBoxSetProjectionSurfaces::VisitFiledFacets(CToolProjectPos& projection) co
     // The same entries in the same order as the records' walk, each facet
     // once under a fresh mark.
     const std::uint32_t mark = m_set.NextRawFacetMark();
-    const SFacetEntry* entries = m_set.rawFacetEntries.data();
-    const auto* corners = m_set.rawFacetCorners.data();
-    std::uint32_t* marks = m_set.rawFacetMarks.data();
+    const auto visit = [&](const SFacetCorners& f) {
+        if (!projection.MissesBox(f.bounds))
+            projection.VisitBoxedFacet(f.corner[0], f.corner[1], f.corner[2]);
+    };
     for (std::int32_t row = rows.first; row <= rows.second; ++row)
-        for (std::int32_t column = columns.first; column <= columns.second; ++column) {
-            const SCellRange range =
-                m_set.cellRawFacets[static_cast<std::size_t>(column + row * g.nx)];
-            for (std::uint32_t i = range.begin; i < range.end && entries[i].top > threshold; ++i) {
-                const std::uint32_t facet = entries[i].facet;
-                if (facet == SFacetEntry::kNoFacet)
-                    continue;
-                const std::uint32_t place = facet & ~SFacetEntry::kUnmarkedFacet;
-                if (place == facet) {
-                    if (marks[place] == mark)
-                        continue;
-                    marks[place] = mark;
-                }
-                const SFacetCorners& f = corners[place];
-                if (!projection.MissesBox(f.bounds))
-                    projection.VisitBoxedFacet(f.corner[0], f.corner[1], f.corner[2]);
-            }
-        }
+        for (std::int32_t column = columns.first; column <= columns.second; ++column)
+            VisitCellFacetCorners(m_set, column + row * g.nx, threshold, mark, visit);
     return true;
 }
 

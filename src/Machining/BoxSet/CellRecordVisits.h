@@ -88,3 +88,28 @@ bool VisitCellRawFacets(EvaBoxSet& set, std::int32_t cell, double threshold, OnF
     }
     return above;
 }
+
+// The same facets in the same order as VisitCellRawFacets, from the copies
+// of their corners the set keeps: each handed to onFacet(SFacetCorners)
+// once under the mark from NextRawFacetMark. The set's copies must match
+// its raw lists (rawFacetEntries as long as rawFacetStore).
+template <class OnFacet>
+void VisitCellFacetCorners(EvaBoxSet& set, std::int32_t cell, double threshold, std::uint32_t mark,
+                           OnFacet&& onFacet)
+{
+    const SCellRange range = set.cellRawFacets[static_cast<std::size_t>(cell)];
+    const SFacetEntry* entries = set.rawFacetEntries.data();
+    std::uint32_t* marks = set.rawFacetMarks.data();
+    for (std::uint32_t i = range.begin; i < range.end && entries[i].top > threshold; ++i) {
+        const std::uint32_t facet = entries[i].facet;
+        if (facet == SFacetEntry::kNoFacet)
+            continue;
+        const std::uint32_t place = facet & ~SFacetEntry::kUnmarkedFacet;
+        if (place == facet) {
+            if (marks[place] == mark)
+                continue;
+            marks[place] = mark;
+        }
+        onFacet(set.rawFacetCorners[place]);
+    }
+}

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/BoxSet/BoxSetFibreSurfaces.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Fibre/ToolProjection.h"
 #include "Machining/Tools/Cutter.h"
@@ -276,3 +279,53 @@ TEST(CBoxSetProjectionSurfaces, FacetsPassedOverNeverChangeTheResultOverASweepOf
     EXPECT_LT(solved * 4, walked);
 }
 }  // namespace
+
+TEST(CBoxSetProjectionSurfaces, CopiedFacetListsHandOnWhatTheRecordsWalkDoes)
+{
+    // The projection's walk reads the copies of the raw-facet lists: over
+    // every block of cells and floor height it must meet the facets the
+    // records' walk meets, in its order, each once, after a rebuild too.
+    std::vector<Facet> facets;
+    AddSheet(facets, -10, 10, 0.5f, [](float x, float y) {
+        return static_cast<float>(2 * std::sin(0.7 * x) * std::cos(0.5 * y));
+    });
+    facets.push_back({{{6, -10, -2}, {6, 10, -2}, {6, 10, 8}}});
+    facets.push_back({{{6, -10, -2}, {6, 10, 8}, {6, -10, 8}}});
+    const CCutter ball = CutterFromRadii(1, 1);
+    SFacetBoxSet fixture(facets, ball);
+    EvaBoxSet& set = *fixture.holder.Get();
+    for (const float width : {1.0f, 2.5f}) {
+        SCOPED_TRACE(width);
+        set.BuildForCutter(-20, 1, 1, {1, -40, 40, -40, 40, -20, 20}, width);
+        ASSERT_TRUE(set.built);
+        ASSERT_EQ(set.rawFacetEntries.size(), set.rawFacetStore.size());
+        const CBoxGrid& g = set.grid;
+        std::size_t met = 0;
+        for (std::int32_t x0 = 0; x0 < g.nx; x0 += 3)
+            for (std::int32_t y0 = 0; y0 < g.ny; y0 += 4)
+                for (const double floor : {-3.0, -0.5, 0.7, 9.0}) {
+                    std::vector<Facet> records, copies;
+                    set.NextVisitStamp();
+                    const std::uint32_t mark = set.NextRawFacetMark();
+                    for (std::int32_t y = y0; y < std::min(y0 + 4, g.ny); ++y)
+                        for (std::int32_t x = x0; x < std::min(x0 + 5, g.nx); ++x) {
+                            const std::int32_t cell = x + y * g.nx;
+                            VisitCellRawFacets(set, cell, floor,
+                                               [&](const Cxyz<float>& a, const Cxyz<float>& b,
+                                                   const Cxyz<float>& c) {
+                                                   records.push_back({a, b, c});
+                                               });
+                            const auto copied = [&](const SFacetCorners& f) {
+                                copies.push_back({f.corner[0], f.corner[1], f.corner[2]});
+                                const SFacetBounds bounds =
+                                    FacetBounds(f.corner[0], f.corner[1], f.corner[2]);
+                                EXPECT_EQ(std::memcmp(&f.bounds, &bounds, sizeof bounds), 0);
+                            };
+                            VisitCellFacetCorners(set, cell, floor, mark, copied);
+                        }
+                    ASSERT_EQ(copies, records) << x0 << ", " << y0 << " above " << floor;
+                    met += records.size();
+                }
+        EXPECT_GT(met, facets.size());
+    }
+}
