@@ -161,6 +161,7 @@ struct SCornerPass
         reference.InitFromRadii(5, 5);
         auto built = std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0);
         built->BuildForCutter(-20, 2, 2, {1, -40, 40, -40, length + 40, -20, 40}, 1);
+        built->KeepRawFacetCopies();
         holder.Assign(std::move(built));
         plan.surfaces = holder.Get();
         plan.cutter = &cutter;

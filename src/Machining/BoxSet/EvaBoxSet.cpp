@@ -656,7 +656,7 @@ void EvaBoxSet::PlaceRawFacets()
     rawFacetCorners.clear();
     rawFacetMarks.clear();
     rawFacetMark = 0;
-    if (!grid.rawFacets)
+    if (!grid.rawFacets || !copyRawFacets)
         return;
     rawFacetEntries.reserve(rawFacetStore.size());
     std::unordered_map<const TessEdge*, std::uint32_t> places;
@@ -678,6 +678,15 @@ void EvaBoxSet::PlaceRawFacets()
         rawFacetEntries.push_back({entry.top, facet});
     }
     rawFacetMarks.assign(rawFacetCorners.size(), 0);
+}
+
+void EvaBoxSet::KeepRawFacetCopies()
+{
+    if (copyRawFacets)
+        return;
+    copyRawFacets = true;
+    if (built)
+        PlaceRawFacets();
 }
 
 std::uint32_t EvaBoxSet::NextRawFacetMark()

@@ -164,6 +164,10 @@ public:
     std::int32_t NextVisitStamp();
     // A mark for rawFacetMarks no place carries yet.
     std::uint32_t NextRawFacetMark();
+    // Keeps the copies of the raw-facet lists the projection's walk reads,
+    // made at once for a built set and with every build from then on; a
+    // set that serves no projection saves their memory.
+    void KeepRawFacetCopies();
 
     // The cutter dropped along the vertical at (x, y) from startZ onto
     // everything filed here, with the grid's smoothing.
@@ -211,6 +215,7 @@ public:
     TArray<SFacetCorners> rawFacetCorners;
     TArray<std::uint32_t> rawFacetMarks;
     std::uint32_t rawFacetMark = 0;
+    bool copyRawFacets = false;
     double cutterRadius = 0;
     double cornerRadius = 0;
     TArray<SCellEntry> offsetFacetStore;

@@ -383,6 +383,7 @@ void EvaRestFinishingPassesPlan::PrepareFilletPlan()
 {
     SFilletPlan& plan = m_filletPlan;
     plan.surfaces = &Surfaces();
+    plan.surfaces->KeepRawFacetCopies();
     plan.cutter = &GetCutter();
     plan.reference = &m_referenceCutter;
     plan.log = GetDatabase();

@@ -34,6 +34,7 @@ struct SFacetBoxSet
         auto built = std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0);
         built->BuildForCutter(-20, cutter.radius, cutter.cornerRadius,
                               {1, -40, 40, -40, 40, -20, 20}, 1);
+        built->KeepRawFacetCopies();
         holder.Assign(std::move(built));
     }
 

@@ -56,6 +56,7 @@ struct SProjection
         reference.InitFromRadii(kReference, kReference);
         auto built = std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0);
         built->BuildForCutter(-20, kCutter, kCutter, {1, -40, 240, -40, 240, -20, 40}, 1);
+        built->KeepRawFacetCopies();
         holder.Assign(std::move(built));
         plan.surfaces = holder.Get();
         plan.cutter = &cutter;
