@@ -531,9 +531,12 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     offer((Dot(n, a) + r) / n.x, n, false);
 }
 
-bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point& c,
-                                     const Cxyz<float>& p1, const Cxyz<float>& p2,
-                                     const Cxyz<float>& p3)
+// Flattened: the element contacts and their offers, each a few dozen
+// operations, cost more as calls (through the library's exported symbols)
+// than as code in line.
+[[gnu::flatten]] bool CCutterProjection::ProjectFacet(const Point& a, const Point& b,
+                                                      const Point& c, const Cxyz<float>& p1,
+                                                      const Cxyz<float>& p2, const Cxyz<float>& p3)
 {
     const CutterProfile& rows = m_cutter.profile;
     const auto n = static_cast<std::int32_t>(rows.size());

@@ -100,18 +100,6 @@ public:
     bool CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                     double t) const;
 
-    void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band, std::int32_t row);
-    void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
-                          std::int32_t row);
-    void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
-    void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
-                             std::int32_t row);
-    void VertexSphereContacts(const Cxyz<double>& q, double r);
-    void EdgeSphereContacts(const SProjectionEdge& edge, double r);
-    void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
-                             double r);
-
     // point and normal in the line frame.
     void AddContact(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
                     std::int32_t index, bool corner);
@@ -126,24 +114,41 @@ public:
     void ResolveCodes(ProjectionIntervalList& intervals);
 
 private:
+    // The contacts of the elements of the cutter, defined inline beside
+    // ProjectFacet, their only caller: as calls into the library they cost
+    // more than much of their algebra.
+    inline void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band,
+                                   std::int32_t row);
+    inline void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
+                                 std::int32_t row);
+    inline void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
+    inline void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
+    inline void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b,
+                                    const Cxyz<double>& c, std::int32_t row);
+    inline void VertexSphereContacts(const Cxyz<double>& q, double r);
+    inline void EdgeSphereContacts(const SProjectionEdge& edge, double r);
+    inline void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b,
+                                    const Cxyz<double>& c, double r);
+
     Cxyz<double> World(const Cxyz<double>& v) const;
     // The contact's code, worked out in world axes.
     void EncodeEnd(SCutterContact& out, const SProjectionContact& contact) const;
     // The interval from contact c1 to c2 over the range: an end beyond it is
     // cut with no contact.
-    SFibreInterval IntervalFromContacts(const SProjectionContact& c1, const SProjectionContact& c2);
+    inline SFibreInterval IntervalFromContacts(const SProjectionContact& c1,
+                                               const SProjectionContact& c2);
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
-    void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
-                     double slope, std::int32_t k);
+    inline void BandContact(double t, bool entering, const Cxyz<double>& touch, double base,
+                            double height, double slope, std::int32_t k);
     // A flat ring of the radii at the height of row k about the axis.
-    void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
-                      std::int32_t index);
-    Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
+    inline void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
+                             std::int32_t index);
+    inline Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
     // Band k, when it exists and is not flat.
-    bool MakeBand(std::int32_t k, SProjectionBand& band) const;
+    inline bool MakeBand(std::int32_t k, SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
-    std::pair<double, double> BandExtent(std::int32_t k) const;
+    inline std::pair<double, double> BandExtent(std::int32_t k) const;
 
     const CCutter& m_cutter;
     const SProjectionFrame& m_frame;
@@ -152,8 +157,8 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
-    void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
-              std::int32_t index, bool corner, bool cone, double slope);
+    inline void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
+                     std::int32_t index, bool corner, bool cone, double slope);
 
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
