@@ -209,7 +209,32 @@ struct SProjectionEdge
     Point unit;
 };
 
+// One element's contact equation a t^2 + b t + c = 0 along the line, what
+// its roots are read with (the vertex or edge start, shifted for a band; a
+// band edge's stationary point (s0 + s1 t) / kk, the sphere edge's A . e as
+// s0) and, once solved, its roots. A facet's elements are set up first and
+// solved together: their square roots and quotients then overlap instead of
+// each waiting on the offers before it.
+struct SElementQuadratic
+{
+    // Only live is set at first: the rest is written where it is read, and
+    // clearing it all for every element costs more than its algebra.
+    bool live = false;
+    double a, b, c, t1, t2;
+    Point base;
+    double s0, s1, kk;
+};
+
 namespace {
+// The roots of the live equations; one without two (distinct, if asked) is
+// no longer live.
+void SolveQuadratics(SElementQuadratic (&equations)[3], bool distinct)
+{
+    for (SElementQuadratic& q : equations)
+        if (q.live)
+            q.live = QuadraticRoots(q.a, q.b, q.c, q.t1, q.t2) && !(distinct && q.t1 == q.t2);
+}
+
 SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 {
     const auto n = static_cast<std::int32_t>(rows.size());
@@ -274,27 +299,31 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
     Keep(t, entering, w + base * u, inward, k, false, true, slope);
 }
 
-void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,
-                                           std::int32_t k)
+void CCutterProjection::VertexBandQuadratic(const Point& vertex, const SProjectionBand& band,
+                                            SElementQuadratic& out) const
 {
     if (!InReach(&vertex, 1, band.radius, band.low, band.high))
         return;
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
-    const double j = band.slope;
     // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
     const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
-    double a, b, c, t1, t2;
-    QuadraticOf(g, a, b, c);
-    if (!QuadraticRoots(a, b, c, t1, t2) || t1 == t2)
-        return;
-    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
-        BandContact(t, entering, q, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    QuadraticOf(g, out.a, out.b, out.c);
+    out.base = q;
+    out.live = true;
+}
+
+void CCutterProjection::VertexBandOffer(const SProjectionBand& band, std::int32_t k,
+                                        const SElementQuadratic& roots)
+{
+    const double j = band.slope;
+    OfferBandRoots(m_frame.axis, j, roots.t1, roots.t2, [&](double t, bool entering) {
+        BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
     });
 }
 
-void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
-                                         std::int32_t k)
+void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
+                                          SElementQuadratic& out) const
 {
     const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, band.radius, band.low, band.high))
@@ -317,14 +346,23 @@ void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SPro
     const double s1 = d.x - ud * u.x * k2;
     const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
     const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
-    double qa, qb, qc, t1, t2;
-    QuadraticOf(g, qa, qb, qc);
-    if (!QuadraticRoots(qa, qb, qc, t1, t2))
-        return;
-    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
-        const double s = at(t);
-        if (s >= 0 && s <= length)
-            BandContact(t, entering, a + s * d, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    QuadraticOf(g, out.a, out.b, out.c);
+    out.base = a;
+    out.s0 = s0;
+    out.s1 = s1;
+    out.kk = kk;
+    out.live = true;
+}
+
+void CCutterProjection::EdgeBandOffer(const SProjectionEdge& edge, const SProjectionBand& band,
+                                      std::int32_t k, const SElementQuadratic& roots)
+{
+    const double j = band.slope;
+    OfferBandRoots(m_frame.axis, j, roots.t1, roots.t2, [&](double t, bool entering) {
+        const double s = (roots.s0 + roots.s1 * t) / roots.kk;
+        if (s >= 0 && s <= edge.length)
+            BandContact(t, entering, roots.base + s * edge.unit, band.h0,
+                        band.top ? HUGE_VAL : band.height, j, k);
     });
 }
 
@@ -455,14 +493,20 @@ void CCutterProjection::FacetCircleContacts(const Point& fa, const Point& fb, co
     offer(t2, Along(t2) - reach, false);
 }
 
-void CCutterProjection::VertexSphereContacts(const Point& q, double r)
+void CCutterProjection::VertexSphereQuadratic(const Point& q, double r,
+                                              SElementQuadratic& out) const
 {
     if (!InReach(&q, 1, r, -r, r))
         return;
     // |q - C| = r.
-    double t1, t2;
-    if (!QuadraticRoots(1, -2 * q.x, LengthSquared(q) - r * r, t1, t2))
-        return;
+    out.a = 1;
+    out.b = -2 * q.x;
+    out.c = LengthSquared(q) - r * r;
+    out.live = true;
+}
+
+void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SElementQuadratic& roots)
+{
     const Point& u = m_frame.axis;
     const auto offer = [&](double t, bool entering) {
         const Point normal = Unit(Along(t) - q);
@@ -470,30 +514,39 @@ void CCutterProjection::VertexSphereContacts(const Point& q, double r)
             return;  // the upper half lies inside the shank
         AddContact(t, entering, q - Along(t) + r * u, normal, 0, true);
     };
-    offer(t1, true);
-    offer(t2, false);
+    offer(roots.t1, true);
+    offer(roots.t2, false);
 }
 
-void CCutterProjection::EdgeSphereContacts(const SProjectionEdge& edge, double r)
+void CCutterProjection::EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
+                                            SElementQuadratic& out) const
 {
     const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, r, -r, r))
         return;
-    const double length = edge.length;
-    if (length == 0)
+    if (edge.length == 0)
         return;
     const Point& a = edge.a;
     const Point& e = edge.unit;
     // |P|^2 - (P . e)^2 = r^2 for P = A - C.
     const double ae = Dot(a, e);
-    double t1, t2;
-    if (!QuadraticRoots(1 - e.x * e.x, -2 * a.x + 2 * e.x * ae, LengthSquared(a) - ae * ae - r * r,
-                        t1, t2))
-        return;
+    out.a = 1 - e.x * e.x;
+    out.b = -2 * a.x + 2 * e.x * ae;
+    out.c = LengthSquared(a) - ae * ae - r * r;
+    out.s0 = ae;
+    out.live = true;
+}
+
+void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
+                                        const SElementQuadratic& roots)
+{
+    const Point& a = edge.a;
+    const Point& e = edge.unit;
+    const double ae = roots.s0;
     const Point& u = m_frame.axis;
     const auto offer = [&](double t, bool entering) {
         const double s = e.x * t - ae;
-        if (!(s >= 0 && s <= length))
+        if (!(s >= 0 && s <= edge.length))
             return;
         const Point foot = a + s * e;
         const Point normal = Unit(Along(t) - foot);
@@ -501,8 +554,8 @@ void CCutterProjection::EdgeSphereContacts(const SProjectionEdge& edge, double r
             return;
         AddContact(t, entering, foot - Along(t) + r * u, normal, 0, true);
     };
-    offer(t1, true);
-    offer(t2, false);
+    offer(roots.t1, true);
+    offer(roots.t2, false);
 }
 
 void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, const Point& c,
@@ -562,10 +615,19 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
         }
         SProjectionBand band;
         if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band)) {
-            for (const Point& p : v)
-                VertexBandContacts(p, band, i);
-            for (const SProjectionEdge& edge : edges)
-                EdgeBandContacts(edge, band, i);
+            SElementQuadratic vertexRoots[3], edgeRoots[3];
+            for (int e = 0; e < 3; ++e)
+                VertexBandQuadratic(v[e], band, vertexRoots[e]);
+            for (int e = 0; e < 3; ++e)
+                EdgeBandQuadratic(edges[e], band, edgeRoots[e]);
+            SolveQuadratics(vertexRoots, true);
+            SolveQuadratics(edgeRoots, false);
+            for (const SElementQuadratic& roots : vertexRoots)
+                if (roots.live)
+                    VertexBandOffer(band, i, roots);
+            for (int e = 0; e < 3; ++e)
+                if (edgeRoots[e].live)
+                    EdgeBandOffer(edges[e], band, i, edgeRoots[e]);
         }
         const std::int32_t k = i - 1;
         if (ball && k == 0)
@@ -579,10 +641,19 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     }
     if (!stopped && ball) {
         const double r = m_cutter.cornerRadius;
-        for (const Point& p : v)
-            VertexSphereContacts(p, r);
-        for (const SProjectionEdge& edge : edges)
-            EdgeSphereContacts(edge, r);
+        SElementQuadratic vertexRoots[3], edgeRoots[3];
+        for (int e = 0; e < 3; ++e)
+            VertexSphereQuadratic(v[e], r, vertexRoots[e]);
+        for (int e = 0; e < 3; ++e)
+            EdgeSphereQuadratic(edges[e], r, edgeRoots[e]);
+        SolveQuadratics(vertexRoots, false);
+        SolveQuadratics(edgeRoots, false);
+        for (int e = 0; e < 3; ++e)
+            if (vertexRoots[e].live)
+                VertexSphereOffer(v[e], r, vertexRoots[e]);
+        for (int e = 0; e < 3; ++e)
+            if (edgeRoots[e].live)
+                EdgeSphereOffer(edges[e], r, edgeRoots[e]);
         FacetSphereContacts(a, b, c, r);
     } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
         // A flat bottom: a vertex met inside the disc touches no circle or

@@ -12,6 +12,7 @@ class CToolProjectPos;
 class LiveWorkUnit;
 struct SProjectionBand;
 struct SProjectionEdge;
+struct SElementQuadratic;
 
 // Where a drop of the cutter came to rest: the tip height and the contact
 // (point relative to the tip, normal into the cutter, profile element). No
@@ -117,16 +118,25 @@ private:
     // The contacts of the elements of the cutter, defined inline beside
     // ProjectFacet, their only caller: as calls into the library they cost
     // more than much of their algebra.
-    inline void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band,
-                                   std::int32_t row);
-    inline void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
-                                 std::int32_t row);
+    inline void VertexBandQuadratic(const Cxyz<double>& q, const SProjectionBand& band,
+                                    SElementQuadratic& out) const;
+    inline void VertexBandOffer(const SProjectionBand& band, std::int32_t row,
+                                const SElementQuadratic& roots);
+    inline void EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
+                                  SElementQuadratic& out) const;
+    inline void EdgeBandOffer(const SProjectionEdge& edge, const SProjectionBand& band,
+                              std::int32_t row, const SElementQuadratic& roots);
     inline void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
     inline void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
     inline void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b,
                                     const Cxyz<double>& c, std::int32_t row);
-    inline void VertexSphereContacts(const Cxyz<double>& q, double r);
-    inline void EdgeSphereContacts(const SProjectionEdge& edge, double r);
+    inline void VertexSphereQuadratic(const Cxyz<double>& q, double r,
+                                      SElementQuadratic& out) const;
+    inline void VertexSphereOffer(const Cxyz<double>& q, double r, const SElementQuadratic& roots);
+    inline void EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
+                                    SElementQuadratic& out) const;
+    inline void EdgeSphereOffer(const SProjectionEdge& edge, double r,
+                                const SElementQuadratic& roots);
     inline void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b,
                                     const Cxyz<double>& c, double r);
 
