@@ -24,6 +24,10 @@ constexpr double kLeadSlack = 0.01;
 constexpr std::size_t kCandidateRoom = 256;
 // How many interval ends of solved facets a query makes room for at once.
 constexpr std::size_t kEndRoom = 64;
+// How many solved facets and intervals a query makes room for at once.
+constexpr std::size_t kSolvedRoom = 32;
+// How many contacts a facet's projection makes room for at first.
+constexpr std::size_t kContactRoom = 32;
 // The direction of an end not yet coded, which no code has: its code is
 // then its place among the kept ends.
 constexpr float kDeferredEnd = -1;
@@ -148,7 +152,7 @@ void CCutterProjection::Keep(double t, bool entering, const Point& point, const 
     if (m_count == m_contacts.size()) {
         // Grown in steps and never shrunk: the facets of a query share the
         // room, and an append through the container is slow on this path.
-        m_contacts.resize(2 * m_count + 8);
+        m_contacts.resize(2 * m_count + kContactRoom);
         m_sorted.resize(m_contacts.size());
     }
     // Written field by field: a whole record built on the stack and copied
@@ -379,8 +383,8 @@ void CCutterProjection::RingContacts(const Point& vertex, double height, double 
     if (d2 < inner * inner || d2 > outer * outer)
         return;
     const Point point = q - Along(t) + height * u;
-    AddContact(t, true, point, u, index, false);
-    AddContact(t, false, point, u, index, false);
+    Keep(t, true, point, u, index, false, false, 0);
+    Keep(t, false, point, u, index, false, false, 0);
 }
 
 void CCutterProjection::VertexAnnulusContacts(const Point& vertex, std::int32_t k)
@@ -448,7 +452,7 @@ void CCutterProjection::EdgeCircleContacts(const SProjectionEdge& edge, std::int
             normal = -normal;
         if (Dot(normal, radial) > kOutwardNormal)
             return;
-        AddContact(t, entering, radial + rows[k].height * u, normal, k, true);
+        Keep(t, entering, radial + rows[k].height * u, normal, k, true, false, 0);
     };
     offer(t1, true);
     offer(t2, false);
@@ -485,7 +489,7 @@ void CCutterProjection::FacetCircleContacts(const Point& fa, const Point& fb, co
         const Point normal = nu > 0 ? n : nu < 0 ? -n : entering ? -n : n;
         if (!InsideFacet(touch, a, b, c) || Dot(touch - Along(t), normal) > 0)
             return;
-        AddContact(t, entering, touch - Along(t) + h * u, normal, k, true);
+        Keep(t, entering, touch - Along(t) + h * u, normal, k, true, false, 0);
     };
     const double t1 = Dot(a - reach, n) / n.x;
     offer(t1, Along(t1) + reach, true);
@@ -512,7 +516,7 @@ void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SEleme
         const Point normal = Unit(Along(t) - q);
         if (Dot(normal, u) < 0)
             return;  // the upper half lies inside the shank
-        AddContact(t, entering, q - Along(t) + r * u, normal, 0, true);
+        Keep(t, entering, q - Along(t) + r * u, normal, 0, true, false, 0);
     };
     offer(roots.t1, true);
     offer(roots.t2, false);
@@ -552,7 +556,7 @@ void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
         const Point normal = Unit(Along(t) - foot);
         if (Dot(normal, u) < 0)
             return;
-        AddContact(t, entering, foot - Along(t) + r * u, normal, 0, true);
+        Keep(t, entering, foot - Along(t) + r * u, normal, 0, true, false, 0);
     };
     offer(roots.t1, true);
     offer(roots.t2, false);
@@ -577,7 +581,7 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
         const Point touch = Along(t) - r * normal;
         if (Dot(normal, u) < 0 || !InsideFacet(touch, a, b, c))
             return;
-        AddContact(t, entering, touch - Along(t) + r * u, normal, 0, true);
+        Keep(t, entering, touch - Along(t) + r * u, normal, 0, true, false, 0);
     };
     // n . (C - a) = -r and +r.
     offer((Dot(n, a) - r) / n.x, -n, true);
@@ -1052,6 +1056,11 @@ void CToolProjectPos::SolveNearestFirst()
     }
     m_solved.clear();
     m_solvedIntervals.clear();
+    // Room for what a query solves as a rule: grown from nothing, each of
+    // these takes several blocks of the heap a query.
+    m_solved.reserve(kSolvedRoom);
+    m_solvedIntervals.reserve(kSolvedRoom);
+    intervals.reserve(kSolvedRoom);
     const auto project = [this](std::uint32_t index) {
         const SCandidate& facet = m_candidates[index];
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());

@@ -242,7 +242,7 @@ private:
         double touch;
     };
     // A world point in the line's coordinates.
-    Cxyz<double> Local(const Cxyz<float>& p) const;
+    inline Cxyz<double> Local(const Cxyz<float>& p) const;
     void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                     const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     // The kept facets whose bound lies within the low end of the interval
