@@ -43,11 +43,33 @@ constexpr double kDegenerateFacet2 = 1e-12;
 constexpr double kSquareToAxis = 1e-6;
 // The normal of a rim contact must not point outward beyond this.
 constexpr double kOutwardNormal = 1e-12;
+// Squares within these bounds neither underflow nor overflow their roots.
+constexpr double kLeastSquare = 1e-200;
+constexpr double kMostSquare = 1e200;
+// A dot product this far from 0, relative to the sum of its terms' sizes,
+// keeps its sign under any rounding of its factors by a few ulps.
+constexpr double kSignMargin = 1e-12;
 
 Point Unit(const Point& v)
 {
     const double length = Length(v);
     return length > 0 ? v / length : v;
+}
+
+// Whether Dot(Unit(v), u) is negative. Where |Dot(v, u)| stands far above
+// the rounding of both sums and of the unit's quotients (each within a few
+// ulps of the sum of the terms' sizes), its own sign answers, and the square
+// root and quotients are left to the few contacts that end an interval.
+bool UnitFacesAway(const Point& v, const Point& u)
+{
+    const double length2 = LengthSquared(v);
+    if (length2 > kLeastSquare && length2 < kMostSquare) {
+        const double d = Dot(v, u);
+        const double size = std::abs(v.x * u.x) + std::abs(v.y * u.y) + std::abs(v.z * u.z);
+        if (size > kLeastSquare && std::abs(d) > kSignMargin * size)
+            return d < 0;
+    }
+    return Dot(Unit(v), u) < 0;
 }
 
 Point Along(double t)
@@ -147,7 +169,7 @@ void CCutterProjection::AddContact(double t, bool entering, const Point& point, 
 }
 
 void CCutterProjection::Keep(double t, bool entering, const Point& point, const Point& normal,
-                             std::int32_t index, bool corner, bool cone, double slope)
+                             std::int32_t index, bool corner, bool cone, double slope, bool toUnit)
 {
     if (m_count == m_contacts.size()) {
         // Grown in steps and never shrunk: the facets of a query share the
@@ -165,6 +187,7 @@ void CCutterProjection::Keep(double t, bool entering, const Point& point, const 
     contact.index = index;
     contact.corner = corner;
     contact.cone = cone;
+    contact.toUnit = toUnit;
     contact.slope = slope;
 }
 
@@ -175,8 +198,9 @@ Point CCutterProjection::World(const Point& v) const
 
 void CCutterProjection::EncodeEnd(SCutterContact& out, const SProjectionContact& c) const
 {
-    const Point normal =
-        c.cone ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis) : c.normal;
+    const Point normal = c.cone     ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis)
+                         : c.toUnit ? Unit(c.normal)
+                                    : c.normal;
     EncodeContactPoint(out, World(c.point), World(normal), c.index, c.corner, m_cutter);
 }
 
@@ -513,10 +537,10 @@ void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SEleme
 {
     const Point& u = m_frame.axis;
     const auto offer = [&](double t, bool entering) {
-        const Point normal = Unit(Along(t) - q);
-        if (Dot(normal, u) < 0)
+        const Point outward = Along(t) - q;
+        if (UnitFacesAway(outward, u))
             return;  // the upper half lies inside the shank
-        Keep(t, entering, q - Along(t) + r * u, normal, 0, true, false, 0);
+        Keep(t, entering, q - Along(t) + r * u, outward, 0, true, false, 0, true);
     };
     offer(roots.t1, true);
     offer(roots.t2, false);
@@ -553,10 +577,10 @@ void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
         if (!(s >= 0 && s <= edge.length))
             return;
         const Point foot = a + s * e;
-        const Point normal = Unit(Along(t) - foot);
-        if (Dot(normal, u) < 0)
+        const Point outward = Along(t) - foot;
+        if (UnitFacesAway(outward, u))
             return;
-        Keep(t, entering, foot - Along(t) + r * u, normal, 0, true, false, 0);
+        Keep(t, entering, foot - Along(t) + r * u, outward, 0, true, false, 0, true);
     };
     offer(roots.t1, true);
     offer(roots.t2, false);

@@ -54,8 +54,9 @@ using DoubleArray = TArray<double>;
 // One contact of an element of the cutter with a facet feature along the
 // line: entering (a lo) or leaving (a hi); point relative to the tip and
 // normal into the cutter, in the line frame. On a cone the normal is the
-// contact's inward radial and slope the cone's: the unit normal is only
-// worked out for the contacts that end an interval.
+// contact's inward radial and slope the cone's; on the sphere, with toUnit,
+// the normal's direction: the unit normal is only worked out for the
+// contacts that end an interval.
 struct SProjectionContact
 {
     double t = 0;
@@ -64,6 +65,7 @@ struct SProjectionContact
     std::int32_t index = 0;
     bool corner = false;
     bool cone = false;
+    bool toUnit = false;
     double slope = 0;
 };
 
@@ -168,7 +170,7 @@ private:
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
     inline void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
-                     std::int32_t index, bool corner, bool cone, double slope);
+                     std::int32_t index, bool corner, bool cone, double slope, bool toUnit = false);
 
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
