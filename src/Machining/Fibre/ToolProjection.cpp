@@ -226,6 +226,8 @@ struct SProjectionBand
     bool top;
     double radius;  // the larger of its two rows
     double low = 0, high = 0;
+    // Less steep against the axis than the line: both roots are contacts.
+    bool bothRoots = false;
 };
 
 // A facet edge from a to b with its length and, when that is not 0, its
@@ -293,17 +295,20 @@ bool CCutterProjection::MakeBand(std::int32_t k, SProjectionBand& band) const
     if (!band.top && band.height == 0)
         return false;
     std::tie(band.low, band.high) = BandExtent(k);
+    const Point& u = m_frame.axis;
+    band.bothRoots = u.x == 0 || std::abs(band.slope) < std::abs(u.z / u.x);
     return true;
 }
 
 namespace {
-// Which roots of a band's contact equation count, and as what: with the
-// band flatter than the line's slope against the axis only one of them is a
-// contact.
+// Which roots of a band's contact equation count, and as what: unless the
+// band is flatter than the line's slope against the axis only one of them
+// is a contact.
 template <class Offer>
-void OfferBandRoots(const Point& u, double slope, double t1, double t2, Offer offer)
+void OfferBandRoots(const Point& u, const SProjectionBand& band, double t1, double t2, Offer offer)
 {
-    if (u.x == 0 || std::abs(slope) < std::abs(u.z / u.x)) {
+    const double slope = band.slope;
+    if (band.bothRoots) {
         offer(t1, true);
         offer(t2, false);
     } else if ((u.x >= 0) == (slope > 0)) {
@@ -345,7 +350,7 @@ void CCutterProjection::VertexBandOffer(const SProjectionBand& band, std::int32_
                                         const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(m_frame.axis, j, roots.t1, roots.t2, [&](double t, bool entering) {
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
         BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
     });
 }
@@ -386,7 +391,7 @@ void CCutterProjection::EdgeBandOffer(const SProjectionEdge& edge, const SProjec
                                       std::int32_t k, const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(m_frame.axis, j, roots.t1, roots.t2, [&](double t, bool entering) {
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
         const double s = (roots.s0 + roots.s1 * t) / roots.kk;
         if (s >= 0 && s <= edge.length)
             BandContact(t, entering, roots.base + s * edge.unit, band.h0,
