@@ -12,6 +12,9 @@
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
 
+// The small helpers of the contact algebra, and its members, are forced in
+// line: as calls (some through the library's exported symbols) they cost
+// more than their few dozen operations.
 namespace {
 using Point = Cxyz<double>;
 
@@ -50,7 +53,7 @@ constexpr double kMostSquare = 1e200;
 // keeps its sign under any rounding of its factors by a few ulps.
 constexpr double kSignMargin = 1e-12;
 
-Point Unit(const Point& v)
+[[gnu::always_inline]] inline Point Unit(const Point& v)
 {
     const double length = Length(v);
     return length > 0 ? v / length : v;
@@ -60,7 +63,7 @@ Point Unit(const Point& v)
 // the rounding of both sums and of the unit's quotients (each within a few
 // ulps of the sum of the terms' sizes), its own sign answers, and the square
 // root and quotients are left to the few contacts that end an interval.
-bool UnitFacesAway(const Point& v, const Point& u)
+[[gnu::always_inline]] inline bool UnitFacesAway(const Point& v, const Point& u)
 {
     const double length2 = LengthSquared(v);
     if (length2 > kLeastSquare && length2 < kMostSquare) {
@@ -79,7 +82,8 @@ Point Along(double t)
 
 // The roots of a t^2 + b t + c = 0 in order; false without two (a = 0 or a
 // negative discriminant).
-bool QuadraticRoots(double a, double b, double c, double& t1, double& t2, double touching = 0)
+[[gnu::always_inline]] inline bool QuadraticRoots(double a, double b, double c, double& t1,
+                                                  double& t2, double touching = 0)
 {
     if (a == 0)
         return false;
@@ -97,7 +101,8 @@ bool QuadraticRoots(double a, double b, double c, double& t1, double& t2, double
 }
 
 // The coefficients of g, known to be a quadratic in t, from three values.
-template <class G> void QuadraticOf(G g, double& a, double& b, double& c)
+template <class G>
+[[gnu::always_inline]] inline void QuadraticOf(G g, double& a, double& b, double& c)
 {
     const double g0 = g(0.0), g1 = g(1.0), gm = g(-1.0);
     c = g0;
@@ -107,7 +112,8 @@ template <class G> void QuadraticOf(G g, double& a, double& b, double& c)
 
 // Barycentric test of a point in the facet's plane: both coordinates and
 // their sum within [0, 1].
-bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
+[[gnu::always_inline]] inline bool InsideFacet(const Point& p, const Point& a, const Point& b,
+                                               const Point& c)
 {
     const Point e1 = b - a, e2 = c - a, d = p - a;
     const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
@@ -122,7 +128,8 @@ bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
 
 // Whether the points' extents across the line and along Z' come within
 // the radius of the axis and within low to high.
-bool InReach(const Point* points, int count, double radius, double low, double high)
+[[gnu::always_inline]] inline bool InReach(const Point* points, int count, double radius,
+                                           double low, double high)
 {
     double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
     for (int i = 1; i < count; ++i) {
@@ -258,7 +265,7 @@ struct SElementQuadratic
 namespace {
 // The roots of the live equations; one without two (distinct, if asked) is
 // no longer live.
-void SolveQuadratics(SElementQuadratic (&equations)[3], bool distinct)
+[[gnu::always_inline]] inline void SolveQuadratics(SElementQuadratic (&equations)[3], bool distinct)
 {
     for (SElementQuadratic& q : equations)
         if (q.live)
@@ -278,7 +285,8 @@ SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 
 // |w|^2 - eta^2 - (rho0 + J eta)^2 with eta = u . w: zero where the point w
 // from the band's lower centre lies on its cone.
-double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
+[[gnu::always_inline]] inline double BandResidual(const Point& w, const Point& u,
+                                                  const SProjectionBand& band)
 {
     const double eta = Dot(u, w);
     const double rho = band.rho0 + band.slope * eta;
@@ -305,7 +313,8 @@ namespace {
 // band is flatter than the line's slope against the axis only one of them
 // is a contact.
 template <class Offer>
-void OfferBandRoots(const Point& u, const SProjectionBand& band, double t1, double t2, Offer offer)
+[[gnu::always_inline]] inline void OfferBandRoots(const Point& u, const SProjectionBand& band,
+                                                  double t1, double t2, Offer offer)
 {
     const double slope = band.slope;
     if (band.bothRoots) {
@@ -340,7 +349,10 @@ void CCutterProjection::VertexBandQuadratic(const Point& vertex, const SProjecti
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
     // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
-    const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
+    const auto g = [&](double t) __attribute__((always_inline))
+    {
+        return BandResidual(q - Along(t), u, band);
+    };
     QuadraticOf(g, out.a, out.b, out.c);
     out.base = q;
     out.live = true;
@@ -350,9 +362,11 @@ void CCutterProjection::VertexBandOffer(const SProjectionBand& band, std::int32_
                                         const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
-        BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
-    });
+    OfferBandRoots(
+        m_frame.axis, band, roots.t1,
+        roots.t2, [&](double t, bool entering) __attribute__((always_inline)) {
+            BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+        });
 }
 
 void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
@@ -377,8 +391,14 @@ void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SPr
         return;
     const double s0 = -Dot(a, d) + ud * Dot(u, a) * k2 + j * ud * band.rho0;
     const double s1 = d.x - ud * u.x * k2;
-    const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
-    const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
+    const auto at = [&](double t) __attribute__((always_inline))
+    {
+        return (s0 + s1 * t) / kk;
+    };
+    const auto g = [&](double t) __attribute__((always_inline))
+    {
+        return BandResidual(a + at(t) * d - Along(t), u, band);
+    };
     QuadraticOf(g, out.a, out.b, out.c);
     out.base = a;
     out.s0 = s0;
@@ -391,12 +411,14 @@ void CCutterProjection::EdgeBandOffer(const SProjectionEdge& edge, const SProjec
                                       std::int32_t k, const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
-        const double s = (roots.s0 + roots.s1 * t) / roots.kk;
-        if (s >= 0 && s <= edge.length)
-            BandContact(t, entering, roots.base + s * edge.unit, band.h0,
-                        band.top ? HUGE_VAL : band.height, j, k);
-    });
+    OfferBandRoots(
+        m_frame.axis, band, roots.t1,
+        roots.t2, [&](double t, bool entering) __attribute__((always_inline)) {
+            const double s = (roots.s0 + roots.s1 * t) / roots.kk;
+            if (s >= 0 && s <= edge.length)
+                BandContact(t, entering, roots.base + s * edge.unit, band.h0,
+                            band.top ? HUGE_VAL : band.height, j, k);
+        });
 }
 
 void CCutterProjection::RingContacts(const Point& vertex, double height, double inner, double outer,
@@ -541,7 +563,8 @@ void CCutterProjection::VertexSphereQuadratic(const Point& q, double r,
 void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SElementQuadratic& roots)
 {
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, bool entering) {
+    const auto offer = [&](double t, bool entering) __attribute__((always_inline))
+    {
         const Point outward = Along(t) - q;
         if (UnitFacesAway(outward, u))
             return;  // the upper half lies inside the shank
@@ -577,7 +600,8 @@ void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
     const Point& e = edge.unit;
     const double ae = roots.s0;
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, bool entering) {
+    const auto offer = [&](double t, bool entering) __attribute__((always_inline))
+    {
         const double s = e.x * t - ae;
         if (!(s >= 0 && s <= edge.length))
             return;
@@ -606,7 +630,9 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     if (n.x == 0)
         return;
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, const Point& normal, bool entering) {
+    const auto offer = [&](double t, const Point& normal, bool entering)
+        __attribute__((always_inline))
+    {
         const Point touch = Along(t) - r * normal;
         if (Dot(normal, u) < 0 || !InsideFacet(touch, a, b, c))
             return;
@@ -617,12 +643,9 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     offer((Dot(n, a) + r) / n.x, n, false);
 }
 
-// Flattened: the element contacts and their offers, each a few dozen
-// operations, cost more as calls (through the library's exported symbols)
-// than as code in line.
-[[gnu::flatten]] bool CCutterProjection::ProjectFacet(const Point& a, const Point& b,
-                                                      const Point& c, const Cxyz<float>& p1,
-                                                      const Cxyz<float>& p2, const Cxyz<float>& p3)
+bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point& c,
+                                     const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                     const Cxyz<float>& p3)
 {
     const CutterProfile& rows = m_cutter.profile;
     const auto n = static_cast<std::int32_t>(rows.size());

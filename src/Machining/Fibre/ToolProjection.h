@@ -117,30 +117,35 @@ public:
     void ResolveCodes(ProjectionIntervalList& intervals);
 
 private:
-    // The contacts of the elements of the cutter, defined inline beside
+    // The contacts of the elements of the cutter, defined in line beside
     // ProjectFacet, their only caller: as calls into the library they cost
     // more than much of their algebra.
-    inline void VertexBandQuadratic(const Cxyz<double>& q, const SProjectionBand& band,
-                                    SElementQuadratic& out) const;
-    inline void VertexBandOffer(const SProjectionBand& band, std::int32_t row,
-                                const SElementQuadratic& roots);
-    inline void EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
-                                  SElementQuadratic& out) const;
-    inline void EdgeBandOffer(const SProjectionEdge& edge, const SProjectionBand& band,
-                              std::int32_t row, const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void VertexBandQuadratic(const Cxyz<double>& q,
+                                                           const SProjectionBand& band,
+                                                           SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void
+    VertexBandOffer(const SProjectionBand& band, std::int32_t row, const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void EdgeBandQuadratic(const SProjectionEdge& edge,
+                                                         const SProjectionBand& band,
+                                                         SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void EdgeBandOffer(const SProjectionEdge& edge,
+                                                     const SProjectionBand& band, std::int32_t row,
+                                                     const SElementQuadratic& roots);
     inline void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
     inline void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
     inline void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b,
                                     const Cxyz<double>& c, std::int32_t row);
-    inline void VertexSphereQuadratic(const Cxyz<double>& q, double r,
-                                      SElementQuadratic& out) const;
-    inline void VertexSphereOffer(const Cxyz<double>& q, double r, const SElementQuadratic& roots);
-    inline void EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
-                                    SElementQuadratic& out) const;
-    inline void EdgeSphereOffer(const SProjectionEdge& edge, double r,
-                                const SElementQuadratic& roots);
-    inline void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b,
-                                    const Cxyz<double>& c, double r);
+    [[gnu::always_inline]] inline void VertexSphereQuadratic(const Cxyz<double>& q, double r,
+                                                             SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void VertexSphereOffer(const Cxyz<double>& q, double r,
+                                                         const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
+                                                           SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void EdgeSphereOffer(const SProjectionEdge& edge, double r,
+                                                       const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void FacetSphereContacts(const Cxyz<double>& a,
+                                                           const Cxyz<double>& b,
+                                                           const Cxyz<double>& c, double r);
 
     Cxyz<double> World(const Cxyz<double>& v) const;
     // The contact's code, worked out in world axes.
@@ -151,16 +156,17 @@ private:
                                                const SProjectionContact& c2);
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
-    inline void BandContact(double t, bool entering, const Cxyz<double>& touch, double base,
-                            double height, double slope, std::int32_t k);
+    [[gnu::always_inline]] inline void BandContact(double t, bool entering,
+                                                   const Cxyz<double>& touch, double base,
+                                                   double height, double slope, std::int32_t k);
     // A flat ring of the radii at the height of row k about the axis.
     inline void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
                              std::int32_t index);
-    inline Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
+    [[gnu::always_inline]] inline Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
     // Band k, when it exists and is not flat.
-    inline bool MakeBand(std::int32_t k, SProjectionBand& band) const;
+    [[gnu::always_inline]] inline bool MakeBand(std::int32_t k, SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
-    inline std::pair<double, double> BandExtent(std::int32_t k) const;
+    [[gnu::always_inline]] inline std::pair<double, double> BandExtent(std::int32_t k) const;
 
     const CCutter& m_cutter;
     const SProjectionFrame& m_frame;
@@ -169,8 +175,10 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
-    inline void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
-                     std::int32_t index, bool corner, bool cone, double slope, bool toUnit = false);
+    [[gnu::always_inline]] inline void Keep(double t, bool entering, const Cxyz<double>& point,
+                                            const Cxyz<double>& normal, std::int32_t index,
+                                            bool corner, bool cone, double slope,
+                                            bool toUnit = false);
 
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
@@ -244,7 +252,7 @@ private:
         double touch;
     };
     // A world point in the line's coordinates.
-    inline Cxyz<double> Local(const Cxyz<float>& p) const;
+    [[gnu::always_inline]] inline Cxyz<double> Local(const Cxyz<float>& p) const;
     void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                     const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     // The kept facets whose bound lies within the low end of the interval
