@@ -349,10 +349,7 @@ void CCutterProjection::VertexBandQuadratic(const Point& vertex, const SProjecti
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
     // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
-    const auto g = [&](double t) __attribute__((always_inline))
-    {
-        return BandResidual(q - Along(t), u, band);
-    };
+    const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
     QuadraticOf(g, out.a, out.b, out.c);
     out.base = q;
     out.live = true;
@@ -362,11 +359,9 @@ void CCutterProjection::VertexBandOffer(const SProjectionBand& band, std::int32_
                                         const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(
-        m_frame.axis, band, roots.t1,
-        roots.t2, [&](double t, bool entering) __attribute__((always_inline)) {
-            BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
-        });
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
+        BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    });
 }
 
 void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
@@ -391,14 +386,8 @@ void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SPr
         return;
     const double s0 = -Dot(a, d) + ud * Dot(u, a) * k2 + j * ud * band.rho0;
     const double s1 = d.x - ud * u.x * k2;
-    const auto at = [&](double t) __attribute__((always_inline))
-    {
-        return (s0 + s1 * t) / kk;
-    };
-    const auto g = [&](double t) __attribute__((always_inline))
-    {
-        return BandResidual(a + at(t) * d - Along(t), u, band);
-    };
+    const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
+    const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
     QuadraticOf(g, out.a, out.b, out.c);
     out.base = a;
     out.s0 = s0;
@@ -411,14 +400,12 @@ void CCutterProjection::EdgeBandOffer(const SProjectionEdge& edge, const SProjec
                                       std::int32_t k, const SElementQuadratic& roots)
 {
     const double j = band.slope;
-    OfferBandRoots(
-        m_frame.axis, band, roots.t1,
-        roots.t2, [&](double t, bool entering) __attribute__((always_inline)) {
-            const double s = (roots.s0 + roots.s1 * t) / roots.kk;
-            if (s >= 0 && s <= edge.length)
-                BandContact(t, entering, roots.base + s * edge.unit, band.h0,
-                            band.top ? HUGE_VAL : band.height, j, k);
-        });
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
+        const double s = (roots.s0 + roots.s1 * t) / roots.kk;
+        if (s >= 0 && s <= edge.length)
+            BandContact(t, entering, roots.base + s * edge.unit, band.h0,
+                        band.top ? HUGE_VAL : band.height, j, k);
+    });
 }
 
 void CCutterProjection::RingContacts(const Point& vertex, double height, double inner, double outer,
@@ -563,8 +550,7 @@ void CCutterProjection::VertexSphereQuadratic(const Point& q, double r,
 void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SElementQuadratic& roots)
 {
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, bool entering) __attribute__((always_inline))
-    {
+    const auto offer = [&](double t, bool entering) {
         const Point outward = Along(t) - q;
         if (UnitFacesAway(outward, u))
             return;  // the upper half lies inside the shank
@@ -600,8 +586,7 @@ void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
     const Point& e = edge.unit;
     const double ae = roots.s0;
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, bool entering) __attribute__((always_inline))
-    {
+    const auto offer = [&](double t, bool entering) {
         const double s = e.x * t - ae;
         if (!(s >= 0 && s <= edge.length))
             return;
@@ -630,9 +615,7 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     if (n.x == 0)
         return;
     const Point& u = m_frame.axis;
-    const auto offer = [&](double t, const Point& normal, bool entering)
-        __attribute__((always_inline))
-    {
+    const auto offer = [&](double t, const Point& normal, bool entering) {
         const Point touch = Along(t) - r * normal;
         if (Dot(normal, u) < 0 || !InsideFacet(touch, a, b, c))
             return;
