@@ -12,6 +12,9 @@
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
 
+// The small helpers of the contact algebra, and its members, are forced in
+// line: as calls (some through the library's exported symbols) they cost
+// more than their few dozen operations.
 namespace {
 using Point = Cxyz<double>;
 
@@ -24,6 +27,10 @@ constexpr double kLeadSlack = 0.01;
 constexpr std::size_t kCandidateRoom = 256;
 // How many interval ends of solved facets a query makes room for at once.
 constexpr std::size_t kEndRoom = 64;
+// How many solved facets and intervals a query makes room for at once.
+constexpr std::size_t kSolvedRoom = 32;
+// How many contacts a facet's projection makes room for at first.
+constexpr std::size_t kContactRoom = 32;
 // The direction of an end not yet coded, which no code has: its code is
 // then its place among the kept ends.
 constexpr float kDeferredEnd = -1;
@@ -39,11 +46,33 @@ constexpr double kDegenerateFacet2 = 1e-12;
 constexpr double kSquareToAxis = 1e-6;
 // The normal of a rim contact must not point outward beyond this.
 constexpr double kOutwardNormal = 1e-12;
+// Squares within these bounds neither underflow nor overflow their roots.
+constexpr double kLeastSquare = 1e-200;
+constexpr double kMostSquare = 1e200;
+// A dot product this far from 0, relative to the sum of its terms' sizes,
+// keeps its sign under any rounding of its factors by a few ulps.
+constexpr double kSignMargin = 1e-12;
 
-Point Unit(const Point& v)
+[[gnu::always_inline]] inline Point Unit(const Point& v)
 {
     const double length = Length(v);
     return length > 0 ? v / length : v;
+}
+
+// Whether Dot(Unit(v), u) is negative. Where |Dot(v, u)| stands far above
+// the rounding of both sums and of the unit's quotients (each within a few
+// ulps of the sum of the terms' sizes), its own sign answers, and the square
+// root and quotients are left to the few contacts that end an interval.
+[[gnu::always_inline]] inline bool UnitFacesAway(const Point& v, const Point& u)
+{
+    const double length2 = LengthSquared(v);
+    if (length2 > kLeastSquare && length2 < kMostSquare) {
+        const double d = Dot(v, u);
+        const double size = std::abs(v.x * u.x) + std::abs(v.y * u.y) + std::abs(v.z * u.z);
+        if (size > kLeastSquare && std::abs(d) > kSignMargin * size)
+            return d < 0;
+    }
+    return Dot(Unit(v), u) < 0;
 }
 
 Point Along(double t)
@@ -53,7 +82,8 @@ Point Along(double t)
 
 // The roots of a t^2 + b t + c = 0 in order; false without two (a = 0 or a
 // negative discriminant).
-bool QuadraticRoots(double a, double b, double c, double& t1, double& t2, double touching = 0)
+[[gnu::always_inline]] inline bool QuadraticRoots(double a, double b, double c, double& t1,
+                                                  double& t2, double touching = 0)
 {
     if (a == 0)
         return false;
@@ -71,7 +101,8 @@ bool QuadraticRoots(double a, double b, double c, double& t1, double& t2, double
 }
 
 // The coefficients of g, known to be a quadratic in t, from three values.
-template <class G> void QuadraticOf(G g, double& a, double& b, double& c)
+template <class G>
+[[gnu::always_inline]] inline void QuadraticOf(G g, double& a, double& b, double& c)
 {
     const double g0 = g(0.0), g1 = g(1.0), gm = g(-1.0);
     c = g0;
@@ -81,7 +112,8 @@ template <class G> void QuadraticOf(G g, double& a, double& b, double& c)
 
 // Barycentric test of a point in the facet's plane: both coordinates and
 // their sum within [0, 1].
-bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
+[[gnu::always_inline]] inline bool InsideFacet(const Point& p, const Point& a, const Point& b,
+                                               const Point& c)
 {
     const Point e1 = b - a, e2 = c - a, d = p - a;
     const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
@@ -96,7 +128,8 @@ bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
 
 // Whether the points' extents across the line and along Z' come within
 // the radius of the axis and within low to high.
-bool InReach(const Point* points, int count, double radius, double low, double high)
+[[gnu::always_inline]] inline bool InReach(const Point* points, int count, double radius,
+                                           double low, double high)
 {
     double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
     for (int i = 1; i < count; ++i) {
@@ -143,12 +176,12 @@ void CCutterProjection::AddContact(double t, bool entering, const Point& point, 
 }
 
 void CCutterProjection::Keep(double t, bool entering, const Point& point, const Point& normal,
-                             std::int32_t index, bool corner, bool cone, double slope)
+                             std::int32_t index, bool corner, bool cone, double slope, bool toUnit)
 {
     if (m_count == m_contacts.size()) {
         // Grown in steps and never shrunk: the facets of a query share the
         // room, and an append through the container is slow on this path.
-        m_contacts.resize(2 * m_count + 8);
+        m_contacts.resize(2 * m_count + kContactRoom);
         m_sorted.resize(m_contacts.size());
     }
     // Written field by field: a whole record built on the stack and copied
@@ -161,6 +194,7 @@ void CCutterProjection::Keep(double t, bool entering, const Point& point, const 
     contact.index = index;
     contact.corner = corner;
     contact.cone = cone;
+    contact.toUnit = toUnit;
     contact.slope = slope;
 }
 
@@ -171,8 +205,9 @@ Point CCutterProjection::World(const Point& v) const
 
 void CCutterProjection::EncodeEnd(SCutterContact& out, const SProjectionContact& c) const
 {
-    const Point normal =
-        c.cone ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis) : c.normal;
+    const Point normal = c.cone     ? Unit(c.normal + c.slope * Length(c.normal) * m_frame.axis)
+                         : c.toUnit ? Unit(c.normal)
+                                    : c.normal;
     EncodeContactPoint(out, World(c.point), World(normal), c.index, c.corner, m_cutter);
 }
 
@@ -198,6 +233,8 @@ struct SProjectionBand
     bool top;
     double radius;  // the larger of its two rows
     double low = 0, high = 0;
+    // Less steep against the axis than the line: both roots are contacts.
+    bool bothRoots = false;
 };
 
 // A facet edge from a to b with its length and, when that is not 0, its
@@ -209,7 +246,32 @@ struct SProjectionEdge
     Point unit;
 };
 
+// One element's contact equation a t^2 + b t + c = 0 along the line, what
+// its roots are read with (the vertex or edge start, shifted for a band; a
+// band edge's stationary point (s0 + s1 t) / kk, the sphere edge's A . e as
+// s0) and, once solved, its roots. A facet's elements are set up first and
+// solved together: their square roots and quotients then overlap instead of
+// each waiting on the offers before it.
+struct SElementQuadratic
+{
+    // Only live is set at first: the rest is written where it is read, and
+    // clearing it all for every element costs more than its algebra.
+    bool live = false;
+    double a, b, c, t1, t2;
+    Point base;
+    double s0, s1, kk;
+};
+
 namespace {
+// The roots of the live equations; one without two (distinct, if asked) is
+// no longer live.
+[[gnu::always_inline]] inline void SolveQuadratics(SElementQuadratic (&equations)[3], bool distinct)
+{
+    for (SElementQuadratic& q : equations)
+        if (q.live)
+            q.live = QuadraticRoots(q.a, q.b, q.c, q.t1, q.t2) && !(distinct && q.t1 == q.t2);
+}
+
 SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 {
     const auto n = static_cast<std::int32_t>(rows.size());
@@ -223,7 +285,8 @@ SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 
 // |w|^2 - eta^2 - (rho0 + J eta)^2 with eta = u . w: zero where the point w
 // from the band's lower centre lies on its cone.
-double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
+[[gnu::always_inline]] inline double BandResidual(const Point& w, const Point& u,
+                                                  const SProjectionBand& band)
 {
     const double eta = Dot(u, w);
     const double rho = band.rho0 + band.slope * eta;
@@ -240,17 +303,21 @@ bool CCutterProjection::MakeBand(std::int32_t k, SProjectionBand& band) const
     if (!band.top && band.height == 0)
         return false;
     std::tie(band.low, band.high) = BandExtent(k);
+    const Point& u = m_frame.axis;
+    band.bothRoots = u.x == 0 || std::abs(band.slope) < std::abs(u.z / u.x);
     return true;
 }
 
 namespace {
-// Which roots of a band's contact equation count, and as what: with the
-// band flatter than the line's slope against the axis only one of them is a
-// contact.
+// Which roots of a band's contact equation count, and as what: unless the
+// band is flatter than the line's slope against the axis only one of them
+// is a contact.
 template <class Offer>
-void OfferBandRoots(const Point& u, double slope, double t1, double t2, Offer offer)
+[[gnu::always_inline]] inline void OfferBandRoots(const Point& u, const SProjectionBand& band,
+                                                  double t1, double t2, Offer offer)
 {
-    if (u.x == 0 || std::abs(slope) < std::abs(u.z / u.x)) {
+    const double slope = band.slope;
+    if (band.bothRoots) {
         offer(t1, true);
         offer(t2, false);
     } else if ((u.x >= 0) == (slope > 0)) {
@@ -274,27 +341,31 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
     Keep(t, entering, w + base * u, inward, k, false, true, slope);
 }
 
-void CCutterProjection::VertexBandContacts(const Point& vertex, const SProjectionBand& band,
-                                           std::int32_t k)
+void CCutterProjection::VertexBandQuadratic(const Point& vertex, const SProjectionBand& band,
+                                            SElementQuadratic& out) const
 {
     if (!InReach(&vertex, 1, band.radius, band.low, band.high))
         return;
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
-    const double j = band.slope;
     // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
     const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
-    double a, b, c, t1, t2;
-    QuadraticOf(g, a, b, c);
-    if (!QuadraticRoots(a, b, c, t1, t2) || t1 == t2)
-        return;
-    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
-        BandContact(t, entering, q, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    QuadraticOf(g, out.a, out.b, out.c);
+    out.base = q;
+    out.live = true;
+}
+
+void CCutterProjection::VertexBandOffer(const SProjectionBand& band, std::int32_t k,
+                                        const SElementQuadratic& roots)
+{
+    const double j = band.slope;
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
+        BandContact(t, entering, roots.base, band.h0, band.top ? HUGE_VAL : band.height, j, k);
     });
 }
 
-void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
-                                         std::int32_t k)
+void CCutterProjection::EdgeBandQuadratic(const SProjectionEdge& edge, const SProjectionBand& band,
+                                          SElementQuadratic& out) const
 {
     const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, band.radius, band.low, band.high))
@@ -317,14 +388,23 @@ void CCutterProjection::EdgeBandContacts(const SProjectionEdge& edge, const SPro
     const double s1 = d.x - ud * u.x * k2;
     const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
     const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
-    double qa, qb, qc, t1, t2;
-    QuadraticOf(g, qa, qb, qc);
-    if (!QuadraticRoots(qa, qb, qc, t1, t2))
-        return;
-    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
-        const double s = at(t);
-        if (s >= 0 && s <= length)
-            BandContact(t, entering, a + s * d, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    QuadraticOf(g, out.a, out.b, out.c);
+    out.base = a;
+    out.s0 = s0;
+    out.s1 = s1;
+    out.kk = kk;
+    out.live = true;
+}
+
+void CCutterProjection::EdgeBandOffer(const SProjectionEdge& edge, const SProjectionBand& band,
+                                      std::int32_t k, const SElementQuadratic& roots)
+{
+    const double j = band.slope;
+    OfferBandRoots(m_frame.axis, band, roots.t1, roots.t2, [&](double t, bool entering) {
+        const double s = (roots.s0 + roots.s1 * t) / roots.kk;
+        if (s >= 0 && s <= edge.length)
+            BandContact(t, entering, roots.base + s * edge.unit, band.h0,
+                        band.top ? HUGE_VAL : band.height, j, k);
     });
 }
 
@@ -341,8 +421,8 @@ void CCutterProjection::RingContacts(const Point& vertex, double height, double 
     if (d2 < inner * inner || d2 > outer * outer)
         return;
     const Point point = q - Along(t) + height * u;
-    AddContact(t, true, point, u, index, false);
-    AddContact(t, false, point, u, index, false);
+    Keep(t, true, point, u, index, false, false, 0);
+    Keep(t, false, point, u, index, false, false, 0);
 }
 
 void CCutterProjection::VertexAnnulusContacts(const Point& vertex, std::int32_t k)
@@ -410,7 +490,7 @@ void CCutterProjection::EdgeCircleContacts(const SProjectionEdge& edge, std::int
             normal = -normal;
         if (Dot(normal, radial) > kOutwardNormal)
             return;
-        AddContact(t, entering, radial + rows[k].height * u, normal, k, true);
+        Keep(t, entering, radial + rows[k].height * u, normal, k, true, false, 0);
     };
     offer(t1, true);
     offer(t2, false);
@@ -447,7 +527,7 @@ void CCutterProjection::FacetCircleContacts(const Point& fa, const Point& fb, co
         const Point normal = nu > 0 ? n : nu < 0 ? -n : entering ? -n : n;
         if (!InsideFacet(touch, a, b, c) || Dot(touch - Along(t), normal) > 0)
             return;
-        AddContact(t, entering, touch - Along(t) + h * u, normal, k, true);
+        Keep(t, entering, touch - Along(t) + h * u, normal, k, true, false, 0);
     };
     const double t1 = Dot(a - reach, n) / n.x;
     offer(t1, Along(t1) + reach, true);
@@ -455,54 +535,69 @@ void CCutterProjection::FacetCircleContacts(const Point& fa, const Point& fb, co
     offer(t2, Along(t2) - reach, false);
 }
 
-void CCutterProjection::VertexSphereContacts(const Point& q, double r)
+void CCutterProjection::VertexSphereQuadratic(const Point& q, double r,
+                                              SElementQuadratic& out) const
 {
     if (!InReach(&q, 1, r, -r, r))
         return;
     // |q - C| = r.
-    double t1, t2;
-    if (!QuadraticRoots(1, -2 * q.x, LengthSquared(q) - r * r, t1, t2))
-        return;
-    const Point& u = m_frame.axis;
-    const auto offer = [&](double t, bool entering) {
-        const Point normal = Unit(Along(t) - q);
-        if (Dot(normal, u) < 0)
-            return;  // the upper half lies inside the shank
-        AddContact(t, entering, q - Along(t) + r * u, normal, 0, true);
-    };
-    offer(t1, true);
-    offer(t2, false);
+    out.a = 1;
+    out.b = -2 * q.x;
+    out.c = LengthSquared(q) - r * r;
+    out.live = true;
 }
 
-void CCutterProjection::EdgeSphereContacts(const SProjectionEdge& edge, double r)
+void CCutterProjection::VertexSphereOffer(const Point& q, double r, const SElementQuadratic& roots)
+{
+    const Point& u = m_frame.axis;
+    const auto offer = [&](double t, bool entering) {
+        const Point outward = Along(t) - q;
+        if (UnitFacesAway(outward, u))
+            return;  // the upper half lies inside the shank
+        Keep(t, entering, q - Along(t) + r * u, outward, 0, true, false, 0, true);
+    };
+    offer(roots.t1, true);
+    offer(roots.t2, false);
+}
+
+void CCutterProjection::EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
+                                            SElementQuadratic& out) const
 {
     const Point ends[2] = {edge.a, edge.b};
     if (!InReach(ends, 2, r, -r, r))
         return;
-    const double length = edge.length;
-    if (length == 0)
+    if (edge.length == 0)
         return;
     const Point& a = edge.a;
     const Point& e = edge.unit;
     // |P|^2 - (P . e)^2 = r^2 for P = A - C.
     const double ae = Dot(a, e);
-    double t1, t2;
-    if (!QuadraticRoots(1 - e.x * e.x, -2 * a.x + 2 * e.x * ae, LengthSquared(a) - ae * ae - r * r,
-                        t1, t2))
-        return;
+    out.a = 1 - e.x * e.x;
+    out.b = -2 * a.x + 2 * e.x * ae;
+    out.c = LengthSquared(a) - ae * ae - r * r;
+    out.s0 = ae;
+    out.live = true;
+}
+
+void CCutterProjection::EdgeSphereOffer(const SProjectionEdge& edge, double r,
+                                        const SElementQuadratic& roots)
+{
+    const Point& a = edge.a;
+    const Point& e = edge.unit;
+    const double ae = roots.s0;
     const Point& u = m_frame.axis;
     const auto offer = [&](double t, bool entering) {
         const double s = e.x * t - ae;
-        if (!(s >= 0 && s <= length))
+        if (!(s >= 0 && s <= edge.length))
             return;
         const Point foot = a + s * e;
-        const Point normal = Unit(Along(t) - foot);
-        if (Dot(normal, u) < 0)
+        const Point outward = Along(t) - foot;
+        if (UnitFacesAway(outward, u))
             return;
-        AddContact(t, entering, foot - Along(t) + r * u, normal, 0, true);
+        Keep(t, entering, foot - Along(t) + r * u, outward, 0, true, false, 0, true);
     };
-    offer(t1, true);
-    offer(t2, false);
+    offer(roots.t1, true);
+    offer(roots.t2, false);
 }
 
 void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, const Point& c,
@@ -524,7 +619,7 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
         const Point touch = Along(t) - r * normal;
         if (Dot(normal, u) < 0 || !InsideFacet(touch, a, b, c))
             return;
-        AddContact(t, entering, touch - Along(t) + r * u, normal, 0, true);
+        Keep(t, entering, touch - Along(t) + r * u, normal, 0, true, false, 0);
     };
     // n . (C - a) = -r and +r.
     offer((Dot(n, a) - r) / n.x, -n, true);
@@ -559,10 +654,19 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
         }
         SProjectionBand band;
         if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band)) {
-            for (const Point& p : v)
-                VertexBandContacts(p, band, i);
-            for (const SProjectionEdge& edge : edges)
-                EdgeBandContacts(edge, band, i);
+            SElementQuadratic vertexRoots[3], edgeRoots[3];
+            for (int e = 0; e < 3; ++e)
+                VertexBandQuadratic(v[e], band, vertexRoots[e]);
+            for (int e = 0; e < 3; ++e)
+                EdgeBandQuadratic(edges[e], band, edgeRoots[e]);
+            SolveQuadratics(vertexRoots, true);
+            SolveQuadratics(edgeRoots, false);
+            for (const SElementQuadratic& roots : vertexRoots)
+                if (roots.live)
+                    VertexBandOffer(band, i, roots);
+            for (int e = 0; e < 3; ++e)
+                if (edgeRoots[e].live)
+                    EdgeBandOffer(edges[e], band, i, edgeRoots[e]);
         }
         const std::int32_t k = i - 1;
         if (ball && k == 0)
@@ -576,10 +680,19 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
     }
     if (!stopped && ball) {
         const double r = m_cutter.cornerRadius;
-        for (const Point& p : v)
-            VertexSphereContacts(p, r);
-        for (const SProjectionEdge& edge : edges)
-            EdgeSphereContacts(edge, r);
+        SElementQuadratic vertexRoots[3], edgeRoots[3];
+        for (int e = 0; e < 3; ++e)
+            VertexSphereQuadratic(v[e], r, vertexRoots[e]);
+        for (int e = 0; e < 3; ++e)
+            EdgeSphereQuadratic(edges[e], r, edgeRoots[e]);
+        SolveQuadratics(vertexRoots, false);
+        SolveQuadratics(edgeRoots, false);
+        for (int e = 0; e < 3; ++e)
+            if (vertexRoots[e].live)
+                VertexSphereOffer(v[e], r, vertexRoots[e]);
+        for (int e = 0; e < 3; ++e)
+            if (edgeRoots[e].live)
+                EdgeSphereOffer(edges[e], r, edgeRoots[e]);
         FacetSphereContacts(a, b, c, r);
     } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
         // A flat bottom: a vertex met inside the disc touches no circle or
@@ -979,6 +1092,11 @@ void CToolProjectPos::SolveNearestFirst()
     }
     m_solved.clear();
     m_solvedIntervals.clear();
+    // Room for what a query solves as a rule: grown from nothing, each of
+    // these takes several blocks of the heap a query.
+    m_solved.reserve(kSolvedRoom);
+    m_solvedIntervals.reserve(kSolvedRoom);
+    intervals.reserve(kSolvedRoom);
     const auto project = [this](std::uint32_t index) {
         const SCandidate& facet = m_candidates[index];
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());

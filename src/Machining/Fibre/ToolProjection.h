@@ -13,6 +13,7 @@ class CToolProjectPos;
 class LiveWorkUnit;
 struct SProjectionBand;
 struct SProjectionEdge;
+struct SElementQuadratic;
 
 // Where a drop of the cutter came to rest: the tip height and the contact
 // (point relative to the tip, normal into the cutter, profile element). No
@@ -54,8 +55,9 @@ using DoubleArray = TArray<double>;
 // One contact of an element of the cutter with a facet feature along the
 // line: entering (a lo) or leaving (a hi); point relative to the tip and
 // normal into the cutter, in the line frame. On a cone the normal is the
-// contact's inward radial and slope the cone's: the unit normal is only
-// worked out for the contacts that end an interval.
+// contact's inward radial and slope the cone's; on the sphere, with toUnit,
+// the normal's direction: the unit normal is only worked out for the
+// contacts that end an interval.
 struct SProjectionContact
 {
     double t = 0;
@@ -64,6 +66,7 @@ struct SProjectionContact
     std::int32_t index = 0;
     bool corner = false;
     bool cone = false;
+    bool toUnit = false;
     double slope = 0;
 };
 
@@ -101,18 +104,6 @@ public:
     bool CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                     double t) const;
 
-    void VertexBandContacts(const Cxyz<double>& q, const SProjectionBand& band, std::int32_t row);
-    void EdgeBandContacts(const SProjectionEdge& edge, const SProjectionBand& band,
-                          std::int32_t row);
-    void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
-    void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
-    void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
-                             std::int32_t row);
-    void VertexSphereContacts(const Cxyz<double>& q, double r);
-    void EdgeSphereContacts(const SProjectionEdge& edge, double r);
-    void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
-                             double r);
-
     // point and normal in the line frame.
     void AddContact(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
                     std::int32_t index, bool corner);
@@ -127,24 +118,56 @@ public:
     void ResolveCodes(ProjectionIntervalList& intervals);
 
 private:
+    // The contacts of the elements of the cutter, defined in line beside
+    // ProjectFacet, their only caller: as calls into the library they cost
+    // more than much of their algebra.
+    [[gnu::always_inline]] inline void VertexBandQuadratic(const Cxyz<double>& q,
+                                                           const SProjectionBand& band,
+                                                           SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void
+    VertexBandOffer(const SProjectionBand& band, std::int32_t row, const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void EdgeBandQuadratic(const SProjectionEdge& edge,
+                                                         const SProjectionBand& band,
+                                                         SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void EdgeBandOffer(const SProjectionEdge& edge,
+                                                     const SProjectionBand& band, std::int32_t row,
+                                                     const SElementQuadratic& roots);
+    inline void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
+    inline void EdgeCircleContacts(const SProjectionEdge& edge, std::int32_t row);
+    inline void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b,
+                                    const Cxyz<double>& c, std::int32_t row);
+    [[gnu::always_inline]] inline void VertexSphereQuadratic(const Cxyz<double>& q, double r,
+                                                             SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void VertexSphereOffer(const Cxyz<double>& q, double r,
+                                                         const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void EdgeSphereQuadratic(const SProjectionEdge& edge, double r,
+                                                           SElementQuadratic& out) const;
+    [[gnu::always_inline]] inline void EdgeSphereOffer(const SProjectionEdge& edge, double r,
+                                                       const SElementQuadratic& roots);
+    [[gnu::always_inline]] inline void FacetSphereContacts(const Cxyz<double>& a,
+                                                           const Cxyz<double>& b,
+                                                           const Cxyz<double>& c, double r);
+
     Cxyz<double> World(const Cxyz<double>& v) const;
     // The contact's code, worked out in world axes.
     void EncodeEnd(SCutterContact& out, const SProjectionContact& contact) const;
     // The interval from contact c1 to c2 over the range: an end beyond it is
     // cut with no contact.
-    SFibreInterval IntervalFromContacts(const SProjectionContact& c1, const SProjectionContact& c2);
+    inline SFibreInterval IntervalFromContacts(const SProjectionContact& c1,
+                                               const SProjectionContact& c2);
     // The contact at t of a band's cone (base height, height, slope) with a
     // shifted point, when the point lies within the band.
-    void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
-                     double slope, std::int32_t k);
+    [[gnu::always_inline]] inline void BandContact(double t, bool entering,
+                                                   const Cxyz<double>& touch, double base,
+                                                   double height, double slope, std::int32_t k);
     // A flat ring of the radii at the height of row k about the axis.
-    void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
-                      std::int32_t index);
-    Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
+    inline void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
+                             std::int32_t index);
+    [[gnu::always_inline]] inline Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
     // Band k, when it exists and is not flat.
-    bool MakeBand(std::int32_t k, SProjectionBand& band) const;
+    [[gnu::always_inline]] inline bool MakeBand(std::int32_t k, SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
-    std::pair<double, double> BandExtent(std::int32_t k) const;
+    [[gnu::always_inline]] inline std::pair<double, double> BandExtent(std::int32_t k) const;
 
     const CCutter& m_cutter;
     const SProjectionFrame& m_frame;
@@ -153,8 +176,10 @@ private:
     const TArray<std::pair<double, double>>& m_rowExtents;
     const DoubleArray& m_lows;
     const DoubleArray& m_highs;
-    void Keep(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
-              std::int32_t index, bool corner, bool cone, double slope);
+    [[gnu::always_inline]] inline void Keep(double t, bool entering, const Cxyz<double>& point,
+                                            const Cxyz<double>& normal, std::int32_t index,
+                                            bool corner, bool cone, double slope,
+                                            bool toUnit = false);
 
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
@@ -237,7 +262,7 @@ private:
         double touch;
     };
     // A world point in the line's coordinates.
-    Cxyz<double> Local(const Cxyz<float>& p) const;
+    [[gnu::always_inline]] inline Cxyz<double> Local(const Cxyz<float>& p) const;
     void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                     const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     // The kept facets whose bound lies within the low end of the interval
