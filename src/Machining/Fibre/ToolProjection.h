@@ -227,6 +227,10 @@ public:
     const ProjectionIntervalList& Intervals() const { return intervals; }
     // Facets that reached the contact algebra, for the benchmarks.
     std::int64_t FacetsSolved() const { return m_facetsSolved; }
+    // A lower bound of the line parameters at which the cutter can touch
+    // the facet (line coordinates) along a line that does not rise; infinite
+    // when it never can. Public for the tests.
+    double EarliestTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
 
     const CCutter& cutter;
     Cxyz<double> origin;
@@ -270,9 +274,6 @@ private:
     // intervals then go into the result in the order of the lead and the
     // walk. Level lines keep that order throughout, rising lines the walk's.
     void SolveNearestFirst();
-    // A lower bound of the line parameters at which the cutter can touch
-    // the facet (line coordinates); infinite when it never can.
-    double EarliestTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
 
     std::int64_t m_facetsSolved = 0;
     // How far ahead of its reference point along the line the cutter

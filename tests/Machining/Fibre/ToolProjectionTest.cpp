@@ -427,3 +427,68 @@ TEST(CToolProjectPos, ContactsCodedAfterTheSolvingMatchThoseCodedAtOnce)
     EXPECT_GT(compared, 200);
 }
 }  // namespace
+
+namespace {
+// The bound that decides which facets are solved must never lie past the
+// first contact the contact algebra finds, whatever the cutter, the slope,
+// the facet's size and where it sits across the line; facets the bound
+// puts past a contact are never solved.
+TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
+{
+    const CFloatingPointTraps traps;
+    CCutter tapered;
+    CutterOutline outline;
+    outline.push_back({0, 0, 1, 0});
+    outline.push_back({1, 0, 3, 10});
+    outline.push_back({3, 10, 3, 30});
+    tapered.InitFromOutline(outline, 3);
+    const CCutter cutters[] = {FromRadii(2, 2), FromRadii(3, 1), FromRadii(3, 0), tapered};
+    constexpr double kFloatParameter = 2e-5;  // float interval ends up to 40
+    for (const CCutter& cutter : cutters)
+        for (const double fall : {0.0, 0.2, 0.81, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "kind " << cutter.kind << ", fall " << fall);
+            const Point x = Point{1, 0.4, -fall} / std::sqrt(1.16 + fall * fall);
+            const Point origin{0, 0, 5};
+            std::mt19937 random(11);
+            std::uniform_real_distribution<double> along(-8, 8), offset(-3.5, 3.5), size(0.2, 6),
+                unit(-0.5, 0.5);
+            int touched = 0, small = 0, close = 0;
+            for (int i = 0; i < 400; ++i) {
+                const double spread = size(random);
+                const Point centre = origin + along(random) * x +
+                                     Point{offset(random), offset(random), offset(random)};
+                Facet f;
+                for (Cxyz<float>& p : f)
+                    p = {static_cast<float>(centre.x + spread * unit(random)),
+                         static_cast<float>(centre.y + spread * unit(random)),
+                         static_cast<float>(centre.z + spread * unit(random))};
+                CToolProjectPos query(cutter, x, origin, {-40, 40}, -100, 100);
+                const auto local = [&](const Cxyz<float>& p) {
+                    const Point d = Point{p.x, p.y, p.z} - origin;
+                    return Point{Dot(query.frame.x, d), Dot(query.frame.y, d),
+                                 Dot(query.frame.z, d)};
+                };
+                const double bound = query.EarliestTouch(local(f[0]), local(f[1]), local(f[2]));
+                const CFacetSurfaces one({f});
+                LiveWorkUnit unit;
+                query.Project(one, unit);
+                SCOPED_TRACE(i);
+                if (query.Intervals().empty())
+                    continue;
+                const double first = query.Intervals()[0].low;
+                ASSERT_GT(first, -40);  // the contact lies inside the range
+                ++touched;
+                EXPECT_LE(bound, first + kFloatParameter);
+                if (spread < 1) {
+                    ++small;
+                    close += bound > first - 0.05 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(touched, 100);
+            // The ball is the reach's own shape: a bound that spares no
+            // facet would seldom come near a small facet's contact.
+            if (cutter.kind == kCutterBall)
+                EXPECT_GT(close, small / 3);
+        }
+}
+}  // namespace
