@@ -26,6 +26,18 @@ CCutter FromRadii(double radius, double corner)
     return cutter;
 }
 
+// A cone from a tip of radius 1 to radius 3 at height 10, then a shank.
+CCutter Tapered()
+{
+    CutterOutline outline;
+    outline.push_back({0, 0, 1, 0});
+    outline.push_back({1, 0, 3, 10});
+    outline.push_back({3, 10, 3, 30});
+    CCutter cutter;
+    cutter.InitFromOutline(outline, 3);
+    return cutter;
+}
+
 // One area of the given facets; the drop answers a fixed height.
 class CFacetSurfaces final : public IProjectionSurfaces
 {
@@ -241,16 +253,7 @@ TEST(CCutterProjection, InconsistentSequencesAreLoggedAndStillPaired)
 TEST(CCutterProjection, NearlyLevelLinesAgreeWithTheLevelKernel)
 {
     const CFloatingPointTraps traps;
-    CCutter tapered;
-    tapered.InitFromOutline(
-        [] {
-            CutterOutline outline;
-            outline.push_back({0, 0, 1, 0});
-            outline.push_back({1, 0, 3, 10});
-            outline.push_back({3, 10, 3, 30});
-            return outline;
-        }(),
-        3);
+    const CCutter tapered = Tapered();
     const CCutter cutters[] = {FromRadii(4, 0), FromRadii(3, 3), tapered};
     constexpr double kFall = 1e-7;  // per mm of the line
     for (const CCutter& cutter : cutters) {
@@ -287,12 +290,7 @@ namespace {
 TEST(CCutterProjection, AgreesWithAnIndependentPenetrationTest)
 {
     const CFloatingPointTraps traps;
-    CCutter tapered;
-    CutterOutline outline;
-    outline.push_back({0, 0, 1, 0});
-    outline.push_back({1, 0, 3, 10});
-    outline.push_back({3, 10, 3, 30});
-    tapered.InitFromOutline(outline, 3);
+    const CCutter tapered = Tapered();
     const CCutter cutters[] = {FromRadii(4, 0), FromRadii(3, 3), tapered};
     constexpr int kFacets = 60;
     constexpr double kTolerance = 2e-5;  // float parameters up to 60
@@ -436,12 +434,7 @@ namespace {
 TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
 {
     const CFloatingPointTraps traps;
-    CCutter tapered;
-    CutterOutline outline;
-    outline.push_back({0, 0, 1, 0});
-    outline.push_back({1, 0, 3, 10});
-    outline.push_back({3, 10, 3, 30});
-    tapered.InitFromOutline(outline, 3);
+    const CCutter tapered = Tapered();
     const CCutter cutters[] = {FromRadii(2, 2), FromRadii(3, 1), FromRadii(3, 0), tapered};
     constexpr double kFloatParameter = 2e-5;  // float interval ends up to 40
     for (const CCutter& cutter : cutters)
