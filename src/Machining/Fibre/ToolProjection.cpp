@@ -23,6 +23,12 @@ constexpr double kReach = 0.001;
 // How much nearer than its bound a facet may still be touched: the
 // touching slack of the contact algebra, with room to spare.
 constexpr double kLeadSlack = 0.01;
+// The least end a query is staged at: a result must begin short of the
+// end, and reach 0.
+constexpr double kLeastExpected = 0.02;
+// How far short of the expected end the result must begin: float ends and
+// the end itself cannot then tie with an end of a facet left out.
+constexpr double kExpectedMargin = 0.001;
 // How many candidates a query makes room for at once.
 constexpr std::size_t kCandidateRoom = 256;
 // How many interval ends of solved facets a query makes room for at once.
@@ -839,7 +845,7 @@ void CCutterProjection::ResolveCodes(ProjectionIntervalList& intervals)
 
 CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
                                  const std::pair<double, double>& range, double floor, float top)
-    : cutter(cutter), origin(origin), range(range), floor(floor)
+    : cutter(cutter), origin(origin), range(range), floor(floor), m_top(top), m_end(range.second)
 {
     horizontal = std::abs(dir.z) < kLevelLine;
     direction = dir;
@@ -855,15 +861,7 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
     rmax = rows.empty() ? 0 : rows.back().radius;
     const double r = cutter.cornerRadius;
 
-    const Point e0 = origin + range.first * direction;
-    const Point e1 = origin + range.second * direction;
-    const double reach = rmax + tolerance;
-    box[0] = static_cast<float>(std::min(e0.x, e1.x) - reach);
-    box[1] = static_cast<float>(std::max(e0.x, e1.x) + reach);
-    box[2] = static_cast<float>(std::min(e0.y, e1.y) - reach);
-    box[3] = static_cast<float>(std::max(e0.y, e1.y) + reach);
-    box[4] = static_cast<float>(std::min(e0.z, e1.z) - r - tolerance);
-    box[5] = static_cast<float>(std::max({e0.z, e1.z, static_cast<double>(top)}) + tolerance);
+    AimBox(range.second);
 
     const double zz = frame.z.z;
     const double xz = std::abs(frame.x.z);
@@ -905,6 +903,20 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
     }
 }
 
+void CToolProjectPos::AimBox(double end)
+{
+    m_end = end;
+    const Point e0 = origin + range.first * direction;
+    const Point e1 = origin + end * direction;
+    const double reach = rmax + tolerance;
+    box[0] = static_cast<float>(std::min(e0.x, e1.x) - reach);
+    box[1] = static_cast<float>(std::max(e0.x, e1.x) + reach);
+    box[2] = static_cast<float>(std::min(e0.y, e1.y) - reach);
+    box[3] = static_cast<float>(std::max(e0.y, e1.y) + reach);
+    box[4] = static_cast<float>(std::min(e0.z, e1.z) - cutter.cornerRadius - tolerance);
+    box[5] = static_cast<float>(std::max({e0.z, e1.z, static_cast<double>(m_top)}) + tolerance);
+}
+
 double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit)
 {
     const double r = cutter.cornerRadius;
@@ -922,6 +934,42 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
         resultParameter = origin.z - r - resultTipHeight;
         return resultParameter;
     }
+    // Facets touched only past the expected end cannot move a result that
+    // lies before it: taken first as far as that end, they are taken again
+    // over the whole line only when the result does not lie there.
+    const double expected = std::max(m_expected, kLeastExpected);
+    if (!horizontal && std::isfinite(m_lead) && expected < range.second) {
+        AimBox(expected);
+        CollectAndSolve(surfaces, unit);
+        if (Settled())
+            return Finish();
+        intervals.clear();
+        AimBox(range.second);
+    }
+    CollectAndSolve(surfaces, unit);
+    return Finish();
+}
+
+double CToolProjectPos::Finish()
+{
+    m_facet.ResolveCodes(intervals);
+    TakeFirstContact();
+    return 0;
+}
+
+bool CToolProjectPos::Settled() const
+{
+    // The interval the result is taken from (see TakeFirstContact) must
+    // reach 0 and begin short of the end, where no facet left out can
+    // begin an interval, join one or give an end.
+    const auto first =
+        std::find_if(intervals.begin(), intervals.end(),
+                     [](const SFibreInterval& i) { return i.low >= 0 || i.high >= 0; });
+    return first != intervals.end() && first->low < static_cast<float>(m_end - kExpectedMargin);
+}
+
+void CToolProjectPos::CollectAndSolve(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit)
+{
     m_keepFacets = true;
     m_candidates.clear();
     // Room for what a query keeps as a rule: growing from nothing copies
@@ -947,9 +995,6 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
     if (!horizontal)
         m_facet.DeferCodes();
     SolveNearestFirst();
-    m_facet.ResolveCodes(intervals);
-    TakeFirstContact();
-    return 0;
 }
 
 void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
@@ -980,7 +1025,7 @@ void CToolProjectPos::VisitBoxedFacet(const Cxyz<float>& p1, const Cxyz<float>& 
     if (m_keepFacets) {
         const double touch = m_reach > 0 ? EarliestTouch(a, b, c) : -HUGE_VAL;
         // Touched past the line's end, if at all: no interval comes of it.
-        if (touch > range.second + kLeadSlack)
+        if (touch > m_end + kLeadSlack)
             return;
         m_candidates.push_back({p1, p2, p3, std::min(std::min(x1, x2), x3) - m_lead, touch});
         return;

@@ -210,6 +210,9 @@ public:
 
     // Fills the result; the result parameter for a vertical line, else 0.
     double Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
+    // A line parameter the result likely lies before, from a neighbouring
+    // query. Only the time the query takes depends on it.
+    void Expect(double end) { m_expected = end; }
     // Outside Project the facet is solved at once; during it the facets are
     // kept and solved once the walk is over, nearest along the line first.
     void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
@@ -274,8 +277,19 @@ private:
     // intervals then go into the result in the order of the lead and the
     // walk. Level lines keep that order throughout, rising lines the walk's.
     void SolveNearestFirst();
+    // The swept box and the facets' cut-off for the line up to end.
+    void AimBox(double end);
+    // Walks the facets the box reaches and solves the candidates.
+    void CollectAndSolve(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
+    // Whether the facets up to m_end decide the result.
+    bool Settled() const;
+    double Finish();
 
     std::int64_t m_facetsSolved = 0;
+    float m_top = 0;
+    // The line parameter past which facets are not taken.
+    double m_end = 0;
+    double m_expected = HUGE_VAL;
     // How far ahead of its reference point along the line the cutter
     // reaches; infinite when its shaft rises ahead, and the facets are then
     // solved in the walk's order, every one.

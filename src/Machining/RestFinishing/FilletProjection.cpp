@@ -64,14 +64,21 @@ struct SPush
     double travel = 0;
 };
 
+// How far past the last push's touch the next is expected to touch: the
+// parameters of neighbouring pushes seldom differ by more.
+constexpr double kExpectedAhead = 0.15;
+
 SPush Push(const SFilletPlan& plan, const CCutter& cutter, const FilletPoint& start,
            const FilletPoint& d, std::pair<double, double> range, double floor)
 {
     ++plan.queries;
     const CBoxSetProjectionSurfaces surfaces(*plan.surfaces);
     CToolProjectPos query(cutter, d, start, range, floor, plan.surfaces->GetExtents().zmax);
+    if (std::isfinite(plan.lastTouch))
+        query.Expect(plan.lastTouch + kExpectedAhead);
     LiveWorkUnit detached;
     query.Project(surfaces, detached);
+    plan.lastTouch = query.resultContact.code == kNoContactCode ? HUGE_VAL : query.resultParameter;
     return {{query.resultX, query.resultY, query.resultTipHeight},
             query.resultContact,
             query.resultParameter};

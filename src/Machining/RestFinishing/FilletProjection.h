@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -108,6 +109,9 @@ struct SFilletPlan
 
     // Projections made, for the benchmarks.
     mutable std::uint64_t queries = 0;
+    // Where along its line the last projection touched (infinite when it
+    // met nothing): the next, a neighbour as a rule, touches near there.
+    mutable double lastTouch = HUGE_VAL;
 };
 
 // A cap on the samples RefinePass inserts into one gap and into one pass:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -278,6 +279,79 @@ TEST(CBoxSetProjectionSurfaces, FacetsPassedOverNeverChangeTheResultOverASweepOf
                     }
     EXPECT_EQ(lines, 3 * 7 * 6 * 5 * 3);
     EXPECT_LT(solved * 4, walked);
+}
+
+TEST(CBoxSetProjectionSurfaces, AnExpectedEndNeverChangesAnyBitOfTheResult)
+{
+    // Every line of a sweep down onto a wavy sheet under a wall, projected
+    // as it stands and told to expect its result before ends short of it,
+    // at it, just past it and far past it: position, tip, parameter and
+    // contact stay the same to the bit. An end short of the result costs a
+    // second walk.
+    std::vector<Facet> facets;
+    AddSheet(facets, -10, 10, 0.5f, [](float x, float y) {
+        return static_cast<float>(std::sin(0.7 * x) * std::cos(0.5 * y));
+    });
+    facets.push_back({{{6, -10, -2}, {6, 10, -2}, {6, 10, 8}}});
+    facets.push_back({{{6, -10, -2}, {6, 10, 8}, {6, -10, 8}}});
+    const CCutter ball = CutterFromRadii(2, 2);
+    const CCutter bull = CutterFromRadii(1.5, 0.5);
+    SFacetBoxSet fixture(facets, ball);
+    EvaBoxSet& set = *fixture.holder.Get();
+    ASSERT_TRUE(set.built);
+    const CBoxSetProjectionSurfaces surfaces(set);
+    struct SAnswer
+    {
+        double x, y, tip, parameter;
+        SCutterContact contact;
+        std::int64_t solved;
+    };
+    const auto project = [&](const CCutter& cutter, const Cxyz<double>& direction,
+                             const Cxyz<double>& origin, double floor, const double* end) {
+        CToolProjectPos query(cutter, direction, origin, {-1, 2.5}, floor, set.GetExtents().zmax);
+        if (end)
+            query.Expect(*end);
+        LiveWorkUnit unit;
+        query.Project(surfaces, unit);
+        return SAnswer{query.resultX,         query.resultY,       query.resultTipHeight,
+                       query.resultParameter, query.resultContact, query.FacetsSolved()};
+    };
+    const Cxyz<double> directions[] = {{0.8, 0, -0.6},    {0.6, 0, -0.8},    {0.5, -0.5, -0.7},
+                                       {0.2, 0.1, -0.97}, {-0.3, 0.9, -0.3}, {0.7, 0.7, -0.1}};
+    int lines = 0, touching = 0;
+    std::int64_t rewalked = 0;
+    for (const CCutter* cutter : {&ball, &bull})
+        for (const Cxyz<double>& d : directions)
+            for (int i = 0; i < 6; ++i)
+                for (int j = 0; j < 4; ++j)
+                    for (double z : {2.4, 3.1, 3.9})
+                        for (double floor : {-100.0, 0.5}) {
+                            const Cxyz<double> direction = d / Length(d);
+                            const Cxyz<double> origin{-4 + 1.7 * i, -3.5 + 2.3 * j, z};
+                            const SAnswer as = project(*cutter, direction, origin, floor, nullptr);
+                            const double t = as.parameter;
+                            const double ends[] = {-3,       0,       0.01,     t - 0.05,
+                                                   t - 1e-4, t,       t + 1e-4, t + 0.002,
+                                                   t + 0.05, t + 0.5, 2.5,      40};
+                            ++lines;
+                            touching += IsNoContact(as.contact) ? 0 : 1;
+                            for (const double end : ends) {
+                                SCOPED_TRACE(testing::Message()
+                                             << "cutter " << cutter->radius << " from " << origin.x
+                                             << ", " << origin.y << ", " << z << " along " << d.x
+                                             << ", " << d.y << ", " << d.z << ", floor " << floor
+                                             << ", end " << end);
+                                const SAnswer staged =
+                                    project(*cutter, direction, origin, floor, &end);
+                                EXPECT_EQ(std::memcmp(&staged, &as, offsetof(SAnswer, solved)), 0);
+                                if (end == t - 0.05 && t > 0.1)
+                                    rewalked += staged.solved - as.solved;
+                            }
+                        }
+    EXPECT_EQ(lines, 2 * 6 * 6 * 4 * 3 * 2);
+    // Most lines touch, as the fixture means them to.
+    EXPECT_GT(touching * 2, lines);
+    EXPECT_GT(rewalked, 0);
 }
 }  // namespace
 
