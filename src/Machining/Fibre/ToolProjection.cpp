@@ -148,6 +148,121 @@ template <class G>
     return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
 }
 
+// Validity tests of the capsule's touches take this much in hand, and a
+// discriminant this far below 0 still touches: a touch on a boundary is
+// then counted rather than lost to rounding, and the bound only falls.
+constexpr double kCapsuleSlack = 1e-9;
+constexpr double kCapsuleDiscriminant = -1e-10;
+// Below these a quadratic's leading term, a cross product's square or a
+// rate along the line is taken as zero: the element is met, if at all,
+// at one of its ends first.
+constexpr double kCapsuleLeast = 1e-12;
+
+// The earlier root of a t^2 - 2 b t + c = 0 (a > 0); infinite without one.
+[[gnu::always_inline]] inline double EnteringRoot(double a, double b, double c)
+{
+    double disc = b * b - a * c;
+    if (disc < 0) {
+        if (disc < kCapsuleDiscriminant)
+            return HUGE_VAL;
+        disc = 0;
+    }
+    return (b - std::sqrt(disc)) / a;
+}
+
+// The line parameter at which a capsule of the radius about the half-line
+// from (t, 0, 0) up the unit axis u (u.y = 0) first touches the triangle:
+// its ball or its side first meets a vertex, an edge or, ball first, the
+// face. Every touch of the cutter that the capsule is comes at or after
+// it, up to rounding; infinite when it never touches.
+double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double radius,
+                         const Point& u)
+{
+    const double r2 = radius * radius;
+    const double ux = u.x;
+    const double along = 1 - ux * ux;  // |x - (x . u) u|^2 for x the line's direction
+    double first = HUGE_VAL;
+    const Point v[3] = {a, b, c};
+    for (const Point& p : v) {
+        // The ball: |p - C|^2 = r^2.
+        const double side2 = p.y * p.y + p.z * p.z;
+        if (side2 <= r2)
+            first = std::min(first, p.x - std::sqrt(r2 - side2));
+        // The side: |w|^2 - (w . u)^2 = r^2 for w = p - C, above the centre.
+        if (along > kCapsuleLeast) {
+            const double pu = Dot(p, u);
+            const double t = EnteringRoot(along, p.x - ux * pu, LengthSquared(p) - pu * pu - r2);
+            if (t < first && pu - t * ux >= -kCapsuleSlack)
+                first = t;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Point& p = v[i];
+        const Point d = v[(i + 1) % 3] - p;
+        const double length = Length(d);
+        if (length == 0)
+            continue;
+        const Point e = d / length;
+        // The ball on the edge's line, where its foot lies on the edge.
+        const double rate = 1 - e.x * e.x;
+        if (rate > kCapsuleLeast) {
+            const double pe = Dot(p, e);
+            const double t = EnteringRoot(rate, p.x - e.x * pe, LengthSquared(p) - pe * pe - r2);
+            if (t < first) {
+                const double foot = t * e.x - pe;
+                if (foot >= -kCapsuleSlack && foot <= length + kCapsuleSlack)
+                    first = t;
+            }
+        }
+        // The side on the edge's line: the lines' distance |(p - C) . m| / |m|
+        // falls linearly along the line; where it is r, the nearest points
+        // must lie on the edge and above the centre.
+        const Point m = Cross(u, e);
+        const double m2 = LengthSquared(m);
+        const double ue = Dot(u, e);
+        const double square = 1 - ue * ue;
+        if (m2 <= kCapsuleLeast || std::abs(m.x) <= kCapsuleLeast || square <= kCapsuleLeast)
+            continue;
+        const double pm = Dot(p, m);
+        const double reach = radius * std::sqrt(m2);
+        const double t = std::min((pm - reach) / m.x, (pm + reach) / m.x);
+        if (!(t < first))
+            continue;
+        const Point w = p - Along(t);
+        const double wu = Dot(w, u), we = Dot(w, e);
+        const double s = (ue * wu - we) / square;
+        const double eta = (wu - ue * we) / square;
+        if (s >= -kCapsuleSlack && s <= length + kCapsuleSlack && eta >= -kCapsuleSlack)
+            first = t;
+    }
+    // The ball on the face's plane, where its touch lies inside the face.
+    const Point cross = Cross(b - a, c - a);
+    const double c2 = LengthSquared(cross);
+    if (c2 > kCapsuleLeast) {
+        Point n = cross / std::sqrt(c2);
+        if (n.x < 0)
+            n = -n;
+        if (n.x > kCapsuleLeast) {
+            const double t = (Dot(n, a) - radius) / n.x;
+            if (t < first) {
+                const Point touch = Along(t) + radius * n;
+                const Point e1 = b - a, e2 = c - a, w = touch - a;
+                const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
+                const double d1 = Dot(w, e1), d2 = Dot(w, e2);
+                const double det = d11 * d22 - d12 * d12;
+                if (det > 0) {
+                    const double beta = (d22 * d1 - d12 * d2) / det;
+                    const double gamma = (d11 * d2 - d12 * d1) / det;
+                    if (beta >= -kCapsuleSlack && gamma >= -kCapsuleSlack &&
+                        beta + gamma <= 1 + kCapsuleSlack)
+                        first = t;
+                }
+            }
+        }
+    }
+    return first;
+}
+
 bool FinitePoint(const Cxyz<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -901,6 +1016,8 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
         }
         m_reach = std::sqrt(reach2) + kReach;
     }
+    m_capsule = cutter.kind == kCutterBall && rows.size() == 1 && rows[0].radius == r &&
+                rows[0].height == r && r > 0;
 }
 
 void CToolProjectPos::AimBox(double end)
@@ -1093,6 +1210,11 @@ double CToolProjectPos::EarliestTouch(const Point& a, const Point& b, const Poin
     return bound;
 }
 
+double CToolProjectPos::CapsuleTouch(const Point& a, const Point& b, const Point& c) const
+{
+    return CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis);
+}
+
 void CToolProjectPos::SolveNearestFirst()
 {
     // The result is the low end of the first interval reaching 0 or
@@ -1142,13 +1264,18 @@ void CToolProjectPos::SolveNearestFirst()
     m_solved.reserve(kSolvedRoom);
     m_solvedIntervals.reserve(kSolvedRoom);
     intervals.reserve(kSolvedRoom);
-    const auto project = [this](std::uint32_t index) {
+    const auto project = [this, &low](std::uint32_t index) {
         const SCandidate& facet = m_candidates[index];
+        const Point a = Local(facet.p1), b = Local(facet.p2), c = Local(facet.p3);
+        // A ball cutter is its capsule: where that first touches the facet
+        // bounds every interval the algebra would find, and most facets
+        // within the lead are first touched past the result.
+        if (m_capsule && CapsuleTouch(a, b, c) > low() + kLeadSlack)
+            return;
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());
         ++m_facetsSolved;
         m_facet.Clear();
-        const bool gave = m_facet.ProjectFacet(Local(facet.p1), Local(facet.p2), Local(facet.p3),
-                                               facet.p1, facet.p2, facet.p3);
+        const bool gave = m_facet.ProjectFacet(a, b, c, facet.p1, facet.p2, facet.p3);
         if (gave)
             for (const SFibreInterval& interval : m_facet.Intervals()) {
                 intervals.Add(interval);

@@ -234,6 +234,12 @@ public:
     // the facet (line coordinates) along a line that does not rise; infinite
     // when it never can. Public for the tests.
     double EarliestTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
+    // For a ball of one row, which is the capsule about the half-line up
+    // the axis from the reference point: where along the line that first
+    // touches the facet (line coordinates), the contact algebra's earliest
+    // contact up to rounding; infinite when it never does. Public for the
+    // tests.
+    double CapsuleTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
 
     const CCutter& cutter;
     Cxyz<double> origin;
@@ -298,6 +304,9 @@ private:
     // this of the half-line up the axis from the reference point; 0 where
     // the line rises and the facets are solved in the walk's order.
     double m_reach = 0;
+    // A ball of one row: its shank above the ball is as wide as the ball,
+    // and the cutter is the capsule about the half-line.
+    bool m_capsule = false;
     bool m_keepFacets = false;
     TArray<SCandidate> m_candidates;
     // A candidate's bound (the larger of its lead and touch) and its index.

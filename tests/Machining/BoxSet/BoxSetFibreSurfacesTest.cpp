@@ -49,7 +49,6 @@ struct SResult
     double x, tip, parameter;
     bool contact;
     std::size_t intervals;
-    float firstHigh;
 };
 
 SResult Project(EvaBoxSet& set, const CCutter& cutter, const Cxyz<double>& direction,
@@ -59,12 +58,8 @@ SResult Project(EvaBoxSet& set, const CCutter& cutter, const Cxyz<double>& direc
     CToolProjectPos query(cutter, direction, origin, range, floor, set.GetExtents().zmax);
     LiveWorkUnit unit;
     query.Project(surfaces, unit);
-    return {query.resultX,
-            query.resultTipHeight,
-            query.resultParameter,
-            !IsNoContact(query.resultContact),
-            query.Intervals().size(),
-            query.Intervals().empty() ? 0 : query.Intervals()[0].high};
+    return {query.resultX, query.resultTipHeight, query.resultParameter,
+            !IsNoContact(query.resultContact), query.Intervals().size()};
 }
 
 // The height field over x, y lo..hi as facets of the given size, two to a
@@ -129,15 +124,19 @@ TEST(CBoxSetProjectionSurfaces, ProjectsOntoTheBoxSetsFacets)
     EXPECT_NEAR(level.parameter, 15, 1e-5);
     EXPECT_TRUE(level.contact);
 
-    // The ball lands on the plate's face and leaves where the shank clears
-    // its far edge.
+    // The ball lands on the plate's face and, with every facet solved,
+    // leaves where the shank clears its far edge. A query solves only the
+    // facets that can touch before its result.
     const SResult inclined = Project(set, ball, {s, 0, -s}, {0, 0, 10}, {0, 30}, -100);
     EXPECT_NEAR(inclined.parameter, 7 * std::sqrt(2.0), 1e-5);
     EXPECT_NEAR(inclined.tip, 0, 1e-5);
     EXPECT_NEAR(inclined.x, 7, 1e-5);
     EXPECT_TRUE(inclined.contact);
-    ASSERT_EQ(inclined.intervals, 1u);
-    EXPECT_NEAR(inclined.firstHigh, 18 * std::sqrt(2.0), 1e-4);
+    EXPECT_EQ(inclined.intervals, 1u);
+    const SWalkComparison every(set, ball, {s, 0, -s}, {0, 0, 10}, {0, 30});
+    every.ExpectSameResult(true);
+    ASSERT_EQ(every.byWalk.Intervals().size(), 1u);
+    EXPECT_NEAR(every.byWalk.Intervals()[0].high, 18 * std::sqrt(2.0), 1e-4);
 
     const SResult missed = Project(set, ball, {s, 0, -s}, {0, 40, 10}, {0, 30}, -100);
     EXPECT_EQ(missed.parameter, 30);

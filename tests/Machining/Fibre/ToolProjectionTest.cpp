@@ -427,7 +427,7 @@ TEST(CToolProjectPos, ContactsCodedAfterTheSolvingMatchThoseCodedAtOnce)
 }  // namespace
 
 namespace {
-// The bound that decides which facets are solved must never lie past the
+// The bounds that decide which facets are solved must never lie past the
 // first contact the contact algebra finds, whatever the cutter, the slope,
 // the facet's size and where it sits across the line; facets the bound
 // puts past a contact are never solved.
@@ -445,7 +445,11 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
             std::mt19937 random(11);
             std::uniform_real_distribution<double> along(-8, 8), offset(-3.5, 3.5), size(0.2, 6),
                 unit(-0.5, 0.5);
-            int touched = 0, small = 0, close = 0;
+            // A ball of one row is its capsule, whose touch the algebra's
+            // first contact must match (a first touch that only grazes
+            // gives no interval, and the interval then starts later).
+            const bool capsuled = &cutter == &cutters[0] && fall > 0;
+            int touched = 0, small = 0, close = 0, exact = 0;
             for (int i = 0; i < 400; ++i) {
                 const double spread = size(random);
                 const Point centre = origin + along(random) * x +
@@ -462,6 +466,7 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
                                  Dot(query.frame.z, d)};
                 };
                 const double bound = query.EarliestTouch(local(f[0]), local(f[1]), local(f[2]));
+                const double capsule = query.CapsuleTouch(local(f[0]), local(f[1]), local(f[2]));
                 const CFacetSurfaces one({f});
                 LiveWorkUnit unit;
                 query.Project(one, unit);
@@ -472,6 +477,10 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
                 ASSERT_GT(first, -40);  // the contact lies inside the range
                 ++touched;
                 EXPECT_LE(bound, first + kFloatParameter);
+                if (capsuled) {
+                    EXPECT_LE(capsule, first + kFloatParameter);
+                    exact += capsule >= first - kFloatParameter ? 1 : 0;
+                }
                 if (spread < 1) {
                     ++small;
                     close += bound > first - 0.05 ? 1 : 0;
@@ -482,6 +491,8 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
             // facet would seldom come near a small facet's contact.
             if (cutter.kind == kCutterBall)
                 EXPECT_GT(close, small / 3);
+            if (capsuled)
+                EXPECT_GT(exact, touched * 9 / 10);
         }
 }
 }  // namespace
