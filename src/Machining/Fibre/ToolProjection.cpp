@@ -296,15 +296,19 @@ void CCutterProjection::AddContact(double t, bool entering, const Point& point, 
     Keep(t, entering, point, normal, index, corner, false, 0);
 }
 
+void CCutterProjection::GrowContacts()
+{
+    // Grown in steps and never shrunk: the facets of a query share the
+    // room, and an append through the container is slow on this path.
+    m_contacts.resize(2 * m_count + kContactRoom);
+    m_sorted.resize(m_contacts.size());
+}
+
 void CCutterProjection::Keep(double t, bool entering, const Point& point, const Point& normal,
                              std::int32_t index, bool corner, bool cone, double slope, bool toUnit)
 {
-    if (m_count == m_contacts.size()) {
-        // Grown in steps and never shrunk: the facets of a query share the
-        // room, and an append through the container is slow on this path.
-        m_contacts.resize(2 * m_count + kContactRoom);
-        m_sorted.resize(m_contacts.size());
-    }
+    if (m_count == m_contacts.size())
+        GrowContacts();
     // Written field by field: a whole record built on the stack and copied
     // in stalls on its reads of the halves just stored.
     SProjectionContact& contact = m_contacts[m_count++];
@@ -747,6 +751,43 @@ void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, cons
     offer((Dot(n, a) + r) / n.x, n, false);
 }
 
+void CCutterProjection::BandContacts(const Point (&v)[3], const SProjectionEdge (&edges)[3],
+                                     const SProjectionBand& band, std::int32_t k)
+{
+    SElementQuadratic vertexRoots[3], edgeRoots[3];
+    for (int e = 0; e < 3; ++e)
+        VertexBandQuadratic(v[e], band, vertexRoots[e]);
+    for (int e = 0; e < 3; ++e)
+        EdgeBandQuadratic(edges[e], band, edgeRoots[e]);
+    SolveQuadratics(vertexRoots, true);
+    SolveQuadratics(edgeRoots, false);
+    for (const SElementQuadratic& roots : vertexRoots)
+        if (roots.live)
+            VertexBandOffer(band, k, roots);
+    for (int e = 0; e < 3; ++e)
+        if (edgeRoots[e].live)
+            EdgeBandOffer(edges[e], band, k, edgeRoots[e]);
+}
+
+void CCutterProjection::SphereContacts(const Point (&v)[3], const SProjectionEdge (&edges)[3],
+                                       double r)
+{
+    SElementQuadratic vertexRoots[3], edgeRoots[3];
+    for (int e = 0; e < 3; ++e)
+        VertexSphereQuadratic(v[e], r, vertexRoots[e]);
+    for (int e = 0; e < 3; ++e)
+        EdgeSphereQuadratic(edges[e], r, edgeRoots[e]);
+    SolveQuadratics(vertexRoots, false);
+    SolveQuadratics(edgeRoots, false);
+    for (int e = 0; e < 3; ++e)
+        if (vertexRoots[e].live)
+            VertexSphereOffer(v[e], r, vertexRoots[e]);
+    for (int e = 0; e < 3; ++e)
+        if (edgeRoots[e].live)
+            EdgeSphereOffer(edges[e], r, edgeRoots[e]);
+    FacetSphereContacts(v[0], v[1], v[2], r);
+}
+
 bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point& c,
                                      const Cxyz<float>& p1, const Cxyz<float>& p2,
                                      const Cxyz<float>& p3)
@@ -774,21 +815,8 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
             break;
         }
         SProjectionBand band;
-        if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band)) {
-            SElementQuadratic vertexRoots[3], edgeRoots[3];
-            for (int e = 0; e < 3; ++e)
-                VertexBandQuadratic(v[e], band, vertexRoots[e]);
-            for (int e = 0; e < 3; ++e)
-                EdgeBandQuadratic(edges[e], band, edgeRoots[e]);
-            SolveQuadratics(vertexRoots, true);
-            SolveQuadratics(edgeRoots, false);
-            for (const SElementQuadratic& roots : vertexRoots)
-                if (roots.live)
-                    VertexBandOffer(band, i, roots);
-            for (int e = 0; e < 3; ++e)
-                if (edgeRoots[e].live)
-                    EdgeBandOffer(edges[e], band, i, edgeRoots[e]);
-        }
+        if ((i == n || rows[i - 1].height != rows[i].height) && MakeBand(i, band))
+            BandContacts(v, edges, band, i);
         const std::int32_t k = i - 1;
         if (ball && k == 0)
             continue;
@@ -800,21 +828,7 @@ bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point
         FacetCircleContacts(a, b, c, k);
     }
     if (!stopped && ball) {
-        const double r = m_cutter.cornerRadius;
-        SElementQuadratic vertexRoots[3], edgeRoots[3];
-        for (int e = 0; e < 3; ++e)
-            VertexSphereQuadratic(v[e], r, vertexRoots[e]);
-        for (int e = 0; e < 3; ++e)
-            EdgeSphereQuadratic(edges[e], r, edgeRoots[e]);
-        SolveQuadratics(vertexRoots, false);
-        SolveQuadratics(edgeRoots, false);
-        for (int e = 0; e < 3; ++e)
-            if (vertexRoots[e].live)
-                VertexSphereOffer(v[e], r, vertexRoots[e]);
-        for (int e = 0; e < 3; ++e)
-            if (edgeRoots[e].live)
-                EdgeSphereOffer(edges[e], r, edgeRoots[e]);
-        FacetSphereContacts(a, b, c, r);
+        SphereContacts(v, edges, m_cutter.cornerRadius);
     } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
         // A flat bottom: a vertex met inside the disc touches no circle or
         // band, so the disc itself is tested.

@@ -121,6 +121,14 @@ private:
     // The contacts of the elements of the cutter, defined in line beside
     // ProjectFacet, their only caller: as calls into the library they cost
     // more than much of their algebra.
+    // A band's and the ball's contacts with the facet's vertices and edges
+    // (and face), each one body with every helper in line: as calls, the
+    // helpers' lambdas cost more than their algebra.
+    [[gnu::flatten]] void BandContacts(const Cxyz<double> (&v)[3],
+                                       const SProjectionEdge (&edges)[3],
+                                       const SProjectionBand& band, std::int32_t k);
+    [[gnu::flatten]] void SphereContacts(const Cxyz<double> (&v)[3],
+                                         const SProjectionEdge (&edges)[3], double r);
     [[gnu::always_inline]] inline void VertexBandQuadratic(const Cxyz<double>& q,
                                                            const SProjectionBand& band,
                                                            SElementQuadratic& out) const;
@@ -181,6 +189,8 @@ private:
                                             bool corner, bool cone, double slope,
                                             bool toUnit = false);
 
+    // Out of line: the flattened bodies keep only the common path.
+    [[gnu::noinline]] void GrowContacts();
     // The first m_count are this facet's contacts.
     TArray<SProjectionContact> m_contacts;
     std::size_t m_count = 0;
