@@ -118,9 +118,6 @@ public:
     void ResolveCodes(ProjectionIntervalList& intervals);
 
 private:
-    // The contacts of the elements of the cutter, defined in line beside
-    // ProjectFacet, their only caller: as calls into the library they cost
-    // more than much of their algebra.
     // A band's and the ball's contacts with the facet's vertices and edges
     // (and face), each one body with every helper in line: as calls, the
     // helpers' lambdas cost more than their algebra.
@@ -129,6 +126,9 @@ private:
                                        const SProjectionBand& band, std::int32_t k);
     [[gnu::flatten]] void SphereContacts(const Cxyz<double> (&v)[3],
                                          const SProjectionEdge (&edges)[3], double r);
+    // The contacts of the elements of the cutter, defined in line beside
+    // ProjectFacet, their only caller: as calls into the library they cost
+    // more than much of their algebra.
     [[gnu::always_inline]] inline void VertexBandQuadratic(const Cxyz<double>& q,
                                                            const SProjectionBand& band,
                                                            SElementQuadratic& out) const;
