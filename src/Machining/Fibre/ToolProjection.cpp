@@ -117,9 +117,9 @@ template <class G>
 }
 
 // Barycentric test of a point in the facet's plane: both coordinates and
-// their sum within [0, 1].
+// their sum within [0, 1], widened by the slack.
 [[gnu::always_inline]] inline bool InsideFacet(const Point& p, const Point& a, const Point& b,
-                                               const Point& c)
+                                               const Point& c, double slack = 0)
 {
     const Point e1 = b - a, e2 = c - a, d = p - a;
     const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
@@ -129,7 +129,7 @@ template <class G>
         return false;
     const double beta = (d22 * d1 - d12 * d2) / det;
     const double gamma = (d11 * d2 - d12 * d1) / det;
-    return beta >= 0 && gamma >= 0 && beta + gamma <= 1;
+    return beta >= -slack && gamma >= -slack && beta + gamma <= 1 + slack;
 }
 
 // Whether the points' extents across the line and along Z' come within
@@ -244,20 +244,8 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
             n = -n;
         if (n.x > kCapsuleLeast) {
             const double t = (Dot(n, a) - radius) / n.x;
-            if (t < first) {
-                const Point touch = Along(t) + radius * n;
-                const Point e1 = b - a, e2 = c - a, w = touch - a;
-                const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
-                const double d1 = Dot(w, e1), d2 = Dot(w, e2);
-                const double det = d11 * d22 - d12 * d12;
-                if (det > 0) {
-                    const double beta = (d22 * d1 - d12 * d2) / det;
-                    const double gamma = (d11 * d2 - d12 * d1) / det;
-                    if (beta >= -kCapsuleSlack && gamma >= -kCapsuleSlack &&
-                        beta + gamma <= 1 + kCapsuleSlack)
-                        first = t;
-                }
-            }
+            if (t < first && InsideFacet(Along(t) + radius * n, a, b, c, kCapsuleSlack))
+                first = t;
         }
     }
     return first;
@@ -1093,10 +1081,16 @@ bool CToolProjectPos::Settled() const
     // The interval the result is taken from (see TakeFirstContact) must
     // reach 0 and begin short of the end, where no facet left out can
     // begin an interval, join one or give an end.
-    const auto first =
-        std::find_if(intervals.begin(), intervals.end(),
-                     [](const SFibreInterval& i) { return i.low >= 0 || i.high >= 0; });
-    return first != intervals.end() && first->low < static_cast<float>(m_end - kExpectedMargin);
+    const SFibreInterval* first = FirstReachingZero();
+    return first && first->low < static_cast<float>(m_end - kExpectedMargin);
+}
+
+const SFibreInterval* CToolProjectPos::FirstReachingZero() const
+{
+    for (const SFibreInterval& interval : intervals)
+        if (interval.high >= 0)
+            return &interval;
+    return nullptr;
 }
 
 void CToolProjectPos::CollectAndSolve(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit)
@@ -1235,10 +1229,8 @@ void CToolProjectPos::SolveNearestFirst()
     // beyond. A facet first touched past that low end can neither lower it
     // nor join an interval before it.
     const auto low = [this] {
-        for (const SFibreInterval& interval : intervals)
-            if (interval.high >= 0)
-                return static_cast<double>(interval.low);
-        return HUGE_VAL;
+        const SFibreInterval* first = FirstReachingZero();
+        return first ? static_cast<double>(first->low) : HUGE_VAL;
     };
     const auto solve = [this](const SCandidate& facet) {
         SolveFacet(Local(facet.p1), Local(facet.p2), Local(facet.p3), facet.p1, facet.p2, facet.p3);
@@ -1284,7 +1276,8 @@ void CToolProjectPos::SolveNearestFirst()
         // A ball cutter is its capsule: where that first touches the facet
         // bounds every interval the algebra would find, and most facets
         // within the lead are first touched past the result.
-        if (m_capsule && CapsuleTouch(a, b, c) > low() + kLeadSlack)
+        const double reach = low() + kLeadSlack;
+        if (m_capsule && std::isfinite(reach) && CapsuleTouch(a, b, c) > reach)
             return;
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());
         ++m_facetsSolved;

@@ -299,6 +299,8 @@ private:
     void CollectAndSolve(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
     // Whether the facets up to m_end decide the result.
     bool Settled() const;
+    // The first interval that reaches 0 or beyond; null when none does.
+    const SFibreInterval* FirstReachingZero() const;
     double Finish();
 
     std::int64_t m_facetsSolved = 0;
