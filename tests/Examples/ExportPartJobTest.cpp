@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
@@ -125,6 +126,15 @@ TEST(ExportPartJob, EachFileIsToldWithItsSize)
                 << entry.path();
     }
     EXPECT_NE(run.out.find("results: 4\n"), std::string::npos) << run.out;
+}
+
+TEST(ExportPartJob, PrintsWhatTheExamplesPageShows)
+{
+    const SKavrelRun& run = ExportRun();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const std::string& mismatch : DocumentedOutputMismatches(
+             kSource, "build/release/kavrel examples/export-part.mco --summary", run.out, run.Root()))
+        ADD_FAILURE() << mismatch;
 }
 
 TEST(ExportPartJob, STLAndRAWHoldTheSameTrianglesOfTheInsert)

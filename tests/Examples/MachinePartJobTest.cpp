@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Support/CanonMoves.h"
+#include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
@@ -312,6 +313,30 @@ TEST_F(MachinePartJob, WritesAnNCProgramThatTheInterpreterReadsToItsEnd)
     for (const int tool : {1, 2}) {
         SCOPED_TRACE(tool);
         EXPECT_NEAR(cut[tool], summed[tool], 0.005 * summed[tool] + 1);
+    }
+}
+
+// The README's quick start: what it says the job prints and how the program
+// it writes begins, the day aside.
+TEST_F(MachinePartJob, PrintsWhatTheReadmeShows)
+{
+    const SJobRun& run = Iges();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const std::string& mismatch :
+         DocumentedOutputMismatches(kSource, "build/release/kavrel examples/machine-part.mco --summary",
+                                    run.out, run.folder.Path()))
+        ADD_FAILURE() << mismatch;
+    std::vector<std::string> head = DocumentedBlock(kSource / "README.md", "(Program: part.ngc)");
+    ASSERT_GT(head.size(), 5u);
+    std::istringstream lines(run.program);
+    std::string line;
+    for (std::string& documented : head) {
+        ASSERT_TRUE(std::getline(lines, line));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("(Date: ", 0) == 0 && documented.rfind("(Date: ", 0) == 0)
+            continue;
+        EXPECT_EQ(line, documented);
     }
 }
 

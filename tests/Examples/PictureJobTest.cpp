@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/PNGPicture.h"
 #include "Support/ScratchFolder.h"
@@ -106,6 +108,38 @@ TEST(PictureJob, EachPictureIsToldWithItsSize)
 
 // From the top the 120 x 80 mm block fills the width at 5 pixels a
 // millimetre: rows 25 to 424, the through holes open to the background.
+TEST(PictureJob, PrintsWhatTheExamplesPageShows)
+{
+    const SPictureRun& run = PictureRun();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const std::string& mismatch : DocumentedOutputMismatches(
+             kSource, "build/release/kavrel examples/picture.mco --summary", run.out,
+             run.folder.Path()))
+        ADD_FAILURE() << mismatch;
+}
+
+// The README's picture is this job's last one, as it draws today:
+// scripts/readme-picture makes it again when the drawing or the toolpath
+// changes.
+TEST(PictureJob, TheReadmePictureIsCurrent)
+{
+    ASSERT_EQ(PictureRun().exitStatus, 0) << PictureRun().Context();
+    const SPNGPicture drawn = Decoded("picture.png");
+    const SPNGPicture committed = ReadPNGPicture(kSource / "docs/images/picture.png");
+    ASSERT_EQ(committed.width, drawn.width);
+    ASSERT_EQ(committed.height, drawn.height);
+    ASSERT_EQ(committed.rgb.size(), drawn.rgb.size());
+    // The optimised build that draws it and the tests' build may round a
+    // chord's end differently: a few pixels may differ, a changed picture
+    // differs in thousands.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgb.size(); i += 3)
+        differing += committed.rgb[i] != drawn.rgb[i] || committed.rgb[i + 1] != drawn.rgb[i + 1] ||
+                     committed.rgb[i + 2] != drawn.rgb[i + 2];
+    EXPECT_LE(differing, kWidth * kHeight / 1000)
+        << "docs/images/picture.png is stale: run scripts/readme-picture";
+}
+
 TEST(PictureJob, TheTopViewShowsTheBlockAndItsHoles)
 {
     ASSERT_EQ(PictureRun().exitStatus, 0) << PictureRun().Context();

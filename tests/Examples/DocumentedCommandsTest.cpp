@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/DocumentedCommands.h"
+#include "Support/ExampleJobFolder.h"
+#include "Support/ScratchFolder.h"
+
+// Every command line that README.md and docs/ tell a reader to run names
+// something the project has, and every kavrel job among them is run by a
+// test that names it: the pages cannot promise what the program no longer
+// does.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The commands of a line that chains them with &&.
+std::vector<std::string> Chained(const std::string& line)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at = line.find(" && "); at != std::string::npos;
+         at = line.find(" && ", from)) {
+        parts.push_back(line.substr(from, at - from));
+        from = at + 4;
+    }
+    parts.push_back(line.substr(from));
+    return parts;
+}
+
+std::string Unquoted(std::string text)
+{
+    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
+        text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// The text of every file of a folder with this extension, one after another.
+std::string SourcesOf(const fs::path& folder, const std::string& extension)
+{
+    std::string text;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == extension)
+            text += ReadWhole(entry.path());
+    return text;
+}
+
+bool IsExecutable(const fs::path& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IXUSR) != 0;
+}
+
+// What is wrong with one command of a page, empty when nothing is.
+std::string CheckCommand(const std::string& command)
+{
+    const std::vector<std::string> words = Words(command);
+    if (words.empty())
+        return "an empty command";
+    const std::string& program = words[0];
+    if (program.rfind("./scripts/", 0) == 0) {
+        if (!IsExecutable(kSource / program))
+            return program + " is not an executable script of the project";
+        if (program == "./scripts/bench") {
+            const std::string benchmarks = SourcesOf(kSource / "bench", ".cpp");
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                const std::string filter = "--benchmark_filter=";
+                if (words[i].rfind(filter, 0) != 0)
+                    continue;
+                // Each alternative names a benchmark of bench/ on its own.
+                std::string pattern = Unquoted(words[i].substr(filter.size()));
+                std::istringstream alternatives(pattern);
+                for (std::string alternative; std::getline(alternatives, alternative, '|');)
+                    if (!std::regex_search(benchmarks, std::regex(alternative)))
+                        return "no benchmark of bench/ matches " + alternative;
+            }
+        }
+        if (program == "./scripts/fuzz")
+            for (std::size_t i = 1; i < words.size(); ++i)
+                if (words[i].find_first_not_of("0123456789") != std::string::npos &&
+                    !fs::exists(kSource / "fuzz" / (words[i] + ".cpp")))
+                    return "no fuzz target " + words[i];
+        return {};
+    }
+    if (program == "cmake" || program == "ctest") {
+        const std::string presets = ReadWhole(kSource / "CMakePresets.json");
+        for (std::size_t i = 1; i + 1 < words.size(); ++i)
+            if (words[i] == "--preset" &&
+                presets.find("\"name\": \"" + words[i + 1] + "\"") == std::string::npos)
+                return "no preset " + words[i + 1];
+        return {};
+    }
+    if (program == "python3")
+        return words.size() > 1 && fs::exists(kSource / words[1]) ? ""
+                                                                  : "no script " + command;
+    if (program == "build/release/kavrel") {
+        // The job's macro or model is the project's, and a test runs it.
+        for (std::size_t i = 1; i < words.size(); ++i)
+            if (words[i].rfind("--", 0) != 0 && !fs::exists(kSource / words[i]))
+                return "no file " + words[i];
+        static const std::string tests = SourcesOf(kSource / "tests", ".cpp");
+        if (tests.find("\"" + command + "\"") == std::string::npos)
+            return "no test runs \"" + command + "\"";
+        return {};
+    }
+    return "no check knows the program " + program;
+}
+}  // namespace
+
+TEST(DocumentedCommands, NameWhatTheProjectHas)
+{
+    const std::vector<SDocumentedCommand> commands = DocumentedCommands(kSource);
+    ASSERT_GT(commands.size(), 10u);
+    bool quickStart = false;
+    for (const SDocumentedCommand& documented : commands) {
+        SCOPED_TRACE(documented.page.string() + ", line " + std::to_string(documented.line) +
+                     ": " + documented.command);
+        quickStart |= documented.page == "README.md" &&
+                      documented.command.rfind("./scripts/setup && build/release/kavrel", 0) == 0;
+        for (const std::string& command : Chained(documented.command))
+            EXPECT_EQ(CheckCommand(command), "");
+    }
+    EXPECT_TRUE(quickStart) << "the README's first command is gone";
+}
+
+// The checker itself: what it takes as a command and its output, and what it
+// refuses.
+TEST(DocumentedCommands, ReadsCommandsAndTheirOutputFromAPage)
+{
+    const CScratchFolder folder;
+    const fs::path root = folder.Path();
+    fs::create_directories(root / "docs");
+    std::ofstream(root / "README.md") << "Text.\n\n"
+                                         "    build/release/kavrel examples/first.mco\n\n"
+                                         "    results: 0\n\n"
+                                         "- a list item\n"
+                                         "    build/ that continues it\n\n"
+                                         "    cmake --preset x &&\n"
+                                         "        ctest --preset x\n";
+    std::ofstream(root / "docs/PAGE.md") << "# Page\n\n    not a command\n";
+    const std::vector<SDocumentedCommand> commands = DocumentedCommands(root);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].command, "build/release/kavrel examples/first.mco");
+    EXPECT_EQ(commands[0].output, std::vector<std::string>{"results: 0"});
+    EXPECT_EQ(commands[1].command, "cmake --preset x && ctest --preset x");
+    EXPECT_TRUE(commands[1].output.empty());
+    EXPECT_TRUE(
+        DocumentedOutputMismatches(root, "build/release/kavrel examples/first.mco", "results: 0\n",
+                                   "/tmp")
+            .empty());
+    EXPECT_EQ(DocumentedOutputMismatches(root, "build/release/kavrel examples/first.mco",
+                                         "results: 1\n", "/tmp")
+                  .size(),
+              1u);
+    EXPECT_EQ(CheckCommand("build/release/kavrel examples/none.mco"), "no file examples/none.mco");
+    EXPECT_EQ(CheckCommand("./scripts/bench --benchmark_filter='NoSuchBench'"),
+              "no benchmark of bench/ matches NoSuchBench");
+    EXPECT_EQ(CheckCommand("cmake --preset nowhere"), "no preset nowhere");
+    EXPECT_EQ(CheckCommand("make all"), "no check knows the program make");
+}
+
+// The host program's page opens with the outlines job and what it prints.
+TEST(DocumentedCommands, TheOutlinesJobPrintsWhatItsPageShows)
+{
+    const CScratchFolder folder;
+    PrepareExampleJobFolder(folder.Path(), kSource);
+    const std::string command = "cd '" + folder.Path() +
+                                "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
+                                "XDG_STATE_HOME=state '" +
+                                KAVREL_HOST_PROGRAM +
+                                "' examples/outlines.mco > out.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(folder / "err.txt");
+    for (const std::string& mismatch :
+         DocumentedOutputMismatches(kSource, "build/release/kavrel examples/outlines.mco",
+                                    ReadWhole(folder / "out.txt"), folder.Path()))
+        ADD_FAILURE() << mismatch;
+}
