@@ -74,7 +74,9 @@ std::string SourcesOf(const fs::path& folder, const std::string& extension)
 
 bool IsExecutable(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IXUSR) != 0;
 }
 
@@ -118,8 +120,7 @@ std::string CheckCommand(const std::string& command)
         return {};
     }
     if (program == "python3")
-        return words.size() > 1 && fs::exists(kSource / words[1]) ? ""
-                                                                  : "no script " + command;
+        return words.size() > 1 && fs::exists(kSource / words[1]) ? "" : "no script " + command;
     if (program == "build/release/kavrel") {
         // The job's macro or model is the project's, and a test runs it.
         for (std::size_t i = 1; i < words.size(); ++i)
@@ -140,8 +141,8 @@ TEST(DocumentedCommands, NameWhatTheProjectHas)
     ASSERT_GT(commands.size(), 10u);
     bool quickStart = false;
     for (const SDocumentedCommand& documented : commands) {
-        SCOPED_TRACE(documented.page.string() + ", line " + std::to_string(documented.line) +
-                     ": " + documented.command);
+        SCOPED_TRACE(documented.page.string() + ", line " + std::to_string(documented.line) + ": " +
+                     documented.command);
         quickStart |= documented.page == "README.md" &&
                       documented.command.rfind("./scripts/setup && build/release/kavrel", 0) == 0;
         for (const std::string& command : Chained(documented.command))
@@ -171,10 +172,9 @@ TEST(DocumentedCommands, ReadsCommandsAndTheirOutputFromAPage)
     EXPECT_EQ(commands[0].output, std::vector<std::string>{"results: 0"});
     EXPECT_EQ(commands[1].command, "cmake --preset x && ctest --preset x");
     EXPECT_TRUE(commands[1].output.empty());
-    EXPECT_TRUE(
-        DocumentedOutputMismatches(root, "build/release/kavrel examples/first.mco", "results: 0\n",
-                                   "/tmp")
-            .empty());
+    EXPECT_TRUE(DocumentedOutputMismatches(root, "build/release/kavrel examples/first.mco",
+                                           "results: 0\n", "/tmp")
+                    .empty());
     EXPECT_EQ(DocumentedOutputMismatches(root, "build/release/kavrel examples/first.mco",
                                          "results: 1\n", "/tmp")
                   .size(),

@@ -133,7 +133,8 @@ TEST(ExportPartJob, PrintsWhatTheExamplesPageShows)
     const SKavrelRun& run = ExportRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     for (const std::string& mismatch : DocumentedOutputMismatches(
-             kSource, "build/release/kavrel examples/export-part.mco --summary", run.out, run.Root()))
+             kSource, "build/release/kavrel examples/export-part.mco --summary", run.out,
+             run.Root()))
         ADD_FAILURE() << mismatch;
 }
 

@@ -322,9 +322,9 @@ TEST_F(MachinePartJob, PrintsWhatTheReadmeShows)
 {
     const SJobRun& run = Iges();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    for (const std::string& mismatch :
-         DocumentedOutputMismatches(kSource, "build/release/kavrel examples/machine-part.mco --summary",
-                                    run.out, run.folder.Path()))
+    for (const std::string& mismatch : DocumentedOutputMismatches(
+             kSource, "build/release/kavrel examples/machine-part.mco --summary", run.out,
+             run.folder.Path()))
         ADD_FAILURE() << mismatch;
     std::vector<std::string> head = DocumentedBlock(kSource / "README.md", "(Program: part.ngc)");
     ASSERT_GT(head.size(), 5u);

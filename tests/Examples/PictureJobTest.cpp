@@ -112,9 +112,9 @@ TEST(PictureJob, PrintsWhatTheExamplesPageShows)
 {
     const SPictureRun& run = PictureRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    for (const std::string& mismatch : DocumentedOutputMismatches(
-             kSource, "build/release/kavrel examples/picture.mco --summary", run.out,
-             run.folder.Path()))
+    for (const std::string& mismatch :
+         DocumentedOutputMismatches(kSource, "build/release/kavrel examples/picture.mco --summary",
+                                    run.out, run.folder.Path()))
         ADD_FAILURE() << mismatch;
 }
 

@@ -160,8 +160,8 @@ std::vector<std::string> DocumentedOutputMismatches(const fs::path& source,
                 line.replace(at, documentedRoot.size(), root.string());
         if (expected != printedLines)
             mismatches.push_back(documented.page.string() + ", line " +
-                                 std::to_string(documented.line) + ", shows:\n" +
-                                 Joined(expected) + "but it printed:\n" + Joined(printedLines));
+                                 std::to_string(documented.line) + ", shows:\n" + Joined(expected) +
+                                 "but it printed:\n" + Joined(printedLines));
     }
     return mismatches;
 }
