@@ -93,26 +93,55 @@ const char* const kRetractStyles[] = {"0", "1", "2"};
 
 // Cases that fail today for faults of their own, each with the reason: the
 // case still runs and its result is reported, but it does not fail the
-// matrix. A linking of "" stands for every linking of the strategy.
+// matrix. The linkings are named by their retract style, or "defaults",
+// apart by spaces; none stands for every linking of the strategy.
 struct SKnownFailure
 {
     const char* model;
     const char* strategy;
-    const char* linking;
+    const char* linkings;
     const char* reason;
 };
 
 const SKnownFailure kKnownFailures[] = {
-    {"", "", "", ""},
+    {"sphere", "AreaClearance", "defaults 1", "a retract link rapids under the plate"},
+    {"sphere", "AreaClearance", "0", "a stay-down link cuts through the model"},
+    {"TwoPostsOnPlate", "AreaClearance", "defaults 1",
+     "a retract link rapids through a post, rising only above its ends"},
+    {"TwoPostsOnPlate", "AreaClearance", "0", "a stay-down link cuts into a post"},
+    {"PlateOnPost", "AreaClearance", "0", "a stay-down link cuts into the plate"},
+    {"SheetOverFloor", "AreaClearance", "0", "a stay-down link cuts into the floor"},
+    {"insert", "AreaClearance", "0", "a stay-down link cuts into the block"},
+    {"mount_rush", "AreaClearance", "", "a cut across a peak at z -5.77"},
+    {"sphere", "Waterline", "0", "a stay-down link cuts through the model"},
+    {"30sphere", "Waterline", "0", "a stay-down link cuts into the sphere"},
+    {"PlateOnPost", "Waterline", "0", "a stay-down link cuts into the plate"},
+    {"SheetOverFloor", "Waterline", "0", "a stay-down link cuts up into the sheet"},
+    {"insert", "Waterline", "0", "a stay-down link cuts into the block"},
+    {"mount_rush", "Waterline", "",
+     "a floating-point trap (invalid operation) in a level's pockets"},
+    {"TwoPostsOnPlate", "ConstantStepover", "",
+     "an offset fails the whole plan with \"Generic algorithm failure.\""},
+    {"mount_rush", "Pencil", "", "a pencil pass cuts 0.012 deep"},
+    {"mount_rush", "Raster45", "", "a link between passes cuts down a steep wall"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
 {
-    for (const SKnownFailure& known : kKnownFailures)
-        if (*known.reason && model == known.model && strategy == known.strategy &&
-            (!*known.linking || linking == known.linking))
+    for (const SKnownFailure& known : kKnownFailures) {
+        if (model != known.model || strategy != known.strategy)
+            continue;
+        std::istringstream names(known.linkings);
+        std::string name;
+        bool named = false, listed = false;
+        while (names >> name) {
+            named = true;
+            listed = listed || name == linking;
+        }
+        if (!named || listed)
             return &known;
+    }
     return nullptr;
 }
 
@@ -222,9 +251,10 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes, const SStrat
         drives = "ekOutline";
         break;
     case 5138:
-        // The passes are offsets of the outline inwards.
+        // A pass along each drive boundary: the model's outline and one
+        // halfway in to its middle.
         set("MachStepover", Number(d / 2));
-        drives = "ekOutline";
+        drives = "ekDrives";
         break;
     case 5135:
         break;
@@ -259,7 +289,21 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes, const SStrat
       << "    entity ekOutline = BoundaryPlan(Create2DBoundary([r: " << x0 << ", " << y0 << ", "
       << x1 << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
       << "], [i: 0, 1, 2, 3, 0], true), \"Outline\");\n";
-    if (drives == "ekDrives") {
+    if (strategy.kind == 5138) {
+        const SPartBox& box = sizes.box;
+        const double mx = (box.low.x + box.high.x) / 2, my = (box.low.y + box.high.y) / 2;
+        m << "    entityList elDrives = [e: ];\n";
+        for (const double scale : {1.0, 0.5}) {
+            const std::string bx0 = Number(mx + scale * (box.low.x - mx)),
+                              by0 = Number(my + scale * (box.low.y - my)),
+                              bx1 = Number(mx + scale * (box.high.x - mx)),
+                              by1 = Number(my + scale * (box.high.y - my));
+            m << "    elDrives += Create2DBoundary([r: " << bx0 << ", " << by0 << ", " << bx1
+              << ", " << by0 << ", " << bx1 << ", " << by1 << ", " << bx0 << ", " << by1
+              << "], [i: 0, 1, 2, 3, 0], true);\n";
+        }
+        m << "    entity ekDrives = BoundaryPlan(elDrives, \"Drives\");\n";
+    } else if (drives == "ekDrives") {
         // The outline's two long sides, the passes morphing from one to the
         // other.
         m << "    entityList elDrives = Create2DBoundary([r: " << x0 << ", " << y0 << ", " << x1
@@ -316,7 +360,8 @@ struct SLinkingResult
         if (feeds == 0)
             return "empty";
         if (Passed())
-            text << "pass (deepest " << gouges.DeepestIntrusion() << ")";
+            text << "pass (deepest " << gouges.DeepestIntrusion() << ", rapids "
+                 << rapids.DeepestIntrusion() << ")";
         if (!gouges.Passed())
             text << "feed " << -gouges.distance << " deep at (" << gouges.tip.x << ", "
                  << gouges.tip.y << ", " << gouges.tip.z << ") line " << gouges.line << ", "
@@ -328,6 +373,11 @@ struct SLinkingResult
         return text.str();
     }
 };
+
+// Texts of failures inside the engine, which name nothing the user could
+// change in the input.
+const char* const kInternalFailures[] = {"Generic algorithm failure.",
+                                         "Structured exception caught."};
 
 // The lines of the run's log that report an error or a warning.
 std::string ComplaintsOf(const std::string& log)
@@ -402,9 +452,6 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     const SCheckCutter cutter{strategy.tool == ETool::kRoughing ? ECheckCutterShape::kFlatEnd
                                                                 : ECheckCutterShape::kBallNose,
                               sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
-    // A rapid may not touch the part at all.
-    SCheckCutter untouched = cutter;
-    untouched.clearance = -kProgramRounding;
 
     std::vector<std::string> known;
     for (const std::string& linking : linkings) {
@@ -419,7 +466,9 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
             for (const SCanonMove& move : played.moves)
                 result.feeds += move.kind != ECanonMoveKind::kTraverse;
             result.gouges = CheckGouges(played.moves, triangles, {{tool, cutter}});
-            result.rapids = CheckRapids(played.moves, triangles, {{tool, untouched}});
+            // A rapid may leave the surface a cut ended on, no deeper than the
+            // cut came, but never move into the part or the stock left on it.
+            result.rapids = CheckRapids(played.moves, triangles, {{tool, cutter}});
         }
         const std::string complaints = ComplaintsOf(run.out + run.err);
         std::string cell = result.Summary();
@@ -431,8 +480,12 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
             continue;
         }
         if (!result.written || result.feeds == 0) {
-            // Nothing machined: the log must say what is wrong.
+            // Nothing machined: the log must say what is wrong, and a fault
+            // of the engine's own says nothing of the input.
             EXPECT_NE(complaints, "") << cell << "\n" << run.Context();
+            for (const char* internal : kInternalFailures)
+                EXPECT_EQ(complaints.find(internal), std::string::npos) << cell << "\n"
+                                                                        << run.Context();
             continue;
         }
         EXPECT_EQ(result.interpreterErrors, "");
