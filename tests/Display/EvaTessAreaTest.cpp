@@ -452,3 +452,58 @@ TEST(EvaTessArea, MutatedTrimmedPlaneEndsUnsmoothedWithOneMessage)
     for (const std::uint32_t corner : {none, far})
         EXPECT_EQ(area.GetTipPositions()[corner], (Cxyz<float>{0, 0, 0})) << corner;
 }
+
+// The lonely-triangle scans stop after five. A strip of a plane leaning
+// along both axes is flanked by facets whose outer corners are lifted off
+// it: their normals turn aside so far that a bull nose would spread across
+// them (the expand-limit test), and none of them may be smoothed. The strip
+// wears away from its free end one facet a scan, each facet being scanned
+// before the neighbour whose removal leaves it lonely.
+TEST(EvaTessArea, LonelyTriangleScansStopAfterFive)
+{
+    SCapturedLogDatabase logged;
+    CEntityDatabase& database = logged.database;
+    constexpr std::uint32_t kColumns = 12;
+    constexpr float kCell = 10, kLift = 2.5f;
+    const auto point = [](float x, float y, float lift) {
+        return Cxyz<float>{x, y, 0.2f * x + 0.2f * y + lift};
+    };
+    const auto bottom = [](std::uint32_t i) { return 2 * i; };
+    const auto top = [](std::uint32_t i) { return 2 * i + 1; };
+    std::vector<Cxyz<float>> v;
+    for (std::uint32_t i = 0; i <= kColumns; ++i)
+        for (const float y : {0.25f * kCell, 0.75f * kCell})
+            v.push_back(point(static_cast<float>(i) * kCell, y, 0));
+    Triangles facets;
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        facets.push_back({bottom(i), bottom(i + 1), top(i)});
+        facets.push_back({bottom(i + 1), top(i + 1), top(i)});
+    }
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * kCell;
+        const auto below = static_cast<std::uint32_t>(v.size());
+        v.push_back(point(x, -0.5f * kCell, kLift));
+        facets.push_back({bottom(i + 1), bottom(i), below});
+        const auto above = static_cast<std::uint32_t>(v.size());
+        v.push_back(point(x, 1.5f * kCell, -kLift));
+        facets.push_back({top(i), top(i + 1), above});
+    }
+    const auto beyond = static_cast<std::uint32_t>(v.size());
+    v.push_back(point((kColumns + 0.75f) * kCell, 0.5f * kCell, kCell));
+    facets.push_back({top(kColumns), bottom(kColumns), beyond});
+
+    SmoothingParameters parameters = DisplayDefaults();
+    parameters.cutter.InitFromRadii(4, 2);
+    parameters.expandLimit = 1;
+    EvaTriangulatedSurface area(database, Mesh(database, v, facets), 12, 12, 0);
+    area.PrepareVertices();
+    area.BuildEdgeTable();
+    EXPECT_FALSE(area.SmoothPositions(parameters));
+    const std::vector<std::string> lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    // Five scans took one facet each; the fifth still found one to take.
+    EXPECT_EQ(lines[0], "information: Still knocking out lonely triangles after 5 scans 1\n");
+    EXPECT_EQ(
+        lines[1].rfind("warning: Surface kink or fold encountered:  should not smooth this.", 0),
+        0u);
+}
