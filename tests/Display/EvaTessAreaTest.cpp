@@ -377,3 +377,133 @@ TEST(EvaTessArea, LonelyTrianglesGoAndSingleTrianglesStay)
         down += (flags & EdgeDownSmoothed) != 0;
     EXPECT_EQ(down, 1u);  // 2-0 runs downward
 }
+
+// A trimmed plane with six holes and twelve pins whose mutated parameters
+// tessellate into facets that repeat a corner, lie along a line, fold back
+// over their neighbours, or reach a corner without coordinates or one far
+// out: the smoothing ends, smooths no position and says so once.
+TEST(EvaTessArea, MutatedTrimmedPlaneEndsUnsmoothedWithOneMessage)
+{
+    SCapturedLogDatabase logged;
+    CEntityDatabase& database = logged.database;
+    constexpr std::uint32_t kWide = 120, kHigh = 80;
+    std::vector<Cxyz<float>> v;
+    for (std::uint32_t j = 0; j <= kHigh; ++j)
+        for (std::uint32_t i = 0; i <= kWide; ++i) {
+            const auto x = static_cast<float>(i), y = static_cast<float>(j);
+            v.push_back({x, y, 0.3f * x + 0.2f * y});
+        }
+    const auto at = [](std::uint32_t i, std::uint32_t j) { return j * (kWide + 1) + i; };
+    // Holes: six blocks of 10 by 10 cells left out.
+    const auto inHole = [](std::uint32_t i, std::uint32_t j) {
+        for (std::uint32_t h = 0; h < 6; ++h) {
+            const std::uint32_t x0 = 10 + 35 * (h % 3), y0 = 15 + 40 * (h / 3);
+            if (i >= x0 && i < x0 + 10 && j >= y0 && j < y0 + 10)
+                return true;
+        }
+        return false;
+    };
+    Triangles facets;
+    for (std::uint32_t j = 0; j < kHigh; ++j)
+        for (std::uint32_t i = 0; i < kWide; ++i) {
+            if (inHole(i, j))
+                continue;
+            const std::uint32_t a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1),
+                                d = at(i, j + 1);
+            facets.push_back({a, b, c});
+            facets.push_back({a, c, d});
+        }
+    // Twelve pins, each a spike of the plane's vertex: its fan folds.
+    for (std::uint32_t p = 0; p < 12; ++p)
+        v[at(5 + 10 * p, 5 + 6 * (p % 2))].z += 25;
+    // The mutated facets, between the sound ones along the holes' rims.
+    const float nan = std::nanf("");
+    const std::uint32_t none = static_cast<std::uint32_t>(v.size());
+    v.push_back({nan, nan, nan});
+    const std::uint32_t far = static_cast<std::uint32_t>(v.size());
+    v.push_back({1e30f, -1e30f, 1e30f});
+    Triangles mutated;
+    for (std::uint32_t k = 0; k < 60; ++k) {
+        const std::uint32_t i = 10 + 35 * (k % 3), j = 15 + 40 * (k / 3 % 2) + k % 10;
+        const std::uint32_t a = at(i, j), b = at(i, j + 1), c = at(i, j + 2);
+        mutated.push_back({a, a, b});
+        mutated.push_back({a, b, b});
+        mutated.push_back({a, b, c});             // along the rim: no area
+        mutated.push_back({b, a, at(i - 1, j)});  // over its neighbour, wound back
+        mutated.push_back({a, b, k % 2 ? none : far});
+    }
+    for (std::size_t k = 0; k < mutated.size(); ++k)
+        facets.insert(facets.begin() + static_cast<std::ptrdiff_t>(k * 97 % facets.size()),
+                      mutated[k]);
+
+    EvaTriangulatedSurface area(database, Mesh(database, v, facets), 12, 12, 0);
+    area.PrepareVertices();
+    area.BuildEdgeTable();
+    EXPECT_FALSE(area.SmoothPositions(DisplayDefaults()));
+    const std::vector<std::string> lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        lines[0].rfind("warning: Surface kink or fold encountered:  should not smooth this.  ", 0),
+        0u)
+        << lines[0];
+    for (const std::uint32_t flags : area.GetEdgeFlags())
+        EXPECT_EQ(flags & (EdgeUpSmoothed | EdgeDownSmoothed), 0u);
+    // The corners without coordinates and far out have no tip position.
+    for (const std::uint32_t corner : {none, far})
+        EXPECT_EQ(area.GetTipPositions()[corner], (Cxyz<float>{0, 0, 0})) << corner;
+}
+
+// The lonely-triangle scans stop after five. A strip of a plane leaning
+// along both axes is flanked by facets whose outer corners are lifted off
+// it: their normals turn aside so far that a bull nose would spread across
+// them (the expand-limit test), and none of them may be smoothed. The strip
+// wears away from its free end one facet a scan, each facet being scanned
+// before the neighbour whose removal leaves it lonely.
+TEST(EvaTessArea, LonelyTriangleScansStopAfterFive)
+{
+    SCapturedLogDatabase logged;
+    CEntityDatabase& database = logged.database;
+    constexpr std::uint32_t kColumns = 12;
+    constexpr float kCell = 10, kLift = 2.5f;
+    const auto point = [](float x, float y, float lift) {
+        return Cxyz<float>{x, y, 0.2f * x + 0.2f * y + lift};
+    };
+    const auto bottom = [](std::uint32_t i) { return 2 * i; };
+    const auto top = [](std::uint32_t i) { return 2 * i + 1; };
+    std::vector<Cxyz<float>> v;
+    for (std::uint32_t i = 0; i <= kColumns; ++i)
+        for (const float y : {0.25f * kCell, 0.75f * kCell})
+            v.push_back(point(static_cast<float>(i) * kCell, y, 0));
+    Triangles facets;
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        facets.push_back({bottom(i), bottom(i + 1), top(i)});
+        facets.push_back({bottom(i + 1), top(i + 1), top(i)});
+    }
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * kCell;
+        const auto below = static_cast<std::uint32_t>(v.size());
+        v.push_back(point(x, -0.5f * kCell, kLift));
+        facets.push_back({bottom(i + 1), bottom(i), below});
+        const auto above = static_cast<std::uint32_t>(v.size());
+        v.push_back(point(x, 1.5f * kCell, -kLift));
+        facets.push_back({top(i), top(i + 1), above});
+    }
+    const auto beyond = static_cast<std::uint32_t>(v.size());
+    v.push_back(point((kColumns + 0.75f) * kCell, 0.5f * kCell, kCell));
+    facets.push_back({top(kColumns), bottom(kColumns), beyond});
+
+    SmoothingParameters parameters = DisplayDefaults();
+    parameters.cutter.InitFromRadii(4, 2);
+    parameters.expandLimit = 1;
+    EvaTriangulatedSurface area(database, Mesh(database, v, facets), 12, 12, 0);
+    area.PrepareVertices();
+    area.BuildEdgeTable();
+    EXPECT_FALSE(area.SmoothPositions(parameters));
+    const std::vector<std::string> lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    // Five scans took one facet each; the fifth still found one to take.
+    EXPECT_EQ(lines[0], "information: Still knocking out lonely triangles after 5 scans 1\n");
+    EXPECT_EQ(
+        lines[1].rfind("warning: Surface kink or fold encountered:  should not smooth this.", 0),
+        0u);
+}
