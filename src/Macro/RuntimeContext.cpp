@@ -1,5 +1,7 @@
 #include "Macro/RuntimeContext.h"
 
+#include <typeinfo>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -14,17 +16,47 @@
 
 void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
 {
-    m_lists[id] = std::move(list);
-}
-
-MList* CGlobalListStore::Find(std::int32_t id) const
-{
-    const auto found = m_lists.find(id);
-    return found == m_lists.end() ? nullptr : found->second.get();
+    if (id < 0)
+        return;
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= m_lists.size())
+        m_lists.resize(index + 1);
+    m_lists[index] = std::move(list);
 }
 
 bool IsListOfCode(const MList* list, std::uint32_t code)
 {
+    if (!list)
+        return false;
+    const std::type_info* address = &typeid(*list);
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        if (address == &typeid(BoolList))
+            return true;
+        break;
+    case MACRO_TYPE_INT:
+        if (address == &typeid(IntList))
+            return true;
+        break;
+    case MACRO_TYPE_REAL:
+        if (address == &typeid(RealList))
+            return true;
+        break;
+    case MACRO_TYPE_ENTITY:
+        if (address == &typeid(EntityList))
+            return true;
+        break;
+    case MACRO_TYPE_STRING:
+        if (address == &typeid(StringList))
+            return true;
+        break;
+    case MACRO_TYPE_POINT:
+        if (address == &typeid(PointList))
+            return true;
+        break;
+    default:
+        return false;
+    }
     switch (code) {
     case MACRO_TYPE_BOOL:
         return AsBoolList(list) != nullptr;
@@ -166,15 +198,6 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
     } catch (const CMacroTerminateException&) {
         return false;
     }
-    return true;
-}
-
-bool CMacroRuntimeContext::CallFunctionById(std::int32_t id)
-{
-    CMacroFunction* function = m_environment.FindFunction(id);
-    if (!function)
-        return false;
-    Invoke(*function);
     return true;
 }
 

@@ -25,11 +25,17 @@ class CGlobalListStore
 public:
     virtual ~CGlobalListStore() = default;
     void Put(std::int32_t id, std::unique_ptr<MList> list);
-    MList* Find(std::int32_t id) const;  // null when absent
+    // Null when absent.
+    MList* Find(std::int32_t id) const
+    {
+        const auto index = static_cast<std::size_t>(id);
+        return id >= 0 && index < m_lists.size() ? m_lists[index].get() : nullptr;
+    }
     void Clear() { m_lists.clear(); }
 
 private:
-    std::map<std::int32_t, std::unique_ptr<MList>> m_lists;
+    // By id: the ids of an environment's globals run from 1 without gaps.
+    std::vector<std::unique_ptr<MList>> m_lists;
 };
 
 // What a run keeps of one plan between built-in calls (its evaluator): made
@@ -86,8 +92,15 @@ public:
     // The same with an argument list whose length the caller decides.
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::span<MList* const> arguments);
-    // For the call node, which has pushed the result entry and the arguments.
-    bool CallFunctionById(std::int32_t id);
+    // For the call node, which has pushed the result entry and the arguments;
+    // false for a symbol without a function.
+    bool CallSymbolFunction(const CMacroSymbol& symbol)
+    {
+        if (!symbol.function)
+            return false;
+        Invoke(*symbol.function);
+        return true;
+    }
 
     // Opens a block: the base moves to the top of the stack.
     void PushMark()

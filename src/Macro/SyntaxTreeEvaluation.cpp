@@ -269,7 +269,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
     CMacroMarkScope call(context);
-    if (!context.CallFunctionById(m_function->id))
+    if (!context.CallSymbolFunction(*m_function))
         RaiseAtNode();
     return true;
 }
@@ -1072,7 +1072,7 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& declarator : *m_declarators) {
         CMacroHeightScope declaratorMark(context);
         // A bare variable would only push its list: it needs nothing.
-        if (dynamic_cast<CMacroAssignmentNode*>(declarator.get()))
+        if (declarator->IsAssignment())
             declarator->Evaluate(context);
     }
     return true;
@@ -1081,9 +1081,14 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroHeightScope mark(context);
-    for (auto& [name, symbol] : *m_scope)
-        if (symbol.kind == MACRO_SYMBOL_LOCAL)
-            context.DeclareLocal(&symbol);
+    if (m_localsKnown) {
+        for (CMacroSymbol* symbol : m_locals)
+            context.DeclareLocal(symbol);
+    } else {
+        for (auto& [name, symbol] : *m_scope)
+            if (symbol.kind == MACRO_SYMBOL_LOCAL)
+                context.DeclareLocal(&symbol);
+    }
     bool result = true;
     for (CMacroNodePtr& statement : *m_statements) {
         CMacroHeightScope statementMark(context);

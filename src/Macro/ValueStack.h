@@ -151,6 +151,26 @@ private:
     // pooled class (it cannot have come from a pool) is deleted.
     void ReturnToPool(MList* list) noexcept
     {
+        // Within the library each list class has one type_info object: the
+        // addresses answer without comparing names.
+        const std::type_info* address = &typeid(*list);
+        if (address == &typeid(IntList))
+            Return(m_intPool, list);
+        else if (address == &typeid(RealList))
+            Return(m_realPool, list);
+        else if (address == &typeid(StringList))
+            Return(m_stringPool, list);
+        else if (address == &typeid(PointList))
+            Return(m_pointPool, list);
+        else if (address == &typeid(BoolList))
+            Return(m_boolPool, list);
+        else if (address == &typeid(EntityList))
+            Return(m_entityPool, list);
+        else
+            ReturnByName(list);
+    }
+    void ReturnByName(MList* list) noexcept
+    {
         const std::type_info& type = typeid(*list);
         if (type == typeid(IntList))
             Return(m_intPool, list);
