@@ -45,6 +45,15 @@ template <class TList> auto SingleValue(const MList* list)
     return typed->Elements().front();
 }
 
+// SingleValue without a copy: the value stays in the list.
+template <class TList> const auto& SingleReference(const MList* list)
+{
+    const TList* typed = ExactList<TList>(list);
+    if (!typed || typed->TList::Size() != 1)
+        ThrowMacroRuntimeException(nullptr, 0);
+    return typed->Elements().front();
+}
+
 // Replaces a list's content by one value; a list of another class than TList
 // is the run-time error without location.
 template <class TList, class T> void SetSingleValue(MList* list, const T& value)

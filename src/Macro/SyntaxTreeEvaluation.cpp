@@ -171,9 +171,20 @@ template <class T> int Order(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Strings order by their UTF-16 code units, as the stored text does.
+bool IsAscii(const CString& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Strings order by their UTF-16 code units, as the stored text does. ASCII
+// text is its own code units, so two such order as they stand.
 int StringOrder(const CString& a, const CString& b)
 {
+    if (IsAscii(a) && IsAscii(b))
+        return Order(a, b);
     return Order(ToUtf16(a), ToUtf16(b));
 }
 
@@ -450,7 +461,7 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
         holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
     case MACRO_TYPE_STRING:
-        holds = Holds(StringOrder(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+        holds = Holds(StringOrder(SingleReference<StringList>(a), SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
@@ -516,7 +527,7 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     switch (m_type.code) {
     case MACRO_TYPE_STRING:
         SetSingleValue<StringList>(
-            result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+            result, StringOp(SingleReference<StringList>(a), SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT:
         if (ExactList<PointList>(b))
@@ -1051,7 +1062,8 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
     }
     switch (m_type.code) {
     case MACRO_TYPE_STRING: {
-        const CString text = SingleValue<StringList>(target) + SingleValue<StringList>(value);
+        const CString text =
+            SingleReference<StringList>(target) + SingleReference<StringList>(value);
         SetSingleValue<StringList>(target, text);
         break;
     }

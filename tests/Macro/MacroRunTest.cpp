@@ -296,7 +296,8 @@ TEST(CMacroRuntimeContext, CallsReachTheFunctionTheirNameStandsFor)
     EXPECT_EQ(call("Parameter", {&four}), 5);
 
     ASSERT_TRUE(run.environment.RemoveFunction("F"));
-    EXPECT_EQ(FailureText([&] { call("Later"); }), "A runtime error occured while executing t, line 2.");
+    EXPECT_EQ(FailureText([&] { call("Later"); }),
+              "A runtime error occured while executing t, line 2.");
     ASSERT_TRUE(run.environment.CompileString("int F() { return 7; }", "u"));
     EXPECT_EQ(call("Later"), 7);
     EXPECT_EQ(call("Twice"), 14);
