@@ -274,7 +274,15 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
             m_stack.PushList(copy, true);
-            copy->Assign(*argument);
+            // A computed argument goes back to its pool when the call ends:
+            // its list can serve as the copy, and the fresh list takes its
+            // place. Nothing reads the argument entries while the call runs.
+            CMacroStackEntry& copyEntry = m_stack.Entry(m_stack.EntryCount() - 1);
+            CMacroStackEntry& source = m_stack.Entry(entries - count + i);
+            if (CMacroValueStack::Exchangeable(source, copyEntry))
+                std::swap(copyEntry.list, source.list);
+            else
+                copy->Assign(*argument);
         }
         // The entry names its parameter, as a local's does, so that the
         // variable nodes find it without a scan.

@@ -1217,10 +1217,17 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
         CMacroValueStack& stack = context.Stack();
         if (stack.ResultIndices().empty())
             RaiseAtNode();
-        MList* result = stack.Entry(stack.ResultIndices().back()).list;
+        CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
+        MList* result = resultEntry.list;
         if (!IsListOfCode(result, m_type.code))
             RaiseAtNode();
-        result->Assign(*stack.Entry(stack.EntryCount() - 1).list);
+        CMacroStackEntry& value = stack.Entry(stack.EntryCount() - 1);
+        // A computed value goes back to its pool with the statement: its
+        // list can become the result instead of being copied into it.
+        if (CMacroValueStack::Exchangeable(value, resultEntry))
+            std::swap(resultEntry.list, value.list);
+        else
+            result->Assign(*value.list);
     }
     return false;
 }
