@@ -9,7 +9,8 @@
 // of a class derived from TList takes the cast that walks the class tree.
 template <class TList> const TList* DerivedList(const MList* list);
 
-template <class TList> const TList* ExactList(const MList* list)
+// Inlined everywhere: the interpreter asks it of every operand it reads.
+template <class TList> [[gnu::always_inline]] inline const TList* ExactList(const MList* list)
 {
     if (!list)
         return nullptr;
@@ -29,7 +30,7 @@ template <class TList> [[gnu::noinline]] const TList* DerivedList(const MList* l
     return dynamic_cast<const TList*>(list);
 }
 
-template <class TList> TList* ExactList(MList* list)
+template <class TList> [[gnu::always_inline]] inline TList* ExactList(MList* list)
 {
     return const_cast<TList*>(ExactList<TList>(static_cast<const MList*>(list)));
 }

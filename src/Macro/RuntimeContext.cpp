@@ -24,39 +24,35 @@ void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
     m_lists[index] = std::move(list);
 }
 
-bool IsListOfCode(const MList* list, std::uint32_t code)
+namespace {
+// The class of the lists of a type code; null for a code without one.
+const std::type_info* ListClassOfCode(std::uint32_t code)
 {
-    if (!list)
-        return false;
-    const std::type_info* address = &typeid(*list);
     switch (code) {
     case MACRO_TYPE_BOOL:
-        if (address == &typeid(BoolList))
-            return true;
-        break;
+        return &typeid(BoolList);
     case MACRO_TYPE_INT:
-        if (address == &typeid(IntList))
-            return true;
-        break;
+        return &typeid(IntList);
     case MACRO_TYPE_REAL:
-        if (address == &typeid(RealList))
-            return true;
-        break;
+        return &typeid(RealList);
     case MACRO_TYPE_ENTITY:
-        if (address == &typeid(EntityList))
-            return true;
-        break;
+        return &typeid(EntityList);
     case MACRO_TYPE_STRING:
-        if (address == &typeid(StringList))
-            return true;
-        break;
+        return &typeid(StringList);
     case MACRO_TYPE_POINT:
-        if (address == &typeid(PointList))
-            return true;
-        break;
+        return &typeid(PointList);
     default:
-        return false;
+        return nullptr;
     }
+}
+}  // namespace
+
+bool IsListOfCode(const MList* list, std::uint32_t code)
+{
+    // Within the library a list class has one type_info object: a list of
+    // exactly the class answers without a walk of the class tree.
+    if (list && &typeid(*list) == ListClassOfCode(code))
+        return true;
     switch (code) {
     case MACRO_TYPE_BOOL:
         return AsBoolList(list) != nullptr;

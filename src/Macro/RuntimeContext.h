@@ -163,7 +163,8 @@ public:
     // its own: the entry that held the variable the last time.
     // Only the hinted entry is looked at inline: it holds on every pass of a
     // loop, and a lookup small enough to inline saves a call per operand.
-    MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    [[gnu::always_inline]] MList* GetVariableList(CMacroSymbol* symbol,
+                                                  std::atomic<std::int64_t>& hint)
     {
         if (const CMacroStackEntry* entry = HintedBinding(symbol, hint))
             return entry->list;
@@ -270,8 +271,8 @@ private:
     // frame that names the symbol is the binding a scan would find.
     // Only locals and parameters name their entries, so a hint that holds
     // needs no look at the symbol's kind.
-    const CMacroStackEntry* HintedBinding(CMacroSymbol* symbol,
-                                          const std::atomic<std::int64_t>& hint)
+    [[gnu::always_inline]] const CMacroStackEntry*
+    HintedBinding(CMacroSymbol* symbol, const std::atomic<std::int64_t>& hint)
     {
         const std::int64_t at = hint.load(std::memory_order_relaxed);
         if (at >= m_frameStart && at < m_stack.EntryCount()) {
@@ -347,11 +348,12 @@ private:
 class CMacroHeightScope
 {
 public:
-    explicit CMacroHeightScope(CMacroRuntimeContext& context)
+    // Both inlined: every statement and operator opens one.
+    [[gnu::always_inline]] explicit CMacroHeightScope(CMacroRuntimeContext& context)
         : m_context(context), m_height(context.Stack().EntryCount())
     {
     }
-    ~CMacroHeightScope()
+    [[gnu::always_inline]] ~CMacroHeightScope()
     {
         if (m_context.Stack().EntryCount() > m_height)
             m_context.CloseBlock(m_height, m_context.Stack().Base());
