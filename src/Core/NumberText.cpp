@@ -1,6 +1,7 @@
 #include "Core/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -122,17 +123,21 @@ CString AssembleFixed(bool negative, std::string_view integer, std::string_view 
     return text;
 }
 
+// Room for the digits of any double at any usable count of decimals.
+using CFixedDigitBuffer = std::array<char, kMaxIntegerChars + kMaxDecimals + 2>;
+
 // The digits of |value| rounded to decimals places, split at the point, with
-// as many fraction digits as decimals.
-void FixedDigits(double magnitude, int decimals, std::string& integer, std::string& fraction)
+// as many fraction digits as decimals; both views are into the buffer.
+void FixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
+                 std::string_view& integer, std::string_view& fraction)
 {
-    std::string digits(kMaxIntegerChars + static_cast<std::size_t>(decimals), '\0');
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude,
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                       std::chars_format::fixed, decimals);
-    digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
+    const std::string_view digits(buffer.data(),
+                                  static_cast<std::size_t>(result.ptr - buffer.data()));
     const std::size_t point = digits.find('.');
     integer = digits.substr(0, point);
-    fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
 }
 
 int UsableDecimals(int decimals)
@@ -215,9 +220,10 @@ CString FormatFixed(double value, int decimals, bool forceSign, std::string_view
     if (!std::isfinite(value))
         return NonFiniteText(value, forceSign);
     decimals = UsableDecimals(decimals);
-    std::string integer;
-    std::string fraction;
-    FixedDigits(std::fabs(value), decimals, integer, fraction);
+    CFixedDigitBuffer buffer;
+    std::string_view integer;
+    std::string_view fraction;
+    FixedDigits(std::fabs(value), decimals, buffer, integer, fraction);
     return AssembleFixed(value < 0, integer, fraction, decimals, forceSign, separator, trimZeros,
                          keepSeparator);
 }

@@ -113,8 +113,10 @@ bool CMacroEnvironment::DefineFunction(CMacroSymbol* symbol, const CMacroType& t
         function =
             std::make_unique<CMacroFunction>(symbol, std::move(locals), std::move(parameters));
     }
+    CMacroFunction* defined = function.get();
     if (!m_functions.try_emplace(symbol->id, std::move(function)).second)
         return false;
+    symbol->function = defined;
     m_functionIds[symbol->name] = symbol->id;
     return true;
 }
@@ -168,6 +170,8 @@ bool CMacroEnvironment::RemoveFunction(const CString& name)
     if (id == m_functionIds.end())
         return false;
     m_functions.erase(id->second);
+    if (symbol->id == id->second)
+        symbol->function = nullptr;
     return true;
 }
 

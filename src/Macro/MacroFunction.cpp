@@ -18,6 +18,10 @@ CMacroFunction::~CMacroFunction() = default;
 bool CMacroFunction::Check(CMacroEnvironment& environment)
 {
     m_compiled = true;
+    m_scopeLocals.clear();
+    for (auto& [name, symbol] : *m_locals)
+        if (symbol.kind != MACRO_SYMBOL_PARAMETER)
+            m_scopeLocals.push_back(&symbol);
     for (const auto& [name, symbol] : *m_locals) {
         if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
             const int id =
@@ -64,9 +68,8 @@ bool CMacroFunction::Execute(CMacroRuntimeContext& context)
     CMacroMarkScope function(context);
     // The locals of the function's own scope exist from its entry on; those of
     // nested blocks are declared when their block runs.
-    for (auto& [name, symbol] : *m_locals)
-        if (symbol.kind != MACRO_SYMBOL_PARAMETER)
-            context.DeclareLocal(&symbol);
+    for (CMacroSymbol* symbol : m_scopeLocals)
+        context.DeclareLocal(symbol);
     if (m_body)
         for (CMacroNodePtr& statement : *m_body) {
             CMacroMarkScope mark(context);
@@ -81,6 +84,7 @@ void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
                                         std::unique_ptr<CMacroParameterList> parameters)
 {
     m_locals = locals ? std::move(locals) : std::make_shared<CMacroSymbolTable>();
+    m_scopeLocals.clear();
     m_parameters = parameters ? std::move(parameters) : std::make_unique<CMacroParameterList>();
 }
 

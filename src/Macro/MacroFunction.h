@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
@@ -64,6 +65,9 @@ protected:
     CMacroSymbolTablePtr m_locals;
     std::unique_ptr<CMacroParameterList> m_parameters;
     CNodeListPtr m_body;
+    // The locals of the function's own scope, in the table's order, made by
+    // the check that lets the function run.
+    std::vector<CMacroSymbol*> m_scopeLocals;
     bool m_compiled = false;
 };
 

@@ -7,6 +7,8 @@
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
 
+class CMacroFunction;
+
 inline constexpr std::int32_t MACRO_SYMBOL_UNDEFINED = 0;
 inline constexpr std::int32_t MACRO_SYMBOL_LOCAL = 1;
 inline constexpr std::int32_t MACRO_SYMBOL_PARAMETER = 2;
@@ -27,6 +29,10 @@ struct CMacroSymbol
     // declared can be reported at its use; null for built-in declarations.
     const char* sourceName = nullptr;
     std::int32_t sourceLine = 0;
+    // The environment's function of the symbol's id, kept as it is defined
+    // and removed, so that a call finds its function without a lookup; null
+    // while there is none. Not owned.
+    CMacroFunction* function = nullptr;
 };
 
 // Symbols by name, ordered by byte comparison (case-sensitive). A symbol never

@@ -9,7 +9,8 @@
 // of a class derived from TList takes the cast that walks the class tree.
 template <class TList> const TList* DerivedList(const MList* list);
 
-template <class TList> const TList* ExactList(const MList* list)
+// Inlined everywhere: the interpreter asks it of every operand it reads.
+template <class TList> [[gnu::always_inline]] inline const TList* ExactList(const MList* list)
 {
     if (!list)
         return nullptr;
@@ -29,7 +30,7 @@ template <class TList> [[gnu::noinline]] const TList* DerivedList(const MList* l
     return dynamic_cast<const TList*>(list);
 }
 
-template <class TList> TList* ExactList(MList* list)
+template <class TList> [[gnu::always_inline]] inline TList* ExactList(MList* list)
 {
     return const_cast<TList*>(ExactList<TList>(static_cast<const MList*>(list)));
 }
@@ -38,6 +39,15 @@ template <class TList> TList* ExactList(MList* list)
 // does not hold exactly one value, is the run-time error without location:
 // that is the rule every single-valued operand and argument obeys.
 template <class TList> auto SingleValue(const MList* list)
+{
+    const TList* typed = ExactList<TList>(list);
+    if (!typed || typed->TList::Size() != 1)
+        ThrowMacroRuntimeException(nullptr, 0);
+    return typed->Elements().front();
+}
+
+// SingleValue without a copy: the value stays in the list.
+template <class TList> const auto& SingleReference(const MList* list)
 {
     const TList* typed = ExactList<TList>(list);
     if (!typed || typed->TList::Size() != 1)

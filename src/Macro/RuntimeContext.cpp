@@ -1,5 +1,7 @@
 #include "Macro/RuntimeContext.h"
 
+#include <typeinfo>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -14,17 +16,43 @@
 
 void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
 {
-    m_lists[id] = std::move(list);
+    if (id < 0)
+        return;
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= m_lists.size())
+        m_lists.resize(index + 1);
+    m_lists[index] = std::move(list);
 }
 
-MList* CGlobalListStore::Find(std::int32_t id) const
+namespace {
+// The class of the lists of a type code; null for a code without one.
+const std::type_info* ListClassOfCode(std::uint32_t code)
 {
-    const auto found = m_lists.find(id);
-    return found == m_lists.end() ? nullptr : found->second.get();
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return &typeid(BoolList);
+    case MACRO_TYPE_INT:
+        return &typeid(IntList);
+    case MACRO_TYPE_REAL:
+        return &typeid(RealList);
+    case MACRO_TYPE_ENTITY:
+        return &typeid(EntityList);
+    case MACRO_TYPE_STRING:
+        return &typeid(StringList);
+    case MACRO_TYPE_POINT:
+        return &typeid(PointList);
+    default:
+        return nullptr;
+    }
 }
+}  // namespace
 
 bool IsListOfCode(const MList* list, std::uint32_t code)
 {
+    // Within the library a list class has one type_info object: a list of
+    // exactly the class answers without a walk of the class tree.
+    if (list && &typeid(*list) == ListClassOfCode(code))
+        return true;
     switch (code) {
     case MACRO_TYPE_BOOL:
         return AsBoolList(list) != nullptr;
@@ -169,15 +197,6 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
     return true;
 }
 
-bool CMacroRuntimeContext::CallFunctionById(std::int32_t id)
-{
-    CMacroFunction* function = m_environment.FindFunction(id);
-    if (!function)
-        return false;
-    Invoke(*function);
-    return true;
-}
-
 namespace {
 // Removes what Invoke pushed, on every way out.
 class CInvocation
@@ -251,7 +270,15 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
             m_stack.PushList(copy, true);
-            copy->Assign(*argument);
+            // A computed argument goes back to its pool when the call ends:
+            // its list can serve as the copy, and the fresh list takes its
+            // place. Nothing reads the argument entries while the call runs.
+            CMacroStackEntry& copyEntry = m_stack.Entry(m_stack.EntryCount() - 1);
+            CMacroStackEntry& source = m_stack.Entry(entries - count + i);
+            if (CMacroValueStack::Exchangeable(source, copyEntry))
+                std::swap(copyEntry.list, source.list);
+            else
+                copy->Assign(*argument);
         }
         // The entry names its parameter, as a local's does, so that the
         // variable nodes find it without a scan.

@@ -25,11 +25,17 @@ class CGlobalListStore
 public:
     virtual ~CGlobalListStore() = default;
     void Put(std::int32_t id, std::unique_ptr<MList> list);
-    MList* Find(std::int32_t id) const;  // null when absent
+    // Null when absent.
+    MList* Find(std::int32_t id) const
+    {
+        const auto index = static_cast<std::size_t>(id);
+        return id >= 0 && index < m_lists.size() ? m_lists[index].get() : nullptr;
+    }
     void Clear() { m_lists.clear(); }
 
 private:
-    std::map<std::int32_t, std::unique_ptr<MList>> m_lists;
+    // By id: the ids of an environment's globals run from 1 without gaps.
+    std::vector<std::unique_ptr<MList>> m_lists;
 };
 
 // What a run keeps of one plan between built-in calls (its evaluator): made
@@ -86,8 +92,15 @@ public:
     // The same with an argument list whose length the caller decides.
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::span<MList* const> arguments);
-    // For the call node, which has pushed the result entry and the arguments.
-    bool CallFunctionById(std::int32_t id);
+    // For the call node, which has pushed the result entry and the arguments;
+    // false for a symbol without a function.
+    bool CallSymbolFunction(const CMacroSymbol& symbol)
+    {
+        if (!symbol.function)
+            return false;
+        Invoke(*symbol.function);
+        return true;
+    }
 
     // Opens a block: the base moves to the top of the stack.
     void PushMark()
@@ -150,7 +163,8 @@ public:
     // its own: the entry that held the variable the last time.
     // Only the hinted entry is looked at inline: it holds on every pass of a
     // loop, and a lookup small enough to inline saves a call per operand.
-    MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    [[gnu::always_inline]] MList* GetVariableList(CMacroSymbol* symbol,
+                                                  std::atomic<std::int64_t>& hint)
     {
         if (const CMacroStackEntry* entry = HintedBinding(symbol, hint))
             return entry->list;
@@ -257,8 +271,8 @@ private:
     // frame that names the symbol is the binding a scan would find.
     // Only locals and parameters name their entries, so a hint that holds
     // needs no look at the symbol's kind.
-    const CMacroStackEntry* HintedBinding(CMacroSymbol* symbol,
-                                          const std::atomic<std::int64_t>& hint)
+    [[gnu::always_inline]] const CMacroStackEntry*
+    HintedBinding(CMacroSymbol* symbol, const std::atomic<std::int64_t>& hint)
     {
         const std::int64_t at = hint.load(std::memory_order_relaxed);
         if (at >= m_frameStart && at < m_stack.EntryCount()) {
@@ -334,11 +348,12 @@ private:
 class CMacroHeightScope
 {
 public:
-    explicit CMacroHeightScope(CMacroRuntimeContext& context)
+    // Both inlined: every statement and operator opens one.
+    [[gnu::always_inline]] explicit CMacroHeightScope(CMacroRuntimeContext& context)
         : m_context(context), m_height(context.Stack().EntryCount())
     {
     }
-    ~CMacroHeightScope()
+    [[gnu::always_inline]] ~CMacroHeightScope()
     {
         if (m_context.Stack().EntryCount() > m_height)
             m_context.CloseBlock(m_height, m_context.Stack().Base());

@@ -535,6 +535,11 @@ bool CMacroVariableDeclarationNode::Check(CMacroEnvironment& environment,
 bool CMacroBlockNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
 {
     bool result = true;
+    m_locals.clear();
+    for (auto& [name, symbol] : *m_scope)
+        if (symbol.kind == MACRO_SYMBOL_LOCAL)
+            m_locals.push_back(&symbol);
+    m_localsKnown = true;
     for (const auto& [name, symbol] : *m_scope) {
         if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
             const int id =

@@ -32,6 +32,9 @@ public:
     // Declarators and loop variables answer these; every other node answers false.
     virtual bool DeclareAsLocal(const CMacroType& type);
     virtual bool DeclareAsGlobal(const CMacroType& type);
+    // Whether the node is an assignment (or a += one): a declarator that
+    // has an initialiser to run.
+    virtual bool IsAssignment() const { return false; }
     // Whether the subtree is well typed; reports what is not, may put
     // conversion nodes in place of children and fixes the node's type.
     // returnType is the declared type of the function being checked.
@@ -527,6 +530,7 @@ public:
     bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
+    bool IsAssignment() const override { return true; }
 
     CMacroNodePtr& Target() { return m_target; }
     CMacroNodePtr& Value() { return m_value; }
@@ -575,6 +579,9 @@ public:
 private:
     CNodeListPtr m_statements;
     CMacroSymbolTablePtr m_scope;
+    // The scope's locals in the table's order, as the check found them.
+    std::vector<CMacroSymbol*> m_locals;
+    bool m_localsKnown = false;
 };
 
 // if "(" expression ")" statement [else statement]

@@ -171,9 +171,20 @@ template <class T> int Order(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Strings order by their UTF-16 code units, as the stored text does.
+bool IsAscii(const CString& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Strings order by their UTF-16 code units, as the stored text does. ASCII
+// text is its own code units, so two such order as they stand.
 int StringOrder(const CString& a, const CString& b)
 {
+    if (IsAscii(a) && IsAscii(b))
+        return Order(a, b);
     return Order(ToUtf16(a), ToUtf16(b));
 }
 
@@ -269,7 +280,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
     CMacroMarkScope call(context);
-    if (!context.CallFunctionById(m_function->id))
+    if (!context.CallSymbolFunction(*m_function))
         RaiseAtNode();
     return true;
 }
@@ -450,7 +461,7 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
         holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
     case MACRO_TYPE_STRING:
-        holds = Holds(StringOrder(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+        holds = Holds(StringOrder(SingleReference<StringList>(a), SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
@@ -516,7 +527,7 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     switch (m_type.code) {
     case MACRO_TYPE_STRING:
         SetSingleValue<StringList>(
-            result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+            result, StringOp(SingleReference<StringList>(a), SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT:
         if (ExactList<PointList>(b))
@@ -1051,7 +1062,8 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
     }
     switch (m_type.code) {
     case MACRO_TYPE_STRING: {
-        const CString text = SingleValue<StringList>(target) + SingleValue<StringList>(value);
+        const CString text =
+            SingleReference<StringList>(target) + SingleReference<StringList>(value);
         SetSingleValue<StringList>(target, text);
         break;
     }
@@ -1072,7 +1084,7 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& declarator : *m_declarators) {
         CMacroHeightScope declaratorMark(context);
         // A bare variable would only push its list: it needs nothing.
-        if (dynamic_cast<CMacroAssignmentNode*>(declarator.get()))
+        if (declarator->IsAssignment())
             declarator->Evaluate(context);
     }
     return true;
@@ -1081,9 +1093,14 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroHeightScope mark(context);
-    for (auto& [name, symbol] : *m_scope)
-        if (symbol.kind == MACRO_SYMBOL_LOCAL)
-            context.DeclareLocal(&symbol);
+    if (m_localsKnown) {
+        for (CMacroSymbol* symbol : m_locals)
+            context.DeclareLocal(symbol);
+    } else {
+        for (auto& [name, symbol] : *m_scope)
+            if (symbol.kind == MACRO_SYMBOL_LOCAL)
+                context.DeclareLocal(&symbol);
+    }
     bool result = true;
     for (CMacroNodePtr& statement : *m_statements) {
         CMacroHeightScope statementMark(context);
@@ -1200,10 +1217,17 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
         CMacroValueStack& stack = context.Stack();
         if (stack.ResultIndices().empty())
             RaiseAtNode();
-        MList* result = stack.Entry(stack.ResultIndices().back()).list;
+        CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
+        MList* result = resultEntry.list;
         if (!IsListOfCode(result, m_type.code))
             RaiseAtNode();
-        result->Assign(*stack.Entry(stack.EntryCount() - 1).list);
+        CMacroStackEntry& value = stack.Entry(stack.EntryCount() - 1);
+        // A computed value goes back to its pool with the statement: its
+        // list can become the result instead of being copied into it.
+        if (CMacroValueStack::Exchangeable(value, resultEntry))
+            std::swap(resultEntry.list, value.list);
+        else
+            result->Assign(*value.list);
     }
     return false;
 }

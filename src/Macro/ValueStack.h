@@ -135,6 +135,21 @@ public:
     // A literal's value list, pushed without a copy and marked constant.
     void PushConstant(MList* list) { m_entries.push_back({list, false, true, nullptr}); }
     void Reserve();
+    // Whether two entries' lists may trade places instead of one being
+    // copied into the other: both temporaries (taken from the pools for the
+    // entries, no variable's storage, no literal), unsorted and of one class.
+    // Assigning the first's list to the second's then popping the first
+    // leaves what the exchange leaves.
+    static bool Exchangeable(const CMacroStackEntry& a, const CMacroStackEntry& b) noexcept
+    {
+        if (!a.owned || !b.owned || a.constant || b.constant || a.symbol || b.symbol || !a.list ||
+            !b.list || a.list == b.list)
+            return false;
+        const std::type_info* type = &typeid(*a.list);
+        if (type != &typeid(*b.list))
+            return false;
+        return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+    }
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
     CMacroStackEntry& Entry(std::int64_t index)
@@ -150,6 +165,26 @@ private:
     // Clears the list and files it in the pool of its class; a list of no
     // pooled class (it cannot have come from a pool) is deleted.
     void ReturnToPool(MList* list) noexcept
+    {
+        // Within the library each list class has one type_info object: the
+        // addresses answer without comparing names.
+        const std::type_info* address = &typeid(*list);
+        if (address == &typeid(IntList))
+            Return(m_intPool, list);
+        else if (address == &typeid(RealList))
+            Return(m_realPool, list);
+        else if (address == &typeid(StringList))
+            Return(m_stringPool, list);
+        else if (address == &typeid(PointList))
+            Return(m_pointPool, list);
+        else if (address == &typeid(BoolList))
+            Return(m_boolPool, list);
+        else if (address == &typeid(EntityList))
+            Return(m_entityPool, list);
+        else
+            ReturnByName(list);
+    }
+    void ReturnByName(MList* list) noexcept
     {
         const std::type_info& type = typeid(*list);
         if (type == typeid(IntList))
@@ -174,6 +209,24 @@ private:
         pool.Return(typed);
     }
     void RecycleRange(std::int64_t first, std::int64_t last);
+    // Whether a list of one of the pooled classes is sorted; true, so that
+    // nothing trades places with it, for a list of another class.
+    static bool IsSortedList(const MList* list, const std::type_info* type) noexcept
+    {
+        if (type == &typeid(StringList))
+            return static_cast<const StringList*>(list)->IsSorted();
+        if (type == &typeid(PointList))
+            return static_cast<const PointList*>(list)->IsSorted();
+        if (type == &typeid(RealList))
+            return static_cast<const RealList*>(list)->IsSorted();
+        if (type == &typeid(IntList))
+            return static_cast<const IntList*>(list)->IsSorted();
+        if (type == &typeid(EntityList))
+            return static_cast<const EntityList*>(list)->IsSorted();
+        if (type == &typeid(BoolList))
+            return static_cast<const BoolList*>(list)->IsSorted();
+        return true;
+    }
 
     std::vector<CMacroStackEntry> m_entries;
     std::int64_t m_base = 0;

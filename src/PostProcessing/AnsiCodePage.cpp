@@ -53,6 +53,12 @@ bool IsHighSurrogate(char16_t unit)
 
 std::string ToAnsiCodePage(std::string_view utf8, bool* replaced)
 {
+    // ASCII text is its own code page text: most tape blocks are nothing else.
+    bool ascii = true;
+    for (const char c : utf8)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(utf8);
     thread_local CAnsiConverter converter;
     const std::u16string units = ToUtf16(utf8);
     std::string bytes;

@@ -265,3 +265,46 @@ TEST(CMacroRuntimeContext, CallNestingIsLimited)
     EXPECT_EQ(context.Stack().EntryCount(), 0);
     EXPECT_TRUE(context.CallFunction("down", &depth, {&within})) << "the count unwound";
 }
+
+// A call finds the function its name stands for when it runs: one defined
+// after the caller, one defined again after a removal, and, where a
+// parameter bears the function's name, the parameter; a local of that name
+// is a redefinition, and its function never runs. The temporary functions
+// of ExecuteCode come and go around the user's.
+TEST(CMacroRuntimeContext, CallsReachTheFunctionTheirNameStandsFor)
+{
+    SRunFixture run("int F();\n"
+                    "int Later() { return F(); }\n"
+                    "int F() { return 1; }\n"
+                    "int Twice() { return F() + F(); }\n"
+                    "int Shadowed() { int F = 5; return F; }\n"
+                    "int Parameter(int F) { return F + 1; }\n");
+    ASSERT_TRUE(run.compiled) << ::testing::PrintToString(run.sink.lines);
+    CMacroRuntimeContext context(run.environment);
+    const auto call = [&](const char* name, std::initializer_list<MList*> arguments = {}) {
+        IntList result;
+        if (!context.CallFunction(name, &result, arguments) || result.Size() != 1)
+            return -1;
+        return result.Elements().front();
+    };
+    EXPECT_EQ(call("Later"), 1);
+    EXPECT_EQ(call("Twice"), 2);
+    EXPECT_EQ(call("Shadowed"), -1);
+    EXPECT_EQ(run.sink.lines.back(), "t(5): error: Function Shadowed could not be compiled.");
+    IntList four;
+    four.Add(4);
+    EXPECT_EQ(call("Parameter", {&four}), 5);
+
+    ASSERT_TRUE(run.environment.RemoveFunction("F"));
+    EXPECT_EQ(FailureText([&] { call("Later"); }),
+              "A runtime error occured while executing t, line 2.");
+    ASSERT_TRUE(run.environment.CompileString("int F() { return 7; }", "u"));
+    EXPECT_EQ(call("Later"), 7);
+    EXPECT_EQ(call("Twice"), 14);
+
+    IntList nested;
+    ASSERT_TRUE(context.ExecuteCode(&nested, "Twice() + 1", "int"));
+    EXPECT_EQ(nested.Elements().front(), 15);
+    ASSERT_TRUE(run.environment.CompileString("int Outer() { int n = 0; return n; }", "v"));
+    EXPECT_EQ(call("Outer"), 0);
+}

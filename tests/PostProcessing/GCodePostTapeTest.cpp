@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GCodePostFixture.h"
+#include "GeneratedPostJob.h"
+#include "Support/ScratchFolder.h"
+
+// The example G-code post writes the same tape, byte for byte, as the
+// interpreter it was first written for did: a changed character in a tape
+// file moves a machine. The date line is the only one that differs from
+// day to day.
+
+namespace {
+std::string WithoutDate(std::string tape)
+{
+    const std::size_t at = tape.find("(Date: ");
+    if (at != std::string::npos)
+        tape.erase(at + 7, tape.find(')', at) - at - 7);
+    return tape;
+}
+}  // namespace
+
+TEST(GCodePostTape, GeneratedJobWritesTheReferenceTape)
+{
+    SGCodePost post;
+    post.Register("G-code", kPostTypePush, ReadExamplePost(KAVREL_TEST_DATA, "gcode-post.mco"));
+    const SGeneratedPostJob job(post, 1200, 100);
+    ASSERT_TRUE(post.Post(job.toolpaths)) << ::testing::PrintToString(post.Lines());
+    const std::string tape = WithoutDate(ReadWholeFile(post.output));
+    EXPECT_EQ(tape, ReadWholeFile(KAVREL_TEST_DATA "/examples/gcode-post-generated.nc"));
+}
