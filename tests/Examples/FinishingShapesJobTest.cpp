@@ -79,6 +79,28 @@ std::vector<SPartTriangle> EnclosedRim(double w = 15, int sides = 96)
     return t;
 }
 
+// A block top at z = 0 over x +-15, y +-10 with a narrow cavity 6 deep:
+// x +-3, y from -0.7 to 0.7 at the top, its wall at y = 0.7 and its ends
+// vertical, its wall from y = -0.7 leaning in at 80 degrees to a floor
+// narrower than the ball.
+std::vector<SPartTriangle> NarrowCavity(double halfLength = 3, double degrees = 80,
+                                        double width = 1.4, double depth = 6)
+{
+    std::vector<SPartTriangle> t;
+    const double x = 15, y = 10, c = halfLength, y0 = -width / 2, y1 = width / 2, z = -depth;
+    const double yb = y0 - z / std::tan(degrees * std::numbers::pi / 180);
+    AddQuad(t, {-x, -y, 0}, {x, -y, 0}, {x, y0, 0}, {-x, y0, 0});
+    AddQuad(t, {-x, y1, 0}, {x, y1, 0}, {x, y, 0}, {-x, y, 0});
+    AddQuad(t, {-x, y0, 0}, {-c, y0, 0}, {-c, y1, 0}, {-x, y1, 0});
+    AddQuad(t, {c, y0, 0}, {x, y0, 0}, {x, y1, 0}, {c, y1, 0});
+    AddQuad(t, {-c, y1, 0}, {c, y1, 0}, {c, y1, z}, {-c, y1, z});
+    AddQuad(t, {-c, y0, 0}, {-c, yb, z}, {c, yb, z}, {c, y0, 0});
+    AddQuad(t, {-c, y0, 0}, {-c, y1, 0}, {-c, y1, z}, {-c, yb, z});
+    AddQuad(t, {c, y0, 0}, {c, yb, z}, {c, y1, z}, {c, y1, 0});
+    AddQuad(t, {-c, yb, z}, {-c, y1, z}, {c, y1, z}, {c, yb, z});
+    return t;
+}
+
 std::string Number(double v)
 {
     std::ostringstream text;
@@ -132,13 +154,15 @@ std::string JobMacro(const SShapeJob& job, const SJobSizes& sizes)
                                            "[e: ekSurfaces, ekOutline]";
     std::ostringstream macro;
     macro << "include \"examples/machine-job.mco\"\n"
-          << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n"
+          << "entityList main(const entity& ekBoundaryPlan, const entityList& "
+             "elSelectedPlans)\n"
           << "{\n"
           << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\"], "
              "[s: Quoted(\".\")], false);\n"
           << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
              "\"SuppressDialogs\"], [s: Quoted(\"shape.stl\"), \"true\"]);\n"
-          << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
+          << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], "
+             "[s: ], [s: ]);\n"
           << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], "
              "[s: \"Tolerance\"], [s: \"0.002\"]);\n"
           << "    entityList elOutline = Create2DBoundary([r: " << Number(o[0]) << ", "
@@ -146,18 +170,20 @@ std::string JobMacro(const SShapeJob& job, const SJobSizes& sizes)
           << ", " << Number(o[3]) << ", " << Number(o[0]) << ", " << Number(o[3])
           << "], [i: 0, 1, 2, 3, 0], true);\n"
           << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
-             "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
+             "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: "
+             "], false);\n"
           << "    entity ekPasses = Plan(" << job.kind << ", " << inputs
           << ", [s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
              "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
-             "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\", \"Tolerance\""
+             "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\", "
+             "\"Tolerance\""
           << names << "], [s: \"2\", Quoted(\"Ball nose\"), \"" << Number(sizes.ball) << "\", \""
           << Number(sizes.ball / 2) << "\", \"60\", \"2\", \"12000\", \"0.0625\", "
           << "\"400\", \"" << Number(sizes.tolerance) << "\"" << values << "]);\n"
           << "    entity ekLinked = Plan(" << job.linking
           << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: ], [s: ]);\n"
-          << "    CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: Folder([e: "
-             "ekLinked])], "
+          << "    CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: "
+             "Folder([e: ekLinked])], "
              "[s: \"PostProcessorName\", \"FileName\"], [s: Quoted(\"G-code\"), "
              "Quoted(\"./job.ngc\")], false);\n"
           << "    return [e: ekPasses, ekLinked];\n"
@@ -206,6 +232,20 @@ protected:
     }
     void TearDown() override { unsetenv("KAVREL_LOG_STDERR"); }
 };
+
+// Rest finishing with a ball of half the reference's diameter in a cavity
+// whose corners the reference cannot reach: the passes' ends stay on the
+// surface of the pass, not up a wall.
+TEST_F(FinishingShapesJob, RestFinishingInANarrowCavityStaysWithinTheTolerance)
+{
+    SShapeJob job{NarrowCavity(), 5248, 5252, 0.5, {}};
+    const double reference = SJobSizes(job).diagonal / 40;
+    job.values = {{"RestReferenceToolCutterDiameter", Number(reference)}};
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
+    run.ExpectClean();
+}
 
 // Constant stepover over a rim inside four walls, driven and bounded by the
 // outline: every offset down to the last is machined.
