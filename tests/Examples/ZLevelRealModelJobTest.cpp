@@ -269,7 +269,18 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
     EXPECT_GT(report.gouges.samples, 1000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(kFoldedLevelJobs));
+INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(kFoldedLevelJobs),
+                         [](const auto& info) {
+                             std::string name = "Stepdown" + Number(info.param.stepdown);
+                             if (!std::isnan(info.param.lo))
+                                 name += "PosZLo" + Number(info.param.lo);
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
+                                 else if (c == '-')
+                                     c = 'm';
+                             return name;
+                         });
 
 // ---- the other shared meshes and a window of the generated heightfield
 
