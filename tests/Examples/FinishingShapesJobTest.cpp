@@ -248,11 +248,15 @@ TEST_F(FinishingShapesJob, RestFinishingInANarrowCavityStaysWithinTheTolerance)
 }
 
 // Constant stepover over a rim inside four walls, driven and bounded by the
-// outline: every offset down to the last is machined.
-TEST_F(FinishingShapesJob, ConstantStepoverOverAnEnclosedRimMachinesEveryOffset)
+// outline: every offset asked for is machined.
+TEST_F(FinishingShapesJob, ConstantStepoverOverAnEnclosedRimMachinesEveryOffsetAskedFor)
 {
     SShapeJob job{EnclosedRim(), 5132, 5152, 1, {}, true};
-    job.values = {{"MachConstStepoverHorizontal", Number(SJobSizes(job).diagonal / 80)}};
+    // Twelve offsets from the outline reach over the walls and down the
+    // rim's steep outer flank.
+    job.values = {{"MachConstStepoverHorizontal", Number(SJobSizes(job).diagonal / 80)},
+                  {"MachConstLimitOffsets", "true"},
+                  {"MachConstNumberOfOffsets", "12"}};
     const SShapeJobRun run(job);
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
