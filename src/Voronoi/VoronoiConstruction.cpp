@@ -348,7 +348,9 @@ VoiSolutions BisectorMeetsSite(const VoiBisector& bisector, const VoiBEdge& t, d
     const double o = Dot(d, pc) - r;
     const double m = LengthSquared(pc) - r * r;
     const double q = LengthSquared(d) - 1;
-    const double f = -m / (2 * o);
+    // The linear root exists only where o is not 0: a bisector tangent to the
+    // site's circle meets it nowhere that this equation can give.
+    const double f = o != 0 ? -m / (2 * o) : 0;
     if (bisector.Kind == kVoiRayBisector || q == 0) {
         if (o == 0)
             return s;

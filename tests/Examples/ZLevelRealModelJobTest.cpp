@@ -47,7 +47,9 @@ struct SZLevelJob
     double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
     // The macro's lists of the tool's parameters and of their values.
     std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
+    // A level bound that is not a number is left to the plan's default.
     double hi = 0, lo = -20, step = 5;
+    double tolerance = 0.01;
 };
 
 // A number as the macro reads it back unchanged.
@@ -68,6 +70,12 @@ struct SZLevelJobRun
         PrepareExampleJobFolder(root, kSource);
         const std::string x0 = Number(job.boundary[0]), y0 = Number(job.boundary[1]),
                           x1 = Number(job.boundary[2]), y1 = Number(job.boundary[3]);
+        std::pair<std::string, std::string> bounds;
+        for (const auto& [name, z] : {std::pair{"PosZLo", job.lo}, std::pair{"PosZHi", job.hi}})
+            if (!std::isnan(z)) {
+                bounds.first += std::string(", \"") + name + "\"";
+                bounds.second += ", \"" + Number(z) + "\"";
+            }
         std::string names, values;
         for (const auto& [name, value] : job.values) {
             names += ", \"" + name + "\"";
@@ -92,11 +100,10 @@ struct SZLevelJobRun
             << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
                "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
             << "    stringList slNames = " << job.toolNames << ";\n"
-            << "    slNames += [s: \"Tolerance\", \"Stepdown\", \"PosZLo\", \"PosZHi\"" << names
-            << "];\n"
+            << "    slNames += [s: \"Tolerance\", \"Stepdown\"" << bounds.first << names << "];\n"
             << "    stringList slValues = " << job.tool << ";\n"
-            << "    slValues += [s: \"0.01\", \"" << Number(job.step) << "\", \"" << Number(job.lo)
-            << "\", \"" << Number(job.hi) << "\"" << values << "];\n"
+            << "    slValues += [s: \"" << Number(job.tolerance) << "\", \"" << Number(job.step)
+            << "\"" << bounds.second << values << "];\n"
             << "    entity ekPasses = Plan(" << job.kind
             << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
                "slNames, slValues);\n"
@@ -204,6 +211,77 @@ TEST_F(ZLevelRealModelJob, AreaClearanceAtTheToleranceKeepsItsThicknessBetweenLe
 {
     ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}, {"StepMachTolerance", "0.01"}}}, 0.49);
 }
+// ---- levels of the terrain scan whose pockets fold back on themselves
+
+// The ball of the terrain scan's diagonal / 40 with the tolerance of its
+// diagonal / 20,000, over the outline of the model grown by the ball, at a
+// stepdown and a lowest level (the plan's default where not a number).
+struct SFoldedLevelJob
+{
+    double stepdown;
+    double lo;
+};
+
+void PrintTo(const SFoldedLevelJob& job, std::ostream* out)
+{
+    *out << "Stepdown " << job.stepdown << " PosZLo " << job.lo;
+}
+
+// At these values some level of the waterlines leaves pockets whose loops run
+// out and back along themselves, and their diagrams meet a bisector tangent
+// to a site: the plan kept the rest and gave up each such pocket by name.
+const SFoldedLevelJob kFoldedLevelJobs[] = {
+    {0.624, std::nan("")},
+    {0.5525, std::nan("")},
+    {0.624, -6},
+};
+
+class ZLevelFoldedLevelJob : public ZLevelRealModelJob,
+                             public ::testing::WithParamInterface<SFoldedLevelJob>
+{
+};
+
+TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
+{
+    constexpr double kBall = 2.496, kTolerance = 0.005;
+    SZLevelJob job{5174, 5148, {}};
+    job.boundary[0] = -43.45421, job.boundary[1] = -27.1925;
+    job.boundary[2] = 47.35811, job.boundary[3] = 20.98758;
+    job.hi = std::nan(""), job.lo = GetParam().lo, job.step = GetParam().stepdown;
+    job.tolerance = kTolerance;
+    job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
+                    "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
+                    "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + Number(kBall) + "\", \"" +
+               Number(kBall / 2) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
+    const SZLevelJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Structured exception"), std::string::npos) << run.Context();
+    // Every pocket given up is named with its place.
+    const bool failed = run.err.find("Failed to calculate machining profiles") != std::string::npos;
+    EXPECT_EQ(failed, run.err.find("Region left unmachined at x ") != std::string::npos)
+        << run.Context();
+    const SPartCheckReport report =
+        CheckPartProgram(run.program, job.model,
+                         {{2, {ECheckCutterShape::kBallNose, kBall / 2, -(kTolerance + 0.001)}}});
+    EXPECT_TRUE(report.Passed()) << report.Describe();
+    EXPECT_GT(report.gouges.samples, 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(kFoldedLevelJobs),
+                         [](const auto& info) {
+                             std::string name = "Stepdown" + Number(info.param.stepdown);
+                             if (!std::isnan(info.param.lo))
+                                 name += "PosZLo" + Number(info.param.lo);
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
+                                 else if (c == '-')
+                                     c = 'm';
+                             return name;
+                         });
+
 // ---- the other shared meshes and a window of the generated heightfield
 
 // A mesh, the ball's radius and the levels from hi down to lo by step, with

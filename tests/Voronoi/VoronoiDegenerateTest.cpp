@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "Support/FloatingPointTraps.h"
 #include "Support/LogCapture.h"
 #include "Voronoi/VoronoiTestSupport.h"
 
@@ -136,6 +138,83 @@ TEST(VoronoiDegenerate, LoopOfTooFewPointsFailsWithAWarning)
     VoiDiagram diagram = MakeDiagram();
     EXPECT_FALSE(pocket.Build(diagram));
     EXPECT_FALSE(log.window.Lines().empty());
+}
+
+// A bisector whose direction is tangent to a point or arc site's circle at
+// its origin: the linear root of the meeting equation divides by zero.
+VoiBEdge ArcSite(double x, double y, double r)
+{
+    VoiBEdge site;
+    site.IsArc = true;
+    site.GeomX = x;
+    site.GeomY = y;
+    site.GeomR = r;
+    return site;
+}
+
+TEST(VoronoiDegenerate, BisectorTangentToASiteGivesNoMeetingUnderTraps)
+{
+    const CFloatingPointTraps traps;
+    // A ray along x from (0, 1) and the circle of radius 2 about (-2, 0):
+    // the ray's direction dotted with the offset to the centre is the radius.
+    const VoiBisector ray{kVoiRayBisector, {0, 1}, {1, 0}};
+    EXPECT_EQ(BisectorMeetsSite(ray, ArcSite(-2, 0, 2), 100).Count, 0);
+    // A unit direction of a lines bisector, the equation linear: nothing.
+    const VoiBisector unit{kVoiLinesBisector, {0, 1}, {1, 0}};
+    EXPECT_EQ(BisectorMeetsSite(unit, ArcSite(-2, 0, 2), 100).Count, 0);
+    // A longer direction keeps the quadratic's two roots, both finite.
+    const VoiBisector lines{kVoiLinesBisector, {0, 0}, {1, 1}};
+    const VoiSolutions s = BisectorMeetsSite(lines, ArcSite(-1, -1, 2), 100);
+    ASSERT_EQ(s.Count, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(std::isfinite(s.Clearance[i])) << i;
+        EXPECT_TRUE(std::isfinite(s.Point[i].x) && std::isfinite(s.Point[i].y)) << i;
+    }
+    // A line site parallel to the bisector's reach: no division either.
+    VoiBEdge line;
+    line.GeomX = 1;
+    line.GeomY = 0;
+    line.GeomR = 5;
+    EXPECT_EQ(BisectorMeetsSite(ray, line, 100).Count, 0);
+}
+
+Loop2 Reversed(Loop2 loop)
+{
+    std::reverse(loop.begin(), loop.end());
+    return loop;
+}
+
+// Folded loops out of a waterline level of the terrain scan, each running
+// out and back along itself: the construction and its retries give the
+// diagram's failure, never a trap.
+TEST(VoronoiDegenerate, FoldedLoopsFailTheBuildUnderTraps)
+{
+    // The loops as the builder reads them, the first as the level gave it.
+    const Loop2 folds[] = {
+        Reversed({{22.0328903, 11.1164951},
+                  {21.9935169, 11.0971832},
+                  {21.956604, 11.0777273},
+                  {21.9541435, 11.2005997},
+                  {21.956604, 11.0777273},
+                  {21.9590645, 11.0790663},
+                  {21.9639874, 11.0817261},
+                  {21.9738312, 11.0869732},
+                  {21.9935169, 11.0971832},
+                  {22.0328903, 11.1164951},
+                  {22.1116371, 11.2005997}}),
+        Reversed({{21.7966461, 11.0434227},
+                  {21.7178974, 10.9127798},
+                  {21.6391487, 11.0434227},
+                  {21.7178974, 10.9127798}}),
+    };
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    const CFloatingPointTraps traps;
+    for (const Loop2& fold : folds) {
+        const SPocket pocket({fold});
+        VoiDiagram diagram = MakeDiagram();
+        EXPECT_FALSE(pocket.Build(diagram)) << pocket.Describe();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
-#include "Core/Exceptions.h"
 #include "Core/LogFile.h"
-#include "Core/Messages.h"
 #include "Core/ThreadDatabase.h"
 #include "Geometry/CurveDiameter.h"
 #include "Geometry/GridVal.h"
@@ -16,7 +16,6 @@
 #include "Machining/Toolpath/PipeThinToolpath.h"
 
 namespace {
-constexpr int kBrokenProfileLine = 2812;
 // The results of a group that gives no diameter.
 constexpr double kAllBorder = -1.0;
 constexpr double kNoPassWritten = -0.5;
@@ -37,9 +36,14 @@ template <class Visit> void ForEachSeriesOf(PathCell& cell, Visit visit)
         visit(static_cast<std::int32_t>(j), cell.extras[j].series);
 }
 
+// The profile number of the ends of a loop that did not close: no profile
+// is made of them, and the pairing and tagging take them for none.
+constexpr std::int32_t kGivenUpProfile = -2;
+
 // A loop that does not come back to its first end: the line names the
-// piece where the walk stopped, then the run fails.
-[[noreturn]] void BrokenProfile(const BetweenScanPieces& piece)
+// piece where the walk stopped. The loop is left out of the offset; the
+// rest of it is kept.
+void BrokenProfile(const BetweenScanPieces& piece)
 {
     const BetweenScanPoint p = piece.empty() ? BetweenScanPoint{} : piece.front();
     CLogFilePtr(kLogReportCategory | kLogWarning, GetThreadLogContext())
@@ -47,8 +51,6 @@ template <class Visit> void ForEachSeriesOf(PathCell& cell, Visit visit)
         .AppendDouble(p.x)
         .AppendText(", ")
         .AppendDouble(p.y);
-    ThrowSourceLocationException("Machining\\PlungeScanClassConstStep", kBrokenProfileLine,
-                                 kMsgGenericAlgorithmFailure);
 }
 
 // Pairs the profile numbers of the cut ends met along one row: the two
@@ -210,21 +212,35 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
             });
 
     std::int32_t numbered = 0;
-    auto follow = [&](BetweenScanPieces& piece, bool atStart, std::int32_t number) {
+    std::vector<ScanEndRecord*> walked;
+    // The loop's flags, or none when it does not close.
+    auto follow = [&](BetweenScanPieces& piece, bool atStart,
+                      std::int32_t number) -> std::optional<std::uint32_t> {
         std::uint32_t flags = 0;
         const CellEndRef first{&piece, atStart};
         CellEndRef end = first;
+        walked.clear();
+        // A walk into the ends of a loop already given up is the rest of
+        // that loop: it was named once.
+        const auto giveUp = [&](const BetweenScanPieces& at, bool named = false) {
+            if (!named)
+                BrokenProfile(at);
+            for (ScanEndRecord* r : walked)
+                r->profileIndex = kGivenUpProfile;
+            return std::nullopt;
+        };
         while (true) {
             ScanEndRecord& r = end.Record();
             if (r.profileIndex != -1 || !IsCut(r))
-                BrokenProfile(*end.piece);
+                return giveUp(*end.piece, r.profileIndex == kGivenUpProfile);
             r.profileIndex = number;
+            walked.push_back(&r);
             ++numbered;
             flags |= r.kind == ScanEndBorder ? PlungeProfile::kHasBorderEnd
                                              : PlungeProfile::kHasInnerEnd;
             // A link to no piece, or to one that is gone, breaks the loop.
             if (!r.partner || !live.count(r.partner))
-                BrokenProfile(*end.piece);
+                return giveUp(*end.piece);
             const CellEndRef next{r.partner, r.partnerIsStart};
             if (next.piece == first.piece && next.isStart == first.isStart)
                 return flags;
@@ -240,8 +256,11 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
                         if (!IsCut(rec) || rec.profileIndex != -1)
                             continue;
                         const auto number = static_cast<std::int32_t>(profiles.size());
+                        const std::optional<std::uint32_t> flags = follow(piece, atStart, number);
+                        if (!flags)
+                            continue;
                         PlungeProfile profile;
-                        profile.flags = follow(piece, atStart, number);
+                        profile.flags = *flags;
                         profile.piece = &piece;
                         profile.atStart = atStart;
                         profile.row = static_cast<std::int32_t>(r);
@@ -357,10 +376,14 @@ double PlungeScanClassConstStep::EmitProfileGroup(CPipeThinToolpath* toolpath,
         const CellEndRef first{profile.piece, profile.atStart};
         CellEndRef end = first;
         std::int64_t steps = 0;
+        bool broken = false;
         do {
             const ScanEndRecord& r = end.Record();
-            if (r.profileIndex != number || !r.partner || ++steps > tracedEnds)
+            if (r.profileIndex != number || !r.partner || ++steps > tracedEnds) {
                 BrokenProfile(*end.piece);
+                broken = true;
+                break;
+            }
             SPassPoint p;
             p.point = end.Position();
             SetInside(p.point, false);
@@ -368,6 +391,8 @@ double PlungeScanClassConstStep::EmitProfileGroup(CPipeThinToolpath* toolpath,
             loop.push_back(p);
             end = {r.partner, r.partnerIsStart};
         } while (end.piece != first.piece || end.isStart != first.isStart);
+        if (broken)
+            continue;
 
         TArray<CGridVal> codes(1);
         const std::size_t n = loop.size();

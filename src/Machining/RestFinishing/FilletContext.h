@@ -111,6 +111,12 @@ public:
     // steps of a quarter of its radius is raised by the part no higher than
     // the move.
     bool MoveIsClear(const FilletPoint& from, const FilletPoint& to) const;
+    // Whether the pass's straight move from one sample to the next stays
+    // clear: the step test, and along the whole move for a sample not near
+    // the previous one or farther from it than half the cutter's radius,
+    // where a clear midpoint does not make a clear move (a pass end placed
+    // up a wall).
+    bool SegmentIsClear(const CFilletProjection& earlier, const CFilletProjection& later) const;
     // The lowest height at the tip's XY, no lower than the tip, where the
     // plan cutter's ball narrowed by the tolerance clears the part as the
     // box set's drop finds it.

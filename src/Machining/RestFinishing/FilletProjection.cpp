@@ -533,6 +533,18 @@ bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to)
     return true;
 }
 
+bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletProjection& b) const
+{
+    if (!StepIsClear(a, b))
+        return false;
+    if (plan == nullptr || plan->cutter == nullptr)
+        return true;
+    const double reach = plan->cutter->radius / 2;
+    if (b.nearPrevious && LengthSquared(b.tip - a.tip) <= reach * reach)
+        return true;
+    return MoveIsClear(a.tip, b.tip);
+}
+
 double CFilletContext::LowestClearTip(const FilletPoint& tip) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -500,12 +502,31 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
         !raised &&
         (closed && pass.size() > 1 ? m_fillets.StepIsClear(*std::prev(pass.end(), 2), pass.back())
                                    : !pass.front().Invalid());
-    thinToolpath.StartPass(first, firstFlag, CPipeThinToolpath::kGeneralPassKind, false);
+    // A move that would cut into the part (an end placed up a wall, a jump
+    // between samples far apart) is left out: the pass is split there and
+    // the linking joins the pieces clear of the part. A piece of one point
+    // cuts nothing and is dropped.
+    std::vector<std::pair<PipePoint, bool>> piece{{first, firstFlag}};
+    const auto flush = [&] {
+        if (piece.size() >= 2) {
+            thinToolpath.StartPass(piece.front().first, piece.front().second,
+                                   CPipeThinToolpath::kGeneralPassKind, false);
+            for (auto p = std::next(piece.begin()); p != piece.end(); ++p)
+                thinToolpath.AddPoint(p->first, p->second);
+            thinToolpath.EndChain();
+        }
+        piece.clear();
+    };
     for (auto it = std::next(pass.begin()); it != pass.end(); ++it) {
         const PipePoint next = point(*it, raised);
-        thinToolpath.AddPoint(next, !raised && m_fillets.StepIsClear(*std::prev(it), *it));
+        if (!m_fillets.SegmentIsClear(*std::prev(it), *it)) {
+            flush();
+            piece.emplace_back(next, !raised && !it->Invalid());
+            continue;
+        }
+        piece.emplace_back(next, !raised);
     }
-    thinToolpath.EndChain();
+    flush();
 }
 
 void EvaRestFinishingPassesPlan::ProfileAndCommitPasses(LiveWorkUnit& unit)

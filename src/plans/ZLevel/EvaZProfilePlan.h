@@ -9,6 +9,7 @@
 #include "Core/EntityKey.h"
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/Cxy.h"
 #include "Geometry/FloatBox.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
@@ -235,6 +236,9 @@ public:
     bool ClearsAreas = false;
     bool ZigZagKind = false;
 
+    // A point of the last region whose diagram could not be built, for the
+    // warning that gives the region up.
+    Cxy<double> FailedRegionAt{0, 0};
     double VorProfileFlatRad = 0;
     bool WeaveResolveAmbiguous = false;
     bool WeaveSubdivision = false;

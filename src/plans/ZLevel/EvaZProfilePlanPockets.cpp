@@ -164,6 +164,15 @@ void EvaZProfilePlan::DoPockets(std::int32_t mode, LiveWorkUnit& unit)
             if (t > tmax || attempt >= kMaxPocketAttempts) {
                 CLogFilePtr(kLogWarning, GetDatabase())
                     .AppendString(MessageText(kMsgMachiningProfilesFailed, w.sliceHeight));
+                // The rest of the level is kept: the user is told where the
+                // region that was given up lies.
+                CLogFilePtr(kLogWarning, GetDatabase())
+                    .AppendText("Region left unmachined at x ")
+                    .AppendDouble(FailedRegionAt.x)
+                    .AppendText(", y ")
+                    .AppendDouble(FailedRegionAt.y)
+                    .AppendText(" at level ")
+                    .AppendDouble(w.LevelZ);
                 break;
             }
         }
@@ -243,6 +252,10 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
         }
     }
 
+    if (!built && loops.points.PointCount() != 0) {
+        const Cxyz<float> p = loops.points.Point(0);
+        FailedRegionAt = {p.x, p.y};
+    }
     bool answer = true;
     if (!built && !repaired) {
         w.KilledRegions[r] = true;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
-#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 
 namespace {
@@ -22,17 +24,40 @@ std::string Decimal(double v)
     return s;
 }
 
-// A disc of radius 5 scanned in area mode and subdivided, its ends linked.
+// Discs (a disc of radius 5 unless given) scanned in area mode and subdivided, its ends linked.
 struct SLinkedDisc : SRegionScan
 {
-    SLinkedDisc() : SRegionScan(SquareOutline(-8, 8), 0.5f)
+    explicit SLinkedDisc(std::vector<std::array<double, 3>> discs = {{0, 0, 5}})
+        : SRegionScan(SquareOutline(-8, 8), 0.5f)
     {
-        owner.judge = DiscJudge({{0, 0, 5}});
+        owner.judge = DiscJudge(std::move(discs));
         engine->WalkCells(settings, nullptr);
         engine->PrepareCells();
         engine->SubdivideCells(settings, nullptr, nullptr, nullptr);
     }
     PlungeScanSettings settings = AreaSettings(0.01);
+};
+
+// The scan's profiles traced and grouped, and its first group written when
+// there is one.
+struct SWrittenGroup
+{
+    explicit SWrittenGroup(SLinkedDisc& scan)
+    {
+        PlungeProfiles profiles;
+        PlungeProfileGroups found;
+        scan.engine->TraceProfiles(profiles);
+        scan.engine->GroupProfiles(found, profiles);
+        groups = found.size();
+        if (groups != 0)
+            diameter = scan.engine->EmitProfileGroup(&toolpath, nullptr, points, grids, found[0],
+                                                     profiles);
+    }
+    std::size_t groups = 0;
+    double diameter = 0;
+    TMsArray points;
+    TArray<TGridC> grids;
+    CPipeThinToolpath toolpath;
 };
 
 // Two pieces on the horizontal edge of one cell whose facing ends, of the
@@ -63,28 +88,32 @@ struct STwoEndProfile : SHandCells
 };
 }  // namespace
 
-// A link removed by hand breaks the loop: the line names the piece where
-// the walk stopped and the run fails with the algorithm failure.
-TEST(PlungeScanTracing, BrokenLinkFailsTheRun)
+// A link removed by hand breaks one disc's loop: the line names the piece
+// where the walk stopped, that loop is left out and the other disc's loop is
+// traced, grouped and written as before.
+TEST(PlungeScanTracing, BrokenLinkLeavesItsLoopOutAndKeepsTheRest)
 {
-    SLinkedDisc disc;
+    SLinkedDisc discs({{-4, 0, 2.5}, {4, 0, 2.5}});
     BetweenScanPieces* cut = nullptr;
-    disc.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
-        if (!cut && piece.finish.kind != ScanEndOpen && piece.finish.partner)
+    discs.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
+        if (!cut && piece.finish.kind != ScanEndOpen && piece.finish.partner && !piece.empty() &&
+            piece.front().x > 0)
             cut = &piece;
     });
     ASSERT_NE(cut, nullptr);
     cut->finish.partner = nullptr;
     SCapturedLogDatabase logged;
     CScopedThreadDatabase context(&logged.database);
-    PlungeProfiles profiles;
-    EXPECT_EQ(FailureText([&] { disc.engine->TraceProfiles(profiles); }),
-              "Generic algorithm failure. [exception thrown from "
-              "Machining\\PlungeScanClassConstStep, line 2812.]");
+    const SWrittenGroup written(discs);
     const std::vector<std::string> lines = logged.window.Texts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "warning:   nends " + Decimal(cut->front().x) + ", " +
                             Decimal(cut->front().y) + "\n");
+    ASSERT_EQ(written.groups, 1u);
+    EXPECT_NEAR(written.diameter, 5, 0.02);
+    ASSERT_EQ(written.toolpath.passes.size(), 1u);
+    for (std::uint64_t k = 0; k < written.points.PointCount(); ++k)
+        EXPECT_LT(written.points.Point(k).x, 0) << k;
 }
 
 TEST(PlungeScanTracing, LinkedEndsFormTwoEndProfiles)
@@ -128,18 +157,10 @@ TEST(PlungeScanTracing, LinkedEndsFormTwoEndProfiles)
 TEST(PlungeScanTracing, DiscGroupWritesOneClosedPass)
 {
     SLinkedDisc disc;
-    PlungeProfiles profiles;
-    PlungeProfileGroups groups;
-    disc.engine->TraceProfiles(profiles);
-    disc.engine->GroupProfiles(groups, profiles);
-    ASSERT_EQ(groups.size(), 1u);
-    TMsArray points;
-    TArray<TGridC> grids;
-    CPipeThinToolpath toolpath;
-    const double diameter =
-        disc.engine->EmitProfileGroup(&toolpath, nullptr, points, grids, groups[0], profiles);
-    EXPECT_NEAR(diameter, 10, 0.02);
-    ASSERT_EQ(toolpath.passes.size(), 1u);
-    ASSERT_EQ(toolpath.passKinds.size(), 1u);
-    EXPECT_EQ(toolpath.passKinds[0], CPipeThinToolpath::kGeneralPassKind);
+    const SWrittenGroup written(disc);
+    ASSERT_EQ(written.groups, 1u);
+    EXPECT_NEAR(written.diameter, 10, 0.02);
+    ASSERT_EQ(written.toolpath.passes.size(), 1u);
+    ASSERT_EQ(written.toolpath.passKinds.size(), 1u);
+    EXPECT_EQ(written.toolpath.passKinds[0], CPipeThinToolpath::kGeneralPassKind);
 }
