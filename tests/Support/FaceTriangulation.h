@@ -32,21 +32,30 @@ struct STriangulatedFace
     Cxyz<double> high{-kBig, -kBig, -kBig};
 };
 
-inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
-                                         const EvaluatorHolder<EvaTrimmedSurface>& face)
+// Runs the triangulator over the face at the tolerance; false when it made
+// no mesh.
+inline bool TriangulateFaceMesh(Triangulator& triangulator, CEntityDatabase& database,
+                                const EvaluatorHolder<EvaTrimmedSurface>& face, double tolerance)
 {
-    Triangulator triangulator;
     triangulator.TrimmedSurface = face;
     triangulator.Surface.Assign(face->surface);
     triangulator.Database = &database;
     triangulator.Name = "face";
     triangulator.UsePSInfo = true;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(0.01, 0.01, 10, true);
+    triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
     LiveWorkUnit unit;
     triangulator.Unit = &unit;
     triangulator.Triangulate();
+    triangulator.Unit = nullptr;
+    return !(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+}
+
+inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
+                                         const EvaluatorHolder<EvaTrimmedSurface>& face)
+{
+    Triangulator triangulator;
     STriangulatedFace result;
-    if (triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed) {
+    if (!TriangulateFaceMesh(triangulator, database, face, 0.01)) {
         result.failed = true;
         return result;
     }

@@ -1,0 +1,116 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Support/FaceTriangulation.h"
+#include "IGESTestFiles.h"
+
+// A surface written out from its entity's formula, independent of the
+// evaluators: the position at (u, v) over the parameter box.
+struct SDirectSurface
+{
+    std::function<Cxyz<double>(double, double)> position;
+    double u0, u1, v0, v1;
+};
+
+// The evaluator of any geometry entity through the factory.
+inline CEvaluatorHolder EntityEvaluator(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityKey noWorkPlane = kNoEntity;
+    CEntityKey noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    return CEvaluatorHolder(
+        CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, 0, noPlacement));
+}
+
+// The Global section of a file in millimetres, so that the tessellation
+// (in mm) and the file's numbers compare directly.
+inline std::string MillimetreGlobal()
+{
+    return IGESGlobal("Kavrel test writer", ",2,2HMM,1,0.1,15H20261215.120000,0.001,100.0,"
+                                            "4Hnone,4Hnone,11,0,15H20261215.120000;");
+}
+
+// The surface evaluator of an entity.
+inline EvaluatorHolder<EvaSurface> SurfaceEvaluator(CEntityDatabase& database, CEntityKey key)
+{
+    EvaluatorHolder<EvaSurface> surface;
+    surface.Assign(EntityEvaluator(database, key));
+    return surface;
+}
+
+// The evaluator against the formula at random parameters: positions within
+// tolerance, derivatives against central differences of the formula.
+inline void ExpectEvaluatorFollowsFormula(EvaSurface& surface, const SDirectSurface& direct,
+                                          double tolerance, int samples = 1000)
+{
+    std::mt19937 random(149);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double hu = (direct.u1 - direct.u0) * 1e-6;
+    const double hv = (direct.v1 - direct.v0) * 1e-6;
+    double worstPosition = 0;
+    double worstDerivative = 0;
+    for (int i = 0; i < samples; ++i) {
+        const double u = direct.u0 + (direct.u1 - direct.u0) * unit(random);
+        const double v = direct.v0 + (direct.v1 - direct.v0) * unit(random);
+        worstPosition =
+            std::max(worstPosition, Length(surface.Position(u, v) - direct.position(u, v)));
+        const double ua = std::max(direct.u0, u - hu), ub = std::min(direct.u1, u + hu);
+        const double va = std::max(direct.v0, v - hv), vb = std::min(direct.v1, v + hv);
+        const Cxyz<double> du = (direct.position(ub, v) - direct.position(ua, v)) / (ub - ua);
+        const Cxyz<double> dv = (direct.position(u, vb) - direct.position(u, va)) / (vb - va);
+        // Relative to the derivative's size, the difference quotient's error
+        // is far below this.
+        worstDerivative = std::max(
+            {worstDerivative, Length(surface.DerivativeU(u, v) - du) / std::max(Length(du), 1.0),
+             Length(surface.DerivativeV(u, v) - dv) / std::max(Length(dv), 1.0)});
+    }
+    EXPECT_LE(worstPosition, tolerance);
+    EXPECT_LE(worstDerivative, 1e-4);
+}
+
+// The face triangulated at tolerance: every inside vertex on the formula's
+// surface at its own parameters, and every triangle's middle within the
+// tolerance of the surface at the middle of its parameters.
+inline void ExpectTessellationOnFormula(CEntityDatabase& database,
+                                        const EvaluatorHolder<EvaTrimmedSurface>& face,
+                                        const SDirectSurface& direct, double tolerance)
+{
+    Triangulator triangulator;
+    ASSERT_TRUE(TriangulateFaceMesh(triangulator, database, face, tolerance));
+    const PSMesh& mesh = triangulator.ResultMesh();
+    double worstVertex = 0;
+    double worstMiddle = 0;
+    std::size_t inside = 0;
+    for (const PSTriangle& t : mesh.Triangles) {
+        if (t.Inside != kInsideTrimmed)
+            continue;
+        ++inside;
+        Cxyz<double> middle{0, 0, 0};
+        double mu = 0, mv = 0;
+        for (int k = 0; k < 3; ++k) {
+            const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
+            const Cxyz<double> xyz{p.X, p.Y, p.Z};
+            worstVertex = std::max(worstVertex, Length(xyz - direct.position(p.U, p.V)));
+            middle = middle + xyz / 3.0;
+            mu += p.U / 3;
+            mv += p.V / 3;
+        }
+        worstMiddle = std::max(worstMiddle, Length(middle - direct.position(mu, mv)));
+    }
+    EXPECT_GT(inside, 0u);
+    EXPECT_LE(worstVertex, tolerance);
+    // The middle in parameters need not be the nearest point of the surface;
+    // the chord error is within the tolerance, the distance along it a little
+    // more.
+    EXPECT_LE(worstMiddle, 2 * tolerance);
+}
