@@ -12,6 +12,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Support/FaceTriangulation.h"
+#include "plans/Utility/DetectTopPlans.h"
 #include "IGESTestFiles.h"
 
 // A surface written out from its entity's formula, independent of the
@@ -113,4 +114,36 @@ inline void ExpectTessellationOnFormula(CEntityDatabase& database,
     // the chord error is within the tolerance, the distance along it a little
     // more.
     EXPECT_LE(worstMiddle, 2 * tolerance);
+}
+
+// The top-level surfaces of what the fixture loaded, by the rules of the
+// detect-top plan: untrimmed candidates without the referenced ones, then
+// the trimmed candidates.
+inline std::vector<CEntityKey> TopLevelSurfaces(SIGESLoadFixture& load)
+{
+    CEntityKey plan = kNoEntity;
+    EXPECT_TRUE(load.log.database.CreateEntity(kTypeDetectTopEntitiesPlan, plan));
+    EvaDetectTopEntitiesPlan detect(load.log.database, plan);
+    EntityList references(false), untrimmed(false), trimmed(false);
+    for (const CEntityKey key : load.loaded.Elements())
+        detect.CheckSurfaceEntity(key, references, untrimmed, trimmed, false, false);
+    std::vector<CEntityKey> top;
+    for (const CEntityKey key : untrimmed.Elements())
+        if (std::find(references.Elements().begin(), references.Elements().end(), key) ==
+                references.Elements().end() &&
+            std::find(top.begin(), top.end(), key) == top.end())
+            top.push_back(key);
+    for (const CEntityKey key : trimmed.Elements())
+        if (std::find(top.begin(), top.end(), key) == top.end())
+            top.push_back(key);
+    return top;
+}
+
+// The trimmed surface evaluator of a face entity (144, 143, 510).
+inline EvaluatorHolder<EvaTrimmedSurface> TrimmedEvaluator(CEntityDatabase& database,
+                                                           CEntityKey key)
+{
+    EvaluatorHolder<EvaTrimmedSurface> face;
+    face.Assign(EntityEvaluator(database, key));
+    return face;
 }
