@@ -120,8 +120,7 @@ SBoundedPlaneMade BoundedPlaneMade(CEntityStore& store,
 {
     SBoundedPlaneMade found;
     const auto made = madeBy.find(plane);
-    if (plane == kNoEntity || store.GetEntityType(plane) != kTypeIGESPlane ||
-        made == madeBy.end())
+    if (plane == kNoEntity || store.GetEntityType(plane) != kTypeIGESPlane || made == madeBy.end())
         return found;
     for (const CEntityKey key : made->second.Elements()) {
         if (store.GetEntityType(key) == kTypeIGESTrimmedParametricSurface)
@@ -153,8 +152,7 @@ void ServeBoundedPlaneBases(CEntityDatabase& database, const EntityList& loaded,
         if (trimmed->OuterBoundaryFlag != 0 && trimmed->OuterBoundaryKey == kNoEntity &&
             plane->formNumber == 1 && made.curve != kNoEntity) {
             trimmed->OuterBoundaryKey = made.curve;
-            trimmed->LogMessage(kLogWarning, kMsgIGESPlaneBoundaryAdopted,
-                                trimmed->sequenceNumber);
+            trimmed->LogMessage(kLogWarning, kMsgIGESPlaneBoundaryAdopted, trimmed->sequenceNumber);
         }
         CTypedDtbObjectPtrW<IGESBase> own;
         own.Attach(&database, made.trimmed);
