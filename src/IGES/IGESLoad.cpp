@@ -14,6 +14,7 @@
 #include "IGES/IGESBRepEntities.h"
 #include "Database/EntityHelpers.h"
 #include "IGES/IGESMessages.h"
+#include "IGES/IGESSubfigures.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTrimmedParametricSurface.h"
 #include "IGES/IGESTrimmingEntities.h"
@@ -271,6 +272,9 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
                 failed.InsertSorted(key);
             }
         }
+        for (const CEntityKey key : loaded.Elements())
+            if (database.GetEntityStore().GetEntityType(key) == kTypeIGESSubfigureDefinition)
+                MarkDefinitionMembersDependent(database, key);
         loaded.Subtract(failed);
         file.Properties().refusedEntities = static_cast<std::int32_t>(failed.Size());
         if (!failed.IsEmpty()) {
