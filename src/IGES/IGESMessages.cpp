@@ -160,6 +160,8 @@ const SMessageText kIGESMessages[] = {
                              "knots or runs backwards; using the knot range."},
     {kMsgIGESParameterLinesFound, "Directory record %d: parameter line count does not match the "
                                   "file; the entity's lines were found by their back pointers."},
+    {kMsgIGESTrimOutsideRange, "Parameter record %d: trimming curve leaves the parameter range of "
+                               "its surface; the part outside is lost."},
 };
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "IGES/IGESTrimmedParametricSurface.h"
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <tuple>
+
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
+#include "Evaluator/EvaPeriodWindowSurface.h"
 #include "Evaluator/PolynomialFlag.h"
 #include "Evaluator/SubEvaluators.h"
 #include "IGES/IGESEvaluatorSupport.h"
@@ -103,6 +109,65 @@ EvaIGESTrimmedParametricSurface::EvaIGESTrimmedParametricSurface(CEntityDatabase
     for (const CEntityKey inner : m_entity.InnerBoundaryKeys)
         boundaries.push_back(Boundary(inner));
     otherCount = static_cast<std::int32_t>(boundaries.size());
+    FitClosedSurfaceToTrims();
+}
+
+void EvaIGESTrimmedParametricSurface::FitClosedSurfaceToTrims()
+{
+    SInterval u{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    SInterval v = u;
+    bool any = false;
+    const auto extend = [&](const EvaluatorHolder<EvaPCurve>& boundary) {
+        SInterval bu{};
+        SInterval bv{};
+        if (!boundary || boundary->GetRepresentation() != EvaPCurve::kParameterSpace ||
+            !boundary->GetParameterSpaceExtents(bu, bv, false))
+            return;
+        u = {std::min(u.low, bu.low), std::max(u.high, bu.high)};
+        v = {std::min(v.low, bv.low), std::max(v.high, bv.high)};
+        any = true;
+    };
+    if (outerCount != 0)
+        extend(outer);
+    for (const EvaluatorHolder<EvaPCurve>& boundary : boundaries)
+        extend(boundary);
+    if (!any)
+        return;
+    const double u0 = surface->GetUStart(), u1 = surface->GetUEnd();
+    const double v0 = surface->GetVStart(), v1 = surface->GetVEnd();
+    const bool outsideU = u.low < u0 - kRangeMargin || u.high > u1 + kRangeMargin;
+    const bool outsideV = v.low < v0 - kRangeMargin || v.high > v1 + kRangeMargin;
+    if (!outsideU && !outsideV)
+        return;
+    // On a surface closed in the direction, a loop within one period is
+    // whole over the period that starts where the loop does: the part past
+    // the seam is the same surface a period on.
+    SInterval windowU{u0, u1};
+    SInterval windowV{v0, v1};
+    bool fits = true;
+    for (const auto& [outside, inU, extent, window] :
+         {std::tuple{outsideU, true, u, &windowU}, std::tuple{outsideV, false, v, &windowV}}) {
+        if (!outside)
+            continue;
+        const double period = inU ? u1 - u0 : v1 - v0;
+        if (IsClosedDirection(*surface.Get(), inU) &&
+            extent.high - extent.low <= period + kRangeMargin)
+            *window = {extent.low, extent.low + period};
+        else
+            fits = false;
+    }
+    if (!fits) {
+        m_entity.LogMessage(kLogWarning, kMsgIGESTrimOutsideRange, m_entity.sequenceNumber);
+        return;
+    }
+    EvaluatorHolder<EvaSurface> windowed;
+    windowed.Assign(std::make_unique<EvaPeriodWindowSurface>(surface, windowU, windowV));
+    windowed->SetContextKey(GetEntityKey());
+    surface = windowed;
+    if (outerCount != 0)
+        outer = Boundary(m_entity.OuterBoundaryKey);
+    for (std::size_t i = 0; i < boundaries.size(); ++i)
+        boundaries[i] = Boundary(m_entity.InnerBoundaryKeys[i]);
 }
 
 EvaluatorHolder<EvaPCurve> EvaIGESTrimmedParametricSurface::Boundary(CEntityKey key)

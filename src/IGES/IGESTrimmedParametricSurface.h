@@ -47,6 +47,11 @@ public:
 
 private:
     EvaluatorHolder<EvaPCurve> Boundary(CEntityKey key);
+    // Parameter-space trims that leave the range of a surface closed in
+    // that direction: the surface is seen over the period they lie in and
+    // the boundaries are built again on it. Trims that leave it otherwise
+    // are cut where they leave, with a warning.
+    void FitClosedSurfaceToTrims();
 
     const IGESTrimmedParametricSurface& m_entity;
     std::int32_t m_preference;

@@ -12,11 +12,6 @@
 // repairs them, says so once, and the part comes out whole.
 namespace {
 
-std::string Real(double value)
-{
-    return std::to_string(value);
-}
-
 // A plane bounded by a full circle of radius 14.14 (108 form 1) and a
 // trimmed surface over it that flags an outer boundary but points at none,
 // with six holes of radius 1 on a circle of radius 8.
@@ -30,8 +25,8 @@ std::vector<SIGESTestEntry> BoundedPlaneEntries()
     for (int k = 0; k < 6; ++k) {
         const double x = 8 * std::cos(k * pi / 3), y = 8 * std::sin(k * pi / 3);
         entries.push_back({100,
-                           "100,0.," + Real(x) + "," + Real(y) + "," + Real(x + 1) + "," + Real(y) +
-                               "," + Real(x + 1) + "," + Real(y) + ";",
+                           "100,0.," + IGESReal(x) + "," + IGESReal(y) + "," + IGESReal(x + 1) +
+                               "," + IGESReal(y) + "," + IGESReal(x + 1) + "," + IGESReal(y) + ";",
                            "00010000"});
     }
     std::string holes;
