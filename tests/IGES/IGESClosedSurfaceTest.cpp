@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,103 @@ TEST(IGESClosedSurface, ATrimLeavingAnOpenSurfaceIsAWarning)
     TrimmedEvaluator(load.log.database, LoadedKeysOfType(load, 144).at(0));
     EXPECT_EQ(
         load.LinesWith("Parameter record 7: trimming curve leaves the parameter range").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A cone from radius r at z = 0 to radius R at z = H as a line turned a full
+// turn about Z (120), and two faces on it bounded by model-space curves only:
+// one by the seam down, the circle round the tip, the seam up and the circle
+// round the top (directory 19), one by the top circle outside and the tip
+// circle inside (directory 25).
+std::vector<SIGESTestEntry> ConeEntries(double r, double R, double H)
+{
+    const std::string tip = IGESReal(r);
+    const std::string top = IGESReal(R) + ",0.," + IGESReal(H);
+    return {
+        {110, "110,0.,0.,0.,0.,0.,1.;", "00010000"},
+        {110, "110," + tip + ",0.,0.," + top + ";", "00010000"},
+        {120, "120,1,3,0.," + IGESReal(2 * kPi) + ";", "00010000"},
+        {110, "110," + top + "," + tip + ",0.,0.;", "00010000"},
+        {100, "100,0.,0.,0.," + tip + ",0.," + tip + ",0.;", "00010000"},
+        {110, "110," + tip + ",0.,0.," + top + ";", "00010000"},
+        {100, "100," + IGESReal(H) + ",0.,0.," + IGESReal(R) + ",0.," + IGESReal(R) + ",0.;",
+         "00010000"},
+        {102, "102,4,7,9,11,13;", "00010000"},
+        {142, "142,0,5,0,15,1;", "00010500"},
+        {144, "144,5,1,0,17;"},
+        {142, "142,0,5,0,13,1;", "00010500"},
+        {142, "142,0,5,0,9,1;", "00010500"},
+        {144, "144,5,1,1,21,23;"},
+    };
+}
+
+struct SMeshFigures
+{
+    double area = 0;
+    std::size_t nonManifoldEdges = 0;
+    double nearestToAxis = 1e300;  // of the inside triangles' corners
+};
+
+SMeshFigures MeshFigures(const PSMesh& mesh)
+{
+    SMeshFigures figures;
+    std::map<std::pair<std::int64_t, std::int64_t>, int> uses;
+    for (const PSTriangle& t : mesh.Triangles) {
+        if (t.Inside != kInsideTrimmed)
+            continue;
+        Cxyz<double> p[3];
+        for (int k = 0; k < 3; ++k) {
+            const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
+            p[k] = {v.X, v.Y, v.Z};
+            figures.nearestToAxis = std::min(figures.nearestToAxis, std::hypot(v.X, v.Y));
+            const std::int64_t a = t.Vertices[k], b = t.Vertices[(k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+        figures.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+    }
+    for (const auto& [edge, count] : uses)
+        if (count > 2)
+            ++figures.nonManifoldEdges;
+    return figures;
+}
+
+TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
+{
+    const double r = 0.034;
+    struct Case
+    {
+        double R, H;
+        std::size_t face;
+    };
+    for (const Case c : {Case{10, 10, 0}, Case{2, 24, 0}, Case{2, 24, 1}}) {
+        SCOPED_TRACE(c.R);
+        SCOPED_TRACE(c.face);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(ConeEntries(r, c.R, c.H), "\n", MillimetreGlobal())),
+                  kIGESLoaded);
+        const CEntityKey key = LoadedKeysOfType(load, 144).at(c.face);
+        const double area = kPi * (c.R + r) * std::hypot(c.R - r, c.H);
+        double previous = 0;
+        for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
+            SCOPED_TRACE(tolerance);
+            Triangulator triangulator;
+            ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
+                                            TrimmedEvaluator(load.log.database, key), tolerance));
+            const SMeshFigures figures = MeshFigures(triangulator.ResultMesh());
+            EXPECT_EQ(figures.nonManifoldEdges, 0u);
+            // The mesh reaches the circle round the tip: no hole there.
+            EXPECT_LE(figures.nearestToAxis, r + tolerance);
+            // Chords lie inside the cone: the area falls short by what the
+            // tolerance allows, and comes closer as it shrinks.
+            EXPECT_LE(figures.area, area + 1e-9);
+            EXPECT_GE(figures.area, area * (1 - std::sqrt(tolerance) / 10));
+            EXPECT_GE(figures.area, previous - 1e-9);
+            previous = figures.area;
+        }
+    }
 }
 
 }  // namespace
