@@ -140,19 +140,14 @@ SMeshFigures MeshFigures(const PSMesh& mesh)
 {
     SMeshFigures figures;
     std::map<std::pair<std::int64_t, std::int64_t>, int> uses;
-    for (const PSTriangle& t : mesh.Triangles) {
-        if (t.Inside != kInsideTrimmed)
-            continue;
-        Cxyz<double> p[3];
-        for (int k = 0; k < 3; ++k) {
-            const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            p[k] = {v.X, v.Y, v.Z};
-            figures.nearestToAxis = std::min(figures.nearestToAxis, std::hypot(v.X, v.Y));
+    ForEachInsideTriangle(mesh, [&](const PSTriangle& t, const std::array<Cxyz<double>, 3>& p) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            figures.nearestToAxis = std::min(figures.nearestToAxis, std::hypot(p[k].x, p[k].y));
             const std::int64_t a = t.Vertices[k], b = t.Vertices[(k + 1) % 3];
             ++uses[{std::min(a, b), std::max(a, b)}];
         }
         figures.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
-    }
+    });
     for (const auto& [edge, count] : uses)
         if (count > 2)
             ++figures.nonManifoldEdges;

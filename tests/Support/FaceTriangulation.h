@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "Core/LiveWorkUnit.h"
@@ -50,6 +51,21 @@ inline bool TriangulateFaceMesh(Triangulator& triangulator, CEntityDatabase& dat
     return !(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
 }
 
+// Calls visit with each triangle inside the trims and its corners.
+template <class Visit> void ForEachInsideTriangle(const PSMesh& mesh, Visit visit)
+{
+    for (const PSTriangle& t : mesh.Triangles) {
+        if (t.Inside != kInsideTrimmed)
+            continue;
+        std::array<Cxyz<double>, 3> p;
+        for (int k = 0; k < 3; ++k) {
+            const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
+            p[static_cast<std::size_t>(k)] = {v.X, v.Y, v.Z};
+        }
+        visit(t, p);
+    }
+}
+
 inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
                                          const EvaluatorHolder<EvaTrimmedSurface>& face)
 {
@@ -59,20 +75,15 @@ inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
         result.failed = true;
         return result;
     }
-    const PSMesh& mesh = triangulator.ResultMesh();
-    for (const PSTriangle& t : mesh.Triangles) {
-        if (t.Inside != kInsideTrimmed)
-            continue;
-        Cxyz<double> p[3];
-        for (int k = 0; k < 3; ++k) {
-            const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            p[k] = {v.X, v.Y, v.Z};
-            result.low = {std::min(result.low.x, p[k].x), std::min(result.low.y, p[k].y),
-                          std::min(result.low.z, p[k].z)};
-            result.high = {std::max(result.high.x, p[k].x), std::max(result.high.y, p[k].y),
-                           std::max(result.high.z, p[k].z)};
-        }
-        result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
-    }
+    ForEachInsideTriangle(
+        triangulator.ResultMesh(), [&](const PSTriangle&, const std::array<Cxyz<double>, 3>& p) {
+            for (const Cxyz<double>& q : p) {
+                result.low = {std::min(result.low.x, q.x), std::min(result.low.y, q.y),
+                              std::min(result.low.z, q.z)};
+                result.high = {std::max(result.high.x, q.x), std::max(result.high.y, q.y),
+                               std::max(result.high.z, q.z)};
+            }
+            result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+        });
     return result;
 }
