@@ -21,6 +21,10 @@ struct SDirectSurface
 {
     std::function<Cxyz<double>(double, double)> position;
     double u0, u1, v0, v1;
+    // What the evaluator's derivatives are per: 1 per unit of the
+    // parameter; 180 / pi for angles in degrees whose derivatives are per
+    // radian, as those of the analytic surfaces are.
+    double perU = 1, perV = 1;
 };
 
 // The evaluator of any geometry entity through the factory.
@@ -67,8 +71,10 @@ inline void ExpectEvaluatorFollowsFormula(EvaSurface& surface, const SDirectSurf
             std::max(worstPosition, Length(surface.Position(u, v) - direct.position(u, v)));
         const double ua = std::max(direct.u0, u - hu), ub = std::min(direct.u1, u + hu);
         const double va = std::max(direct.v0, v - hv), vb = std::min(direct.v1, v + hv);
-        const Cxyz<double> du = (direct.position(ub, v) - direct.position(ua, v)) / (ub - ua);
-        const Cxyz<double> dv = (direct.position(u, vb) - direct.position(u, va)) / (vb - va);
+        const Cxyz<double> du =
+            (direct.position(ub, v) - direct.position(ua, v)) * (direct.perU / (ub - ua));
+        const Cxyz<double> dv =
+            (direct.position(u, vb) - direct.position(u, va)) * (direct.perV / (vb - va));
         // Relative to the derivative's size, the difference quotient's error
         // is far below this.
         worstDerivative = std::max(
@@ -79,9 +85,37 @@ inline void ExpectEvaluatorFollowsFormula(EvaSurface& surface, const SDirectSurf
     EXPECT_LE(worstDerivative, 1e-4);
 }
 
+// The distance from p to the formula's surface: Gauss-Newton from (u, v) to
+// the nearest point, kept in the parameter box.
+inline double DistanceToFormula(const SDirectSurface& direct, const Cxyz<double>& p, double u,
+                                double v)
+{
+    const double hu = (direct.u1 - direct.u0) * 1e-7;
+    const double hv = (direct.v1 - direct.v0) * 1e-7;
+    for (int iteration = 0; iteration < 30; ++iteration) {
+        const Cxyz<double> s = direct.position(u, v);
+        const double ua = std::max(direct.u0, u - hu), ub = std::min(direct.u1, u + hu);
+        const double va = std::max(direct.v0, v - hv), vb = std::min(direct.v1, v + hv);
+        const Cxyz<double> su = (direct.position(ub, v) - direct.position(ua, v)) / (ub - ua);
+        const Cxyz<double> sv = (direct.position(u, vb) - direct.position(u, va)) / (vb - va);
+        const Cxyz<double> r = p - s;
+        const double a = Dot(su, su), b = Dot(su, sv), c = Dot(sv, sv);
+        const double det = a * c - b * b;
+        if (!(det > 0))
+            break;
+        const double du = (c * Dot(su, r) - b * Dot(sv, r)) / det;
+        const double dv = (a * Dot(sv, r) - b * Dot(su, r)) / det;
+        u = std::clamp(u + du, direct.u0, direct.u1);
+        v = std::clamp(v + dv, direct.v0, direct.v1);
+        if (std::abs(du) <= hu && std::abs(dv) <= hv)
+            break;
+    }
+    return Length(p - direct.position(u, v));
+}
+
 // The face triangulated at tolerance: every inside vertex on the formula's
 // surface at its own parameters, and every triangle's middle within the
-// tolerance of the surface at the middle of its parameters.
+// tolerance of the surface.
 inline void ExpectTessellationOnFormula(CEntityDatabase& database,
                                         const EvaluatorHolder<EvaTrimmedSurface>& face,
                                         const SDirectSurface& direct, double tolerance)
@@ -106,14 +140,11 @@ inline void ExpectTessellationOnFormula(CEntityDatabase& database,
             mu += p.U / 3;
             mv += p.V / 3;
         }
-        worstMiddle = std::max(worstMiddle, Length(middle - direct.position(mu, mv)));
+        worstMiddle = std::max(worstMiddle, DistanceToFormula(direct, middle, mu, mv));
     }
     EXPECT_GT(inside, 0u);
     EXPECT_LE(worstVertex, tolerance);
-    // The middle in parameters need not be the nearest point of the surface;
-    // the chord error is within the tolerance, the distance along it a little
-    // more.
-    EXPECT_LE(worstMiddle, 2 * tolerance);
+    EXPECT_LE(worstMiddle, tolerance);
 }
 
 // The top-level surfaces of what the fixture loaded, by the rules of the
