@@ -469,8 +469,10 @@ void MarkDefinitionMembersDependent(CEntityDatabase& database, CEntityKey defini
     for (std::size_t i = 0; i < order.size(); ++i) {
         EntityList referenced(false);
         {
-            CTypedDtbObjectPtrW<IGESBase> entity;
-            entity.Attach(&database, order[i]);
+            CDtbObjectPtrW<CEntityBase> held = database.AcquireForWrite(order[i]);
+            auto* entity = dynamic_cast<IGESBase*>(held.Get());
+            if (!entity)
+                continue;
             if (i > 0)
                 entity->subordinateSwitch = 1;
             entity->GetReferencedKeys(referenced);

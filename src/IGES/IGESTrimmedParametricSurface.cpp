@@ -19,6 +19,9 @@
 namespace {
 constexpr const char* kEvaluatorSource = "IGESGeometry\\EvaIGESTrimmedParametricSurface";
 constexpr std::uint32_t kMaxInnerBoundaries = 1000000;
+// The union of no boxes.
+constexpr SInterval kNoExtent{std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max()};
 // A boundary's (u, v) box may reach this far past the surface's range.
 constexpr double kRangeMargin = 0.02;
 }  // namespace
@@ -114,24 +117,9 @@ EvaIGESTrimmedParametricSurface::EvaIGESTrimmedParametricSurface(CEntityDatabase
 
 void EvaIGESTrimmedParametricSurface::FitClosedSurfaceToTrims()
 {
-    SInterval u{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
-    SInterval v = u;
-    bool any = false;
-    const auto extend = [&](const EvaluatorHolder<EvaPCurve>& boundary) {
-        SInterval bu{};
-        SInterval bv{};
-        if (!boundary || boundary->GetRepresentation() != EvaPCurve::kParameterSpace ||
-            !boundary->GetParameterSpaceExtents(bu, bv, false))
-            return;
-        u = {std::min(u.low, bu.low), std::max(u.high, bu.high)};
-        v = {std::min(v.low, bv.low), std::max(v.high, bv.high)};
-        any = true;
-    };
-    if (outerCount != 0)
-        extend(outer);
-    for (const EvaluatorHolder<EvaPCurve>& boundary : boundaries)
-        extend(boundary);
-    if (!any)
+    const SInterval u = m_trimU;
+    const SInterval v = m_trimV;
+    if (!(u.low <= u.high))
         return;
     const double u0 = surface->GetUStart(), u1 = surface->GetUEnd();
     const double v0 = surface->GetVStart(), v1 = surface->GetVEnd();
@@ -164,6 +152,7 @@ void EvaIGESTrimmedParametricSurface::FitClosedSurfaceToTrims()
     windowed.Assign(std::make_unique<EvaPeriodWindowSurface>(surface, windowU, windowV));
     windowed->SetContextKey(GetEntityKey());
     surface = windowed;
+    m_trimU = m_trimV = kNoExtent;
     if (outerCount != 0)
         outer = Boundary(m_entity.OuterBoundaryKey);
     for (std::size_t i = 0; i < boundaries.size(); ++i)
@@ -174,7 +163,7 @@ EvaluatorHolder<EvaPCurve> EvaIGESTrimmedParametricSurface::Boundary(CEntityKey 
 {
     EvaluatorHolder<EvaPCurve> boundary =
         CreatePCurveEvaluatorHolder(GetDatabase(), key, GetDepth(), surface, m_preference);
-    if (m_preference != 0 || boundary->GetRepresentation() != EvaPCurve::kParameterSpace)
+    if (boundary->GetRepresentation() != EvaPCurve::kParameterSpace)
         return boundary;
     SInterval u{};
     SInterval v{};
@@ -183,11 +172,16 @@ EvaluatorHolder<EvaPCurve> EvaIGESTrimmedParametricSurface::Boundary(CEntityKey 
     const bool outside =
         surface->GetUStart() - kRangeMargin > u.low || surface->GetUEnd() + kRangeMargin < u.high ||
         surface->GetVStart() - kRangeMargin > v.low || surface->GetVEnd() + kRangeMargin < v.high;
-    if (!outside)
-        return boundary;
-    EvaluatorHolder<EvaPCurve> rebuilt = CreatePCurveEvaluatorHolder(
-        GetDatabase(), key, GetDepth(), surface, EvaPCurve::kModelSpace);
-    if (rebuilt->GetRepresentation() == EvaPCurve::kModelSpace)
-        modelSpaceFallback = true;
-    return rebuilt;
+    if (m_preference == 0 && outside) {
+        EvaluatorHolder<EvaPCurve> rebuilt = CreatePCurveEvaluatorHolder(
+            GetDatabase(), key, GetDepth(), surface, EvaPCurve::kModelSpace);
+        if (rebuilt->GetRepresentation() == EvaPCurve::kModelSpace) {
+            modelSpaceFallback = true;
+            return rebuilt;
+        }
+        boundary = rebuilt;
+    }
+    m_trimU = {std::min(m_trimU.low, u.low), std::max(m_trimU.high, u.high)};
+    m_trimV = {std::min(m_trimV.low, v.low), std::max(m_trimV.high, v.high)};
+    return boundary;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Evaluator/EvaTrimmedSurface.h"
+#include "Geometry/ParameterResults.h"
 #include "IGES/IGESBase.h"
 
 inline constexpr std::int32_t kTypeIGESTrimmedParametricSurface = 144;
@@ -55,4 +57,7 @@ private:
 
     const IGESTrimmedParametricSurface& m_entity;
     std::int32_t m_preference;
+    // The (u, v) box of the boundaries used in parameter space.
+    SInterval m_trimU{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    SInterval m_trimV = m_trimU;
 };
