@@ -30,6 +30,15 @@ constexpr std::int32_t kClonedTypes[] = {100, 102, 104, 106, 108, 110, 112, 114,
                                          118, 120, 122, 124, 126, 128, 130, 140, 141,
                                          142, 143, 144, 186, 502, 504, 508, 510, 514};
 
+// Of those, the types whose entities refer to no other: copied alone, with
+// nothing to look up.
+constexpr std::int32_t kLeafTypes[] = {100, 104, 106, 110, 112, 114, 116, 124, 126, 128};
+
+bool IsLeafType(std::int32_t type)
+{
+    return std::find(std::begin(kLeafTypes), std::end(kLeafTypes), type) != std::end(kLeafTypes);
+}
+
 bool IsClonedType(std::int32_t type)
 {
     return std::find(std::begin(kClonedTypes), std::end(kClonedTypes), type) !=
@@ -62,6 +71,8 @@ std::vector<CEntityKey> ModelSpaceClosure(CEntityDatabase& database, CEntityKey 
     std::vector<CEntityKey> order{source};
     std::set<CEntityKey> seen{source};
     for (std::size_t i = 0; i < order.size(); ++i) {
+        if (IsLeafType(database.GetEntityStore().GetEntityType(order[i])))
+            continue;
         CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(order[i], true);
         const auto* entity = dynamic_cast<const IGESBase*>(held.Get());
         if (!entity)
@@ -396,6 +407,31 @@ bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey ou
     return true;
 }
 
+namespace {
+// A loaded copy made the source's in all but its neighbours: not the
+// associativities and properties, which point at the source's neighbours,
+// and placed under the placement.
+void FinishClone(IGESBase& clone, const IGESBase& source, CEntityKey placement)
+{
+    clone.associativityCount = 0;
+    clone.associativityPointers.clear();
+    clone.propertyCount = 0;
+    clone.propertyPointers.clear();
+    {
+        CEntityAttributesHolderR from;
+        from.OpenForEntity(source);
+        CEntityAttributesHolderW to(clone);
+        to->CopySettingsFrom(*from);
+    }
+    clone.SetTransformKey(placement);
+    // Reached through the instance's clone list, not by itself: a copy made
+    // for a definition nested in another stays where it serves.
+    clone.subordinateSwitch = 1;
+    if (const auto* matrix = dynamic_cast<const IGESTransformationMatrix*>(&clone))
+        NoteTransformationValues(*matrix);
+}
+}  // namespace
+
 CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityList& clones)
 {
     CEntityDatabase& database = *source.GetDatabase();
@@ -422,12 +458,25 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityLi
         CEntityKey outer = outerKey;
         placements.push_back(ComposeTransformation(*entity, outer));
     }
+    const auto type = [&](CEntityKey key) {
+        return static_cast<std::uint32_t>(database.GetEntityStore().GetEntityType(key));
+    };
+    if (closure.size() == 1) {
+        CMemoryEntityArchive copy(&database);
+        const_cast<IGESBase&>(source).Save(copy);
+        CEntityKey key = kNoEntity;
+        CEntityHolderW<IGESBase> clone(&database, type(source.GetKey()), key);
+        clone->Load(copy);
+        FinishClone(*clone, source, placements[0]);
+        clones.Add(key);
+        return key;
+    }
+    // Every copy is made before any is filled, so that each can point at the
+    // others.
     std::map<CEntityKey, CEntityKey> copies;
     for (const CEntityKey key : closure) {
         CEntityKey copy = kNoEntity;
-        CEntityHolderW<IGESBase> clone(
-            &database, static_cast<std::uint32_t>(database.GetEntityStore().GetEntityType(key)),
-            copy);
+        CEntityHolderW<IGESBase> made(&database, type(key), copy);
         copies.emplace(key, copy);
     }
     for (std::size_t i = 0; i < closure.size(); ++i) {
@@ -439,24 +488,7 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityLi
         CTypedDtbObjectPtrW<IGESBase> clone;
         clone.Attach(&database, copies.at(closure[i]));
         clone->Load(copy);
-        // Not the associativities and properties: they point at the source's
-        // neighbours.
-        clone->associativityCount = 0;
-        clone->associativityPointers.clear();
-        clone->propertyCount = 0;
-        clone->propertyPointers.clear();
-        {
-            CEntityAttributesHolderR attributes;
-            attributes.OpenForEntity(*from);
-            CEntityAttributesHolderW to(*clone.Get());
-            to->CopySettingsFrom(*attributes);
-        }
-        clone->SetTransformKey(placements[i]);
-        // Reached through the instance's clone list, not by itself: a copy
-        // made for a definition nested in another stays where it serves.
-        clone->subordinateSwitch = 1;
-        if (const auto* matrix = dynamic_cast<const IGESTransformationMatrix*>(clone.Get()))
-            NoteTransformationValues(*matrix);
+        FinishClone(*clone, *from, placements[i]);
         clones.Add(copies.at(closure[i]));
     }
     return copies.at(source.GetKey());
