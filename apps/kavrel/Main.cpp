@@ -477,7 +477,11 @@ std::string UnitName(std::uint32_t flag)
 void ShowModelSummary(const std::uint8_t* data)
 {
     auto u32 = [&](std::size_t offset) { return HostRecord::Read<std::uint32_t>(data, offset); };
-    Line(std::string("model: ") + FileKindName(u32(4)) + ", unit " + UnitName(u32(8)));
+    // An IGES file that declares no unit is read in millimetres, which sizes
+    // the whole model: the user is told so.
+    const bool iges = u32(4) == HostRecord::kModelFileIGES;
+    Line(std::string("model: ") + FileKindName(u32(4)) + ", unit " + UnitName(u32(8)) +
+         (iges && u32(8) == 0 ? ", read as mm" : ""));
     Line("entities: " + std::to_string(u32(16)) + " surfaces (" + std::to_string(u32(20)) +
          " trimmed), " + std::to_string(u32(24)) + " curves, " + std::to_string(u32(28)) +
          " points, " + std::to_string(u32(32)) + " meshes, " + std::to_string(u32(36)) +
@@ -501,8 +505,10 @@ void ShowModelSummary(const std::uint8_t* data)
         if (triangles > 0)
             Line("box " + Vector(data, 56) + " " + Vector(data, 80));
     }
+    // A file of notes, views and drawings holds nothing to machine, and
+    // nothing of it was refused: it was read.
     const std::uint32_t read = u32(16) + u32(24) + u32(28) + u32(32);
-    g_run.modelRead = g_run.modelRead || read > 0;
+    g_run.modelRead = g_run.modelRead || read > 0 || u32(36) == 0;
 }
 
 void ReceiveRecord(std::uint32_t code, void* pointer)

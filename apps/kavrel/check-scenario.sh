@@ -351,6 +351,30 @@ model)
     expect_status 0
     expect_in "$work/out" '^model: IGES, unit inch \(flag 1\)$'
     near_box "$work/out" 25.4 || fail "box of the file in inches: $(cat "$work/out")"
+    # No unit declared (flag 0): read as millimetres, and told so.
+    sed '0,/,2,2HMM,/s//,0,2HMM,/' "$igs" >"$work/nounit.igs"
+    run "$kavrel" --model "$work/nounit.igs"
+    expect_status 0
+    expect_in "$work/out" '^model: IGES, unit none declared, read as mm$'
+    near_box "$work/out" 1 || fail "box of the file without a unit: $(cat "$work/out")"
+    # Notes and views only: nothing to machine, nothing refused, status 0.
+    {
+        printf '%-72sS%7d\n' 'notes' 1
+        printf '%-72sG%7d\n' '1H,,1H;,5Hnotes,9Hnotes.igs,4Htest,3H1.0,32,38,6,308,15,5Hnotes,1.0,2,' 1
+        printf '%-72sG%7d\n' '2HMM,1,0.1,15H20261215.120000,0.001,100.0,4Hnone,4Hnone,11,0,' 2
+        printf '%-72sG%7d\n' '15H20261215.120000;' 3
+        printf '%8d%8d%8d%8d%8d%8d%8d%8d%8sD%7d\n' 212 1 0 0 0 0 0 0 00000000 1
+        printf '%8d%8d%8d%8d%8d%24s%8dD%7d\n' 212 0 0 1 0 '' 0 2
+        printf '%8d%8d%8d%8d%8d%8d%8d%8d%8sD%7d\n' 410 2 0 0 0 0 0 0 00000000 3
+        printf '%8d%8d%8d%8d%8d%24s%8dD%7d\n' 410 0 0 1 0 '' 0 4
+        printf '%-64s%8dP%7d\n' '212,1,4,10.,2.,0,0.,0.,0,0,0.,0.,0.,4HNOTE;' 1 1
+        printf '%-64s%8dP%7d\n' '410,1,1.,0,0,0,0,0,0;' 3 2
+        printf '%-72sT%7d\n' 'S      1G      3D      4P      2' 1
+    } >"$work/notes.igs"
+    run "$kavrel" --model "$work/notes.igs"
+    expect_status 0
+    expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 0 curves, 0 points, 0 meshes, 0 refused$'
+    expect_in "$work/out" "^model: IGES, unit mm"
     # A file the loader refuses: status 1 and the engine's message.
     printf 'no model here\n' >"$work/notes.txt"
     run "$kavrel" --model "$work/notes.txt"

@@ -112,8 +112,13 @@ std::int32_t EvaRuledSurface::GetBreakpointsV(TArray<double>& list)
 Cxyz<double> EvaRuledSurface::DerivativeU(double u, double v)
 {
     RequireRails();
-    const Cxyz<double> d1 = m_firstRail->Derivative(FirstParameter(u), 0);
-    const Cxyz<double> d2 = m_secondRail->Derivative(SecondParameter(u), 0);
+    // Per unit of u: each rail's parameter runs over its own range, the
+    // second one backwards when the rails run opposite ways.
+    const double span1 = m_firstRail->GetEnd() - m_firstRail->GetStart();
+    const double span2 =
+        (m_secondRail->GetEnd() - m_secondRail->GetStart()) * (sameDirection ? 1.0 : -1.0);
+    const Cxyz<double> d1 = m_firstRail->Derivative(FirstParameter(u), 0) * span1;
+    const Cxyz<double> d2 = m_secondRail->Derivative(SecondParameter(u), 0) * span2;
     return TransformVector(d1 * (1 - v) + d2 * v);
 }
 

@@ -614,11 +614,18 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, CEntityDatabase& database,
     const auto found = m_parameters.find(key);
     if (found != m_parameters.end() && m_parameterStart) {
         const std::int64_t firstLine = found->second.first;
-        const std::int64_t lines = std::int64_t{found->second.last} - firstLine + 1;
+        std::int64_t lines = std::int64_t{found->second.last} - firstLine + 1;
         const char* end = View() + Size();
         const auto sectionLines =
             static_cast<std::int64_t>((end - m_parameterStart) / m_recordLength);
         // The pointer and count come from the file: they must stay inside it.
+        // A count that runs past the section's end is cut at the end; the back
+        // pointers then say which of the lines are the entity's.
+        bool countWrong = false;
+        if (firstLine >= 0 && firstLine < sectionLines && lines > sectionLines - firstLine) {
+            lines = sectionLines - firstLine;
+            countWrong = true;
+        }
         if (firstLine < 0 || lines < 0 || firstLine >= sectionLines ||
             lines > sectionLines - firstLine) {
             if (isNull)
@@ -630,6 +637,11 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, CEntityDatabase& database,
         std::int32_t expected = static_cast<std::int32_t>(firstLine) + 1;
         CEntityKey lineKey = kNoEntity;
         for (std::int64_t i = 0; i < lines && InFile(line, kColumns + 1); ++i) {
+            if (line[kLetterColumn] != 'P' && i > 0) {
+                // A count too large for the last entity reaches the section's end.
+                countWrong = true;
+                break;
+            }
             if (line[kLetterColumn] != 'P') {
                 AddTextError(line + kLetterColumn, kMsgIGESSectionColumn, number,
                              line[kLetterColumn]);
@@ -654,6 +666,12 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, CEntityDatabase& database,
             }
             if (backPointer >= 1)
                 lineKey = LookupDirectoryNumber(backPointer);
+            if (lineKey != key && i > 0 && backPointer >= 1) {
+                // A count too large reaches into the next entity's lines: the
+                // entity's own end where the back pointers change.
+                countWrong = true;
+                break;
+            }
             if (lineKey != key) {
                 AddTextError(line + 64, kMsgIGESRecordNumber, number);
                 return kRecordFailed;
@@ -661,6 +679,8 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, CEntityDatabase& database,
             record.AddSpan(line, line + 63);
             line += m_recordLength;
         }
+        if (countWrong)
+            AddWarning(kMsgIGESParameterLinesFound, number);
     }
     if (record.Ranges().empty()) {
         if (isNull)

@@ -14,6 +14,10 @@
 #include "IGES/IGESBRepEntities.h"
 #include "Database/EntityHelpers.h"
 #include "IGES/IGESMessages.h"
+#include "IGES/IGESSubfigures.h"
+#include "IGES/IGESSurfaces.h"
+#include "IGES/IGESTrimmedParametricSurface.h"
+#include "IGES/IGESTrimmingEntities.h"
 #include "IGES/IGESTransformationIndex.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
@@ -103,6 +107,59 @@ std::vector<CEntityKey> ParameterOrder(CEntityStore& store, const EntityList& cr
             order.push_back(key);
     return order;
 }
+
+// The trimmed surface and the curve on the surface that a bounded plane made
+// of itself while it was read.
+struct SBoundedPlaneMade
+{
+    CEntityKey trimmed = kNoEntity;
+    CEntityKey curve = kNoEntity;
+};
+
+SBoundedPlaneMade BoundedPlaneMade(CEntityStore& store,
+                                   const std::map<CEntityKey, EntityList>& madeBy, CEntityKey plane)
+{
+    SBoundedPlaneMade found;
+    const auto made = madeBy.find(plane);
+    if (plane == kNoEntity || store.GetEntityType(plane) != kTypeIGESPlane || made == madeBy.end())
+        return found;
+    for (const CEntityKey key : made->second.Elements()) {
+        if (store.GetEntityType(key) == kTypeIGESTrimmedParametricSurface)
+            found.trimmed = key;
+        else if (store.GetEntityType(key) == kTypeIGESCurveonaParametricSurface)
+            found.curve = key;
+    }
+    return found;
+}
+
+// A bounded plane that is the base of a trimmed surface of the file serves
+// that surface: the face it made of itself is not one of the model's, and a
+// trimmed surface that flags an outer boundary but points at none is bounded
+// by the plane's own curve rather than by nothing.
+void ServeBoundedPlaneBases(CEntityDatabase& database, const EntityList& loaded,
+                            const std::map<CEntityKey, EntityList>& madeBy)
+{
+    CEntityStore& store = database.GetEntityStore();
+    for (const CEntityKey key : loaded.Elements()) {
+        if (store.GetEntityType(key) != kTypeIGESTrimmedParametricSurface || !madeBy.count(key))
+            continue;
+        CTypedDtbObjectPtrW<IGESTrimmedParametricSurface> trimmed;
+        trimmed.Attach(&database, key);
+        const SBoundedPlaneMade made = BoundedPlaneMade(store, madeBy, trimmed->SurfaceKey);
+        if (made.trimmed == kNoEntity || made.trimmed == key)
+            continue;
+        CTypedDtbObjectPtrR<IGESBase> plane;
+        plane.Attach(&database, trimmed->SurfaceKey);
+        if (trimmed->OuterBoundaryFlag != 0 && trimmed->OuterBoundaryKey == kNoEntity &&
+            plane->formNumber == 1 && made.curve != kNoEntity) {
+            trimmed->OuterBoundaryKey = made.curve;
+            trimmed->LogMessage(kLogWarning, kMsgIGESPlaneBoundaryAdopted, trimmed->sequenceNumber);
+        }
+        CTypedDtbObjectPtrW<IGESBase> own;
+        own.Attach(&database, made.trimmed);
+        own->subordinateSwitch = 1;
+    }
+}
 }  // namespace
 
 int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, LiveWorkUnit* workUnit,
@@ -190,6 +247,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
             return kIGESNotLoaded;
         }
         loaded.Unite(readerCreated);
+        ServeBoundedPlaneBases(database, loaded, madeBy);
         // The resolve pass: keys that resolving makes sort last and are
         // resolved in their turn.
         for (std::size_t i = 0; i < loaded.Elements().size(); ++i) {
@@ -214,6 +272,9 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
                 failed.InsertSorted(key);
             }
         }
+        for (const CEntityKey key : loaded.Elements())
+            if (database.GetEntityStore().GetEntityType(key) == kTypeIGESSubfigureDefinition)
+                MarkDefinitionMembersDependent(database, key);
         loaded.Subtract(failed);
         file.Properties().refusedEntities = static_cast<std::int32_t>(failed.Size());
         if (!failed.IsEmpty()) {

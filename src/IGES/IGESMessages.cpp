@@ -154,6 +154,14 @@ const SMessageText kIGESMessages[] = {
                                   "to a matrix it has passed."},
     {kMsgIGESSubfigureTooLarge, "Parameter record %d: subfigure instance expands to more than %d "
                                 "entities. Skipping it."},
+    {kMsgIGESPlaneBoundaryAdopted, "Parameter record %d: trimmed surface flags an outer boundary "
+                                   "but has none; bounding it by the curve of its bounded plane."},
+    {kMsgIGESWindowReversed, "Parameter record %d: surface parameter window lies outside its "
+                             "knots or runs backwards; using the knot range."},
+    {kMsgIGESParameterLinesFound, "Directory record %d: parameter line count does not match the "
+                                  "file; the entity's lines were found by their back pointers."},
+    {kMsgIGESTrimOutsideRange, "Parameter record %d: trimming curve leaves the parameter range of "
+                               "its surface; the part outside is lost."},
 };
 
 }  // namespace

@@ -89,6 +89,12 @@ inline constexpr int kMsgIGESSubfigureTooDeep = 5273;
 inline constexpr int kMsgIGESTransformationCycle = 5274;
 inline constexpr int kMsgIGESSubfigureTooLarge = 5275;
 
+// Repairs of what a file gets wrong in a way that has one reading.
+inline constexpr int kMsgIGESPlaneBoundaryAdopted = 5276;
+inline constexpr int kMsgIGESWindowReversed = 5277;
+inline constexpr int kMsgIGESParameterLinesFound = 5278;
+inline constexpr int kMsgIGESTrimOutsideRange = 5279;
+
 // The texts of these ids, with those of the free-format field readers of
 // Core's text files, registered at load.
 std::span<const SMessageText> IGESMessageTexts();

@@ -103,7 +103,31 @@ bool IGESRationalBSplineSurface::ReadParameters(CIGESRecordPtr& record, MSet<CEn
             record.ReadReal();
     EndParameters(record);
     CheckForm(0, 9, 0);
+    RepairBackwardWindow();
     return true;
+}
+
+void IGESRationalBSplineSurface::RepairBackwardWindow()
+{
+    // A window that is empty or runs backwards in either direction (as when
+    // a writer puts U0, V0, U1, V1) holds no surface; the knots bound the
+    // only surface the entity defines.
+    if (StartU < EndU && StartV < EndV)
+        return;
+    const auto& u = KnotsU.knots;
+    const auto& v = KnotsV.knots;
+    const auto lastU = static_cast<std::size_t>(UpperIndexU) + 1;
+    const auto lastV = static_cast<std::size_t>(UpperIndexV) + 1;
+    const auto firstU = static_cast<std::size_t>(DegreeU);
+    const auto firstV = static_cast<std::size_t>(DegreeV);
+    if (lastU >= u.size() || lastV >= v.size() || !(u[firstU] < u[lastU]) ||
+        !(v[firstV] < v[lastV]))
+        return;
+    StartU = u[firstU];
+    EndU = u[lastU];
+    StartV = v[firstV];
+    EndV = v[lastV];
+    LogMessage(kLogWarning, kMsgIGESWindowReversed, sequenceNumber);
 }
 
 void IGESRationalBSplineSurface::Save(EntityArchive& archive)

@@ -35,6 +35,10 @@ public:
     std::vector<double> Weights;
     std::vector<double> ControlX, ControlY, ControlZ;
     double StartU = 0, EndU = 0, StartV = 0, EndV = 0;
+
+private:
+    // An empty or backward window becomes the knot range, with a warning.
+    void RepairBackwardWindow();
 };
 
 // The evaluator of entity 128: the generic rational B-spline surface set up

@@ -1,5 +1,9 @@
 #include "IGES/IGESSphere.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/ValueList.h"
@@ -122,18 +126,68 @@ std::int32_t EvaIGESOffsetSurface::GetBreakpointsV(TArray<double>& list)
     return m_base->GetBreakpointsV(list);
 }
 
+namespace {
+// Below this sine of the angle between the base's derivatives the normal is
+// taken from the windowed evaluation instead.
+constexpr double kParallelDerivatives = 1e-10;
+// The step of the normal's difference quotient, a fraction of the range.
+constexpr double kNormalStep = 1e-6;
+
+// The base's normal at (u, v) itself. The windowed normal is read a little
+// inside the range at an edge; the offset distance magnifies that shift into
+// a visible error, so it serves only where the derivatives give no normal.
+Cxyz<double> ExactUnitNormal(EvaSurface& base, double u, double v)
+{
+    const Cxyz<double> du = base.DerivativeU(u, v);
+    const Cxyz<double> dv = base.DerivativeV(u, v);
+    const Cxyz<double> normal = Cross(du, dv);
+    const double length = Length(normal);
+    if (length > kParallelDerivatives * Length(du) * Length(dv))
+        return normal / length;
+    return base.UnitNormal(u, v);
+}
+
+// The change of the normal between a and b, per unit of the parameter, with
+// both kept in [start, end]; zero where either end has no normal.
+Cxyz<double> NormalChange(const std::function<Cxyz<double>(double)>& normal, double x, double start,
+                          double end)
+{
+    const double step = kNormalStep * std::max(std::abs(end - start), 1.0);
+    const double a = std::max(std::min(start, end), x - step);
+    const double b = std::min(std::max(start, end), x + step);
+    if (!(b > a))
+        return {0, 0, 0};
+    const Cxyz<double> na = normal(a);
+    const Cxyz<double> nb = normal(b);
+    if (Length(na) == 0 || Length(nb) == 0)
+        return {0, 0, 0};
+    return (nb - na) / (b - a);
+}
+}  // namespace
+
+double EvaIGESOffsetSurface::Distance() const
+{
+    return FlipOffset ? -m_offset.OffsetDistance : m_offset.OffsetDistance;
+}
+
+// d/du (S + d N) = S_u + d N_u; the normal's change is a difference quotient,
+// the base evaluators giving no second derivatives.
 Cxyz<double> EvaIGESOffsetSurface::DerivativeU(double u, double v)
 {
-    return TransformVector(m_base->DerivativeU(u, v));
+    const Cxyz<double> change = NormalChange(
+        [&](double x) { return ExactUnitNormal(*m_base.Get(), x, v); }, u, GetUStart(), GetUEnd());
+    return TransformVector(m_base->DerivativeU(u, v) + change * Distance());
 }
 
 Cxyz<double> EvaIGESOffsetSurface::DerivativeV(double u, double v)
 {
-    return TransformVector(m_base->DerivativeV(u, v));
+    const Cxyz<double> change = NormalChange(
+        [&](double x) { return ExactUnitNormal(*m_base.Get(), u, x); }, v, GetVStart(), GetVEnd());
+    return TransformVector(m_base->DerivativeV(u, v) + change * Distance());
 }
 
 Cxyz<double> EvaIGESOffsetSurface::Position(double u, double v)
 {
-    const double d = FlipOffset ? -m_offset.OffsetDistance : m_offset.OffsetDistance;
-    return TransformPoint(m_base->Position(u, v) + m_base->UnitNormal(u, v) * d);
+    return TransformPoint(m_base->Position(u, v) +
+                          ExactUnitNormal(*m_base.Get(), u, v) * Distance());
 }

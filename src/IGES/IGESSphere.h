@@ -55,7 +55,8 @@ public:
 };
 
 // The base surface's point moved along its unit normal, flipped once at
-// construction to the indicator's side; the derivatives are the base's.
+// construction to the indicator's side; the derivatives are the offset
+// surface's own, the change of the normal included.
 class EvaIGESOffsetSurface : public EvaSurface
 {
 public:
@@ -72,6 +73,8 @@ public:
     bool FlipOffset = false;
 
 private:
+    double Distance() const;
+
     const IGESOffsetSurface& m_offset;
     EvaluatorHolder<EvaSurface> m_base;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <set>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -13,16 +14,111 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/MemoryArchive.h"
+#include "Templates/TypedDtbObjectPtr.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESRecordPtr.h"
+#include "IGES/IGESTrimmingEntities.h"
 #include "IGES/IGESTransformationIndex.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "Templates/EntityHolder.h"
 
 namespace {
-// The types an instance copies; every other is reported and left out.
-constexpr std::int32_t kClonedTypes[] = {100, 102, 104, 106, 108, 110, 112, 116,
-                                         122, 124, 126, 128, 142, 143, 144, 186};
+// The types an instance copies; every other is reported and left out. The
+// B-rep entities and the swept surfaces come with the entities they are
+// made of.
+constexpr std::int32_t kClonedTypes[] = {100, 102, 104, 106, 108, 110, 112, 114, 116,
+                                         118, 120, 122, 124, 126, 128, 130, 140, 141,
+                                         142, 143, 144, 186, 502, 504, 508, 510, 514};
+
+// Of those, the types whose entities refer to no other: copied alone, with
+// nothing to look up.
+constexpr std::int32_t kLeafTypes[] = {100, 104, 106, 110, 112, 114, 116, 124, 126, 128};
+
+bool IsLeafType(std::int32_t type)
+{
+    return std::find(std::begin(kLeafTypes), std::end(kLeafTypes), type) != std::end(kLeafTypes);
+}
+
+bool IsClonedType(std::int32_t type)
+{
+    return std::find(std::begin(kClonedTypes), std::end(kClonedTypes), type) !=
+           std::end(kClonedTypes);
+}
+
+// The keys of an entity that lie in a surface's parameter space: they do not
+// move with a placement, so the copies share them.
+void ParameterSpaceKeys(const IGESBase& entity, std::vector<CEntityKey>& keys)
+{
+    if (const auto* curve = dynamic_cast<const IGESCurveonaParametricSurface*>(&entity))
+        keys.push_back(curve->parameterCurveKey);
+    if (const auto* loop = dynamic_cast<const IGESLoop*>(&entity))
+        for (const std::vector<CEntityKey>& list : loop->PCurveKeys)
+            keys.insert(keys.end(), list.begin(), list.end());
+    if (const auto* boundary = dynamic_cast<const IGESBoundary*>(&entity)) {
+        for (const std::vector<CEntityKey>& list : boundary->CurvePCurveKeys)
+            keys.insert(keys.end(), list.begin(), list.end());
+        keys.insert(keys.end(), boundary->CurvePCurveComposites.begin(),
+                    boundary->CurvePCurveComposites.end());
+    }
+}
+
+// The source and the model-space entities it is made of, transitively, in
+// the order found: what a placed copy of it must copy. The first entity of
+// a type that is not copied is named in unsupported.
+std::vector<CEntityKey> ModelSpaceClosure(CEntityDatabase& database, CEntityKey source,
+                                          CEntityKey& unsupported)
+{
+    std::vector<CEntityKey> order{source};
+    std::set<CEntityKey> seen{source};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (IsLeafType(database.GetEntityStore().GetEntityType(order[i])))
+            continue;
+        CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(order[i], true);
+        const auto* entity = dynamic_cast<const IGESBase*>(held.Get());
+        if (!entity)
+            continue;
+        if (!IsClonedType(entity->GetTypeNumber())) {
+            if (unsupported == kNoEntity)
+                unsupported = order[i];
+            continue;
+        }
+        EntityList referenced(false);
+        const_cast<IGESBase*>(entity)->GetReferencedKeys(referenced);
+        std::vector<CEntityKey> shared;
+        ParameterSpaceKeys(*entity, shared);
+        for (const CEntityKey key : referenced.Elements()) {
+            if (key == kNoEntity || seen.count(key) ||
+                std::find(shared.begin(), shared.end(), key) != shared.end())
+                continue;
+            seen.insert(key);
+            order.push_back(key);
+        }
+    }
+    return order;
+}
+
+// Reads a saved record back with the keys of the copied entities replaced
+// by their copies' keys.
+class CRemappingArchive : public CMemoryEntityArchive
+{
+public:
+    CRemappingArchive(CEntityDatabase* database, const std::map<CEntityKey, CEntityKey>& copies)
+        : CMemoryEntityArchive(database), m_copies(copies)
+    {
+    }
+
+    EntityArchive& ReadKey(CEntityKey& key) override
+    {
+        CMemoryEntityArchive::ReadKey(key);
+        const auto found = m_copies.find(key);
+        if (found != m_copies.end())
+            key = found->second;
+        return *this;
+    }
+
+private:
+    const std::map<CEntityKey, CEntityKey>& m_copies;
+};
 
 SMatrixValues PlacementValues(const IGESSingularSubfigureInstance& instance)
 {
@@ -44,6 +140,7 @@ struct SExpansionPath
     // counted: that count depends on the path above and is not kept.
     bool cut = false;
     std::map<CEntityKey, std::size_t> definitionVisits;
+    std::map<CEntityKey, std::size_t> closureSizes;  // of the members counted
 
     static bool Holds(const std::vector<CEntityKey>& keys, CEntityKey key)
     {
@@ -113,20 +210,31 @@ void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, 
             continue;
         }
         if (path.counting) {
+            if (database.GetEntityStore().GetEntityType(key) !=
+                kTypeIGESSingularSubfigureInstance) {
+                // A solid is copied whole: every entity it is made of counts.
+                auto size = path.closureSizes.find(key);
+                if (size == path.closureSizes.end()) {
+                    CEntityKey unsupported = kNoEntity;
+                    size = path.closureSizes
+                               .emplace(key, ModelSpaceClosure(database, key, unsupported).size())
+                               .first;
+                }
+                path.visits += size->second;
+                if (path.OverBudget())
+                    break;
+                continue;
+            }
             ++path.visits;
             if (path.OverBudget())
                 break;
-            if (database.GetEntityStore().GetEntityType(key) != kTypeIGESSingularSubfigureInstance)
-                continue;
         }
         CEntityHolderR<IGESBase> entity(&database, key);
         if (PlacementLoops(*entity, path))
             continue;
         const auto* nested = dynamic_cast<const IGESSingularSubfigureInstance*>(entity.Get());
         if (!nested) {
-            const CEntityKey clone = CloneIGESEntity(*entity, placed);
-            if (clone != kNoEntity)
-                clones.Add(clone);
+            CloneIGESEntity(*entity, placed, clones);
             continue;
         }
         if (path.counting) {
@@ -299,42 +407,111 @@ bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey ou
     return true;
 }
 
-CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey)
+namespace {
+// A loaded copy made the source's in all but its neighbours: not the
+// associativities and properties, which point at the source's neighbours,
+// and placed under the placement.
+void FinishClone(IGESBase& clone, const IGESBase& source, CEntityKey placement)
+{
+    clone.associativityCount = 0;
+    clone.associativityPointers.clear();
+    clone.propertyCount = 0;
+    clone.propertyPointers.clear();
+    {
+        CEntityAttributesHolderR from;
+        from.OpenForEntity(source);
+        CEntityAttributesHolderW to(clone);
+        to->CopySettingsFrom(*from);
+    }
+    clone.SetTransformKey(placement);
+    // Reached through the instance's clone list, not by itself: a copy made
+    // for a definition nested in another stays where it serves.
+    clone.subordinateSwitch = 1;
+    if (const auto* matrix = dynamic_cast<const IGESTransformationMatrix*>(&clone))
+        NoteTransformationValues(*matrix);
+}
+}  // namespace
+
+CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityList& clones)
 {
     CEntityDatabase& database = *source.GetDatabase();
-    const std::int32_t type = source.GetTypeNumber();
-    if (std::find(std::begin(kClonedTypes), std::end(kClonedTypes), type) ==
-        std::end(kClonedTypes)) {
+    CEntityKey unsupported = kNoEntity;
+    const std::vector<CEntityKey> closure =
+        ModelSpaceClosure(database, source.GetKey(), unsupported);
+    if (unsupported != kNoEntity) {
+        CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(unsupported, true);
+        const auto* entity = dynamic_cast<const IGESBase*>(held.Get());
+        const std::int32_t type = database.GetEntityStore().GetEntityType(unsupported);
         CLogFilePtr(kLogError, &database)
-            .AppendString(MessageText(kMsgIGESUnsupportedSubfigure, source.sequenceNumber))
+            .AppendString(MessageText(kMsgIGESUnsupportedSubfigure,
+                                      entity ? entity->sequenceNumber : source.sequenceNumber))
             .AppendText(" : ")
             .AppendString(GetEntityTypeName(type));
         return kNoEntity;
     }
-    // Before the clone is held: finding a matrix reads every matrix, and a
-    // cloned matrix is one.
-    CEntityKey outer = outerKey;
-    const CEntityKey placement = ComposeTransformation(source, outer);
-    // The record the source saves is the one the clone loads.
-    CMemoryEntityArchive copy(&database);
-    const_cast<IGESBase&>(source).Save(copy);
-    CEntityKey key = kNoEntity;
-    CEntityHolderW<IGESBase> clone(&database, static_cast<std::uint32_t>(type), key);
-    clone->Load(copy);
-    // Not the associativities and properties: they point at the source's
-    // neighbours.
-    clone->associativityCount = 0;
-    clone->associativityPointers.clear();
-    clone->propertyCount = 0;
-    clone->propertyPointers.clear();
-    {
-        CEntityAttributesHolderR from;
-        from.OpenForEntity(source);
-        CEntityAttributesHolderW to(*clone.Get());
-        to->CopySettingsFrom(*from);
+    // Before any copy is held: finding a matrix reads every matrix, and a
+    // copied matrix is one.
+    std::vector<CEntityKey> placements;
+    placements.reserve(closure.size());
+    for (const CEntityKey key : closure) {
+        CEntityHolderR<IGESBase> entity(&database, key);
+        CEntityKey outer = outerKey;
+        placements.push_back(ComposeTransformation(*entity, outer));
     }
-    clone->SetTransformKey(placement);
-    if (const auto* matrix = dynamic_cast<const IGESTransformationMatrix*>(clone.Get()))
-        NoteTransformationValues(*matrix);
-    return key;
+    const auto type = [&](CEntityKey key) {
+        return static_cast<std::uint32_t>(database.GetEntityStore().GetEntityType(key));
+    };
+    if (closure.size() == 1) {
+        CMemoryEntityArchive copy(&database);
+        const_cast<IGESBase&>(source).Save(copy);
+        CEntityKey key = kNoEntity;
+        CEntityHolderW<IGESBase> clone(&database, type(source.GetKey()), key);
+        clone->Load(copy);
+        FinishClone(*clone, source, placements[0]);
+        clones.Add(key);
+        return key;
+    }
+    // Every copy is made before any is filled, so that each can point at the
+    // others.
+    std::map<CEntityKey, CEntityKey> copies;
+    for (const CEntityKey key : closure) {
+        CEntityKey copy = kNoEntity;
+        CEntityHolderW<IGESBase> made(&database, type(key), copy);
+        copies.emplace(key, copy);
+    }
+    for (std::size_t i = 0; i < closure.size(); ++i) {
+        CEntityHolderR<IGESBase> from(&database, closure[i]);
+        // The record the source saves is the one the clone loads, pointing at
+        // the other copies.
+        CRemappingArchive copy(&database, copies);
+        const_cast<IGESBase&>(*from).Save(copy);
+        CTypedDtbObjectPtrW<IGESBase> clone;
+        clone.Attach(&database, copies.at(closure[i]));
+        clone->Load(copy);
+        FinishClone(*clone, *from, placements[i]);
+        clones.Add(copies.at(closure[i]));
+    }
+    return copies.at(source.GetKey());
+}
+
+void MarkDefinitionMembersDependent(CEntityDatabase& database, CEntityKey definitionKey)
+{
+    std::vector<CEntityKey> order{definitionKey};
+    std::set<CEntityKey> seen{definitionKey};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EntityList referenced(false);
+        {
+            CDtbObjectPtrW<CEntityBase> held = database.AcquireForWrite(order[i]);
+            auto* entity = dynamic_cast<IGESBase*>(held.Get());
+            if (!entity)
+                continue;
+            if (i > 0)
+                entity->subordinateSwitch = 1;
+            entity->GetReferencedKeys(referenced);
+        }
+        for (const CEntityKey key : referenced.Elements())
+            if (key != kNoEntity && seen.insert(key).second &&
+                database.GetEntityStore().GetEntityType(key) != kTypeUnknownEntity)
+                order.push_back(key);
+    }
 }

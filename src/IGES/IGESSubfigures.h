@@ -80,6 +80,15 @@ bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey ou
                     EntityList& clones);
 
 // A copy of the source's own fields and directory data, placed under the
-// outer matrix; 0, with an error line, for a type that is not copied.
-// Released, not committed.
-CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey);
+// outer matrix, with copies of the model-space entities it is made of (a
+// solid's shells, faces, loops, edges and their surfaces and curves) that
+// point at each other; parameter-space curves are shared. Every copy goes
+// into clones, physically dependent; the answer is the source's copy. 0,
+// with an error line naming the entity, when the source or one it is made
+// of is of a type that is not copied. Released, not committed.
+CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityList& clones);
+
+// The members of a definition, and all they are made of, serve the
+// definition: they are marked physically dependent, so that only the
+// instances' copies stand as the model's own.
+void MarkDefinitionMembersDependent(CEntityDatabase& database, CEntityKey definitionKey);

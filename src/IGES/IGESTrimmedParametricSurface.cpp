@@ -1,8 +1,14 @@
 #include "IGES/IGESTrimmedParametricSurface.h"
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <tuple>
+
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
+#include "Evaluator/EvaPeriodWindowSurface.h"
 #include "Evaluator/PolynomialFlag.h"
 #include "Evaluator/SubEvaluators.h"
 #include "IGES/IGESEvaluatorSupport.h"
@@ -13,6 +19,9 @@
 namespace {
 constexpr const char* kEvaluatorSource = "IGESGeometry\\EvaIGESTrimmedParametricSurface";
 constexpr std::uint32_t kMaxInnerBoundaries = 1000000;
+// The union of no boxes.
+constexpr SInterval kNoExtent{std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max()};
 // A boundary's (u, v) box may reach this far past the surface's range.
 constexpr double kRangeMargin = 0.02;
 }  // namespace
@@ -103,13 +112,58 @@ EvaIGESTrimmedParametricSurface::EvaIGESTrimmedParametricSurface(CEntityDatabase
     for (const CEntityKey inner : m_entity.InnerBoundaryKeys)
         boundaries.push_back(Boundary(inner));
     otherCount = static_cast<std::int32_t>(boundaries.size());
+    FitClosedSurfaceToTrims();
+}
+
+void EvaIGESTrimmedParametricSurface::FitClosedSurfaceToTrims()
+{
+    const SInterval u = m_trimU;
+    const SInterval v = m_trimV;
+    if (!(u.low <= u.high))
+        return;
+    const double u0 = surface->GetUStart(), u1 = surface->GetUEnd();
+    const double v0 = surface->GetVStart(), v1 = surface->GetVEnd();
+    const bool outsideU = u.low < u0 - kRangeMargin || u.high > u1 + kRangeMargin;
+    const bool outsideV = v.low < v0 - kRangeMargin || v.high > v1 + kRangeMargin;
+    if (!outsideU && !outsideV)
+        return;
+    // On a surface closed in the direction, a loop within one period is
+    // whole over the period that starts where the loop does: the part past
+    // the seam is the same surface a period on.
+    SInterval windowU{u0, u1};
+    SInterval windowV{v0, v1};
+    bool fits = true;
+    for (const auto& [outside, inU, extent, window] :
+         {std::tuple{outsideU, true, u, &windowU}, std::tuple{outsideV, false, v, &windowV}}) {
+        if (!outside)
+            continue;
+        const double period = inU ? u1 - u0 : v1 - v0;
+        if (IsClosedDirection(*surface.Get(), inU) &&
+            extent.high - extent.low <= period + kRangeMargin)
+            *window = {extent.low, extent.low + period};
+        else
+            fits = false;
+    }
+    if (!fits) {
+        m_entity.LogMessage(kLogWarning, kMsgIGESTrimOutsideRange, m_entity.sequenceNumber);
+        return;
+    }
+    EvaluatorHolder<EvaSurface> windowed;
+    windowed.Assign(std::make_unique<EvaPeriodWindowSurface>(surface, windowU, windowV));
+    windowed->SetContextKey(GetEntityKey());
+    surface = windowed;
+    m_trimU = m_trimV = kNoExtent;
+    if (outerCount != 0)
+        outer = Boundary(m_entity.OuterBoundaryKey);
+    for (std::size_t i = 0; i < boundaries.size(); ++i)
+        boundaries[i] = Boundary(m_entity.InnerBoundaryKeys[i]);
 }
 
 EvaluatorHolder<EvaPCurve> EvaIGESTrimmedParametricSurface::Boundary(CEntityKey key)
 {
     EvaluatorHolder<EvaPCurve> boundary =
         CreatePCurveEvaluatorHolder(GetDatabase(), key, GetDepth(), surface, m_preference);
-    if (m_preference != 0 || boundary->GetRepresentation() != EvaPCurve::kParameterSpace)
+    if (boundary->GetRepresentation() != EvaPCurve::kParameterSpace)
         return boundary;
     SInterval u{};
     SInterval v{};
@@ -118,11 +172,16 @@ EvaluatorHolder<EvaPCurve> EvaIGESTrimmedParametricSurface::Boundary(CEntityKey 
     const bool outside =
         surface->GetUStart() - kRangeMargin > u.low || surface->GetUEnd() + kRangeMargin < u.high ||
         surface->GetVStart() - kRangeMargin > v.low || surface->GetVEnd() + kRangeMargin < v.high;
-    if (!outside)
-        return boundary;
-    EvaluatorHolder<EvaPCurve> rebuilt = CreatePCurveEvaluatorHolder(
-        GetDatabase(), key, GetDepth(), surface, EvaPCurve::kModelSpace);
-    if (rebuilt->GetRepresentation() == EvaPCurve::kModelSpace)
-        modelSpaceFallback = true;
-    return rebuilt;
+    if (m_preference == 0 && outside) {
+        EvaluatorHolder<EvaPCurve> rebuilt = CreatePCurveEvaluatorHolder(
+            GetDatabase(), key, GetDepth(), surface, EvaPCurve::kModelSpace);
+        if (rebuilt->GetRepresentation() == EvaPCurve::kModelSpace) {
+            modelSpaceFallback = true;
+            return rebuilt;
+        }
+        boundary = rebuilt;
+    }
+    m_trimU = {std::min(m_trimU.low, u.low), std::max(m_trimU.high, u.high)};
+    m_trimV = {std::min(m_trimV.low, v.low), std::max(m_trimV.high, v.high)};
+    return boundary;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Evaluator/EvaTrimmedSurface.h"
+#include "Geometry/ParameterResults.h"
 #include "IGES/IGESBase.h"
 
 inline constexpr std::int32_t kTypeIGESTrimmedParametricSurface = 144;
@@ -47,7 +49,15 @@ public:
 
 private:
     EvaluatorHolder<EvaPCurve> Boundary(CEntityKey key);
+    // Parameter-space trims that leave the range of a surface closed in
+    // that direction: the surface is seen over the period they lie in and
+    // the boundaries are built again on it. Trims that leave it otherwise
+    // are cut where they leave, with a warning.
+    void FitClosedSurfaceToTrims();
 
     const IGESTrimmedParametricSurface& m_entity;
     std::int32_t m_preference;
+    // The (u, v) box of the boundaries used in parameter space.
+    SInterval m_trimU{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    SInterval m_trimV = m_trimU;
 };

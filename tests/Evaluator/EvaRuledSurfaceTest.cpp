@@ -38,9 +38,9 @@ TEST(EvaRuledSurface, RulesBetweenTwoSegments)
         ExpectPointNear(ruled.Position(0.2, 1), {2, 5, 0}, 1e-12);
         for (const double u : {0.0, 0.3, 1.0})
             ExpectPointNear(ruled.DerivativeV(u, 0.7), {0, 5, 0}, 1e-12);
-        // Each rail's own derivative, sign kept for the backward rail.
-        const double second = c.sameDirection ? 10 : -10;
-        ExpectPointNear(ruled.DerivativeU(0.5, 1), {second, 0, 0}, 1e-12);
+        // Per unit of u along the surface, whichever way the rail is stored.
+        ExpectPointNear(ruled.DerivativeU(0.5, 1), {10, 0, 0}, 1e-12);
+        ExpectPointNear(ruled.DerivativeU(0.5, 0.5), {10, 0, 0}, 1e-12);
     }
 }
 

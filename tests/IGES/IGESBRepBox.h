@@ -21,6 +21,7 @@ struct SIGESBRepBox
         std::string status;
         // The parameter text with "@name" where a pointer goes.
         std::string parameters;
+        std::string transform = {};  // the name of its matrix, if any
     };
 
     using Point = std::array<double, 3>;
@@ -110,9 +111,9 @@ struct SIGESBRepBox
     }
 
     void Add(const std::string& name, std::int32_t type, const std::string& status,
-             const std::string& parameters)
+             const std::string& parameters, const std::string& transform = {})
     {
-        items.push_back({name, type, status, parameters});
+        items.push_back({name, type, status, parameters, transform});
     }
 
     // The names in file order: the given ones first, then the rest as made.
@@ -142,6 +143,8 @@ struct SIGESBRepBox
                              std::to_string(numbers.at(text.substr(at + 1, end - at - 1))));
             }
             SIGESTestEntry entry{item->type, text, item->status};
+            if (!item->transform.empty())
+                entry.transform = numbers.at(item->transform);
             entry.form = item->type == 504 || item->type == 502 || item->type == 508 ||
                                  item->type == 510 || item->type == 514
                              ? 1

@@ -3,6 +3,8 @@
 #include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSphere.h"
 #include "IGESEntityTestSupport.h"
+#include "IGESSurfaceCheck.h"
+#include "IGESTestFiles.h"
 
 namespace {
 
@@ -69,6 +71,59 @@ TEST(IGESOffsetSurface, MovesTheBaseAlongItsNormalToTheIndicatorsSide)
     const auto unresolved = f.Read<IGESOffsetSurface>(kTypeIGESOffsetSurface, "0.,0.,1.,2.,0;");
     EXPECT_NE(FailureText([&] { f.Evaluator<EvaIGESOffsetSurface>(unresolved.key); }),
               "<no exception>");
+}
+
+}  // namespace
+
+namespace {
+
+// A ruled surface (form 1) from a quarter arc of radius 50 at z = 0 to a line
+// at z = 30, and its offset by an inch to the side of +Z, as a face.
+const std::vector<SIGESTestEntry> kOffsetRuledEntries = {
+    {100, "100,0.,0.,0.,50.,0.,0.,50.;", "00010000"},
+    {110, "110,70.,0.,30.,0.,70.,30.;", "00010000"},
+    {118, "118,1,3,0,0;", "00010000", 0, 0, 1},
+    {140, "140,0.,0.,1.,25.4,5;", "00010000"},
+    {144, "144,7,0,0,0;"},
+};
+
+Cxyz<double> RuledPosition(double u, double v)
+{
+    const double a = u * std::acos(-1.0) / 2;
+    const Cxyz<double> arc{50 * std::cos(a), 50 * std::sin(a), 0};
+    const Cxyz<double> line{70 * (1 - u), 70 * u, 30};
+    return arc * (1 - v) + line * v;
+}
+
+// S + d N from the formula, N the unit normal of the ruled surface, on the
+// side of +Z at the middle of the ranges (where it is (1, 1, 0.024)).
+Cxyz<double> OffsetRuledPosition(double u, double v)
+{
+    const double quarter = std::acos(-1.0) / 2;
+    const double a = u * quarter;
+    const Cxyz<double> arc{50 * std::cos(a), 50 * std::sin(a), 0};
+    const Cxyz<double> line{70 * (1 - u), 70 * u, 30};
+    const Cxyz<double> du = Cxyz<double>{-std::sin(a), std::cos(a), 0} * (50 * quarter * (1 - v)) +
+                            Cxyz<double>{-70, 70, 0} * v;
+    const Cxyz<double> n = Cross(du, line - arc);
+    return RuledPosition(u, v) + n * (25.4 / Length(n));
+}
+
+TEST(IGESOffsetSurface, FollowsTheTrueOffsetOfARuledSurface)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(kOffsetRuledEntries, "\n", MillimetreGlobal())), kIGESLoaded);
+    const SDirectSurface ruled{RuledPosition, 0, 1, 0, 1};
+    const SDirectSurface offset{OffsetRuledPosition, 0, 1, 0, 1};
+    const CEntityKey base = LoadedKeysOfType(load, 118).at(0);
+    ExpectEvaluatorFollowsFormula(*SurfaceEvaluator(load.log.database, base).Get(), ruled, 1e-9);
+    const CEntityKey key = LoadedKeysOfType(load, 140).at(0);
+    ExpectEvaluatorFollowsFormula(*SurfaceEvaluator(load.log.database, key).Get(), offset, 1e-6);
+    // The diagonal is about 110 mm.
+    const double tolerance = 110.0 / 20000;
+    EvaluatorHolder<EvaTrimmedSurface> face;
+    face.Assign(EntityEvaluator(load.log.database, LoadedKeysOfType(load, 144).at(0)));
+    ExpectTessellationOnFormula(load.log.database, face, offset, tolerance);
 }
 
 }  // namespace

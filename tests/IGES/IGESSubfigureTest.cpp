@@ -5,7 +5,9 @@
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSubfigures.h"
 #include "IGES/IGESTransformationMatrix.h"
+#include "IGESBRepBox.h"
 #include "IGESEntityTestSupport.h"
+#include "IGESSurfaceCheck.h"
 #include "IGESTestFiles.h"
 #include "Support/TestEntities.h"
 
@@ -204,6 +206,54 @@ TEST(IGESSingularSubfigureInstance, AVersion1RecordMakesItsMatrixAgain)
     EXPECT_EQ(loaded->InstanceTransformationKey, matrix);
     EXPECT_TRUE(loaded->CloneList.IsEmpty());
     EXPECT_EQ(loaded->S, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Four panels, each an instance turned half a turn about Z, lifted 12 and
+// moved along X by a matrix, of a definition that holds the B-rep box and,
+// through a nested definition, the box once more 40 higher.
+TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem)
+{
+    SIGESBRepBox box;
+    box.Add("inner", 308, "00000200", "308,0,5HINNER,1,@solid;");
+    box.Add("nested", 408, "00000200", "408,@inner,0.,0.,40.,1.;");
+    box.Add("panel", 308, "00000200", "308,1,5HPANEL,2,@solid,@nested;");
+    const double moves[4] = {100, 200, 300, 400};
+    for (int i = 0; i < 4; ++i) {
+        const std::string id = std::to_string(i);
+        box.Add("matrix" + id, 124, "00000000",
+                "124,-1.,0.,0.," + std::to_string(moves[i]) + ",0.,-1.,0.,0.,0.,0.,1.,12.;");
+        box.Add("instance" + id, 408, "00000000", "408,@panel,0.,0.,0.,1.;", "matrix" + id);
+    }
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(box.File({}, MillimetreGlobal())), kIGESLoaded);
+    EXPECT_TRUE(load.LinesWith("error").empty());
+    const std::vector<CEntityKey> top = TopLevelSurfaces(load);
+    ASSERT_EQ(top.size(), 4u * 2 * 6);
+    // Each placed box: x in [move - 10, move], y in [-20, 0], z from 12 or 52.
+    std::map<std::pair<int, int>, double> areas;
+    for (const CEntityKey key : top) {
+        const STriangulatedFace face =
+            TriangulateFace(load.log.database, TrimmedEvaluator(load.log.database, key));
+        ASSERT_FALSE(face.failed);
+        const int panel = static_cast<int>(std::lround(face.high.x / 100)) - 1;
+        const int level = face.low.z > 50 ? 1 : 0;
+        ASSERT_TRUE(panel >= 0 && panel < 4) << face.high.x;
+        EXPECT_GE(face.low.x, moves[panel] - 10 - 1e-6);
+        EXPECT_LE(face.high.x, moves[panel] + 1e-6);
+        EXPECT_GE(face.low.y, -20 - 1e-6);
+        EXPECT_LE(face.high.y, 1e-6);
+        EXPECT_GE(face.low.z, 12 + 40 * level - 1e-6);
+        EXPECT_LE(face.high.z, 42 + 40 * level + 1e-6);
+        areas[{panel, level}] += face.area;
+    }
+    ASSERT_EQ(areas.size(), 8u);
+    for (const auto& [placed, area] : areas)
+        EXPECT_NEAR(area, 2 * (10 * 20 + 10 * 30 + 20 * 30), 1e-6)
+            << placed.first << " " << placed.second;
 }
 
 }  // namespace

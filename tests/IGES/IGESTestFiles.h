@@ -8,6 +8,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESLoad.h"
+#include "Support/IGESNumber.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 

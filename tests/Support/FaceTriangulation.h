@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "Core/LiveWorkUnit.h"
@@ -32,38 +33,57 @@ struct STriangulatedFace
     Cxyz<double> high{-kBig, -kBig, -kBig};
 };
 
-inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
-                                         const EvaluatorHolder<EvaTrimmedSurface>& face)
+// Runs the triangulator over the face at the tolerance; false when it made
+// no mesh.
+inline bool TriangulateFaceMesh(Triangulator& triangulator, CEntityDatabase& database,
+                                const EvaluatorHolder<EvaTrimmedSurface>& face, double tolerance)
 {
-    Triangulator triangulator;
     triangulator.TrimmedSurface = face;
     triangulator.Surface.Assign(face->surface);
     triangulator.Database = &database;
     triangulator.Name = "face";
     triangulator.UsePSInfo = true;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(0.01, 0.01, 10, true);
+    triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
     LiveWorkUnit unit;
     triangulator.Unit = &unit;
     triangulator.Triangulate();
-    STriangulatedFace result;
-    if (triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed) {
-        result.failed = true;
-        return result;
-    }
-    const PSMesh& mesh = triangulator.ResultMesh();
+    triangulator.Unit = nullptr;
+    return !(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+}
+
+// Calls visit with each triangle inside the trims and its corners.
+template <class Visit> void ForEachInsideTriangle(const PSMesh& mesh, Visit visit)
+{
     for (const PSTriangle& t : mesh.Triangles) {
         if (t.Inside != kInsideTrimmed)
             continue;
-        Cxyz<double> p[3];
+        std::array<Cxyz<double>, 3> p;
         for (int k = 0; k < 3; ++k) {
             const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            p[k] = {v.X, v.Y, v.Z};
-            result.low = {std::min(result.low.x, p[k].x), std::min(result.low.y, p[k].y),
-                          std::min(result.low.z, p[k].z)};
-            result.high = {std::max(result.high.x, p[k].x), std::max(result.high.y, p[k].y),
-                           std::max(result.high.z, p[k].z)};
+            p[static_cast<std::size_t>(k)] = {v.X, v.Y, v.Z};
         }
-        result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+        visit(t, p);
     }
+}
+
+inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
+                                         const EvaluatorHolder<EvaTrimmedSurface>& face)
+{
+    Triangulator triangulator;
+    STriangulatedFace result;
+    if (!TriangulateFaceMesh(triangulator, database, face, 0.01)) {
+        result.failed = true;
+        return result;
+    }
+    ForEachInsideTriangle(
+        triangulator.ResultMesh(), [&](const PSTriangle&, const std::array<Cxyz<double>, 3>& p) {
+            for (const Cxyz<double>& q : p) {
+                result.low = {std::min(result.low.x, q.x), std::min(result.low.y, q.y),
+                              std::min(result.low.z, q.z)};
+                result.high = {std::max(result.high.x, q.x), std::max(result.high.y, q.y),
+                               std::max(result.high.z, q.z)};
+            }
+            result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+        });
     return result;
 }

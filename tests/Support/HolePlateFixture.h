@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Support/IGESNumber.h"
 #include "plans/Tessellation/TessellationPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/TopEntityFixture.h"
@@ -55,15 +56,7 @@ public:
         records.push_back({type, status, 1, form, std::move(parameters)});
         return static_cast<int>(2 * records.size() - 1);
     }
-    static std::string Number(double value)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.9g", value);
-        std::string s = text;
-        if (s.find_first_of(".e") == std::string::npos)
-            s += ".";
-        return s;
-    }
+    static std::string Number(double value) { return IGESReal(value, 9); }
     // A dependent polyline through the points, closed when they are.
     int Polyline(const std::vector<Cxyz<double>>& points)
     {

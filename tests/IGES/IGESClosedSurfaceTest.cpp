@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "IGESSurfaceCheck.h"
+#include "IGESTestFiles.h"
+
+// Faces on surfaces that close on themselves: trims across the seam and
+// surfaces that come to a point.
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+// A cylinder of radius 10 and height 10 as a rational B-spline closed in u
+// (a quadratic circle over knots 0 to 2 pi, quarter turns at the multiples
+// of pi / 2), linear in v over [0, 1].
+std::string ClosedCylinder()
+{
+    std::string text = "128,8,1,2,1,1,0,0,0,0,";
+    for (const double k : {0., 0., 0., 1., 1., 2., 2., 3., 3., 4., 4., 4.})
+        text += IGESReal(k * kPi / 2) + ",";
+    text += "0.,0.,1.,1.,";
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 9; ++i)
+            text += (i % 2 == 0 ? std::string("1.") : IGESReal(std::sqrt(0.5))) + ",";
+    const double corners[9][2] = {{10, 0},    {10, 10}, {0, 10},   {-10, 10}, {-10, 0},
+                                  {-10, -10}, {0, -10}, {10, -10}, {10, 0}};
+    for (const double z : {0., 10.})
+        for (const auto& c : corners)
+            text += IGESReal(c[0]) + "," + IGESReal(c[1]) + "," + IGESReal(z) + ",";
+    return text + "0.," + IGESReal(2 * kPi) + ",0.,1.;";
+}
+
+// A closed polyline in (u, v) through the corners, as a degree-1 B-spline.
+std::string ParameterPolyline(const std::vector<std::pair<double, double>>& corners)
+{
+    const std::size_t n = corners.size();
+    std::string text = "126," + std::to_string(n - 1) + ",1,0,0,1,0,0.,";
+    for (std::size_t k = 0; k < n; ++k)
+        text += IGESReal(static_cast<double>(k)) + ",";
+    text += IGESReal(static_cast<double>(n - 1)) + ",";
+    for (std::size_t k = 0; k < n; ++k)
+        text += "1.,";
+    for (const auto& [u, v] : corners)
+        text += IGESReal(u) + "," + IGESReal(v) + ",0.,";
+    return text + "0.," + IGESReal(static_cast<double>(n - 1)) + ",0.,0.,1.;";
+}
+
+TEST(IGESClosedSurface, ATrimAcrossTheSeamKeepsTheWholeBand)
+{
+    // u from -pi/2 to pi/2 crosses the seam at u = 0: half a turn of the
+    // cylinder, v from 0.2 to 0.8 a height of 6.
+    const double h = kPi / 2;
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(
+                  {
+                      {128, ClosedCylinder(), "00010000"},
+                      {126, ParameterPolyline({{-h, .2}, {h, .2}, {h, .8}, {-h, .8}, {-h, .2}}),
+                       "00010500"},
+                      {142, "142,0,1,3,0,2;", "00010500"},
+                      {144, "144,1,1,0,5;"},
+                  },
+                  "\n", MillimetreGlobal())),
+              kIGESLoaded);
+    const STriangulatedFace face = TriangulateFace(
+        load.log.database, TrimmedEvaluator(load.log.database, LoadedKeysOfType(load, 144).at(0)));
+    ASSERT_FALSE(face.failed);
+    const double area = kPi * 10 * 6;
+    EXPECT_NEAR(face.area, area, 0.005 * area);
+    EXPECT_NEAR(face.low.y, -10, 0.01);
+    EXPECT_NEAR(face.high.y, 10, 0.01);
+    EXPECT_NEAR(face.high.x, 10, 0.01);
+    EXPECT_GT(face.low.x, -0.01);
+    EXPECT_TRUE(load.LinesWith("trimming curve leaves").empty());
+}
+
+TEST(IGESClosedSurface, ATrimLeavingAnOpenSurfaceIsAWarning)
+{
+    // The unit patch is open: the half of the square past u = 1 is lost,
+    // and said so.
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(
+                  {
+                      {128, PatchParameters(0, 0, 1), "00010000"},
+                      {126, ParameterPolyline({{.5, .2}, {1.5, .2}, {1.5, .8}, {.5, .8}, {.5, .2}}),
+                       "00010500"},
+                      {142, "142,0,1,3,0,2;", "00010500"},
+                      {144, "144,1,1,0,5;"},
+                  },
+                  "\n", MillimetreGlobal())),
+              kIGESLoaded);
+    TrimmedEvaluator(load.log.database, LoadedKeysOfType(load, 144).at(0));
+    EXPECT_EQ(
+        load.LinesWith("Parameter record 7: trimming curve leaves the parameter range").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A cone from radius r at z = 0 to radius R at z = H as a line turned a full
+// turn about Z (120), and two faces on it bounded by model-space curves only:
+// one by the seam down, the circle round the tip, the seam up and the circle
+// round the top (directory 19), one by the top circle outside and the tip
+// circle inside (directory 25).
+std::vector<SIGESTestEntry> ConeEntries(double r, double R, double H)
+{
+    const std::string tip = IGESReal(r);
+    const std::string top = IGESReal(R) + ",0.," + IGESReal(H);
+    return {
+        {110, "110,0.,0.,0.,0.,0.,1.;", "00010000"},
+        {110, "110," + tip + ",0.,0.," + top + ";", "00010000"},
+        {120, "120,1,3,0.," + IGESReal(2 * kPi) + ";", "00010000"},
+        {110, "110," + top + "," + tip + ",0.,0.;", "00010000"},
+        {100, "100,0.,0.,0.," + tip + ",0.," + tip + ",0.;", "00010000"},
+        {110, "110," + tip + ",0.,0.," + top + ";", "00010000"},
+        {100, "100," + IGESReal(H) + ",0.,0.," + IGESReal(R) + ",0.," + IGESReal(R) + ",0.;",
+         "00010000"},
+        {102, "102,4,7,9,11,13;", "00010000"},
+        {142, "142,0,5,0,15,1;", "00010500"},
+        {144, "144,5,1,0,17;"},
+        {142, "142,0,5,0,13,1;", "00010500"},
+        {142, "142,0,5,0,9,1;", "00010500"},
+        {144, "144,5,1,1,21,23;"},
+    };
+}
+
+struct SMeshFigures
+{
+    double area = 0;
+    std::size_t nonManifoldEdges = 0;
+    double nearestToAxis = 1e300;  // of the inside triangles' corners
+};
+
+SMeshFigures MeshFigures(const PSMesh& mesh)
+{
+    SMeshFigures figures;
+    std::map<std::pair<std::int64_t, std::int64_t>, int> uses;
+    ForEachInsideTriangle(mesh, [&](const PSTriangle& t, const std::array<Cxyz<double>, 3>& p) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            figures.nearestToAxis = std::min(figures.nearestToAxis, std::hypot(p[k].x, p[k].y));
+            const std::int64_t a = t.Vertices[k], b = t.Vertices[(k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+        figures.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+    });
+    for (const auto& [edge, count] : uses)
+        if (count > 2)
+            ++figures.nonManifoldEdges;
+    return figures;
+}
+
+TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
+{
+    const double r = 0.034;
+    struct Case
+    {
+        double R, H;
+        std::size_t face;
+    };
+    for (const Case c : {Case{10, 10, 0}, Case{2, 24, 0}, Case{2, 24, 1}}) {
+        SCOPED_TRACE(c.R);
+        SCOPED_TRACE(c.face);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(ConeEntries(r, c.R, c.H), "\n", MillimetreGlobal())),
+                  kIGESLoaded);
+        const CEntityKey key = LoadedKeysOfType(load, 144).at(c.face);
+        const double area = kPi * (c.R + r) * std::hypot(c.R - r, c.H);
+        double previous = 0;
+        for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
+            SCOPED_TRACE(tolerance);
+            Triangulator triangulator;
+            ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
+                                            TrimmedEvaluator(load.log.database, key), tolerance));
+            const SMeshFigures figures = MeshFigures(triangulator.ResultMesh());
+            EXPECT_EQ(figures.nonManifoldEdges, 0u);
+            // The mesh reaches the circle round the tip: no hole there.
+            EXPECT_LE(figures.nearestToAxis, r + tolerance);
+            // Chords lie inside the cone: the area falls short by what the
+            // tolerance allows, and comes closer as it shrinks.
+            EXPECT_LE(figures.area, area + 1e-9);
+            EXPECT_GE(figures.area, area * (1 - std::sqrt(tolerance) / 10));
+            EXPECT_GE(figures.area, previous - 1e-9);
+            previous = figures.area;
+        }
+    }
+}
+
+}  // namespace
