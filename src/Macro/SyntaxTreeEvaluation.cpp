@@ -269,6 +269,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
     CMacroMarkScope call(context);
+    context.SetCallSite(SourceName(), SourceLine());
     if (!context.CallFunctionById(m_function->id))
         RaiseAtNode();
     return true;
