@@ -14,6 +14,7 @@ mkdir -p "$work/temp" "$work/state" "$work/settings"
 export TMPDIR=$work/temp XDG_STATE_HOME=$work/state KAVREL_SETTINGS_DIR=$work/settings
 unset KAVREL_LOG KAVREL_LOG_STDERR
 failures=0
+skipped=  # why a part of the scenario could not be run here
 
 fail() {
     printf '%s: %s\n' "$scenario" "$*"
@@ -398,11 +399,33 @@ model)
     chmod 000 "$work/secret.igs"
     chmod 755 "$work"
     as=()
-    [[ $(id -u) -eq 0 ]] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    run timeout 20 "${as[@]}" env HOME="$work" KAVREL_LOG=- "$kavrel" --model "$work/secret.igs"
-    expect_status 2
-    [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $work/secret.igs: Permission denied" ]] ||
-        fail "unreadable $work/secret.igs: $(cat "$work/out" "$work/err")"
+    unprivileged=$kavrel
+    library_path=${LD_LIBRARY_PATH:-}
+    if [[ $(id -u) -eq 0 ]]; then
+        as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        # A build under a private folder (a home of mode 0700) is out of
+        # nobody's reach: the program and its library are copied into the
+        # work folder, which nobody may enter.
+        if ! "${as[@]}" env HOME="$work" KAVREL_LOG=- "$kavrel" --help >/dev/null 2>&1; then
+            mkdir "$work/bin"
+            library=$(ldd "$kavrel" | awk '/libkavrel/ {print $3}')
+            cp "$kavrel" "$work/bin/" && [[ -n $library ]] && cp "$library" "$work/bin/"
+            chmod -R a+rX "$work/bin"
+            unprivileged=$work/bin/$(basename "$kavrel")
+            library_path=$work/bin${library_path:+:$library_path}
+        fi
+    fi
+    if [[ ${#as[@]} -gt 0 ]] &&
+        ! "${as[@]}" env HOME="$work" KAVREL_LOG=- LD_LIBRARY_PATH="$library_path" "$unprivileged" \
+            --help >/dev/null 2>&1; then
+        skipped="nobody cannot run kavrel, not even a copy in $work/bin: the unreadable file is not tried"
+    else
+        run timeout 20 "${as[@]}" env HOME="$work" KAVREL_LOG=- LD_LIBRARY_PATH="$library_path" \
+            "$unprivileged" --model "$work/secret.igs"
+        expect_status 2
+        [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $work/secret.igs: Permission denied" ]] ||
+            fail "unreadable $work/secret.igs: $(cat "$work/out" "$work/err")"
+    fi
     run "$kavrel" --model "$igs" "$examples/outlines.mco"
     expect_status 2
     run "$kavrel" --model "$igs" --tolerance -1
@@ -439,8 +462,49 @@ hostile)
     expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 501 curves, .*, 1 refused$'
     expect_in "$work/out" '^refused by message: (.*, )?5275 x 1(,|$)'
     ;;
+emptyinputs)
+    # Every number of the plan kinds' range made by a macro with no inputs
+    # and run: a number that is no plan kind is refused at the macro's file
+    # and line with the reason; a plan that finds no record names the inputs
+    # it found empty, whether it fails being made or running; nothing
+    # crashes.
+    one_kind() {  # KIND
+        local dir=$work/kind$1
+        mkdir -p "$dir/temp" "$dir/state" "$dir/settings"
+        printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+            "    return [e: CreatePlan($1, [s: ], [e: ], [s: ], [s: ], false)];" '}' >"$dir/kind.mco"
+        (cd "$dir" && TMPDIR=temp XDG_STATE_HOME=state KAVREL_SETTINGS_DIR=settings \
+            timeout 120 "$kavrel" kind.mco >out 2>err)
+        echo $? >"$dir/status"
+    }
+    export -f one_kind
+    export work kavrel
+    seq 5124 5253 | xargs -P 4 -I{} bash -c 'one_kind {}'
+    for kind in $(seq 5124 5253); do
+        dir=$work/kind$kind
+        status=$(cat "$dir/status")
+        [[ $status -le 2 ]] || fail "kind $kind ended with status $status: $(cat "$dir/err")"
+        ! grep -q 'Record is not of expected type\.' "$dir/err" ||
+            grep -Eq 'Record is not of expected type\. \(inputs? [A-Za-z]' "$dir/err" ||
+            fail "kind $kind names no empty input: $(cat "$dir/err")"
+        ! grep -q 'A runtime error occured' "$dir/err" ||
+            grep -q 'A runtime error occured while executing kind\.mco, line 3\. CreatePlan: ' "$dir/err" ||
+            fail "kind $kind is refused without its place and reason: $(cat "$dir/err")"
+        expect_not_in "$dir/err" 'line 0\.|exception thrown from'
+    done
+    for kind in 5125 5128 5195 5250; do
+        grep -q "CreatePlan: $kind .*is not " "$work/kind$kind/err" ||
+            fail "kind $kind is not refused: $(cat "$work/kind$kind/err")"
+    done
+    grep -Fq 'CreatePlan: the plan of kind 5175 (Plan of Plans Plan) could not be made: Record is not of expected type. (input CollectionOfPlansIn is empty)' \
+        "$work/kind5175/err" || fail "the plan of plans: $(cat "$work/kind5175/err")"
+    ;;
 *)
     fail "unknown scenario"
     ;;
 esac
+if ((failures == 0)) && [[ -n $skipped ]]; then
+    printf '%s: skipped: %s\n' "$scenario" "$skipped"
+    exit 77
+fi
 exit $((failures > 0))

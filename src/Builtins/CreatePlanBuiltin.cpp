@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
@@ -15,23 +16,23 @@
 #include "Dialogs/PlanDlgFactory.h"
 #include "Core/RegistrySettings.h"
 #include "Macro/BuiltinArguments.h"
+#include "Macro/BuiltinFailure.h"
 #include "Macro/BuiltinMessages.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroExpressionCheck.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
+#include "Core/Messages.h"
+#include "Templates/EntityHolder.h"
+#include "plans/Framework/EmptyInputs.h"
+#include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanScheduler.h"
 
 namespace {
 constexpr std::int32_t kTypeProjectSettingsPlan = 5201;
 constexpr const char* kDebugSettingsKey = "9\\Settings\\Debug";
 constexpr const char* kScreenShotCapture = "EnableAutomatedScreenShotCapture";
-
-bool IsPlanCategory(std::int32_t category)
-{
-    return (category >= 5 && category <= 9) || category == 11;
-}
 
 // Parameter texts become function bodies: a text that is more than one
 // expression could define or end functions of the plan's program, so it is
@@ -52,8 +53,25 @@ StringList CheckedTexts(CMacroRuntimeContext& context, const StringList& names,
     return kept;
 }
 
+// The template's inputs the macro left without anything to read: not
+// named, or named with no key or an empty collection.
+std::vector<CString> EmptyInputsLeft(CEntityDatabase& database, CEntityKey templatePlan,
+                                     const StringList& names, const EntityList& inputs)
+{
+    CEntityHolderR<CPlanBase> plan(&database, templatePlan);
+    return EmptyInputNames(database, *plan.Get(), [&](const CString& name) {
+        for (std::size_t i = 0; i < names.Size() && i < inputs.Size(); ++i)
+            if (names.Elements()[i] == name && !InputHoldsNothing(database, inputs.Elements()[i]))
+                return true;
+        return false;
+    });
+}
+
 void CreatePlan(CMacroRuntimeContext& context, MList* result)
 {
+    // Read first: evaluating anything else may make calls of its own.
+    const char* const source = context.CallSiteName();
+    const std::int32_t line = context.CallSiteLine();
     const std::int32_t kind = context.GetIntArgument(0);
     const auto& inputNames = ListArgument<StringList>(context, 1);
     const auto& inputs = ListArgument<EntityList>(context, 2);
@@ -61,31 +79,56 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     const auto& parameterValues = ListArgument<StringList>(context, 4);
     const bool displayDialog = context.GetBoolArgument(5);
     CEntityDatabase* database = context.Database();
-    if (!database || !IsPlanCategory(GetEntityCategory(kind)))
-        ThrowMacroRuntimeException(nullptr, 0);
-    if (inputs.Size() != inputNames.Size() || parameterValues.Size() != parameterNames.Size())
-        ThrowMacroRuntimeException(nullptr, 0);
+    if (!database)
+        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDatabase);
+    const std::int32_t category = GetEntityCategory(kind);
+    const CString kindName = GetEntityTypeName(kind);
+    if (!IsPlanCategory(category)) {
+        if (!CDatabaseFactory::Instance().Find(kind))
+            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoType, kind);
+        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNotPlanKind, kind, kindName.c_str(),
+                                  category);
+    }
+    if (inputs.Size() != inputNames.Size())
+        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanInputsUnpaired,
+                                  static_cast<int>(inputNames.Size()),
+                                  static_cast<int>(inputs.Size()));
+    if (parameterValues.Size() != parameterNames.Size())
+        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanParametersUnpaired,
+                                  static_cast<int>(parameterNames.Size()),
+                                  static_cast<int>(parameterValues.Size()));
     StringList names(parameterNames.IsSorted());
     const StringList texts = CheckedTexts(context, parameterNames, parameterValues, names);
 
     // The template, never a default a user saved: a macro's plans must not
     // depend on who runs it.
     const CEntityKey templatePlan = database->GetDefaultPlan(kind);
-    const std::unique_ptr<CPlanBaseDlg> dialog =
-        CPlanDlgFactory::Instance()->Create(database, templatePlan);
-    if (!dialog)
-        ThrowMacroRuntimeException(nullptr, 0);
-    dialog->SetInputs(inputNames, inputs);
-    dialog->SetParameterValues(names, texts);
     const bool mayBecomeDefault =
         displayDialog ||
         CRegistrySettings::Instance().ReadInt(kDebugSettingsKey, kScreenShotCapture, 0) != 0;
     CEntityKey key = kNoEntity;
-    dialog->BuildPlan(key, true, mayBecomeDefault);
-    if (key == kNoEntity)
-        ThrowMacroRuntimeException(nullptr, 0);
-
-    database->GetPlanScheduler().SubmitPlan(key);
+    try {
+        const std::unique_ptr<CPlanBaseDlg> dialog =
+            CPlanDlgFactory::Instance()->Create(database, templatePlan);
+        if (!dialog)
+            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDialog, kind, kindName.c_str());
+        dialog->SetInputs(inputNames, inputs);
+        dialog->SetParameterValues(names, texts);
+        dialog->BuildPlan(key, true, mayBecomeDefault);
+        if (key == kNoEntity)
+            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNotBuilt, kind, kindName.c_str());
+        database->GetPlanScheduler().SubmitPlan(key);
+    } catch (const CExceptionSourceLocation& failure) {
+        // The dialog and the queue read inputs as the plan is made and
+        // queued: a record missing where one is read is an input the macro
+        // left empty, told as a plan run tells it, at the macro's place.
+        if (failure.MessageId() != kMsgRecordNotOfExpectedType)
+            throw;
+        ThrowBuiltinFailureAtCall(
+            source, line, kMsgCreatePlanFailed, kind, kindName.c_str(),
+            RecordMissingText(EmptyInputsLeft(*database, templatePlan, inputNames, inputs))
+                .c_str());
+    }
     database->RaisePlanCount(database->GetEntityStore().GetEntityType(key));
     if (kind == kTypeProjectSettingsPlan)
         database->StartSingleExecutioner(key);

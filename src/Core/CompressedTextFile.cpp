@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Core/SafeFileReplace.h"
 #include "Platform/FileException.h"
-#include "Platform/UniqueFile.h"
 
 namespace {
 constexpr std::size_t kChunk = 1024;    // bytes of output per write
@@ -36,12 +37,17 @@ CCompressedTextFile::~CCompressedTextFile()
 bool CCompressedTextFile::Open(const CString& path, bool compress, int level)
 {
     m_compress = compress;
-    m_file.OpenForWriting(path);
+    // The new file takes the target's name: a target that is no regular
+    // file (a device, a folder) is refused rather than replaced.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        ThrowFileException(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path);
+    m_file = std::make_unique<CSafeFileReplace>(path);
     if (compress) {
         std::memset(&m_stream, 0, sizeof m_stream);
         if (deflateInit2(&m_stream, level, Z_DEFLATED, kRawDeflateWindow, kMemoryLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
-            m_file.Close();
+            m_file.reset();
             ThrowSourceLocationException("Core\\CompressedTextFile", 45,
                                          kMsgGenericAlgorithmFailure);
         }
@@ -50,7 +56,7 @@ bool CCompressedTextFile::Open(const CString& path, bool compress, int level)
         m_length = 0;
         WriteBytes(kGzipHeader, sizeof kGzipHeader);
     }
-    return m_file.IsOpen();
+    return true;
 }
 
 void CCompressedTextFile::WriteText(std::string_view text)
@@ -103,14 +109,17 @@ bool CCompressedTextFile::Close()
         PutLittleEndian(trailer + 4, m_length);
         WriteBytes(trailer, sizeof trailer);
     }
-    m_file.CloseAt(0);
+    if (m_file) {
+        const std::unique_ptr<CSafeFileReplace> file = std::move(m_file);
+        file->Commit();
+        file->Finish();
+    }
     return true;
 }
 
 void CCompressedTextFile::WriteBytes(const void* data, std::size_t size)
 {
-    if (!m_file.IsOpen())
+    if (!m_file)
         ThrowFileException(EBADF);
-    if (!WriteAll(m_file.Descriptor(), data, size))
-        ThrowFileException(errno);
+    m_file->Write(data, size);
 }

@@ -67,18 +67,6 @@ void RemoveStaleTempFiles(const CString& folder, const CString& suffix)
     }
 }
 
-// The mode a new file would get: the target's own when it exists, so that a
-// replaced file keeps its permissions, else the usual one less the umask.
-mode_t ModeForTarget(const CString& target)
-{
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // Makes a rename durable: the folder's entry must reach the disk as well.
 void SyncFolder(const CString& folder)
 {
@@ -136,7 +124,7 @@ void CSafeFileReplace::Finish()
         return;
     }
     const int fd = m_temp.Descriptor();
-    if (::fchmod(fd, ModeForTarget(m_targetPath)) != 0 || ::fsync(fd) != 0) {
+    if (::fchmod(fd, ModeForReplacing(m_targetPath.c_str())) != 0 || ::fsync(fd) != 0) {
         const int error = errno;
         m_temp.Close();
         ThrowFileException(error, m_targetPath);

@@ -493,27 +493,19 @@ void CDesignPictureBase::PaintLabels()
     }
 }
 
-bool CDesignPictureBase::Render(bool collect, std::string& error)
+bool BeginToolPicture(CRenderingState& state, const SToolPictureView& view, bool& culled)
 {
-    m_state = std::make_unique<CRenderingState>(m_source);
-    CRenderingState& state = *m_state;
-    state.m_size = {m_width, m_height};
-    state.m_viewRect = {0, 0, m_width, m_height};
-    state.m_origin = {0, m_height};
+    state.m_size = {view.width, view.height};
+    state.m_viewRect = {0, 0, view.width, view.height};
+    state.m_origin = {0, view.height};
     SRenderingRequest request;
     if (!state.Create(request, false, 32) || !state.MakeCurrent() ||
-        !state.SetDefaultState(kWhite) || !state.SetViewport()) {
-        m_state.reset();
-        error = "The tool picture cannot be drawn: no off-screen OpenGL context could be made.";
+        !state.SetDefaultState(kWhite) || !state.SetViewport())
         return false;
-    }
     // The picture's own density, which the fit used.
-    state.m_pixelsPerMm = {m_pixelsPerMmX, m_pixelsPerMmY, 0};
-    const double h = HalfHeight();
-    const Cxyz<float> offset{m_centre.x, m_centre.y + m_panX,
-                             static_cast<float>(m_centre.z + m_panY - h)};
-    state.SetOrthoProjection(m_scale, -5000, 5000);
-    state.SetModelView(m_rotation, offset);
+    state.m_pixelsPerMm = {view.pixelsPerMmX, view.pixelsPerMmY, 0};
+    state.SetOrthoProjection(view.scale, -5000, 5000);
+    state.SetModelView(view.rotation, view.offset);
 
     const GLfloat ambient[] = {0, 0, 0, 1}, diffuse[] = {0.5f, 0.5f, 0.5f, 1},
                   position[] = {0.1f, 0.1f, 1, 0}, global[] = {0.3f, 0.3f, 0.3f, 1};
@@ -536,9 +528,35 @@ bool CDesignPictureBase::Render(bool collect, std::string& error)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    const GLboolean culled = glIsEnabled(GL_CULL_FACE);
+    culled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    return true;
+}
+
+void EndToolPicture(bool culled)
+{
+    if (!culled)
+        glDisable(GL_CULL_FACE);
+    glFinish();
+}
+
+bool CDesignPictureBase::Render(bool collect, std::string& error)
+{
+    m_state = std::make_unique<CRenderingState>(m_source);
+    const double h = HalfHeight();
+    const Cxyz<float> offset{m_centre.x, m_centre.y + m_panX,
+                             static_cast<float>(m_centre.z + m_panY - h)};
+    bool culled = false;
+    if (!BeginToolPicture(
+            *m_state,
+            {m_width, m_height, m_pixelsPerMmX, m_pixelsPerMmY, m_scale, m_rotation, offset},
+            culled)) {
+        m_state.reset();
+        error = kNoToolPictureContext;
+        return false;
+    }
+    CRenderingState& state = *m_state;
 
     bool labelled = false;
     if (ExtentX() > 0 && ExtentY() > 0 &&
@@ -555,9 +573,7 @@ bool CDesignPictureBase::Render(bool collect, std::string& error)
         display.EndPrimitive();
         labelled = m_labels;
     }
-    if (!culled)
-        glDisable(GL_CULL_FACE);
-    glFinish();
+    EndToolPicture(culled);
     if (labelled) {
         LayoutLabels(collect);
         PaintLabels();

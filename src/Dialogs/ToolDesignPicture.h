@@ -19,6 +19,30 @@
 // and a diameter label with row buttons, laid out in pixels with the hit
 // rectangles a click would be tested against.
 
+// The view of an off-screen tool picture: its size in pixels, its density,
+// the zoom and the orthographic view down the rotation, model point p drawn
+// at rotation * (p + offset).
+struct SToolPictureView
+{
+    std::int32_t width, height;
+    float pixelsPerMmX, pixelsPerMmY;
+    float scale;
+    Quaternion rotation;
+    Cxyz<float> offset;
+};
+
+// The reason every tool picture gives when it cannot be drawn.
+inline constexpr const char* kNoToolPictureContext =
+    "The tool picture cannot be drawn: no off-screen OpenGL context could be made.";
+
+// Makes the state's off-screen context for the view, lit as the tool
+// pictures are, cleared to white, filled, the depth test always passing and
+// back faces culled (culled tells whether they were before); false when no
+// context can be made. EndToolPicture restores the culling and finishes the
+// drawing.
+bool BeginToolPicture(CRenderingState& state, const SToolPictureView& view, bool& culled);
+void EndToolPicture(bool culled);
+
 struct SPictureRect
 {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;

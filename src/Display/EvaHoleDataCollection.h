@@ -6,12 +6,9 @@
 class CHoleDataCollection;
 
 // The display evaluator of a hole data collection: the members draw
-// themselves, and the points of the collection are the hole tops alone, so
-// that the extent of detected holes is that of the places to drill.
-// Placeholder: its own drawing, which prepares each member in the drawing
-// or given mode before it draws and pops the member's pick name after it in
-// picking, needs the drawing back end; until then the members draw as the
-// base lets them, in every pass.
+// themselves, each prepared in the drawing or the given mode, in every pass
+// and never culled; the points of the collection are the hole tops alone,
+// so that the extent of detected holes is that of the places to drill.
 class EvaHoleDataCollection : public EvaTessBaseCollection
 {
 public:
@@ -20,6 +17,12 @@ public:
                           std::int32_t primaryMode, std::int32_t secondaryMode, std::int32_t depth);
     ~EvaHoleDataCollection() override;
 
+    // Every member, made first when new, prepared for drawing and drawn.
+    void Draw(CTessDisplayDrawBase& context, float scale) override;
+    // Every member prepared in the mode and drawn, its pick name popped when
+    // picking; the restart and the pass are not looked at. Answers 0.
+    std::int32_t DrawMembers(CTessDisplay& context, float scale, bool renderMode,
+                             std::int32_t restart, std::int32_t pass) override;
     // Each member's position in single precision, members in order; a member
     // that is not drilling data raises 5726, one without an entity 5718.
     void VisitPoints(CPointVisitor& visitor) override;

@@ -1,9 +1,16 @@
 #include "Display/EvaSurfaceCollection.h"
 
+#include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessSurfaceCollection.h"
+
+namespace {
+// The chord tolerance of the stock model the frags stand for.
+constexpr float kFragChordTolerance = 0.02f;  // mm
+}  // namespace
 
 EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase& database, const CEntityKey& key,
                                            std::int32_t primaryMode, std::int32_t secondaryMode,
@@ -41,9 +48,14 @@ void EvaSurfaceCollection::BuildMembers(const Quaternion& rotation)
     if (frags.IsEmpty())
         return;
     // The frags stand for a horizontal stock model in the collection's own
-    // frame after the view; its tool box set does not exist yet, and a
-    // collection built without it would lose its stock.
-    ThrowEvaluatorWrongType();
+    // frame, turned after the view.
+    const Quaternion frame = QuaternionMultiply(
+        rotation, QuaternionFromEulerAngles({m_surfaces->GetARotation(), m_surfaces->GetBRotation(),
+                                             m_surfaces->GetCRotation()}));
+    m_fragToolBox = CEvaluatorHolder(CreateToolBoxHorizStockModelEvaluator(
+        GetDatabase(), frags, kFragChordTolerance, frame, GetDepth()));
+    if (!m_fragToolBox)
+        ThrowEvaluatorWrongType();
 }
 
 bool EvaSurfaceCollection::IsEmpty() const

@@ -682,17 +682,28 @@ void CTessDisplay::DrawSphere(const Cxyz<double>& centre, double radius, float r
     DrawSphereAt(Single(centre), static_cast<float>(radius), &m_sphereQuadric);
 }
 
-void CTessDisplay::DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element)
+void CTessDisplay::DrawElementSphere(const Cxyz<double>& centre, float radius, std::int32_t element)
 {
     std::array<float, 4> color{0, 0, 0, 0};
     GetElementColor(element, color[0], color[1], color[2], color[3]);
-    DrawSphere({point.x, point.y, point.z}, radius, color[0], color[1], color[2], 1.0f);
+    DrawSphere(centre, radius, color[0], color[1], color[2], 1.0f);
+}
+
+void CTessDisplay::DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element)
+{
+    DrawElementSphere({point.x, point.y, point.z}, radius, element);
+}
+
+void CTessDisplay::DrawLiftedSphere(const Cxyz<double>& centre, const Cxyz<double>& direction)
+{
+    SetDirection(Single(direction));
+    const Cxyz<float> lift = LiftVector();
+    DrawElementSphere(centre + Cxyz<double>{lift.x, lift.y, lift.z}, kOrientedMarkerRadius, 1);
 }
 
 void CTessDisplay::DrawOrientedMarker(const Cxyz<float>& position, const Cxyz<float>& direction)
 {
-    SetDirection(direction);
-    DrawMarker(position + LiftVector(), kOrientedMarkerRadius, 1);
+    DrawLiftedSphere({position.x, position.y, position.z}, {direction.x, direction.y, direction.z});
 }
 
 void CTessDisplay::DrawCone(const Cxyz<double>& apex, const Cxyz<double>& axis, double endRadius,
@@ -732,10 +743,10 @@ void CTessDisplay::DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>&
     DrawElementDisk(2, centre, normal, 0, radius, element);
 }
 
-void CTessDisplay::DrawSectionCone(std::int32_t style, const Cxyz<double>& base,
-                                   const Cxyz<double>& axis, double height, double baseRadius,
-                                   double topRadius, std::int32_t slices, std::int32_t stacks,
-                                   std::int32_t element)
+void CTessDisplay::DrawElementCylinder(std::int32_t style, const Cxyz<double>& base,
+                                       const Cxyz<double>& axis, double height, double baseRadius,
+                                       double topRadius, std::int32_t slices, std::int32_t stacks,
+                                       std::int32_t element)
 {
     std::array<float, 4> color;
     if (!MarkerColor(style, element, color))
@@ -768,20 +779,18 @@ void CTessDisplay::DrawElementTorus(std::int32_t style, const Cxyz<double>& cent
     RestorePolygonMode(modes[0], modes[1]);
 }
 
-void CTessDisplay::DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
-                              std::int32_t element)
+void CTessDisplay::DrawElementCircle3D(const Cxyz<double>& c, const Cxyz<double>& normal, double r,
+                                       std::int32_t element)
 {
-    if (!(radius >= kSmallestCircle))
+    if (!(r >= kSmallestCircle))
         return;
     SelectSchemeColor(element);
-    const Cxyz<double> c{centre.x, centre.y, centre.z};
-    Cxyz<double> k{axis.x, axis.y, axis.z};
     // The chords are made about a unit axis; a circle about no axis has no
     // plane.
-    const double axisLength = Length(k);
+    const double axisLength = Length(normal);
     if (!(axisLength > 0) || !std::isfinite(axisLength))
         return;
-    k = k / axisLength;
+    const Cxyz<double> k = normal / axisLength;
     Cxyz<double> u = Cross(k, Cxyz<double>{1, 0, 0});
     if (Length(u) < 0.01)
         u = {0, 1, 0};
@@ -789,13 +798,18 @@ void CTessDisplay::DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis
     Cxyz<double> w = Cross(k, u);
     const double wLength = Length(w);
     w = wLength > 0 ? w / wLength : w;
-    const double r = radius;
     const Cxyz<double> points[5] = {c - w * r, c - u * r, c + w * r, c + u * r, c - w * r};
     const double tolerance = m_pixelSize;
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < 4; ++i)
         EmitArcChords(points[i], points[i + 1], c, k, r, tolerance, i > 0);
     glEnd();
+}
+
+void CTessDisplay::DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
+                              std::int32_t element)
+{
+    DrawElementCircle3D({centre.x, centre.y, centre.z}, {axis.x, axis.y, axis.z}, radius, element);
 }
 
 void CTessDisplay::DrawCircleMarker(const Cxyz<double>& centre, const Cxyz<double>& normal,

@@ -69,18 +69,30 @@ public:
     // the element's alpha, 3 shaded opaque; each keeps the GL state and
     // colour it found.
     // A lit sphere in the element's colour, opaque.
+    void DrawElementSphere(const Cxyz<double>& centre, float radius, std::int32_t element) override;
     void DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element) override;
-    // DrawMarker of radius 1 in element 1 at the point lifted along the
-    // direction.
+    // DrawElementSphere of radius 1 in element 1 at the point lifted along
+    // the direction.
+    void DrawLiftedSphere(const Cxyz<double>& centre, const Cxyz<double>& direction) override;
     void DrawOrientedMarker(const Cxyz<float>& position, const Cxyz<float>& direction) override;
     // Four quarter arcs within a pixel in one strip; the caller ends any open
-    // primitive first. Nothing for a zero or non-finite axis.
+    // primitive first. Nothing for a zero or non-finite normal.
+    void DrawElementCircle3D(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,
+                             std::int32_t element) override;
     void DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
                     std::int32_t element) override;
     // Style 1 in slices and max(stacks, 1) stacks; 2 and 3 filled in 50 and 1.
+    void DrawElementCylinder(std::int32_t style, const Cxyz<double>& base, const Cxyz<double>& axis,
+                             double height, double baseRadius, double topRadius,
+                             std::int32_t slices, std::int32_t stacks,
+                             std::int32_t element) override;
     void DrawSectionCone(std::int32_t style, const Cxyz<double>& base, const Cxyz<double>& axis,
                          double height, double baseRadius, double topRadius, std::int32_t slices,
-                         std::int32_t stacks, std::int32_t element) override;
+                         std::int32_t stacks, std::int32_t element) override
+    {
+        DrawElementCylinder(style, base, axis, height, baseRadius, topRadius, slices, stacks,
+                            element);
+    }
     // An annulus of style 2 from radius 0.
     void DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,
                        std::int32_t element) override;

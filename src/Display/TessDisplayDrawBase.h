@@ -150,6 +150,22 @@ public:
                                   double, double, std::int32_t)
     {
     }
+    // A lit sphere in the element's colour, opaque; a lifted one sits at the
+    // centre lifted along the direction, radius 1, in element colour 1. A
+    // cylinder (or cone) from the base along the axis by marker style: 1 its
+    // lines in the slices and max(stacks, 1) stacks, 2 and 3 filled. A
+    // circle about the normal in the element's colour as four quarter arcs,
+    // nothing for a radius below 0.001. A target without solids draws
+    // nothing.
+    virtual void DrawElementSphere(const Cxyz<double>&, float, std::int32_t) {}
+    virtual void DrawLiftedSphere(const Cxyz<double>&, const Cxyz<double>&) {}
+    virtual void DrawElementCylinder(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double,
+                                     double, double, std::int32_t, std::int32_t, std::int32_t)
+    {
+    }
+    virtual void DrawElementCircle3D(const Cxyz<double>&, const Cxyz<double>&, double, std::int32_t)
+    {
+    }
     virtual void DrawSphere(const Cxyz<double>& centre, double radius, float red, float green,
                             float blue, float alpha) = 0;
     virtual void DrawDisk(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 
 #include "Core/NumberText.h"
 #include "Core/RotationAngles.h"
@@ -104,7 +105,8 @@ void CVRMLWriter::Flush()
 
 CVRMLWriter::CVRMLWriter(const FloatBox& box, CEntityDatabase& database,
                          const std::string& fileName, bool compressed, int compressionLevel)
-    : sceneBox(box), m_fileName(fileName), m_database(database)
+    : sceneBox(box), m_fileName(fileName), m_database(database),
+      m_exceptionsAtStart(std::uncaught_exceptions())
 {
     m_file.Open(fileName, compressed, compressionLevel);
     WriteHeader();
@@ -113,7 +115,10 @@ CVRMLWriter::CVRMLWriter(const FloatBox& box, CEntityDatabase& database,
 
 CVRMLWriter::~CVRMLWriter()
 {
-    // An exception on its way through the owner still leaves a whole file.
+    // An exception on its way through the owner means the scene is not
+    // whole: the file is dropped and the target keeps what it held.
+    if (std::uncaught_exceptions() > m_exceptionsAtStart)
+        return;
     try {
         WriteViewpoints();
         Flush();

@@ -25,9 +25,10 @@ struct VRMLViewpoint
 // (arcs cut into chords by halving), writes each as a Shape in the diffuse
 // colour of a colour definition, and ends the file with ten fixed
 // viewpoints about the scene box and one for each new tool axis. The file is
-// written plain or as one gzip member while it is drawn; the destructor
-// writes the viewpoints and closes it, also when an exception unwinds its
-// owner. One thread.
+// written plain or as one gzip member beside the target while it is drawn;
+// the destructor writes the viewpoints and puts the file in the target's
+// place, unless an exception unwinds its owner: then the target stays as it
+// was. One thread.
 class CVRMLWriter
 {
 public:
@@ -117,6 +118,7 @@ private:
     std::vector<VRMLViewpoint> m_viewpoints;
     std::string m_fileName;
     CEntityDatabase& m_database;
+    int m_exceptionsAtStart;  // uncaught exceptions when the writer was made
 };
 
 // A real as fixed-point text with 15 decimals.

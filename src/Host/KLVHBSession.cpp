@@ -24,6 +24,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/Framework/EmptyInputs.h"
 #include "plans/Framework/PlanScheduler.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -434,30 +435,7 @@ void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type)
     std::vector<CString> empty;
     {
         CEntityHolderR<CPlanBase> holder(&m_database, plan);
-        // An input the plan's own texts test for absence is one it can do
-        // without: its emptiness is no reason for a failure.
-        const auto optional = [&](const CString& name) {
-            const CString test = "IsNullKey(" + name + "()";
-            for (const auto& [id, definition] : holder->Definitions())
-                for (const CString* text :
-                     {&definition.defaultText, &definition.validationText, &definition.enabledText})
-                    if (text->find(test) != CString::npos)
-                        return true;
-            return false;
-        };
-        for (const CPlanIORecord& input : holder->Inputs()) {
-            bool holdsNothing = input.key == kNoEntity;
-            if (!holdsNothing) {
-                const CDtbObjectPtrR<CEntityBase> entity =
-                    m_database.AcquireForRead(input.key, true);
-                const auto* collection = dynamic_cast<const CEntityCollection*>(entity.Get());
-                holdsNothing = collection && collection->GetMembers().IsEmpty();
-            }
-            const CString name = CParameterFactory::Instance()->GetName(
-                static_cast<std::int32_t>(input.parameterId));
-            if (holdsNothing && !name.empty() && !optional(name))
-                empty.push_back(name);
-        }
+        empty = EmptyInputNames(m_database, *holder.Get());
     }
     for (const CString& name : empty)
         m_translator.SendPlanMessage(HostRecord::kMessageEmptyInput, type, 0, name);

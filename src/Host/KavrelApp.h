@@ -34,14 +34,31 @@ private:
 };
 
 // The graphics application base: the mouse settings and the mouse bindings
-// of the graphics views, empty until the stand-alone start-up loads them.
-// Placeholder: loading the mouse settings belongs to the stand-alone start-up
-// and is not built.
+// of the graphics views, empty until the stand-alone start-up or the mouse
+// options page loads them. One thread (the interface thread).
 class CGLBaseApp : public CKLVApp
 {
 public:
+    // A binding key: one button bit ORed with any modifier bits.
+    static constexpr std::int32_t kLeftButton = 0x0001;
+    static constexpr std::int32_t kRightButton = 0x0002;
+    static constexpr std::int32_t kShift = 0x0004;
+    static constexpr std::int32_t kCtrl = 0x0008;
+    static constexpr std::int32_t kMiddleButton = 0x0010;
+    static constexpr std::int32_t kFirstExtraButton = 0x0020;
+    static constexpr std::int32_t kSecondExtraButton = 0x0040;
+    static constexpr std::int32_t kAlt = 0x1000;
+
     using CKLVApp::CKLVApp;
     ~CGLBaseApp() override;
+
+    // Reads "SolidWorksMouse" and "MouseType" under the mouse options (a
+    // missing value reads 0) and rebuilds the 40 bindings for the buttons
+    // the system reports.
+    void LoadMouseSettings();
+    // The same with the system's mouse button count given; "MouseType" other
+    // than 1 or 2 takes the two-button table below three buttons.
+    void LoadMouseSettings(int systemMouseButtons);
 
     bool IsTwoButtonMouse() const { return m_twoButtonMouse; }
     bool IsSolidWorksMouse() const { return m_solidWorksMouse; }
@@ -69,6 +86,56 @@ public:
 
 private:
     CMultiDocTemplate* m_databaseTemplate = nullptr;  // not owned
+};
+
+// The command line of the stand-alone start-up, over the framework's parser:
+// its first plain parameter is the file to open, and its own switches
+// (without their leading "/" or "-", in any case) are "DebugOutput",
+// "NoSplash", "MakeInitialToolDBs", "ToolDatabaseEditor" and "Language"
+// followed by the language key. Needs no window.
+class CProgramCommandLineInfo
+{
+public:
+    // The framework's shell commands, of which the parser sets two.
+    enum class EShellCommand
+    {
+        kFileNew,
+        kFileOpen,
+        kFilePrint,
+        kFilePrintTo,
+        kFileDDE,
+        kAppRegister,
+        kAppUnregister,
+        kFileNothing
+    };
+
+    // One parameter of the command line; isLast after the last one.
+    void ParseParam(const CString& parameter, bool isFlag, bool isLast);
+
+    // The framework's fields.
+    bool showSplash = true;
+    bool runEmbedded = false;
+    bool runAutomated = false;
+    EShellCommand shellCommand = EShellCommand::kFileNew;
+    CString fileName;
+    CString printerName;
+    CString driverName;
+    CString portName;
+
+    // The program's own.
+    CString secondFileName;  // a macro file run after the first file opened
+    bool noSplash = false;
+    bool debugOutput = false;  // and no plain parameter followed it
+    bool makeInitialToolDatabases = false;
+    bool toolDatabaseEditor = false;
+    bool languagePending = false;  // "Language" seen, its key still to come
+    CString language;
+
+private:
+    // The framework's own parsing of a parameter the program does not take.
+    void ParseFrameworkFlag(const CString& flag);
+    void ParseFrameworkPlain(const CString& parameter);
+    void ParseLast(bool isLast);
 };
 
 // The library edition: its initialisation answers true at once, so the

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +17,13 @@
 
 class CEntityDatabase;
 class LiveWorkUnit;
+
+// The entities the subfigure instances of one file may visit between them;
+// an instance whose expansion would pass what is left fails. Definitions
+// that place the next one twice double the copies at every level: 20 levels
+// made two million copies in 17 s and 1.8 GB. A large assembly places a few
+// thousand parts of a few dozen entities each.
+inline constexpr std::size_t kSubfigureVisitsPerFile = 250'000;
 
 // The format base of the IGES file; it holds nothing.
 class CIGES : public CEntityTypeNumber
@@ -97,6 +106,15 @@ public:
     // The file its thread loads into the database, or null.
     static CIGESFile* Loading(const CEntityDatabase* database);
 
+    // The entities the file's subfigure instances may still visit between
+    // them as they expand: one budget for the file, so that many instances
+    // of a large subfigure cannot expand without bound one at a time.
+    std::size_t SubfigureVisitsLeft() const { return m_subfigureVisitsLeft; }
+    void SpendSubfigureVisits(std::size_t visits)
+    {
+        m_subfigureVisitsLeft -= std::min(visits, m_subfigureVisitsLeft);
+    }
+
 private:
     struct SParameterLines
     {
@@ -125,6 +143,7 @@ private:
     std::map<CEntityKey, CEntityKey> m_customColours;
     CEntityKey m_sourceKey = kNoEntity;
     float m_unitFactor = 1.0f;
+    std::size_t m_subfigureVisitsLeft = kSubfigureVisitsPerFile;
 };
 
 // The IGES load's view of the plan that runs it.

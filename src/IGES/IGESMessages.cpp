@@ -152,8 +152,8 @@ const SMessageText kIGESMessages[] = {
                                "Skipping the deeper ones."},
     {kMsgIGESTransformationCycle, "Parameter record %d: transformation matrix chain comes back "
                                   "to a matrix it has passed."},
-    {kMsgIGESSubfigureTooLarge, "Parameter record %d: subfigure instance expands to more than %d "
-                                "entities. Skipping it."},
+    {kMsgIGESSubfigureTooLarge, "Parameter record %d: subfigure instance expands past the file's "
+                                "budget of %d entities. Skipping it."},
     {kMsgIGESPlaneBoundaryAdopted, "Parameter record %d: trimmed surface flags an outer boundary "
                                    "but has none; bounding it by the curve of its bounded plane."},
     {kMsgIGESWindowReversed, "Parameter record %d: surface parameter window lies outside its "

@@ -3,10 +3,10 @@
 
 #include "IGES/IGESBase.h"
 
-// An IGES entity without geometry: type 0 itself, the stand-in of an IGES
-// annotation or structure type that the database keeps no class for, or of a
-// geometry type whose class is not built yet. It keeps its directory data so
-// that pointers to it can be checked by the type it stands for.
+// An IGES entity without geometry: type 0 itself, every number the type
+// filter maps to 0, and the accepted annotation and structure numbers that
+// have no class of their own. It keeps its directory data so that pointers
+// to it can be checked by the type it stands for, and reads no parameters.
 class IGESNull : public IGESBase
 {
 public:
@@ -20,8 +20,9 @@ public:
 
     std::int32_t GetIGESEntityType() const { return m_igesEntityType; }
     void SetIGESEntityType(std::int32_t type) { m_igesEntityType = type; }
-    // Whether it stands for a type the reader accepts as geometry while
-    // that type's class is missing: its record then fails.
+    // Whether it stands for an accepted number outside those without a
+    // class: one whose factory class is no IGES class. Its record then fails
+    // instead of its geometry going missing without a word.
     bool AwaitsClass() const;
 
 private:

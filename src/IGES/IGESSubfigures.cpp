@@ -136,6 +136,7 @@ struct SExpansionPath
     std::vector<CEntityKey> definitions;
     bool counting = false;
     std::size_t visits = 0;
+    std::size_t budget = IGESSingularSubfigureInstance::kMaxExpansionVisits;
     // A cycle or the nesting bound cut the count below the definition being
     // counted: that count depends on the path above and is not kept.
     bool cut = false;
@@ -146,7 +147,7 @@ struct SExpansionPath
     {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
-    bool OverBudget() const { return visits > IGESSingularSubfigureInstance::kMaxExpansionVisits; }
+    bool OverBudget() const { return visits > budget; }
 };
 
 // An entity whose matrix chain loops has no placement to compose: it is
@@ -394,14 +395,19 @@ bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey ou
 {
     // Counted first, so that an expansion past the budget makes nothing that
     // would have to be taken back.
+    CIGESFile* const file = CIGESFile::Loading(instance.GetDatabase());
     SExpansionPath count;
     count.counting = true;
+    if (file)
+        count.budget = file->SubfigureVisitsLeft();
     Expand(instance, outerKey, clones, count);
     if (count.OverBudget()) {
         instance.LogMessage(kLogError, kMsgIGESSubfigureTooLarge, instance.sequenceNumber,
                             static_cast<int>(IGESSingularSubfigureInstance::kMaxExpansionVisits));
         return false;
     }
+    if (file)
+        file->SpendSubfigureVisits(count.visits);
     SExpansionPath path;
     Expand(instance, outerKey, clones, path);
     return true;

@@ -5,6 +5,7 @@
 
 #include "Core/ValueList.h"
 #include "IGES/IGESBase.h"
+#include "IGES/IGESFile.h"
 
 inline constexpr std::int32_t kTypeIGESSubfigureDefinition = 308;
 inline constexpr std::int32_t kTypeIGESSingularSubfigureInstance = 408;
@@ -38,11 +39,8 @@ public:
     static constexpr std::int32_t kInstanceVersion = 2;
     // Nested instances deeper than this are skipped with an error line.
     static constexpr std::int32_t kMaxNesting = 100;
-    // An instance whose expansion would visit more entities than this fails.
-    // Definitions that place the next one twice double the copies at every
-    // level: 20 levels made two million copies in 17 s and 1.8 GB. A large
-    // assembly places a few thousand parts of a few dozen entities each.
-    static constexpr std::size_t kMaxExpansionVisits = 250'000;
+    // An instance expanded outside a file's load has a budget of its own.
+    static constexpr std::size_t kMaxExpansionVisits = kSubfigureVisitsPerFile;
 
     IGESSingularSubfigureInstance() : IGESBase(kTypeIGESSingularSubfigureInstance) {}
 
@@ -74,8 +72,10 @@ public:
 // Expands the instance's definition under the outer matrix into clones,
 // appended to clones. Definitions that contain themselves, directly or
 // through other instances, and nesting beyond kMaxNesting are skipped with
-// an error line. An expansion that would visit more than kMaxExpansionVisits
-// entities makes nothing and answers false, with an error line.
+// an error line. An expansion that would visit more entities than the
+// budget has left (that of the file being loaded, else kMaxExpansionVisits)
+// makes nothing and answers false, with an error line; one that goes ahead
+// spends its visits from the file's budget.
 bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
                     EntityList& clones);
 

@@ -8,6 +8,7 @@
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/RuntimeContext.h"
 #include "Platform/Exception.h"
@@ -16,8 +17,8 @@ namespace {
 class CMacroBuiltinFailure : public CMacroRuntimeException
 {
 public:
-    explicit CMacroBuiltinFailure(CString text)
-        : CMacroRuntimeException(nullptr, 0), m_text(std::move(text))
+    explicit CMacroBuiltinFailure(CString text, const char* name = nullptr, int line = 0)
+        : CMacroRuntimeException(name, line), m_text(std::move(text))
     {
     }
     bool GetErrorMessage(char* buffer, std::size_t capacity,
@@ -42,6 +43,19 @@ void ThrowBuiltinFailure(int messageId, ...)
     LoadMessageTextV(text, messageId, args);
     va_end(args);
     throw CMacroBuiltinFailure(std::move(text));
+}
+
+void ThrowBuiltinFailureAtCall(const char* sourceName, int line, int messageId, ...)
+{
+    std::va_list args;
+    va_start(args, messageId);
+    CString reason;
+    LoadMessageTextV(reason, messageId, args);
+    va_end(args);
+    CString text = MessageText(kMsgMacroRuntimeError, sourceName ? sourceName : "", line);
+    text += ' ';
+    text += reason;
+    throw CMacroBuiltinFailure(std::move(text), sourceName, line);
 }
 
 CString ResolveMacroFilePath(const CString& path)

@@ -4,6 +4,17 @@ namespace {
 const SMessageText kBuiltinMessages[] = {
     {kMsgBuiltinNotAvailable, "The built-in function %s is not available in this edition yet."},
     {kMsgCodeNotOneExpression, "The code text is not one expression: %s"},
+    {kMsgCreatePlanNoType, "CreatePlan: %d is not an entity type number."},
+    {kMsgCreatePlanNotPlanKind, "CreatePlan: %d (%s) is not a plan kind a macro may make: its "
+                                "category is %d, not 5 to 9 or 11."},
+    {kMsgCreatePlanInputsUnpaired,
+     "CreatePlan: %d input names do not pair up with %d input entities."},
+    {kMsgCreatePlanParametersUnpaired,
+     "CreatePlan: %d parameter names do not pair up with %d parameter texts."},
+    {kMsgCreatePlanNoDialog, "CreatePlan: no plan dialog builds plans of kind %d (%s)."},
+    {kMsgCreatePlanNotBuilt, "CreatePlan: the dialog of kind %d (%s) built no plan."},
+    {kMsgCreatePlanNoDatabase, "CreatePlan: no database is open."},
+    {kMsgCreatePlanFailed, "CreatePlan: the plan of kind %d (%s) could not be made: %s"},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
 };
 

@@ -4,6 +4,15 @@
 // Ids of the built-in library's own messages in the library's string table.
 inline constexpr int kMsgBuiltinNotAvailable = 4050;
 inline constexpr int kMsgCodeNotOneExpression = 4051;
+// The reasons "CreatePlan" gives for a plan it cannot make.
+inline constexpr int kMsgCreatePlanNoType = 4052;              // %d: the number
+inline constexpr int kMsgCreatePlanNotPlanKind = 4053;         // %d, %s, %d: type, name, category
+inline constexpr int kMsgCreatePlanInputsUnpaired = 4054;      // %d, %d: names, entities
+inline constexpr int kMsgCreatePlanParametersUnpaired = 4055;  // %d, %d: names, texts
+inline constexpr int kMsgCreatePlanNoDialog = 4056;            // %d, %s: kind, name
+inline constexpr int kMsgCreatePlanNotBuilt = 4057;            // %d, %s: kind, name
+inline constexpr int kMsgCreatePlanNoDatabase = 4058;
+inline constexpr int kMsgCreatePlanFailed = 4059;  // %d, %s, %s: kind, name, why
 // The prompt for a number outside a range, with the minimum as "%1" and the
 // maximum as "%2".
 inline constexpr int kMsgNumberOutOfRange = 61715;

@@ -194,6 +194,17 @@ public:
             ThrowCancelled();
     }
 
+    // Where the call being made stands in the macro source: set by each call
+    // just before its function runs, so a built-in reads its own call's
+    // place before it evaluates anything else. The name may be null.
+    void SetCallSite(const char* sourceName, std::int32_t line)
+    {
+        m_callSiteName = sourceName;
+        m_callSiteLine = line;
+    }
+    const char* CallSiteName() const { return m_callSiteName; }
+    std::int32_t CallSiteLine() const { return m_callSiteLine; }
+
     // The calling frame of a running built-in: argument k (0-based) is the
     // list at base + k. The single-value accessors apply the singlet rule: a
     // list that does not hold exactly one value of the type is the run-time
@@ -314,8 +325,10 @@ private:
     std::map<CEntityKey, std::unique_ptr<CMacroRunPlan>> m_planEvaluators;
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
-    std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
-    std::int32_t m_callDepth = 0;     // macro function calls running
+    std::int32_t m_executeDepth = 0;       // ExecuteCode calls running
+    std::int32_t m_callDepth = 0;          // macro function calls running
+    const char* m_callSiteName = nullptr;  // owned by the environment's sources
+    std::int32_t m_callSiteLine = 0;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

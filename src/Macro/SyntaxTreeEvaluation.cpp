@@ -280,6 +280,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
     CMacroMarkScope call(context);
+    context.SetCallSite(SourceName(), SourceLine());
     if (!context.CallSymbolFunction(*m_function))
         RaiseAtNode();
     return true;

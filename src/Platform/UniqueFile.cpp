@@ -1,10 +1,35 @@
 #include "Platform/UniqueFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+namespace {
+// The process's umask, read where the system shows it, so that no other
+// thread ever makes a file while the mask is cleared to look at it. A kernel
+// too old to show it leaves the read-and-restore as the only way.
+mode_t CurrentUmask()
+{
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+}  // namespace
 
 CUniqueFile::CUniqueFile(CUniqueFile&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
@@ -93,4 +118,12 @@ bool WriteAll(int fd, const void* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+mode_t ModeForReplacing(const char* target)
+{
+    struct stat st;
+    if (::stat(target, &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
 }

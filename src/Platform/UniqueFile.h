@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <sys/types.h>
 
 #include "Platform/CString.h"
 
@@ -36,6 +37,11 @@ private:
     int m_fd = -1;
     bool m_unlinked = false;
 };
+
+// The permissions a temporary file takes when it becomes target: the
+// target's own when it exists, so a replaced file keeps its mode, else those
+// of a file the user makes anew (0666 less the umask). Any thread may call it.
+mode_t ModeForReplacing(const char* target);
 
 // Writes all of data to a descriptor, resuming after interruptions and short
 // writes. False, with errno set, when the system refused part of it.

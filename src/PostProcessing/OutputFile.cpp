@@ -106,7 +106,7 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
     const CString resolvedText = resolved.string();
     // The target is only looked at, never written: the temporary file takes
     // its place by rename, which replaces a name and follows no link.
-    unsigned mode = 0600;
+    mode_t mode = 0;
     const int existing = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (existing >= 0) {
         struct stat status;
@@ -122,6 +122,8 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
         ThrowBuiltinFailure(kMsgOutputFileIsLink, resolvedText.c_str());
     } else if (errno != ENOENT) {
         ThrowFileException(errno, resolvedText);
+    } else {
+        mode = ModeForReplacing(resolved.c_str());
     }
     // Built in place: GCC 12 warns of an overlap, wrongly, when a literal is
     // joined to a temporary.

@@ -22,7 +22,8 @@ std::filesystem::path ResolveAllowedOutputPath(const CString& path,
 // An output file of a post program. The new content grows in a temporary
 // file beside the target (made exclusively, mode 0600) and replaces the
 // target only when the file is closed, so a reader or a crash never sees a
-// file that is half old and half new. The target must lie, after its
+// file that is half old and half new. It takes the target's mode or, for a
+// new target, the mode the user's umask gives a new file. The target must lie, after its
 // folders' links are resolved, in one of the allowed folders and must not be
 // a link itself. Failures raise the file exception with the system's cause.
 // One thread at a time.
@@ -62,5 +63,5 @@ private:
     std::vector<char> m_buffer;
     CString m_name;
     CString m_temporary;
-    unsigned m_mode = 0600;  // an existing target's permissions are kept
+    unsigned m_mode = 0600;  // what the target takes when the file is closed
 };

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Database/DatabaseFactory.h"
 #include "Macro/RunMacroFile.h"
 #include "Builtins/PlanBuiltinsFixture.h"
+#include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
@@ -28,8 +31,6 @@ constexpr const char* kCreators =
     "  return CreatePlan(9911, [s: ], [e: ], [s: \"ToolCutterDiameter\"],\n"
     "                    [s: \"1; } real Evil() { return 2\"], false);\n"
     "}\n";
-
-constexpr const char* kRunTimeError = "A runtime error occured while executing , line 0.";
 
 CEntityKey KeyOf(const std::string& literal)
 {
@@ -61,8 +62,13 @@ TEST(CreatePlanBuiltin, RefusesKindAndLengthsBeforeCreatingAnything)
     const CEntityKey passes = f.Create(kTypeBareTestPlan);
     f.Compile(kCreators);
     ASSERT_TRUE(f.compiled);
-    EXPECT_EQ(f.Call("compactMemory", "entity", passes), kRunTimeError);
-    EXPECT_EQ(f.Call("unpaired", "entity", passes), kRunTimeError);
+    EXPECT_EQ(f.Call("compactMemory", "entity", passes),
+              "A runtime error occured while executing t, line 9. CreatePlan: 5195 (Compact Memory "
+              "Plan) is not a plan kind a macro may make: its category is 12, not 5 to 9 or 11.");
+    EXPECT_EQ(
+        f.Call("unpaired", "entity", passes),
+        "A runtime error occured while executing t, line 12. CreatePlan: 2 input names do not "
+        "pair up with 1 input entities.");
     EXPECT_EQ(f.database.GetPlanCount(5195), 0u);
     EXPECT_EQ(f.database.GetPlanCount(kTypeToolTestPlan), 0u);
 }
@@ -134,11 +140,19 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
     inputs.Add(f.Create(kTypeBareTestPlan));
     EntityList made;
 
-    for (const char* refused : {"unpaired", "untexted", "compactMemory"}) {
+    const std::string at = "A runtime error occured while executing " + path + ", line ";
+    const std::pair<const char*, std::string> refusals[] = {
+        {"unpaired", at + "27. CreatePlan: 2 input names do not pair up with 1 input entities."},
+        {"untexted",
+         at + "32. CreatePlan: 1 parameter names do not pair up with 0 parameter texts."},
+        {"compactMemory", at + "22. CreatePlan: 5195 (Compact Memory Plan) is not a plan kind a "
+                               "macro may make: its category is 12, not 5 to 9 or 11."},
+    };
+    for (const auto& [refused, text] : refusals) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(FailureText(
                       [&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
-                  kRunTimeError);
+                  text);
     }
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses).IsEmpty());
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindCompactMemory).IsEmpty());
@@ -156,4 +170,73 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_TRUE(rasters.Contains(made.Elements()[i]));
     EXPECT_EQ(f.database.GetPlanCount(kKindRasterPasses), 2u);
+}
+
+TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndReason)
+{
+    SPlanMacroFixture f;
+    CScratchFolder folder;
+    const std::string path = folder / "kinds.mco";
+    const auto refusal = [&](std::int64_t kind) {
+        std::ofstream(path, std::ios::binary) << "entityList main(entity t, entityList inputs) {\n"
+                                                 "  entityList made;\n"
+                                                 "  made += CreatePlan("
+                                              << kind
+                                              << ", [s: ], [e: ], [s: ], [s: ], false);\n"
+                                                 "  return made;\n"
+                                                 "}\n";
+        EntityList inputs, made;
+        return FailureText([&] { RunMacroFile(&f.database, path, "main", 0, inputs, made); });
+    };
+    const std::string at = "A runtime error occured while executing " + path + ", line 3. ";
+    struct Case
+    {
+        std::int64_t kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {5125, "CreatePlan: 5125 is not an entity type number."},
+        {5213, "CreatePlan: 5213 is not an entity type number."},
+        {5126, "CreatePlan: 5126 is not an entity type number."},
+        {5106,
+         "CreatePlan: 5106 (Entity Collection) is not a plan kind a macro may make: its category "
+         "is 10, not 5 to 9 or 11."},
+        {5249,
+         "CreatePlan: 5249 (Toolpath Mill (Shallow)) is not a plan kind a macro may make: its "
+         "category is 12, not 5 to 9 or 11."},
+        {5128,
+         "CreatePlan: 5128 (Machining Plan) is not a plan kind a macro may make: its category is "
+         "12, not 5 to 9 or 11."},
+        {5195,
+         "CreatePlan: 5195 (Compact Memory Plan) is not a plan kind a macro may make: its category "
+         "is 12, not 5 to 9 or 11."},
+        {9000,
+         "CreatePlan: 9000 (Frame Window) is not a plan kind a macro may make: its category is 12, "
+         "not 5 to 9 or 11."},
+        {0, "CreatePlan: 0 (Null) is not a plan kind a macro may make: its category is 12, not 5 "
+            "to 9 or 11."},
+        {-1, "CreatePlan: -1 is not an entity type number."},
+        {2147483647, "CreatePlan: 2147483647 is not an entity type number."},
+        {-2147483647, "CreatePlan: -2147483647 is not an entity type number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(refusal(c.kind), at + c.reason);
+    }
+    // Every other number of the range that is no plan kind, the same way.
+    const std::set<std::int32_t> categories = {5, 6, 7, 8, 9, 11};
+    std::size_t refused = 0;
+    for (std::int32_t kind = 5000; kind <= 5300; ++kind) {
+        if (categories.count(GetEntityCategory(kind)))
+            continue;
+        SCOPED_TRACE(kind);
+        const std::string text = refusal(kind);
+        EXPECT_EQ(text.rfind(at + "CreatePlan: " + std::to_string(kind) + " ", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with("is not an entity type number.") ||
+                    text.ends_with("not 5 to 9 or 11."))
+            << text;
+        ++refused;
+    }
+    EXPECT_GT(refused, 150u);
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(5195).IsEmpty());
 }

@@ -96,17 +96,18 @@ TEST_F(CCompressedTextFileTest, PlainOutputCutsAnOlderLongerFile)
 
 TEST_F(CCompressedTextFileTest, FailuresAreRaised)
 {
-    EXPECT_EQ(FailureText([] {
+    // The file replaces its target whole: a device or a folder is no target.
+    for (const bool compressed : {true, false})
+        EXPECT_EQ(FailureText([=] {
+                      CCompressedTextFile file;
+                      file.Open("/dev/full", compressed, 6);
+                  }),
+                  "An unexpected error occurred while accessing /dev/full.");
+    EXPECT_EQ(FailureText([&] {
                   CCompressedTextFile file;
-                  file.Open("/dev/full", true, 6);
+                  file.Open(m_folder.Path(), false, 6);
               }),
-              "Disk full while accessing an unnamed file.");
-    EXPECT_EQ(FailureText([] {
-                  CCompressedTextFile file;
-                  file.Open("/dev/full", false, 6);
-                  file.WriteText("x");
-              }),
-              "Disk full while accessing an unnamed file.");
+              "Access to " + m_folder.Path() + " was denied.");
     EXPECT_EQ(
         FailureText([&] {
             CCompressedTextFile file;
@@ -117,5 +118,6 @@ TEST_F(CCompressedTextFileTest, FailuresAreRaised)
                   CCompressedTextFile file;
                   file.Open(m_folder / "missing/x.gz", true, 6);
               }),
-              "An unnamed file was not found.");
+              m_folder / "missing/x.gz was not found.");
+    EXPECT_EQ(FilesIn(m_folder.Path()), 0u);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/KLVFileDialog.h"
+#include "Display/GLLibrary.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
@@ -232,6 +235,58 @@ TEST(CCompositeHoleShapeImageCtrl, FitsTheHoleAndPansByItsSize)
     picture.Fit(Parts({0}, {0}, {0}));
     EXPECT_FALSE(picture.DrawsProfile()) << "an empty part draws nothing";
     EXPECT_FLOAT_EQ(picture.Zoom(), 1);
+}
+
+// The profile drawn off screen: at 1 pixel a millimetre the fit makes 19.05
+// pixels a millimetre, the hole's axis up the picture with its top 0.5 mm
+// below the top edge, and its radius across, about the picture's centre.
+TEST(CCompositeHoleShapeImageCtrl, DrawsTheConesOfThePartsWhereTheyStand)
+{
+    SDrillingDialogs f;
+    EvaPlan evaluator(f.database, f.Create(kTypeDrillingDataPlan), EvaPlan::SInteractive{});
+    CCompositeHoleShapeImageCtrl picture(evaluator, 1);
+    constexpr int kWidth = 200, kHeight = 400;
+    picture.SetClientArea(kWidth, kHeight, 1, 1);
+    // 10 mm from diameter 10 to 8, then 10 mm from 6 to 4.
+    picture.Fit(Parts({10, 10}, {10, 6}, {8, 4}));
+    std::string error;
+    ASSERT_TRUE(picture.Draw(&error)) << error;
+    const CMemoryBitmap* bitmap = picture.Picture();
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->BitmapWidth(), kWidth);
+    ASSERT_EQ(bitmap->BitmapHeight(), kHeight);
+    const double pixelsPerMm = picture.Zoom();
+    // Whether the picture is white at model height z (0 the hole's bottom)
+    // and distance across from the axis.
+    const auto white = [&](double z, double across) {
+        const int column = static_cast<int>(std::lround(kWidth / 2.0 + across * pixelsPerMm));
+        const int row = static_cast<int>(std::lround(kHeight / 2.0 + (z - 10) * pixelsPerMm));
+        const unsigned char* p = bitmap->Bits() + 4 * (static_cast<std::size_t>(row) * kWidth +
+                                                       static_cast<std::size_t>(column));
+        return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+    };
+    const auto radius = [](double z) { return z >= 10 ? 4 + (z - 10) / 10 : 2 + z / 10; };
+    constexpr double kInside = 0.25, kOutside = 0.25;  // mm, about 5 pixels
+    for (const double z : {0.5, 3.0, 7.0, 9.5, 10.5, 13.0, 17.0, 19.5}) {
+        for (const double side : {-1.0, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "z " << z << " side " << side);
+            EXPECT_FALSE(white(z, side * (radius(z) - kInside)));
+            EXPECT_TRUE(white(z, side * (radius(z) + kOutside)));
+        }
+    }
+    EXPECT_TRUE(white(20.25, 0)) << "above the hole's top";
+    EXPECT_TRUE(white(-0.25, 0)) << "below its bottom";
+
+    // An empty part draws the empty picture; without the off-screen library
+    // there is no picture.
+    picture.Fit(Parts({0}, {0}, {0}));
+    ASSERT_TRUE(picture.Draw());
+    for (int i = 0; i < kWidth * kHeight; i += 97)
+        ASSERT_EQ(std::memcmp(picture.Picture()->Bits() + 4 * i, "\xFF\xFF\xFF", 3), 0) << i;
+    picture.SetOffscreenSource([]() -> const SOffscreenEntries* { return nullptr; });
+    EXPECT_FALSE(picture.Draw(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(picture.Picture(), nullptr);
 }
 
 TEST(CDrillingCycleDlg, TheCyclePageListsThePartsOfTheHoles)

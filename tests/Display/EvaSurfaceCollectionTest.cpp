@@ -7,6 +7,7 @@
 #include "Display/EvaTriangulatedSurface.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
@@ -40,14 +41,17 @@ TEST(EvaSurfaceCollection, RotationFormBuildsItsAreasAtOnce)
     EvaSurfaceCollection empty(database, Surfaces(database, {}), turn, 0);
     EXPECT_TRUE(empty.IsEmpty());
 
-    // The frags' tool box set does not exist yet: refused, not dropped.
-    CEntityKey frag = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(kTypeToolpathFrag, frag));
-    const CEntityKey withFrags = Surfaces(database, {a, frag});
-    EXPECT_EQ(FailureText([&] {
-                  EvaSurfaceCollection(database, withFrags, turn, 0);
-              }).rfind("Entity wrong type in evaluator.", 0),
-              0u);
+    // The frags are no members: they stand for one stock model's tool box.
+    RegisterTestToolpathType();
+    STestPass outline{
+        {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}, {0, 1, 2, 3, 4}, {}, 3};
+    const CEntityKey frag = CreateTestFrag(database, outline, 5076);
+    const EvaSurfaceCollection withFrags(database, Surfaces(database, {a, frag}), turn, 0);
+    EXPECT_EQ(withFrags.GetCount(), 1u);
+    EXPECT_TRUE(withFrags.GetFragToolBox());
+    const EvaSurfaceCollection onlyFrags(database, Surfaces(database, {frag}), turn, 0);
+    EXPECT_EQ(onlyFrags.GetCount(), 0u);
+    EXPECT_FALSE(onlyFrags.IsEmpty());
 }
 
 TEST(EvaSurfaceCollection, DisplayFormTakesTheCollectionsAnglesAndMakesMembersLater)

@@ -168,7 +168,7 @@ TEST(ExportPartPicture, TheFinishingToolpathOverTheInsertSeenFromTheTop)
         display.EndPrimitive();
     }
     glFinish();
-    const fs::path path = fs::current_path() / "export-top.png";
+    const fs::path path = job / "export-top.png";
     ASSERT_TRUE(state.SaveImage(path));
     const std::vector<SPixel> both = Pixels(state);
 

@@ -103,7 +103,8 @@ TEST(CTessDisplay, InsertSeenFromTheTopIsAPictureAPersonCanOpen)
         display.EndPrimitive();
     }
     glFinish();
-    const std::filesystem::path path = std::filesystem::current_path() / "insert-top.png";
+    const CScratchFolder pictures;
+    const std::filesystem::path path = pictures / "insert-top.png";
     ASSERT_TRUE(state.SaveImage(path));
 
     const SPicture picture = ReadPNG(path);

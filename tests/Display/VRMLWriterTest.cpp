@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Display/DisplayFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
@@ -320,4 +324,46 @@ TEST(VRMLReader, RefusesWhatTheWriterNeverWrites)
           replaced("0, 1, 2, -1,", "0, 1, 3, -1,"), replaced("Background{", "Background{{"),
           text.substr(0, text.size() - 8)})
         EXPECT_THROW(CVRMLReader(bad).Read(), std::runtime_error);
+}
+
+TEST(VRMLWriter, AWriterKilledHalfwayOrUnwoundLeavesThePreviousFileWhole)
+{
+    CEntityDatabase database;
+    const CEntityKey colour = Colour(database);
+    CScratchFolder folder;
+    const std::string path = folder / "out.wrl";
+    const std::string previous = "#VRML V2.0 utf8\n# the previous scene\n";
+    // Enough shapes that the writer has written blocks to disk before it ends.
+    const auto drawMany = [&](CVRMLWriter& writer) {
+        for (int i = 0; i < 2000; ++i) {
+            writer.DrawTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 0);
+            writer.WriteFaceSet(colour);
+        }
+    };
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        WriteWholeFile(path, previous);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CVRMLWriter writer(Box({0, 0, 0}, {1, 1, 1}), database, path, compressed, -1);
+            drawMany(writer);
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(ReadWholeFile(path), previous);
+
+        const std::string failure = FailureText([&] {
+            CVRMLWriter writer(Box({0, 0, 0}, {1, 1, 1}), database, path, compressed, -1);
+            drawMany(writer);
+            ThrowSourceLocationException("VRML test", 1, 5704);
+        });
+        EXPECT_FALSE(failure.empty());
+        EXPECT_EQ(ReadWholeFile(path), previous);
+        // The writer's leftover of the killed run is gone with the next one.
+        EXPECT_EQ(FilesIn(folder.Path()), 1u);
+    }
 }

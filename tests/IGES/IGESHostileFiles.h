@@ -116,6 +116,29 @@ inline std::vector<SIGESTestEntry> WideSubfigureEntries(int copies)
     };
 }
 
+// Instances of the outermost of a chain of definitions: each holds one
+// line and an instance of the next, depth definitions deep. Entry 0 is the
+// line; the definitions and their nested instances follow in pairs.
+inline std::vector<SIGESTestEntry> DeepSubfigureEntries(int instances, int depth)
+{
+    const auto directory = [](int entry) { return std::to_string(2 * entry + 1); };
+    std::vector<SIGESTestEntry> entries = {{110, "110,0.,0.,0.,10.,0.,0.;", "00010000"}};
+    for (int level = 0; level < depth; ++level) {
+        const int definition = 1 + 2 * level;
+        const bool last = level + 1 == depth;
+        entries.push_back({308,
+                           "308,0,4Hpart," + std::string(last ? "1," : "2,") + directory(0) +
+                               (last ? "" : "," + directory(definition + 1)) + ";",
+                           "00000200"});
+        if (!last)
+            entries.push_back(
+                {408, "408," + directory(definition + 2) + ",0.,0.,0.,1.;", "00010000"});
+    }
+    for (int i = 0; i < instances; ++i)
+        entries.push_back({408, "408," + directory(1) + ",0.,0.,0.,1.;"});
+    return entries;
+}
+
 // The files in millimetres as the tests load them, each with a name for its
 // fault.
 inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()

@@ -95,8 +95,8 @@ TEST(IGESHostileFiles, ASubfigureThatWouldCopyTooMuchFailsAndTheRestLoads)
     // 500 placements of a definition of 500 lines: 250,000 copies.
     SIGESLoadFixture load;
     ASSERT_EQ(load.Load(BuildIGES(WideSubfigureEntries(500))), kIGESLoaded);
-    EXPECT_EQ(load.LinesWith("Parameter record 1: subfigure instance expands to more than 250000 "
-                             "entities. Skipping it.")
+    EXPECT_EQ(load.LinesWith("Parameter record 1: subfigure instance expands past the file's "
+                             "budget of 250000 entities. Skipping it.")
                   .size(),
               1u);
     EXPECT_EQ(load.LinesWith("Failed to input parameter record 1.").size(), 1u);
@@ -107,5 +107,33 @@ TEST(IGESHostileFiles, ASubfigureThatWouldCopyTooMuchFailsAndTheRestLoads)
     ASSERT_EQ(instances.size(), 1u);
     EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 501u);
     EXPECT_EQ(load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESLine).Size(), 501u);
+}
+
+TEST(IGESHostileFiles, ManyInstancesOfADeepSubfigureShareTheFilesBudget)
+{
+    // Each instance alone stays far below the budget (about 100 entities),
+    // all of them together pass it four times over.
+    constexpr int kInstances = 10'000;
+    constexpr int kDepth = 50;
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(DeepSubfigureEntries(kInstances, kDepth))), kIGESLoaded);
+    const std::string budget =
+        "subfigure instance expands past the file's budget of 250000 entities. Skipping it.";
+    const std::size_t refused = load.LinesWith(budget).size();
+    EXPECT_GT(refused, kInstances / 2u);
+    EXPECT_LT(refused, static_cast<std::size_t>(kInstances));
+    EXPECT_EQ(CountedErrors(load, kMsgIGESSubfigureTooLarge), static_cast<std::int32_t>(refused));
+    // The first instance of the file expanded, the last one did not.
+    const int firstRecord = 2 * (2 * kDepth) + 1;
+    const int lastRecord = 2 * (2 * kDepth + kInstances - 1) + 1;
+    EXPECT_TRUE(
+        load.LinesWith("Parameter record " + std::to_string(firstRecord) + ": subfigure").empty());
+    EXPECT_EQ(
+        load.LinesWith("Parameter record " + std::to_string(lastRecord) + ": " + budget).size(),
+        1u);
+    const std::size_t lines =
+        load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESLine).Size();
+    EXPECT_LE(lines, IGESSingularSubfigureInstance::kMaxExpansionVisits);
+    EXPECT_GT(lines, IGESSingularSubfigureInstance::kMaxExpansionVisits / 4);
 }
 }  // namespace

@@ -7,6 +7,9 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
+#include "Dialogs/ToolDesignPicture.h"
+#include "Display/TessDisplayRGB.h"
+#include "Display/ToolDrawing.h"
 #include "plans/Framework/UserInterfaceService.h"
 
 namespace {
@@ -139,9 +142,37 @@ void CCompositeHoleShapeImageCtrl::Fit(const SHoleShapeParts& parts)
     m_zoom = m_fitZoom = static_cast<float>(std::min(across, along));
 }
 
-void CCompositeHoleShapeImageCtrl::Draw()
+CCompositeHoleShapeImageCtrl::~CCompositeHoleShapeImageCtrl() = default;
+
+bool CCompositeHoleShapeImageCtrl::Draw(std::string* error)
 {
-    // Placeholder: the profile's cones need the drawing back-end.
+    m_state = std::make_unique<CRenderingState>(m_source);
+    const auto pixelScaleX = static_cast<float>(m_pixelScaleX);
+    const auto pixelScaleY = static_cast<float>(m_pixelScaleY);
+    // Half the visible height, in model millimetres.
+    const double halfHeight =
+        m_pixelScaleY == 0 || m_zoom == 0 ? 0 : (m_height / m_pixelScaleY) / m_zoom / 2;
+    const Quaternion rotation{m_rotation[0], m_rotation[1], m_rotation[2], m_rotation[3]};
+    const Cxyz<float> offset{0, static_cast<float>(m_panY),
+                             static_cast<float>(m_panZ + m_margin - halfHeight)};
+    bool culled = false;
+    if (!BeginToolPicture(*m_state,
+                          {static_cast<std::int32_t>(m_width), static_cast<std::int32_t>(m_height),
+                           pixelScaleX, pixelScaleY, m_zoom, rotation, offset},
+                          culled)) {
+        m_state.reset();
+        if (error)
+            *error = kNoToolPictureContext;
+        return false;
+    }
+    if (DrawsProfile()) {
+        CTessDisplayRGB display(rotation, offset, m_zoom, m_state.get());
+        display.LoadDefaultColors();
+        DrawStackedCones(display, m_totalLength, m_parts.lengths, m_parts.startDiameters,
+                         m_parts.endDiameters);
+    }
+    EndToolPicture(culled);
+    return true;
 }
 
 double CCompositeHoleShapeImageCtrl::PanStep() const

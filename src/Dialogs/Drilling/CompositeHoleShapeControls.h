@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "Display/RenderingState.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
@@ -67,18 +70,27 @@ private:
 };
 
 // The picture of a composite hole's profile on the drilling pages: it copies
-// the parts from its page, fits the hole into its client area and pans.
-// Page kind 0 is the drilling cycle page, 1 the drilling data page.
-// Placeholder: Draw renders nothing until there is a drawing back-end; the
-// fit and the pan steps are computed.
+// the parts from its page, fits the hole into its client area, pans, and
+// draws the profile off screen, the hole's axis upright with its top at the
+// top of the picture. Page kind 0 is the drilling cycle page, 1 the drilling
+// data page. One thread, the dialog's.
 class CCompositeHoleShapeImageCtrl
 {
 public:
     CCompositeHoleShapeImageCtrl(EvaPlan& evaluator, std::int32_t pageKind);
+    ~CCompositeHoleShapeImageCtrl();
 
     // Copies the parts, then sets the view rotation, margin and zoom.
     void Fit(const SHoleShapeParts& parts);
-    void Draw();
+    // Draws the picture of the client area: the stacked cones of the parts
+    // when there is a first diameter and a length, else the empty picture.
+    // False, with the reason in error, when no off-screen context can be
+    // made: there is then no picture.
+    bool Draw(std::string* error = nullptr);
+    // The last picture drawn; null before the first and after a failure.
+    const CMemoryBitmap* Picture() const { return m_state.get(); }
+    // Where the off-screen library comes from (tests give one that fails).
+    void SetOffscreenSource(CRenderingState::OffscreenSource source) { m_source = source; }
     // Each answers the step taken.
     double PanAcrossMinus();
     double PanAcrossPlus();
@@ -112,4 +124,6 @@ private:
     double m_panZ = 0;
     double m_width = 0, m_height = 0;
     double m_pixelScaleX = 0, m_pixelScaleY = 0;
+    std::unique_ptr<CRenderingState> m_state;
+    CRenderingState::OffscreenSource m_source = nullptr;
 };

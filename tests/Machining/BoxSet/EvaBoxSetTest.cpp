@@ -9,10 +9,16 @@
 #include <set>
 #include <vector>
 
+#include "Core/RotationAngles.h"
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/ToolBoxSet/HorizStockModel.h"
+#include "Machining/ToolBoxSet/StockOutlines.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/TestToolPlan.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -394,4 +400,58 @@ TEST(EvaBoxSet, UnpreparedRotatedVerticesAndPointsOffTheGrid)
     for (const SCellEntry& entry : prepared.rawFacetStore)
         facets.insert(entry.element);
     EXPECT_EQ(facets.size(), 1u);
+}
+
+TEST(EvaBoxSet, ASurfaceCollectionWithStockFragsBuildsItsStockModelAndDrops)
+{
+    InstallHorizStockModelCreator(&MakeHorizStockModel);
+    CEntityDatabase database;
+    // A flat facet pair at z 2 and a stock model of two outlines above it.
+    const CEntityKey floor = MakeFacets(
+        database, {{{{0, 0, 2}, {10, 0, 2}, {10, 10, 2}}}, {{{0, 0, 2}, {10, 10, 2}, {0, 10, 2}}}});
+    const CEntityKey outer = Outline(database, Square(0, 0, 10, 10), 3);
+    const CEntityKey inner = Outline(database, Square(2, 2, 8, 8), 5);
+    const SAngleTriple angles{0.25, -0.5, 1.0};
+    const auto collection = [&](const std::vector<CEntityKey>& members) {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CTessSurfaceCollection> holder(&database, kTypeTessSurfaceCollection,
+                                                          key);
+            for (const CEntityKey member : members)
+                holder->AddKey(member);
+            holder->SetRotation(angles.a, angles.b, angles.c);
+        }
+        database.GetEntityStore().CommitEntity(key);
+        return key;
+    };
+    const Quaternion view = QuaternionFromEulerAngles({0.1, 0.2, 0.3});
+
+    EvaBoxSet mixed(database, collection({outer, floor, inner}), view, 0);
+    ASSERT_EQ(mixed.GetCount(), 1u);  // the frags are no members
+    const auto* model =
+        dynamic_cast<const EvaToolBoxHorizStockModel*>(mixed.GetFragToolBox().Get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->levels, (TArray<double>{5, 3}));
+    EXPECT_EQ(model->chordTolerance, 0.02f);
+    const Quaternion expected = QuaternionMultiply(view, QuaternionFromEulerAngles(angles));
+    EXPECT_NEAR(model->rotation.x, expected.x, 1e-12);
+    EXPECT_NEAR(model->rotation.y, expected.y, 1e-12);
+    EXPECT_NEAR(model->rotation.z, expected.z, 1e-12);
+    EXPECT_NEAR(model->rotation.w, expected.w, 1e-12);
+
+    // Unturned, the set answers drops onto its surfaces.
+    EvaBoxSet upright(database, collection({outer, floor, inner}), IdentityOrientation(), 0);
+    ASSERT_TRUE(upright.GetFragToolBox());
+    const CCutter ball = CutterFromRadii(1, 1);
+    upright.BuildForCutter(-5, ball.radius, ball.cornerRadius, {6, -2, 12, -2, 12, 0, 4}, 0.5f);
+    ASSERT_TRUE(upright.built);
+    for (const double x : {1.5, 5.0, 8.5}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(upright.DropCutter(x, 5, -10, ball).tip.z, 2, 1e-5);
+    }
+
+    EvaBoxSet onlyFrags(database, collection({outer, inner}), IdentityOrientation(), 0);
+    EXPECT_EQ(onlyFrags.GetCount(), 0u);
+    EXPECT_TRUE(onlyFrags.GetFragToolBox());
+    EXPECT_FALSE(onlyFrags.IsEmpty());
 }

@@ -298,16 +298,17 @@ TEST_F(VRMLWriterPlanTest, FullCirclesAndLongArcsStayOnTheirCircle)
     EXPECT_TRUE(farSide);
 }
 
-TEST_F(VRMLWriterPlanTest, AWrongColourFailsAfterTheShapesBeforeIt)
+TEST_F(VRMLWriterPlanTest, AWrongColourFailsThePlanAndLeavesThePreviousFile)
 {
     const CEntityKey first = MakeTwoTriangleSurface(Database());
     GiveColours(Database(), first, {m_colour});
     const CEntityKey second = MakeTriangle(Database(), 3);
     GiveColours(Database(), second, {first});  // a surface, not a colour
+    const std::string previous = "#VRML V2.0 utf8\n# the scene written before\n";
+    std::ofstream(m_path, std::ios::binary) << previous;
     EXPECT_THROW(Run(Group({Surfaces({first, second})}), m_path), CException);
-    const SVRMLScene scene = ReadVRMLFile(m_path);
-    EXPECT_EQ(scene.shapes.size(), 1u);
-    EXPECT_EQ(scene.viewpoints.size(), 10u);
+    std::ifstream in(m_path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), previous);
 }
 
 TEST_F(VRMLWriterPlanTest, BadMembersFailWithTheirMessageAndNaNOrZeroLengthStillParse)
@@ -341,7 +342,12 @@ TEST_F(VRMLWriterPlanTest, BadMembersFailWithTheirMessageAndNaNOrZeroLengthStill
             EXPECT_EQ(failure, "<no exception>");
         else
             EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
-        // The header and the views are there whatever the members were.
+        // A failed plan leaves no file; a plan that ends writes the header
+        // and the views whatever the members were.
+        if (!c.failure.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(m_path));
+            continue;
+        }
         const SVRMLScene scene = ReadVRMLFile(m_path);
         EXPECT_EQ(scene.viewpoints.size(), 10u);
     }

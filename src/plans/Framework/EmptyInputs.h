@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "Platform/CString.h"
+
+class CEntityDatabase;
+class CPlanBase;
+
+// Whether an input key gives a plan nothing to read: no key, or a collection
+// without members.
+bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key);
+
+// The inputs a failure to find a record blames, by name in declaration
+// order: those of the plan's inputs that hold nothing and are not filled
+// (filled may be empty), leaving out the ones the plan's own parameter texts
+// test for absence ("IsNullKey(" the input's name "()"), which a plan can do
+// without, unless no other is left. Reads the plan and its inputs; any
+// thread holding no write reference to them.
+std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
+                                     const std::function<bool(const CString&)>& filled = {});
+
+// "Record is not of expected type." followed by " (input A is empty)" or
+// " (inputs A, B are empty)"; the text alone without names.
+CString RecordMissingText(const std::vector<CString>& emptyInputs);
