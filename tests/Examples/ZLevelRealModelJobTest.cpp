@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Examples/ZLevelJobRun.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/HeightfieldWindow.h"
@@ -27,104 +28,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kModel = kSource / ".." / "shared" / "bench" / "mount_rush.stl";
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The job's plan kind, its linking kind, and the values it adds to the tool
-// and levels of the user's run.
-struct SZLevelJob
-{
-    int kind = 5174;
-    int linking = 5148;
-    std::vector<std::pair<std::string, std::string>> values;
-    fs::path model = kModel;
-    double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
-    // The macro's lists of the tool's parameters and of their values.
-    std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
-    double hi = 0, lo = -20, step = 5;
-};
-
-// A number as the macro reads it back unchanged.
-std::string Number(double v)
-{
-    std::ostringstream text;
-    text << std::setprecision(10) << v;
-    return text.str();
-}
-
-// One run of kavrel on a macro of the job, in a folder of its own beside a
-// link to examples/, with the example post registered as "G-code".
-struct SZLevelJobRun
-{
-    explicit SZLevelJobRun(const SZLevelJob& job)
-    {
-        const fs::path root = folder.Path();
-        PrepareExampleJobFolder(root, kSource);
-        const std::string x0 = Number(job.boundary[0]), y0 = Number(job.boundary[1]),
-                          x1 = Number(job.boundary[2]), y1 = Number(job.boundary[3]);
-        std::string names, values;
-        for (const auto& [name, value] : job.values) {
-            names += ", \"" + name + "\"";
-            values += ", \"" + value + "\"";
-        }
-        std::ofstream(root / "job.mco")
-            << "include \"examples/machine-job.mco\"\n"
-            << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n"
-            << "{\n"
-            << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\", "
-               "\"ProjectToolDatabase\"], [s: Quoted(\".\"), Quoted(\"examples/tools.tdb\")], "
-               "false);\n"
-            << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
-               "\"SuppressDialogs\"], [s: Quoted(\""
-            << job.model.string() << "\"), \"true\"]);\n"
-            << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
-            << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], "
-               "[s: \"Tolerance\"], [s: \"0.002\"]);\n"
-            << "    entityList elOutline = Create2DBoundary([r: " << x0 << ", " << y0 << ", " << x1
-            << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
-            << "], [i: 0, 1, 2, 3, 0], true);\n"
-            << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
-               "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
-            << "    stringList slNames = " << job.toolNames << ";\n"
-            << "    slNames += [s: \"Tolerance\", \"Stepdown\", \"PosZLo\", \"PosZHi\"" << names
-            << "];\n"
-            << "    stringList slValues = " << job.tool << ";\n"
-            << "    slValues += [s: \"0.01\", \"" << Number(job.step) << "\", \"" << Number(job.lo)
-            << "\", \"" << Number(job.hi) << "\"" << values << "];\n"
-            << "    entity ekPasses = Plan(" << job.kind
-            << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
-               "slNames, slValues);\n"
-            << "    entity ekLinked = Plan(" << job.linking
-            << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: ], [s: ]);\n"
-            << "    entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
-               "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", \"FileName\"], "
-               "[s: Quoted(\"G-code\"), Quoted(\"./job.ngc\")], false);\n"
-            << "    return [e: ekLinked, ekPost];\n"
-            << "}\n";
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadText(root / "out.txt");
-        err = ReadText(root / "err.txt");
-        program = root / "job.ngc";
-    }
-
-    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
-
-    CScratchFolder folder;
-    int exitStatus = -1;
-    std::string out, err;
-    fs::path program;
-};
+const fs::path kSource = kZLevelJobSource;
 
 class ZLevelRealModelJob : public ::testing::Test
 {
@@ -271,8 +175,8 @@ TEST_P(ZLevelSharedMeshJob, WaterlinesLinkedAndPostedCutNoGouge)
     job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
                     "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
                     "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
-    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + Number(2 * mesh.radius) + "\", \"" +
-               Number(mesh.radius) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + JobNumber(2 * mesh.radius) + "\", \"" +
+               JobNumber(mesh.radius) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
     // Exact levels, every one of them cut; then the default inflexion
     // avoidance, which moves them.
     std::vector<double> levels;
