@@ -36,8 +36,7 @@ struct SZLevelJob
     int kind = 5174;
     int linking = 5148;
     JobValues values;
-    std::filesystem::path model =
-        kZLevelJobSource / ".." / "shared" / "bench" / "mount_rush.stl";
+    std::filesystem::path model = kZLevelJobSource / ".." / "shared" / "bench" / "mount_rush.stl";
     double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
     // The macro's lists of the tool's parameters and of their values.
     std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
@@ -115,7 +114,8 @@ struct SZLevelJobRun
             << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
                "slNames, slValues);\n"
             << "    entity ekLinked = Plan(" << job.linking
-            << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: " << linkNames.substr(linkNames.empty() ? 0 : 2)
+            << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: "
+            << linkNames.substr(linkNames.empty() ? 0 : 2)
             << "], [s: " << linkValues.substr(linkValues.empty() ? 0 : 2) << "]);\n"
             << "    entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
                "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", \"FileName\"], "
