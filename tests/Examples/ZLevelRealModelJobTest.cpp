@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Examples/ZLevelJobRun.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/HeightfieldWindow.h"
@@ -27,111 +28,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kModel = kSource / ".." / "shared" / "bench" / "mount_rush.stl";
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The job's plan kind, its linking kind, and the values it adds to the tool
-// and levels of the user's run.
-struct SZLevelJob
-{
-    int kind = 5174;
-    int linking = 5148;
-    std::vector<std::pair<std::string, std::string>> values;
-    fs::path model = kModel;
-    double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
-    // The macro's lists of the tool's parameters and of their values.
-    std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
-    // A level bound that is not a number is left to the plan's default.
-    double hi = 0, lo = -20, step = 5;
-    double tolerance = 0.01;
-};
-
-// A number as the macro reads it back unchanged.
-std::string Number(double v)
-{
-    std::ostringstream text;
-    text << std::setprecision(10) << v;
-    return text.str();
-}
-
-// One run of kavrel on a macro of the job, in a folder of its own beside a
-// link to examples/, with the example post registered as "G-code".
-struct SZLevelJobRun
-{
-    explicit SZLevelJobRun(const SZLevelJob& job)
-    {
-        const fs::path root = folder.Path();
-        PrepareExampleJobFolder(root, kSource);
-        const std::string x0 = Number(job.boundary[0]), y0 = Number(job.boundary[1]),
-                          x1 = Number(job.boundary[2]), y1 = Number(job.boundary[3]);
-        std::pair<std::string, std::string> bounds;
-        for (const auto& [name, z] : {std::pair{"PosZLo", job.lo}, std::pair{"PosZHi", job.hi}})
-            if (!std::isnan(z)) {
-                bounds.first += std::string(", \"") + name + "\"";
-                bounds.second += ", \"" + Number(z) + "\"";
-            }
-        std::string names, values;
-        for (const auto& [name, value] : job.values) {
-            names += ", \"" + name + "\"";
-            values += ", \"" + value + "\"";
-        }
-        std::ofstream(root / "job.mco")
-            << "include \"examples/machine-job.mco\"\n"
-            << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n"
-            << "{\n"
-            << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\", "
-               "\"ProjectToolDatabase\"], [s: Quoted(\".\"), Quoted(\"examples/tools.tdb\")], "
-               "false);\n"
-            << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
-               "\"SuppressDialogs\"], [s: Quoted(\""
-            << job.model.string() << "\"), \"true\"]);\n"
-            << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
-            << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], "
-               "[s: \"Tolerance\"], [s: \"0.002\"]);\n"
-            << "    entityList elOutline = Create2DBoundary([r: " << x0 << ", " << y0 << ", " << x1
-            << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
-            << "], [i: 0, 1, 2, 3, 0], true);\n"
-            << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
-               "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
-            << "    stringList slNames = " << job.toolNames << ";\n"
-            << "    slNames += [s: \"Tolerance\", \"Stepdown\"" << bounds.first << names << "];\n"
-            << "    stringList slValues = " << job.tool << ";\n"
-            << "    slValues += [s: \"" << Number(job.tolerance) << "\", \"" << Number(job.step)
-            << "\"" << bounds.second << values << "];\n"
-            << "    entity ekPasses = Plan(" << job.kind
-            << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
-               "slNames, slValues);\n"
-            << "    entity ekLinked = Plan(" << job.linking
-            << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: ], [s: ]);\n"
-            << "    entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
-               "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", \"FileName\"], "
-               "[s: Quoted(\"G-code\"), Quoted(\"./job.ngc\")], false);\n"
-            << "    return [e: ekLinked, ekPost];\n"
-            << "}\n";
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadText(root / "out.txt");
-        err = ReadText(root / "err.txt");
-        program = root / "job.ngc";
-    }
-
-    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
-
-    CScratchFolder folder;
-    int exitStatus = -1;
-    std::string out, err;
-    fs::path program;
-};
+const fs::path kSource = kZLevelJobSource;
 
 class ZLevelRealModelJob : public ::testing::Test
 {
@@ -248,12 +145,12 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
     job.boundary[0] = -43.45421, job.boundary[1] = -27.1925;
     job.boundary[2] = 47.35811, job.boundary[3] = 20.98758;
     job.hi = std::nan(""), job.lo = GetParam().lo, job.step = GetParam().stepdown;
-    job.tolerance = kTolerance;
+    job.tolerance = JobNumber(kTolerance);
     job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
                     "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
                     "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
-    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + Number(kBall) + "\", \"" +
-               Number(kBall / 2) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + JobNumber(kBall) + "\", \"" +
+               JobNumber(kBall / 2) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
     const SZLevelJobRun run(job);
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
@@ -271,9 +168,14 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
 
 INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(kFoldedLevelJobs),
                          [](const auto& info) {
-                             std::string name = "Stepdown" + Number(info.param.stepdown);
+                             const auto text = [](double v) {
+                                 std::ostringstream out;
+                                 out << v;
+                                 return out.str();
+                             };
+                             std::string name = "Stepdown" + text(info.param.stepdown);
                              if (!std::isnan(info.param.lo))
-                                 name += "PosZLo" + Number(info.param.lo);
+                                 name += "PosZLo" + text(info.param.lo);
                              for (char& c : name)
                                  if (c == '.')
                                      c = '_';
@@ -349,8 +251,8 @@ TEST_P(ZLevelSharedMeshJob, WaterlinesLinkedAndPostedCutNoGouge)
     job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
                     "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
                     "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
-    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + Number(2 * mesh.radius) + "\", \"" +
-               Number(mesh.radius) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + JobNumber(2 * mesh.radius) + "\", \"" +
+               JobNumber(mesh.radius) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
     // Exact levels, every one of them cut; then the default inflexion
     // avoidance, which moves them.
     std::vector<double> levels;

@@ -25,6 +25,10 @@
 namespace {
 // Search radius of the inside test of a region boundary (mm).
 constexpr double kRegionInsideRadius = 0.0001;
+// Drops along a piece inside the level regions stand at most this many
+// cutter radii apart: the footprints of neighbouring drops then overlap
+// over all but the outer 3 % of the swept width.
+constexpr double kRegionProbeSpacing = 0.5;
 // Tolerance of the crossings of a piece with a region boundary (mm).
 constexpr double kRegionCrossingTolerance = 0.01;
 // Crossings this near a piece's ends are its ends.
@@ -341,8 +345,14 @@ bool CLinkMovementBase::LiftPoint(CSCutLConnect& point, std::int32_t choice)
     if (regions) {
         double h = 0;
         if (RegionHeightAt(point, choice != 0, h)) {
-            if (choice == 1 && m_linker->ProtectedBoxSet())
-                h = std::max(h, DropClearanceCutter(point, point.z).tip.z);
+            // The region's heights say how far the stock has been cleared,
+            // not where the model is: a post that a race curve rounds, or a
+            // sheet over the level's area, still stands in the way.
+            h = std::max(h, choice == 0 ? m_linker->SurfacesBoxSet()
+                                              .DropCutter(point.x, point.y, point.z,
+                                                          m_linker->MachiningCutter())
+                                              .tip.z
+                                        : DropClearanceCutter(point, point.z).tip.z);
             if (h > point.z)
                 point.z = h;
             return point.z != before;
@@ -459,7 +469,13 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
     }
     std::stable_sort(m_crossings.begin(), m_crossings.end(),
                      [](const SLinkCrossing& p, const SLinkCrossing& q) { return p.t < q.t; });
-    return !m_crossings.empty() || inA != inB;
+    if (!m_crossings.empty() || inA != inB)
+        return true;
+    // Between two crossings the piece still passes over what the regions do
+    // not hold, a post or a sheet: it is split until the drops at its points
+    // stand close enough for the cutter's footprints to cover it.
+    const double probes = kRegionProbeSpacing * m_linker->ClearanceCutter().radius;
+    return probes > 0 && XYDistance(a, b) > std::max(probes, m_minSplitDistance);
 }
 
 namespace {

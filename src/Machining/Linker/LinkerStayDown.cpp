@@ -103,9 +103,13 @@ bool CLinkerEngine::IsPathInsideArea(const std::vector<Cxyz<double>>& path, Tool
         return false;
     // A path that never comes within the band of the area's segments is
     // wholly on the side of its start; one that touches the boundary is
-    // refused, the safe side of a graze.
+    // refused, the safe side of a graze. The area's race curves hold arcs,
+    // so the measure must be one that reads them: a link through the arc
+    // of an island would otherwise pass.
     for (std::size_t i = 1; i < path.size(); ++i) {
-        const SDistanceLam near = LineToSegmentsDistance2D(path[i - 1], path[i], r, area);
+        std::int64_t colour = -1;
+        const SDistanceLam near =
+            LineToSegmentsDistance2DColor(path[i - 1], path[i], r, area, 1, -1, colour);
         if (near.dist < r)
             return false;
     }

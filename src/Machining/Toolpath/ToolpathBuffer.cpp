@@ -1,6 +1,7 @@
 #include "Machining/Toolpath/ToolpathBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -14,6 +15,28 @@ namespace {
 // Pieces shorter than this are not made: a split this close to an end
 // keeps the end as it is.
 constexpr double kSplitDistance = 1e-6;  // mm
+
+// An arc piece whose ends lie nearer than this (a frag's seam just short of
+// an arc's end leaves one) is a straight move: its sagitta is nothing, and a
+// program that rounds its ends to the same digits would read it as a whole
+// circle through the part.
+constexpr double kTinyArcChord = 0.001;  // mm
+
+// The piece turns less than half round: its short chord is its length, not
+// the gap of a circle that comes back to its start.
+bool IsTinyArcPiece(const CToolpathBuffer::FragSeg& segment)
+{
+    const double dx = segment.end.x - segment.start.x, dy = segment.end.y - segment.start.y;
+    if (std::hypot(dx, dy) >= kTinyArcChord || segment.radius <= 0)
+        return false;
+    const double sx = segment.start.x - segment.centre.x, sy = segment.start.y - segment.centre.y;
+    const double ex = segment.end.x - segment.centre.x, ey = segment.end.y - segment.centre.y;
+    const double cross = sx * ey - sy * ex;
+    const double dot = sx * ex + sy * ey;
+    // Full circles come with equal ends and must stay arcs.
+    return (dx != 0 || dy != 0) && dot > 0 &&
+           std::abs(segment.end.z - segment.start.z) < kTinyArcChord && std::abs(cross) <= dot;
+}
 }  // namespace
 
 CToolpathBuffer::CToolpathBuffer(CEntityDatabase* database_, CEntityKey collectionKey)
@@ -51,6 +74,12 @@ CToolpathBuffer::FragSeg CToolpathBuffer::MakeFragSeg(CFragIterator& walk, std::
         if (segment.isVerticalArc)
             segment.arcAxis = VerticalArcAxisOfForm(segment.start, segment.centre, segment.end,
                                                     walk.IsVerticalArcOfKind6());
+        if (segment.isHorizontalArc && IsTinyArcPiece(segment)) {
+            segment.isLine = true;
+            segment.isHorizontalArc = segment.isHelix = segment.clockwise = false;
+            segment.centre = {};
+            segment.radius = 0;
+        }
     }
     return segment;
 }

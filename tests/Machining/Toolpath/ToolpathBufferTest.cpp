@@ -190,3 +190,36 @@ TEST(CToolpathBuffer, CutterFromTheCollectionsToolRecord)
     EXPECT_EQ(buffer.cutter.radius, 5);
     EXPECT_EQ(buffer.cutter.cornerRadius, 1);
 }
+
+// A frag that ends a hair past the start of an arc keeps a sliver of it:
+// rounded to a program's digits its ends meet, and it would be read as a
+// whole circle. Such a piece goes out straight; a longer arc stays one.
+TEST(CToolpathBuffer, ArcSliverIsAStraightMove)
+{
+    struct Case
+    {
+        const char* name;
+        Cxyz<float> end;
+        bool line;
+    };
+    const double a = 5e-4;  // rad, half a micron at radius 1
+    const Case cases[] = {
+        {"sliver", {static_cast<float>(std::cos(a)), static_cast<float>(-std::sin(a)), 0}, true},
+        {"quarter", {0, -1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntityDatabase database;
+        const CEntityKey frag = CreateTestFrag(
+            database,
+            {{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, c.end}, {0, 1, kClockwiseArc | 2, 3}, {}, {}},
+            kTypeMill);
+        CToolpathBuffer buffer(&database, CreatePassesCollection(database, {frag}));
+        ASSERT_EQ(buffer.frags.size(), 1u);
+        ASSERT_EQ(buffer.frags[0].segments.size(), 2u);
+        const CToolpathBuffer::FragSeg& piece = buffer.frags[0].segments.back();
+        EXPECT_EQ(piece.isLine, c.line);
+        EXPECT_EQ(piece.isHorizontalArc, !c.line);
+        EXPECT_EQ(piece.end, (Cxyz<double>{c.end.x, c.end.y, c.end.z}));
+    }
+}
