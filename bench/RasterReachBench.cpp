@@ -6,7 +6,9 @@
 //     model's box in XY (case 1) or a box about the same centre ten times as
 //     wide and as deep (case 10);
 //   BM_InsertWithinSquare: examples/parts/insert.stl (120 x 80 mm, from the
-//     project's root) inside the square of half side 62 or 1000 mm.
+//     project's root) inside the square of half side 62 or 1000 mm;
+//   BM_InsertFineRaster: the same model inside +-63 x +-43 at stepover 0.1
+//     and tolerance 0.002, the drop cutter's heaviest plan.
 // Nothing beyond the model's box and the ball's reach can be touched, so the
 // two cases of each should take the same time and peak memory within 1.5
 // times; the counters give the drops made and the points written.
@@ -14,12 +16,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 #include <map>
 #include <memory>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "RasterReachModel.h"
 #include "StlMesh.h"
 #include "Support/TestTriangulatedSurfaces.h"
 #include "Tessellation/TessLinear.h"
@@ -29,60 +33,6 @@
 using namespace MachParam;
 
 namespace {
-struct SReachModel
-{
-    SReachModel(const std::vector<std::array<Cxyz<float>, 3>>& facets, const char* missing)
-    {
-        if (facets.empty()) {
-            error = missing;
-            return;
-        }
-        mesh = WeldFacets(facets);
-        const CEntityKey surface =
-            MakeTriangulatedSurface(db.database, mesh.vertices, {mesh.words});
-        {
-            CEntityHolderW<CTessSurfaceCollection> collection(&db.database,
-                                                              kTypeTessSurfaceCollection, surfaces);
-            collection->AddKey(surface);
-        }
-        db.database.GetEntityStore().CommitEntity(surfaces);
-    }
-
-    // A plan inside the model's box scaled by the factor about its centre.
-    CEntityKey Plan(double scale)
-    {
-        const double cx = (mesh.box.xmin + mesh.box.xmax) * 0.5;
-        const double cy = (mesh.box.ymin + mesh.box.ymax) * 0.5;
-        const double hx = (mesh.box.xmax - mesh.box.xmin) * 0.5 * scale;
-        const double hy = (mesh.box.ymax - mesh.box.ymin) * 0.5 * scale;
-        return Plan(cx - hx, cx + hx, cy - hy, cy + hy);
-    }
-
-    // A plan inside the box, made once.
-    CEntityKey Plan(double x0, double x1, double y0, double y1)
-    {
-        auto [at, added] = plans.try_emplace({x0, x1, y0, y1}, kNoEntity);
-        if (!added)
-            return at->second;
-        const CEntityKey boundaries = db.MakeBoundaries(
-            {SMachiningBaseDatabase::Box(static_cast<float>(x0), static_cast<float>(x1),
-                                         static_cast<float>(y0), static_cast<float>(y1))});
-        at->second = db.MakeBallPlan(5124,
-                                     {{MachStepover, "0.5"},
-                                      {Tolerance, "0.01"},
-                                      {StepMachTolerance, "0.01"},
-                                      {kParamRasterAngle, "0"}},
-                                     boundaries, surfaces);
-        return at->second;
-    }
-
-    SPatternDatabase db;
-    SWeldedMesh mesh;
-    CEntityKey surfaces = kNoEntity;
-    std::map<std::array<double, 4>, CEntityKey> plans;
-    const char* error = nullptr;
-};
-
 SReachModel& MountRush()
 {
     static SReachModel model(BenchModel(), "mount_rush.stl not found (set KAVREL_BENCH_MODEL)");
@@ -140,4 +90,15 @@ void BM_InsertWithinSquare(benchmark::State& state)
     RunRaster(state, model, model.Plan(-h, h, -h, h));
 }
 BENCHMARK(BM_InsertWithinSquare)->Arg(62)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InsertFineRaster(benchmark::State& state)
+{
+    SReachModel& model = Insert();
+    if (model.error) {
+        state.SkipWithError(model.error);
+        return;
+    }
+    RunRaster(state, model, model.Plan(-63, 63, -43, 43, 0.1, 0.002));
+}
+BENCHMARK(BM_InsertFineRaster)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

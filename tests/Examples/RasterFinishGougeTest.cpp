@@ -250,65 +250,6 @@ INSTANTIATE_TEST_SUITE_P(SharedMeshes, RasterFinishGougeOnMesh,
                          });
 
 namespace {
-std::vector<SPartTriangle> RoundedBoss()
-{
-    // A boss of radius 10 and height 8 with a round of 1 on its top edge,
-    // standing on a floor out to radius 20.
-    SPartProfile profile{{0, 8}};
-    AddProfileArc(profile, 9, 7, 1, 90, 0, 12);
-    profile.insert(profile.end(), {{10, 0}, {20, 0}});
-    return TurnedPart(profile, 96);
-}
-
-std::vector<SPartTriangle> WheelRim()
-{
-    // A rim rising from the floor at 85 degrees and falling back at 45, with
-    // a 60 degree step between: sharp convex edges on top.
-    const auto run = [](double height, double degrees) {
-        return height / std::tan(degrees * std::numbers::pi / 180);
-    };
-    SPartProfile profile{{0, 0}, {10, 0}};
-    double r = 10 + run(6, 85);
-    profile.emplace_back(r, 6);
-    profile.emplace_back(r += 2, 6);
-    profile.emplace_back(r += run(2, 60), 4);
-    profile.emplace_back(r += 1, 4);
-    profile.emplace_back(r += run(4, 45), 0);
-    profile.emplace_back(22, 0);
-    return TurnedPart(profile, 128);
-}
-
-std::vector<SPartTriangle> KnifeEdge()
-{
-    // Two flanks meeting at 10 degrees, 10 high.
-    const double half = 10 * std::tan(5 * std::numbers::pi / 180);
-    return ExtrudedPart({{-15, 0}, {-half, 0}, {0, 10}, {half, 0}, {15, 0}}, 15, 8);
-}
-
-std::vector<SPartTriangle> NarrowSlot()
-{
-    // A slot 0.6 wide and 3 deep in a level top: the cutter (D about 1.06
-    // over this model) cannot enter it.
-    return ExtrudedPart({{-15, 0}, {-0.3, 0}, {-0.3, -3}, {0.3, -3}, {0.3, 0}, {15, 0}}, 15, 8);
-}
-
-std::vector<SPartTriangle> SphereOnPlate()
-{
-    // A sphere of radius 8 standing on a plate 40 square.
-    std::vector<SPartTriangle> out =
-        ExtrudedPart({{-20, 0}, {-10, 0}, {0, 0}, {10, 0}, {20, 0}}, 20, 8);
-    SPartProfile profile;
-    AddProfileArc(profile, 0, 8, 8, -90, 90, 48);
-    std::reverse(profile.begin(), profile.end());
-    profile.front().first = 0;
-    profile.back().first = 0;
-    std::vector<SPartTriangle> sphere = TurnedPart(profile, 96);
-    out.insert(out.end(), sphere.begin(), sphere.end());
-    return out;
-}
-}  // namespace
-
-namespace {
 struct SShapeCase
 {
     const char* name;

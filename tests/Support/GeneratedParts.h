@@ -47,3 +47,13 @@ std::vector<SPartTriangle> PlateOnPost();
 // A floor 60 x 40 x 5 (z -5..0) and, 8 above it, a sheet 30 x 20 with no
 // thickness and nothing under it.
 std::vector<SPartTriangle> SheetOverFloor();
+
+// The shapes that once gouged: a boss of radius 10 with a round of 1 on its
+// top edge; a rim with flanks of 85 and 45 degrees and a 60 degree step; a
+// knife edge of 10 degrees; a slot 0.6 wide and 3 deep; a sphere of radius 8
+// on a plate.
+std::vector<SPartTriangle> RoundedBoss();
+std::vector<SPartTriangle> WheelRim();
+std::vector<SPartTriangle> KnifeEdge();
+std::vector<SPartTriangle> NarrowSlot();
+std::vector<SPartTriangle> SphereOnPlate();

@@ -24,15 +24,15 @@ void Stamp(std::uint32_t& word, std::int32_t stamp)
            (static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask);
 }
 
-std::uint32_t& FlagWord(const TessEdge& edge)
+// The flag word of a list entry's record; null for an entry without a
+// record, or whose area keeps no flag word for it.
+std::uint32_t* FlagWordOf(const TessEdge* edge)
 {
-    EvaTessArea& area = *edge.owner;
-    return area.GetEdgeFlags()[area.EdgeIndex(&edge)];
-}
-
-bool HasFlagWord(const TessEdge* edge)
-{
-    return edge && edge->owner && edge->owner->EdgeIndex(edge) < edge->owner->GetEdgeFlags().size();
+    if (!edge || !edge->owner)
+        return nullptr;
+    TArray<std::uint32_t>& flags = edge->owner->GetEdgeFlags();
+    const std::size_t i = edge->owner->EdgeIndex(edge);
+    return i < flags.size() ? &flags[i] : nullptr;
 }
 
 // The drop's visitor of the ring walk: the cutter's profile within its
@@ -45,6 +45,8 @@ struct SDropRings
     bool edges;
     bool vertexPass;
     bool facetPass;
+    // The edge pass visits each cell's vertices first: one walk for both.
+    bool withVertices = false;
 
     double ProfileHeight(double d2) const
     {
@@ -60,9 +62,14 @@ struct SDropRings
     {
         if (drop.Stopped())
             return;
-        if (edges)
+        if (edges) {
+            if (withVertices) {
+                drop.VisitCellFacets(set, cell, h, true, false);
+                if (drop.Stopped())
+                    return;
+            }
             drop.VisitCellEdges(set, cell, h);
-        else
+        } else
             drop.VisitCellFacets(set, cell, h, vertexPass, facetPass);
     }
 };
@@ -112,17 +119,17 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
             if (!(entry.top > h + TipZ - s))
                 break;
             any = true;
-            if (!HasFlagWord(entry.element)) {
+            std::uint32_t* word = FlagWordOf(entry.element);
+            if (!word) {
                 searchFlags |= EvaBoxSet::kFullVisit;
                 continue;
             }
-            std::uint32_t& word = FlagWord(*entry.element);
-            if ((word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+            if ((*word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
                 continue;
             const SDropFacet f = FacetFromEdgeRecord(*entry.element);
             if (f.p[2] && f.e[2])
                 DropOnFacet(f, m_skipBottom ? 1 : 0);
-            Stamp(word, m_stamp);
+            Stamp(*word, m_stamp);
             if (Stopped())
                 return any;
         }
@@ -142,15 +149,15 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
         any = true;
         // An edge filed without its record cannot be read here: the whole
         // areas answer for it.
-        if (!HasFlagWord(entry.element)) {
+        std::uint32_t* word = FlagWordOf(entry.element);
+        if (!word) {
             searchFlags |= EvaBoxSet::kFullVisit;
             continue;
         }
-        std::uint32_t& word = FlagWord(*entry.element);
-        if ((word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+        if ((*word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
             continue;
-        DropOnEdgeRecord(*entry.element, word);
-        Stamp(word, m_stamp);
+        DropOnEdgeRecord(*entry.element, *word);
+        Stamp(*word, m_stamp);
         if (Stopped())
             return any;
     }
@@ -222,14 +229,15 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 const SCellEntry& entry = set.offsetFacetStore[k];
                 if (!(entry.top > TipZ - s))
                     break;
-                if (!HasFlagWord(entry.element)) {
+                std::uint32_t* word = FlagWordOf(entry.element);
+                if (!word) {
                     searchFlags |= EvaBoxSet::kFullVisit;
                     continue;
                 }
                 const SDropFacet f = FacetFromEdgeRecord(*entry.element);
                 if (f.p[2] && f.e[2])
                     DropOnFacet(f, 0);
-                Stamp(FlagWord(*entry.element), m_stamp);
+                Stamp(*word, m_stamp);
                 if (Stopped())
                     break;
             }
@@ -238,7 +246,11 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         const bool inReach = !(top < TipZ - s);
-        if ((vertexPass || facetPass) && inReach && !Stopped()) {
+        // Without a facet pass the first walk stamps nothing, so the vertices
+        // ride along with the edges: the rings are walked, and their profile
+        // heights found, once instead of twice.
+        visitor.withVertices = vertexPass && !facetPass;
+        if (facetPass && inReach && !Stopped()) {
             VisitCellFacets(set, home, 0, vertexPass, facetPass);
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
         }
@@ -249,7 +261,10 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             if (!set.grid.rawFacets)
                 rings.skipRuns = nullptr;
             visitor.edges = true;
-            VisitCellEdges(set, home, 0);
+            if (visitor.withVertices)
+                VisitCellFacets(set, home, 0, true, false);
+            if (!Stopped())
+                VisitCellEdges(set, home, 0);
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
         }
     }

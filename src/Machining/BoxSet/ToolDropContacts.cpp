@@ -353,25 +353,36 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         return;
     if (N.z < 0)
         N = N * -1.0;
-    const bool axisInside = InsidePlan(X, Y, p0, p1, p2);
+    const double s = c.bulgeDepth;
+    // A cutter of one profile entry and no bulge touches a plane only at the
+    // point of its bottom's circle on the uphill side, never farther from the
+    // axis than its radius: a facet beyond that reach cannot hold the point,
+    // so the facet's distance, which would only say so sooner, is not needed.
+    const bool oneCircle = n == 1 && s == 0 && c.kind != kCutterOutline;
+    // Whether the axis lies inside the facet in plan: a one-circle cutter
+    // asks only over a horizontal facet.
+    const auto axisInside = [&] { return InsidePlan(X, Y, p0, p1, p2); };
     double G = 0;
-    if (!axisInside) {
-        const Cxy<double> axis{X, Y};
-        const Cxy<double> q0{a.x, a.y}, q1{b.x, b.y}, q2{d.x, d.y};
-        G = std::min({PointSegmentDistanceSquared2D(axis, q0, q1),
-                      PointSegmentDistanceSquared2D(axis, q1, q2),
-                      PointSegmentDistanceSquared2D(axis, q2, q0)});
+    double dMax = 0;
+    std::int32_t i = 0;
+    if (!oneCircle) {
+        if (!axisInside()) {
+            const Cxy<double> axis{X, Y};
+            const Cxy<double> q0{a.x, a.y}, q1{b.x, b.y}, q2{d.x, d.y};
+            G = std::min({PointSegmentDistanceSquared2D(axis, q0, q1),
+                          PointSegmentDistanceSquared2D(axis, q1, q2),
+                          PointSegmentDistanceSquared2D(axis, q2, q0)});
+        }
+        const auto d2Of = [&](const Cxyz<double>& p) {
+            return (p.x - X) * (p.x - X) + (p.y - Y) * (p.y - Y);
+        };
+        dMax = std::max({d2Of(a), d2Of(b), d2Of(d)});
+        i = c.FindRowAtRadiusSquared(G);
+        if (skipBottom && i == 0 && n >= 2)
+            i = 1;
     }
-    const auto d2Of = [&](const Cxyz<double>& p) {
-        return (p.x - X) * (p.x - X) + (p.y - Y) * (p.y - Y);
-    };
-    const double dMax = std::max({d2Of(a), d2Of(b), d2Of(d)});
-    std::int32_t i = c.FindRowAtRadiusSquared(G);
-    if (skipBottom && i == 0 && n >= 2)
-        i = 1;
     if (i >= n)
         return;
-    const double s = c.bulgeDepth;
     const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
     const Cxyz<double> unit = N * (1.0 / nLength);
     // The plane's height over a plan point.
@@ -379,7 +390,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
     };
     if (N.x == 0 && N.y == 0) {
-        if (G > 0)
+        if (oneCircle ? !axisInside() : G > 0)
             return;
         Raise(a.z + s, {X, Y, a.z}, {0, 0, 1}, 0, false, s != 0);
         return;

@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/SurfaceTessellation.h"
@@ -84,13 +87,15 @@ inline CEntityKey MakeFacets(CEntityDatabase& database,
 {
     std::vector<Cxyz<float>> points;
     std::vector<std::uint32_t> words;
+    // Real meshes have tens of thousands of corners: a search of the points
+    // met so far would take the test's whole time.
+    std::map<std::tuple<float, float, float>, std::uint32_t> index;
     for (const std::array<Cxyz<float>, 3>& f : facets)
         for (const Cxyz<float>& p : f) {
-            const auto at = std::find_if(points.begin(), points.end(), [&](const Cxyz<float>& q) {
-                return q.x == p.x && q.y == p.y && q.z == p.z;
-            });
-            words.push_back(static_cast<std::uint32_t>(at - points.begin()));
-            if (at == points.end())
+            const auto [at, added] =
+                index.try_emplace({p.x, p.y, p.z}, static_cast<std::uint32_t>(points.size()));
+            words.push_back(at->second);
+            if (added)
                 points.push_back(p);
         }
     words[0] = FacetRunStart(kRunTriangleList, words[0]);
@@ -103,4 +108,16 @@ inline CCutter CutterFromRadii(double radius, double corner)
     CCutter cutter;
     cutter.InitFromRadii(radius, corner);
     return cutter;
+}
+
+// A drop at (x, y) from height z with the start contact there, both modes 0.
+inline CToolDropPos StartDrop(const CCutter& cutter, double x, double y, double z)
+{
+    CToolDropPos d;
+    d.X = x;
+    d.Y = y;
+    d.TipZ = z;
+    d.ContactPoint = {x, y, z};
+    d.Cutter = &cutter;
+    return d;
 }

@@ -33,17 +33,6 @@ CCutter TaperedCutter()
     return c;
 }
 
-CToolDropPos StartDrop(const CCutter& cutter, double x, double y, double z)
-{
-    CToolDropPos d;
-    d.X = x;
-    d.Y = y;
-    d.TipZ = z;
-    d.ContactPoint = {x, y, z};
-    d.Cutter = &cutter;
-    return d;
-}
-
 // The highest tip over the points of a segment within the cutter's reach,
 // sampled at n steps and refined around the best: the brute-force drop onto
 // an edge and its ends.

@@ -1,0 +1,167 @@
+// Writes or compares the tip heights of the drop-cutter raster of
+// DropCutterBench (../shared/bench/mount_rush.stl, 859 x 432 points at
+// 0.1 mm, ball 6, flat 6 and bull-nose 6 r1) and the moves of the raster
+// passes plan of BM_InsertFineRaster (examples/parts/insert.stl, run from
+// the project's root), so that a change to the kernels can be held to what
+// they gave before it:
+//   DropHeights write FILE     the heights and the moves, raw doubles
+//   DropHeights compare FILE   the largest change against FILE of each; exit
+//                              status 1 when a height moves by more than
+//                              1e-9 mm, a move by more than 1e-6 mm, or the
+//                              moves are not as many
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "MountRushBoxSet.h"
+#include "RasterReachModel.h"
+
+namespace {
+constexpr double kSameHeight = 1e-9;  // mm
+constexpr double kSameMove = 1e-6;    // mm
+constexpr int kColumns = 859, kRows = 432;
+
+struct SRasterCutter
+{
+    const char* name;
+    double radius, corner;
+};
+constexpr SRasterCutter kCutters[] = {{"ball6", 3, 3}, {"flat6", 3, 0}, {"bullnose6r1", 3, 1}};
+
+std::vector<double> RasterHeights(const SRasterCutter& c)
+{
+    SMountRushBoxSet mesh(c.radius, c.corner);
+    if (!mesh.ready) {
+        std::fprintf(stderr, "%s\n", mesh.failure);
+        return {};
+    }
+    std::vector<double> out;
+    out.reserve(static_cast<std::size_t>(kColumns) * kRows);
+    for (int j = 0; j < kRows; ++j)
+        for (int i = 0; i < kColumns; ++i)
+            out.push_back(mesh.set
+                              ->DropCutter(mesh.model.box.xmin + 0.1 * i,
+                                           mesh.model.box.ymin + 0.1 * j, mesh.set->baseZ,
+                                           mesh.cutter)
+                              .tip.z);
+    return out;
+}
+// Every point of every pass the plan wrote, x, y and z in turn.
+std::vector<double> InsertRasterMoves()
+{
+    SReachModel model(ReadBinaryStl("examples/parts/insert.stl"),
+                      "examples/parts/insert.stl not found (run from the project's root)");
+    if (model.error) {
+        std::fprintf(stderr, "%s\n", model.error);
+        return {};
+    }
+    const CEntityKey plan = model.Plan(-63, 63, -43, 43, 0.1, 0.002);
+    EvaRasterPassesPlan engine(model.db.database, plan);
+    LiveWorkUnit unit;
+    engine.Evaluate(&unit);
+    std::vector<double> out;
+    for (const SWrittenPass& pass : model.db.Read(plan).passes)
+        for (const Cxyz<double>& p : pass.points)
+            out.insert(out.end(), {p.x, p.y, p.z});
+    return out;
+}
+
+// The largest difference of two equally long runs, infinite for a NaN.
+double LargestChange(const std::vector<double>& a, const std::vector<double>& b, std::size_t& at,
+                     std::size_t& changed)
+{
+    double largest = 0;
+    at = changed = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const double d = std::abs(a[k] - b[k]);
+        if (std::isnan(d) || d > largest) {
+            largest = std::isnan(d) ? INFINITY : d;
+            at = k;
+        }
+        changed += a[k] != b[k] ? 1 : 0;
+    }
+    return largest;
+}
+// The next n doubles of the file; false, said, when it is short.
+bool ReadDoubles(std::fstream& file, std::size_t n, std::vector<double>& out, const char* name)
+{
+    out.resize(n);
+    if (file.read(reinterpret_cast<char*>(out.data()),
+                  static_cast<std::streamsize>(n * sizeof(double))))
+        return true;
+    std::fprintf(stderr, "%s is short\n", name);
+    return false;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "compare") != 0)) {
+        std::fprintf(stderr, "usage: %s write|compare FILE\n", argv[0]);
+        return 2;
+    }
+    const bool write = std::strcmp(argv[1], "write") == 0;
+    std::fstream file(argv[2], write ? std::ios::out | std::ios::binary | std::ios::trunc
+                                     : std::ios::in | std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "cannot open %s\n", argv[2]);
+        return 2;
+    }
+    int status = 0;
+    for (const SRasterCutter& c : kCutters) {
+        const std::vector<double> heights = RasterHeights(c);
+        if (heights.empty())
+            return 2;
+        const auto bytes = static_cast<std::streamsize>(heights.size() * sizeof(double));
+        if (write) {
+            file.write(reinterpret_cast<const char*>(heights.data()), bytes);
+            std::printf("%s: %zu heights written\n", c.name, heights.size());
+            continue;
+        }
+        std::vector<double> before;
+        if (!ReadDoubles(file, heights.size(), before, argv[2]))
+            return 2;
+        std::size_t at = 0, changed = 0;
+        const double largest = LargestChange(heights, before, at, changed);
+        std::printf("%s: largest change %.3g mm at point %zu (column %zu, row %zu), %zu heights "
+                    "not identical\n",
+                    c.name, largest, at, at % kColumns, at / kColumns, changed);
+        if (!(largest <= kSameHeight))
+            status = 1;
+    }
+    const std::vector<double> moves = InsertRasterMoves();
+    if (moves.empty())
+        return 2;
+    std::uint64_t count = moves.size();
+    if (write) {
+        file.write(reinterpret_cast<const char*>(&count), sizeof count);
+        file.write(reinterpret_cast<const char*>(moves.data()),
+                   static_cast<std::streamsize>(moves.size() * sizeof(double)));
+        std::printf("insert raster: %zu moves written\n", moves.size() / 3);
+        return status;
+    }
+    if (!file.read(reinterpret_cast<char*>(&count), sizeof count)) {
+        std::fprintf(stderr, "%s is short\n", argv[2]);
+        return 2;
+    }
+    if (count != moves.size()) {
+        std::printf("insert raster: %zu moves, %zu before\n", moves.size() / 3,
+                    static_cast<std::size_t>(count / 3));
+        return 1;
+    }
+    std::vector<double> before;
+    if (!ReadDoubles(file, moves.size(), before, argv[2]))
+        return 2;
+    std::size_t at = 0, changed = 0;
+    const double largest = LargestChange(moves, before, at, changed);
+    std::printf("insert raster: %zu moves, largest change %.3g mm at move %zu, %zu coordinates "
+                "not identical\n",
+                moves.size() / 3, largest, at / 3, changed);
+    return largest <= kSameMove ? status : 1;
+}

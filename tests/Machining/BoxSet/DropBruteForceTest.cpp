@@ -1,0 +1,192 @@
+// The drop over a box set against the same contacts made with every
+// triangle of the mesh in reach, on the shared real meshes and the generated
+// shapes that once gouged: a walk, a list order, a stamp or a skip run that
+// misses one facet shows here as a tip below the brute-force one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
+#include "Support/GeneratedParts.h"
+#include "Support/PartGougeCheck.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Facet = std::array<Cxyz<float>, 3>;
+
+const fs::path kShared = fs::path(KAVREL_TEST_DATA) / ".." / ".." / ".." / "shared";
+
+// Both drops make the same contacts with the same floats; only the order of
+// a facet's or an edge's corners may differ, which moves the last bits.
+constexpr double kSameTip = 1e-9;  // mm
+constexpr int kPoints = 10000;
+
+// The triangles whose plan box comes within the cutter's reach of a point,
+// by a uniform bucket grid of its own: every triangle that can touch the
+// cutter at a point is among those of the point's bucket.
+class CReachBuckets
+{
+public:
+    CReachBuckets(const std::vector<Facet>& facets, const FloatBox& box, double reach)
+        : m_facets(facets), m_reach(reach)
+    {
+        m_x0 = box.xmin - reach;
+        m_y0 = box.ymin - reach;
+        m_size = std::max({2 * reach, (box.xmax - box.xmin) / 64.0, (box.ymax - box.ymin) / 64.0});
+        m_nx = static_cast<int>((box.xmax - box.xmin + 2 * reach) / m_size) + 1;
+        m_ny = static_cast<int>((box.ymax - box.ymin + 2 * reach) / m_size) + 1;
+        m_buckets.resize(static_cast<std::size_t>(m_nx * m_ny));
+        for (std::size_t k = 0; k < facets.size(); ++k) {
+            const Facet& f = facets[k];
+            const double xl = std::min({f[0].x, f[1].x, f[2].x}) - reach;
+            const double xh = std::max({f[0].x, f[1].x, f[2].x}) + reach;
+            const double yl = std::min({f[0].y, f[1].y, f[2].y}) - reach;
+            const double yh = std::max({f[0].y, f[1].y, f[2].y}) + reach;
+            for (int j = Row(yl); j <= Row(yh); ++j)
+                for (int i = Column(xl); i <= Column(xh); ++i)
+                    m_buckets[static_cast<std::size_t>(i + j * m_nx)].push_back(k);
+        }
+    }
+
+    // The highest tip of the vertex, edge and plane contacts of every
+    // triangle in reach, from the start height.
+    double Tip(const CCutter& cutter, double x, double y, double start) const
+    {
+        CToolDropPos d = StartDrop(cutter, x, y, start);
+        for (const std::size_t k : m_buckets[static_cast<std::size_t>(Column(x) + Row(y) * m_nx)]) {
+            const Facet& f = m_facets[k];
+            // Beyond the reach in x or y: none of its contacts can be made.
+            if (std::min({f[0].x, f[1].x, f[2].x}) > x + m_reach ||
+                std::max({f[0].x, f[1].x, f[2].x}) < x - m_reach ||
+                std::min({f[0].y, f[1].y, f[2].y}) > y + m_reach ||
+                std::max({f[0].y, f[1].y, f[2].y}) < y - m_reach)
+                continue;
+            d.DropOnFacetPlane(f[0], f[1], f[2], 0);
+            for (int e = 0; e < 3; ++e) {
+                d.DropOnEdge(f[e], f[(e + 1) % 3], 0);
+                d.DropOnVertex(f[e], 0, 0);
+            }
+        }
+        return d.TipZ;
+    }
+
+private:
+    int Column(double x) const
+    {
+        return std::clamp(static_cast<int>((x - m_x0) / m_size), 0, m_nx - 1);
+    }
+    int Row(double y) const
+    {
+        return std::clamp(static_cast<int>((y - m_y0) / m_size), 0, m_ny - 1);
+    }
+
+    const std::vector<Facet>& m_facets;
+    double m_reach;
+    double m_x0 = 0, m_y0 = 0, m_size = 1;
+    int m_nx = 1, m_ny = 1;
+    std::vector<std::vector<std::size_t>> m_buckets;
+};
+
+std::vector<Facet> AsFloats(const std::vector<SPartTriangle>& triangles)
+{
+    std::vector<Facet> out;
+    const auto f = [](const SCheckPoint& p) {
+        return Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y),
+                           static_cast<float>(p.z)};
+    };
+    for (const SPartTriangle& t : triangles)
+        out.push_back({f(t.a), f(t.b), f(t.c)});
+    return out;
+}
+
+struct SMeshCase
+{
+    const char* name;
+    std::vector<SPartTriangle> (*make)();
+    const char* file;  // under the shared folder, when make is null
+};
+
+class DropAgainstEveryTriangle : public ::testing::TestWithParam<SMeshCase>
+{
+};
+
+// Cutters of a fortieth of the mesh's diagonal, cells of a quarter of it,
+// over the mesh grown by twice the cutter's radius, as a plan files its
+// model: the cells answer every drop. The points cover the mesh grown by the
+// cutter's radius, from below the mesh, in both modes of the walk.
+TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
+{
+    const SMeshCase& c = GetParam();
+    std::vector<Facet> facets;
+    if (c.make) {
+        facets = AsFloats(c.make());
+    } else {
+        const fs::path path = kShared / c.file;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        facets = AsFloats(ReadPartTriangles(path));
+    }
+    ASSERT_FALSE(facets.empty());
+    FloatBox box{};
+    for (const Facet& f : facets)
+        for (const Cxyz<float>& p : f)
+            box.Extend(p);
+    const double diagonal =
+        std::hypot(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
+    const double radius = diagonal / 80;
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    const CCutter cutters[] = {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
+                               CutterFromRadii(radius, radius / 3)};
+    const double start = box.zmin - radius - 1;
+    const CReachBuckets buckets(facets, box, radius);
+    for (const CCutter& cutter : cutters) {
+        SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        const auto grow = static_cast<float>(2 * radius);
+        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+                           {6, box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow,
+                            box.zmin - 1, box.zmax + 1},
+                           static_cast<float>(radius / 2));
+        ASSERT_TRUE(set.built);
+        std::mt19937 random(12345u + static_cast<unsigned>(cutter.kind));
+        std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);
+        std::uniform_real_distribution<double> ay(box.ymin - radius, box.ymax + radius);
+        int misses = 0;
+        for (int k = 0; k < kPoints && misses < 5; ++k) {
+            const double x = ax(random), y = ay(random);
+            const double expected = buckets.Tip(cutter, x, y, start);
+            for (const std::uint8_t full : {std::uint8_t{0}, std::uint8_t{1}}) {
+                CToolDropPos d = StartDrop(cutter, x, y, start);
+                d.FullSearch = full;
+                d.Drop(set);
+                if (std::abs(d.TipZ - expected) > kSameTip) {
+                    ++misses;
+                    ADD_FAILURE() << "at " << x << ", " << y << " full search " << int{full}
+                                  << ": tip " << d.TipZ << ", every triangle " << expected;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, DropAgainstEveryTriangle,
+                         ::testing::Values(SMeshCase{"sphere", nullptr, "models/sphere.stl"},
+                                           SMeshCase{"sphere30", nullptr, "models/30sphere.stl"},
+                                           SMeshCase{"sphere2", nullptr, "models/sphere2.stl"},
+                                           SMeshCase{"carpet2", nullptr, "models/carpet2.stl"},
+                                           SMeshCase{"mountrush", nullptr, "bench/mount_rush.stl"},
+                                           SMeshCase{"RoundedBoss", RoundedBoss, nullptr},
+                                           SMeshCase{"WheelRim", WheelRim, nullptr},
+                                           SMeshCase{"KnifeEdge", KnifeEdge, nullptr},
+                                           SMeshCase{"NarrowSlot", NarrowSlot, nullptr},
+                                           SMeshCase{"SphereOnPlate", SphereOnPlate, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace
