@@ -104,26 +104,21 @@ struct SKnownFailure
 };
 
 const SKnownFailure kKnownFailures[] = {
-    {"sphere", "AreaClearance", "defaults 1", "a retract link rapids under the plate"},
-    {"sphere", "AreaClearance", "0", "a stay-down link cuts through the model"},
-    {"TwoPostsOnPlate", "AreaClearance", "defaults 1",
-     "a retract link rapids through a post, rising only above its ends"},
-    {"TwoPostsOnPlate", "AreaClearance", "0", "a stay-down link cuts into a post"},
-    {"PlateOnPost", "AreaClearance", "0", "a stay-down link cuts into the plate"},
-    {"SheetOverFloor", "AreaClearance", "0", "a stay-down link cuts into the floor"},
-    {"insert", "AreaClearance", "0", "a stay-down link cuts into the block"},
-    {"mount_rush", "AreaClearance", "", "a cut across a peak at z -5.77"},
-    {"sphere", "Waterline", "0", "a stay-down link cuts through the model"},
-    {"30sphere", "Waterline", "0", "a stay-down link cuts into the sphere"},
-    {"PlateOnPost", "Waterline", "0", "a stay-down link cuts into the plate"},
-    {"SheetOverFloor", "Waterline", "0", "a stay-down link cuts up into the sheet"},
-    {"insert", "Waterline", "0", "a stay-down link cuts into the block"},
-    {"mount_rush", "Waterline", "",
-     "a floating-point trap (invalid operation) in a level's pockets"},
-    {"TwoPostsOnPlate", "ConstantStepover", "",
-     "an offset fails the whole plan with \"Generic algorithm failure.\""},
-    {"mount_rush", "Pencil", "", "a pencil pass cuts 0.012 deep"},
-    {"mount_rush", "Raster45", "", "a link between passes cuts down a steep wall"},
+    // With LinkRetractStyle 0 a Z-level link between passes is not yet
+    // raised over what lies between them.
+    {"sphere", "AreaClearance", "0", "a link cuts through the sphere under the plate"},
+    {"TwoPostsOnPlate", "AreaClearance", "0", "a link cuts into a post"},
+    {"PlateOnPost", "AreaClearance", "0", "a link cuts into the plate"},
+    {"SheetOverFloor", "AreaClearance", "0", "a link cuts into the floor"},
+    {"insert", "AreaClearance", "0", "a link cuts into the stock left on the block"},
+    {"sphere", "Waterline", "0", "a link cuts through the model"},
+    {"30sphere", "Waterline", "0", "a link cuts into the sphere"},
+    {"PlateOnPost", "Waterline", "0", "a link cuts into the plate"},
+    {"SheetOverFloor", "Waterline", "0", "a link cuts up into the sheet"},
+    {"insert", "Waterline", "0", "a link cuts into the block"},
+    {"mount_rush", "Waterline", "0", "a link cuts into a slope"},
+    {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
+    {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
