@@ -42,8 +42,8 @@ SRoughingSizes SizesOf(const SPartBox& box)
     return {d, box.Diagonal() / 20000, d / 2, d / 20};
 }
 
-// One roughing run: the model, its sizes (the where they are
-// rounded), an optional range of levels and the linking's own values.
+// One roughing run: the model, its sizes (as a user rounds them, where
+// given), an optional range of levels and the linking's own values.
 struct SRoughingCase
 {
     const char* name;
