@@ -58,8 +58,8 @@ const SStrategyExample kExamples[] = {
      "constant-stepover.ngc", 2, ECheckCutterShape::kBallNose, 3, 0.02, 0},
     {"build/release/kavrel examples/strategies/pencil.mco --summary", "pencil.ngc", 2,
      ECheckCutterShape::kBallNose, 3, 0.02, 0},
-    {"build/release/kavrel examples/strategies/rest-finishing.mco --summary",
-     "rest-finishing.ngc", 2, ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/rest-finishing.mco --summary", "rest-finishing.ngc",
+     2, ECheckCutterShape::kBallNose, 3, 0.02, 0},
     {"build/release/kavrel examples/strategies/drilling.mco --summary", "drilling.ngc", 3,
      ECheckCutterShape::kFlatEnd, 4, 0.02, 0},
 };
@@ -90,8 +90,7 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
             ? AreaClearanceMachiningTolerance(example.tolerance, example.thickness)
             : example.tolerance;
     const SCheckCutter cutter{example.shape, example.radius,
-                              example.thickness -
-                                  (machining + kTessellation + kProgramRounding)};
+                              example.thickness - (machining + kTessellation + kProgramRounding)};
     WriteRS274ToolTable(root / "tools.tbl", {{example.tool, 2 * example.radius}});
     ExpectProgramClearOfThePart(root / example.program, root / "tools.tbl",
                                 kSource / "examples/parts/insert.stl", {{example.tool, cutter}});

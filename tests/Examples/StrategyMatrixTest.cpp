@@ -178,8 +178,8 @@ struct SJobSizes
         if (tool != ETool::kRoughing)
             return -(tolerance + kProgramRounding);
         const double thickness = Thickness(tool);
-        return thickness - (AreaClearanceMachiningTolerance(tolerance, thickness) +
-                            kProgramRounding);
+        return thickness -
+               (AreaClearanceMachiningTolerance(tolerance, thickness) + kProgramRounding);
     }
     double Radius(ETool tool) const { return tool == ETool::kRest ? diameter / 4 : diameter / 2; }
 };
