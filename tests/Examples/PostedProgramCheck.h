@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,13 @@ inline void ExpectProgramClearOfThePart(const std::filesystem::path& tape,
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     const SGougeReport rapids = CheckRapids(program.moves, part, tools);
     EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+}
+
+// How far area clearance may stray from the stock it leaves: the larger of
+// its tolerance and a third of that stock, never coarser than 0.5 mm.
+inline double AreaClearanceMachiningTolerance(double tolerance, double thickness)
+{
+    return std::min(0.5, std::max(tolerance, thickness / 3));
 }
 
 // The summary of a job finished with tool 2, the ball nose D6, and posted

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/GeneratedParts.h"
@@ -35,8 +36,6 @@ const fs::path kShared = kSource / ".." / "shared";
 // What the program may add to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
 constexpr double kProgramRounding = 0.001;  // mm
-// The machining tolerance of area clearance is never coarser than this.
-constexpr double kRoughingToleranceCap = 0.5;  // mm
 
 enum class ETool
 {
@@ -173,12 +172,9 @@ struct SJobSizes
     {
         if (tool != ETool::kRoughing)
             return -(tolerance + kProgramRounding);
-        // Area clearance machines to the larger of its tolerance and a third
-        // of its thickness.
         const double thickness = Thickness(tool);
-        const double machining =
-            std::min(kRoughingToleranceCap, std::max(tolerance, thickness / 3));
-        return thickness - (machining + kProgramRounding);
+        return thickness -
+               (AreaClearanceMachiningTolerance(tolerance, thickness) + kProgramRounding);
     }
     double Radius(ETool tool) const { return tool == ETool::kRest ? diameter / 4 : diameter / 2; }
 };

@@ -26,20 +26,29 @@ struct SExampleJobRun
     SExampleJobRun(const std::filesystem::path& source, const std::string& macro,
                    const std::string& arguments = "", const Prepare& prepare = {})
     {
-        const std::filesystem::path root = folder.Path();
-        PrepareExampleJobFolder(root, source);
-        if (prepare)
-            prepare(root);
-        std::ofstream(root / "job.mco") << macro;
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco " + arguments +
-                                    " > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadWhole(root / "out.txt");
-        err = ReadWhole(root / "err.txt");
+        Run(source, "job.mco " + arguments, [&](const std::filesystem::path& root) {
+            if (prepare)
+                prepare(root);
+            std::ofstream(root / "job.mco") << macro;
+        });
+    }
+
+    // A command line as the pages show it, run from the source folder:
+    // "build/release/kavrel" followed by the job and its switches.
+    struct SCommandLine
+    {
+        std::string line;
+    };
+    static constexpr const char* kDocumentedProgram = "build/release/kavrel ";
+
+    SExampleJobRun(const std::filesystem::path& source, const SCommandLine& command)
+    {
+        const std::string program = kDocumentedProgram;
+        if (command.line.rfind(program, 0) != 0) {
+            err = "not a kavrel command line: " + command.line;
+            return;
+        }
+        Run(source, command.line.substr(program.size()), {});
     }
 
     std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
@@ -68,6 +77,26 @@ struct SExampleJobRun
         return found;
     }
 
+private:
+    void Run(const std::filesystem::path& source, const std::string& arguments,
+             const Prepare& prepare)
+    {
+        const std::filesystem::path root = folder.Path();
+        PrepareExampleJobFolder(root, source);
+        if (prepare)
+            prepare(root);
+        const std::string command = "cd '" + root.string() +
+                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
+                                    "XDG_STATE_HOME=state '" +
+                                    KAVREL_HOST_PROGRAM + "' " + arguments +
+                                    " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        out = ReadWhole(root / "out.txt");
+        err = ReadWhole(root / "err.txt");
+    }
+
+public:
     static std::string ReadWhole(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);

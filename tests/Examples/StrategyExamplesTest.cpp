@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "Examples/PostedProgramCheck.h"
+#include "Support/DocumentedCommands.h"
+#include "Support/ExampleJobRun.h"
+#include "Support/PartGougeCheck.h"
+
+// The job guide's example of each strategy, run as the guide tells a reader
+// to run it, and checked as the strategy matrix checks its cases: rs274 reads
+// the program it posts, the program cuts, no feed brings the example insert
+// deeper into the cutter, grown by the stock the plan leaves, than the
+// plan's tolerance, the tessellation's and the program's rounding, and no
+// rapid enters the part. What the guide shows a job print, it prints.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+// The insert's mesh lies within this of its exact faces, and the jobs
+// tessellate within it.
+constexpr double kTessellation = 0.002;  // mm
+// rs274 reads coordinates to 0.1 um and the posted chords are floats.
+constexpr double kProgramRounding = 0.001;  // mm
+
+struct SStrategyExample
+{
+    const char* command;  // as docs/JOBS.md shows it
+    const char* program;  // the NC program it writes
+    int tool;
+    ECheckCutterShape shape;
+    double radius;     // mm
+    double tolerance;  // mm, the plan's
+    double thickness;  // mm, the stock the plan leaves
+    bool areaClearance = false;
+};
+
+const SStrategyExample kExamples[] = {
+    {"build/release/kavrel examples/strategies/roughing.mco --summary", "roughing.ngc", 1,
+     ECheckCutterShape::kFlatEnd, 5, 0.2, 0.5, true},
+    {"build/release/kavrel examples/strategies/waterline.mco --summary", "waterline.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/raster.mco --summary", "raster.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/radial.mco --summary", "radial.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/spiral.mco --summary", "spiral.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/boundary.mco --summary", "boundary.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/morphed.mco --summary", "morphed.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/constant-stepover.mco --summary",
+     "constant-stepover.ngc", 2, ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/pencil.mco --summary", "pencil.ngc", 2,
+     ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/rest-finishing.mco --summary", "rest-finishing.ngc",
+     2, ECheckCutterShape::kBallNose, 3, 0.02, 0},
+    {"build/release/kavrel examples/strategies/drilling.mco --summary", "drilling.ngc", 3,
+     ECheckCutterShape::kFlatEnd, 4, 0.02, 0},
+};
+
+void PrintTo(const SStrategyExample& example, std::ostream* out)
+{
+    *out << example.command;
+}
+
+class StrategyExample : public ::testing::TestWithParam<SStrategyExample>
+{
+};
+
+TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
+{
+    const SStrategyExample& example = GetParam();
+    const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{example.command});
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const fs::path root = run.folder.Path();
+    for (const std::string& mismatch :
+         DocumentedOutputMismatches(kSource, example.command, run.out, root))
+        ADD_FAILURE() << mismatch;
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+
+    const double machining =
+        example.areaClearance
+            ? AreaClearanceMachiningTolerance(example.tolerance, example.thickness)
+            : example.tolerance;
+    const SCheckCutter cutter{example.shape, example.radius,
+                              example.thickness - (machining + kTessellation + kProgramRounding)};
+    WriteRS274ToolTable(root / "tools.tbl", {{example.tool, 2 * example.radius}});
+    ExpectProgramClearOfThePart(root / example.program, root / "tools.tbl",
+                                kSource / "examples/parts/insert.stl", {{example.tool, cutter}});
+}
+
+INSTANTIATE_TEST_SUITE_P(JobGuide, StrategyExample, ::testing::ValuesIn(kExamples),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param.program).stem().string();
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(c); }),
+                                        name.end());
+                             return name;
+                         });
+}  // namespace
