@@ -13,6 +13,7 @@
 
 #include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
 #include "Support/ScratchFolder.h"
 
 // Every command line that README.md and docs/ tell a reader to run names
@@ -27,8 +28,7 @@ const fs::path kSource = KAVREL_SOURCE_DIR;
 
 std::string ReadWhole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return SExampleJobRun::ReadWhole(path);
 }
 
 std::vector<std::string> Words(const std::string& text)
