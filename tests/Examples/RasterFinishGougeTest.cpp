@@ -17,6 +17,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/FoldBackCheck.h"
 #include "Support/GeneratedParts.h"
+#include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -52,17 +53,8 @@ struct STolerance
     double Of(double diagonal) const { return absolute > 0 ? absolute : diagonal / 20000; }
 };
 
-std::string Number(double v)
-{
-    std::ostringstream text;
-    text << std::setprecision(10) << v;
-    return text.str();
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "Quoted(\"" + text + "\")";
-}
+constexpr auto Number = &MacroNumber;
+constexpr auto Quoted = &MacroQuoted;
 
 // The job's macro: load, raster inside the rectangle, link with full
 // retracts, post with the example post.

@@ -14,6 +14,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/GeneratedParts.h"
+#include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -139,17 +140,8 @@ const SKnownFailure* KnownFailure(const std::string& model, const std::string& s
     return nullptr;
 }
 
-std::string Number(double v)
-{
-    std::ostringstream text;
-    text << std::setprecision(10) << v;
-    return text.str();
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "Quoted(\"" + text + "\")";
-}
+constexpr auto Number = &MacroNumber;
+constexpr auto Quoted = &MacroQuoted;
 
 // The sizes of a job over a model.
 struct SJobSizes

@@ -27,11 +27,6 @@ constexpr double kSharedShare = 0.2;
 // such: the plan's dialog or its macro source shows it whole.
 constexpr std::size_t kLongestDefault = 60;  // characters
 
-bool IsPlanCategory(std::int32_t category)
-{
-    return (category >= 5 && category <= 9) || category == 11;
-}
-
 struct SParameter
 {
     std::string name, type, unit, value, help;
