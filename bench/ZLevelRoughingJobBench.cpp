@@ -6,8 +6,11 @@
 // G-code post. Timed: the whole run of the host program, from loading the
 // mesh to the written program; the links' clearing heights along their
 // length are part of it. Each run is checked: kavrel ends well and writes
-// the program, or the case fails.
+// the program, or the case fails. The job runs in a child process, whose
+// CPU time the case's own CPU time leaves out: kavrel_cpu_ms is the child's
+// user and system time per run.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -15,6 +18,17 @@
 #include "Support/PartGougeCheck.h"
 
 namespace {
+// The user and system time of the waited-for children so far.
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void BM_ZLevelRoughingJob(benchmark::State& state)
 {
     SZLevelJob job;
@@ -32,6 +46,7 @@ void BM_ZLevelRoughingJob(benchmark::State& state)
     job.tolerance = job.surfaceTolerance = JobNumber(tolerance);
     job.values = {{"ToolThickness", JobNumber(d / 20)}, {"SurfaceBoxWidth", "1"}};
     job.linkValues = {{"SurfaceBoxWidth", "1"}};
+    const double childrenBefore = ChildrenCpuSeconds();
     for (auto _ : state) {
         const SZLevelJobRun run(job);
         if (run.exitStatus != 0 || !std::filesystem::exists(run.program)) {
@@ -39,6 +54,8 @@ void BM_ZLevelRoughingJob(benchmark::State& state)
             return;
         }
     }
+    state.counters["kavrel_cpu_ms"] = benchmark::Counter(
+        (ChildrenCpuSeconds() - childrenBefore) * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZLevelRoughingJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
