@@ -12,6 +12,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
@@ -50,7 +51,7 @@ struct SDropRings
 
     double ProfileHeight(double d2) const
     {
-        return d2 > reach2 ? -1.0 : drop.Cutter->HeightAtRadiusSquared(d2);
+        return d2 > reach2 ? -1.0 : ProfileHeightAtRadiusSquared(*drop.Cutter, d2);
     }
     // A stopped drop has nothing left in reach: the walk closes every side.
     double ThresholdBase() const

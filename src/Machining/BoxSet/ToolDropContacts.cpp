@@ -8,8 +8,12 @@
 #include "Geometry/Segment2D.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
+// Rounding in a contact's own height against the profile's (mm).
+constexpr double kEdgeBoundSlack = 1e-10;
+
 double Root(double x)
 {
     return x > 0 ? std::sqrt(x) : 0.0;
@@ -216,6 +220,13 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     if (skipBottom && i == 0 && n >= 2)
         i = 1;
     if (i >= n)
+        return;
+    // Every contact on the edge is at least as far from the axis as the edge
+    // and at most as high as its upper end, and the profile only rises with
+    // distance: the edge cannot raise a tip that already stands that high
+    // (the slope depth and the slack keep what the cell walk keeps).
+    if (!(A.z + kEdgeBoundSlack >
+          ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ - c.bulgeDepth))
         return;
     const double dz = A.z - B.z;
     const auto zAt = [&](double tau) { return dz == 0 ? B.z : (1 - tau) * B.z + tau * A.z; };
