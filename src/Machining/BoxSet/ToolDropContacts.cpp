@@ -11,8 +11,9 @@
 #include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
-// Rounding in a contact's own height against the profile's (mm).
-constexpr double kEdgeBoundSlack = 1e-10;
+// Rounding in a contact's own height against the profile's (mm): the
+// bounds that skip an edge or a facet keep those this near.
+constexpr double kBoundSlack = 1e-10;
 
 double Root(double x)
 {
@@ -223,10 +224,10 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
         return;
     // Every contact on the edge is at least as far from the axis as the edge
     // and at most as high as its upper end, and the profile only rises with
-    // distance: the edge cannot raise a tip that already stands that high
-    // (the slope depth and the slack keep what the cell walk keeps).
-    if (!(A.z + kEdgeBoundSlack >
-          ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ - c.bulgeDepth))
+    // distance: the edge cannot raise a tip that already stands that high.
+    // A bulge reaches under the profile, so its cutters take every edge.
+    if (c.bulgeDepth == 0 &&
+        !(A.z + kBoundSlack > ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ))
         return;
     const double dz = A.z - B.z;
     const auto zAt = [&](double tau) { return dz == 0 ? B.z : (1 - tau) * B.z + tau * A.z; };
@@ -393,6 +394,11 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             i = 1;
     }
     if (i >= n)
+        return;
+    // As for an edge: no contact inside the facet is nearer the axis than the
+    // facet or higher than its highest corner.
+    if (s == 0 &&
+        !(std::max({a.z, b.z, d.z}) + kBoundSlack > ProfileHeightAtRadiusSquared(c, G) + TipZ))
         return;
     const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
     const Cxyz<double> unit = N * (1.0 / nLength);
