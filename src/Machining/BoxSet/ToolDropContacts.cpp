@@ -173,7 +173,8 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         const double length = std::sqrt(dh * dh + dr * dr);
         const double u = length == 0 ? 1 : 1 / length;
         const double ux = d == 0 ? 0 : dx / d, uy = d == 0 ? 0 : dy / d;
-        Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
+        if (at.z - eta > TipZ)
+            Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
         return;
     }
     if (smoothing != Smoothing)
@@ -196,7 +197,9 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const double e = ball ? d : d - c.flatRadius;
     const double w = Root(r * r - e * e);
     const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
-    Raise(at.z - std::max(0.0, r - w), at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
+    const double z = at.z - std::max(0.0, r - w);
+    if (z > TipZ)
+        Raise(z, at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
 }
 
 void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::uint8_t skipBottom)
@@ -254,13 +257,14 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                             radius2 <= rho2) {
                             const double rho = std::sqrt(radius2);
                             const double eta = lo.height + dh * (rho - lo.radius) / dr;
+                            const Cxyz<double> at = pointAt(delta);
                             const double lambda = std::sqrt(dh * dh + dr * dr);
                             const double kappa = rho == 0 ? 0 : dh / (lambda * rho);
-                            const Cxyz<double> at = pointAt(delta);
-                            Raise(at.z - eta, at,
-                                  {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
-                                   dr / lambda},
-                                  i, false, false);
+                            if (at.z - eta > TipZ)
+                                Raise(at.z - eta, at,
+                                      {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
+                                       dr / lambda},
+                                      i, false, false);
                         }
                     }
                 } else if (dz == 0 && inside && m <= rho2) {
@@ -291,9 +295,10 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                 if (tau >= 0 && tau <= 1) {
                     const double w = Root(r * r - (nu * g + m));
                     const Cxyz<double> at = pointAt(delta);
+                    const double z = at.z - std::max(0.0, r - w);
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                    Raise(at.z - std::max(0.0, r - w), at, {-cx / r, -cy / r, w / r}, 0, true,
-                          false);
+                    if (z > TipZ)
+                        Raise(z, at, {-cx / r, -cy / r, w / r}, 0, true, false);
                 }
             } else if (c.kind == kCutterBullNose && dz != 0) {
                 const double mu = beta / 2, v = dz * dz, omega = 1 / (v + g);
@@ -323,8 +328,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     const double f = (1 - beta / (beta + zeta)) / r;
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
                     const Cxyz<double> at = pointAt(delta);
-                    Raise(at.z - std::max(0.0, r - w), at, {-f * cx, -f * cy, w / r}, 0, true,
-                          false);
+                    const double z = at.z - std::max(0.0, r - w);
+                    if (z > TipZ)
+                        Raise(z, at, {-f * cx, -f * cy, w / r}, 0, true, false);
                 }
             } else if (dz == 0 && inside) {
                 if (c.kind == kCutterBullNose && m > beta * beta) {
@@ -346,8 +352,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
             if (tau >= 0 && tau <= 1) {
                 const Cxyz<double> at = pointAt(delta);
                 const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}), i,
-                      true, false);
+                if (at.z - row.height > TipZ)
+                    Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}),
+                          i, true, false);
             }
         }
     }
