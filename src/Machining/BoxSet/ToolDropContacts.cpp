@@ -12,7 +12,7 @@
 
 namespace {
 // Rounding in a contact's own height against the profile's (mm): the
-// bounds that skip an edge or a facet keep those this near.
+// bound that skips an edge keeps those this near.
 constexpr double kBoundSlack = 1e-10;
 
 double Root(double x)
@@ -159,7 +159,8 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
-    const std::int32_t i = strict ? c.FindRowPastRadiusSquared(d2) : c.FindRowAtRadiusSquared(d2);
+    const std::int32_t i =
+        strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
         return;
     const double d = std::sqrt(d2);
@@ -220,7 +221,7 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     const double DB = bx * bx + by * by;
     const double dMax = std::max(DA, DB);
     const double edgeDistance = t0 < 0 ? DB : (t0 > 1 ? DA : m);
-    std::int32_t i = c.FindRowAtRadiusSquared(edgeDistance);
+    std::int32_t i = ProfileRowAtRadiusSquared(c, edgeDistance);
     if (skipBottom && i == 0 && n >= 2)
         i = 1;
     if (i >= n)
@@ -396,16 +397,11 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             return (p.x - X) * (p.x - X) + (p.y - Y) * (p.y - Y);
         };
         dMax = std::max({d2Of(a), d2Of(b), d2Of(d)});
-        i = c.FindRowAtRadiusSquared(G);
+        i = ProfileRowAtRadiusSquared(c, G);
         if (skipBottom && i == 0 && n >= 2)
             i = 1;
     }
     if (i >= n)
-        return;
-    // As for an edge: no contact inside the facet is nearer the axis than the
-    // facet or higher than its highest corner.
-    if (s == 0 &&
-        !(std::max({a.z, b.z, d.z}) + kBoundSlack > ProfileHeightAtRadiusSquared(c, G) + TipZ))
         return;
     const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
     const Cxyz<double> unit = N * (1.0 / nLength);

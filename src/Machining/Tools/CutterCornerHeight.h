@@ -18,12 +18,25 @@ inline double CornerHeightAtRadiusSquared(const CCutter& c, double d2)
     return c.cornerRadius - (w > 0 ? std::sqrt(w) : 0.0);
 }
 
+// Whether squared distance d2 lies within the first profile row, the
+// corner, of a cutter whose corner is analytic.
+inline bool WithinCorner(const CCutter& c, double d2)
+{
+    return c.kind != kCutterOutline && !c.profile.empty() && !c.profileRadiusSquared.empty() &&
+           !(d2 > c.profileRadiusSquared[0]);
+}
+
+// CCutter::FindRowAtRadiusSquared with the corner inline.
+inline std::int32_t ProfileRowAtRadiusSquared(const CCutter& c, double d2)
+{
+    return WithinCorner(c, d2) ? 0 : c.FindRowAtRadiusSquared(d2);
+}
+
 // CCutter::HeightAtRadiusSquared with the corner inline: the drop kernels'
 // walks ask there most often, and the rows beyond it are searched out of line.
 inline double ProfileHeightAtRadiusSquared(const CCutter& c, double d2)
 {
-    if (c.kind == kCutterOutline || c.profile.empty() || c.profileRadiusSquared.empty() ||
-        d2 == 0 || d2 > c.profileRadiusSquared[0])
+    if (d2 == 0 || !WithinCorner(c, d2))
         return c.HeightAtRadiusSquared(d2);
     return CornerHeightAtRadiusSquared(c, d2);
 }
