@@ -11,9 +11,11 @@
 #include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
-// Rounding in a contact's own height against the profile's (mm): the
-// bound that skips an edge keeps those this near.
+// Rounding in a contact's own height against the profile's: the bound that
+// skips an edge keeps those this near, in mm and in parts of the heights
+// (far from the origin a height's rounding outgrows any fixed slack).
 constexpr double kBoundSlack = 1e-10;
+constexpr double kBoundSlackPerMm = 1e-13;
 
 double Root(double x)
 {
@@ -231,7 +233,8 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     // distance: the edge cannot raise a tip that already stands that high.
     // A bulge reaches under the profile, so its cutters take every edge.
     if (c.bulgeDepth == 0 &&
-        !(A.z + kBoundSlack > ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ))
+        !(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
+          ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ))
         return;
     const double dz = A.z - B.z;
     const auto zAt = [&](double tau) { return dz == 0 ? B.z : (1 - tau) * B.z + tau * A.z; };
