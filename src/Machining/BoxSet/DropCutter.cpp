@@ -12,6 +12,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
@@ -50,7 +51,7 @@ struct SDropRings
 
     double ProfileHeight(double d2) const
     {
-        return d2 > reach2 ? -1.0 : drop.Cutter->HeightAtRadiusSquared(d2);
+        return d2 > reach2 ? -1.0 : ProfileHeightAtRadiusSquared(*drop.Cutter, d2);
     }
     // A stopped drop has nothing left in reach: the walk closes every side.
     double ThresholdBase() const
@@ -58,19 +59,38 @@ struct SDropRings
         return drop.Stopped() ? std::numeric_limits<double>::infinity()
                               : drop.TipZ - drop.Cutter->bulgeDepth;
     }
+    // Whether a list's first entry, its highest, stands above the cell's
+    // threshold: most cells in reach hold nothing that high, and this
+    // spares them the visits.
+    static bool AnyAbove(const SCellRange& range, const TArray<SCellEntry>& store, double t)
+    {
+        return range.begin < range.end && store[range.begin].top > t;
+    }
+    bool VerticesAbove(std::int32_t cell, double t) const
+    {
+        const SCellRange& range = set.cellVertices[static_cast<std::size_t>(cell)];
+        return range.begin < range.end && set.vertexStore[range.begin]->z > t;
+    }
     void VisitCell(std::int32_t cell, double h)
     {
         if (drop.Stopped())
             return;
-        if (edges) {
-            if (withVertices) {
-                drop.VisitCellFacets(set, cell, h, true, false);
-                if (drop.Stopped())
-                    return;
-            }
+        const auto k = static_cast<std::size_t>(cell);
+        const double t = h + drop.TipZ - drop.Cutter->bulgeDepth;
+        if (!edges) {
+            const bool vertices = vertexPass && VerticesAbove(cell, t);
+            const bool facets = facetPass && AnyAbove(set.cellRawFacets[k], set.rawFacetStore, t);
+            if (vertices || facets)
+                drop.VisitCellFacets(set, cell, h, vertices, facets);
+            return;
+        }
+        if (withVertices && VerticesAbove(cell, t)) {
+            drop.VisitCellFacets(set, cell, h, true, false);
+            if (drop.Stopped())
+                return;
+        }
+        if (AnyAbove(set.cellEdges[k], set.edgeStore, h + drop.TipZ - drop.Cutter->bulgeDepth))
             drop.VisitCellEdges(set, cell, h);
-        } else
-            drop.VisitCellFacets(set, cell, h, vertexPass, facetPass);
     }
 };
 }  // namespace

@@ -8,8 +8,15 @@
 #include "Geometry/Segment2D.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
+// Rounding in a contact's own height against the profile's: the bound that
+// skips an edge keeps those this near, in mm and in parts of the heights
+// (far from the origin a height's rounding outgrows any fixed slack).
+constexpr double kBoundSlack = 1e-10;
+constexpr double kBoundSlackPerMm = 1e-13;
+
 double Root(double x)
 {
     return x > 0 ? std::sqrt(x) : 0.0;
@@ -154,7 +161,8 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
-    const std::int32_t i = strict ? c.FindRowPastRadiusSquared(d2) : c.FindRowAtRadiusSquared(d2);
+    const std::int32_t i =
+        strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
         return;
     const double d = std::sqrt(d2);
@@ -168,7 +176,8 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         const double length = std::sqrt(dh * dh + dr * dr);
         const double u = length == 0 ? 1 : 1 / length;
         const double ux = d == 0 ? 0 : dx / d, uy = d == 0 ? 0 : dy / d;
-        Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
+        if (at.z - eta > TipZ)
+            Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
         return;
     }
     if (smoothing != Smoothing)
@@ -191,7 +200,9 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const double e = ball ? d : d - c.flatRadius;
     const double w = Root(r * r - e * e);
     const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
-    Raise(at.z - std::max(0.0, r - w), at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
+    const double z = at.z - std::max(0.0, r - w);
+    if (z > TipZ)
+        Raise(z, at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
 }
 
 void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::uint8_t skipBottom)
@@ -212,10 +223,18 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     const double DB = bx * bx + by * by;
     const double dMax = std::max(DA, DB);
     const double edgeDistance = t0 < 0 ? DB : (t0 > 1 ? DA : m);
-    std::int32_t i = c.FindRowAtRadiusSquared(edgeDistance);
+    std::int32_t i = ProfileRowAtRadiusSquared(c, edgeDistance);
     if (skipBottom && i == 0 && n >= 2)
         i = 1;
     if (i >= n)
+        return;
+    // Every contact on the edge is at least as far from the axis as the edge
+    // and at most as high as its upper end, and the profile only rises with
+    // distance: the edge cannot raise a tip that already stands that high.
+    // A bulge reaches under the profile, so its cutters take every edge.
+    if (c.bulgeDepth == 0 &&
+        !(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
+          ProfileHeightAtRadiusSquared(c, edgeDistance) + TipZ))
         return;
     const double dz = A.z - B.z;
     const auto zAt = [&](double tau) { return dz == 0 ? B.z : (1 - tau) * B.z + tau * A.z; };
@@ -242,13 +261,14 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                             radius2 <= rho2) {
                             const double rho = std::sqrt(radius2);
                             const double eta = lo.height + dh * (rho - lo.radius) / dr;
+                            const Cxyz<double> at = pointAt(delta);
                             const double lambda = std::sqrt(dh * dh + dr * dr);
                             const double kappa = rho == 0 ? 0 : dh / (lambda * rho);
-                            const Cxyz<double> at = pointAt(delta);
-                            Raise(at.z - eta, at,
-                                  {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
-                                   dr / lambda},
-                                  i, false, false);
+                            if (at.z - eta > TipZ)
+                                Raise(at.z - eta, at,
+                                      {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
+                                       dr / lambda},
+                                      i, false, false);
                         }
                     }
                 } else if (dz == 0 && inside && m <= rho2) {
@@ -279,9 +299,10 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                 if (tau >= 0 && tau <= 1) {
                     const double w = Root(r * r - (nu * g + m));
                     const Cxyz<double> at = pointAt(delta);
+                    const double z = at.z - std::max(0.0, r - w);
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                    Raise(at.z - std::max(0.0, r - w), at, {-cx / r, -cy / r, w / r}, 0, true,
-                          false);
+                    if (z > TipZ)
+                        Raise(z, at, {-cx / r, -cy / r, w / r}, 0, true, false);
                 }
             } else if (c.kind == kCutterBullNose && dz != 0) {
                 const double mu = beta / 2, v = dz * dz, omega = 1 / (v + g);
@@ -311,8 +332,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     const double f = (1 - beta / (beta + zeta)) / r;
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
                     const Cxyz<double> at = pointAt(delta);
-                    Raise(at.z - std::max(0.0, r - w), at, {-f * cx, -f * cy, w / r}, 0, true,
-                          false);
+                    const double z = at.z - std::max(0.0, r - w);
+                    if (z > TipZ)
+                        Raise(z, at, {-f * cx, -f * cy, w / r}, 0, true, false);
                 }
             } else if (dz == 0 && inside) {
                 if (c.kind == kCutterBullNose && m > beta * beta) {
@@ -334,8 +356,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
             if (tau >= 0 && tau <= 1) {
                 const Cxyz<double> at = pointAt(delta);
                 const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}), i,
-                      true, false);
+                if (at.z - row.height > TipZ)
+                    Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}),
+                          i, true, false);
             }
         }
     }
@@ -377,7 +400,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             return (p.x - X) * (p.x - X) + (p.y - Y) * (p.y - Y);
         };
         dMax = std::max({d2Of(a), d2Of(b), d2Of(d)});
-        i = c.FindRowAtRadiusSquared(G);
+        i = ProfileRowAtRadiusSquared(c, G);
         if (skipBottom && i == 0 && n >= 2)
             i = 1;
     }

@@ -9,6 +9,7 @@
 #include "Core/Messages.h"
 #include "Core/PolynomialSolvers.h"
 #include "Core/ValueList.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
 // The bulge must meet the torus clearly inside the corner: a join this close
@@ -269,15 +270,7 @@ double CCutter::HeightAtRadiusSquared(double d2) const
         const double t = (std::sqrt(d2) - p.radius) / (span == 0 ? 1.0 : span);
         return (1 - t) * p.height + t * q.height;
     }
-    // Inside the first row: the analytic corner.
-    double u = d2;
-    if (kind != kCutterBall) {
-        if (d2 <= flatRadius * flatRadius)
-            return 0;
-        const double outside = std::sqrt(d2) - flatRadius;
-        u = outside * outside;
-    }
-    return cornerRadius - RootOrZero(cornerRadius * cornerRadius - u);
+    return CornerHeightAtRadiusSquared(*this, d2);
 }
 
 template <bool Strict> std::int32_t CCutter::FindRow(double x) const

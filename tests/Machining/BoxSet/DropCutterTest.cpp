@@ -202,6 +202,35 @@ TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
         }
 }
 
+// An edge drop may pass over an edge that cannot lift the tip where it
+// already stands: started a hair below the edge's own contact, it must still
+// reach it, near the origin and far from it, whatever the cutter.
+TEST(CToolDropPos, EdgeDropStartedJustBelowItsContactReachesIt)
+{
+    const CCutter cutters[] = {CutterFromRadii(3, 0), CutterFromRadii(3, 3), CutterFromRadii(3, 1),
+                               TaperedCutter()};
+    std::mt19937 random(47);
+    std::uniform_real_distribution<double> u(-4, 4), z(-2, 2);
+    for (const double offset : {0.0, 1e5})
+        for (const CCutter& c : cutters)
+            for (int k = 0; k < 300; ++k) {
+                SCOPED_TRACE(testing::Message()
+                             << "offset " << offset << " cutter " << c.kind << " case " << k);
+                const auto at = [&](double v) { return static_cast<float>(offset + v); };
+                const Cxyz<float> a{at(u(random)), at(u(random)), at(z(random))};
+                const Cxyz<float> b{at(u(random)), at(u(random)), k % 5 == 0 ? a.z : at(z(random))};
+                CToolDropPos from = StartDrop(c, offset, offset, -1e300);
+                from.DropOnEdge(a, b, 0);
+                if (from.TipZ == -1e300)
+                    continue;
+                for (const double below : {1e-9, 1e-6}) {
+                    CToolDropPos d = StartDrop(c, offset, offset, from.TipZ - below);
+                    d.DropOnEdge(a, b, 0);
+                    EXPECT_EQ(d.TipZ, from.TipZ) << below;
+                }
+            }
+}
+
 TEST(CToolDropPos, HolderDropRestsOnVerticesAndEdges)
 {
     const CCutter ball = CutterFromRadii(5, 5);
