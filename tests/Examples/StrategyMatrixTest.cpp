@@ -85,6 +85,8 @@ const SModel kModels[] = {
     {"TwoPostsOnPlate", {}, TwoPostsOnPlate},
     {"PlateOnPost", {}, PlateOnPost},
     {"SheetOverFloor", {}, SheetOverFloor},
+    {"EnclosedRim", {}, EnclosedRim},
+    {"NarrowCavity", {}, NarrowCavity},
 };
 
 // The linkings of a strategy: its kind's defaults, then each retract style.
@@ -436,23 +438,35 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
                                                                 : ECheckCutterShape::kBallNose,
                               sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
 
-    std::vector<std::string> known;
-    for (const std::string& linking : linkings) {
-        SCOPED_TRACE("linking " + linking);
-        SLinkingResult result;
-        result.linking = linking;
-        const fs::path program = root / ProgramName(linking);
+    // The linkings share their passes: each shared move is tested once.
+    std::vector<SLinkingResult> results(linkings.size());
+    std::vector<std::vector<SCanonMove>> programs(linkings.size());
+    for (std::size_t k = 0; k < linkings.size(); ++k) {
+        SLinkingResult& result = results[k];
+        result.linking = linkings[k];
+        const fs::path program = root / ProgramName(linkings[k]);
         result.written = fs::exists(program);
-        if (result.written) {
-            const SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
-            result.interpreterErrors = played.errors;
-            for (const SCanonMove& move : played.moves)
-                result.feeds += move.kind != ECanonMoveKind::kTraverse;
-            result.gouges = CheckGouges(played.moves, triangles, {{tool, cutter}});
-            // A rapid may leave the surface a cut ended on, no deeper than the
-            // cut came, but never move into the part or the stock left on it.
-            result.rapids = CheckRapids(played.moves, triangles, {{tool, cutter}});
-        }
+        if (!result.written)
+            continue;
+        SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
+        result.interpreterErrors = played.errors;
+        for (const SCanonMove& move : played.moves)
+            result.feeds += move.kind != ECanonMoveKind::kTraverse;
+        programs[k] = std::move(played.moves);
+    }
+    const CheckToolTable tools{{tool, cutter}};
+    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
+    // A rapid may leave the surface a cut ended on, no deeper than the cut
+    // came, but never move into the part or the stock left on it.
+    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
+
+    std::vector<std::string> known;
+    for (std::size_t k = 0; k < linkings.size(); ++k) {
+        const std::string& linking = linkings[k];
+        SCOPED_TRACE("linking " + linking);
+        SLinkingResult& result = results[k];
+        result.gouges = gouges[k];
+        result.rapids = rapids[k];
         const std::string complaints = ComplaintsOf(run.out + run.err);
         std::string cell = result.Summary();
         if (!result.written || result.feeds == 0)
