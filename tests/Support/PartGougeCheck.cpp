@@ -1129,9 +1129,10 @@ SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
         .report;
 }
 
-std::vector<SGougeReport> CheckGougesOfPrograms(
-    const std::vector<std::vector<SCanonMove>>& programs,
-    const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools, unsigned threads)
+std::vector<SGougeReport>
+CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads)
 {
     std::vector<SGougeReport> reports;
     if (programs.empty())
@@ -1170,15 +1171,16 @@ std::vector<SGougeReport> CheckGougesOfPrograms(
             counts.assign(moves.size(), {});
             seed.reset();
         }
-        reports.push_back(CheckProgram(moves, part, tools, threads, tested, std::move(counts), seed)
-                              .report);
+        reports.push_back(
+            CheckProgram(moves, part, tools, threads, tested, std::move(counts), seed).report);
     }
     return reports;
 }
 
-std::vector<SGougeReport> CheckRapidsOfPrograms(
-    const std::vector<std::vector<SCanonMove>>& programs,
-    const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools, unsigned threads)
+std::vector<SGougeReport>
+CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads)
 {
     std::vector<std::vector<SCanonMove>> rapids;
     for (const std::vector<SCanonMove>& moves : programs)

@@ -165,14 +165,14 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
 // report as those give it: a move that a later program shares with the
 // first (the same move of the same tool) is tested once, where the first's
 // nearest position lies in a move both share.
-std::vector<SGougeReport> CheckGougesOfPrograms(
-    const std::vector<std::vector<SCanonMove>>& programs,
-    const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-    unsigned threads = 0);
-std::vector<SGougeReport> CheckRapidsOfPrograms(
-    const std::vector<std::vector<SCanonMove>>& programs,
-    const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-    unsigned threads = 0);
+std::vector<SGougeReport>
+CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads = 0);
+std::vector<SGougeReport>
+CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads = 0);
 
 struct SPartCheckReport
 {
