@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,6 +12,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
+#include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -33,73 +31,6 @@ const fs::path kSource = KAVREL_SOURCE_DIR;
 // What the posted program adds to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
 constexpr double kProgramRounding = 0.001;
-
-using Point = SCheckPoint;
-
-void AddQuad(std::vector<SPartTriangle>& out, const Point& a, const Point& b, const Point& c,
-             const Point& d)
-{
-    out.push_back({a, b, c});
-    out.push_back({a, c, d});
-}
-
-// A square floor of half side w at z = 0 inside four walls 3 thick and 15
-// high, and on the floor a rim of revolution about the z axis: its profile
-// (radius, height) rises from r = 6 at 45 degrees, then at 70 degrees to a
-// flat top 6 high, and falls at 85 degrees; its foot nearly meets the walls.
-std::vector<SPartTriangle> EnclosedRim(double w = 15, int sides = 96)
-{
-    std::vector<SPartTriangle> t;
-    const double thick = 3, high = 15, o = w + thick;
-    AddQuad(t, {-w, -w, 0}, {w, -w, 0}, {w, w, 0}, {-w, w, 0});
-    const int corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int k = 0; k < 4; ++k) {
-        const double ax = corners[k][0], ay = corners[k][1];
-        const double bx = corners[(k + 1) % 4][0], by = corners[(k + 1) % 4][1];
-        AddQuad(t, {ax * w, ay * w, 0}, {bx * w, by * w, 0}, {bx * w, by * w, high},
-                {ax * w, ay * w, high});
-        AddQuad(t, {ax * w, ay * w, high}, {bx * w, by * w, high}, {bx * o, by * o, high},
-                {ax * o, ay * o, high});
-        AddQuad(t, {ax * o, ay * o, high}, {bx * o, by * o, high}, {bx * o, by * o, 0},
-                {ax * o, ay * o, 0});
-    }
-    const auto run = [](double degrees) { return 1 / std::tan(degrees * std::numbers::pi / 180); };
-    const std::pair<double, double> profile[] = {
-        {6, 0}, {9, 3}, {9 + 3 * run(70), 6}, {14, 6}, {14 + 6 * run(85), 0}};
-    for (int i = 0; i < sides; ++i) {
-        const double a0 = 2 * std::numbers::pi * i / sides;
-        const double a1 = 2 * std::numbers::pi * (i + 1) / sides;
-        const auto at = [](const std::pair<double, double>& p, double a) {
-            return Point{p.first * std::cos(a), p.first * std::sin(a), p.second};
-        };
-        for (std::size_t j = 0; j + 1 < std::size(profile); ++j)
-            AddQuad(t, at(profile[j], a0), at(profile[j + 1], a0), at(profile[j + 1], a1),
-                    at(profile[j], a1));
-    }
-    return t;
-}
-
-// A block top at z = 0 over x +-15, y +-10 with a narrow cavity 6 deep:
-// x +-3, y from -0.7 to 0.7 at the top, its wall at y = 0.7 and its ends
-// vertical, its wall from y = -0.7 leaning in at 80 degrees to a floor
-// narrower than the ball.
-std::vector<SPartTriangle> NarrowCavity(double halfLength = 3, double degrees = 80,
-                                        double width = 1.4, double depth = 6)
-{
-    std::vector<SPartTriangle> t;
-    const double x = 15, y = 10, c = halfLength, y0 = -width / 2, y1 = width / 2, z = -depth;
-    const double yb = y0 - z / std::tan(degrees * std::numbers::pi / 180);
-    AddQuad(t, {-x, -y, 0}, {x, -y, 0}, {x, y0, 0}, {-x, y0, 0});
-    AddQuad(t, {-x, y1, 0}, {x, y1, 0}, {x, y, 0}, {-x, y, 0});
-    AddQuad(t, {-x, y0, 0}, {-c, y0, 0}, {-c, y1, 0}, {-x, y1, 0});
-    AddQuad(t, {c, y0, 0}, {x, y0, 0}, {x, y1, 0}, {c, y1, 0});
-    AddQuad(t, {-c, y1, 0}, {c, y1, 0}, {c, y1, z}, {-c, y1, z});
-    AddQuad(t, {-c, y0, 0}, {-c, yb, z}, {c, yb, z}, {c, y0, 0});
-    AddQuad(t, {-c, y0, 0}, {-c, y1, 0}, {-c, y1, z}, {-c, yb, z});
-    AddQuad(t, {c, y0, 0}, {c, yb, z}, {c, y1, z}, {c, y1, 0});
-    AddQuad(t, {-c, yb, z}, {-c, y1, z}, {c, y1, z}, {c, yb, z});
-    return t;
-}
 
 std::string Number(double v)
 {

@@ -85,6 +85,8 @@ const SModel kModels[] = {
     {"TwoPostsOnPlate", {}, TwoPostsOnPlate},
     {"PlateOnPost", {}, PlateOnPost},
     {"SheetOverFloor", {}, SheetOverFloor},
+    {"EnclosedRim", {}, EnclosedRim},
+    {"NarrowCavity", {}, NarrowCavity},
 };
 
 // The linkings of a strategy: its kind's defaults, then each retract style.
@@ -117,8 +119,14 @@ const SKnownFailure kKnownFailures[] = {
     {"SheetOverFloor", "Waterline", "0", "a link cuts up into the sheet"},
     {"insert", "Waterline", "0", "a link cuts into the block"},
     {"mount_rush", "Waterline", "0", "a link cuts into a slope"},
+    {"EnclosedRim", "Waterline", "0", "a link cuts 0.66 into a wall"},
+    {"NarrowCavity", "Waterline", "0", "a link cuts 0.0063 into the cavity's wall"},
     {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
     {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
+    // The vertical arc leading into a level's pass reaches into the wall
+    // beside the pass's start, and the rapid down to it with it.
+    {"EnclosedRim", "AreaClearance", "", "a lead-in arc cuts 0.32 into a wall by a corner"},
+    {"NarrowCavity", "AreaClearance", "", "a lead-in arc cuts 0.22 into the cavity's end wall"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -436,23 +444,35 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
                                                                 : ECheckCutterShape::kBallNose,
                               sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
 
-    std::vector<std::string> known;
-    for (const std::string& linking : linkings) {
-        SCOPED_TRACE("linking " + linking);
-        SLinkingResult result;
-        result.linking = linking;
-        const fs::path program = root / ProgramName(linking);
+    // The linkings share their passes: each shared move is tested once.
+    std::vector<SLinkingResult> results(linkings.size());
+    std::vector<std::vector<SCanonMove>> programs(linkings.size());
+    for (std::size_t k = 0; k < linkings.size(); ++k) {
+        SLinkingResult& result = results[k];
+        result.linking = linkings[k];
+        const fs::path program = root / ProgramName(linkings[k]);
         result.written = fs::exists(program);
-        if (result.written) {
-            const SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
-            result.interpreterErrors = played.errors;
-            for (const SCanonMove& move : played.moves)
-                result.feeds += move.kind != ECanonMoveKind::kTraverse;
-            result.gouges = CheckGouges(played.moves, triangles, {{tool, cutter}});
-            // A rapid may leave the surface a cut ended on, no deeper than the
-            // cut came, but never move into the part or the stock left on it.
-            result.rapids = CheckRapids(played.moves, triangles, {{tool, cutter}});
-        }
+        if (!result.written)
+            continue;
+        SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
+        result.interpreterErrors = played.errors;
+        for (const SCanonMove& move : played.moves)
+            result.feeds += move.kind != ECanonMoveKind::kTraverse;
+        programs[k] = std::move(played.moves);
+    }
+    const CheckToolTable tools{{tool, cutter}};
+    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
+    // A rapid may leave the surface a cut ended on, no deeper than the cut
+    // came, but never move into the part or the stock left on it.
+    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
+
+    std::vector<std::string> known;
+    for (std::size_t k = 0; k < linkings.size(); ++k) {
+        const std::string& linking = linkings[k];
+        SCOPED_TRACE("linking " + linking);
+        SLinkingResult& result = results[k];
+        result.gouges = gouges[k];
+        result.rapids = rapids[k];
         const std::string complaints = ComplaintsOf(run.out + run.err);
         std::string cell = result.Summary();
         if (!result.written || result.feeds == 0)

@@ -392,6 +392,79 @@ TEST(CheckRapids, FindsARapidThatComesIntoThePart)
     }
 }
 
+// Programs that share most of their moves, as the linkings of one set of
+// passes do: each gets the report its own check gives, whether its nearest
+// position lies in a shared move, in one of its own or in a move of the
+// first that it lacks.
+TEST(CheckGougesOfPrograms, GivesEachProgramTheReportOfItsOwnCheck)
+{
+    std::vector<SPartTriangle> part = Plate();
+    const std::vector<SPartTriangle> ramp = Ramp();
+    part.insert(part.end(), ramp.begin(), ramp.end());
+    const CheckToolTable tools{{kFlat, {ECheckCutterShape::kFlatEnd, 5, 0.2}},
+                               {kBall, kBallFinish}};
+    std::mt19937 random(11);
+    // Over the plate clear of the ramp, now and then within the flat end
+    // mill's clearance.
+    std::uniform_real_distribution<double> x(27, 45);
+    std::uniform_real_distribution<double> y(-5, 35);
+    std::uniform_real_distribution<double> z(0.05, 1.5);
+    std::vector<SCanonMove> first;
+    V at{35, 15, 5};
+    for (int i = 0; i < 30; ++i) {
+        SCanonMove move;
+        move.kind = i % 4 == 0 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
+        move.tool = i < 15 ? kFlat : kBall;
+        move.start = at;
+        move.end = {at.x + (x(random) - at.x) / 4, at.y + (y(random) - at.y) / 4, z(random)};
+        move.line = i + 1;
+        first.push_back(move);
+        at = move.end;
+    }
+    const SGougeReport alone = CheckGouges(first, part, tools);
+    ASSERT_TRUE(alone.found);
+    // A link of its own at the end, clear of everything the first comes near.
+    std::vector<SCanonMove> linkedAfter = first;
+    SCanonMove link = first.back();
+    link.start = link.end;
+    link.end = {link.start.x, link.start.y, 30};
+    linkedAfter.push_back(link);
+    // A move of its own deeper into the plate than any of the first's.
+    std::vector<SCanonMove> deeper = first;
+    SCanonMove plunge = first[5];
+    plunge.start = plunge.end;
+    plunge.end = {plunge.start.x, plunge.start.y, -1};
+    plunge.line = 100;
+    deeper.insert(deeper.begin() + 6, plunge);
+    // Without the first's nearest move, and with a traverse made a feed.
+    std::vector<SCanonMove> without = first;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(alone.move));
+    std::vector<SCanonMove> fedRapid = first;
+    fedRapid[8].kind = ECanonMoveKind::kFeed;
+    const std::vector<std::vector<SCanonMove>> programs{first,   linkedAfter, deeper,
+                                                        without, fedRapid,    {}};
+    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, part, tools);
+    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, part, tools);
+    ASSERT_EQ(gouges.size(), programs.size());
+    ASSERT_EQ(rapids.size(), programs.size());
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        SCOPED_TRACE(k);
+        for (const bool rapid : {false, true}) {
+            const SGougeReport own = rapid ? CheckRapids(programs[k], part, tools)
+                                           : CheckGouges(programs[k], part, tools);
+            const SGougeReport& shared = rapid ? rapids[k] : gouges[k];
+            EXPECT_EQ(shared.samples, own.samples);
+            EXPECT_EQ(shared.gouges, own.gouges);
+            EXPECT_EQ(shared.found, own.found);
+            EXPECT_EQ(shared.margin, own.margin);
+            EXPECT_EQ(shared.distance, own.distance);
+            EXPECT_EQ(shared.line, own.line);
+        }
+    }
+    EXPECT_GT(gouges[0].gouges, 0u);
+    EXPECT_EQ(gouges[2].line, 100);
+}
+
 TEST(CheckGouges, NamesAFeedWithAToolTheTableLacks)
 {
     SCanonMove move;

@@ -169,3 +169,61 @@ std::vector<SPartTriangle> SphereOnPlate()
     out.insert(out.end(), sphere.begin(), sphere.end());
     return out;
 }
+
+std::vector<SPartTriangle> EnclosedRim()
+{
+    // A square floor of half side 15 at z = 0 inside four walls 3 thick and
+    // 15 high, and on the floor a rim of revolution whose profile (radius,
+    // height) rises from r = 6 at 45 degrees, then at 70 degrees to a flat
+    // top 6 high, and falls at 85 degrees; its foot nearly meets the walls.
+    std::vector<SPartTriangle> t;
+    const double w = 15, thick = 3, high = 15, o = w + thick;
+    AddPartQuad(t, {-w, -w, 0}, {w, -w, 0}, {w, w, 0}, {-w, w, 0});
+    const int corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const double ax = corners[k][0], ay = corners[k][1];
+        const double bx = corners[(k + 1) % 4][0], by = corners[(k + 1) % 4][1];
+        AddPartQuad(t, {ax * w, ay * w, 0}, {bx * w, by * w, 0}, {bx * w, by * w, high},
+                    {ax * w, ay * w, high});
+        AddPartQuad(t, {ax * w, ay * w, high}, {bx * w, by * w, high}, {bx * o, by * o, high},
+                    {ax * o, ay * o, high});
+        AddPartQuad(t, {ax * o, ay * o, high}, {bx * o, by * o, high}, {bx * o, by * o, 0},
+                    {ax * o, ay * o, 0});
+    }
+    const auto run = [](double degrees) { return 1 / std::tan(degrees * std::numbers::pi / 180); };
+    const std::pair<double, double> profile[] = {
+        {6, 0}, {9, 3}, {9 + 3 * run(70), 6}, {14, 6}, {14 + 6 * run(85), 0}};
+    const int sides = 96;
+    for (int i = 0; i < sides; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / sides;
+        const double a1 = 2 * std::numbers::pi * (i + 1) / sides;
+        const auto at = [](const std::pair<double, double>& p, double a) {
+            return V{p.first * std::cos(a), p.first * std::sin(a), p.second};
+        };
+        for (std::size_t j = 0; j + 1 < std::size(profile); ++j)
+            AddPartQuad(t, at(profile[j], a0), at(profile[j + 1], a0), at(profile[j + 1], a1),
+                        at(profile[j], a1));
+    }
+    return t;
+}
+
+std::vector<SPartTriangle> NarrowCavity()
+{
+    // A block top at z = 0 over x +-15, y +-10 with a cavity 6 deep: x +-3,
+    // y from -0.7 to 0.7 at the top, its wall at y = 0.7 and its ends
+    // vertical, its wall from y = -0.7 leaning in at 80 degrees to a floor
+    // narrower than the ball.
+    std::vector<SPartTriangle> t;
+    const double x = 15, y = 10, c = 3, y0 = -0.7, y1 = 0.7, z = -6;
+    const double yb = y0 - z / std::tan(80 * std::numbers::pi / 180);
+    AddPartQuad(t, {-x, -y, 0}, {x, -y, 0}, {x, y0, 0}, {-x, y0, 0});
+    AddPartQuad(t, {-x, y1, 0}, {x, y1, 0}, {x, y, 0}, {-x, y, 0});
+    AddPartQuad(t, {-x, y0, 0}, {-c, y0, 0}, {-c, y1, 0}, {-x, y1, 0});
+    AddPartQuad(t, {c, y0, 0}, {x, y0, 0}, {x, y1, 0}, {c, y1, 0});
+    AddPartQuad(t, {-c, y1, 0}, {c, y1, 0}, {c, y1, z}, {-c, y1, z});
+    AddPartQuad(t, {-c, y0, 0}, {-c, yb, z}, {c, yb, z}, {c, y0, 0});
+    AddPartQuad(t, {-c, y0, 0}, {-c, y1, 0}, {-c, y1, z}, {-c, yb, z});
+    AddPartQuad(t, {c, y0, 0}, {c, yb, z}, {c, y1, z}, {c, y1, 0});
+    AddPartQuad(t, {-c, yb, z}, {-c, y1, z}, {c, y1, z}, {c, yb, z});
+    return t;
+}

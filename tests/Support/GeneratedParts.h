@@ -57,3 +57,12 @@ std::vector<SPartTriangle> WheelRim();
 std::vector<SPartTriangle> KnifeEdge();
 std::vector<SPartTriangle> NarrowSlot();
 std::vector<SPartTriangle> SphereOnPlate();
+
+// A rim with flanks of 45, 70 and 85 degrees standing on a floor inside four
+// walls 15 high, its foot nearly meeting them.
+std::vector<SPartTriangle> EnclosedRim();
+
+// A level top with a cavity 6 x 1.4 and 6 deep: one wall vertical, the
+// other leaning in at 80 degrees to a floor narrower than a ball of the
+// model's diagonal / 80.
+std::vector<SPartTriangle> NarrowCavity();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "Support/ScratchFolder.h"
 
@@ -704,16 +705,28 @@ struct SGougeTally
 // once, and most are dismissed once by the box of the run's tips.
 constexpr std::size_t kRunPositions = 32;
 
+// What the check found of each move: its positions and, of them, those
+// nearer the part than their clearance.
+struct SMoveCounts
+{
+    std::size_t samples = 0;
+    std::size_t gouges = 0;
+};
+
+// Tests the moves from first to last but those marked tested, counting each
+// move's positions in counts.
 void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::size_t last,
-                const SPreparedPart& part, const CheckToolTable& tools, SGridScratch& scratch,
-                SGougeTally& tally)
+                const std::vector<bool>& tested, const SPreparedPart& part,
+                const CheckToolTable& tools, SGridScratch& scratch, SGougeTally& tally,
+                std::vector<SMoveCounts>& counts)
 {
     std::vector<std::uint32_t> near;
     for (std::size_t m = first; m < last; ++m) {
         const SCanonMove& move = moves[m];
         const auto found = tools.find(move.tool);
-        if (move.kind == ECanonMoveKind::kTraverse || found == tools.end())
+        if (move.kind == ECanonMoveKind::kTraverse || found == tools.end() || tested[m])
             continue;
+        const std::size_t samples = tally.samples, gouges = tally.gouges;
         const SCheckCutter& cutter = found->second;
         const double reach = cutter.radius + std::max(0.0, cutter.clearance) + kReachSlack;
         const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
@@ -765,6 +778,7 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                     ++tally.gouges;
             }
         }
+        counts[m] = {tally.samples - samples, tally.gouges - gouges};
     }
 }
 
@@ -981,23 +995,34 @@ std::string SGougeReport::Describe() const
     return text.str();
 }
 
-SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
-                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                         unsigned threads)
+namespace {
+
+// One program's check over a prepared part. The moves marked tested were
+// tested before, with counts found there, and seed is the nearest position
+// among them; the rest are tested now.
+struct SProgramCheck
 {
     SGougeReport report;
+    std::vector<SMoveCounts> counts;  // of each move
+    std::optional<SNearestPosition> nearest;
+};
+
+SProgramCheck CheckProgram(const std::vector<SCanonMove>& moves, const SPreparedPart& part,
+                           const CheckToolTable& tools, unsigned threads,
+                           const std::vector<bool>& tested, std::vector<SMoveCounts> counts,
+                           const std::optional<SNearestPosition>& seed)
+{
+    SProgramCheck check;
+    SGougeReport& report = check.report;
     report.errors = UncheckableMoves(moves, tools);
-    double cell = 0;
-    for (const auto& [number, cutter] : tools)
-        cell = std::max(cell, cutter.radius);
-    const SPreparedPart part(triangles, std::max(cell, 1.0));
+    counts.resize(moves.size());
 
     // Tasks of whole moves, cut where they pass kTaskSamples: the same for
     // any number of threads, so that the report is too.
     std::vector<std::size_t> starts{0};
     double length = 0;
     for (std::size_t m = 0; m < moves.size(); ++m) {
-        if (moves[m].kind != ECanonMoveKind::kTraverse)
+        if (moves[m].kind != ECanonMoveKind::kTraverse && !tested[m])
             length += MoveLength(moves[m]);
         if (length >= kTaskSamples * kCheckSampleStep) {
             starts.push_back(m + 1);
@@ -1007,19 +1032,27 @@ SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
     if (starts.back() != moves.size())
         starts.push_back(moves.size());
     const std::size_t tasks = starts.size() - 1;
+    // Each task starts from the nearest position of the moves tested
+    // before: exact values are needed only nearer than it.
     std::vector<SGougeTally> tallies(tasks);
+    for (SGougeTally& tally : tallies)
+        tally.nearest = seed;
     RunTasks(tasks, threads, part.prepared.size(), [&](std::size_t task, SGridScratch& scratch) {
-        CheckMoves(moves, starts[task], starts[task + 1], part, tools, scratch, tallies[task]);
+        CheckMoves(moves, starts[task], starts[task + 1], tested, part, tools, scratch,
+                   tallies[task], counts);
     });
     SGougeTally total;
-    for (const SGougeTally& tally : tallies) {
-        total.samples += tally.samples;
-        total.gouges += tally.gouges;
+    total.nearest = seed;
+    for (const SGougeTally& tally : tallies)
         if (tally.nearest)
             total.Offer(*tally.nearest);
+    for (const SMoveCounts& count : counts) {
+        total.samples += count.samples;
+        total.gouges += count.gouges;
     }
     report.samples = total.samples;
     report.gouges = total.gouges;
+    check.nearest = total.nearest;
     if (total.nearest) {
         report.found = true;
         report.margin = total.nearest->margin;
@@ -1032,7 +1065,127 @@ SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
         report.tool = move.tool;
         report.clearance = tools.at(move.tool).clearance;
     }
-    return report;
+    check.counts = std::move(counts);
+    return check;
+}
+
+SPreparedPart PreparedPart(const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools)
+{
+    double cell = 0;
+    for (const auto& [number, cutter] : tools)
+        cell = std::max(cell, cutter.radius);
+    return SPreparedPart(triangles, std::max(cell, 1.0));
+}
+
+// A move's place and cutter, all that its check depends on.
+bool SameMove(const SCanonMove& a, const SCanonMove& b)
+{
+    return a.kind == b.kind && a.tool == b.tool && a.start == b.start && a.end == b.end &&
+           (a.kind != ECanonMoveKind::kArc ||
+            (a.centre == b.centre && a.axis == b.axis && a.turns == b.turns));
+}
+
+struct SMoveHash
+{
+    std::size_t operator()(const SCanonMove& m) const
+    {
+        std::size_t h = std::hash<int>{}(m.tool);
+        for (const double v : {m.start.x, m.start.y, m.start.z, m.end.x, m.end.y, m.end.z})
+            h = h * 1000003u ^ std::hash<double>{}(v);
+        return h;
+    }
+};
+
+struct SMoveEqual
+{
+    bool operator()(const SCanonMove& a, const SCanonMove& b) const { return SameMove(a, b); }
+};
+
+// The traverses after the first feed, as straight feeds so that they are
+// sampled along their way.
+std::vector<SCanonMove> RapidsAsFeeds(const std::vector<SCanonMove>& moves,
+                                      const CheckToolTable& tools)
+{
+    std::vector<SCanonMove> rapids;
+    bool cutting = false;
+    for (const SCanonMove& move : moves) {
+        cutting = cutting || move.kind != ECanonMoveKind::kTraverse;
+        if (!cutting || move.kind != ECanonMoveKind::kTraverse || !tools.contains(move.tool))
+            continue;
+        SCanonMove straight = move;
+        straight.kind = ECanonMoveKind::kFeed;
+        rapids.push_back(straight);
+    }
+    return rapids;
+}
+}  // namespace
+
+SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
+                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                         unsigned threads)
+{
+    return CheckProgram(moves, PreparedPart(triangles, tools), tools, threads,
+                        std::vector<bool>(moves.size(), false), {}, std::nullopt)
+        .report;
+}
+
+std::vector<SGougeReport>
+CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads)
+{
+    std::vector<SGougeReport> reports;
+    if (programs.empty())
+        return reports;
+    const SPreparedPart part = PreparedPart(triangles, tools);
+    const std::vector<SCanonMove>& first = programs.front();
+    const SProgramCheck reference = CheckProgram(
+        first, part, tools, threads, std::vector<bool>(first.size(), false), {}, std::nullopt);
+    reports.push_back(reference.report);
+    std::unordered_map<SCanonMove, std::size_t, SMoveHash, SMoveEqual> index;
+    for (std::size_t m = first.size(); m-- > 0;)
+        index[first[m]] = m;
+    for (std::size_t k = 1; k < programs.size(); ++k) {
+        const std::vector<SCanonMove>& moves = programs[k];
+        std::vector<bool> tested(moves.size(), false);
+        std::vector<SMoveCounts> counts(moves.size());
+        std::optional<SNearestPosition> seed;
+        bool nearestShared = !reference.nearest;
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const auto twin = index.find(moves[m]);
+            if (twin == index.end())
+                continue;
+            tested[m] = true;
+            counts[m] = reference.counts[twin->second];
+            // The reference's nearest position is the nearest of every move
+            // shared with it; elsewhere the shared moves' nearest is not
+            // known and the program is tested whole.
+            if (!nearestShared && SameMove(moves[m], first[reference.nearest->move])) {
+                nearestShared = true;
+                seed = reference.nearest;
+                seed->move = m;
+            }
+        }
+        if (!nearestShared) {
+            tested.assign(moves.size(), false);
+            counts.assign(moves.size(), {});
+            seed.reset();
+        }
+        reports.push_back(
+            CheckProgram(moves, part, tools, threads, tested, std::move(counts), seed).report);
+    }
+    return reports;
+}
+
+std::vector<SGougeReport>
+CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads)
+{
+    std::vector<std::vector<SCanonMove>> rapids;
+    for (const std::vector<SCanonMove>& moves : programs)
+        rapids.push_back(RapidsAsFeeds(moves, tools));
+    return CheckGougesOfPrograms(rapids, triangles, tools, threads);
 }
 
 std::string SScallopReport::Describe() const
@@ -1173,18 +1326,7 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads)
 {
-    std::vector<SCanonMove> rapids;
-    bool cutting = false;
-    for (const SCanonMove& move : moves) {
-        cutting = cutting || move.kind != ECanonMoveKind::kTraverse;
-        if (!cutting || move.kind != ECanonMoveKind::kTraverse || !tools.contains(move.tool))
-            continue;
-        // Followed as a straight feed, so that it is sampled along its way.
-        SCanonMove straight = move;
-        straight.kind = ECanonMoveKind::kFeed;
-        rapids.push_back(straight);
-    }
-    return CheckGouges(rapids, triangles, tools, threads);
+    return CheckGouges(RapidsAsFeeds(moves, tools), triangles, tools, threads);
 }
 
 bool SPartCheckReport::Passed() const

@@ -161,6 +161,19 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads = 0);
 
+// CheckGouges and CheckRapids of several programs over one part, each
+// report as those give it: a move that a later program shares with the
+// first (the same move of the same tool) is tested once, where the first's
+// nearest position lies in a move both share.
+std::vector<SGougeReport>
+CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads = 0);
+std::vector<SGougeReport>
+CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads = 0);
+
 struct SPartCheckReport
 {
     std::string interpreterErrors;  // what rs274 reported, empty when it read to the end
