@@ -211,7 +211,7 @@ public:
         if (m_resultPushed)
             m_resultIndices.pop_back();
         if (m_marked)
-            m_context.PopMark();
+            m_context.CloseBlock(m_height, m_savedBase);
         if (m_framed)
             m_context.PopFrame();
     }
@@ -221,6 +221,10 @@ public:
     bool m_framed = false;
     bool m_marked = false;
     bool m_resultPushed = false;
+    // The call's mark, kept here rather than in the context's list of marks:
+    // a call opens and closes one, and a list would grow and shrink with it.
+    std::int64_t m_height = 0;
+    std::int64_t m_savedBase = 0;
 
 private:
     CMacroRuntimeContext& m_context;
@@ -247,9 +251,11 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     CInvocation invocation(*this, m_stack.ResultIndices());
     PushFrame();
     invocation.m_framed = true;
-    PushMark();
-    invocation.m_marked = true;
     const std::int64_t entries = m_stack.EntryCount();
+    invocation.m_height = entries;
+    invocation.m_savedBase = m_stack.Base();
+    m_stack.SetBase(entries);
+    invocation.m_marked = true;
     m_stack.ResultIndices().push_back(entries - count - 1);
     invocation.m_resultPushed = true;
     for (std::int64_t i = 0; i < count; ++i) {
