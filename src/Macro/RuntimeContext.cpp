@@ -319,7 +319,7 @@ const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
         return nullptr;
     for (const SBinding& binding : CurrentFrame())
         if (binding.symbol == symbol) {
-            hint.store(binding.index, std::memory_order_relaxed);
+            hint.store(binding.index - m_frameStart, std::memory_order_relaxed);
             return &m_stack.Entry(binding.index);
         }
     return nullptr;

@@ -282,11 +282,15 @@ private:
     // frame that names the symbol is the binding a scan would find.
     // Only locals and parameters name their entries, so a hint that holds
     // needs no look at the symbol's kind.
+    // The hint counts from the frame's first entry: a function's parameters
+    // and locals stand at the same places in every activation, whatever
+    // the height it was called at.
     [[gnu::always_inline]] const CMacroStackEntry*
     HintedBinding(CMacroSymbol* symbol, const std::atomic<std::int64_t>& hint)
     {
-        const std::int64_t at = hint.load(std::memory_order_relaxed);
-        if (at >= m_frameStart && at < m_stack.EntryCount()) {
+        const std::int64_t slot = hint.load(std::memory_order_relaxed);
+        const std::int64_t at = m_frameStart + slot;
+        if (slot >= 0 && at < m_stack.EntryCount()) {
             const CMacroStackEntry& entry = m_stack.Entry(at);
             if (entry.symbol == symbol)
                 return &entry;
