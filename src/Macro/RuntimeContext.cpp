@@ -289,7 +289,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         // The entry names its parameter, as a local's does, so that the
         // variable nodes find it without a scan.
         m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
-        CurrentFrame().push_back({parameter, m_stack.EntryCount() - 1});
+        Bind(parameter, m_stack.EntryCount() - 1);
     }
     function.Execute(*this);
 }
@@ -303,7 +303,7 @@ bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 {
     const std::int64_t index = m_stack.Base() + m_stack.PushDeclared(symbol);
     try {
-        CurrentFrame().push_back({symbol, index});
+        Bind(symbol, index);
     } catch (...) {
         m_stack.Recycle(index, m_stack.EntryCount());
         throw;
@@ -371,6 +371,7 @@ void CMacroRuntimeContext::PushFrame()
     } else {
         m_frames[m_frameCount].clear();
     }
+    m_lastBinding = -1;
     m_frameStart = m_stack.EntryCount();
     m_frameStarts[m_frameCount] = m_frameStart;
     ++m_frameCount;
@@ -381,6 +382,7 @@ void CMacroRuntimeContext::PopFrame()
     if (m_frameCount > 1)
         --m_frameCount;
     m_frameStart = m_frameStarts[m_frameCount - 1];
+    m_lastBinding = LastBindingOf(CurrentFrame());
 }
 
 void CMacroRuntimeContext::ReleaseResources()
@@ -388,6 +390,7 @@ void CMacroRuntimeContext::ReleaseResources()
     m_frameCount = 1;
     m_frameStart = 0;
     m_frames.front().clear();
+    m_lastBinding = -1;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();
