@@ -276,9 +276,9 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
 {
     if (m_type.code != MACRO_TYPE_VOID)
         PushResult(context, m_type, *this);
-    // The call opens its own mark above the arguments: one here would only
-    // be closed again with it.
-    CMacroMarkScope arguments(context);
+    // The call opens its own mark above the arguments, where built-ins read
+    // them: the arguments only need to go when it returns.
+    CMacroHeightScope arguments(context);
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
     context.SetCallSite(SourceName(), SourceLine());
