@@ -72,7 +72,9 @@ bool CMacroFunction::Execute(CMacroRuntimeContext& context)
         context.DeclareLocal(symbol);
     if (m_body)
         for (CMacroNodePtr& statement : *m_body) {
-            CMacroMarkScope mark(context);
+            // As in a block: a statement that reads operands by their place
+            // opens a full mark of its own.
+            CMacroHeightScope mark(context);
             // A return statement answers false and ends the function.
             if (!statement->Evaluate(context))
                 break;

@@ -211,7 +211,7 @@ public:
         if (m_resultPushed)
             m_resultIndices.pop_back();
         if (m_marked)
-            m_context.PopMark();
+            m_context.CloseBlock(m_height, m_savedBase);
         if (m_framed)
             m_context.PopFrame();
     }
@@ -221,6 +221,10 @@ public:
     bool m_framed = false;
     bool m_marked = false;
     bool m_resultPushed = false;
+    // The call's mark, kept here rather than in the context's list of marks:
+    // a call opens and closes one, and a list would grow and shrink with it.
+    std::int64_t m_height = 0;
+    std::int64_t m_savedBase = 0;
 
 private:
     CMacroRuntimeContext& m_context;
@@ -247,9 +251,11 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     CInvocation invocation(*this, m_stack.ResultIndices());
     PushFrame();
     invocation.m_framed = true;
-    PushMark();
-    invocation.m_marked = true;
     const std::int64_t entries = m_stack.EntryCount();
+    invocation.m_height = entries;
+    invocation.m_savedBase = m_stack.Base();
+    m_stack.SetBase(entries);
+    invocation.m_marked = true;
     m_stack.ResultIndices().push_back(entries - count - 1);
     invocation.m_resultPushed = true;
     for (std::int64_t i = 0; i < count; ++i) {
@@ -283,7 +289,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         // The entry names its parameter, as a local's does, so that the
         // variable nodes find it without a scan.
         m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
-        CurrentFrame().push_back({parameter, m_stack.EntryCount() - 1});
+        Bind(parameter, m_stack.EntryCount() - 1);
     }
     function.Execute(*this);
 }
@@ -297,7 +303,7 @@ bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 {
     const std::int64_t index = m_stack.Base() + m_stack.PushDeclared(symbol);
     try {
-        CurrentFrame().push_back({symbol, index});
+        Bind(symbol, index);
     } catch (...) {
         m_stack.Recycle(index, m_stack.EntryCount());
         throw;
@@ -313,7 +319,7 @@ const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
         return nullptr;
     for (const SBinding& binding : CurrentFrame())
         if (binding.symbol == symbol) {
-            hint.store(binding.index, std::memory_order_relaxed);
+            hint.store(binding.index - m_frameStart, std::memory_order_relaxed);
             return &m_stack.Entry(binding.index);
         }
     return nullptr;
@@ -365,6 +371,7 @@ void CMacroRuntimeContext::PushFrame()
     } else {
         m_frames[m_frameCount].clear();
     }
+    m_lastBinding = -1;
     m_frameStart = m_stack.EntryCount();
     m_frameStarts[m_frameCount] = m_frameStart;
     ++m_frameCount;
@@ -375,6 +382,7 @@ void CMacroRuntimeContext::PopFrame()
     if (m_frameCount > 1)
         --m_frameCount;
     m_frameStart = m_frameStarts[m_frameCount - 1];
+    m_lastBinding = LastBindingOf(CurrentFrame());
 }
 
 void CMacroRuntimeContext::ReleaseResources()
@@ -382,6 +390,7 @@ void CMacroRuntimeContext::ReleaseResources()
     m_frameCount = 1;
     m_frameStart = 0;
     m_frames.front().clear();
+    m_lastBinding = -1;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();

@@ -125,10 +125,14 @@ public:
     {
         if (height < m_stack.EntryCount()) {
             // Bindings stand in the order of their entries: those of the
-            // popped entries are the frame's tail.
-            CMacroFrame& frame = CurrentFrame();
-            while (!frame.empty() && frame.back().index >= height)
-                frame.pop_back();
+            // popped entries are the frame's tail. Most blocks bind nothing,
+            // and the frame's last entry, kept here, tells without reading it.
+            if (m_lastBinding >= height) {
+                CMacroFrame& frame = CurrentFrame();
+                while (!frame.empty() && frame.back().index >= height)
+                    frame.pop_back();
+                m_lastBinding = LastBindingOf(frame);
+            }
             m_stack.Recycle(height, m_stack.EntryCount());
         }
         m_stack.SetBase(savedBase);
@@ -274,6 +278,16 @@ private:
     };
 
     CMacroFrame& CurrentFrame() { return m_frames[m_frameCount - 1]; }
+    static std::int64_t LastBindingOf(const CMacroFrame& frame)
+    {
+        return frame.empty() ? -1 : frame.back().index;
+    }
+    // A binding at the end of the current frame.
+    void Bind(CMacroSymbol* symbol, std::int64_t index)
+    {
+        CurrentFrame().push_back({symbol, index});
+        m_lastBinding = index;
+    }
     // The entry bound to a local or parameter in the current frame, or null.
     // An entry that names its symbol is bound to it from its push to its
     // pop, and a symbol is bound at most once in a frame: a block declares
@@ -282,11 +296,15 @@ private:
     // frame that names the symbol is the binding a scan would find.
     // Only locals and parameters name their entries, so a hint that holds
     // needs no look at the symbol's kind.
+    // The hint counts from the frame's first entry: a function's parameters
+    // and locals stand at the same places in every activation, whatever
+    // the height it was called at.
     [[gnu::always_inline]] const CMacroStackEntry*
     HintedBinding(CMacroSymbol* symbol, const std::atomic<std::int64_t>& hint)
     {
-        const std::int64_t at = hint.load(std::memory_order_relaxed);
-        if (at >= m_frameStart && at < m_stack.EntryCount()) {
+        const std::int64_t slot = hint.load(std::memory_order_relaxed);
+        const std::int64_t at = m_frameStart + slot;
+        if (slot >= 0 && at < m_stack.EntryCount()) {
             const CMacroStackEntry& entry = m_stack.Entry(at);
             if (entry.symbol == symbol)
                 return &entry;
@@ -311,6 +329,8 @@ private:
     // current; those past it keep their storage for the next calls.
     std::vector<CMacroFrame> m_frames;
     std::size_t m_frameCount = 1;
+    // The entry of the current frame's last binding, -1 while it has none.
+    std::int64_t m_lastBinding = -1;
     // The entry count when each frame was pushed, and the current frame's:
     // every entry from there up belongs to the running activation.
     std::vector<std::int64_t> m_frameStarts{0};

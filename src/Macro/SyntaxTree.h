@@ -137,9 +137,9 @@ private:
     bool Declare(std::int32_t kind, const CMacroType& type);
 
     CMacroSymbol* m_symbol;
-    // The stack entry that held the variable when last found: only a hint,
-    // checked before use. Atomic so that runs on other threads may share the
-    // tree.
+    // The stack entry that held the variable when last found, counted from
+    // the start of its frame: only a hint, checked before use. Atomic so that
+    // runs on other threads may share the tree.
     std::atomic<std::int64_t> m_bindingHint{-1};
 };
 

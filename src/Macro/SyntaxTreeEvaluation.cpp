@@ -276,10 +276,11 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
 {
     if (m_type.code != MACRO_TYPE_VOID)
         PushResult(context, m_type, *this);
-    CMacroMarkScope arguments(context);
+    // The call opens its own mark above the arguments, where built-ins read
+    // them: the arguments only need to go when it returns.
+    CMacroHeightScope arguments(context);
     for (CMacroNodePtr& argument : *m_arguments)
         argument->Evaluate(context);
-    CMacroMarkScope call(context);
     context.SetCallSite(SourceName(), SourceLine());
     if (!context.CallSymbolFunction(*m_function))
         RaiseAtNode();

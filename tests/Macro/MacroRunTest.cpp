@@ -249,6 +249,34 @@ TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
 
 // Calls nested past the limit fail as a run-time error, leaving the stack
 // as it was, instead of exhausting the native stack; calls within it run.
+// Each activation reads its own parameters and locals, also where the same
+// function runs nested in itself, is called at other heights of the stack
+// (inside an expression, after other temporaries) and binds a reference to
+// a local of its caller.
+TEST(CMacroRuntimeContext, VariablesAreThoseOfTheirOwnActivation)
+{
+    SRunFixture run("void inc(int& r) { r = r + 1; }\n"
+                    "int sum(int n) {\n"
+                    "  if (n == 0) return 0;\n"
+                    "  int a = n;\n"
+                    "  { int b = a * 10; inc(b); a = b + sum(n - 1); }\n"
+                    "  return a;\n"
+                    "}\n"
+                    "void f() { print(sum(3)); print(1 + 2 * sum(2)); "
+                    "print(sum(1) + sum(2) * 100 + sum(0)); }");
+    ASSERT_TRUE(run.compiled);
+    CMacroRuntimeContext context(run.environment);
+    EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+    // sum(1) = 11, sum(2) = 21 + 11, sum(3) = 31 + 32.
+    EXPECT_EQ(g_printed, (std::vector<std::string>{"[i: 63]", "[i: 65]", "[i: 3211]"}));
+    IntList result;
+    IntList three;
+    three.Add(3);
+    EXPECT_TRUE(context.CallFunction("sum", &result, {&three}));
+    EXPECT_EQ(result.ToText(), "[i: 63]");
+    EXPECT_EQ(context.Stack().EntryCount(), 0);
+}
+
 TEST(CMacroRuntimeContext, CallNestingIsLimited)
 {
     SRunFixture run("int down(int n) { return n > 0 ? down(n - 1) + 1 : 0; }\n"
