@@ -191,3 +191,116 @@ TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
 }
 
 }  // namespace
+
+namespace {
+
+// A cone as a CAD system writes one: a line turned a full turn about Z (120)
+// and a face bounded by model-space curves only, the tip 0.034 from the axis.
+struct SConeShape
+{
+    const char* name;
+    double phi;      // where the generatrix, and so the seam, lies about Z
+    bool fromTop;    // the generatrix runs from the wide end to the tip
+    bool axisDown;   // the axis line points down Z: u turns clockwise
+    bool reversed;   // the loop is walked the other way
+    bool tipCircle;  // the loop passes round the tip by its circle
+    bool tipAtTop;   // the tip at z = H, the wide end at z = 0
+};
+
+// A circle about Z at height z from the angle phi, turning counter-clockwise
+// seen from +Z, or clockwise: then a 124 turns it half a turn about X.
+void AddCircle(std::vector<SIGESTestEntry>& entries, double radius, double z, double phi,
+               bool clockwise)
+{
+    const double side = clockwise ? -1 : 1;
+    const std::string start =
+        IGESReal(radius * std::cos(phi)) + "," + IGESReal(side * radius * std::sin(phi));
+    std::int32_t matrix = 0;
+    if (clockwise) {
+        entries.push_back({124, "124,1.,0.,0.,0.,0.,-1.,0.,0.,0.,0.,-1.,0.;", "00010000"});
+        matrix = static_cast<std::int32_t>(2 * entries.size() - 1);
+    }
+    entries.push_back({100, "100," + IGESReal(side * z) + ",0.,0.," + start + "," + start + ";",
+                       "00010000", 0, matrix});
+}
+
+// The entries of the shape, its face the last.
+std::vector<SIGESTestEntry> ConeShapeEntries(const SConeShape& shape, double r, double R, double H)
+{
+    const double zTip = shape.tipAtTop ? H : 0, zWide = shape.tipAtTop ? 0 : H;
+    const auto at = [&](double radius, double z) {
+        return IGESReal(radius * std::cos(shape.phi)) + "," +
+               IGESReal(radius * std::sin(shape.phi)) + "," + IGESReal(z);
+    };
+    const std::string tip = at(r, zTip), wide = at(R, zWide);
+    const auto line = [](const std::string& from, const std::string& to) {
+        return SIGESTestEntry{110, "110," + from + "," + to + ";", "00010000"};
+    };
+    std::vector<SIGESTestEntry> entries{
+        {110, shape.axisDown ? "110,0.,0.,1.,0.,0.,0.;" : "110,0.,0.,0.,0.,0.,1.;", "00010000"},
+        shape.fromTop ? line(wide, tip) : line(tip, wide),
+        {120, "120,1,3,0.," + IGESReal(2 * kPi) + ";", "00010000"},
+    };
+    // With u turning about the axis line: round the tip with u, up the seam,
+    // back round the wide end, down the seam; reversed the other way.
+    const bool uTurnsClockwise = shape.axisDown;
+    std::string composite;
+    std::size_t pieces = 0;
+    const auto piece = [&](const auto& add) {
+        add();
+        composite += "," + std::to_string(2 * entries.size() - 1);
+        ++pieces;
+    };
+    const auto tipCircle = [&](bool withU) {
+        if (shape.tipCircle)
+            piece([&] { AddCircle(entries, r, zTip, shape.phi, withU == uTurnsClockwise); });
+    };
+    if (!shape.reversed)
+        tipCircle(true);
+    piece([&] { entries.push_back(line(tip, wide)); });
+    piece([&] { AddCircle(entries, R, zWide, shape.phi, shape.reversed == uTurnsClockwise); });
+    piece([&] { entries.push_back(line(wide, tip)); });
+    if (shape.reversed)
+        tipCircle(false);
+    entries.push_back({102, "102," + std::to_string(pieces) + composite + ";", "00010000"});
+    const std::string curve = std::to_string(2 * entries.size() - 1);
+    entries.push_back({142, "142,0,5,0," + curve + ",1;", "00010500"});
+    entries.push_back({144, "144,5,1,0," + std::to_string(2 * entries.size() - 1) + ";"});
+    return entries;
+}
+
+TEST(IGESClosedSurface, AConeTipBoundedInModelSpaceIsWholeAtEveryTolerance)
+{
+    const double r = 0.034, R = 5, H = 8.33;
+    const double area = kPi * (R + r) * std::hypot(R - r, H);  // 153.4
+    // Those without the tip circle lost the whole face at the finer
+    // tolerances: a point of the wide circle landed an ulp inside the side
+    // of the parameter box, and the loop along the sides enclosed nothing.
+    const SConeShape shapes[] = {
+        {"the seam and the wide circle only", 1, false, false, false, false, false},
+        {"the same, the generatrix and the axis reversed", 1, true, true, false, false, false},
+        {"round the tip, the loop reversed", 1, false, false, true, true, false},
+        {"the tip at the top", 2.5, false, false, false, false, true},
+        {"round the tip at the top, clockwise", 4, true, true, true, true, true},
+    };
+    for (const SConeShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(ConeShapeEntries(shape, r, R, H), "\n", MillimetreGlobal())),
+                  kIGESLoaded);
+        const CEntityKey key = LoadedKeysOfType(load, 144).at(0);
+        for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
+            SCOPED_TRACE(tolerance);
+            Triangulator triangulator;
+            ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
+                                            TrimmedEvaluator(load.log.database, key), tolerance));
+            const SMeshFigures figures = MeshFigures(triangulator.ResultMesh());
+            EXPECT_EQ(figures.nonManifoldEdges, 0u);
+            EXPECT_LE(figures.nearestToAxis, r + tolerance);
+            EXPECT_LE(figures.area, area + 1e-9);
+            EXPECT_GE(figures.area, area * (1 - std::sqrt(tolerance) / 10));
+        }
+    }
+}
+
+}  // namespace

@@ -18,11 +18,6 @@ const double kPi = std::acos(-1.0);
 
 using SPoint = std::array<double, 3>;
 
-Cxyz<double> AsXyz(const SPoint& p)
-{
-    return {p[0], p[1], p[2]};
-}
-
 std::string Reals(const std::vector<double>& values)
 {
     std::string text;
@@ -177,10 +172,86 @@ Cxyz<double> PlanePosition(double u, double v)
     return kPlaneFoot + U * u + V * v;
 }
 
+// The analytic surfaces of form 1 about a location, an axis and a reference
+// direction: X the reference without its part along the axis, Y = A x X,
+// angles in degrees from X towards Y.
+struct SAxialFrame
+{
+    Cxyz<double> location, axis, x, y;
+
+    SAxialFrame(Cxyz<double> at, Cxyz<double> along, Cxyz<double> reference)
+        : location(at), axis(along / Length(along))
+    {
+        x = reference - axis * Dot(reference, axis);
+        x = x / Length(x);
+        y = Cross(axis, x);
+    }
+
+    Cxyz<double> Around(double degrees) const
+    {
+        const double a = degrees * kPi / 180;
+        return x * std::cos(a) + y * std::sin(a);
+    }
+
+    static std::string Vector(const Cxyz<double>& p) { return Reals({p.x, p.y, p.z}); }
+
+    // The location (116), the axis and the reference (123) at directory
+    // entries 1, 3 and 5, as the surface's form 1 points at them.
+    std::vector<SIGESTestEntry> Entries(const Cxyz<double>& reference) const
+    {
+        std::string at = "116," + Vector(location), along = "123," + Vector(axis),
+                    ref = "123," + Vector(reference);
+        for (std::string* text : {&at, &along, &ref})
+            text->back() = ';';
+        return {{116, at, "00010000"}, {123, along, "00010000"}, {123, ref, "00010000"}};
+    }
+};
+
+// The boundary of the parameter box, walked once round, as a model-space
+// polyline (106 form 12) through points of the formula: each corner of the
+// polyline lies on the surface, whatever the surface's own parameters.
+SIGESTestEntry BoxBoundary(const std::function<Cxyz<double>(double, double)>& position, double u0,
+                           double u1, double v0, double v1)
+{
+    const int steps = 24;
+    std::vector<Cxyz<double>> points;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < steps; ++k) {
+            const double f = static_cast<double>(k) / steps;
+            const double corners[5][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}, {u0, v0}};
+            const auto& a = corners[side];
+            const auto& b = corners[side + 1];
+            points.push_back(position(a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f));
+        }
+    points.push_back(points.front());
+    std::string text = "106,2," + std::to_string(points.size()) + ",";
+    for (const Cxyz<double>& p : points)
+        text += SAxialFrame::Vector(p);
+    text.back() = ';';
+    return {106, text, "00010000", 0, 0, 12};
+}
+
+// The entries of a form-1 analytic surface bounded by the parameter box: its
+// frame at 1 to 5, the surface at 7, the boundary at 9, the curve on the
+// surface at 11 and the face at 13.
+std::vector<SIGESTestEntry>
+BoxedSurface(const SAxialFrame& frame, const Cxyz<double>& reference, SIGESTestEntry surface,
+             const std::function<Cxyz<double>(double, double)>& position, double u0, double u1,
+             double v0, double v1)
+{
+    std::vector<SIGESTestEntry> entries = frame.Entries(reference);
+    surface.form = 1;
+    entries.push_back(surface);
+    entries.push_back(BoxBoundary(position, u0, u1, v0, v1));
+    entries.push_back({142, "142,0,7,0,9,2;", "00010500"});
+    entries.push_back({144, "144,7,1,0,11;"});
+    return entries;
+}
+
 struct SFormulaCase
 {
     const char* name;
-    std::vector<SIGESTestEntry> entries;  // the surface first, its face last
+    std::vector<SIGESTestEntry> entries;  // the face last
     std::int32_t type;
     SDirectSurface direct;
     double tolerance;  // of the tessellation
@@ -243,6 +314,70 @@ std::vector<SFormulaCase> Cases()
                      108,
                      {PlanePosition, -7, 7, -7, 7},
                      0.005});
+    // The analytic surfaces, each about an axis oblique to the model's and a
+    // reference that is not across it.
+    const Cxyz<double> reference{1, 1, 0};
+    const SAxialFrame frame({1, 2, 3}, {0, 0.6, 0.8}, reference);
+    const auto plane = [frame](double u, double v) {
+        return frame.location + frame.x * u + frame.y * v;
+    };
+    cases.push_back(
+        {"plane surface (190)",
+         BoxedSurface(frame, reference, {190, "190,1,3,5;", "00010000"}, plane, -3, 4, -2, 5),
+         190,
+         {plane, -3, 4, -2, 5},
+         0.005});
+    const auto cylinder = [frame](double u, double v) {
+        return frame.location + frame.axis * v + frame.Around(u) * 5.0;
+    };
+    cases.push_back({"right circular cylindrical surface (192)",
+                     BoxedSurface(frame, reference, {192, "192,1,3,5.,5;", "00010000"}, cylinder,
+                                  30, 150, 2, 8),
+                     192,
+                     {cylinder, 30, 150, 2, 8, 180 / kPi},
+                     0.005});
+    // Radius 3 at the location, opening by 20 degrees along the axis.
+    const auto cone = [frame](double u, double v) {
+        return frame.location + frame.axis * v +
+               frame.Around(u) * (3 + v * std::tan(20 * kPi / 180));
+    };
+    cases.push_back({"right circular conical surface (194)",
+                     BoxedSurface(frame, reference, {194, "194,1,3,3.,20.,5;", "00010000"}, cone,
+                                  -40, 200, -4, 5),
+                     194,
+                     // Across u = 0, which form 1 puts at the reference:
+                     // the face lies from 320 to 360 and from 0 to 200.
+                     {cone, -40, 360, -4, 5, 180 / kPi},
+                     0.005});
+    // The whole sphere and the whole torus, poles and seams included: form 1
+    // takes all of u and v, the face no boundary.
+    const auto whole = [&](const char* name, std::int32_t type, const std::string& parameters,
+                           std::function<Cxyz<double>(double, double)> position, double v0,
+                           double v1) {
+        std::vector<SIGESTestEntry> entries = frame.Entries(reference);
+        entries.push_back({type, parameters, "00010000", 0, 0, 1});
+        entries.push_back({144, "144,7,0,0,0;"});
+        cases.push_back(
+            {name, entries, type, {position, 0, 360, v0, v1, 180 / kPi, 180 / kPi}, 0.005});
+    };
+    whole(
+        "spherical surface (196)", 196, "196,1,6.,3,5;",
+        [frame](double u, double v) {
+            const double b = v * kPi / 180;
+            return frame.location + frame.Around(u) * (6 * std::cos(b)) +
+                   frame.axis * (6 * std::sin(b));
+        },
+        -90, 90);
+    // u round the tube from the outer equator towards the axis, v round the
+    // axis.
+    whole(
+        "toroidal surface (198)", 198, "198,1,3,10.,3.,5;",
+        [frame](double u, double v) {
+            const double a = u * kPi / 180;
+            return frame.location + frame.Around(v) * (10 + 3 * std::cos(a)) +
+                   frame.axis * (3 * std::sin(a));
+        },
+        0, 360);
     return cases;
 }
 

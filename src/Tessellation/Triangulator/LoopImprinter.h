@@ -69,6 +69,10 @@ public:
 
     void Snap(LocatedPoint& p, bool parameterTieBreak);
     void SnapToSideOrVertex(LocatedPoint& p, bool parameterTieBreak);
+    // A point on an edge of the triangle a b c takes exactly the u or v that
+    // both ends of that edge have.
+    void KeepSharedParameters(LocatedPoint& p, const PSVertex& a, const PSVertex& b,
+                              const PSVertex& c);
     void PlaceOnEdge(LocatedPoint& p, std::int64_t edge);
     void Reevaluate(LocatedPoint& p);
     void PlaceOnSeamEdge(LocatedPoint& p, bool alongU);

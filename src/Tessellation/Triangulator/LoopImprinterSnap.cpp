@@ -38,6 +38,8 @@ void LoopImprinter::Snap(LocatedPoint& p, bool parameterTieBreak)
     const PSBox& box = Mesh->Box;
     p.U = std::clamp(a.U + (b.U - a.U) * p.Weight1 + (c.U - a.U) * p.Weight2, box.UMin, box.UMax);
     p.V = std::clamp(a.V + (b.V - a.V) * p.Weight1 + (c.V - a.V) * p.Weight2, box.VMin, box.VMax);
+    if (p.OnEdge)
+        KeepSharedParameters(p, a, b, c);
     if (!p.OnEdge || p.GridEdge != kNoIndex)
         return;
     if (p.Weight1 == 0) {
@@ -60,6 +62,21 @@ void LoopImprinter::Snap(LocatedPoint& p, bool parameterTieBreak)
         p.OnVertex = true;
         p.GridVertex = Edge(p.GridEdge).Vertices[p.EdgeParameter == 0 ? 0 : 1];
     }
+}
+
+void LoopImprinter::KeepSharedParameters(LocatedPoint& p, const PSVertex& a, const PSVertex& b,
+                                         const PSVertex& c)
+{
+    // The weights' rounding can leave a point on a grid edge along a side of
+    // the box an ulp inside it; the loop then no longer runs along the side
+    // and a face bounded by the sides is traced as a region of no area.
+    const bool onAC = p.Weight1 == 0, onAB = p.Weight2 == 0;
+    const PSVertex& first = onAC || onAB ? a : b;
+    const PSVertex& second = onAC ? c : (onAB ? b : c);
+    if (first.U == second.U)
+        p.U = first.U;
+    if (first.V == second.V)
+        p.V = first.V;
 }
 
 void LoopImprinter::SnapToSideOrVertex(LocatedPoint& p, bool parameterTieBreak)
