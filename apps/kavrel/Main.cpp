@@ -417,9 +417,11 @@ void ShowPlanMessage(const std::uint8_t* data)
             g_run.lastError = WithoutLevelPrefix(text);
         }
         // The run-time error that ends a cancelled macro is the cancellation.
+        // The place an exception was thrown from is for the log file, not
+        // for the user reading the line.
         if (g_run.showLogLines && !g_cancelSignal) {
             ClearProgress();
-            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fprintf(stderr, "%s\n", WithoutSourceLocation(text).c_str());
         }
         return;
     default:
