@@ -104,19 +104,9 @@ struct SKnownFailure
 };
 
 const SKnownFailure kKnownFailures[] = {
-    // With LinkRetractStyle 0 a Z-level link between passes is not yet
-    // raised over what lies between them.
-    {"sphere", "AreaClearance", "0", "a link cuts through the sphere under the plate"},
-    {"TwoPostsOnPlate", "AreaClearance", "0", "a link cuts into a post"},
-    {"PlateOnPost", "AreaClearance", "0", "a link cuts into the plate"},
-    {"SheetOverFloor", "AreaClearance", "0", "a link cuts into the floor"},
-    {"insert", "AreaClearance", "0", "a link cuts into the stock left on the block"},
-    {"sphere", "Waterline", "0", "a link cuts through the model"},
-    {"30sphere", "Waterline", "0", "a link cuts into the sphere"},
-    {"PlateOnPost", "Waterline", "0", "a link cuts into the plate"},
-    {"SheetOverFloor", "Waterline", "0", "a link cuts up into the sheet"},
-    {"insert", "Waterline", "0", "a link cuts into the block"},
-    {"mount_rush", "Waterline", "0", "a link cuts into a slope"},
+    {"sphere", "Waterline", "0", "a link cuts 0.0099 into the model"},
+    {"SheetOverFloor", "Waterline", "0", "a link cuts 0.0086 up into the sheet"},
+    {"mount_rush", "Waterline", "0", "a link cuts 0.0175 into a slope"},
     {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
     {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
 };

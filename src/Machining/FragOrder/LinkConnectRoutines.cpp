@@ -178,6 +178,7 @@ void CLinkMovementConnect::ConnectWithCurls(double curlOverRadius, double curlDo
         TightenPath(m_startNode, m_endNode);
     }
     RemoveRedundantPoints(m_startNode, m_endNode);
+    RaiseCuttingPieces(m_startNode, m_endNode);
     SplitForClearZones();
 }
 
