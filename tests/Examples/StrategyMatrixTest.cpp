@@ -104,9 +104,6 @@ struct SKnownFailure
 };
 
 const SKnownFailure kKnownFailures[] = {
-    {"sphere", "Waterline", "0", "a link cuts 0.0099 into the model"},
-    {"SheetOverFloor", "Waterline", "0", "a link cuts 0.0086 up into the sheet"},
-    {"mount_rush", "Waterline", "0", "a link cuts 0.0175 into a slope"},
     {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
     {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
 };

@@ -825,6 +825,17 @@ bool CLinkMovementBase::CutterInModel(double x, double y, double z)
     return guarded && guarded->CutterRisesAbove(x, y, tip, m_linker->ClearanceCutter());
 }
 
+double CLinkMovementBase::CheckSpacing() const
+{
+    // Between two drops the cutter sweeps past their footprints by a sliver
+    // of width spacing^2 / 8R at most: the spacing keeps it within the
+    // slack, and never past half a radius.
+    const double radius = m_linker->MachiningCutter().radius;
+    const double slack = ModelSlack();
+    const double spacing = kRegionProbeSpacing * radius;
+    return slack > 0 && radius > 0 ? std::min(spacing, std::sqrt(8 * radius * slack)) : spacing;
+}
+
 double CLinkMovementBase::ModelSlack() const
 {
     return m_spacingTest && m_spacingTest->chordTolerance > 0 ? m_spacingTest->chordTolerance : 0.0;
@@ -852,7 +863,7 @@ bool CLinkMovementBase::StraightPieceClear(const CSCutLConnect& a, const CSCutLC
     const double length = XYDistance(a, b);
     if (!(length > m_minSplitDistance))
         return true;
-    const double spacing = kRegionProbeSpacing * m_linker->MachiningCutter().radius;
+    const double spacing = CheckSpacing();
     const std::int32_t steps =
         spacing > 0 ? std::max(1, static_cast<std::int32_t>(std::ceil(length / spacing))) : 1;
     if (steps > kMaxPathNodes)
@@ -875,7 +886,7 @@ bool CLinkMovementBase::ArcPieceClear(const CSCutLConnect& s, const CSCutLConnec
     // The arc's points at 2^depth equal steps, each span between them
     // judged as a straight span: the arc bends less than a cutter radius
     // over a span.
-    const double spacing = kRegionProbeSpacing * m_linker->MachiningCutter().radius;
+    const double spacing = CheckSpacing();
     const double radius = Length(e.Position() - c.Position());
     const double reach = Pi * std::max(radius, XYDistance(s, e));
     std::int32_t depth = 2;
@@ -912,7 +923,7 @@ void CLinkMovementBase::RaiseCuttingPieces(Node first, Node last)
 {
     if (m_failed)
         return;
-    const double spacing = kRegionProbeSpacing * m_linker->MachiningCutter().radius;
+    const double spacing = CheckSpacing();
     // A point of the path in the model, a curl's tangent point beside a
     // wall, rises out of it first, and the arcs it ends become straight.
     for (Node n = std::next(first); n != last && n != end(); ++n) {

@@ -164,6 +164,8 @@ protected:
     // How far into the model a link's check lets the cutter come: the
     // spacing test's chord tolerance (mm).
     double ModelSlack() const;
+    // How far apart the drops of that check stand along a piece (mm).
+    double CheckSpacing() const;
     // The whole element of a fresh node.
     static CSCutLConnect FreshElement(const Cxyz<double>& p);
 
