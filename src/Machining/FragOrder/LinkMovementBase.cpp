@@ -45,7 +45,10 @@ constexpr double kQuarterTurnSplit = 1.9;
 constexpr float kRadiusAgreement = 0.03f;
 // How many times a span between two drops along a straight piece is halved
 // before a span that still reaches into the model counts as cutting in.
-constexpr std::int32_t kSpanSplitDepth = 6;
+constexpr std::int32_t kSpanSplitDepth = 16;
+// What the check of a link lets the cutter come into the model when the
+// spacing test gives no chord tolerance: rounding (mm).
+constexpr double kLeastModelSlack = 0.0001;
 // An arc of a link is judged at most at 2^this points.
 constexpr std::int32_t kArcSampleDepth = 10;
 
@@ -838,7 +841,9 @@ double CLinkMovementBase::CheckSpacing() const
 
 double CLinkMovementBase::ModelSlack() const
 {
-    return m_spacingTest && m_spacingTest->chordTolerance > 0 ? m_spacingTest->chordTolerance : 0.0;
+    return m_spacingTest && m_spacingTest->chordTolerance > kLeastModelSlack
+               ? m_spacingTest->chordTolerance
+               : kLeastModelSlack;
 }
 
 bool CLinkMovementBase::SpanClear(const Cxyz<double>& p, const Cxyz<double>& q, std::int32_t depth)
@@ -850,11 +855,15 @@ bool CLinkMovementBase::SpanClear(const Cxyz<double>& p, const Cxyz<double>& q, 
     const double low = std::min(p.z, q.z) + slack;
     if (!CutterInModel(p.x, p.y, low) && !CutterInModel(q.x, q.y, low))
         return true;
+    if (CutterInModel(p.x, p.y, p.z + slack) || CutterInModel(q.x, q.y, q.z + slack))
+        return false;
+    // Both ends clear at their own heights, and the span climbs no more
+    // than the slack: the cutter between them comes no deeper than that.
+    if (std::abs(q.z - p.z) <= slack)
+        return true;
     if (depth <= 0 || std::hypot(q.x - p.x, q.y - p.y) < 2 * m_minSplitDistance)
         return false;
     const Cxyz<double> middle = (p + q) * 0.5;
-    if (CutterInModel(middle.x, middle.y, middle.z + slack))
-        return false;
     return SpanClear(p, middle, depth - 1) && SpanClear(middle, q, depth - 1);
 }
 

@@ -74,6 +74,9 @@ double BlockLinkLength(double endClearance, double middleClearance, double r)
 TEST(CLinkMovementConnect, LinkOverABlockTopsOutByStyle)
 {
     SLinkModel model(FloorWithBlock(), 5);
+    // The chords between the path's points on the rounded edge lie this
+    // far inside it at most: within the tolerance, no piece climbs.
+    model.spacing.chordTolerance = 0.01;
     CTestLinker linker(model);
     struct Case
     {
