@@ -91,7 +91,7 @@ const SModel kModels[] = {
 constexpr const char* kDefaults = "defaults";
 const char* const kRetractStyles[] = {"0", "1", "2"};
 
-// Cases that fail today for faults of their own, each with the reason: the
+// Cases known to fail for faults of their own, each with the reason: the
 // case still runs and its result is reported, but it does not fail the
 // matrix. The linkings are named by their retract style, or "defaults",
 // apart by spaces; none stands for every linking of the strategy.
@@ -103,10 +103,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const SKnownFailure kKnownFailures[] = {
-    {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
-    {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
