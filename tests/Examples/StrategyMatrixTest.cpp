@@ -93,7 +93,7 @@ const SModel kModels[] = {
 constexpr const char* kDefaults = "defaults";
 const char* const kRetractStyles[] = {"0", "1", "2"};
 
-// Cases that fail today for faults of their own, each with the reason: the
+// Cases known to fail for faults of their own, each with the reason: the
 // case still runs and its result is reported, but it does not fail the
 // matrix. The linkings are named by their retract style, or "defaults",
 // apart by spaces; none stands for every linking of the strategy.
@@ -105,29 +105,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const SKnownFailure kKnownFailures[] = {
-    // With LinkRetractStyle 0 a Z-level link between passes is not yet
-    // raised over what lies between them.
-    {"sphere", "AreaClearance", "0", "a link cuts through the sphere under the plate"},
-    {"TwoPostsOnPlate", "AreaClearance", "0", "a link cuts into a post"},
-    {"PlateOnPost", "AreaClearance", "0", "a link cuts into the plate"},
-    {"SheetOverFloor", "AreaClearance", "0", "a link cuts into the floor"},
-    {"insert", "AreaClearance", "0", "a link cuts into the stock left on the block"},
-    {"sphere", "Waterline", "0", "a link cuts through the model"},
-    {"30sphere", "Waterline", "0", "a link cuts into the sphere"},
-    {"PlateOnPost", "Waterline", "0", "a link cuts into the plate"},
-    {"SheetOverFloor", "Waterline", "0", "a link cuts up into the sheet"},
-    {"insert", "Waterline", "0", "a link cuts into the block"},
-    {"mount_rush", "Waterline", "0", "a link cuts into a slope"},
-    {"EnclosedRim", "Waterline", "0", "a link cuts 0.66 into a wall"},
-    {"NarrowCavity", "Waterline", "0", "a link cuts 0.0063 into the cavity's wall"},
-    {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
-    {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
-    // The vertical arc leading into a level's pass reaches into the wall
-    // beside the pass's start, and the rapid down to it with it.
-    {"EnclosedRim", "AreaClearance", "", "a lead-in arc cuts 0.32 into a wall by a corner"},
-    {"NarrowCavity", "AreaClearance", "", "a lead-in arc cuts 0.22 into the cavity's end wall"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)

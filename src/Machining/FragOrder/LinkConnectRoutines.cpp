@@ -178,6 +178,7 @@ void CLinkMovementConnect::ConnectWithCurls(double curlOverRadius, double curlDo
         TightenPath(m_startNode, m_endNode);
     }
     RemoveRedundantPoints(m_startNode, m_endNode);
+    RaiseCuttingPieces(m_startNode, m_endNode);
     SplitForClearZones();
 }
 
@@ -415,7 +416,15 @@ void CLinkMovementConnect::BuildWithLeads(CFragQueries* previous, CFragQueries* 
         Retract(heightGiven, height);
     else
         ConnectWithCurls(m_linker->CurlOverRadius(), m_linker->CurlDownRadius());
+    const Node linkStart = m_startNode;
     JoinLeads(out, in);
+    // The leads were made apart from the link between them: each is
+    // checked along its length as the link was.
+    if (!m_failed && linkStart != m_startNode)
+        RaiseCuttingPieces(m_startNode, linkStart);
+    if (!m_failed && m_leadInNode != m_endNode)
+        RaiseCuttingPieces(m_leadInNode, m_endNode);
+    m_pathLength = PathLength(m_startNode, m_endNode);
 }
 
 void CLinkMovementConnect::ConnectWithLeads(CFragQueries* previous, CFragQueries* next,

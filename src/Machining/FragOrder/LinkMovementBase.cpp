@@ -8,6 +8,7 @@
 #include "Core/Exceptions.h"
 #include "Core/FloatCompare.h"
 #include "Core/LogFile.h"
+#include "Core/MathConstants.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
 #include "Geometry/ArcSpan2D.h"
@@ -42,6 +43,14 @@ constexpr double kHorizontalSweepLimit = 0.2;
 constexpr double kQuarterTurnSplit = 1.9;
 // Two radii of one arc may differ by this share of the end radius.
 constexpr float kRadiusAgreement = 0.03f;
+// How many times a span between two drops along a straight piece is halved
+// before a span that still reaches into the model counts as cutting in.
+constexpr std::int32_t kSpanSplitDepth = 16;
+// What the check of a link lets the cutter come into the model when the
+// spacing test gives no chord tolerance: rounding (mm).
+constexpr double kLeastModelSlack = 0.0001;
+// An arc of a link is judged at most at 2^this points.
+constexpr std::int32_t kArcSampleDepth = 10;
 
 // The passes families whose roughing levels have regions.
 constexpr std::int32_t kFamilyAreaClearance = 2;
@@ -805,6 +814,190 @@ void CLinkMovementBase::LiftPath(Node first, Node last)
             }
         }
         SplitSegment(s, n, wander);
+    }
+}
+
+bool CLinkMovementBase::CutterInModel(double x, double y, double z)
+{
+    // The path stands the Z thickness over the tip of the cutter that the
+    // drops take, which is grown only sideways by the thickness.
+    const double tip = z - std::min(m_startClearance, m_endClearance);
+    if (m_linker->SurfacesBoxSet().CutterRisesAbove(x, y, tip, m_linker->MachiningCutter()))
+        return true;
+    EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
+    return guarded && guarded->CutterRisesAbove(x, y, tip, m_linker->ClearanceCutter());
+}
+
+double CLinkMovementBase::CheckSpacing() const
+{
+    // Between two drops the cutter sweeps past their footprints by a sliver
+    // of width spacing^2 / 8R at most: the spacing keeps it within the
+    // slack, and never past half a radius.
+    const double radius = m_linker->MachiningCutter().radius;
+    const double slack = ModelSlack();
+    const double spacing = kRegionProbeSpacing * radius;
+    return slack > 0 && radius > 0 ? std::min(spacing, std::sqrt(8 * radius * slack)) : spacing;
+}
+
+double CLinkMovementBase::ModelSlack() const
+{
+    return m_spacingTest && m_spacingTest->chordTolerance > kLeastModelSlack
+               ? m_spacingTest->chordTolerance
+               : kLeastModelSlack;
+}
+
+bool CLinkMovementBase::SpanClear(const Cxyz<double>& p, const Cxyz<double>& q, std::int32_t depth)
+{
+    // The cutter anywhere between p and q stands within their two
+    // footprints and no lower than the lower of them: clear of the model
+    // at that height over both, the span is clear.
+    const double slack = ModelSlack();
+    const double low = std::min(p.z, q.z) + slack;
+    if (!CutterInModel(p.x, p.y, low) && !CutterInModel(q.x, q.y, low))
+        return true;
+    if (CutterInModel(p.x, p.y, p.z + slack) || CutterInModel(q.x, q.y, q.z + slack))
+        return false;
+    // Both ends clear at their own heights, and the span climbs no more
+    // than the slack: the cutter between them comes no deeper than that.
+    if (std::abs(q.z - p.z) <= slack)
+        return true;
+    if (depth <= 0 || std::hypot(q.x - p.x, q.y - p.y) < 2 * m_minSplitDistance)
+        return false;
+    const Cxyz<double> middle = (p + q) * 0.5;
+    return SpanClear(p, middle, depth - 1) && SpanClear(middle, q, depth - 1);
+}
+
+bool CLinkMovementBase::StraightPieceClear(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    const double length = XYDistance(a, b);
+    if (!(length > m_minSplitDistance))
+        return true;
+    const double spacing = CheckSpacing();
+    const std::int32_t steps =
+        spacing > 0 ? std::max(1, static_cast<std::int32_t>(std::ceil(length / spacing))) : 1;
+    if (steps > kMaxPathNodes)
+        return false;
+    Cxyz<double> p = a.Position();
+    for (std::int32_t k = 1; k <= steps; ++k) {
+        const Cxyz<double> q =
+            k == steps ? b.Position()
+                       : a.Position() + (b.Position() - a.Position()) * (double(k) / steps);
+        if (!SpanClear(p, q, kSpanSplitDepth))
+            return false;
+        p = q;
+    }
+    return true;
+}
+
+bool CLinkMovementBase::ArcPieceClear(const CSCutLConnect& s, const CSCutLConnect& c,
+                                      const CSCutLConnect& e)
+{
+    // The arc's points at 2^depth equal steps, each span between them
+    // judged as a straight span: the arc bends less than a cutter radius
+    // over a span.
+    const double spacing = CheckSpacing();
+    const double radius = Length(e.Position() - c.Position());
+    const double reach = Pi * std::max(radius, XYDistance(s, e));
+    std::int32_t depth = 2;
+    while (depth < kArcSampleDepth && spacing > 0 && reach / (1 << depth) > spacing)
+        ++depth;
+    const std::int32_t count = 1 << depth;
+    std::vector<Cxyz<double>> points(count + 1);
+    points[0] = s.Position();
+    points[count] = e.Position();
+    if (c.IsVerticalCentre()) {
+        const bool over = c.IsOver();
+        for (std::int32_t step = count; step > 1; step /= 2)
+            for (std::int32_t k = 0; k < count; k += step) {
+                const CSCutLConnect a = FreshElement(points[k]);
+                const CSCutLConnect b = FreshElement(points[k + step]);
+                points[k + step / 2] = SidedArcMidpoint(a, c, b, over);
+            }
+    } else {
+        const ArcSpan2D arc{
+            c.x, c.y, std::hypot(s.x - c.x, s.y - c.y), s.x, s.y, e.x, e.y, c.IsClockwise()};
+        for (std::int32_t k = 1; k < count; ++k) {
+            const double t = static_cast<double>(k) / count;
+            const Cxy<double> at = arc.PointAtParameter(t);
+            points[k] = {at.x, at.y, s.z + t * (e.z - s.z)};
+        }
+    }
+    for (std::int32_t k = 0; k < count; ++k)
+        if (!SpanClear(points[k], points[k + 1], kSpanSplitDepth))
+            return false;
+    return true;
+}
+
+void CLinkMovementBase::RaiseCuttingPieces(Node first, Node last)
+{
+    if (m_failed)
+        return;
+    const double spacing = CheckSpacing();
+    // A point of the path in the model, a curl's tangent point beside a
+    // wall, rises out of it first, and the arcs it ends become straight.
+    for (Node n = std::next(first); n != last && n != end(); ++n) {
+        if (n->IsArcCentre() || !CutterInModel(n->x, n->y, n->z + ModelSlack()))
+            continue;
+        const double clearance = ClearanceOf(n->cutterChoice);
+        CSCutLConnect probe = FreshElement({n->x, n->y, n->z - clearance});
+        LiftPoint(probe, n->cutterChoice);
+        const double before = n->z;
+        n->z = std::max(n->z, probe.z + clearance);
+        NoteRaise(before, n->z);
+        m_raised = true;
+        m_topHeight = std::max(m_topHeight, n->z);
+        if (std::prev(n)->IsArcCentre())
+            RemoveNode(std::prev(n));
+        if (std::next(n) != end() && std::next(n)->IsArcCentre())
+            RemoveNode(std::next(n));
+    }
+    for (Node s = first; s != last && s != end();) {
+        Node n = std::next(s);
+        if (n == end())
+            break;
+        if (n->IsArcCentre()) {
+            const Node e = std::next(n);
+            if (e == end())
+                break;
+            if (ArcPieceClear(*s, *n, *e)) {
+                s = e;
+                continue;
+            }
+            // The arc gives way to the straight climb, level and descent
+            // below.
+            RemoveNode(n);
+            n = e;
+        } else if (StraightPieceClear(*s, *n)) {
+            s = n;
+            continue;
+        }
+        const std::int32_t choice = n->cutterChoice;
+        const double clearance = ClearanceOf(choice);
+        const double length = XYDistance(*s, *n);
+        const std::int32_t steps =
+            spacing > 0 ? std::clamp(static_cast<std::int32_t>(std::ceil(length / spacing)), 1,
+                                     kMaxPathNodes)
+                        : 1;
+        double top = std::max(s->z, n->z);
+        for (std::int32_t k = 0; k <= steps; ++k) {
+            Cxyz<double> at = AlongInPlan(*s, *n, double(k) / steps);
+            at.z = std::min(s->z, n->z) - clearance;
+            CSCutLConnect probe = FreshElement(at);
+            LiftPoint(probe, choice);
+            top = std::max(top, probe.z + clearance);
+        }
+        m_raised = true;
+        NoteRaise(std::max(s->z, n->z), top);
+        m_topHeight = std::max(m_topHeight, top);
+        if (top > s->z)
+            InsertElementBefore(n, FreshElement({s->x, s->y, top}), kKindPoint, choice);
+        if (top > n->z)
+            InsertElementBefore(n, FreshElement({n->x, n->y, top}), kKindPoint, choice);
+        if (OverNodeCap()) {
+            Fail("the path needs more than the most points a link may have");
+            return;
+        }
+        s = n;
     }
 }
 

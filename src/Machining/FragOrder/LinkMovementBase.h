@@ -116,6 +116,19 @@ public:
     // check asks for one.
     bool StraightCutsIn(const CSCutLConnect& a, const CSCutLConnect& b);
     void LiftPath(Node first, Node last);
+    // Whether the machining cutter of the path at the height z over (x, y)
+    // stands in the surfaces, or the clearance cutter in the protected
+    // surfaces.
+    bool CutterInModel(double x, double y, double z);
+    // Whether the straight piece from a to b keeps the cutter out of the
+    // model along its whole length, not only at its points.
+    bool StraightPieceClear(const CSCutLConnect& a, const CSCutLConnect& b);
+    // The same for the arc from s about the centre c to e.
+    bool ArcPieceClear(const CSCutLConnect& s, const CSCutLConnect& c, const CSCutLConnect& e);
+    // Each straight piece of the finished path that would cut into the
+    // model becomes a climb above its start, a level move at the height
+    // that clears the model under the whole piece, and a descent.
+    void RaiseCuttingPieces(Node first, Node last);
     void RemoveRedundantPoints(Node first, Node last);
     // An arc whose two radii differ by more than 3 % raises "Unspecified
     // exception." after an error line naming it.
@@ -147,6 +160,12 @@ protected:
     // and a warning naming the ends.
     void Fail(const char* reason);
     bool OverNodeCap() const { return m_pointCount > kMaxPathNodes; }
+    bool SpanClear(const Cxyz<double>& p, const Cxyz<double>& q, std::int32_t depth);
+    // How far into the model a link's check lets the cutter come: the
+    // spacing test's chord tolerance (mm).
+    double ModelSlack() const;
+    // How far apart the drops of that check stand along a piece (mm).
+    double CheckSpacing() const;
     // The whole element of a fresh node.
     static CSCutLConnect FreshElement(const Cxyz<double>& p);
 

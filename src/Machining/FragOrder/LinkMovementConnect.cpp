@@ -306,6 +306,7 @@ void CLinkMovementConnect::BuildLink(const Cxyz<double>& start, const Cxyz<doubl
             TightenPath(m_startNode, m_endNode);
         }
         RemoveRedundantPoints(m_startNode, m_endNode);
+        RaiseCuttingPieces(m_startNode, m_endNode);
         if (style3) {
             if (m_startNode->IsWandered())
                 m_startNode->SetPosition(m_startPoint);

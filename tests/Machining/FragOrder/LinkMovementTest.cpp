@@ -74,6 +74,9 @@ double BlockLinkLength(double endClearance, double middleClearance, double r)
 TEST(CLinkMovementConnect, LinkOverABlockTopsOutByStyle)
 {
     SLinkModel model(FloorWithBlock(), 5);
+    // The chords between the path's points on the rounded edge lie this
+    // far inside it at most: within the tolerance, no piece climbs.
+    model.spacing.chordTolerance = 0.01;
     CTestLinker linker(model);
     struct Case
     {
@@ -99,6 +102,62 @@ TEST(CLinkMovementConnect, LinkOverABlockTopsOutByStyle)
         EXPECT_NEAR(move.TopHeight(), c.top, 1e-6);
         EXPECT_TRUE(move.Raised());
         EXPECT_NEAR(move.LinkLength(), BlockLinkLength(2, c.middleClearance, 5), 0.05);
+    }
+}
+
+// A straight piece whose ends clear the block may still cut its edge or
+// pass through it between them: the piece climbs at its start, crosses at
+// the height that clears the block under its whole length and comes down
+// at its end. A piece over everything stays as it is.
+TEST(CLinkMovementConnect, PiecesThatWouldCutTheModelClimbOverIt)
+{
+    SLinkModel model(FloorWithBlock(), 5);
+    model.spacing.chordTolerance = 0.002;
+    CTestLinker linker(model);
+    struct Case
+    {
+        const char* what;
+        Cxyz<double> from, to;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"up across the block's edge", {30, 0, 3}, {45, 0, 12}, true},
+        {"down across the block's edge", {45, 0, 12}, {30, 0, 3}, true},
+        {"level through the block", {30, 0, 2}, {70, 0, 2}, true},
+        {"high over the block", {30, 0, 20}, {70, 0, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderedFragEntry style;
+        style.kind = 1;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        Add(move, c.from);
+        Add(move, c.to);
+        move.RaiseCuttingPieces(move.begin(), std::prev(move.end()));
+        const std::vector<CSCutLConnect> nodes = PathNodes(move);
+        ASSERT_GE(nodes.size(), 2u);
+        EXPECT_EQ(nodes.front().Position(), c.from);
+        EXPECT_EQ(nodes.back().Position(), c.to);
+        EXPECT_EQ(move.Raised(), c.raised);
+        if (!c.raised)
+            EXPECT_EQ(nodes.size(), 2u);
+        // Brute force along every piece: the ball never below its tip
+        // height over the model by more than the chord tolerance.
+        double worst = 1e9;
+        Cxyz<double> at{};
+        for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+            ASSERT_FALSE(nodes[k + 1].IsArcCentre());
+            const Cxyz<double> a = nodes[k].Position(), b = nodes[k + 1].Position();
+            for (int step = 0; step <= 1000; ++step) {
+                const Cxyz<double> p = a + (b - a) * (step / 1000.0);
+                const double over = p.z - model.Tip(p.x, p.y);
+                if (over < worst) {
+                    worst = over;
+                    at = p;
+                }
+            }
+        }
+        EXPECT_GE(worst, -0.0025) << "at " << at.x << " " << at.y << " " << at.z;
     }
 }
 
