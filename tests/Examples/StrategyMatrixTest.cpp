@@ -117,8 +117,6 @@ const SKnownFailure kKnownFailures[] = {
     {"SheetOverFloor", "Waterline", "0", "a link cuts up into the sheet"},
     {"insert", "Waterline", "0", "a link cuts into the block"},
     {"mount_rush", "Waterline", "0", "a link cuts into a slope"},
-    {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
-    {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
