@@ -124,13 +124,14 @@ void PrintTo(const SFoldedLevelJob& job, std::ostream* out)
     *out << "Stepdown " << job.stepdown << " PosZLo " << job.lo;
 }
 
-// At these values some level of the waterlines leaves pockets whose loops run
-// out and back along themselves, and their diagrams meet a bisector tangent
-// to a site: the plan kept the rest and gave up each such pocket by name.
+// At the first three values some level of the waterlines leaves pockets
+// whose loops run out and back along themselves, and their diagrams meet a
+// bisector tangent to a site: the plan kept the rest and gave up each such
+// pocket by name. At the last three a lead between levels joins its loop
+// straight to the far end of its arc, along a slope that the join grazed.
 const SFoldedLevelJob kFoldedLevelJobs[] = {
-    {0.624, std::nan("")},
-    {0.5525, std::nan("")},
-    {0.624, -6},
+    {0.624, std::nan("")},  {0.5525, std::nan("")}, {0.624, -6},
+    {0.5225, std::nan("")}, {0.56, std::nan("")},   {0.5625, std::nan("")},
 };
 
 class ZLevelFoldedLevelJob : public ZLevelRealModelJob,

@@ -402,7 +402,29 @@ bool CLinkMovementBase::ChordMayGouge(const CSCutLConnect& a, const CSCutLConnec
     const Cxyz<double> middle = a.Position() + d * 0.5;
     CSCutLConnect probe = FreshElement(middle);
     LiftPoint(probe, m_startChoice);
-    return probe.z - middle.z > tolerance;
+    if (probe.z - middle.z > tolerance)
+        return true;
+    // Between a point on the model and one that stands free of it the model
+    // falls away from the cutter somewhere, maybe over an open edge that the
+    // chord clips near its end while the middle hangs free: such a piece is
+    // halved until it is too short to clip anything.
+    return (a.contact.code != 0) != (b.contact.code != 0);
+}
+
+bool CLinkMovementBase::ArcSagsPastChordTolerance(const CSCutLConnect& s, const CSCutLConnect& c,
+                                                  const CSCutLConnect& e) const
+{
+    // An arc under its centre runs below its chord, which is all the chord's
+    // tests see, and one probe at its middle misses what rises beside it:
+    // it is halved until it lies as near its chord as a chord may come to
+    // the part. Over level regions the lifts follow the regions' heights,
+    // not the model, and their crossings split the arcs.
+    const double tolerance = m_spacingTest ? m_spacingTest->chordTolerance : -1;
+    if (!(tolerance > 0) || m_levelRegions)
+        return false;
+    const double r = Length(e.Position() - c.Position());
+    const double half = Length(e.Position() - s.Position()) / 2;
+    return half < r && r - std::sqrt(r * r - half * half) > tolerance;
 }
 
 bool CLinkMovementBase::StraightCutsIn(const CSCutLConnect& a, const CSCutLConnect& b)
@@ -418,13 +440,26 @@ bool CLinkMovementBase::StraightCutsIn(const CSCutLConnect& a, const CSCutLConne
     CSCutLConnect far = b;
     if (raised(far))
         return true;
+    // The ends of such a move carry no contact to judge its pieces by, and
+    // one of them lies on the cut: a piece is known clear only when its ends
+    // are and it is short enough that no part of the model, grown by the
+    // corner, fits between them deeper than the chord tolerance. A corner
+    // of no radius gives no such bound; the chord test judges its pieces.
+    const double corner = m_startCutter->cornerRadius;
+    const auto mayCutIn = [&](const CSCutLConnect& p, const CSCutLConnect& q) {
+        if (!(corner > 0))
+            return ChordMayGouge(p, q);
+        const double tolerance = m_spacingTest->chordTolerance;
+        return tolerance > 0 &&
+               ChordSagitta(Length(q.Position() - p.Position()), corner) > tolerance;
+    };
     std::vector<std::pair<CSCutLConnect, CSCutLConnect>> pieces{{a, far}};
     std::int32_t probes = 0;
     while (!pieces.empty()) {
         const auto [p, q] = pieces.back();
         pieces.pop_back();
         if (SameXY(p, q) || XYDistance(p, q) < m_minSplitDistance || !m_spacingTest ||
-            !(m_spacingTest->NeedsSplit(Sample(p), Sample(q)) || ChordMayGouge(p, q)))
+            !(m_spacingTest->NeedsSplit(Sample(p), Sample(q)) || mayCutIn(p, q)))
             continue;
         // A move that needs more probes than a link may have points is
         // not known to be clear.
@@ -728,7 +763,8 @@ void CLinkMovementBase::LiftPath(Node first, Node last)
                 s = e;
                 continue;
             }
-            if ((s->x - n->x) * (e->x - n->x) + (s->y - n->y) * (e->y - n->y) < 0) {
+            if ((s->x - n->x) * (e->x - n->x) + (s->y - n->y) * (e->y - n->y) < 0 ||
+                ArcSagsPastChordTolerance(*s, *n, *e)) {
                 LiftVerticalArc(s, n, e);
                 continue;
             }
@@ -1001,6 +1037,23 @@ void CLinkMovementBase::RaiseCuttingPieces(Node first, Node last)
     }
 }
 
+bool CLinkMovementBase::PassesUnderPoints(Node a, Node c) const
+{
+    const double dx = c->x - a->x, dy = c->y - a->y;
+    const double length2 = dx * dx + dy * dy;
+    if (!(length2 > 0))
+        return false;
+    const double allowance = m_spacingTest ? std::max(m_spacingTest->chordTolerance, 0.0) : 0;
+    for (Node n = std::next(a); n != c && n != end(); ++n) {
+        if (n->IsArcCentre())
+            continue;
+        const double t = std::clamp(((n->x - a->x) * dx + (n->y - a->y) * dy) / length2, 0.0, 1.0);
+        if (n->z - (a->z + t * (c->z - a->z)) > allowance)
+            return true;
+    }
+    return false;
+}
+
 void CLinkMovementBase::RemoveRedundantPoints(Node first, Node last)
 {
     if (m_pointCount == 2 || m_levelRegions)
@@ -1009,9 +1062,12 @@ void CLinkMovementBase::RemoveRedundantPoints(Node first, Node last)
     FirstThreePoints(first, a, b, c);
     while (b != end() && c != end()) {
         const bool straight = std::next(a) == b && std::next(b) == c;
+        // A point the path was lifted to is where the cutter touches: the
+        // chords' tests judge the model between samples, but a chord under
+        // a known touching point cuts in whatever they say.
         if (straight && !b->IsRampPoint() && CanRemovePoint(b) &&
             a->cutterChoice == b->cutterChoice && b->cutterChoice == c->cutterChoice &&
-            !PieceNeedsSplit(*a, *c)) {
+            !PassesUnderPoints(a, c) && !PieceNeedsSplit(*a, *c)) {
             RemoveNode(b);
             b = c;
         } else {

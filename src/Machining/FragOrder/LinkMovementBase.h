@@ -108,8 +108,16 @@ public:
     bool PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
     // Whether the cutter could come deeper into the model than the spacing
     // test's chord tolerance along the piece: by the contact normals at its
-    // ends, else by a drop halfway along it.
+    // ends, else by a drop halfway along it; always when one end is on the
+    // model and the other free of it.
     bool ChordMayGouge(const CSCutLConnect& a, const CSCutLConnect& b);
+    // Whether the straight piece from a to c passes lower than the chord
+    // tolerance under a point of the path between them, freed or not.
+    bool PassesUnderPoints(Node a, Node c) const;
+    // Whether the vertical arc from s about c to e lies farther below its
+    // chord than the spacing test's chord tolerance.
+    bool ArcSagsPastChordTolerance(const CSCutLConnect& s, const CSCutLConnect& c,
+                                   const CSCutLConnect& e) const;
     // Whether a straight move from a to b, cut as it stands, would bring the
     // start cutter into the model: its far end and, as link pieces are
     // split, midpoints along it wherever the spacing test or the chord

@@ -167,12 +167,8 @@ void EvaZProfilePlan::DoPockets(std::int32_t mode, LiveWorkUnit& unit)
                 // The rest of the level is kept: the user is told where the
                 // region that was given up lies.
                 CLogFilePtr(kLogWarning, GetDatabase())
-                    .AppendText("Region left unmachined at x ")
-                    .AppendDouble(FailedRegionAt.x)
-                    .AppendText(", y ")
-                    .AppendDouble(FailedRegionAt.y)
-                    .AppendText(" at level ")
-                    .AppendDouble(w.LevelZ);
+                    .AppendString(MessageText(kMsgRegionLeftUnmachined, FailedRegionAt.x,
+                                              FailedRegionAt.y, w.LevelZ));
                 break;
             }
         }

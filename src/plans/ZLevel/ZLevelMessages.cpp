@@ -8,6 +8,7 @@ const SMessageText kZLevelMessages[] = {
     {kMsgMachiningProfilesFailed, "Failed to calculate machining profiles at level %f"},
     {kMsgZProfileNotToDepth, "Z Profile Passes have not gone to depth"},
     {kMsgZProfileLevelFailed, "Failed to create Z profile at Z level %f."},
+    {kMsgRegionLeftUnmachined, "Region left unmachined at x %f, y %f at level %f"},
 };
 }  // namespace
 

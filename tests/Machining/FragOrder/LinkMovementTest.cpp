@@ -764,3 +764,31 @@ TEST(CLinkMovementConnect, CrossingsAtOneParameterGiveOnePoint)
     EXPECT_GE(middle.z, 5);
     EXPECT_TRUE(move.Raised());
 }
+
+// A link from the top of a block down past its open edge, with nothing
+// below: its points past the edge hang free of the model, and a piece from
+// the last point on the top to one of them must not clip the rounded edge
+// between, though the drop halfway along finds nothing.
+TEST(CLinkMovementConnect, LinkOffAnOpenEdgeClearsTheEdge)
+{
+    // The machining tolerance; the linker holds its chords to half of it.
+    constexpr double kTolerance = 0.005;
+    std::vector<LinkFacet> facets;
+    AddBlock(facets, 0, -20, 50, 20, 10);
+    SLinkModel model(facets, 1.25, 0.5, 0.01);
+    model.spacing.chordTolerance = kTolerance / 2;
+    CTestLinker linker(model);
+    for (const double depth : {2.0, 4.0, 8.0}) {
+        SCOPED_TRACE(testing::Message() << "end " << depth << " below the top");
+        const Cxyz<double> start{47, 0, 10};
+        const Cxyz<double> end{52.5, 1, 10 - depth};
+        OrderedFragEntry style;
+        style.kind = 1;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        move.BuildLink(start, end, true);
+        ASSERT_FALSE(move.Failed());
+        for (const Cxyz<double>& p : SamplePath(move, 0.002))
+            ASSERT_GE(p.z, model.Tip(p.x, p.y) - kTolerance - 1e-9)
+                << "at " << p.x << " " << p.y << " " << p.z;
+    }
+}
