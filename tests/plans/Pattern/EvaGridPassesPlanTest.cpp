@@ -382,7 +382,8 @@ TEST(EvaGridPassesPlan, ACreaseSettlesWithoutALeastSpacing)
 {
     // Halving towards the crease reaches two drops with no place between
     // them; they are as close as the sampling can place them.
-    SSamplingEngine<EvaRasterPassesPlan> e({{StepMinHorizontalChange, "0"}}, true);
+    SSamplingEngine<EvaRasterPassesPlan> e({{StepMinHorizontalChange, "0"}, {ContactAngleHi, "45"}},
+                                           true);
     CutList list;
     EXPECT_TRUE(e.engine->ProjectSegment(list, {40, 29}, {60, 29}, false));
     ASSERT_FALSE(list.empty());
@@ -390,6 +391,15 @@ TEST(EvaGridPassesPlan, ACreaseSettlesWithoutALeastSpacing)
     EXPECT_NEAR(list.back().position.z, 5, 1e-6);
     EXPECT_LT(e.engine->DropCount(), e.engine->DropsAllowed(20));
     EXPECT_TRUE(e.Warnings().empty());
+
+    // The marking halves towards where the ramp leaves the contact angle
+    // limit, down to the same two drops.
+    e.engine->MarkCutPoints(list);
+    const auto flagged = [](const CSCutL& p) { return (p.contact.code & InRegionFlag) != 0; };
+    EXPECT_TRUE(flagged(list.front()));
+    EXPECT_TRUE(flagged(list.back()));
+    EXPECT_TRUE(
+        std::any_of(list.begin(), list.end(), [&](const CSCutL& p) { return !flagged(p); }));
 }
 
 // Past x = 20.05 a drop lands on one of sixteen levels 3 apart, drawn
