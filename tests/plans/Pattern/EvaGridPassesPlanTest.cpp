@@ -410,7 +410,6 @@ class CRestlessRaster : public EvaRasterPassesPlan
 public:
     using EvaRasterPassesPlan::EvaRasterPassesPlan;
 
-protected:
     CSCutL Drop(const Cxy<double>& at) override
     {
         CSCutL point = EvaRasterPassesPlan::Drop(at);
@@ -466,6 +465,19 @@ TEST(EvaGridPassesPlan, SamplingThatNeverSettlesStopsAtItsBoundKeepsThePassAndSa
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find("did not settle"), std::string::npos) << warnings[0];
     }
+}
+
+TEST(EvaGridPassesPlan, ChordHalvingThatNeverSettlesStopsAtItsBound)
+{
+    SSamplingEngine<CRestlessRaster> e({{StepMinHorizontalChange, "0"}}, false);
+    CutList list{e.engine->Drop({20, 20}), e.engine->Drop({20.04, 20}), e.engine->Drop({20.1, 20})};
+    const std::uint64_t before = e.engine->DropCount();
+    EXPECT_FALSE(e.engine->SettleChords(list, list.begin(), 100));
+    EXPECT_LE(e.engine->DropCount() - before, 100u);
+    // The flat chord stays; the list ends before the chord left unsettled.
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.front().position.x, 20);
+    EXPECT_LT(list.back().position.x, 20.1);
 }
 
 TEST(EvaGridPassesPlan, PatternsPastTwentyBitIndicesFail)
