@@ -7,7 +7,8 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
-#include "Core/Messages.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Display/EvaTessArea.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
@@ -39,8 +40,15 @@ constexpr double kLeastClipBand = 1e-4;  // mm
 // cannot meet the model: coarser than float spacing of coordinates at 1 m.
 constexpr double kReachSlack = 1e-3;  // mm
 
-// A segment sampled by more drops than this has met a spacing test that
-// never settles; the run fails rather than hang.
+// The drops a segment may take: a sampling that settles needs a few for
+// each least spacing along it (the bisection down to that spacing, then the
+// chords halved), so this many for each means one that never settles, with
+// a floor for short segments and a ceiling for long ones. A least spacing
+// finer than float coordinates at 1 m (6e-5 mm) tells no stored points
+// apart, so the count is taken at no finer spacing than this.
+constexpr double kDropsPerLeastSpacing = 16;
+constexpr double kFinestCountedSpacing = 1e-4;  // mm
+constexpr std::uint64_t kLeastDropsPerSegment = 4096;
 constexpr std::uint64_t kMaxDropsPerSegment = 50'000'000;
 
 CGridVal GridCode(FGridC& grid, std::uint64_t position)
@@ -85,6 +93,15 @@ Cxy<double> XY(const CSCutL& p)
 Cxy<double> Midpoint(const CSCutL& a, const CSCutL& b)
 {
     return {(a.position.x + b.position.x) * 0.5, (a.position.y + b.position.y) * 0.5};
+}
+
+// Whether a drop halfway between the two lands at neither: two points as
+// close as doubles allow have no place between them.
+bool HasPlaceBetween(const CSCutL& a, const CSCutL& b)
+{
+    const Cxy<double> m = Midpoint(a, b);
+    const auto same = [&](const CSCutL& p) { return m.x == p.position.x && m.y == p.position.y; };
+    return !same(a) && !same(b);
 }
 
 bool FiniteXY(const FloatBox& box)
@@ -375,24 +392,29 @@ void EvaGridPassesPlan::ProjectPasses(ProjectedPasses& output, LiveWorkUnit& uni
         LiveWorkUnit child(unit, static_cast<float>(i + 1) / static_cast<float>(p));
         PassCutLists& lists = output.emplace_back();
         for (const PatternPolyline& polyline : PassPolylines[i]) {
-            CutList& list = lists.emplace_back();
-            for (std::size_t j = 1; j < polyline.size(); ++j)
-                ProjectWithinReach(list, PatternPoint(polyline[j - 1]), PatternPoint(polyline[j]),
-                                   j != 1);
+            lists.emplace_back();
+            for (std::size_t j = 1; j < polyline.size(); ++j) {
+                if (ProjectWithinReach(lists.back(), PatternPoint(polyline[j - 1]),
+                                       PatternPoint(polyline[j]), j != 1))
+                    continue;
+                // The cut ends where the sampling settled and starts again at
+                // the next segment, so that the linking goes round the part
+                // that could not be sampled.
+                TellUnsettledSampling();
+                lists.emplace_back();
+            }
         }
         child.SetProgress(-1.0f);
     }
 }
 
-void EvaGridPassesPlan::ProjectWithinReach(CutList& list, const Cxy<double>& P,
+bool EvaGridPassesPlan::ProjectWithinReach(CutList& list, const Cxy<double>& P,
                                            const Cxy<double>& Q, bool continuing)
 {
     const std::optional<std::pair<double, double>> inside =
         m_reach ? ClipToBox(P, Q, *m_reach) : std::optional<std::pair<double, double>>{{0, 1}};
-    if (inside && inside->first == 0 && inside->second == 1) {
-        ProjectSegment(list, P, Q, continuing);
-        return;
-    }
+    if (inside && inside->first == 0 && inside->second == 1)
+        return ProjectSegment(list, P, Q, continuing);
     // Beyond the reach the cutter rests on the floor all along: the ends of
     // that stretch are all its samples, and the sampling starts afresh where
     // the segment enters the reach.
@@ -402,36 +424,60 @@ void EvaGridPassesPlan::ProjectWithinReach(CutList& list, const Cxy<double>& P,
         const Cxy<double> d{Q.x - P.x, Q.y - P.y};
         const Cxy<double> from{P.x + inside->first * d.x, P.y + inside->first * d.y};
         const Cxy<double> to{P.x + inside->second * d.x, P.y + inside->second * d.y};
-        ProjectSegment(list, from, to, inside->first == 0);
+        if (!ProjectSegment(list, from, to, inside->first == 0))
+            return false;
         if (inside->second == 1)
-            return;
+            return true;
     }
     list.push_back(Drop(Q));
+    return true;
 }
 
-void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, const Cxy<double>& Q,
+std::uint64_t EvaGridPassesPlan::DropsAllowed(double length) const
+{
+    const double counted =
+        std::max(std::min(StepControl().minHorizontalChange, StepControl().machTolerance),
+                 kFinestCountedSpacing);
+    const double drops =
+        static_cast<double>(kLeastDropsPerSegment) + kDropsPerLeastSpacing * length / counted;
+    // Not a number (a spacing that is none) takes the ceiling.
+    return drops < static_cast<double>(kMaxDropsPerSegment) ? static_cast<std::uint64_t>(drops)
+                                                            : kMaxDropsPerSegment;
+}
+
+bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, const Cxy<double>& Q,
                                        bool continuing)
 {
     const Cxy<double> d{Q.x - P.x, Q.y - P.y};
     const double L = std::hypot(d.x, d.y);
     const double hMin = StepControl().minHorizontalChange;
+    const std::uint64_t allowed = DropsAllowed(L);
+    std::uint64_t made = 0;
+    auto drop = [&](const Cxy<double>& at) {
+        ++made;
+        return Drop(at);
+    };
     if (!continuing || list.empty())
-        list.push_back(Drop(P));
+        list.push_back(drop(P));
     const auto first = std::prev(list.end());
     auto at = [&](double t) { return L == 0 ? P : Cxy<double>{P.x + t * d.x, P.y + t * d.y}; };
     auto parameterOf = [&](const CSCutL& g) {
         return L == 0 ? 0.5 : ((g.position.x - P.x) * d.x + (g.position.y - P.y) * d.y) / (L * L);
     };
 
+    // Every point up to the last one is settled when a step begins; a step
+    // that runs out of drops is taken back to it.
+    bool settled = true;
     double t = 0;
     double next = NextParameter(0, d, L, list.back());
-    for (std::uint64_t drops = 0;; ++drops) {
-        if (drops > kMaxDropsPerSegment)
-            ThrowSourceLocationException("plans\\Pattern\\EvaGridPassesPlan", 262,
-                                         kMsgGenericAlgorithmFailure);
+    for (;;) {
         next = std::min(std::max(next, t), 1.0);
         const auto A = std::prev(list.end());
-        list.push_back(Drop(at(next)));
+        if (made >= allowed) {
+            settled = false;
+            break;
+        }
+        list.push_back(drop(at(next)));
         const auto B = std::prev(list.end());
         if (!NeedsSplit(*A, *B)) {
             t = next;
@@ -444,16 +490,24 @@ void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
         // Refine backwards from the new point: halve every pair that needs
         // it, and drop the points a later one makes redundant.
         auto C = B;
-        while (C != A) {
+        while (C != A && settled) {
             const auto D = std::prev(C);
-            if (NeedsSplit(*D, *C)) {
-                list.insert(C, Drop(XYDistance(*D, *C) > 0 ? Midpoint(*D, *C) : XY(*D)));
+            if (NeedsSplit(*D, *C) && HasPlaceBetween(*D, *C)) {
+                if (made >= allowed) {
+                    settled = false;
+                    break;
+                }
+                list.insert(C, drop(Midpoint(*D, *C)));
                 continue;
             }
             const auto last = std::prev(list.end());
             if (D != A && !NeedsSplit(*D, *last))
                 list.erase(C, last);
             C = D;
+        }
+        if (!settled) {
+            list.erase(std::next(A), list.end());
+            break;
         }
 
         // Thin out: from each anchor, jump to the farthest point that still
@@ -496,10 +550,12 @@ void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
             break;
         next = NextParameter(t, d, L, list.back());
     }
-    SettleChords(list, first);
+    // The points kept are settled chord by chord all the same: the cut
+    // follows them.
+    return SettleChords(list, first, allowed) && settled;
 }
 
-void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
+bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std::uint64_t allowed)
 {
     // The spacing test bounds the cusp by the contact normals at the ends,
     // which a crease between them hides, and it takes no chord shorter than
@@ -510,16 +566,24 @@ void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
     const double tolerance = StepControl().machTolerance;
     const double hMin = StepControl().minHorizontalChange;
     const CCutter& cutter = GetCutter();
+    std::uint64_t made = 0;
     for (auto a = from; a != list.end() && std::next(a) != list.end();) {
         const auto b = std::next(a);
         const double dxy = XYDistance(*a, *b);
         const bool shortest = dxy <= 2 * hMin;
         const bool safe = dxy <= tolerance || ChordSagitta(Length(b->position - a->position),
                                                            cutter.cornerRadius) <= tolerance;
-        if (shortest && safe) {
+        if ((shortest && safe) || !HasPlaceBetween(*a, *b)) {
             a = b;
             continue;
         }
+        // A chord that is not known to be safe is not cut: the list ends
+        // before it.
+        if (made >= allowed) {
+            list.erase(b, list.end());
+            return false;
+        }
+        ++made;
         const CSCutL mid = Drop(Midpoint(*a, *b));
         const double off = mid.position.z - (a->position.z + b->position.z) * 0.5;
         bool split = !shortest && std::abs(off) > tolerance;
@@ -532,6 +596,15 @@ void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
         else
             a = b;
     }
+    return true;
+}
+
+void EvaGridPassesPlan::TellUnsettledSampling()
+{
+    if (m_unsettledTold)
+        return;
+    m_unsettledTold = true;
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(MessageText(kMsgPatternSamplingUnsettled));
 }
 
 bool EvaGridPassesPlan::AcceptedInMode(const CSCutL& point, bool secondary)
@@ -581,7 +654,8 @@ void EvaGridPassesPlan::MarkCutPoints(CutList& list)
             const auto V = std::next(U);
             const bool clean =
                 side == fx && AcceptedInMode(*U, false) == fx && AcceptedInMode(*V, false) == fy;
-            if (XYDistance(*U, *V) <= hMin || (!NeedsSplit(*U, *V) && !clean)) {
+            if (XYDistance(*U, *V) <= hMin || !HasPlaceBetween(*U, *V) ||
+                (!NeedsSplit(*U, *V) && !clean)) {
                 if (U != X)
                     SetFlag(*U, side);
                 if (clean)

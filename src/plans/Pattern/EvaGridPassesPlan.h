@@ -105,14 +105,20 @@ public:
     void ProjectPasses(ProjectedPasses& output, LiveWorkUnit& unit);
     // ProjectSegment over the part of the segment where a drop can meet the
     // model; beyond it the cutter rests on the floor, sampled at its ends.
-    void ProjectWithinReach(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
+    bool ProjectWithinReach(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
                             bool continuing);
-    void ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
+    // Appends the segment's samples. False when the sampling did not settle
+    // within DropsAllowed: the list then ends at the last settled point,
+    // short of the segment's end.
+    bool ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
                         bool continuing);
     // Halves the chords from the point on whose midway drop strays beyond
     // StepMachTolerance, and those along which the cutter could come deeper
-    // into the model than it.
-    void SettleChords(CutList& list, CutList::iterator from);
+    // into the model than it. False when that takes more than allowed
+    // drops: the list then ends before the first chord left unsettled.
+    bool SettleChords(CutList& list, CutList::iterator from, std::uint64_t allowed);
+    // The drops the sampling of a segment of the length may take.
+    std::uint64_t DropsAllowed(double length) const;
     void MarkCutPoints(CutList& list);
     void WriteCutList(const CutList& list, bool hasLine, const PassLine& line);
 
@@ -143,6 +149,8 @@ private:
     // Whether a drop at the point can meet anything; without a known reach,
     // every point can.
     bool InReach(const Cxy<double>& at) const;
+    // Warns, once a run, that a pass left out what it could not sample.
+    void TellUnsettledSampling();
 
     SampleSpacingTest m_spacing;
     // Only its chord check is on: whether the cutter can gouge along a chord.
@@ -150,6 +158,7 @@ private:
     double m_dropStart = 0;
     std::uint64_t m_drops = 0;
     bool m_strictSegments = false;
+    bool m_unsettledTold = false;
     // The model's box grown by the cutter's reach, when the drops meet
     // nothing but the model's facets: outside it every drop rests on the
     // floor as m_floorDrop does, wherever the boundaries reach.

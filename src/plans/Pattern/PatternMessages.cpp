@@ -15,6 +15,10 @@ const SMessageText kPatternMessages[] = {
     {kMsgMorphToleranceNotPositive,
      "The curve tolerance (SpiralLinearisationTolerance) of morphed passes must be a number "
      "greater than 0; the passes were not made."},
+    {kMsgPatternSamplingUnsettled,
+     "The cutter positions along a pass did not settle within the drops a segment may take; "
+     "the cut stops where they settled and starts again at the next segment, leaving the rest "
+     "unmachined. A larger minimum horizontal step (StepMinHorizontalChange) settles them."},
 };
 }  // namespace
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "Core/LiveWorkUnit.h"
 #include "Support/FailureText.h"
+#include "Support/LogCapture.h"
 #include "plans/Pattern/EvaLinearPassesPlan.h"
 #include "plans/Pattern/PatternFixture.h"
 
@@ -335,6 +339,145 @@ TEST(EvaGridPassesPlan, FlatSamplingStepsByTheMaximumSpacing)
         EXPECT_LT(b->position.x, a->position.x);
         EXPECT_LE(a->position.x - b->position.x, most + 1e-9);
     }
+}
+
+// A raster evaluator of the kind over a flat model or a step, which keeps
+// the lines its run logs.
+struct SSamplingLog
+{
+    CCollectingLogWindow window;
+};
+
+template <class Engine> struct SSamplingEngine : SSamplingLog, SPatternDatabase
+{
+    SSamplingEngine(std::vector<std::pair<std::int32_t, CString>> texts, bool step)
+    {
+        database.SetLogSink(std::make_unique<LogSink>("test", LogSink::kWindowMode, &window));
+        texts.insert(texts.begin(), {MachStepover, "5"});
+        // A floor and, past x = 50, a block 5 high: the ramp between the
+        // grid's points is a crease at its foot where the contact jumps.
+        const auto block = [](double x, double) { return x < 50 ? 0.0 : 5.0; };
+        const CEntityKey surfaces =
+            step ? MakeHeightfield(block, 0, 100, 0, 58, 1) : MakeFlatSurfaces(0);
+        plan = MakeBallPlan(5124, texts, MakeBoundaries({Box(0, 100, 0, 58)}), surfaces);
+        engine = std::make_unique<Engine>(database, plan);
+        LiveWorkUnit unit;
+        engine->PrepareModel(unit);
+    }
+
+    std::vector<std::string> Warnings()
+    {
+        std::vector<std::string> out;
+        for (const CCollectingLogWindow::SLine& line : window.Lines())
+            if (line.text.starts_with("warning: "))
+                out.push_back(line.text);
+        return out;
+    }
+
+    CEntityKey plan = kNoEntity;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST(EvaGridPassesPlan, ACreaseSettlesWithoutALeastSpacing)
+{
+    // Halving towards the crease reaches two drops with no place between
+    // them; they are as close as the sampling can place them.
+    SSamplingEngine<EvaRasterPassesPlan> e({{StepMinHorizontalChange, "0"}, {ContactAngleHi, "45"}},
+                                           true);
+    CutList list;
+    EXPECT_TRUE(e.engine->ProjectSegment(list, {40, 29}, {60, 29}, false));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back().position.x, 60);
+    EXPECT_NEAR(list.back().position.z, 5, 1e-6);
+    EXPECT_LT(e.engine->DropCount(), e.engine->DropsAllowed(20));
+    EXPECT_TRUE(e.Warnings().empty());
+
+    // The marking halves towards where the ramp leaves the contact angle
+    // limit, down to the same two drops.
+    e.engine->MarkCutPoints(list);
+    const auto flagged = [](const CSCutL& p) { return (p.contact.code & InRegionFlag) != 0; };
+    EXPECT_TRUE(flagged(list.front()));
+    EXPECT_TRUE(flagged(list.back()));
+    EXPECT_TRUE(
+        std::any_of(list.begin(), list.end(), [&](const CSCutL& p) { return !flagged(p); }));
+}
+
+// Past x = 20.05 a drop lands on one of sixteen levels 3 apart, drawn
+// from its place: almost no two drops agree in height, however close, and
+// the sampling there never settles.
+class CRestlessRaster : public EvaRasterPassesPlan
+{
+public:
+    using EvaRasterPassesPlan::EvaRasterPassesPlan;
+
+    CSCutL Drop(const Cxy<double>& at) override
+    {
+        CSCutL point = EvaRasterPassesPlan::Drop(at);
+        const std::uint64_t draw = std::bit_cast<std::uint64_t>(at.x) * 0x9E3779B97F4A7C15u;
+        if (at.x > 20.05)
+            point.position.z = 3.0 * static_cast<double>(draw >> 60);
+        return point;
+    }
+};
+
+TEST(EvaGridPassesPlan, SamplingThatNeverSettlesStopsAtItsBoundKeepsThePassAndSaysSoOnce)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* leastSpacing;
+    };
+    const SCase cases[] = {
+        {"no least spacing", "0"},
+        {"a least spacing finer than float coordinates", "0.0000001"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSamplingEngine<CRestlessRaster> e(
+            {{StepMinHorizontalChange, c.leastSpacing}, {MaxHorizontalStepChange, "0.01"}}, false);
+        // One pass of two segments, both into the restless stretch.
+        for (const float x : {20.0f, 20.1f, 20.2f})
+            e.engine->PatternPoints.AppendPoint({x, 20, 0});
+        e.engine->PassPolylines.emplace_back().emplace_back() = {0, 1, 2};
+        ProjectedPasses projected;
+        LiveWorkUnit unit;
+        e.engine->ProjectPasses(projected, unit);
+
+        // Each segment took no more than its bound, for the sampling and for
+        // the chords.
+        EXPECT_LE(e.engine->DropCount(), 4 * e.engine->DropsAllowed(0.1) + 2);
+        ASSERT_EQ(projected.size(), 1u);
+        const PassCutLists& lists = projected[0];
+        ASSERT_GE(lists.size(), 2u);
+        // The cut keeps the settled stretch up to the restless one, then
+        // starts again at the next segment.
+        const CutList& first = lists[0];
+        ASSERT_GE(first.size(), 3u);
+        EXPECT_EQ(first.front().position.x, 20);
+        EXPECT_LT(first.back().position.x, 20.1);
+        const auto flat = std::count_if(first.begin(), first.end(), [](const CSCutL& p) {
+            return p.position.x <= 20.05 && p.position.z == 0;
+        });
+        EXPECT_GE(flat, 3);
+        ASSERT_FALSE(lists[1].empty());
+        EXPECT_NEAR(lists[1].front().position.x, 20.1, 1e-6);
+        const std::vector<std::string> warnings = e.Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("did not settle"), std::string::npos) << warnings[0];
+    }
+}
+
+TEST(EvaGridPassesPlan, ChordHalvingThatNeverSettlesStopsAtItsBound)
+{
+    SSamplingEngine<CRestlessRaster> e({{StepMinHorizontalChange, "0"}}, false);
+    CutList list{e.engine->Drop({20, 20}), e.engine->Drop({20.04, 20}), e.engine->Drop({20.1, 20})};
+    const std::uint64_t before = e.engine->DropCount();
+    EXPECT_FALSE(e.engine->SettleChords(list, list.begin(), 100));
+    EXPECT_LE(e.engine->DropCount() - before, 100u);
+    // The flat chord stays; the list ends before the chord left unsettled.
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.front().position.x, 20);
+    EXPECT_LT(list.back().position.x, 20.1);
 }
 
 TEST(EvaGridPassesPlan, PatternsPastTwentyBitIndicesFail)
