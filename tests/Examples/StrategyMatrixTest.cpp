@@ -123,10 +123,6 @@ const SKnownFailure kKnownFailures[] = {
     {"NarrowCavity", "Waterline", "0", "a link cuts 0.0063 into the cavity's wall"},
     {"mount_rush", "Pencil", "", "a vertical lead-in cuts 0.012 deep before its pass"},
     {"mount_rush", "Raster45", "", "a surface link cuts 0.0076 deep down the model's open edge"},
-    // The vertical arc leading into a level's pass reaches into the wall
-    // beside the pass's start, and the rapid down to it with it.
-    {"EnclosedRim", "AreaClearance", "", "a lead-in arc cuts 0.32 into a wall by a corner"},
-    {"NarrowCavity", "AreaClearance", "", "a lead-in arc cuts 0.22 into the cavity's end wall"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,

@@ -312,10 +312,17 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
     const double across = std::hypot(direction.x, direction.y);
     const Cxy<double> d =
         across > 0 ? Cxy<double>{direction.x / across, direction.y / across} : Cxy<double>{0, 0};
-    const double radius = m_settings->LinkVerticalLeadInRadius;
+    double radius = m_settings->LinkVerticalLeadInRadius;
     const Cxyz<double> top{at.point.x, at.point.y, at.point.z + rise};
-    const Cxyz<double> leadStart =
-        radius > 0 ? Cxyz<double>{top.x - d.x * radius, top.y - d.y * radius, top.z + radius} : top;
+    const Cxyz<double> centre{top.x, top.y, top.z + radius};
+    Cxyz<double> leadStart{top.x - d.x * radius, top.y - d.y * radius, top.z + radius};
+    // Beside a wall the arc, and the descent to its start, would reach into
+    // the model behind the ramp's start: the ramp then starts from straight
+    // above, with no arc.
+    if (!(radius > 0) || IsVerticalArcBlocked(leadStart, centre, top)) {
+        radius = 0;
+        leadStart = top;
+    }
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
     if (m_settings->RetractStyleNonZero) {
         BuildRetractLink(answer, left.end, leadStart);
@@ -328,7 +335,7 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
     }
     if (radius > 0) {
         toolpath.StartPass(leadStart, true, CPipeThinToolpath::kGeneralPassKind, false);
-        toolpath.AddVerticalArcPoint(top, {top.x, top.y, top.z + radius}, radius, false);
+        toolpath.AddVerticalArcPoint(top, centre, radius, false);
         toolpath.EndChain();
     }
     WriteLinkPieces(toolpath, kTypeTessToolpathRampDown, answer);
