@@ -105,12 +105,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    // The vertical arc leading into a level's pass reaches into the wall
-    // beside the pass's start, and the rapid down to it with it.
-    {"EnclosedRim", "AreaClearance", "", "a lead-in arc cuts 0.32 into a wall by a corner"},
-    {"NarrowCavity", "AreaClearance", "", "a lead-in arc cuts 0.22 into the cavity's end wall"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)

@@ -314,8 +314,16 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
         across > 0 ? Cxy<double>{direction.x / across, direction.y / across} : Cxy<double>{0, 0};
     const double radius = m_settings->LinkVerticalLeadInRadius;
     const Cxyz<double> top{at.point.x, at.point.y, at.point.z + rise};
-    const Cxyz<double> leadStart =
+    const Cxyz<double> centre{top.x, top.y, top.z + radius};
+    Cxyz<double> leadStart =
         radius > 0 ? Cxyz<double>{top.x - d.x * radius, top.y - d.y * radius, top.z + radius} : top;
+    // Beside a wall the arc, and the descent to its start, would reach into
+    // the model behind the ramp's start: the arc is left out and the tool
+    // feeds straight down onto the ramp's top from the arc's height, so the
+    // rapid still stops as high above the part.
+    const bool arc = radius > 0 && !IsVerticalArcBlocked(leadStart, centre, top);
+    if (!arc)
+        leadStart = centre;
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
     if (m_settings->RetractStyleNonZero) {
         BuildRetractLink(answer, left.end, leadStart);
@@ -328,7 +336,10 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
     }
     if (radius > 0) {
         toolpath.StartPass(leadStart, true, CPipeThinToolpath::kGeneralPassKind, false);
-        toolpath.AddVerticalArcPoint(top, {top.x, top.y, top.z + radius}, radius, false);
+        if (arc)
+            toolpath.AddVerticalArcPoint(top, centre, radius, false);
+        else
+            toolpath.AddPoint(top, true);
         toolpath.EndChain();
     }
     WriteLinkPieces(toolpath, kTypeTessToolpathRampDown, answer);

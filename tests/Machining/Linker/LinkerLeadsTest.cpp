@@ -648,3 +648,67 @@ TEST(HorizontalLeads, TheLeadInTrimSearchProbesTheQuarterTheLeadRuns)
         EXPECT_EQ(arc, c.arc);
     }
 }
+
+// The vertical arc onto the top of a ramp along a closed pass runs back
+// along the pass's start direction. With a wall standing behind the start
+// the arc, and the descent to it, would reach into the wall: the ramp's top
+// is then reached from straight above.
+TEST(VerticalLeads, TheArcOntoARampGivesWayToAWallBehindItsStart)
+{
+    struct SCase
+    {
+        const char* name;
+        bool wall;
+    };
+    for (const SCase c : {SCase{"open floor", false}, SCase{"a wall behind the start", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::array<Cxyz<float>, 3>> facets = BlockTops({{-80, 80, -80, 80}}, -10);
+        if (c.wall) {
+            const std::vector<std::array<Cxyz<float>, 3>> wall =
+                BlockTops({{-80, -4, -40, 40}}, 30);
+            facets.insert(facets.end(), wall.begin(), wall.end());
+        }
+        SOwnEngineRun run(facets);
+        run.settings.LinkVerticalLeadInRadius = 10;
+        run.settings.RetractStyleNonZero = true;
+        run.settings.RetractStyleIs2 = true;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey from = LevelCut(run.database, {10, 20, 0}, {30, 20, 0});
+        const CEntityKey loop = CreateWholePassFrag(
+            run.database,
+            CreateTestToolpath(run.database,
+                               {{{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}, {0, 0, 0}},
+                                {0, 1, 1, 1, 1},
+                                {},
+                                0.0}),
+            kTypeTestToolpath);
+        {
+            CEntityHolderW<CToolpathFrag> held;
+            held.Attach(&run.database, loop);
+            held->closed = true;
+        }
+        FragPosition start;
+        {
+            CFragQueriesHolder queries(run.database, loop, Quaternion{0, 0, 0, 1}, 0);
+            start = queries->GetFragStartPosition();
+        }
+        const double rise = 3;
+        const EntityList keys =
+            engine.LinkIntoFragAt(from, loop, start, rise, OrderedFragEntry{2}, false);
+        ASSERT_GT(keys.Size(), 0u);
+        std::vector<Cxyz<double>> points;
+        for (const CEntityKey key : keys.Elements()) {
+            const std::vector<Cxyz<double>> piece = run.Vertices(key, 0.5);
+            points.insert(points.end(), piece.begin(), piece.end());
+        }
+        ASSERT_FALSE(points.empty());
+        EXPECT_TRUE(Near(points.back(), {0, 0, rise})) << "it ends on the ramp's top";
+        const bool arcStart = std::any_of(points.begin(), points.end(), [&](const auto& p) {
+            return Near(p, {-10, 0, rise + 10});
+        });
+        EXPECT_EQ(arcStart, !c.wall);
+        const bool towardsWall = std::any_of(points.begin(), points.end(),
+                                             [](const Cxyz<double>& p) { return p.x < -1; });
+        EXPECT_EQ(towardsWall, !c.wall) << "only the arc reaches back past the start";
+    }
+}
