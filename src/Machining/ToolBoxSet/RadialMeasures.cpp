@@ -235,6 +235,12 @@ MeasureRadSegs3D::MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>
     : MZfac{zScale}, start0{start.x, start.y, Scale(start.z)}, end0{end.x, end.y, Scale(end.z)},
       r(r), intervals(intervals)
 {
+    constexpr double kRounding = 1e-7;  // mm, past the reach
+    const double grow = std::abs(r) * kMeasureReachSlack + kRounding;
+    low = {std::min(start0.x, end0.x) - grow, std::min(start0.y, end0.y) - grow,
+           std::min(start0.z, end0.z) - grow};
+    high = {std::max(start0.x, end0.x) + grow, std::max(start0.y, end0.y) + grow,
+            std::max(start0.z, end0.z) + grow};
 }
 
 void MeasureRadSegs3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
@@ -243,6 +249,9 @@ void MeasureRadSegs3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
     Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
     a.z = Scale(a.z);
     b.z = Scale(b.z);
+    if (std::max(a.x, b.x) < low.x || std::min(a.x, b.x) > high.x || std::max(a.y, b.y) < low.y ||
+        std::min(a.y, b.y) > high.y || std::max(a.z, b.z) < low.z || std::min(a.z, b.z) > high.z)
+        return;
     const Segment3D segment = MakeSegment3D(a, b);
     if (segment.LengthSquared() == 0 || !intervals)
         return;

@@ -82,6 +82,9 @@ struct MeasureRadSegs3D : MeasureBase, MZfac
     Cxyz<double> start0, end0;  // Z scaled
     double r;
     IntervalList* intervals;
+    // The subject's box grown a hair past r: a segment wholly outside it
+    // comes nowhere within r, and most that a cell walk reads are.
+    Cxyz<double> low, high;
 };
 
 // Intervals and crossings along a subject arc, in its sweep fractions.

@@ -64,6 +64,41 @@ template <class M> void VisitAroundSubject(ToolBoxSet& set, M& measure)
                       DistanceMargin(measure.dist));
 }
 
+// The nearest distance alone does not hang on the order the segments come
+// in, so its walk reads the cells around the point from the middle outwards
+// and passes over every column and cell that lies farther than the nearest
+// segment found so far: the segment nearer than that crosses a cell at most
+// that far. The slack covers the rounding of the cells' bounds.
+void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
+{
+    const Cxy<double> p{m.point.x, m.point.y};
+    constexpr double kCellSlack = 0.0001;  // mm
+    const auto reachSquared = [&m] {
+        const double reach = m.dist * kMeasureReachSlack + kCellSlack;
+        return reach * reach;
+    };
+    set.NextVisitStamp();
+    const CBoxGrid& grid = set.grid;
+    const double r = std::sqrt(reachSquared());
+    const SCellSpan columns = ClampedCellSpan(grid.CellX(p.x - r), grid.CellX(p.x + r), grid.nx);
+    ForEachMiddleOut(columns.first, columns.count, [&](std::int32_t column) {
+        const double x0 = grid.xBounds[static_cast<std::size_t>(column)];
+        const double x1 = grid.xBounds[static_cast<std::size_t>(column) + 1];
+        const double dx = p.x < x0 ? x0 - p.x : (p.x > x1 ? p.x - x1 : 0);
+        const double w2 = reachSquared() - dx * dx;
+        if (w2 < 0)
+            return true;
+        const double w = std::sqrt(w2);
+        const SCellSpan rows = ClampedCellSpan(grid.CellY(p.y - w), grid.CellY(p.y + w), grid.ny);
+        ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
+            if (CellDistanceSquared(grid, column, row, p.x, p.y) <= reachSquared())
+                VisitCellEntries(set, row * grid.nx + column, m);
+            return true;
+        });
+        return true;
+    });
+}
+
 template <class M> void VisitRadial(ToolBoxSet& set, M& measure, double width)
 {
     VisitMeasureCells(set, measure, measure.radial.P0(), measure.radial.P1(),
@@ -146,7 +181,10 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
     RequireFinite(p, r);
     RequireFinite({zfac});
     MeasurePointDistance3D m(p, r, zfac);
-    VisitToolBoxSet(set, m);
+    if (set.built && r >= 0)
+        VisitNearestCells(set, m);
+    else
+        VisitToolBoxSet(set, m);
     return m.dist;
 }
 

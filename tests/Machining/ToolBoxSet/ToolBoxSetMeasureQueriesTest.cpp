@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
@@ -83,6 +84,20 @@ template <class Query> void ExpectSameEverywhere(SRawRows& rows, Query&& query)
     }
 }
 
+// The answers of measure (a list of numbers) over the rows built at each
+// cell size, bit for bit those over the unbuilt rows.
+template <class Measure>
+void ExpectAnswersAsUnbuilt(SRawRows& rows, Measure&& measure, std::initializer_list<float> sizes)
+{
+    const std::vector<double> unbuilt = measure(rows.Set(0));
+    for (const float size : sizes) {
+        const std::vector<double> built = measure(rows.Set(size));
+        ASSERT_EQ(built.size(), unbuilt.size()) << size;
+        for (std::size_t k = 0; k < built.size(); ++k)
+            EXPECT_EQ(built[k], unbuilt[k]) << "answer " << k << " at cell size " << size;
+    }
+}
+
 TEST(MeasureInteriorDistance2D, SquareAndNestedSquaresAtEveryCellSize)
 {
     struct SCase
@@ -141,15 +156,68 @@ TEST(ToolBoxSetMeasures, ASoupOfSlantedLoopsAnswersAlikeAtEveryCellSize)
         }
         return answers;
     };
-    const std::vector<double> unbuilt = measure(rows.Set(0));
     // Cells much smaller than the reach as well, where a side runs through
     // many cells between its ends.
-    for (const float size : {1.0f, 5.0f, 50.0f}) {
-        const std::vector<double> built = measure(rows.Set(size));
-        ASSERT_EQ(built.size(), unbuilt.size()) << size;
-        for (std::size_t k = 0; k < built.size(); ++k)
-            EXPECT_EQ(built[k], unbuilt[k]) << "answer " << k << " at cell size " << size;
+    ExpectAnswersAsUnbuilt(rows, measure, {1.0f, 5.0f, 50.0f});
+}
+
+// A pass of many short segments, as an offset reference is: the walk that
+// stops at the nearest segment found and the capsule measure's box test
+// must answer as the unbuilt set does, bit for bit, with Z scaled or not
+// and with cells smaller and larger than the reach.
+TEST(ToolBoxSetMeasures, ADensePassAnswersAlikeBuiltAndUnbuilt)
+{
+    SRawRows rows;
+    std::vector<CGridVal> codes;
+    constexpr int kPoints = 1500;
+    for (int k = 0; k < kPoints; ++k) {
+        const double a = 2 * M_PI * k / kPoints;
+        codes.emplace_back(rows.Add({20 * std::cos(a), 20 * std::sin(a), 3 * std::sin(5 * a)}));
     }
+    codes.push_back(codes.front());
+    rows.AddRow(codes, true);
+    std::mt19937 random(4051);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI), across(-2.5, 2.5), z(-4, 4);
+    std::vector<P> probes;
+    for (int k = 0; k < 400; ++k) {
+        const double a = angle(random), d = 20 + across(random);
+        probes.push_back({d * std::cos(a), d * std::sin(a), z(random)});
+    }
+    constexpr double kReach = 2.6, kOffset = 1.3;
+    auto measure = [&](ToolBoxSet& set) {
+        std::vector<double> answers;
+        for (const double zfac : {1.0, 3.0})
+            for (std::size_t k = 0; k < probes.size(); ++k) {
+                const P& p = probes[k];
+                answers.push_back(NearestSegmentDistance3D(p, kReach, set, zfac));
+                const P q{p.x + 0.7, p.y - 0.4, p.z + 0.3};
+                IntervalList intervals;
+                MeasureRadSegs3D capsule(p, q, kOffset, zfac, &intervals);
+                VisitToolBoxSet(set, capsule);
+                answers.push_back(static_cast<double>(intervals.size()));
+                for (const SInterval& i : intervals)
+                    answers.insert(answers.end(), {i.low, i.high});
+            }
+        return answers;
+    };
+    ExpectAnswersAsUnbuilt(rows, measure, {0.5f, 1.0f, 5.0f});
+}
+
+// A subject that passes a hair within the radius of a segment meets it; one
+// a hair beyond does not: the box test drops nothing within reach.
+TEST(MeasureRadSegs3D, ASegmentJustWithinTheRadiusGivesAnInterval)
+{
+    SRawRows rows;
+    rows.AddRow({CGridVal(rows.Add({0, 0, 0})), CGridVal(rows.Add({10, 0, 0}))});
+    constexpr double kRadius = 1.25;
+    for (const float size : kCellSizes)
+        for (const double gap : {-1e-6, 1e-6}) {
+            const double y = kRadius + gap;
+            IntervalList intervals;
+            MeasureRadSegs3D capsule({5, y, -3}, {5, y, 3}, kRadius, 1, &intervals);
+            VisitToolBoxSet(rows.Set(size), capsule);
+            EXPECT_EQ(intervals.empty(), gap > 0) << size << " " << gap;
+        }
 }
 
 TEST(MeasureGridNInteriorDistance2D, ReadsOneGridOfThree)
