@@ -43,6 +43,37 @@ float BoxDistanceSquared2D(const FloatBox& box, double x, double y)
     return box.DistanceSquared(p);
 }
 
+// Past the relative slack of the reach, a cushion for the roundings of an
+// arc's measures, which go through its centre and radius.
+constexpr double kArcReachCushion = 1e-6;  // mm
+
+// Whether the arc lies farther than reach from the XY box lo..hi, so that
+// no measure of it can come nearer. The box taken for the arc is that of
+// its whole circle and its two ends (which the single-precision radius may
+// leave a hair off the circle): wide of the arc, never short of it. This
+// spares most arcs a cell walk reads their angles.
+bool ArcBeyond(const ArcSpan2D& arc, const Cxy<double>& lo, const Cxy<double>& hi, double reach)
+{
+    const double r = std::fabs(arc.radius);
+    const double x0 = std::min({arc.centreX - r, arc.startX, arc.endX});
+    const double x1 = std::max({arc.centreX + r, arc.startX, arc.endX});
+    const double y0 = std::min({arc.centreY - r, arc.startY, arc.endY});
+    const double y1 = std::max({arc.centreY + r, arc.startY, arc.endY});
+    return hi.x + reach < x0 || lo.x - reach > x1 || hi.y + reach < y0 || lo.y - reach > y1;
+}
+
+// The reach of a limited measure for ArcBeyond; a measure without a limit
+// (or at none) has none.
+bool HasArcReach(const RValSQ& r)
+{
+    return r.dist > 0;
+}
+
+double ArcReach(const RValSQ& r)
+{
+    return r.dist * kMeasureReachSlack + kArcReachCushion;
+}
+
 struct SArcClosest
 {
     double onFirst;   // parameter on the first span
@@ -169,7 +200,7 @@ void SInteriorDistance::Near(const Segment2D& segment, const Cxy<double>& p)
 
 void SInteriorDistance::Near(const ArcSpan2D& arc, const Cxy<double>& p)
 {
-    if (dist != 0)
+    if (dist != 0 && !(HasArcReach(*this) && ArcBeyond(arc, p, p, ArcReach(*this))))
         Offer(arc.NearestPointClamped(p).distanceSquared);
 }
 
@@ -418,7 +449,13 @@ void MeasureLineDistance2DColor::Helix(bool sense, const Cxyz<double>& start,
 {
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
-    const SArcClosest c = SegmentArcClosest(subject, FlatArcOf(sense, start, centre, end));
+    const ArcSpan2D arc = FlatArcOf(sense, start, centre, end);
+    if (HasArcReach(*this) &&
+        ArcBeyond(arc, {std::min(subject.x0, subject.x1), std::min(subject.y0, subject.y1)},
+                  {std::max(subject.x0, subject.x1), std::max(subject.y0, subject.y1)},
+                  ArcReach(*this)))
+        return;
+    const SArcClosest c = SegmentArcClosest(subject, arc);
     Offer(c.onFirst, c.distanceSquared, tag.id);
 }
 
