@@ -9,11 +9,18 @@
 //                              status 1 when a height moves by more than
 //                              1e-9 mm, a move by more than 1e-6 mm, or the
 //                              moves are not as many
+// With "models" after the command, the moves instead are those of raster
+// passes at angles 0 and 45 over mount_rush.stl and every model of
+// ../shared/models, each at the sizes the strategy matrix gives its model:
+// a ball of the diagonal / 40, stepover half that, tolerance the diagonal
+// / 20,000, inside the model's box grown by the ball's diameter.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "MountRushBoxSet.h"
 #include "RasterReachModel.h"
+#include "Support/PartGougeCheck.h"
 
 namespace {
 constexpr double kSameHeight = 1e-9;  // mm
@@ -72,6 +80,67 @@ std::vector<double> InsertRasterMoves()
     return out;
 }
 
+const char* const kSharedModels[] = {"bench/mount_rush.stl", "models/30sphere.stl",
+                                     "models/carpet2.stl", "models/sphere.stl",
+                                     "models/sphere2.stl"};
+
+// Every point of the raster passes over each shared model, x, y and z in
+// turn, with the strategy matrix's sizes.
+std::vector<double> SharedModelMoves()
+{
+    std::vector<double> out;
+    for (const char* name : kSharedModels) {
+        std::vector<SPartTriangle> triangles;
+        try {
+            triangles = ReadPartTriangles(std::string(KAVREL_SHARED_DIR) + "/" + name);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return {};
+        }
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+        for (const SPartTriangle& t : triangles) {
+            auto f = [](const SCheckPoint& p) {
+                return Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y),
+                                   static_cast<float>(p.z)};
+            };
+            facets.push_back({f(t.a), f(t.b), f(t.c)});
+        }
+        SReachModel model(facets, "empty model");
+        if (model.error) {
+            std::fprintf(stderr, "%s: %s\n", name, model.error);
+            return {};
+        }
+        const SPartBox box = PartBoxOf(triangles);
+        const double d = box.Diagonal() / 40, tolerance = box.Diagonal() / 20000;
+        const auto outline = SMachiningBaseDatabase::Box(
+            static_cast<float>(box.low.x - d), static_cast<float>(box.high.x + d),
+            static_cast<float>(box.low.y - d), static_cast<float>(box.high.y + d));
+        for (const char* angle : {"0", "45"}) {
+            const CEntityKey plan =
+                model.db.MakeBallPlan(5124,
+                                      {{kParamToolCutterDiameter, ReachText(d)},
+                                       {MachParam::ToolShaftRadius, ReachText(d / 2)},
+                                       {kParamToolCornerRadius, ReachText(d / 2)},
+                                       {MachParam::MachStepover, ReachText(d / 2)},
+                                       {MachParam::Tolerance, ReachText(tolerance)},
+                                       {kParamRasterAngle, angle}},
+                                      model.db.MakeBoundaries({outline}), model.surfaces);
+            EvaRasterPassesPlan engine(model.db.database, plan);
+            LiveWorkUnit unit;
+            engine.Evaluate(&unit);
+            std::size_t points = 0;
+            for (const SWrittenPass& pass : model.db.Read(plan).passes)
+                for (const Cxyz<double>& p : pass.points) {
+                    out.insert(out.end(), {p.x, p.y, p.z});
+                    ++points;
+                }
+            std::printf("%s at %s degrees: %zu moves, %llu drops\n", name, angle, points,
+                        static_cast<unsigned long long>(engine.DropCount()));
+        }
+    }
+    return out;
+}
+
 // The largest difference of two equally long runs, infinite for a NaN.
 double LargestChange(const std::vector<double>& a, const std::vector<double>& b, std::size_t& at,
                      std::size_t& changed)
@@ -102,8 +171,13 @@ bool ReadDoubles(std::fstream& file, std::size_t n, std::vector<double>& out, co
 
 int main(int argc, char** argv)
 {
+    const bool models = argc == 4 && std::strcmp(argv[1], "models") == 0;
+    if (models) {
+        ++argv;
+        --argc;
+    }
     if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "compare") != 0)) {
-        std::fprintf(stderr, "usage: %s write|compare FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [models] write|compare FILE\n", argv[0]);
         return 2;
     }
     const bool write = std::strcmp(argv[1], "write") == 0;
@@ -114,7 +188,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int status = 0;
-    for (const SRasterCutter& c : kCutters) {
+    for (const SRasterCutter& c :
+         models ? std::span<const SRasterCutter>{} : std::span<const SRasterCutter>{kCutters}) {
         const std::vector<double> heights = RasterHeights(c);
         if (heights.empty())
             return 2;
@@ -135,15 +210,16 @@ int main(int argc, char** argv)
         if (!(largest <= kSameHeight))
             status = 1;
     }
-    const std::vector<double> moves = InsertRasterMoves();
+    const std::vector<double> moves = models ? SharedModelMoves() : InsertRasterMoves();
     if (moves.empty())
         return 2;
+    const char* const what = models ? "shared model rasters" : "insert raster";
     std::uint64_t count = moves.size();
     if (write) {
         file.write(reinterpret_cast<const char*>(&count), sizeof count);
         file.write(reinterpret_cast<const char*>(moves.data()),
                    static_cast<std::streamsize>(moves.size() * sizeof(double)));
-        std::printf("insert raster: %zu moves written\n", moves.size() / 3);
+        std::printf("%s: %zu moves written\n", what, moves.size() / 3);
         return status;
     }
     if (!file.read(reinterpret_cast<char*>(&count), sizeof count)) {
@@ -151,7 +227,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (count != moves.size()) {
-        std::printf("insert raster: %zu moves, %zu before\n", moves.size() / 3,
+        std::printf("%s: %zu moves, %zu before\n", what, moves.size() / 3,
                     static_cast<std::size_t>(count / 3));
         return 1;
     }
@@ -160,8 +236,8 @@ int main(int argc, char** argv)
         return 2;
     std::size_t at = 0, changed = 0;
     const double largest = LargestChange(moves, before, at, changed);
-    std::printf("insert raster: %zu moves, largest change %.3g mm at move %zu, %zu coordinates "
+    std::printf("%s: %zu moves, largest change %.3g mm at move %zu, %zu coordinates "
                 "not identical\n",
-                moves.size() / 3, largest, at / 3, changed);
+                what, moves.size() / 3, largest, at / 3, changed);
     return largest <= kSameMove ? status : 1;
 }
