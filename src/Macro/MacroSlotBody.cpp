@@ -143,38 +143,38 @@ template <class T> struct SOperand
     }
 };
 
-template <class T> class CTypedExpression : public CExpression
+// An expression of one type; the computation, TDerived::Value, is called
+// directly, so an expression costs one virtual call.
+template <class TDerived, class T> class CTypedExpression : public CExpression
 {
 public:
-    std::int32_t Int(SFrame& frame, bool& set) const override
+    std::int32_t Int(SFrame& frame, bool& set) const final
     {
         if constexpr (std::is_same_v<T, std::int32_t>)
-            return Value(frame, set);
+            return static_cast<const TDerived*>(this)->Value(frame, set);
         else
             return CExpression::Int(frame, set);
     }
-    double Real(SFrame& frame, bool& set) const override
+    double Real(SFrame& frame, bool& set) const final
     {
         if constexpr (std::is_same_v<T, double>)
-            return Value(frame, set);
+            return static_cast<const TDerived*>(this)->Value(frame, set);
         else
             return CExpression::Real(frame, set);
     }
-    bool Bool(SFrame& frame, bool& set) const override
+    bool Bool(SFrame& frame, bool& set) const final
     {
         if constexpr (std::is_same_v<T, bool>)
-            return Value(frame, set);
+            return static_cast<const TDerived*>(this)->Value(frame, set);
         else
             return CExpression::Bool(frame, set);
     }
-
-protected:
-    virtual T Value(SFrame& frame, bool& set) const = 0;
 };
 
 // Both operands run, left first, before either is read, as the tree walk
 // reads its operand lists only once both are on the stack.
-template <class TOp, class T> class CArithmetic final : public CTypedExpression<T>
+template <class TOp, class T>
+class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T>, T>
 {
 public:
     CArithmetic(SOperand<T> a, SOperand<T> b, const CMacroNode& node)
@@ -182,8 +182,7 @@ public:
     {
     }
 
-protected:
-    T Value(SFrame& frame, bool& set) const override
+    T Value(SFrame& frame, bool& set) const
     {
         bool setA = false;
         bool setB = false;
@@ -204,13 +203,12 @@ private:
     SLocation m_at;
 };
 
-template <class T> class CNegation final : public CTypedExpression<T>
+template <class T> class CNegation final : public CTypedExpression<CNegation<T>, T>
 {
 public:
     explicit CNegation(SOperand<T> operand) : m_operand(std::move(operand)) {}
 
-protected:
-    T Value(SFrame& frame, bool& set) const override
+    T Value(SFrame& frame, bool& set) const
     {
         const T x = m_operand.Value(frame);
         set = true;
@@ -252,13 +250,13 @@ template <ECompare TCompare> bool Holds(int order)
     }
 }
 
-template <ECompare TCompare, class T> class CComparison final : public CTypedExpression<bool>
+template <ECompare TCompare, class T>
+class CComparison final : public CTypedExpression<CComparison<TCompare, T>, bool>
 {
 public:
     CComparison(SOperand<T> a, SOperand<T> b) : m_a(std::move(a)), m_b(std::move(b)) {}
 
-protected:
-    bool Value(SFrame& frame, bool& set) const override
+    bool Value(SFrame& frame, bool& set) const
     {
         bool setA = false;
         bool setB = false;
@@ -282,13 +280,12 @@ private:
     SOperand<T> m_b;
 };
 
-class CNot final : public CTypedExpression<bool>
+class CNot final : public CTypedExpression<CNot, bool>
 {
 public:
     explicit CNot(SOperand<bool> operand) : m_operand(std::move(operand)) {}
 
-protected:
-    bool Value(SFrame& frame, bool& set) const override
+    bool Value(SFrame& frame, bool& set) const
     {
         set = true;
         return !m_operand.Value(frame);
@@ -299,13 +296,12 @@ private:
 };
 
 // The right operand runs only when the left does not decide.
-template <bool TIsAnd> class CLogical final : public CTypedExpression<bool>
+template <bool TIsAnd> class CLogical final : public CTypedExpression<CLogical<TIsAnd>, bool>
 {
 public:
     CLogical(SOperand<bool> a, SOperand<bool> b) : m_a(std::move(a)), m_b(std::move(b)) {}
 
-protected:
-    bool Value(SFrame& frame, bool& set) const override
+    bool Value(SFrame& frame, bool& set) const
     {
         set = true;
         const bool value = m_a.Value(frame);
@@ -320,7 +316,7 @@ private:
 };
 
 // Only the chosen value runs; whether it holds a value passes on.
-template <class T> class CConditional final : public CTypedExpression<T>
+template <class T> class CConditional final : public CTypedExpression<CConditional<T>, T>
 {
 public:
     CConditional(SOperand<bool> condition, SOperand<T> a, SOperand<T> b)
@@ -328,8 +324,7 @@ public:
     {
     }
 
-protected:
-    T Value(SFrame& frame, bool& set) const override
+    T Value(SFrame& frame, bool& set) const
     {
         return m_condition.Value(frame) ? m_a.Read(frame, set) : m_b.Read(frame, set);
     }
@@ -342,7 +337,8 @@ private:
 
 // An operand without a value converts into none; a real with no int value
 // raises at the conversion.
-template <class TFrom, class TTo> class CConversion final : public CTypedExpression<TTo>
+template <class TFrom, class TTo>
+class CConversion final : public CTypedExpression<CConversion<TFrom, TTo>, TTo>
 {
 public:
     CConversion(SOperand<TFrom> operand, const CMacroNode& node)
@@ -350,8 +346,7 @@ public:
     {
     }
 
-protected:
-    TTo Value(SFrame& frame, bool& set) const override
+    TTo Value(SFrame& frame, bool& set) const
     {
         const TFrom value = m_operand.Read(frame, set);
         if (!set)
