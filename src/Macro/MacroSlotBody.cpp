@@ -106,6 +106,7 @@ template <class T> T Evaluate(const CExpression& expression, SFrame& frame, bool
 // a computed operand runs its expression.
 template <class T> struct SOperand
 {
+    using TValue = T;
     enum class EKind : std::uint8_t
     {
         kSlot,
@@ -174,6 +175,22 @@ public:
 // Both operands run, left first, before either is read, as the tree walk
 // reads its operand lists only once both are on the stack.
 template <class TOp, class T>
+[[gnu::always_inline]] inline T Arithmetic(const SOperand<T>& a, const SOperand<T>& b,
+                                           SFrame& frame, const SLocation& at)
+{
+    bool setA = false;
+    bool setB = false;
+    const T x = a.Read(frame, setA);
+    const T y = b.Read(frame, setB);
+    if (!setA || !setB)
+        RaiseNotSingle();
+    T result{};
+    if (!TOp::Apply(x, y, result))
+        at.Raise();
+    return result;
+}
+
+template <class TOp, class T>
 class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T>, T>
 {
 public:
@@ -184,17 +201,8 @@ public:
 
     T Value(SFrame& frame, bool& set) const
     {
-        bool setA = false;
-        bool setB = false;
-        const T x = m_a.Read(frame, setA);
-        const T y = m_b.Read(frame, setB);
-        if (!setA || !setB)
-            RaiseNotSingle();
-        T result{};
-        if (!TOp::Apply(x, y, result))
-            m_at.Raise();
         set = true;
-        return result;
+        return Arithmetic<TOp>(m_a, m_b, frame, m_at);
     }
 
 private:
@@ -251,6 +259,26 @@ template <ECompare TCompare> bool Holds(int order)
 }
 
 template <ECompare TCompare, class T>
+[[gnu::always_inline]] inline bool Compare(const SOperand<T>& a, const SOperand<T>& b,
+                                           SFrame& frame)
+{
+    bool setA = false;
+    bool setB = false;
+    const T x = a.Read(frame, setA);
+    const T y = b.Read(frame, setB);
+    if (!setA || !setB)
+        RaiseNotSingle();
+    if constexpr (std::is_same_v<T, double>) {
+        // Exact, and a NaN is unordered: only != holds.
+        if (std::isnan(x) || std::isnan(y))
+            return TCompare == ECompare::kNotEqual;
+        return Holds<TCompare>(Order(x, y));
+    } else {
+        return Holds<TCompare>(Order(static_cast<int>(x), static_cast<int>(y)));
+    }
+}
+
+template <ECompare TCompare, class T>
 class CComparison final : public CTypedExpression<CComparison<TCompare, T>, bool>
 {
 public:
@@ -258,21 +286,8 @@ public:
 
     bool Value(SFrame& frame, bool& set) const
     {
-        bool setA = false;
-        bool setB = false;
-        const T x = m_a.Read(frame, setA);
-        const T y = m_b.Read(frame, setB);
-        if (!setA || !setB)
-            RaiseNotSingle();
         set = true;
-        if constexpr (std::is_same_v<T, double>) {
-            // Exact, and a NaN is unordered: only != holds.
-            if (std::isnan(x) || std::isnan(y))
-                return TCompare == ECompare::kNotEqual;
-            return Holds<TCompare>(Order(x, y));
-        } else {
-            return Holds<TCompare>(Order(static_cast<int>(x), static_cast<int>(y)));
-        }
+        return Compare<TCompare>(m_a, m_b, frame);
     }
 
 private:
@@ -396,6 +411,31 @@ private:
     SOperand<T> m_value;
 };
 
+// target "=" a op b, the most frequent statement of a loop, in one step.
+template <class TOp, class T> class CArithmeticAssignment final : public CStatement
+{
+public:
+    CArithmeticAssignment(std::uint32_t target, SOperand<T> a, SOperand<T> b,
+                          const CMacroNode& node)
+        : m_target(target), m_a(std::move(a)), m_b(std::move(b)), m_at(node)
+    {
+    }
+    bool Run(SFrame& frame) const override
+    {
+        const T value = Arithmetic<TOp>(m_a, m_b, frame, m_at);
+        SSlot& target = frame.slots[m_target];
+        SlotValue<T>(target) = value;
+        target.set = true;
+        return true;
+    }
+
+private:
+    std::uint32_t m_target;
+    SOperand<T> m_a;
+    SOperand<T> m_b;
+    SLocation m_at;
+};
+
 // target "+=" value on a singlet int or real; the target is read after the
 // value ran.
 template <class T> class CAddAssignment final : public CStatement
@@ -479,31 +519,51 @@ private:
     CStatementPtr m_else;  // null without else
 };
 
+// A loop's condition: a bool operand, or a comparison tested in place.
+struct SBoolCondition
+{
+    SOperand<bool> operand;
+    bool Holds(SFrame& frame) const { return operand.Value(frame); }
+};
+
+template <ECompare TCompare, class T> struct SComparisonCondition
+{
+    SOperand<T> a;
+    SOperand<T> b;
+    bool Holds(SFrame& frame) const { return Compare<TCompare>(a, b, frame); }
+};
+
 // while and do; a do loop runs its body before the first test. Each pass is
-// a cancellation point for the host.
-class CLoop final : public CStatement
+// a cancellation point for the host. A block body runs in place, as a
+// sequence of its own.
+template <class TCondition> class CLoop final : public CStatement
 {
 public:
-    CLoop(SOperand<bool> condition, CStatementPtr body, bool testFirst)
-        : m_condition(std::move(condition)), m_body(std::move(body)), m_testFirst(testFirst)
+    CLoop(TCondition condition, CStatementPtr body, bool testFirst)
+        : m_condition(std::move(condition)), m_testFirst(testFirst)
     {
+        if (auto* sequence = dynamic_cast<CSequence*>(body.get())) {
+            m_body.m_locals = std::move(sequence->m_locals);
+            m_body.m_statements = std::move(sequence->m_statements);
+        } else
+            m_body.m_statements.push_back(std::move(body));
     }
     bool Run(SFrame& frame) const override
     {
         bool result = true;
-        bool holds = !m_testFirst || m_condition.Value(frame);
+        bool holds = !m_testFirst || m_condition.Holds(frame);
         while (holds && result) {
             frame.context.CheckCancelled();
-            result = m_body->Run(frame);
+            result = m_body.CSequence::Run(frame);
             if (result)
-                holds = m_condition.Value(frame);
+                holds = m_condition.Holds(frame);
         }
         return result;
     }
 
 private:
-    SOperand<bool> m_condition;
-    CStatementPtr m_body;
+    TCondition m_condition;
+    CSequence m_body;
     bool m_testFirst;
 };
 
@@ -606,14 +666,16 @@ private:
 
     template <class T> bool Operand(const CMacroNode& node, SOperand<T>& operand);
     template <class T> std::unique_ptr<CExpression> Expression(const CMacroNode& node);
-    template <class T>
-    std::unique_ptr<CExpression> Arithmetic(const CMacroNode& node, const CMacroOperands& operands);
-    template <class T>
-    std::unique_ptr<CExpression> Comparison(const CMacroBinaryConditionNode& node);
-    template <class T, ECompare TCompare>
-    std::unique_ptr<CExpression> ComparisonOf(const CMacroBinaryConditionNode& node);
+    // make(operator, a, b) for an arithmetic node of T; null for another node.
+    template <class T, class TResult, class TMake>
+    TResult WithArithmetic(const CMacroNode& node, TMake make);
+    // make(comparison tag, a, b) for a comparison of bool, int or real
+    // operands; null for another node.
+    template <class TResult, class TMake>
+    TResult WithComparison(const CMacroNode& node, TMake make);
     template <class T> std::unique_ptr<CExpression> Conversion(const CMacroConversionNode& node);
     template <class T> CStatementPtr TypedStatement(const CMacroNode& node);
+    CStatementPtr Loop(const CMacroLoop& node, bool testFirst);
     CStatementPtr Assignment(const CMacroAssignmentNode& node);
     CStatementPtr Block(const CMacroBlockNode& node);
     CStatementPtr Return(const CMacroReturnNode& node);
@@ -658,57 +720,69 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
     return operand.expression != nullptr;
 }
 
-template <class T>
-std::unique_ptr<CExpression> CCompiler::Arithmetic(const CMacroNode& node,
-                                                   const CMacroOperands& operands)
+template <class T, class TResult, class TMake>
+TResult CCompiler::WithArithmetic(const CMacroNode& node, TMake make)
 {
+    const auto* operands = dynamic_cast<const CMacroBinaryOperationNode*>(&node);
+    if (!operands || !IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
+        return nullptr;
     SOperand<T> a;
     SOperand<T> b;
-    if (!Operand(operands.Left(), a) || !Operand(operands.Right(), b))
+    if (!Operand(operands->Left(), a) || !Operand(operands->Right(), b))
         return nullptr;
-    const auto make = [&](auto op) -> std::unique_ptr<CExpression> {
-        using TOp = decltype(op);
-        return std::make_unique<CArithmetic<TOp, T>>(std::move(a), std::move(b), node);
-    };
     if (dynamic_cast<const CMacroAddNode*>(&node))
-        return make(SAdd{});
+        return make(SAdd{}, std::move(a), std::move(b));
     if (dynamic_cast<const CMacroSubtractNode*>(&node))
-        return make(SSubtract{});
+        return make(SSubtract{}, std::move(a), std::move(b));
     if (dynamic_cast<const CMacroMultiplyNode*>(&node))
-        return make(SMultiply{});
+        return make(SMultiply{}, std::move(a), std::move(b));
     if (dynamic_cast<const CMacroDivideNode*>(&node))
-        return make(SDivide{});
+        return make(SDivide{}, std::move(a), std::move(b));
     if (dynamic_cast<const CMacroModulusNode*>(&node))
-        return make(SModulus{});
+        return make(SModulus{}, std::move(a), std::move(b));
     return nullptr;
 }
 
-template <class T, ECompare TCompare>
-std::unique_ptr<CExpression> CCompiler::ComparisonOf(const CMacroBinaryConditionNode& node)
+template <class TResult, class TMake>
+TResult CCompiler::WithComparison(const CMacroNode& node, TMake make)
 {
-    SOperand<T> a;
-    SOperand<T> b;
-    if (!Operand(node.Left(), a) || !Operand(node.Right(), b))
+    const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
+    if (!comparison || comparison->Left().Type().code != comparison->Right().Type().code)
         return nullptr;
-    return std::make_unique<CComparison<TCompare, T>>(std::move(a), std::move(b));
-}
-
-template <class T>
-std::unique_ptr<CExpression> CCompiler::Comparison(const CMacroBinaryConditionNode& node)
-{
-    if (dynamic_cast<const CMacroEqualToNode*>(&node))
-        return ComparisonOf<T, ECompare::kEqual>(node);
-    if (dynamic_cast<const CMacroNotEqualToNode*>(&node))
-        return ComparisonOf<T, ECompare::kNotEqual>(node);
-    if (dynamic_cast<const CMacroLessThanNode*>(&node))
-        return ComparisonOf<T, ECompare::kLess>(node);
-    if (dynamic_cast<const CMacroLessThanEqualToNode*>(&node))
-        return ComparisonOf<T, ECompare::kLessEqual>(node);
-    if (dynamic_cast<const CMacroGreaterThanNode*>(&node))
-        return ComparisonOf<T, ECompare::kGreater>(node);
-    if (dynamic_cast<const CMacroGreaterThanEqualToNode*>(&node))
-        return ComparisonOf<T, ECompare::kGreaterEqual>(node);
-    return nullptr;
+    const auto typed = [&](auto type) -> TResult {
+        using T = decltype(type);
+        SOperand<T> a;
+        SOperand<T> b;
+        if (!Operand(comparison->Left(), a) || !Operand(comparison->Right(), b))
+            return nullptr;
+        const auto as = [&](auto compare) -> TResult {
+            return make(compare, std::move(a), std::move(b));
+        };
+        using E = ECompare;
+        if (dynamic_cast<const CMacroEqualToNode*>(&node))
+            return as(std::integral_constant<E, E::kEqual>{});
+        if (dynamic_cast<const CMacroNotEqualToNode*>(&node))
+            return as(std::integral_constant<E, E::kNotEqual>{});
+        if (dynamic_cast<const CMacroLessThanNode*>(&node))
+            return as(std::integral_constant<E, E::kLess>{});
+        if (dynamic_cast<const CMacroLessThanEqualToNode*>(&node))
+            return as(std::integral_constant<E, E::kLessEqual>{});
+        if (dynamic_cast<const CMacroGreaterThanNode*>(&node))
+            return as(std::integral_constant<E, E::kGreater>{});
+        if (dynamic_cast<const CMacroGreaterThanEqualToNode*>(&node))
+            return as(std::integral_constant<E, E::kGreaterEqual>{});
+        return nullptr;
+    };
+    switch (comparison->Left().Type().code) {
+    case MACRO_TYPE_BOOL:
+        return typed(bool{});
+    case MACRO_TYPE_INT:
+        return typed(std::int32_t{});
+    case MACRO_TYPE_REAL:
+        return typed(double{});
+    default:
+        return nullptr;
+    }
 }
 
 template <class T>
@@ -739,9 +813,14 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
 {
     if (!IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
+    using CExpressionPtr = std::unique_ptr<CExpression>;
     if constexpr (!std::is_same_v<T, bool>) {
-        if (const auto* arithmetic = dynamic_cast<const CMacroBinaryOperationNode*>(&node))
-            return Arithmetic<T>(node, *arithmetic);
+        if (dynamic_cast<const CMacroBinaryOperationNode*>(&node))
+            return WithArithmetic<T, CExpressionPtr>(
+                node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
+                    return std::make_unique<CArithmetic<decltype(op), T>>(std::move(a),
+                                                                           std::move(b), node);
+                });
         if (const auto* minus = dynamic_cast<const CMacroMinusNode*>(&node)) {
             SOperand<T> operand;
             if (!Operand(minus->Operand(), operand))
@@ -749,20 +828,13 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
             return std::make_unique<CNegation<T>>(std::move(operand));
         }
     } else {
-        if (const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node)) {
-            if (comparison->Left().Type().code != comparison->Right().Type().code)
-                return nullptr;
-            switch (comparison->Left().Type().code) {
-            case MACRO_TYPE_BOOL:
-                return Comparison<bool>(*comparison);
-            case MACRO_TYPE_INT:
-                return Comparison<std::int32_t>(*comparison);
-            case MACRO_TYPE_REAL:
-                return Comparison<double>(*comparison);
-            default:
-                return nullptr;
-            }
-        }
+        if (dynamic_cast<const CMacroBinaryConditionNode*>(&node))
+            return WithComparison<CExpressionPtr>(
+                node, [](auto compare, auto a, auto b) -> CExpressionPtr {
+                    using TOperand = typename decltype(a)::TValue;
+                    return std::make_unique<CComparison<decltype(compare)::value, TOperand>>(
+                        std::move(a), std::move(b));
+                });
         if (const auto* negation = dynamic_cast<const CMacroNotNode*>(&node)) {
             SOperand<bool> operand;
             if (!Operand(negation->Operand(), operand))
@@ -819,6 +891,14 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
         return nullptr;
     const auto make = [&](auto type) -> CStatementPtr {
         using T = decltype(type);
+        if constexpr (!std::is_same_v<T, bool>) {
+            if (!add && dynamic_cast<const CMacroBinaryOperationNode*>(&node.Value()))
+                return WithArithmetic<T, CStatementPtr>(
+                    node.Value(), [&](auto op, SOperand<T> a, SOperand<T> b) -> CStatementPtr {
+                        return std::make_unique<CArithmeticAssignment<decltype(op), T>>(
+                            slot, std::move(a), std::move(b), node.Value());
+                    });
+        }
         SOperand<T> value;
         if (!Operand(node.Value(), value))
             return nullptr;
@@ -888,6 +968,28 @@ CStatementPtr CCompiler::Return(const CMacroReturnNode& node)
     }
 }
 
+CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
+{
+    CStatementPtr body = Statement(node.Body());
+    if (!body)
+        return nullptr;
+    const CMacroNode& condition = node.Condition();
+    if (dynamic_cast<const CMacroBinaryConditionNode*>(&condition) &&
+        IsSlotType(condition.Type()))
+        return WithComparison<CStatementPtr>(
+            condition, [&](auto compare, auto a, auto b) -> CStatementPtr {
+                using TOperand = typename decltype(a)::TValue;
+                using TCondition = SComparisonCondition<decltype(compare)::value, TOperand>;
+                return std::make_unique<CLoop<TCondition>>(TCondition{std::move(a), std::move(b)},
+                                                           std::move(body), testFirst);
+            });
+    SOperand<bool> operand;
+    if (!Operand(condition, operand))
+        return nullptr;
+    return std::make_unique<CLoop<SBoolCondition>>(SBoolCondition{std::move(operand)},
+                                                   std::move(body), testFirst);
+}
+
 CStatementPtr CCompiler::Statement(const CMacroNode& node)
 {
     if (const auto* assignment = dynamic_cast<const CMacroAssignmentNode*>(&node))
@@ -922,19 +1024,10 @@ CStatementPtr CCompiler::Statement(const CMacroNode& node)
         }
         return std::make_unique<CIf>(std::move(condition), std::move(then), std::move(otherwise));
     }
-    const auto loop = [&](const CMacroLoop& node, bool testFirst) -> CStatementPtr {
-        SOperand<bool> condition;
-        if (!Operand(node.Condition(), condition))
-            return nullptr;
-        CStatementPtr body = Statement(node.Body());
-        if (!body)
-            return nullptr;
-        return std::make_unique<CLoop>(std::move(condition), std::move(body), testFirst);
-    };
     if (const auto* whileLoop = dynamic_cast<const CMacroWhileNode*>(&node))
-        return loop(*whileLoop, true);
+        return Loop(*whileLoop, true);
     if (const auto* doLoop = dynamic_cast<const CMacroDoNode*>(&node))
-        return loop(*doLoop, false);
+        return Loop(*doLoop, false);
     if (const auto* ret = dynamic_cast<const CMacroReturnNode*>(&node))
         return Return(*ret);
     switch (node.Type().code) {
