@@ -45,7 +45,7 @@ struct SSlotCase
 // what the language answers.
 const SSlotCase kCases[] = {
     {"int", "int i = 0; int n = 0; while (i < 100) { n = n + i % 7; i = i + 1; } return n;",
-     "[i: 294]"},
+     "[i: 295]"},
     {"int", "int i = 9; do i += 1; while (i < 5); return i;", "[i: 10]"},
     {"int", "int i = 2147483647; i = i + 1; return i;", "[i: -2147483648]"},
     {"int", "int i = 2147483647; i += 1; return i;", "[i: -2147483648]"},
