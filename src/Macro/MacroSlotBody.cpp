@@ -1072,7 +1072,7 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
     for (const CMacroSymbol* parameter : function.Parameters()) {
         if (!compiler.AddSlot(*parameter))
             return nullptr;
-        compiled->m_parameterCodes.push_back(parameter->type.code);
+        compiled->m_parameters.push_back(parameter);
     }
     // The locals of the function's own scope are new slots, holding nothing.
     for (const auto& [name, symbol] : function.Locals())
@@ -1101,12 +1101,16 @@ bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
         onHeap.resize(m_slotCount);
         slots = onHeap.data();
     }
-    // The call bound the parameters' copies at the base, in order.
+    // The call bound the parameters' copies at the base, in order, each
+    // entry naming its parameter.
     CMacroValueStack& stack = context.Stack();
-    for (std::size_t i = 0; i < m_parameterCodes.size(); ++i) {
-        const MList* list = stack.Entry(stack.Base() + static_cast<std::int64_t>(i)).list;
+    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
+        const std::int64_t index = stack.Base() + static_cast<std::int64_t>(i);
+        if (index >= stack.EntryCount() || stack.Entry(index).symbol != m_parameters[i])
+            return false;
+        const MList* list = stack.Entry(index).list;
         bool bound = false;
-        switch (m_parameterCodes[i]) {
+        switch (m_parameters[i]->type.code) {
         case MACRO_TYPE_BOOL:
             bound = BindParameter<BoolList>(list, slots[i]);
             break;

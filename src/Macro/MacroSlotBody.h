@@ -5,6 +5,7 @@
 
 class CMacroFunction;
 class CMacroRuntimeContext;
+struct CMacroSymbol;
 
 namespace MacroSlots {
 class CStatement;
@@ -31,14 +32,15 @@ public:
 
     // Runs the body of a call whose parameters the run context has bound.
     // False, with nothing done, for a call whose parameter lists this form
-    // cannot hold (more than one value in a singlet): the tree walk runs it.
+    // cannot hold (more than one value in a singlet), or whose parameters
+    // are not bound where a call binds them: the tree walk runs it.
     bool Run(CMacroRuntimeContext& context) const;
 
 private:
     CMacroSlotBody();
 
-    // The code of each parameter, in order; they fill the first slots.
-    std::vector<std::uint32_t> m_parameterCodes;
+    // The parameters in order; they fill the first slots.
+    std::vector<const CMacroSymbol*> m_parameters;
     std::uint32_t m_slotCount = 0;
     std::vector<std::unique_ptr<MacroSlots::CStatement>> m_statements;
 };
