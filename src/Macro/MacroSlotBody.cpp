@@ -500,8 +500,7 @@ class CIf final : public CStatement
 {
 public:
     CIf(SOperand<bool> condition, CStatementPtr then, CStatementPtr otherwise)
-        : m_condition(std::move(condition)), m_then(std::move(then)),
-          m_else(std::move(otherwise))
+        : m_condition(std::move(condition)), m_then(std::move(then)), m_else(std::move(otherwise))
     {
     }
     bool Run(SFrame& frame) const override
@@ -705,9 +704,9 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
             value = literal->Ints();
         else
             value = literal->Reals();
-        using TList = std::conditional_t<std::is_same_v<T, bool>, BoolList,
-                                         std::conditional_t<std::is_same_v<T, std::int32_t>,
-                                                            IntList, RealList>>;
+        using TList = std::conditional_t<
+            std::is_same_v<T, bool>, BoolList,
+            std::conditional_t<std::is_same_v<T, std::int32_t>, IntList, RealList>>;
         const TList* typed = ExactList<TList>(value);
         if (!typed || typed->Size() != 1)
             return false;
@@ -819,7 +818,7 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
             return WithArithmetic<T, CExpressionPtr>(
                 node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
                     return std::make_unique<CArithmetic<decltype(op), T>>(std::move(a),
-                                                                           std::move(b), node);
+                                                                          std::move(b), node);
                 });
         if (const auto* minus = dynamic_cast<const CMacroMinusNode*>(&node)) {
             SOperand<T> operand;
@@ -861,8 +860,7 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
         if (!Operand(conditional->Condition(), condition) ||
             !Operand(conditional->ThenValue(), a) || !Operand(conditional->ElseValue(), b))
             return nullptr;
-        return std::make_unique<CConditional<T>>(std::move(condition), std::move(a),
-                                                 std::move(b));
+        return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
     }
     if (const auto* conversion = dynamic_cast<const CMacroConversionNode*>(&node))
         return Conversion<T>(*conversion);
@@ -974,8 +972,7 @@ CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
     if (!body)
         return nullptr;
     const CMacroNode& condition = node.Condition();
-    if (dynamic_cast<const CMacroBinaryConditionNode*>(&condition) &&
-        IsSlotType(condition.Type()))
+    if (dynamic_cast<const CMacroBinaryConditionNode*>(&condition) && IsSlotType(condition.Type()))
         return WithComparison<CStatementPtr>(
             condition, [&](auto compare, auto a, auto b) -> CStatementPtr {
                 using TOperand = typename decltype(a)::TValue;

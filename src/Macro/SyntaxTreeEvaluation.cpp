@@ -526,7 +526,6 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     return true;
 }
 
-
 template <class TOp, class T> T CMacroBinaryOperationNode::Apply(T a, T b) const
 {
     T result{};

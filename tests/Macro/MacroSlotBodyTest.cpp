@@ -63,8 +63,9 @@ const SSlotCase kCases[] = {
     // read by an operator it is the error without location.
     {"int", "int i; return i;", "[i: ]"},
     {"int", "int i; int j = i; real r = j; int k = true ? i : 1; return k;", "[i: ]"},
-    {"int", "int k = 0; int r = 0; while (k < 2) { int x; if (k == 0) x = 5; else r = x; "
-            "k += 1; } return r;",
+    {"int",
+     "int k = 0; int r = 0; while (k < 2) { int x; if (k == 0) x = 5; else r = x; "
+     "k += 1; } return r;",
      "[i: ]"},
     {"int", "int i; return i + 1;", "A runtime error occured while executing , line 0."},
     {"int", "int i; i += 1; return i;", "A runtime error occured while executing , line 0."},
@@ -90,8 +91,8 @@ TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
         for (const bool slots : {true, false}) {
             SCOPED_TRACE(std::string(c.body) + (slots ? " (slots)" : " (tree)"));
             SMacroFixture fixture;
-            const std::string source = std::string(c.type) + " f()\n{\n" +
-                                       (slots ? "" : "string s; ") + c.body + "\n}\n";
+            const std::string source =
+                std::string(c.type) + " f()\n{\n" + (slots ? "" : "string s; ") + c.body + "\n}\n";
             ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
                 << ::testing::PrintToString(fixture.sink.lines);
             const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
