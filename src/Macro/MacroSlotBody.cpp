@@ -388,8 +388,9 @@ public:
 using CStatementPtr = std::unique_ptr<CStatement>;
 
 // target "=" value: the target takes the value, or holds none when the
-// value has none.
-template <class T> class CAssignment final : public CStatement
+// value has none. With TAdd, target "+=" value on a singlet int or real:
+// the target is read after the value ran, and both must hold one.
+template <class T, bool TAdd> class CAssignment final : public CStatement
 {
 public:
     CAssignment(std::uint32_t target, SOperand<T> value)
@@ -401,8 +402,14 @@ public:
         bool set = false;
         const T value = m_value.Read(frame, set);
         SSlot& target = frame.slots[m_target];
-        SlotValue<T>(target) = value;
-        target.set = set;
+        if constexpr (TAdd) {
+            if (!target.set || !set)
+                RaiseNotSingle();
+            SAdd::Apply(SlotValue<T>(target), value, SlotValue<T>(target));
+        } else {
+            SlotValue<T>(target) = value;
+            target.set = set;
+        }
         return true;
     }
 
@@ -434,31 +441,6 @@ private:
     SOperand<T> m_a;
     SOperand<T> m_b;
     SLocation m_at;
-};
-
-// target "+=" value on a singlet int or real; the target is read after the
-// value ran.
-template <class T> class CAddAssignment final : public CStatement
-{
-public:
-    CAddAssignment(std::uint32_t target, SOperand<T> value)
-        : m_target(target), m_value(std::move(value))
-    {
-    }
-    bool Run(SFrame& frame) const override
-    {
-        bool set = false;
-        const T value = m_value.Read(frame, set);
-        SSlot& target = frame.slots[m_target];
-        if (!target.set || !set)
-            RaiseNotSingle();
-        SAdd::Apply(SlotValue<T>(target), value, SlotValue<T>(target));
-        return true;
-    }
-
-private:
-    std::uint32_t m_target;
-    SOperand<T> m_value;
 };
 
 // An expression evaluated for what it may raise; its value is dropped.
@@ -901,11 +883,11 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
         if (!Operand(node.Value(), value))
             return nullptr;
         if (!add)
-            return std::make_unique<CAssignment<T>>(slot, std::move(value));
+            return std::make_unique<CAssignment<T, false>>(slot, std::move(value));
         if constexpr (std::is_same_v<T, bool>)
             return nullptr;
         else
-            return std::make_unique<CAddAssignment<T>>(slot, std::move(value));
+            return std::make_unique<CAssignment<T, true>>(slot, std::move(value));
     };
     switch (found->second.code) {
     case MACRO_TYPE_BOOL:
