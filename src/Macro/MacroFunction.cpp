@@ -4,6 +4,7 @@
 #include "Core/MessageTable.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroMessages.h"
+#include "Macro/MacroSlotBody.h"
 #include "Macro/RuntimeContext.h"
 
 CMacroFunction::CMacroFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
@@ -43,6 +44,7 @@ bool CMacroFunction::Check(CMacroEnvironment& environment)
             if (!m_compiled)
                 break;
         }
+    m_slotBody = m_compiled ? CMacroSlotBody::Compile(*this) : nullptr;
     return m_compiled;
 }
 
@@ -65,6 +67,8 @@ bool CMacroFunction::Execute(CMacroRuntimeContext& context)
 {
     if (!m_compiled)
         throw CMacroTerminateException();
+    if (m_slotBody && m_slotBody->Run(context))
+        return true;
     CMacroMarkScope function(context);
     // The locals of the function's own scope exist from its entry on; those of
     // nested blocks are declared when their block runs.
@@ -87,12 +91,14 @@ void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
 {
     m_locals = locals ? std::move(locals) : std::make_shared<CMacroSymbolTable>();
     m_scopeLocals.clear();
+    m_slotBody.reset();
     m_parameters = parameters ? std::move(parameters) : std::make_unique<CMacroParameterList>();
 }
 
 void CMacroFunction::SetBody(CNodeListPtr body)
 {
     m_body = std::move(body);
+    m_slotBody.reset();
 }
 
 CMacroSystemFunction::CMacroSystemFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,

@@ -9,6 +9,7 @@
 
 class CMacroEnvironment;
 class CMacroRuntimeContext;
+class CMacroSlotBody;
 class MList;
 
 // The native side of a built-in: reads its arguments from the run context's
@@ -59,6 +60,8 @@ public:
     const CMacroParameterList& Parameters() const { return *m_parameters; }
     const CNodeList* Body() const { return m_body.get(); }  // null for prototypes and built-ins
     bool IsCompiled() const { return m_compiled; }
+    // The body on slots, or null where the tree runs it.
+    const CMacroSlotBody* SlotBody() const { return m_slotBody.get(); }
 
 protected:
     CMacroSymbol* m_symbol;  // in the environment's global table
@@ -69,6 +72,9 @@ protected:
     // the check that lets the function run.
     std::vector<CMacroSymbol*> m_scopeLocals;
     bool m_compiled = false;
+    // The body on slots, made by the check that lets the function run when
+    // the body is of the kind it takes; null otherwise, and the tree runs.
+    std::unique_ptr<CMacroSlotBody> m_slotBody;
 };
 
 // A built-in function: a declaration parsed from the built-in table with its

@@ -249,8 +249,13 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     const CMacroParameterList& parameters = function.Parameters();
     const auto count = static_cast<std::int64_t>(parameters.size());
     CInvocation invocation(*this, m_stack.ResultIndices());
-    PushFrame();
-    invocation.m_framed = true;
+    // A built-in reads its arguments by their place and names no variable:
+    // its parameters need no frame to find them, only their entries.
+    const bool native = function.IsSystemFunction();
+    if (!native) {
+        PushFrame();
+        invocation.m_framed = true;
+    }
     const std::int64_t entries = m_stack.EntryCount();
     invocation.m_height = entries;
     invocation.m_savedBase = m_stack.Base();
@@ -286,6 +291,8 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             else
                 copy->Assign(*argument);
         }
+        if (native)
+            continue;
         // The entry names its parameter, as a local's does, so that the
         // variable nodes find it without a scan.
         m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;

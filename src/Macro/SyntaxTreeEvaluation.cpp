@@ -7,12 +7,14 @@
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
+#include "Macro/MacroOperators.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SyntaxTree.h"
 #include "Platform/Utf16.h"
 
 namespace {
+using namespace MacroOperators;
 using Point = Cxyz<double>;
 
 std::int32_t IntValue(const MList* list)
@@ -160,17 +162,6 @@ using CIntOperand = CScalarOperand<IntList, std::int32_t>;
 using CRealOperand = CScalarOperand<RealList, double>;
 using CBoolOperand = CScalarOperand<BoolList, bool>;
 
-// Ints wrap around on overflow: the arithmetic is done unsigned.
-std::int32_t Wrap(std::uint32_t value)
-{
-    return static_cast<std::int32_t>(value);
-}
-
-template <class T> int Order(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 bool IsAscii(const CString& text)
 {
     for (const char c : text)
@@ -186,16 +177,6 @@ int StringOrder(const CString& a, const CString& b)
     if (IsAscii(a) && IsAscii(b))
         return Order(a, b);
     return Order(ToUtf16(a), ToUtf16(b));
-}
-
-// A checked conversion of a real to an int: truncated toward zero, and the
-// run-time error at the node for NaN or a value outside the int range.
-bool RealToInt(double value, std::int32_t& result)
-{
-    if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
-        return false;
-    result = static_cast<std::int32_t>(value);
-    return true;
 }
 }  // namespace
 
@@ -545,83 +526,6 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     return true;
 }
 
-namespace {
-// The int and real operators, each false for a pair it has no value for.
-// Ints wrap around on overflow; the smallest int divided by -1 has no int
-// quotient and is refused like a division by 0.
-struct SAdd
-{
-    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
-    {
-        r = Wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-        return true;
-    }
-    static bool Apply(double a, double b, double& r)
-    {
-        r = a + b;
-        return true;
-    }
-};
-
-struct SSubtract
-{
-    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
-    {
-        r = Wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-        return true;
-    }
-    static bool Apply(double a, double b, double& r)
-    {
-        r = a - b;
-        return true;
-    }
-};
-
-struct SMultiply
-{
-    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
-    {
-        r = Wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-        return true;
-    }
-    static bool Apply(double a, double b, double& r)
-    {
-        r = a * b;
-        return true;
-    }
-};
-
-struct SDivide
-{
-    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
-    {
-        if (b == 0 || (a == INT_MIN && b == -1))
-            return false;
-        r = a / b;
-        return true;
-    }
-    static bool Apply(double a, double b, double& r)
-    {
-        if (b == 0.0 || std::isnan(b))
-            return false;
-        r = a / b;
-        return true;
-    }
-};
-
-struct SModulus
-{
-    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
-    {
-        if (b == 0 || (a == INT_MIN && b == -1))
-            return false;
-        r = a % b;
-        return true;
-    }
-    static bool Apply(double, double, double&) { return false; }
-};
-}  // namespace
-
 template <class TOp, class T> T CMacroBinaryOperationNode::Apply(T a, T b) const
 {
     T result{};
@@ -833,37 +737,6 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
 }
 
 namespace {
-// The value converted to T as the element table of conversions has it;
-// false for a real that has no int value.
-template <class T> bool ConvertValue(bool v, T& out)
-{
-    out = static_cast<T>(v ? 1 : 0);
-    return true;
-}
-
-template <class T> bool ConvertValue(std::int32_t v, T& out)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        out = v != 0;
-    else
-        out = static_cast<T>(v);
-    return true;
-}
-
-// NaN compares unequal to 0.0 but converts to false.
-template <class T> bool ConvertValue(double v, T& out)
-{
-    if constexpr (std::is_same_v<T, bool>) {
-        out = v != 0.0 && !std::isnan(v);
-        return true;
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        return RealToInt(v, out);
-    } else {
-        out = v;
-        return true;
-    }
-}
-
 // The operand read as one TSource and converted to T when its node made the
 // value itself; otherwise the list that holds it.
 template <class TSource, class T>

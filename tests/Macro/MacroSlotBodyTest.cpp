@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "Core/ValueList.h"
+#include "Macro/MacroFunction.h"
+#include "Macro/MacroSlotBody.h"
+#include "Macro/RuntimeContext.h"
+#include "MacroTestSupport.h"
+#include "Support/FailureText.h"
+
+namespace {
+// What a call of f answers: its result list as text, or the error's text.
+// An int result list holds 7 before the call, so that a function that ends
+// without a return shows it.
+std::string Outcome(SMacroFixture& fixture, char type, std::initializer_list<MList*> arguments)
+{
+    CMacroRuntimeContext context(fixture.environment);
+    IntList ints;
+    ints.Add(7);
+    RealList reals;
+    BoolList bools;
+    MList* result = type == 'i' ? static_cast<MList*>(&ints)
+                                : (type == 'r' ? static_cast<MList*>(&reals) : &bools);
+    std::string text;
+    const std::string failure = FailureText([&] {
+        text = context.CallFunction("f", result, arguments) ? result->ToText() : "<false>";
+    });
+    EXPECT_EQ(context.Stack().EntryCount(), 0);
+    EXPECT_EQ(context.Stack().Base(), 0);
+    return failure == "<no exception>" ? text : failure;
+}
+
+struct SSlotCase
+{
+    const char* type;  // the return type
+    const char* body;  // the statements, from line 3 of the source on
+    const char* outcome;
+};
+
+// Each body runs as it stands, which takes the slot form, and again with a
+// string local that keeps the function to the tree walk: both must answer
+// what the language answers.
+const SSlotCase kCases[] = {
+    {"int", "int i = 0; int n = 0; while (i < 100) { n = n + i % 7; i = i + 1; } return n;",
+     "[i: 295]"},
+    {"int", "int i = 9; do i += 1; while (i < 5); return i;", "[i: 10]"},
+    {"int", "int i = 2147483647; i = i + 1; return i;", "[i: -2147483648]"},
+    {"int", "int i = 2147483647; i += 1; return i;", "[i: -2147483648]"},
+    {"int", "int i = -2147483647 - 1; return -i;", "[i: -2147483648]"},
+    {"int", "int i = 65536; return i * i + 3;", "[i: 3]"},
+    {"int", "return -7 / 2 + 10 * (7 % -2) + 100 * (-7 % 2);", "[i: -93]"},
+    {"real", "int i = 7; real r = 1; return r * i / 2;", "[r: 3.5]"},
+    {"int", "real r = -7.9; int i = r; return i + 7.9;", "[i: 0]"},
+    {"bool", "real r = 0.0; bool b = r; bool c = 2; return b || !c;", "[b: false]"},
+    {"real", "bool b = true; real r = b; r += 0.25; return r;", "[r: 1.25]"},
+    {"bool", "bool b = false && 1 / 0 == 1; return b || true || 1 % 0 == 0;", "[b: true]"},
+    {"bool", "return 1.5 <= 1.5 && 2 > 1 && true != false && !(3 >= 4);", "[b: true]"},
+    {"int", "int i = 3; return i > 2 ? i * 2 : i;", "[i: 6]"},
+    // A value never assigned is none: returned or copied it stays none,
+    // read by an operator it is the error without location.
+    {"int", "int i; return i;", "[i: ]"},
+    {"int", "int i; int j = i; real r = j; int k = true ? i : 1; return k;", "[i: ]"},
+    {"int",
+     "int k = 0; int r = 0; while (k < 2) { int x; if (k == 0) x = 5; else r = x; "
+     "k += 1; } return r;",
+     "[i: ]"},
+    {"int", "int i; return i + 1;", "A runtime error occured while executing , line 0."},
+    {"int", "int i; i += 1; return i;", "A runtime error occured while executing , line 0."},
+    {"int", "bool b; if (b) return 1; return 0;",
+     "A runtime error occured while executing , line 0."},
+    {"int", "int i = 0; while (true) {\n  i = i + 1;\n  if (i == 3) return i / 0;\n}",
+     "A runtime error occured while executing t, line 5."},
+    {"int", "int i; i = i + 1 % 0;", "A runtime error occured while executing t, line 3."},
+    {"int", "int i = -2147483647 - 1;\nreturn i / -1;",
+     "A runtime error occured while executing t, line 4."},
+    {"int", "int i = -2147483647 - 1;\nreturn i % -1;",
+     "A runtime error occured while executing t, line 4."},
+    {"real", "real r = 1.0;\n\nr = r / 0.0; return r;",
+     "A runtime error occured while executing t, line 5."},
+    {"int", "real r = 1e300;\nint i = r;", "A runtime error occured while executing t, line 4."},
+    {"int", "int i = 1;", "[i: 7]"},  // no return: the caller's list stays
+};
+}  // namespace
+
+TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
+{
+    for (const SSlotCase& c : kCases) {
+        for (const bool slots : {true, false}) {
+            SCOPED_TRACE(std::string(c.body) + (slots ? " (slots)" : " (tree)"));
+            SMacroFixture fixture;
+            const std::string source =
+                std::string(c.type) + " f()\n{\n" + (slots ? "" : "string s; ") + c.body + "\n}\n";
+            ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
+                << ::testing::PrintToString(fixture.sink.lines);
+            const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
+            ASSERT_TRUE(function && function->IsCompiled());
+            EXPECT_EQ(function->SlotBody() != nullptr, slots);
+            EXPECT_EQ(Outcome(fixture, c.type[0], {}), c.outcome);
+        }
+    }
+}
+
+// Parameters are copies in slots; a list of more than one value given for a
+// singlet from native code is more than a slot holds, so that call runs on
+// the tree, with the same answer.
+TEST(CMacroSlotBody, ParametersAreCopiesOfTheArguments)
+{
+    SMacroFixture fixture;
+    ASSERT_TRUE(fixture.environment.CompileString(
+        "int f(int a, real r, bool b) { a = a + 1; if (b) return a; return r; }", "t"));
+    ASSERT_NE(fixture.environment.FindFunctionByName("f")->SlotBody(), nullptr);
+    IntList a;
+    a.Add(4);
+    RealList r;
+    r.Add(2.5);
+    BoolList yes;
+    yes.Add(true);
+    BoolList no;
+    no.Add(false);
+    EXPECT_EQ(Outcome(fixture, 'i', {&a, &r, &yes}), "[i: 5]");
+    EXPECT_EQ(Outcome(fixture, 'i', {&a, &r, &no}), "[i: 2]");
+    EXPECT_EQ(a.ToText(), "[i: 4]");
+    IntList two;
+    two.Add(1);
+    two.Add(2);
+    EXPECT_EQ(Outcome(fixture, 'i', {&two, &r, &yes}),
+              "A runtime error occured while executing , line 0.");
+    BoolList none;
+    EXPECT_EQ(Outcome(fixture, 'i', {&a, &r, &none}),
+              "A runtime error occured while executing , line 0.");
+    ASSERT_TRUE(fixture.environment.CompileString("int g(int a) { return a; }", "u"));
+    CMacroRuntimeContext context(fixture.environment);
+    IntList result;
+    EXPECT_TRUE(context.CallFunction("g", &result, {&two}));
+    EXPECT_EQ(result.ToText(), "[i: 1, 2]");
+}
+
+// Each function object has its own body: one removed and defined again, a
+// prototype given its body, a parameter named like a function.
+TEST(CMacroSlotBody, CallsReachTheBodyOfTheirFunction)
+{
+    SMacroFixture fixture;
+    ASSERT_TRUE(fixture.environment.CompileString("int F();\n"
+                                                  "int G() { return F() + 1; }\n"
+                                                  "int F() { return 1; }\n"
+                                                  "int f(int F) { return F * 10; }\n",
+                                                  "t"));
+    ASSERT_NE(fixture.environment.FindFunctionByName("F")->SlotBody(), nullptr);
+    IntList three;
+    three.Add(3);
+    EXPECT_EQ(Outcome(fixture, 'i', {&three}), "[i: 30]");
+    CMacroRuntimeContext context(fixture.environment);
+    IntList result;
+    EXPECT_TRUE(context.CallFunction("G", &result, {}));
+    EXPECT_EQ(result.ToText(), "[i: 2]");
+    ASSERT_TRUE(fixture.environment.RemoveFunction("F"));
+    ASSERT_TRUE(fixture.environment.CompileString("int F() { return 7; }", "u"));
+    EXPECT_TRUE(context.CallFunction("G", &result, {}));
+    EXPECT_EQ(result.ToText(), "[i: 8]");
+}
+
+// The nesting limit and the host's cancel hold for slot bodies too.
+TEST(CMacroSlotBody, LimitsAndCancelStand)
+{
+    SMacroFixture fixture;
+    ASSERT_TRUE(fixture.environment.CompileString(
+        "int loop() { return loop(); }\nvoid spin() { int i = 0; while (true) i += 1; }", "t"));
+    ASSERT_NE(fixture.environment.FindFunctionByName("spin")->SlotBody(), nullptr);
+    CMacroRuntimeContext context(fixture.environment);
+    IntList result;
+    EXPECT_EQ(FailureText([&] { context.CallFunction("loop", &result, {}); }),
+              "A runtime error occured while executing loop, line 0.");
+    // Whether the stop comes before the call or during the loop, it ends it.
+    std::atomic<bool> cancel{false};
+    context.SetCancelFlag(&cancel);
+    std::thread stopper([&] { cancel = true; });
+    EXPECT_FALSE(context.CallFunction("spin", nullptr, {}));
+    stopper.join();
+    EXPECT_EQ(context.Stack().EntryCount(), 0);
+}
