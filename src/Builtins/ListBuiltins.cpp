@@ -131,21 +131,38 @@ bool CheckSetSinglet(CMacroEnvironment& environment, CNodeList& arguments, CMacr
 // ---- handlers ---------------------------------------------------------------
 
 // Calls f with the list as its own class; a list of no class is the run-time
-// error.
+// error. The kind names the one class the list can be, so a single check of
+// its class answers.
 template <class F> void WithListClass(MList* list, F f)
 {
-    if (auto* bools = AsBoolList(list))
-        return f(*bools);
-    if (auto* ints = AsIntList(list))
-        return f(*ints);
-    if (auto* reals = AsRealList(list))
-        return f(*reals);
-    if (auto* entities = AsEntityList(list))
-        return f(*entities);
-    if (auto* strings = AsStringList(list))
-        return f(*strings);
-    if (auto* points = AsPointList(list))
-        return f(*points);
+    switch (list->Kind()) {
+    case kBoolType:
+        if (auto* bools = ExactList<BoolList>(list))
+            return f(*bools);
+        break;
+    case kIntType:
+        if (auto* ints = ExactList<IntList>(list))
+            return f(*ints);
+        break;
+    case kRealType:
+        if (auto* reals = ExactList<RealList>(list))
+            return f(*reals);
+        break;
+    case kEntityType:
+        if (auto* entities = ExactList<EntityList>(list))
+            return f(*entities);
+        break;
+    case kStringType:
+        if (auto* strings = ExactList<StringList>(list))
+            return f(*strings);
+        break;
+    case kPointType:
+        if (auto* points = ExactList<PointList>(list))
+            return f(*points);
+        break;
+    default:
+        break;
+    }
     ThrowMacroRuntimeException(nullptr, 0);
 }
 
@@ -240,10 +257,12 @@ void GetSinglet(CMacroRuntimeContext& context, MList* result)
         ThrowMacroRuntimeException(nullptr, 0);
     WithListClass(result, [&](auto& target) {
         using TList = std::remove_reference_t<decltype(target)>;
-        const auto& source = dynamic_cast<const TList&>(*list);
-        const auto value = source.Elements()[position];
-        target.Clear();
-        target.Add(value);
+        const TList* source = ExactList<TList>(list);
+        if (!source)
+            ThrowMacroRuntimeException(nullptr, 0);
+        // A copy: the result may be the very list the element is read from.
+        const auto value = source->Elements()[position];
+        target.SetSingle(value);
     });
 }
 
