@@ -146,6 +146,13 @@ constexpr double kShortRoadScaled = 1125899906842624.0;
 constexpr double kExactPowers[kShortRoadDecimals + 1] = {
     1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
     1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+// The magnitudes below which the scaled value stays below 2^50, by decimals.
+constexpr std::array<double, kShortRoadDecimals + 1> kShortRoadLimits = [] {
+    std::array<double, kShortRoadDecimals + 1> limits{};
+    for (int n = 0; n <= kShortRoadDecimals; ++n)
+        limits[static_cast<std::size_t>(n)] = kShortRoadScaled / kExactPowers[n];
+    return limits;
+}();
 // The product magnitude · 10^n is rounded once, by at most half a unit in
 // its last place, that is by at most 2^-53 of itself; twice that is the
 // margin within which a fraction may be a half of the exact product.
@@ -162,7 +169,7 @@ bool ShortFixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
         return false;
     const double scale = kExactPowers[decimals];
     // Compared before multiplying, so that the product cannot overflow.
-    if (!(magnitude < kShortRoadScaled / scale))
+    if (!(magnitude < kShortRoadLimits[decimals]))
         return false;
     const double scaled = magnitude * scale;
     const double whole = std::floor(scaled);
