@@ -135,35 +135,27 @@ bool CheckSetSinglet(CMacroEnvironment& environment, CNodeList& arguments, CMacr
 // its class answers.
 template <class F> void WithListClass(MList* list, F f)
 {
+    const auto with = [&](auto* typed) {
+        if (!typed)
+            ThrowMacroRuntimeException(nullptr, 0);
+        f(*typed);
+    };
     switch (list->Kind()) {
     case kBoolType:
-        if (auto* bools = ExactList<BoolList>(list))
-            return f(*bools);
-        break;
+        return with(ExactList<BoolList>(list));
     case kIntType:
-        if (auto* ints = ExactList<IntList>(list))
-            return f(*ints);
-        break;
+        return with(ExactList<IntList>(list));
     case kRealType:
-        if (auto* reals = ExactList<RealList>(list))
-            return f(*reals);
-        break;
+        return with(ExactList<RealList>(list));
     case kEntityType:
-        if (auto* entities = ExactList<EntityList>(list))
-            return f(*entities);
-        break;
+        return with(ExactList<EntityList>(list));
     case kStringType:
-        if (auto* strings = ExactList<StringList>(list))
-            return f(*strings);
-        break;
+        return with(ExactList<StringList>(list));
     case kPointType:
-        if (auto* points = ExactList<PointList>(list))
-            return f(*points);
-        break;
+        return with(ExactList<PointList>(list));
     default:
-        break;
+        ThrowMacroRuntimeException(nullptr, 0);
     }
-    ThrowMacroRuntimeException(nullptr, 0);
 }
 
 MList* Result(MList* result)

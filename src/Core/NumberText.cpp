@@ -130,8 +130,8 @@ CString AssembleFixed(bool negative, std::string_view integer, std::string_view 
                       bool keepSeparator)
 {
     CString text;
-    AssembleFixedInto(text, negative, integer, fraction, decimals, forceSign, separator,
-                      trimZeros, keepSeparator);
+    AssembleFixedInto(text, negative, integer, fraction, decimals, forceSign, separator, trimZeros,
+                      keepSeparator);
     return text;
 }
 
@@ -143,9 +143,9 @@ constexpr int kShortRoadDecimals = 17;
 // The short road holds the scaled value below 2^50, where a double still
 // carries two bits below the units place to tell a half from its neighbours.
 constexpr double kShortRoadScaled = 1125899906842624.0;
-constexpr double kExactPowers[kShortRoadDecimals + 1] = {
-    1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+constexpr double kExactPowers[kShortRoadDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                         1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 // The magnitudes below which the scaled value stays below 2^50, by decimals.
 constexpr std::array<double, kShortRoadDecimals + 1> kShortRoadLimits = [] {
     std::array<double, kShortRoadDecimals + 1> limits{};
@@ -343,12 +343,12 @@ void FormatFixedInto(CString& out, double value, int decimals, bool forceSign,
     if (!separator.empty() && notAfter(out.data(), separator.data()) &&
         notAfter(separator.data(), out.data() + out.capacity())) {
         const CString apart(separator);
-        AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, apart,
-                          trimZeros, keepSeparator);
+        AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, apart, trimZeros,
+                          keepSeparator);
         return;
     }
-    AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, separator,
-                      trimZeros, keepSeparator);
+    AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, separator, trimZeros,
+                      keepSeparator);
 }
 
 CString FormatReal(double value, int decimals, bool forceSign, std::string_view separator,

@@ -424,8 +424,7 @@ bool CMacroPostProcessor::OutputVerticalArc(const Cxyz<double>& start, const Cxy
     if ((start.z > centre.z && end.z < centre.z) || (start.z < centre.z && end.z > centre.z))
         return LineariseArc(span, radius, feed);
     SArcEventLists& lists = m_arc;
-    lists.Set(start, centre, end, radius, span.Sweep(),
-              centre.z <= start.z && centre.z <= end.z);
+    lists.Set(start, centre, end, radius, span.Sweep(), centre.z <= start.z && centre.z <= end.z);
     m_arcAxis.SetSingle(axis);
     const std::initializer_list<MList*> arguments = {&lists.start,  &lists.centre, &lists.end,
                                                      &lists.radius, &lists.sweep,  &lists.flag,

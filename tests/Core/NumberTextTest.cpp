@@ -74,13 +74,12 @@ TEST(NumberText, FixedPointText)
 // does; -0 is written without its sign.
 TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
 {
-    std::vector<double> values = {0.0,     -0.0,   1e-7,    -1e-7,  0.5,     1.5,     2.5,
-                                  -2.5,    0.125,  0.375,   2.345,  0.007,   0.005,   0.00005,
-                                  0.00015, 1e15,   1e16,    1e17,   1e22,    1e23,    1e300,
-                                  -1e300,  std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(),
-                                  1125899906842623.5, 562949953421311.5, 4503599627370495.5};
+    using Limits = std::numeric_limits<double>;
+    std::vector<double> values = {
+        0.0,   -0.0,  1e-7,  -1e-7,  0.5,    1.5,    2.5,          -2.5,         0.125,
+        0.375, 2.345, 0.007, 0.005,  5e-5,   15e-5,  1e15,         1e16,         1e17,
+        1e22,  1e23,  1e300, -1e300, 0x1p50, 0x1p49, 0x1p52 - 0.5, 0x1p50 - 0.5, 0x1p49 - 0.5};
+    values.insert(values.end(), {Limits::max(), Limits::min(), Limits::denorm_min()});
     std::mt19937_64 random(20261231);
     for (int i = 0; i < 1200; ++i) {
         const double sign = i % 2 ? -1.0 : 1.0;
