@@ -131,22 +131,31 @@ bool CheckSetSinglet(CMacroEnvironment& environment, CNodeList& arguments, CMacr
 // ---- handlers ---------------------------------------------------------------
 
 // Calls f with the list as its own class; a list of no class is the run-time
-// error.
+// error. The kind names the one class the list can be, so a single check of
+// its class answers.
 template <class F> void WithListClass(MList* list, F f)
 {
-    if (auto* bools = AsBoolList(list))
-        return f(*bools);
-    if (auto* ints = AsIntList(list))
-        return f(*ints);
-    if (auto* reals = AsRealList(list))
-        return f(*reals);
-    if (auto* entities = AsEntityList(list))
-        return f(*entities);
-    if (auto* strings = AsStringList(list))
-        return f(*strings);
-    if (auto* points = AsPointList(list))
-        return f(*points);
-    ThrowMacroRuntimeException(nullptr, 0);
+    const auto with = [&](auto* typed) {
+        if (!typed)
+            ThrowMacroRuntimeException(nullptr, 0);
+        f(*typed);
+    };
+    switch (list->Kind()) {
+    case kBoolType:
+        return with(ExactList<BoolList>(list));
+    case kIntType:
+        return with(ExactList<IntList>(list));
+    case kRealType:
+        return with(ExactList<RealList>(list));
+    case kEntityType:
+        return with(ExactList<EntityList>(list));
+    case kStringType:
+        return with(ExactList<StringList>(list));
+    case kPointType:
+        return with(ExactList<PointList>(list));
+    default:
+        ThrowMacroRuntimeException(nullptr, 0);
+    }
 }
 
 MList* Result(MList* result)
@@ -240,10 +249,12 @@ void GetSinglet(CMacroRuntimeContext& context, MList* result)
         ThrowMacroRuntimeException(nullptr, 0);
     WithListClass(result, [&](auto& target) {
         using TList = std::remove_reference_t<decltype(target)>;
-        const auto& source = dynamic_cast<const TList&>(*list);
-        const auto value = source.Elements()[position];
-        target.Clear();
-        target.Add(value);
+        const TList* source = ExactList<TList>(list);
+        if (!source)
+            ThrowMacroRuntimeException(nullptr, 0);
+        // A copy: the result may be the very list the element is read from.
+        const auto value = source->Elements()[position];
+        target.SetSingle(value);
     });
 }
 

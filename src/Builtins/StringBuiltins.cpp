@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "Core/NumberText.h"
 #include "Macro/SystemFunctionTable.h"
@@ -99,13 +100,14 @@ void IntToStringEx(CMacroRuntimeContext& context, MList* result)
     PushString(result, text);
 }
 
-// The six arguments of the real formatting built-ins, in their order.
+// The six arguments of the real formatting built-ins, in their order. The
+// decimal symbol is read in place: its argument list outlives the call.
 struct SRealFormat
 {
     double value;
     std::int32_t decimals;
     bool leadingSign;
-    CString decimalSymbol;
+    std::string_view decimalSymbol;
     bool cropTrailingZeros;
     bool retainDecimalPoint;
 };
@@ -116,7 +118,7 @@ SRealFormat ReadRealFormat(CMacroRuntimeContext& context)
     format.value = context.GetRealArgument(0);
     format.decimals = context.GetIntArgument(1);
     format.leadingSign = context.GetBoolArgument(2);
-    format.decimalSymbol = context.GetStringArgument(3);
+    format.decimalSymbol = SingleReference<StringList>(context.GetArgument(3));
     format.cropTrailingZeros = context.GetBoolArgument(4);
     format.retainDecimalPoint = context.GetBoolArgument(5);
     return format;

@@ -101,7 +101,8 @@ void ppOpenTapeFile(CMacroRuntimeContext& context, MList* result)
 void ppWriteTapeBlock(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey key = context.GetEntityArgument(0);
-    const CString block = context.GetStringArgument(1);
+    // Read in place: a block is written once, never kept.
+    const CString& block = SingleReference<StringList>(context.GetArgument(1));
     const bool written = WithEntity<CTapeFileEntity>(
         context, key, [&](CTapeFileEntity& e) { return e.File().WriteLine(block); });
     SetSingleValue<BoolList>(result, written);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -94,43 +95,116 @@ CString NonFiniteText(double value, bool forceSign)
     return forceSign ? "+inf" : "inf";
 }
 
-// Puts sign, integer digits, separator and fraction together and trims them.
-// The trim works on the fraction only, so even an empty or digit-ending
-// separator cannot eat integer digits.
+// Puts sign, integer digits, separator and fraction together and trims them
+// into out, whose storage is reused. The trim works on the fraction only, so
+// even an empty or digit-ending separator cannot eat integer digits.
+void AssembleFixedInto(CString& out, bool negative, std::string_view integer,
+                       std::string_view fraction, int decimals, bool forceSign,
+                       std::string_view separator, bool trimZeros, bool keepSeparator)
+{
+    const bool trim = trimZeros || (decimals == 0 && !keepSeparator);
+    if (trim) {
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.remove_suffix(1);
+    }
+    const bool dropSeparator = trim && fraction.empty() && !keepSeparator;
+    // A lone "-0" would be written only to be replaced.
+    if (negative && !forceSign && integer == "0" && fraction.empty() &&
+        (dropSeparator || separator.empty()))
+        negative = false;
+
+    out.clear();
+    out.reserve(1 + integer.size() + separator.size() + fraction.size());
+    if (negative)
+        out += '-';
+    else if (forceSign)
+        out += '+';
+    out += integer;
+    if (!dropSeparator)
+        out += separator;
+    out += fraction;
+}
+
 CString AssembleFixed(bool negative, std::string_view integer, std::string_view fraction,
                       int decimals, bool forceSign, std::string_view separator, bool trimZeros,
                       bool keepSeparator)
 {
-    if (trimZeros || (decimals == 0 && !keepSeparator)) {
-        while (!fraction.empty() && fraction.back() == '0')
-            fraction.remove_suffix(1);
-    }
-    const bool dropSeparator =
-        (trimZeros || (decimals == 0 && !keepSeparator)) && fraction.empty() && !keepSeparator;
-
     CString text;
-    text.reserve(1 + integer.size() + separator.size() + fraction.size());
-    if (negative)
-        text += '-';
-    else if (forceSign)
-        text += '+';
-    text += integer;
-    if (!dropSeparator)
-        text += separator;
-    text += fraction;
-    if (!forceSign && text == "-0")
-        text = "0";
+    AssembleFixedInto(text, negative, integer, fraction, decimals, forceSign, separator, trimZeros,
+                      keepSeparator);
     return text;
 }
 
 // Room for the digits of any double at any usable count of decimals.
 using CFixedDigitBuffer = std::array<char, kMaxIntegerChars + kMaxDecimals + 2>;
 
+// The most decimals the short road takes: 10^n is then an exact double.
+constexpr int kShortRoadDecimals = 17;
+// The short road holds the scaled value below 2^50, where a double still
+// carries two bits below the units place to tell a half from its neighbours.
+constexpr double kShortRoadScaled = 1125899906842624.0;
+constexpr double kExactPowers[kShortRoadDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                         1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+// The magnitudes below which the scaled value stays below 2^50, by decimals.
+constexpr std::array<double, kShortRoadDecimals + 1> kShortRoadLimits = [] {
+    std::array<double, kShortRoadDecimals + 1> limits{};
+    for (int n = 0; n <= kShortRoadDecimals; ++n)
+        limits[static_cast<std::size_t>(n)] = kShortRoadScaled / kExactPowers[n];
+    return limits;
+}();
+// The product magnitude · 10^n is rounded once, by at most half a unit in
+// its last place, that is by at most 2^-53 of itself; twice that is the
+// margin within which a fraction may be a half of the exact product.
+constexpr double kProductError = 2.0 / 9007199254740992.0;
+
+// The short road of FixedDigits: the scaled magnitude rounded to a whole
+// number in one product, unless the product lies too close to a half to tell
+// which way the exact value rounds, or is too large to hold its units.
+// Answers false, writing nothing, where the long road must decide.
+bool ShortFixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
+                      std::string_view& integer, std::string_view& fraction)
+{
+    if (decimals > kShortRoadDecimals)
+        return false;
+    const double scale = kExactPowers[decimals];
+    // Compared before multiplying, so that the product cannot overflow.
+    if (!(magnitude < kShortRoadLimits[decimals]))
+        return false;
+    const double scaled = magnitude * scale;
+    const double whole = std::floor(scaled);
+    const double part = scaled - whole;  // exact: both lie within one binade
+    if (std::fabs(part - 0.5) <= scaled * kProductError)
+        return false;
+    std::uint64_t units = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+
+    // Digits from the right: the fraction's decimals, the point, then the
+    // integer digits, at least one.
+    char* const end = buffer.data() + buffer.size();
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    char* const fractionStart = p;
+    do {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    integer = std::string_view(p, static_cast<std::size_t>(fractionStart - p));
+    fraction = std::string_view(fractionStart, static_cast<std::size_t>(decimals));
+    return true;
+}
+
 // The digits of |value| rounded to decimals places, split at the point, with
-// as many fraction digits as decimals; both views are into the buffer.
+// as many fraction digits as decimals; both views are into the buffer. They
+// are those of the C library's fixed-point conversion: the exact binary value
+// rounded, a tie to even.
 void FixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
                  std::string_view& integer, std::string_view& fraction)
 {
+    if (ShortFixedDigits(magnitude, decimals, buffer, integer, fraction))
+        return;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                       std::chars_format::fixed, decimals);
     const std::string_view digits(buffer.data(),
@@ -217,15 +291,9 @@ double CurrentUnitFactor()
 CString FormatFixed(double value, int decimals, bool forceSign, std::string_view separator,
                     bool trimZeros, bool keepSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFiniteText(value, forceSign);
-    decimals = UsableDecimals(decimals);
-    CFixedDigitBuffer buffer;
-    std::string_view integer;
-    std::string_view fraction;
-    FixedDigits(std::fabs(value), decimals, buffer, integer, fraction);
-    return AssembleFixed(value < 0, integer, fraction, decimals, forceSign, separator, trimZeros,
-                         keepSeparator);
+    CString text;
+    FormatFixedInto(text, value, decimals, forceSign, separator, trimZeros, keepSeparator);
+    return text;
 }
 
 CString FormatScientific(double value, int decimals, bool forceSign, std::string_view separator,
@@ -261,7 +329,26 @@ CString FormatScientific(double value, int decimals, bool forceSign, std::string
 void FormatFixedInto(CString& out, double value, int decimals, bool forceSign,
                      std::string_view separator, bool trimZeros, bool keepSeparator)
 {
-    out = FormatFixed(value, decimals, forceSign, separator, trimZeros, keepSeparator);
+    if (!std::isfinite(value)) {
+        out = NonFiniteText(value, forceSign);
+        return;
+    }
+    decimals = UsableDecimals(decimals);
+    CFixedDigitBuffer buffer;
+    std::string_view integer;
+    std::string_view fraction;
+    FixedDigits(std::fabs(value), decimals, buffer, integer, fraction);
+    // A separator read from the text about to be overwritten is kept apart.
+    const std::less_equal<const char*> notAfter;
+    if (!separator.empty() && notAfter(out.data(), separator.data()) &&
+        notAfter(separator.data(), out.data() + out.capacity())) {
+        const CString apart(separator);
+        AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, apart, trimZeros,
+                          keepSeparator);
+        return;
+    }
+    AssembleFixedInto(out, value < 0, integer, fraction, decimals, forceSign, separator, trimZeros,
+                      keepSeparator);
 }
 
 CString FormatReal(double value, int decimals, bool forceSign, std::string_view separator,

@@ -245,8 +245,17 @@ template <class T> void MSet<T>::Assign(const MList& other)
 {
     if (&other == this)
         return;
+    const MSet& source =
+        typeid(other) == typeid(*this) ? static_cast<const MSet&>(other) : SameType(other);
+    // Where the source's order is the one this list keeps, its elements are
+    // copied over the ones held: a string keeps its storage for the text that
+    // replaces it, where clearing first would free it and allocate it again.
+    if (!m_sorted || source.m_sorted) {
+        m_elements = source.m_elements;
+        return;
+    }
     Clear();
-    Unite(other);
+    Unite(source);
 }
 
 template <class T> void MSet<T>::Subtract(const MList& other)

@@ -51,13 +51,18 @@ bool IsHighSurrogate(char16_t unit)
 }
 }  // namespace
 
+bool IsAscii(std::string_view utf8)
+{
+    unsigned char any = 0;
+    for (const char c : utf8)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 std::string ToAnsiCodePage(std::string_view utf8, bool* replaced)
 {
-    // ASCII text is its own code page text: most tape blocks are nothing else.
-    bool ascii = true;
-    for (const char c : utf8)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    // Most tape blocks are nothing else.
+    if (IsAscii(utf8))
         return std::string(utf8);
     thread_local CAnsiConverter converter;
     const std::u16string units = ToUtf16(utf8);

@@ -10,6 +10,7 @@
 #include "Core/ValueList.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "PostProcessing/PostProcessorExecuteBase.h"
+#include "PostProcessing/PushWalkSupport.h"  // SArcEventLists
 
 class ArcSpan3D;
 class CMacroFunction;
@@ -154,4 +155,9 @@ private:
     PointList m_point, m_axis;
     RealList m_feed;
     IntList m_moveCode;
+    // Those of the arc events, and the answer of a bool handler.
+    SArcEventLists m_arc;
+    RealList m_arcFeed;
+    PointList m_arcAxis;
+    BoolList m_answer;
 };

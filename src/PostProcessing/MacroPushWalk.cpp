@@ -394,18 +394,18 @@ bool CMacroPostProcessor::OutputHorizontalArc(const Cxyz<double>& start, const C
                                               const Cxyz<double>& axis, bool planar, double feed)
 {
     const ArcSpan3D span(start, centre, end, radius, axis, planar);
-    SArcEventLists lists(start, centre, end, radius, span.Sweep());
-    lists.flag.Add(axis.z < 0);
-    RealList feedList;
-    feedList.Add(feed);
+    SArcEventLists& lists = m_arc;
+    lists.Set(start, centre, end, radius, span.Sweep(), axis.z < 0);
+    m_arcFeed.SetSingle(feed);
     const EHandler single = planar ? kGotoHArc : kGotoHelix;
     const EHandler begin = planar ? kGotoHArcBegin : kGotoHelixBegin;
     const EHandler finish = planar ? kGotoHArcEnd : kGotoHelixEnd;
     if (Handler(single)) {
-        BoolList result;
+        BoolList& result = m_answer;
+        result.Clear();
         if (!CallHandler(single, &result,
                          {&lists.start, &lists.centre, &lists.end, &lists.radius, &lists.sweep,
-                          &lists.flag, &feedList}) ||
+                          &lists.flag, &m_arcFeed}) ||
             result.IsEmpty())
             return false;
         return result.Elements().front() ? LineariseArc(span, radius, feed) : true;
@@ -423,15 +423,15 @@ bool CMacroPostProcessor::OutputVerticalArc(const Cxyz<double>& start, const Cxy
     const ArcSpan3D span(start, centre, end, radius, axis, true);
     if ((start.z > centre.z && end.z < centre.z) || (start.z < centre.z && end.z > centre.z))
         return LineariseArc(span, radius, feed);
-    SArcEventLists lists(start, centre, end, radius, span.Sweep());
-    lists.flag.Add(centre.z <= start.z && centre.z <= end.z);
-    PointList axisList;
-    axisList.Add(axis);
+    SArcEventLists& lists = m_arc;
+    lists.Set(start, centre, end, radius, span.Sweep(), centre.z <= start.z && centre.z <= end.z);
+    m_arcAxis.SetSingle(axis);
     const std::initializer_list<MList*> arguments = {&lists.start,  &lists.centre, &lists.end,
                                                      &lists.radius, &lists.sweep,  &lists.flag,
-                                                     &axisList};
+                                                     &m_arcAxis};
     if (Handler(kGotoVArc)) {
-        BoolList result;
+        BoolList& result = m_answer;
+        result.Clear();
         if (!CallHandler(kGotoVArc, &result, arguments) || result.IsEmpty())
             return false;
         return result.Elements().front() ? LineariseArc(span, radius, feed) : true;
@@ -446,7 +446,8 @@ bool CMacroPostProcessor::OutputVerticalArc(const Cxyz<double>& start, const Cxy
 bool CMacroPostProcessor::LineariseArc(const ArcSpan3D& span, double radius, double feed)
 {
     double tolerance = kDefaultArcTolerance;
-    if (const RealList* global = AsRealList(Context()->FindGlobal("rArcLinearisationTolerance"));
+    static const CString kToleranceGlobal = "rArcLinearisationTolerance";
+    if (const RealList* global = AsRealList(Context()->FindGlobal(kToleranceGlobal));
         global && global->Size() == 1) {
         tolerance = global->Elements().front();
         if (!(tolerance > 0)) {

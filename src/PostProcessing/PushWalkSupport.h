@@ -15,8 +15,7 @@ class EvaPlan;
 
 template <class TList, class TValue> void SetSingle(TList& list, const TValue& value)
 {
-    list.Clear();
-    list.Add(value);
+    list.SetSingle(value);
 }
 
 // A rotated axis keeps residues of about 1e-16 where the rotation cleared a
@@ -28,17 +27,19 @@ inline bool IsAxisComponentZero(double component)
 }
 
 // The six lists every arc event starts with; the seventh (clockwise or
-// upper) is the caller's.
+// upper) is the caller's. Set overwrites them all, so one set serves every
+// arc of a walk without an allocation per arc.
 struct SArcEventLists
 {
-    SArcEventLists(const Cxyz<double>& s, const Cxyz<double>& c, const Cxyz<double>& e, double r,
-                   double sweepRadians)
+    void Set(const Cxyz<double>& s, const Cxyz<double>& c, const Cxyz<double>& e, double r,
+             double sweepRadians, bool flagValue)
     {
-        start.Add(s);
-        centre.Add(c);
-        end.Add(e);
-        radius.Add(r);
-        sweep.Add(sweepRadians * (360.0 / TwoPi));
+        start.SetSingle(s);
+        centre.SetSingle(c);
+        end.SetSingle(e);
+        radius.SetSingle(r);
+        sweep.SetSingle(sweepRadians * (360.0 / TwoPi));
+        flag.SetSingle(flagValue);
     }
 
     PointList start, centre, end;

@@ -35,6 +35,10 @@ bool CTapeFile::WriteLine(const CString& text)
             bytes += static_cast<char>(unit >> 8);
         }
         WriteBytes(bytes.data(), bytes.size());
+    } else if (IsAscii(text)) {
+        // Most blocks: the text is its own code page text, written as it stands.
+        WriteBytes(text.data(), text.size());
+        WriteBytes(kLineEnd, sizeof kLineEnd - 1);
     } else {
         bool replaced = false;
         const std::string bytes = ToAnsiCodePage(text, &replaced) + kLineEnd;

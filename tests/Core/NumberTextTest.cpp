@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Support/FloatingPointTraps.h"
 
@@ -60,6 +65,64 @@ TEST(NumberText, FixedPointText)
     }
     EXPECT_EQ(FormatFixed(1.5, 2, false, ",", false, false), "1,50");
     EXPECT_EQ(FormatFixed(1.5, 2, false, "<dp>", true, false), "1<dp>5");
+}
+
+// The digits are those of the C library's "%.*f" over every kind of value a
+// post program formats: whole numbers, negatives, halves and quarters, values
+// a hair either side of a decimal half, tiny and huge magnitudes, subnormals
+// and raw bit patterns. "%#" keeps the point at 0 decimals, as keepSeparator
+// does; -0 is written without its sign.
+TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
+{
+    using Limits = std::numeric_limits<double>;
+    std::vector<double> values = {
+        0.0,   -0.0,  1e-7,  -1e-7,  0.5,    1.5,    2.5,          -2.5,         0.125,
+        0.375, 2.345, 0.007, 0.005,  5e-5,   15e-5,  1e15,         1e16,         1e17,
+        1e22,  1e23,  1e300, -1e300, 0x1p50, 0x1p49, 0x1p52 - 0.5, 0x1p50 - 0.5, 0x1p49 - 0.5};
+    values.insert(values.end(), {Limits::max(), Limits::min(), Limits::denorm_min()});
+    std::mt19937_64 random(20261231);
+    for (int i = 0; i < 1200; ++i) {
+        const double sign = i % 2 ? -1.0 : 1.0;
+        values.push_back(sign * static_cast<double>(random() % 2000001));
+        values.push_back(sign * std::ldexp(static_cast<double>(random() % 100001), -(i % 24)));
+        // A decimal half at some place and its two neighbours.
+        const double half = (static_cast<double>(random() % 1000000) + 0.5) / PowerOfTen(i % 9);
+        values.push_back(sign * half);
+        values.push_back(sign * std::nextafter(half, 0.0));
+        values.push_back(sign * std::nextafter(half, 1e300));
+        values.push_back(sign * std::ldexp(static_cast<double>(random() >> 11), -(i % 90)));
+        const std::uint64_t bits = random();
+        double raw = 0;
+        std::memcpy(&raw, &bits, sizeof raw);
+        if (std::isfinite(raw))
+            values.push_back(raw);
+    }
+    char expected[2048];
+    int mismatches = 0;
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+        for (const double value : values) {
+            std::snprintf(expected, sizeof expected, "%#.*f", decimals, value == 0 ? 0.0 : value);
+            const CString text = FormatFixed(value, decimals, false, ".", false, true);
+            if (text != expected && ++mismatches <= 10)
+                ADD_FAILURE() << std::hexfloat << value << " at " << decimals << ": " << text
+                              << ", not " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Text written into a string that already holds text keeps nothing of it, also
+// when the separator is read from that very string.
+TEST(NumberText, FixedPointTextIntoAString)
+{
+    CString text = "a much longer text than any number";
+    FormatFixedInto(text, -2.25, 1, false, ".", false, false);
+    EXPECT_EQ(text, "-2.2");
+    text = ",";
+    FormatFixedInto(text, 1.5, 2, false, text, false, false);
+    EXPECT_EQ(text, "1,50");
+    FormatFixedInto(text, -0.3, 0, false, "", false, true);
+    EXPECT_EQ(text, "0");
 }
 
 TEST(NumberText, FixedPointTextOfHugeValuesHasEveryDigit)

@@ -4,6 +4,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "Support/FailureText.h"
@@ -152,6 +153,36 @@ TEST(MList, AssignmentKeepsTheKind)
     EXPECT_EQ(points.Kind(), kPointType);
     EXPECT_TRUE(points.IsSorted());
     EXPECT_EQ(points.ToText(), "[p: 1]");
+}
+
+// Assign leaves the target's kind and order rule as they were: a sorted
+// target sorts and drops repeats, an unsorted one takes the elements as they
+// stand, and a longer target loses what the source does not have.
+TEST(MList, AssignTakesTheSourceInTheTargetsOrder)
+{
+    struct Case
+    {
+        bool targetSorted, sourceSorted;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, "[s: b, a, b]"},
+        {true, false, "[s: a, b]"},
+        {false, true, "[s: a, b]"},
+        {true, true, "[s: a, b]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.targetSorted) + std::to_string(c.sourceSorted));
+        StringList target =
+            MakeList<StringList>(c.targetSorted, {"a text too long to be short", "c", "d", "e"});
+        const StringList source = MakeList<StringList>(c.sourceSorted, {"b", "a", "b"});
+        MList& base = target;
+        base.Assign(source);
+        EXPECT_EQ(target.ToText(), c.text);
+        EXPECT_EQ(target.IsSorted(), c.targetSorted);
+        base.Assign(target);
+        EXPECT_EQ(target.ToText(), c.text);
+    }
 }
 
 TEST(MList, ClearKeepsStorageKindAndFlag)
