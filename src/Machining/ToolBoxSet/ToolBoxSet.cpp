@@ -125,6 +125,21 @@ void ToolBoxSet::BuildLineSpans()
         }
 }
 
+void ToolBoxSet::BuildLineRises()
+{
+    if (!built || lineRises.size() == cellLines.size())
+        return;
+    lineRises.resize(cellLines.size());
+    for (std::size_t i = 0; i < cellLines.size(); ++i) {
+        double rise = 0;
+        for (const LineEntry* e = cellLines[i].begin; e != cellLines[i].end; ++e) {
+            const double top = std::max(e->points[0].z, e->points[1].z);
+            rise = std::max(rise, top - static_cast<double>(e->Key()));
+        }
+        lineRises[i] = static_cast<float>(rise);
+    }
+}
+
 void ToolBoxSet::BuildRowSkipTables()
 {
     const std::int32_t nx = grid.nx, ny = grid.ny;
@@ -268,6 +283,7 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
     SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
+    lineRises.clear();
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
     ArcEntry* nextArc = arcEntries.data();

@@ -176,6 +176,9 @@ public:
     // Fills lineSpans once the set is built; again only when the entries
     // were laid out anew.
     void BuildLineSpans();
+    // Fills lineRises once the set is built with its lines sorted by rising
+    // key; again after the cells are laid out anew.
+    void BuildLineRises();
 
     // The farthest point of the set's segments from the measure's point,
     // over every element (the farthest point lies in no particular cell).
@@ -234,6 +237,10 @@ public:
     // largest x of its stored points. Eight bytes an entry read in a row,
     // where the points lie elsewhere.
     TArray<std::pair<float, float>> lineSpans;
+    // Built on first need by the nearest-distance walk: per cell, how far
+    // its line entries' segments rise above their keys at most, so that the
+    // walk can pass over the entries that lie wholly below its reach.
+    TArray<float> lineRises;
 
 private:
     template <class Entry>

@@ -77,6 +77,42 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         const double reach = m.dist * kMeasureReachSlack + kCellSlack;
         return reach * reach;
     };
+    // Line entries sorted by rising key hold in each cell no point of their
+    // segment below the key, nor above it by more than the cell's rise: the
+    // entries wholly below the reach are passed over by a search, and from
+    // the first whose key lies above it nothing nearer is met in the cell.
+    // A segment's nearest point lies in a cell the walk reads, where its key
+    // is no higher than that point. The slack covers the rounding of keys
+    // and rises to single precision.
+    constexpr double kKeySlack = 0.001;  // mm
+    const bool sorted = set.keyOrder == -1 && !set.storeColors && m.zfac == 1;
+    if (sorted)
+        set.BuildLineRises();
+    // The sorted read below hands lines alone.
+    static_assert(!VisitsHelices<MeasurePointDistance3D> &&
+                  !VisitsVerticalChords<MeasurePointDistance3D>);
+    const auto visitCell = [&](std::int32_t cell) {
+        if (!sorted) {
+            VisitCellEntries(set, cell, m);
+            return;
+        }
+        const CellRange<LineEntry>& lines = set.cellLines[static_cast<std::size_t>(cell)];
+        const double reach = m.dist * kMeasureReachSlack + kKeySlack;
+        const double low =
+            m.point.z - reach - static_cast<double>(set.lineRises[static_cast<std::size_t>(cell)]);
+        const LineEntry* entry = std::partition_point(
+            lines.begin, lines.end,
+            [low](const LineEntry& e) { return static_cast<double>(e.Key()) < low; });
+        for (; entry != lines.end; ++entry) {
+            if (static_cast<double>(entry->Key()) >
+                m.point.z + m.dist * kMeasureReachSlack + kKeySlack)
+                break;
+            if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
+                continue;
+            m.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
+                   CellEntryTag(set, entry->word));
+        }
+    };
     set.NextVisitStamp();
     const CBoxGrid& grid = set.grid;
     const double r = std::sqrt(reachSquared());
@@ -92,7 +128,7 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         const SCellSpan rows = ClampedCellSpan(grid.CellY(p.y - w), grid.CellY(p.y + w), grid.ny);
         ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
             if (CellDistanceSquared(grid, column, row, p.x, p.y) <= reachSquared())
-                VisitCellEntries(set, row * grid.nx + column, m);
+                visitCell(row * grid.nx + column);
             return true;
         });
         return true;
@@ -186,6 +222,22 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
     else
         VisitToolBoxSet(set, m);
     return m.dist;
+}
+
+double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
+                                      ToolBoxSet& set, double zfac)
+{
+    RequireFinite(p, r);
+    RequireFinite({zfac, bound});
+    // Offer takes only what is nearer than the start, so the nearest found
+    // within the bound is the nearest within r, and its distance the same.
+    if (set.built && bound >= 0 && bound < r) {
+        MeasurePointDistance3D m(p, bound, zfac);
+        VisitNearestCells(set, m);
+        if (m.dist < bound)
+            return m.dist;
+    }
+    return NearestSegmentDistance3D(p, r, set, zfac);
 }
 
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,
