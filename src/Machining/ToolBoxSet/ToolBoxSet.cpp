@@ -125,18 +125,20 @@ void ToolBoxSet::BuildLineSpans()
         }
 }
 
-void ToolBoxSet::BuildLineRises()
+void ToolBoxSet::BuildLineKeyReach()
 {
-    if (!built || lineRises.size() == cellLines.size())
+    if (!built || lineKeyReach.size() == cellLines.size())
         return;
-    lineRises.resize(cellLines.size());
+    lineKeyReach.resize(cellLines.size());
     for (std::size_t i = 0; i < cellLines.size(); ++i) {
-        double rise = 0;
+        double below = 0, above = 0;
         for (const LineEntry* e = cellLines[i].begin; e != cellLines[i].end; ++e) {
-            const double top = std::max(e->points[0].z, e->points[1].z);
-            rise = std::max(rise, top - static_cast<double>(e->Key()));
+            const auto key = static_cast<double>(e->Key());
+            const double z0 = e->points[0].z, z1 = e->points[1].z;
+            below = std::max(below, key - std::min(z0, z1));
+            above = std::max(above, std::max(z0, z1) - key);
         }
-        lineRises[i] = static_cast<float>(rise);
+        lineKeyReach[i] = {static_cast<float>(below), static_cast<float>(above)};
     }
 }
 
@@ -283,7 +285,7 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
     SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
-    lineRises.clear();
+    lineKeyReach.clear();
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
     ArcEntry* nextArc = arcEntries.data();

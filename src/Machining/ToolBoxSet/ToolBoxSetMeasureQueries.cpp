@@ -77,41 +77,20 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         const double reach = m.dist * kMeasureReachSlack + kCellSlack;
         return reach * reach;
     };
-    // Line entries sorted by rising key hold in each cell no point of their
-    // segment below the key, nor above it by more than the cell's rise: the
-    // entries wholly below the reach are passed over by a search, and from
-    // the first whose key lies above it nothing nearer is met in the cell.
-    // A segment's nearest point lies in a cell the walk reads, where its key
-    // is no higher than that point. The slack covers the rounding of keys
-    // and rises to single precision.
-    constexpr double kKeySlack = 0.001;  // mm
-    const bool sorted = set.keyOrder == -1 && !set.storeColors && m.zfac == 1;
+    // A segment whose heights all lie farther from the point's than the
+    // distance is passed over by the measure itself, so a sorted cell is
+    // read from the first line that can reach that near in height.
+    const bool sorted = set.SortsLinesByKey() && m.zfac == 1;
     if (sorted)
-        set.BuildLineRises();
-    // The sorted read below hands lines alone.
-    static_assert(!VisitsHelices<MeasurePointDistance3D> &&
-                  !VisitsVerticalChords<MeasurePointDistance3D>);
+        set.BuildLineKeyReach();
+    const auto reach = [&m] { return m.dist * kMeasureReachSlack; };
     const auto visitCell = [&](std::int32_t cell) {
-        if (!sorted) {
+        if (sorted)
+            VisitSortedCellLines(
+                set, cell, m, [&] { return m.point.z - reach(); },
+                [&] { return m.point.z + reach(); });
+        else
             VisitCellEntries(set, cell, m);
-            return;
-        }
-        const CellRange<LineEntry>& lines = set.cellLines[static_cast<std::size_t>(cell)];
-        const double reach = m.dist * kMeasureReachSlack + kKeySlack;
-        const double low =
-            m.point.z - reach - static_cast<double>(set.lineRises[static_cast<std::size_t>(cell)]);
-        const LineEntry* entry = std::partition_point(
-            lines.begin, lines.end,
-            [low](const LineEntry& e) { return static_cast<double>(e.Key()) < low; });
-        for (; entry != lines.end; ++entry) {
-            if (static_cast<double>(entry->Key()) >
-                m.point.z + m.dist * kMeasureReachSlack + kKeySlack)
-                break;
-            if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
-                continue;
-            m.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
-                   CellEntryTag(set, entry->word));
-        }
     };
     set.NextVisitStamp();
     const CBoxGrid& grid = set.grid;
@@ -203,7 +182,17 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m)
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
 {
-    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), DistanceMargin(std::max(m.r, 0.0)));
+    const float margin = DistanceMargin(std::max(m.r, 0.0));
+    if (!set.SortsLinesByKey() || m.zfac != 1) {
+        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin);
+        return;
+    }
+    // The measure passes over a segment outside its box, heights included.
+    set.BuildLineKeyReach();
+    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
+        VisitSortedCellLines(
+            set, cell, m, [&m] { return m.low.z; }, [&m] { return m.high.z; });
+    });
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
 {
