@@ -47,10 +47,11 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
     if (settings.offset != -1) {
         const Cxyz<double> q{p.x, p.y, p.z};
         const double r = settings.searchRadius;
-        const double d = hint.known ? NearestSegmentDistance3DWithin(
-                                          q, r, HintBound(hint, q, settings.heightScale),
-                                          reference, settings.heightScale)
-                                    : NearestSegmentDistance3D(q, r, reference, settings.heightScale);
+        const double d =
+            hint.known
+                ? NearestSegmentDistance3DWithin(q, r, HintBound(hint, q, settings.heightScale),
+                                                 reference, settings.heightScale)
+                : NearestSegmentDistance3D(q, r, reference, settings.heightScale);
         hint = {true, q, d};
         p.value = static_cast<float>(d - settings.offset);
     } else {
