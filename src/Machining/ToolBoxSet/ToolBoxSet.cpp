@@ -125,6 +125,23 @@ void ToolBoxSet::BuildLineSpans()
         }
 }
 
+void ToolBoxSet::BuildLineKeyReach()
+{
+    if (!built || lineKeyReach.size() == cellLines.size())
+        return;
+    lineKeyReach.resize(cellLines.size());
+    for (std::size_t i = 0; i < cellLines.size(); ++i) {
+        double below = 0, above = 0;
+        for (const LineEntry* e = cellLines[i].begin; e != cellLines[i].end; ++e) {
+            const auto key = static_cast<double>(e->Key());
+            const double z0 = e->points[0].z, z1 = e->points[1].z;
+            below = std::max(below, key - std::min(z0, z1));
+            above = std::max(above, std::max(z0, z1) - key);
+        }
+        lineKeyReach[i] = {static_cast<float>(below), static_cast<float>(above)};
+    }
+}
+
 void ToolBoxSet::BuildRowSkipTables()
 {
     const std::int32_t nx = grid.nx, ny = grid.ny;
@@ -268,6 +285,7 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
     SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
+    lineKeyReach.clear();
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
     ArcEntry* nextArc = arcEntries.data();

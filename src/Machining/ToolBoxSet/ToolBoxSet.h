@@ -176,6 +176,12 @@ public:
     // Fills lineSpans once the set is built; again only when the entries
     // were laid out anew.
     void BuildLineSpans();
+    // Whether each cell's line entries are in rising order of their keys,
+    // the least height of their segment in the cell.
+    bool SortsLinesByKey() const { return built && keyOrder == -1 && !storeColors; }
+    // Fills lineKeyReach once the set is built; again after the cells are
+    // laid out anew.
+    void BuildLineKeyReach();
 
     // The farthest point of the set's segments from the measure's point,
     // over every element (the farthest point lies in no particular cell).
@@ -234,6 +240,10 @@ public:
     // largest x of its stored points. Eight bytes an entry read in a row,
     // where the points lie elsewhere.
     TArray<std::pair<float, float>> lineSpans;
+    // Built on first need by the measures that read sorted cells by height:
+    // per cell, how far its line entries' whole segments reach below and
+    // above their keys at most.
+    TArray<std::pair<float, float>> lineKeyReach;
 
 private:
     template <class Entry>

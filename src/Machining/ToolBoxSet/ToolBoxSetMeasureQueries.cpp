@@ -77,6 +77,21 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         const double reach = m.dist * kMeasureReachSlack + kCellSlack;
         return reach * reach;
     };
+    // A segment whose heights all lie farther from the point's than the
+    // distance is passed over by the measure itself, so a sorted cell is
+    // read from the first line that can reach that near in height.
+    const bool sorted = set.SortsLinesByKey() && m.zfac == 1;
+    if (sorted)
+        set.BuildLineKeyReach();
+    const auto reach = [&m] { return m.dist * kMeasureReachSlack; };
+    const auto visitCell = [&](std::int32_t cell) {
+        if (sorted)
+            VisitSortedCellLines(
+                set, cell, m, [&] { return m.point.z - reach(); },
+                [&] { return m.point.z + reach(); });
+        else
+            VisitCellEntries(set, cell, m);
+    };
     set.NextVisitStamp();
     const CBoxGrid& grid = set.grid;
     const double r = std::sqrt(reachSquared());
@@ -92,7 +107,7 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         const SCellSpan rows = ClampedCellSpan(grid.CellY(p.y - w), grid.CellY(p.y + w), grid.ny);
         ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
             if (CellDistanceSquared(grid, column, row, p.x, p.y) <= reachSquared())
-                VisitCellEntries(set, row * grid.nx + column, m);
+                visitCell(row * grid.nx + column);
             return true;
         });
         return true;
@@ -167,7 +182,17 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m)
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
 {
-    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), DistanceMargin(std::max(m.r, 0.0)));
+    const float margin = DistanceMargin(std::max(m.r, 0.0));
+    if (!set.SortsLinesByKey() || m.zfac != 1) {
+        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin);
+        return;
+    }
+    // The measure passes over a segment outside its box, heights included.
+    set.BuildLineKeyReach();
+    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
+        VisitSortedCellLines(
+            set, cell, m, [&m] { return m.low.z; }, [&m] { return m.high.z; });
+    });
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
 {
@@ -186,6 +211,22 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
     else
         VisitToolBoxSet(set, m);
     return m.dist;
+}
+
+double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
+                                      ToolBoxSet& set, double zfac)
+{
+    RequireFinite(p, r);
+    RequireFinite({zfac, bound});
+    // Offer takes only what is nearer than the start, so the nearest found
+    // within the bound is the nearest within r, and its distance the same.
+    if (set.built && bound >= 0 && bound < r) {
+        MeasurePointDistance3D m(p, bound, zfac);
+        VisitNearestCells(set, m);
+        if (m.dist < bound)
+            return m.dist;
+    }
+    return NearestSegmentDistance3D(p, r, set, zfac);
 }
 
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,

@@ -63,6 +63,34 @@ void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double
                       [&](std::int32_t cell) { VisitCellEntries(set, cell, visitor); });
 }
 
+// One cell of a set whose lines are sorted by key, for a measure of lines
+// alone whose own test passes over every segment lying wholly below
+// low() or wholly above high(): those entries are not read (nor stamped, as
+// the measure would pass them over in any cell, its bounds only narrowing).
+// A search skips the entries below, the walk stops at the first above; the
+// slack covers the rounding of keys and reaches to single precision. The
+// set's key reaches are built.
+template <class M, class Low, class High>
+void VisitSortedCellLines(ToolBoxSet& set, std::int32_t cell, M& measure, Low&& low, High&& high)
+{
+    static_assert(!VisitsHelices<M> && !VisitsVerticalChords<M>);
+    constexpr double kKeySlack = 0.001;  // mm
+    const CellRange<LineEntry>& lines = set.cellLines[static_cast<std::size_t>(cell)];
+    const auto [below, above] = set.lineKeyReach[static_cast<std::size_t>(cell)];
+    const double first = low() - static_cast<double>(above) - kKeySlack;
+    LineEntry* entry = std::partition_point(lines.begin, lines.end, [first](const LineEntry& e) {
+        return static_cast<double>(e.Key()) < first;
+    });
+    for (; entry != lines.end; ++entry) {
+        if (static_cast<double>(entry->Key()) - static_cast<double>(below) - kKeySlack > high())
+            break;
+        if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
+            continue;
+        measure.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
+                     CellEntryTag(set, entry->word));
+    }
+}
+
 // One cell of an inside measure's ray: a line entry whose x range lies
 // farther from the ray's line than the measure's distance neither crosses
 // the ray nor comes near the point, and is passed over on its span alone,

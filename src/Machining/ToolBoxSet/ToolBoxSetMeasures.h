@@ -298,6 +298,12 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2DColor& m);
 // Query fronts over a set. A subject or radius that is not a finite number
 // raises "Bad input data.".
 double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac);
+// The same answer, the walk starting at bound instead of r: a caller that
+// knows a segment within bound of p (from the distance of a point near p)
+// spares the reads of everything between bound and r. When nothing lies
+// within bound after all, the walk is made again at r.
+double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
+                                      ToolBoxSet& set, double zfac);
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set, std::int64_t m,
                                      std::int64_t n, std::int64_t& col);
 double NearestSegmentDistance2DExGridN(float x, float y, ToolBoxSet& set, std::int64_t m,

@@ -53,13 +53,16 @@ struct SRawRows
             rows.emplace_back(g);
         set = std::make_unique<ToolBoxSetRaw>(FMsArray(points), rows.data(),
                                               static_cast<std::uint32_t>(rows.size()), -1, true,
-                                              true, true);
+                                              identifiers, true);
         if (cellSize > 0)
             set->BuildToolBoxSetRoundEverything(false, cellSize, 0);
         EXPECT_EQ(set->built, cellSize > 0);
         return *set;
     }
 
+    // Without identifiers the cells keep their lines sorted by height, as
+    // an offset reference's do.
+    bool identifiers = true;
     TMsArray points;
     std::vector<TGridC> grids;
     std::vector<FGridC> rows;
@@ -191,6 +194,63 @@ TEST(ToolBoxSetMeasures, ADensePassAnswersAlikeBuiltAndUnbuilt)
                 const P& p = probes[k];
                 answers.push_back(NearestSegmentDistance3D(p, kReach, set, zfac));
                 const P q{p.x + 0.7, p.y - 0.4, p.z + 0.3};
+                IntervalList intervals;
+                MeasureRadSegs3D capsule(p, q, kOffset, zfac, &intervals);
+                VisitToolBoxSet(set, capsule);
+                answers.push_back(static_cast<double>(intervals.size()));
+                for (const SInterval& i : intervals)
+                    answers.insert(answers.end(), {i.low, i.high});
+            }
+        return answers;
+    };
+    ExpectAnswersAsUnbuilt(rows, measure, {0.5f, 1.0f, 5.0f});
+}
+
+// Passes stacked up a steep wall, with long slanted rungs that cross many
+// cells and rise through many heights there: the cells sorted by height are
+// read from the lines that can reach the probe's height, and must answer
+// as the unbuilt set does, bit for bit. The nearest distance started at a
+// bound answers as from the radius, whether the bound is loose, tight or
+// too small to hold any segment.
+TEST(ToolBoxSetMeasures, AStackOfPassesSortedByHeightAnswersAlikeBuiltAndUnbuilt)
+{
+    SRawRows rows;
+    rows.identifiers = false;
+    constexpr int kLevels = 12, kPoints = 400;
+    for (int level = 0; level < kLevels; ++level) {
+        std::vector<CGridVal> codes;
+        for (int k = 0; k < kPoints; ++k) {
+            const double a = 2 * M_PI * k / kPoints;
+            const double radius = 20 - 0.05 * level;
+            codes.emplace_back(rows.Add(
+                {radius * std::cos(a), radius * std::sin(a), 0.4 * level + 0.2 * std::sin(3 * a)}));
+        }
+        codes.push_back(codes.front());
+        rows.AddRow(codes, true);
+    }
+    for (int k = 0; k < 6; ++k) {
+        const double a = M_PI * k / 3;
+        rows.AddRow({CGridVal(rows.Add({-25 * std::cos(a), -25 * std::sin(a), -1})),
+                     CGridVal(rows.Add({25 * std::cos(a), 25 * std::sin(a), 6}))});
+    }
+    std::mt19937 random(7321);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI), across(-3, 3), z(-2, 7);
+    std::vector<P> probes;
+    for (int k = 0; k < 400; ++k) {
+        const double a = angle(random), d = 20 + across(random);
+        probes.push_back({d * std::cos(a), d * std::sin(a), z(random)});
+    }
+    constexpr double kReach = 2.6, kOffset = 1.3;
+    auto measure = [&](ToolBoxSet& set) {
+        std::vector<double> answers;
+        for (const double zfac : {1.0, 3.0})
+            for (std::size_t k = 0; k < probes.size(); ++k) {
+                const P& p = probes[k];
+                const double nearest = NearestSegmentDistance3D(p, kReach, set, zfac);
+                answers.push_back(nearest);
+                for (const double bound : {nearest * 0.5, nearest + 1e-6, nearest + 0.5})
+                    answers.push_back(NearestSegmentDistance3DWithin(p, kReach, bound, set, zfac));
+                const P q{p.x + 0.7, p.y - 0.4, p.z + 0.9};
                 IntervalList intervals;
                 MeasureRadSegs3D capsule(p, q, kOffset, zfac, &intervals);
                 VisitToolBoxSet(set, capsule);
