@@ -367,7 +367,11 @@ void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const 
     const SRadialExtension extension = ExtendRadialSegment(start, end, set);
     IntervalList intervals;
     RadialCrossingList crossings;
-    MeasureRadSegs2D m(start, extension.end, r, zRange, &intervals, &crossings);
+    // Mode 0 reads the crossings alone: the spans within r of each segment,
+    // the dearer half of the measure on arcs, would go unread. r still
+    // sizes the walk, so the same segments are met.
+    MeasureRadSegs2D m(start, extension.end, r, zRange, mode == 0 ? nullptr : &intervals,
+                       &crossings);
     VisitToolBoxSet(set, m);
     ReduceInto(out, extension.k, mode, intervals, crossings);
 }
