@@ -376,6 +376,28 @@ void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const 
     ReduceInto(out, extension.k, mode, intervals, crossings);
 }
 
+void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start,
+                              const Cxy<double>& end, double r, ToolBoxSet& set)
+{
+    RequireFinite({start.x, start.y, end.x, end.y, r});
+    // Each crossing is taken on the extended segment and scaled back, as the
+    // parity measure takes it, so that the two agree to the bit; past the
+    // segment's end the crossings would only be thrown away.
+    const SRadialExtension extension = ExtendRadialSegment(start, end, set);
+    RadialCrossingList crossings;
+    MeasureRadSegs2D m(start, extension.end, r, nullptr, nullptr, &crossings);
+    VisitMeasureCells(set, m, start, end, DistanceMargin(std::max(r, 0.0)));
+    SortRadialCrossings(crossings);
+    for (const auto& crossing : crossings) {
+        if (crossing.first < 0)
+            continue;
+        const double t = crossing.first * extension.k;
+        if (t >= 1)
+            break;
+        out.push_back(t);
+    }
+}
+
 void MeasureRadialSegments2DArr(IntervalList* intervalLists, RadialCrossingList* crossingLists,
                                 const Cxy<double>& start, const Cxy<double>& extendedEnd,
                                 ToolBoxSet& set, const SRadialLevel* table, std::int32_t levelCount)
