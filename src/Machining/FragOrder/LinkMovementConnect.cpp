@@ -205,8 +205,8 @@ const CLinkMovementConnect::SRailPoints& CLinkMovementConnect::RailPointsAt(doub
     if (m_endRail)
         kept.end = m_endRail->GetFragPositionAtFraction(t).point;
     m_nextRailPoint = (m_nextRailPoint + 1) % kRailPointsKept;
-    m_railPointCount = std::max(m_railPointCount, m_nextRailPoint == 0 ? kRailPointsKept
-                                                                       : m_nextRailPoint);
+    m_railPointCount =
+        std::max(m_railPointCount, m_nextRailPoint == 0 ? kRailPointsKept : m_nextRailPoint);
     return kept;
 }
 

@@ -139,8 +139,8 @@ void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const 
 // given segment and below 1: the same values, to the bit, that the ends of
 // its mode 0 spans take inside (0, 1). Only the cells along the segment
 // itself are read, not those out to the set's far side.
-void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start,
-                              const Cxy<double>& end, double r, ToolBoxSet& set);
+void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, const Cxy<double>& end,
+                              double r, ToolBoxSet& set);
 // The union of the reduced spans of every level (mode 1 with a radius, else 0).
 void MeasureRadialSegmentsMany(IntervalList& out, const Cxy<double>& start, const Cxy<double>& end,
                                ToolBoxSet& set, const SRadialLevel* table, std::int32_t levelCount);

@@ -376,8 +376,8 @@ void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const 
     ReduceInto(out, extension.k, mode, intervals, crossings);
 }
 
-void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start,
-                              const Cxy<double>& end, double r, ToolBoxSet& set)
+void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, const Cxy<double>& end,
+                              double r, ToolBoxSet& set)
 {
     RequireFinite({start.x, start.y, end.x, end.y, r});
     // Each crossing is taken on the extended segment and scaled back, as the

@@ -380,8 +380,8 @@ TEST(MeasureRadialCrossings2D, TheInsideSpansEndsWithinTheSegment)
     for (const float size : kCellSizes) {
         ToolBoxSet& set = rows.Set(size);
         for (const auto& [a, b] : pieces) {
-            SCOPED_TRACE(testing::Message() << "cells " << size << " piece (" << a.x << ", "
-                                            << a.y << ") (" << b.x << ", " << b.y << ")");
+            SCOPED_TRACE(testing::Message() << "cells " << size << " piece (" << a.x << ", " << a.y
+                                            << ") (" << b.x << ", " << b.y << ")");
             IntervalList spans;
             MeasureRadialSegments2D(spans, a, b, 0.01, 0, set);
             std::vector<double> ends;
