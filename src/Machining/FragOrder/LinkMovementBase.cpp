@@ -496,20 +496,21 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
         return spacing();
     const double low = std::min(a.z, b.z);
     const float defaultHeight = m_levelRegions->defaultHeight;
-    IntervalList spans;
+    // Only the crossings inside the piece count: the ends of the inside
+    // spans there, which the crossings measure finds without walking out to
+    // the far side of the boundary as the inside measure must.
     for (const LevelRegion& region : m_levelRegions->regions) {
         if (!region.boundary)
             continue;
         if (!(region.low >= defaultHeight || region.high >= defaultHeight ||
               region.high + kRegionHeightMargin >= low))
             continue;
-        spans.clear();
-        MeasureRadialSegments2D(spans, {a.x, a.y}, {b.x, b.y}, kRegionCrossingTolerance, 0,
-                                *region.boundary);
-        for (const SInterval& span : spans)
-            for (const double t : {span.low, span.high})
-                if (t >= kCrossingLow && t <= kCrossingHigh)
-                    m_crossings.push_back({t, region.low, region.high});
+        m_regionCrossings.clear();
+        MeasureRadialCrossings2D(m_regionCrossings, {a.x, a.y}, {b.x, b.y},
+                                 kRegionCrossingTolerance, *region.boundary);
+        for (const double t : m_regionCrossings)
+            if (t >= kCrossingLow && t <= kCrossingHigh)
+                m_crossings.push_back({t, region.low, region.high});
     }
     std::stable_sort(m_crossings.begin(), m_crossings.end(),
                      [](const SLinkCrossing& p, const SLinkCrossing& q) { return p.t < q.t; });
@@ -858,10 +859,21 @@ bool CLinkMovementBase::CutterInModel(double x, double y, double z)
     // The path stands the Z thickness over the tip of the cutter that the
     // drops take, which is grown only sideways by the thickness.
     const double tip = z - std::min(m_startClearance, m_endClearance);
-    if (m_linker->SurfacesBoxSet().CutterRisesAbove(x, y, tip, m_linker->MachiningCutter()))
-        return true;
+    // A level piece's spans share their ends, and a point tested on its own
+    // is tested again as a span's end: the same drops, asked again, are
+    // answered from the last few.
+    EvaBoxSet& surfaces = m_linker->SurfacesBoxSet();
     EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
-    return guarded && guarded->CutterRisesAbove(x, y, tip, m_linker->ClearanceCutter());
+    for (const SModelQuery& query : m_modelQueries)
+        if (query.surfaces == &surfaces && query.guarded == guarded && query.x == x &&
+            query.y == y && query.tip == tip)
+            return query.inside;
+    const bool inside =
+        surfaces.CutterRisesAbove(x, y, tip, m_linker->MachiningCutter()) ||
+        (guarded && guarded->CutterRisesAbove(x, y, tip, m_linker->ClearanceCutter()));
+    m_modelQueries[m_nextModelQuery] = {&surfaces, guarded, x, y, tip, inside};
+    m_nextModelQuery = (m_nextModelQuery + 1) % kModelQueriesKept;
+    return inside;
 }
 
 double CLinkMovementBase::CheckSpacing() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "Machining/FragOrder/LinkPathNode.h"
 
 class CCutter;
+class EvaBoxSet;
 class ILinkMoveLinker;
 class SampleSpacingTest;
 class ToolBoxSet;
@@ -205,5 +207,17 @@ protected:
     bool m_raised = false;
     double m_directPathTolerance;
     TArray<SLinkCrossing> m_crossings;  // kept by capacity between pieces
+    TArray<double> m_regionCrossings;   // one region's, the same
+    // The last answers of CutterInModel, by the sets and tip position asked.
+    struct SModelQuery
+    {
+        const EvaBoxSet* surfaces = nullptr;
+        const EvaBoxSet* guarded = nullptr;
+        double x = 0, y = 0, tip = 0;
+        bool inside = false;
+    };
+    static constexpr std::size_t kModelQueriesKept = 4;
+    std::array<SModelQuery, kModelQueriesKept> m_modelQueries{};
+    std::size_t m_nextModelQuery = 0;
     bool m_failed = false;
 };

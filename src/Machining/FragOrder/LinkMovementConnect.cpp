@@ -180,14 +180,34 @@ Cxyz<double> CLinkMovementConnect::DirectPosition(double t) const
 {
     if (!m_startRail && !m_endRail && !m_rampFromClosed && !m_rampToClosed)
         return BezierPoint(m_rampControls, t);
-    const Cxyz<double> s =
-        m_startRail ? m_startRail->GetFragPositionAtFraction(t).point : m_startPoint;
-    const Cxyz<double> e = m_endRail ? m_endRail->GetFragPositionAtFraction(t).point : m_endPoint;
+    const SRailPoints& rails = RailPointsAt(t);
+    const Cxyz<double> s = m_startRail ? rails.start : m_startPoint;
+    const Cxyz<double> e = m_endRail ? rails.end : m_endPoint;
     if (m_smoothBlend)
         t = 2 * t * t * (1.5 - t);
     if (s == e)
         return s;
     return s * (1 - t) + e * t;
+}
+
+const CLinkMovementConnect::SRailPoints& CLinkMovementConnect::RailPointsAt(double t) const
+{
+    // Each point of the path is placed at its parameter and then asked for
+    // again by every test of the pieces beside it, and each answer walks
+    // the rails from their starts: the last few are kept.
+    for (std::size_t k = 0; k < m_railPointCount; ++k)
+        if (m_railPoints[k].t == t)
+            return m_railPoints[k];
+    SRailPoints& kept = m_railPoints[m_nextRailPoint];
+    kept.t = t;
+    if (m_startRail)
+        kept.start = m_startRail->GetFragPositionAtFraction(t).point;
+    if (m_endRail)
+        kept.end = m_endRail->GetFragPositionAtFraction(t).point;
+    m_nextRailPoint = (m_nextRailPoint + 1) % kRailPointsKept;
+    m_railPointCount =
+        std::max(m_railPointCount, m_nextRailPoint == 0 ? kRailPointsKept : m_nextRailPoint);
+    return kept;
 }
 
 bool CLinkMovementConnect::IsNearEnds(double x, double y) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -258,8 +259,20 @@ protected:
     double LeadRise(CFragQueries* frag, bool noArc, bool leadOut);
 
 private:
+    // The rails' points at a parameter, as DirectPosition blends them.
+    struct SRailPoints
+    {
+        double t = 0;
+        Cxyz<double> start{}, end{};
+    };
+    const SRailPoints& RailPointsAt(double t) const;
+
     CFragQueriesHolder m_startRail;
     CFragQueriesHolder m_endRail;
+    static constexpr std::size_t kRailPointsKept = 8;
+    mutable std::array<SRailPoints, kRailPointsKept> m_railPoints{};
+    mutable std::size_t m_nextRailPoint = 0;
+    mutable std::size_t m_railPointCount = 0;
     bool m_rampFromClosed = false;
     bool m_rampToClosed = false;
     Cxyz<double> m_startPoint{};

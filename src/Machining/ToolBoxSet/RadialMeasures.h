@@ -134,6 +134,13 @@ void SortRadialCrossings(RadialCrossingList& crossings);
 
 void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const Cxy<double>& end,
                              double r, int mode, ToolBoxSet& set, const float* zRange = nullptr);
+// The crossings of start-end with the set's segments that the parity of
+// MeasureRadialSegments2D would read, each once, in order, in units of the
+// given segment and below 1: the same values, to the bit, that the ends of
+// its mode 0 spans take inside (0, 1). Only the cells along the segment
+// itself are read, not those out to the set's far side.
+void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, const Cxy<double>& end,
+                              double r, ToolBoxSet& set);
 // The union of the reduced spans of every level (mode 1 with a radius, else 0).
 void MeasureRadialSegmentsMany(IntervalList& out, const Cxy<double>& start, const Cxy<double>& end,
                                ToolBoxSet& set, const SRadialLevel* table, std::int32_t levelCount);

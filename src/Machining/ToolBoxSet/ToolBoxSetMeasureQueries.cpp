@@ -408,9 +408,35 @@ void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const 
     const SRadialExtension extension = ExtendRadialSegment(start, end, set);
     IntervalList intervals;
     RadialCrossingList crossings;
-    MeasureRadSegs2D m(start, extension.end, r, zRange, &intervals, &crossings);
+    // Mode 0 reads the crossings alone: the spans within r of each segment,
+    // the dearer half of the measure on arcs, would go unread. r still
+    // sizes the walk, so the same segments are met.
+    MeasureRadSegs2D m(start, extension.end, r, zRange, mode == 0 ? nullptr : &intervals,
+                       &crossings);
     VisitToolBoxSet(set, m);
     ReduceInto(out, extension.k, mode, intervals, crossings);
+}
+
+void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, const Cxy<double>& end,
+                              double r, ToolBoxSet& set)
+{
+    RequireFinite({start.x, start.y, end.x, end.y, r});
+    // Each crossing is taken on the extended segment and scaled back, as the
+    // parity measure takes it, so that the two agree to the bit; past the
+    // segment's end the crossings would only be thrown away.
+    const SRadialExtension extension = ExtendRadialSegment(start, end, set);
+    RadialCrossingList crossings;
+    MeasureRadSegs2D m(start, extension.end, r, nullptr, nullptr, &crossings);
+    VisitMeasureCells(set, m, start, end, DistanceMargin(std::max(r, 0.0)));
+    SortRadialCrossings(crossings);
+    for (const auto& crossing : crossings) {
+        if (crossing.first < 0)
+            continue;
+        const double t = crossing.first * extension.k;
+        if (t >= 1)
+            break;
+        out.push_back(t);
+    }
 }
 
 void MeasureRadialSegments2DArr(IntervalList* intervalLists, RadialCrossingList* crossingLists,

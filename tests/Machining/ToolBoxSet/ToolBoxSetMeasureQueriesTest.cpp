@@ -412,6 +412,56 @@ TEST(MeasureRadialSegments2D, SquareInThreeModes)
     }
 }
 
+// The crossings measure reads only the cells along its segment, yet must
+// give, bit for bit, the ends that the inside measure's spans take within
+// the segment, which walks out past the set's far side: short and long
+// pieces, from inside and outside, over cells smaller and larger than the
+// loops.
+TEST(MeasureRadialCrossings2D, TheInsideSpansEndsWithinTheSegment)
+{
+    std::mt19937 random(4151);
+    std::uniform_real_distribution<double> xy(0, 60), step(-12, 12);
+    SRawRows rows;
+    for (int loop = 0; loop < 12; ++loop)
+        rows.AddLoop({{xy(random), xy(random), 0},
+                      {xy(random), xy(random), 0},
+                      {xy(random), xy(random), 0},
+                      {xy(random), xy(random), 0}});
+    rows.AddLoop(Square(20, 20, 40, 40));
+    std::vector<std::pair<Cxy<double>, Cxy<double>>> pieces;
+    for (int k = 0; k < 300; ++k) {
+        const Cxy<double> a{xy(random), xy(random)};
+        pieces.push_back({a, {a.x + step(random), a.y + step(random)}});
+    }
+    // Along a side, and ending on a corner.
+    pieces.push_back({{10, 20}, {50, 20}});
+    pieces.push_back({{30, 30}, {40, 40}});
+    std::size_t found = 0;
+    for (const float size : kCellSizes) {
+        ToolBoxSet& set = rows.Set(size);
+        for (const auto& [a, b] : pieces) {
+            SCOPED_TRACE(testing::Message() << "cells " << size << " piece (" << a.x << ", " << a.y
+                                            << ") (" << b.x << ", " << b.y << ")");
+            IntervalList spans;
+            MeasureRadialSegments2D(spans, a, b, 0.01, 0, set);
+            std::vector<double> ends;
+            for (const SInterval& span : spans)
+                for (const double t : {span.low, span.high})
+                    if (t > 0 && t < 1)
+                        ends.push_back(t);
+            TArray<double> crossings;
+            MeasureRadialCrossings2D(crossings, a, b, 0.01, set);
+            std::vector<double> within;
+            for (const double t : crossings)
+                if (t > 0)
+                    within.push_back(t);
+            EXPECT_EQ(within, ends);
+            found += within.size();
+        }
+    }
+    EXPECT_GT(found, 100u);
+}
+
 TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
 {
     SRawRows rows;
