@@ -161,6 +161,12 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
+    // A vertex no higher than the tip plus the profile's floor at its
+    // distance cannot lift it; a bulge reaches under the profile.
+    if (c.bulgeDepth == 0 &&
+        !(p.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(p.z) + std::fabs(TipZ)) >
+          ProfileHeightFloorAtRadiusSquared(c, d2) + TipZ))
+        return;
     const std::int32_t i =
         strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
@@ -211,6 +217,17 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const bool pUpper = p.z > q.z || (p.z == q.z && (p.y > q.y || p.y == q.y));
     const Cxyz<double> A = Widened(pUpper ? p : q), B = Widened(pUpper ? q : p);
+    // The bound below, first from the edge's plan box, nearer the axis than
+    // the edge itself, and the profile's floor: most edges a walk hands over
+    // are turned away here, before the edge's own distance is solved for.
+    if (c.bulgeDepth == 0) {
+        const double bx0 = std::min(A.x, B.x) - X, bx1 = X - std::max(A.x, B.x);
+        const double by0 = std::min(A.y, B.y) - Y, by1 = Y - std::max(A.y, B.y);
+        const double ox = std::max({bx0, bx1, 0.0}), oy = std::max({by0, by1, 0.0});
+        if (!(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
+              ProfileHeightFloorAtRadiusSquared(c, ox * ox + oy * oy) + TipZ))
+            return;
+    }
     const double ex = A.x - B.x, ey = A.y - B.y;
     const double g = ex * ex + ey * ey;
     if (!(g > 0))
@@ -485,8 +502,9 @@ bool CToolDropPos::DropOnSmoothPatch(const Cxyz<double> (&s)[3],
 
 void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
 {
-    const std::uint32_t w0 = FlagsOf(*f.e[0]);
-    if (!Smoothing || !(w0 & EdgeUpSmoothed) || skipBottom) {
+    // Only a smoothed drop reads the record's flags.
+    const std::uint32_t w0 = Smoothing && !skipBottom ? FlagsOf(*f.e[0]) : 0;
+    if (!(w0 & EdgeUpSmoothed)) {
         DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], skipBottom);
         return;
     }
