@@ -192,6 +192,8 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
         if (!(entry.top > h + TipZ - s))
             break;
         any = true;
+        if (m_skipValleys && entry.valley)
+            continue;
         // An edge filed without its record cannot be read here: the whole
         // areas answer for it.
         std::uint32_t* word = FlagWordOf(entry.element);
@@ -265,6 +267,13 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     }
     if (facetPass && !set.grid.rawFacets)
         gridAnswered = false;
+    // Valleys hold no highest contact of a cutter whose height rises
+    // smoothly with distance, when every facet's own contact is made: by
+    // the home cell's offset facets or by full facets in the rings. A
+    // smoothed facet's patch may stand higher than its plane.
+    m_skipValleys = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
+                    cutter.kind != kCutterOutline && cutter.profile.size() == 1 &&
+                    (homePass || (facetPass && !m_skipBottom));
     if (gridAnswered) {
         const std::int32_t home = column + row * set.grid.nx;
         // The cell tops bound every vertex and entry of their cells: a set

@@ -11,6 +11,7 @@
 #include "Core/Messages.h"
 #include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/FacetFootprint.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Tessellation/TessGeometryBase.h"
@@ -174,9 +175,10 @@ public:
     {
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
+        const bool valley = kFill && IsValleyEdge(edge);
         ForEachEdgeCell(m_grid, *edge.lower, *edge.upper, [&](std::int32_t k, float top) {
             if constexpr (kFill)
-                Append(m_edges, k, {&edge, top});
+                Append(m_edges, k, {&edge, top, valley});
             else {
                 ++m_count.edgeEntries;
                 ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];

@@ -31,11 +31,13 @@ protected:
 std::uint64_t SystemBoxSetBudget();
 
 // One element filed in a cell: the edge record that represents it (the
-// facet's record, or the edge's own) and its highest height in the cell.
+// facet's record, or the edge's own) and its highest height in the cell;
+// for an edge, whether it is a valley seen from above (IsValleyEdge).
 struct SCellEntry
 {
     const TessEdge* element;
     float top;
+    bool valley = false;
 };
 
 // A cell's slice of a store: [begin, end).

@@ -16,6 +16,9 @@ namespace {
 // (far from the origin a height's rounding outgrows any fixed slack).
 constexpr double kBoundSlack = 1e-10;
 constexpr double kBoundSlackPerMm = 1e-13;
+// The sine of the smallest fold that makes an edge a valley: flatter
+// neighbours are left to their contacts, whatever rounding says.
+constexpr double kValleyMargin = 1e-9;
 
 double Root(double x)
 {
@@ -92,6 +95,32 @@ bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double
     return left ? turn > 0 : turn < 0;
 }
 }  // namespace
+
+bool IsValleyEdge(const TessEdge& edge)
+{
+    const EdgeTriangles sides(edge);
+    if (!sides.upThird || !sides.downThird)
+        return false;
+    const Cxyz<double> a = Widened(*edge.lower), b = Widened(*edge.upper);
+    const Cxyz<double> up = Widened(*sides.upThird), down = Widened(*sides.downThird);
+    const double upSide = Cross2D(a.x, a.y, b.x, b.y, up.x, up.y);
+    const double downSide = Cross2D(a.x, a.y, b.x, b.y, down.x, down.y);
+    if (!((upSide > 0 && downSide < 0) || (upSide < 0 && downSide > 0)))
+        return false;
+    // The other facet's corner above this facet's plane, by more than the
+    // rounding of nearly flat neighbours; a vertical facet never counts.
+    const auto above = [&](const Cxyz<double>& third, const Cxyz<double>& other) {
+        Cxyz<double> n = Cross(b - a, third - a);
+        if (n.z < 0)
+            n = n * -1.0;
+        const Cxyz<double> v = other - a;
+        const double lift = n.x * v.x + n.y * v.y + n.z * v.z;
+        return n.z > 0 &&
+               lift > kValleyMargin * std::sqrt((n.x * n.x + n.y * n.y + n.z * n.z) *
+                                                (v.x * v.x + v.y * v.y + v.z * v.z));
+    };
+    return above(up, down) && above(down, up);
+}
 
 bool IsPlainCylinder(const CCutter& cutter)
 {
@@ -424,7 +453,8 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     if (i >= n)
         return;
     const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
-    const Cxyz<double> unit = N * (1.0 / nLength);
+    // The contact's normal, made only for a contact that lifts the tip.
+    const auto unit = [&] { return N * (1.0 / nLength); };
     // The plane's height over a plan point.
     const auto planeZ = [&](double x, double y) {
         return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
@@ -447,8 +477,9 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             const double ox = -ar * Q * N.x / k, oy = -ar * Q * N.y / k;
             if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
                 const double zp = planeZ(X + ox, Y + oy);
-                Raise(zp + ar * k * Q * N.z - c.bulgeOffset, {X + ox, Y + oy, zp}, unit, 0, false,
-                      true);
+                const double z = zp + ar * k * Q * N.z - c.bulgeOffset;
+                if (z > TipZ)
+                    Raise(z, {X + ox, Y + oy, zp}, unit(), 0, false, true);
             }
             if (c.kind == kCutterFlat && n == 1)
                 return;
@@ -470,7 +501,8 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         }
         if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
             const double zp = planeZ(X + ox, Y + oy);
-            Raise(zp - lift, {X + ox, Y + oy, zp}, unit, i, true, false);
+            if (zp - lift > TipZ)
+                Raise(zp - lift, {X + ox, Y + oy, zp}, unit(), i, true, false);
         }
         if (i + 1 >= n || c.profileRadiusSquared[static_cast<std::size_t>(i + 1)] > dMax)
             break;
