@@ -98,11 +98,14 @@ bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double
 
 bool IsValleyEdge(const TessEdge& edge)
 {
-    const EdgeTriangles sides(edge);
-    if (!sides.upThird || !sides.downThird)
+    if (!edge.upNext || !edge.downNext)
+        return false;
+    const Cxyz<float>* upThird = OtherEnd(*edge.upNext, edge.upper);
+    const Cxyz<float>* downThird = OtherEnd(*edge.downNext, edge.lower);
+    if (!upThird || !downThird)
         return false;
     const Cxyz<double> a = Widened(*edge.lower), b = Widened(*edge.upper);
-    const Cxyz<double> up = Widened(*sides.upThird), down = Widened(*sides.downThird);
+    const Cxyz<double> up = Widened(*upThird), down = Widened(*downThird);
     const double upSide = Cross2D(a.x, a.y, b.x, b.y, up.x, up.y);
     const double downSide = Cross2D(a.x, a.y, b.x, b.y, down.x, down.y);
     if (!((upSide > 0 && downSide < 0) || (upSide < 0 && downSide > 0)))
@@ -115,9 +118,10 @@ bool IsValleyEdge(const TessEdge& edge)
             n = n * -1.0;
         const Cxyz<double> v = other - a;
         const double lift = n.x * v.x + n.y * v.y + n.z * v.z;
-        return n.z > 0 &&
-               lift > kValleyMargin * std::sqrt((n.x * n.x + n.y * n.y + n.z * n.z) *
-                                                (v.x * v.x + v.y * v.y + v.z * v.z));
+        return n.z > 0 && lift > 0 &&
+               lift * lift > kValleyMargin * kValleyMargin *
+                                 (n.x * n.x + n.y * n.y + n.z * n.z) *
+                                 (v.x * v.x + v.y * v.y + v.z * v.z);
     };
     return above(up, down) && above(down, up);
 }
