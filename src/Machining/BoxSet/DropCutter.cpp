@@ -283,8 +283,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         double top = BoxSetTopHeight(set);
         // Nothing the walk can reach from here stands above the cells' tops
         // around it, when the set's cutter reaches at least as far.
-        if (topsBound && set.reachTops.size() == set.cellTops.size() &&
-            reach <= set.reachTopRadius)
+        if (topsBound && set.reachTops.size() == set.cellTops.size() && reach <= set.reachTopRadius)
             top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home)]);
         if (homePass) {
             // An offset facet stands where the corner's centre would touch
@@ -298,8 +297,8 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 const SCellEntry& entry = set.offsetFacetStore[k];
                 if (!(entry.top > TipZ - s))
                     break;
-                if (cornerOnly &&
-                    !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) > TipZ + cutter.cornerRadius))
+                if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
+                                    TipZ + cutter.cornerRadius))
                     break;
                 std::uint32_t* word = FlagWordOf(entry.element);
                 if (!word) {

@@ -233,7 +233,7 @@ public:
     // grid's edge carries the largest float instead: what lies past the
     // edge is not in the cells.
     TArray<float> reachTops;
-    double reachTopRadius = 0;  // mm
+    double reachTopRadius = 0;                     // mm
     TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
     float topMargin = 0;
     // What the last build estimated for its lists, and the bytes of the edge

@@ -119,8 +119,7 @@ bool IsValleyEdge(const TessEdge& edge)
         const Cxyz<double> v = other - a;
         const double lift = n.x * v.x + n.y * v.y + n.z * v.z;
         return n.z > 0 && lift > 0 &&
-               lift * lift > kValleyMargin * kValleyMargin *
-                                 (n.x * n.x + n.y * n.y + n.z * n.z) *
+               lift * lift > kValleyMargin * kValleyMargin * (n.x * n.x + n.y * n.y + n.z * n.z) *
                                  (v.x * v.x + v.y * v.y + v.z * v.z);
     };
     return above(up, down) && above(down, up);

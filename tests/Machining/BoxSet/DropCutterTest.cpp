@@ -347,8 +347,8 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
 // beyond that, as the whole-area walk does.
 TEST(CToolDropPos, CutterReachingPastTheSetsCutterMeetsWhatLiesBeyond)
 {
-    const CCutter cutters[] = {CutterFromRadii(3, 3), CutterFromRadii(3, 0),
-                               CutterFromRadii(3, 1), TaperedCutter()};
+    const CCutter cutters[] = {CutterFromRadii(3, 3), CutterFromRadii(3, 0), CutterFromRadii(3, 1),
+                               TaperedCutter()};
     const std::vector<Facet> facets = RandomMesh(31);
     CEntityDatabase database;
     const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
