@@ -16,6 +16,10 @@
 //   ThresholdBase()    what the profile height is raised by; the drop's rises
 //                      while it finds contacts, so it is read at every test
 //   VisitCell(cell, h) the cell's lists above h + ThresholdBase()
+// and may add
+//   PassesBelow(cell, d2)  true when nothing in the cell at squared distance
+//                      d2 can matter, found without the profile height:
+//                      the walk then steps on without it; false out of reach
 // Nothing at or below a cell's threshold (profile height plus base) can
 // matter, so a side closes as soon as the set's top is below it, and a cell
 // whose top plus the margin is below its threshold lets the walk jump its
@@ -40,6 +44,14 @@ concept CellRingVisitor = requires(V& v, double d2, std::int32_t cell)
         v.ThresholdBase()
         } -> std::convertible_to<double>;
     v.VisitCell(cell, d2);
+};
+
+template <class V>
+concept CellRingPassTest = requires(V& v, double d2, std::int32_t cell)
+{
+    {
+        v.PassesBelow(cell, d2)
+        } -> std::convertible_to<bool>;
 };
 
 // What the walk reads of a cell structure: the grid's boundaries, the cell
@@ -119,10 +131,20 @@ void WalkCellRings(const SCellRingGrid& set, std::int32_t column, std::int32_t r
                 const double d2 =
                     rowSide ? across + AcrossSquared(g.xBounds, g.nx, column, dir * off, x)
                             : across + AcrossSquared(g.yBounds, g.ny, row, dir * off, y);
+                const bool onGrid = c >= 0 && c < g.nx && r >= 0 && r < g.ny;
+                // A cell passed over this way is one the visit would leave
+                // untouched, and the profile only rises farther out: the
+                // side's end, in reach or off the grid, is found as before.
+                if constexpr (CellRingPassTest<V>) {
+                    if (onGrid && visitor.PassesBelow(c + r * g.nx, d2)) {
+                        ++off;
+                        continue;
+                    }
+                }
                 const double h = visitor.ProfileHeight(d2);
                 if (!inReach(h))
                     break;
-                if (c < 0 || c >= g.nx || r < 0 || r >= g.ny) {
+                if (!onGrid) {
                     flags |= kRingCellOffGrid;
                     break;
                 }

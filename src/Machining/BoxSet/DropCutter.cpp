@@ -18,6 +18,16 @@
 #include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 
 namespace {
+// Rounding of a cell's top against a threshold built from a bound of the
+// profile instead of the profile: a cell is passed over only when it lies
+// lower than this, in mm and in parts of the heights.
+constexpr double kFloorSlack = 1e-10;
+constexpr double kFloorSlackPerMm = 1e-13;
+
+// An offset facet's top is its highest height in the cell rounded to
+// float: this many parts of it, a dozen times the rounding, stand for it.
+constexpr double kOffsetTopSlack = 1e-6;
+
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
 void Stamp(std::uint32_t& word, std::int32_t stamp)
 {
@@ -48,6 +58,8 @@ struct SDropRings
     bool facetPass;
     // The edge pass visits each cell's vertices first: one walk for both.
     bool withVertices = false;
+    // The cell tops bound every vertex and entry of their cells.
+    bool topsBound = false;
 
     double ProfileHeight(double d2) const
     {
@@ -71,12 +83,25 @@ struct SDropRings
         const SCellRange& range = set.cellVertices[static_cast<std::size_t>(cell)];
         return range.begin < range.end && set.vertexStore[range.begin]->z > t;
     }
+    // Most cells in reach hold nothing above their threshold; their top
+    // against a floor of the profile says so before the profile's roots.
+    bool PassesBelow(std::int32_t cell, double d2) const
+    {
+        if (!topsBound || d2 > reach2)
+            return false;
+        const double base = ThresholdBase();
+        const double top = set.cellTops[static_cast<std::size_t>(cell)];
+        return top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) <=
+               ProfileHeightFloorAtRadiusSquared(*drop.Cutter, d2) + base;
+    }
     void VisitCell(std::int32_t cell, double h)
     {
         if (drop.Stopped())
             return;
         const auto k = static_cast<std::size_t>(cell);
         const double t = h + drop.TipZ - drop.Cutter->bulgeDepth;
+        if (topsBound && !(set.cellTops[k] > t))
+            return;
         if (!edges) {
             const bool vertices = vertexPass && VerticesAbove(cell, t);
             const bool facets = facetPass && AnyAbove(set.cellRawFacets[k], set.rawFacetStore, t);
@@ -167,6 +192,8 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
         if (!(entry.top > h + TipZ - s))
             break;
         any = true;
+        if (m_skipValleys && entry.valley)
+            continue;
         // An edge filed without its record cannot be read here: the whole
         // areas answer for it.
         std::uint32_t* word = FlagWordOf(entry.element);
@@ -240,14 +267,38 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     }
     if (facetPass && !set.grid.rawFacets)
         gridAnswered = false;
+    // Valleys hold no highest contact of a cutter whose height rises
+    // smoothly with distance, when every facet's own contact is made: by
+    // the home cell's offset facets or by full facets in the rings. A
+    // smoothed facet's patch may stand higher than its plane.
+    m_skipValleys = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
+                    cutter.kind != kCutterOutline && cutter.profile.size() == 1 &&
+                    (homePass || (facetPass && !m_skipBottom));
     if (gridAnswered) {
         const std::int32_t home = column + row * set.grid.nx;
-        const double top = BoxSetTopHeight(set);
+        // The cell tops bound every vertex and entry of their cells: a set
+        // that keeps raw facets raises them to the highest entry.
+        const bool topsBound =
+            set.grid.rawFacets != 0 && set.cellTops.size() == set.cellEdges.size();
+        double top = BoxSetTopHeight(set);
+        // Nothing the walk can reach from here stands above the cells' tops
+        // around it, when the set's cutter reaches at least as far.
+        if (topsBound && set.reachTops.size() == set.cellTops.size() && reach <= set.reachTopRadius)
+            top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home)]);
         if (homePass) {
+            // An offset facet stands where the corner's centre would touch
+            // it, and a cutter of its corner alone, neither bulging nor
+            // smoothed, rests a corner radius below that: the list ends for
+            // it that much sooner. The entry's top is rounded to float.
+            const bool cornerOnly = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
+                                    cutter.kind != kCutterOutline && cutter.profile.size() == 1;
             const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
             for (std::uint32_t k = range.begin; k < range.end; ++k) {
                 const SCellEntry& entry = set.offsetFacetStore[k];
                 if (!(entry.top > TipZ - s))
+                    break;
+                if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
+                                    TipZ + cutter.cornerRadius))
                     break;
                 std::uint32_t* word = FlagWordOf(entry.element);
                 if (!word) {
@@ -265,6 +316,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         const bool vertexPass = !(Smoothing && plain);
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
+        visitor.topsBound = topsBound;
         const bool inReach = !(top < TipZ - s);
         // Without a facet pass the first walk stamps nothing, so the vertices
         // ride along with the edges: the rings are walked, and their profile

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "Core/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "Core/Messages.h"
 #include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/FacetFootprint.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Tessellation/TessGeometryBase.h"
@@ -173,9 +175,10 @@ public:
     {
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
+        const bool valley = kFill && IsValleyEdge(edge);
         ForEachEdgeCell(m_grid, *edge.lower, *edge.upper, [&](std::int32_t k, float top) {
             if constexpr (kFill)
-                Append(m_edges, k, {&edge, top});
+                Append(m_edges, k, {&edge, top, valley});
             else {
                 ++m_count.edgeEntries;
                 ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
@@ -454,7 +457,8 @@ std::uint64_t EvaBoxSet::HeldBytes() const
     return vertexStore.capacity() * sizeof(vertexStore[0]) +
            (rawFacetStore.capacity() + offsetFacetStore.capacity() + edgeStore.capacity()) *
                sizeof(SCellEntry) +
-           ranges * sizeof(SCellRange) + cellTops.capacity() * sizeof(float) +
+           ranges * sizeof(SCellRange) +
+           (cellTops.capacity() + reachTops.capacity()) * sizeof(float) +
            rawFacetEntries.capacity() * sizeof(SFacetEntry) +
            rawFacetCorners.capacity() * sizeof(rawFacetCorners[0]) +
            rawFacetMarks.capacity() * sizeof(std::uint32_t) +
@@ -536,6 +540,7 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         cellTops.assign(cells, 0);
         topMargin = 0;
         FinishCells(unit);
+        ComputeReachTops();
         PlaceRawFacets();
     } catch (...) {
         // A failed or cancelled fill leaves an unbuilt set with no lists.
@@ -548,6 +553,7 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
             ranges->clear();
         vertexStore.clear();
         cellTops.clear();
+        reachTops.clear();
         rotatedVertices.clear();
         throw;
     }
@@ -594,6 +600,49 @@ void EvaBoxSet::FinishCells(LiveWorkUnit& unit)
         }
         cellTops[k] = top;
     }
+}
+
+void EvaBoxSet::ComputeReachTops()
+{
+    reachTops.clear();
+    reachTopRadius = 0;
+    if (grid.cutter.kind == 0 || grid.cutter.profile.empty() || grid.count == 0)
+        return;
+    const double reach = grid.cutter.profile.back().radius;
+    // A cell at k columns from the axis's cell is at least k - 1 cell widths
+    // away from the axis.
+    const auto cellsOf = [&](double extent, std::int32_t n) {
+        const double width = extent / n;
+        return width > 0 ? static_cast<std::int32_t>(std::ceil(reach / width)) + 1 : n;
+    };
+    const std::int32_t kx = cellsOf(grid.xmax - grid.xmin, grid.nx);
+    const std::int32_t ky = cellsOf(grid.ymax - grid.ymin, grid.ny);
+    if (!(reach >= 0) || 2 * kx >= grid.nx || 2 * ky >= grid.ny)
+        return;
+    const auto nx = static_cast<std::size_t>(grid.nx);
+    const auto ny = static_cast<std::size_t>(grid.ny);
+    const auto wx = static_cast<std::size_t>(kx);
+    const auto wy = static_cast<std::size_t>(ky);
+    // The window's maximum, along x and then along y: a window that leaves
+    // the grid gets the largest float.
+    constexpr float kPastEdge = std::numeric_limits<float>::max();
+    TArray<float> rows(cellTops.size(), kPastEdge);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = wx; i + wx < nx; ++i) {
+            float top = cellTops[i - wx + j * nx];
+            for (std::size_t k = i - wx + 1; k <= i + wx; ++k)
+                top = std::max(top, cellTops[k + j * nx]);
+            rows[i + j * nx] = top;
+        }
+    reachTops.assign(cellTops.size(), kPastEdge);
+    for (std::size_t j = wy; j + wy < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            float top = rows[i + (j - wy) * nx];
+            for (std::size_t k = j - wy + 1; k <= j + wy; ++k)
+                top = std::max(top, rows[i + k * nx]);
+            reachTops[i + j * nx] = top;
+        }
+    reachTopRadius = reach;
 }
 
 void EvaBoxSet::ComputeSkipRuns()

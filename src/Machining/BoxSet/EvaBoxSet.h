@@ -31,11 +31,13 @@ protected:
 std::uint64_t SystemBoxSetBudget();
 
 // One element filed in a cell: the edge record that represents it (the
-// facet's record, or the edge's own) and its highest height in the cell.
+// facet's record, or the edge's own) and its highest height in the cell;
+// for an edge, whether it is a valley seen from above (IsValleyEdge).
 struct SCellEntry
 {
     const TessEdge* element;
     float top;
+    bool valley = false;
 };
 
 // A cell's slice of a store: [begin, end).
@@ -224,6 +226,14 @@ public:
     TArray<SCellRange> cellEdges;
     std::int32_t visitStamp = 1;
     TArray<float> cellTops;
+    // The highest cell top within reachTopRadius of each cell in columns
+    // and rows (the reach of the grid's cutter when the set was filled);
+    // empty without a cutter. A drop whose cutter reaches no farther closes
+    // its rings once their profile stands above it. A cell nearer the
+    // grid's edge carries the largest float instead: what lies past the
+    // edge is not in the cells.
+    TArray<float> reachTops;
+    double reachTopRadius = 0;                     // mm
     TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
     float topMargin = 0;
     // What the last build estimated for its lists, and the bytes of the edge
@@ -241,6 +251,7 @@ public:
 private:
     void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);
     void FinishCells(LiveWorkUnit& unit);
+    void ComputeReachTops();
     // rawFacetEntries and the facets' corners from the sorted raw lists.
     void PlaceRawFacets();
     void OrientEntityBox(EvaTessArea& area, std::int32_t line);

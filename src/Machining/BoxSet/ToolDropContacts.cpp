@@ -16,6 +16,9 @@ namespace {
 // (far from the origin a height's rounding outgrows any fixed slack).
 constexpr double kBoundSlack = 1e-10;
 constexpr double kBoundSlackPerMm = 1e-13;
+// The sine of the smallest fold that makes an edge a valley: flatter
+// neighbours are left to their contacts, whatever rounding says.
+constexpr double kValleyMargin = 1e-9;
 
 double Root(double x)
 {
@@ -93,6 +96,35 @@ bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double
 }
 }  // namespace
 
+bool IsValleyEdge(const TessEdge& edge)
+{
+    if (!edge.upNext || !edge.downNext)
+        return false;
+    const Cxyz<float>* upThird = OtherEnd(*edge.upNext, edge.upper);
+    const Cxyz<float>* downThird = OtherEnd(*edge.downNext, edge.lower);
+    if (!upThird || !downThird)
+        return false;
+    const Cxyz<double> a = Widened(*edge.lower), b = Widened(*edge.upper);
+    const Cxyz<double> up = Widened(*upThird), down = Widened(*downThird);
+    const double upSide = Cross2D(a.x, a.y, b.x, b.y, up.x, up.y);
+    const double downSide = Cross2D(a.x, a.y, b.x, b.y, down.x, down.y);
+    if (!((upSide > 0 && downSide < 0) || (upSide < 0 && downSide > 0)))
+        return false;
+    // The other facet's corner above this facet's plane, by more than the
+    // rounding of nearly flat neighbours; a vertical facet never counts.
+    const auto above = [&](const Cxyz<double>& third, const Cxyz<double>& other) {
+        Cxyz<double> n = Cross(b - a, third - a);
+        if (n.z < 0)
+            n = n * -1.0;
+        const Cxyz<double> v = other - a;
+        const double lift = n.x * v.x + n.y * v.y + n.z * v.z;
+        return n.z > 0 && lift > 0 &&
+               lift * lift > kValleyMargin * kValleyMargin * (n.x * n.x + n.y * n.y + n.z * n.z) *
+                                 (v.x * v.x + v.y * v.y + v.z * v.z);
+    };
+    return above(up, down) && above(down, up);
+}
+
 bool IsPlainCylinder(const CCutter& cutter)
 {
     const auto n = cutter.profile.size();
@@ -161,6 +193,12 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
+    // A vertex no higher than the tip plus the profile's floor at its
+    // distance cannot lift it; a bulge reaches under the profile.
+    if (c.bulgeDepth == 0 &&
+        !(p.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(p.z) + std::fabs(TipZ)) >
+          ProfileHeightFloorAtRadiusSquared(c, d2) + TipZ))
+        return;
     const std::int32_t i =
         strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
@@ -211,6 +249,17 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const bool pUpper = p.z > q.z || (p.z == q.z && (p.y > q.y || p.y == q.y));
     const Cxyz<double> A = Widened(pUpper ? p : q), B = Widened(pUpper ? q : p);
+    // The bound below, first from the edge's plan box, nearer the axis than
+    // the edge itself, and the profile's floor: most edges a walk hands over
+    // are turned away here, before the edge's own distance is solved for.
+    if (c.bulgeDepth == 0) {
+        const double bx0 = std::min(A.x, B.x) - X, bx1 = X - std::max(A.x, B.x);
+        const double by0 = std::min(A.y, B.y) - Y, by1 = Y - std::max(A.y, B.y);
+        const double ox = std::max({bx0, bx1, 0.0}), oy = std::max({by0, by1, 0.0});
+        if (!(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
+              ProfileHeightFloorAtRadiusSquared(c, ox * ox + oy * oy) + TipZ))
+            return;
+    }
     const double ex = A.x - B.x, ey = A.y - B.y;
     const double g = ex * ex + ey * ey;
     if (!(g > 0))
@@ -407,7 +456,8 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     if (i >= n)
         return;
     const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
-    const Cxyz<double> unit = N * (1.0 / nLength);
+    // The contact's normal, made only for a contact that lifts the tip.
+    const auto unit = [&] { return N * (1.0 / nLength); };
     // The plane's height over a plan point.
     const auto planeZ = [&](double x, double y) {
         return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
@@ -430,8 +480,9 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             const double ox = -ar * Q * N.x / k, oy = -ar * Q * N.y / k;
             if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
                 const double zp = planeZ(X + ox, Y + oy);
-                Raise(zp + ar * k * Q * N.z - c.bulgeOffset, {X + ox, Y + oy, zp}, unit, 0, false,
-                      true);
+                const double z = zp + ar * k * Q * N.z - c.bulgeOffset;
+                if (z > TipZ)
+                    Raise(z, {X + ox, Y + oy, zp}, unit(), 0, false, true);
             }
             if (c.kind == kCutterFlat && n == 1)
                 return;
@@ -453,7 +504,8 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         }
         if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
             const double zp = planeZ(X + ox, Y + oy);
-            Raise(zp - lift, {X + ox, Y + oy, zp}, unit, i, true, false);
+            if (zp - lift > TipZ)
+                Raise(zp - lift, {X + ox, Y + oy, zp}, unit(), i, true, false);
         }
         if (i + 1 >= n || c.profileRadiusSquared[static_cast<std::size_t>(i + 1)] > dMax)
             break;
@@ -485,8 +537,9 @@ bool CToolDropPos::DropOnSmoothPatch(const Cxyz<double> (&s)[3],
 
 void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
 {
-    const std::uint32_t w0 = FlagsOf(*f.e[0]);
-    if (!Smoothing || !(w0 & EdgeUpSmoothed) || skipBottom) {
+    // Only a smoothed drop reads the record's flags.
+    const std::uint32_t w0 = Smoothing && !skipBottom ? FlagsOf(*f.e[0]) : 0;
+    if (!(w0 & EdgeUpSmoothed)) {
         DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], skipBottom);
         return;
     }

@@ -117,7 +117,17 @@ private:
                std::int32_t segment, bool byNormal, bool bulge);
     std::int32_t m_stamp = 0;
     bool m_skipBottom = false;
+    bool m_skipValleys = false;
 };
+
+// Whether the edge is a valley seen from above: a facet on either side of
+// it in plan, each rising above the other's plane. No point inside such an
+// edge is where a cutter whose profile rises smoothly with distance rests
+// highest: across the edge the part rises faster on one side than it falls
+// on the other, so a point of one of the facets beside it stands higher
+// against the same profile. A drop that meets every facet's own contact
+// leaves these edges out.
+bool IsValleyEdge(const TessEdge& edge);
 
 // The same kind, radii and profile table.
 bool SameCutterProfile(const CCutter& a, const CCutter& b);

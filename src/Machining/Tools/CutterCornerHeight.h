@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 #include "Machining/Tools/Cutter.h"
@@ -39,4 +40,25 @@ inline double ProfileHeightAtRadiusSquared(const CCutter& c, double d2)
     if (d2 == 0 || !WithinCorner(c, d2))
         return c.HeightAtRadiusSquared(d2);
     return CornerHeightAtRadiusSquared(c, d2);
+}
+
+// A lower bound of ProfileHeightAtRadiusSquared within the cutter's reach
+// that takes no root, for the walks' tests of what cannot lift a tip: the
+// corner circle's r - sqrt(r^2 - u) = u / (r + sqrt(r^2 - u)) is at least
+// u / 2r, and a bull-nose's distance beyond its flat, sqrt(d2) - flat, is at
+// least (d2 - flat^2) / (radius + flat) as long as sqrt(d2) <= radius. Rows
+// beyond the corner take the height itself.
+inline double ProfileHeightFloorAtRadiusSquared(const CCutter& c, double d2)
+{
+    if (d2 == 0 || !WithinCorner(c, d2))
+        return c.HeightAtRadiusSquared(d2);
+    const double r = c.cornerRadius;
+    if (c.kind == kCutterBall)
+        return r > 0 ? d2 / (2 * r) : 0.0;
+    const double flat2 = c.flatRadius * c.flatRadius;
+    if (d2 <= flat2 || r <= 0)
+        return 0;
+    const double reach = std::max(c.radius, c.profile[0].radius);
+    const double beyond = (d2 - flat2) / (reach + c.flatRadius);
+    return beyond * beyond / (2 * r);
 }

@@ -187,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(Meshes, DropAgainstEveryTriangle,
                                            SMeshCase{"WheelRim", WheelRim, nullptr},
                                            SMeshCase{"KnifeEdge", KnifeEdge, nullptr},
                                            SMeshCase{"NarrowSlot", NarrowSlot, nullptr},
-                                           SMeshCase{"SphereOnPlate", SphereOnPlate, nullptr}),
+                                           SMeshCase{"SphereOnPlate", SphereOnPlate, nullptr},
+                                           SMeshCase{"TwoPostsOnPlate", TwoPostsOnPlate, nullptr},
+                                           SMeshCase{"PlateOnPost", PlateOnPost, nullptr},
+                                           SMeshCase{"SheetOverFloor", SheetOverFloor, nullptr},
+                                           SMeshCase{"EnclosedRim", EnclosedRim, nullptr},
+                                           SMeshCase{"NarrowCavity", NarrowCavity, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

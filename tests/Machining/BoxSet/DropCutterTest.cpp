@@ -342,6 +342,33 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
     }
 }
 
+// The cells know how high things stand within the reach of the cutter they
+// were filed for: a cutter that reaches farther must still meet what lies
+// beyond that, as the whole-area walk does.
+TEST(CToolDropPos, CutterReachingPastTheSetsCutterMeetsWhatLiesBeyond)
+{
+    const CCutter cutters[] = {CutterFromRadii(3, 3), CutterFromRadii(3, 0), CutterFromRadii(3, 1),
+                               TaperedCutter()};
+    const std::vector<Facet> facets = RandomMesh(31);
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+    built.BuildForCutter(-5, 0.5, 0.5, {6, -8, 16, -8, 16, -2, 4}, 0.5f);
+    ASSERT_TRUE(built.built);
+    EvaBoxSet whole(database, collection, IdentityOrientation(), 0);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> at(-2, 10);
+    for (const CCutter& c : cutters)
+        for (int k = 0; k < 60; ++k) {
+            const double x = at(random), y = at(random);
+            SCOPED_TRACE(testing::Message() << "cutter " << c.kind << " at " << x << ", " << y);
+            CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+            a.Drop(built);
+            b.Drop(whole);
+            EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+        }
+}
+
 // A stock model kept out of the cells answers through its own grid as the
 // walk over its whole cells does.
 TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)

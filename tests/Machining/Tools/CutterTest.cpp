@@ -10,6 +10,7 @@
 #include "Core/ThreadHeap.h"
 #include "Core/ValueList.h"
 #include "Machining/Tools/Cutter.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/Tools/CutterOutline.h"
 #include "Support/FailureText.h"
 #include "Support/TestCutters.h"
@@ -494,6 +495,27 @@ TEST(CCutter, QueriesOfRandomToolsRiseAndRaiseNoTrap)
                 h > cutter.profile[i - 1].height && h < cutter.profile[i].height) {
                 ASSERT_NEAR(cutter.HeightAtRadiusSquared(radiusAt * radiusAt), h, 1e-9);
             }
+        }
+    }
+}
+
+// The walks turn an element away when it lies below the tip plus this
+// floor: a floor above the height at any distance would drop a contact.
+TEST(CCutter, ProfileFloorNeverExceedsTheHeight)
+{
+    CRandomTools tools;
+    std::vector<CCutter> cutters = {FromRadii(3, 3), FromRadii(3, 0), FromRadii(3, 1),
+                                    FromRadii(0.5, 0.1), FromRadii(10, 9.99)};
+    for (int index = 0; index < 300; ++index)
+        cutters.push_back(tools.Make(index));
+    for (std::size_t n = 0; n < cutters.size(); ++n) {
+        SCOPED_TRACE(n);
+        const CCutter& cutter = cutters[n];
+        const double wide = cutter.profile.back().radius * 1.2;
+        for (int k = 0; k <= 1000; ++k) {
+            const double d2 = Square(wide * k / 1000);
+            const double floor = ProfileHeightFloorAtRadiusSquared(cutter, d2);
+            ASSERT_LE(floor, ProfileHeightAtRadiusSquared(cutter, d2)) << "at d2 " << d2;
         }
     }
 }
