@@ -68,9 +68,8 @@ bool FragOrderer::IsBlocked(CEntityKey frag, bool check)
         EntityList one(false);
         one.Add(GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()));
         m_adjacency->GetAllPrevious(one, toolpaths);
-        EntityList frags(false), remaining(false);
-        GetFragsOfToolpaths(toolpaths, frags);
-        FilterRemaining(frags, remaining);
+        EntityList remaining(false);
+        GetRemainingFragsOfToolpaths(toolpaths, remaining);
         const SLinkerSettings& s = *m_linker;
         AddFirstWithinOverlap(frag, remaining, s.LinkORSameLevelOverlap, s.LinkORMeasureInUV,
                               s.LinkORAccurateClosestPair, blockers, m_sameLevelCache);
@@ -291,17 +290,17 @@ bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
     EntityList toolpaths(false);
     m_adjacency->GetEarlierGroupMembers(
         GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()), toolpaths);
-    EntityList frags(false), remaining(false);
-    GetFragsOfToolpaths(toolpaths, frags);
-    FilterRemaining(frags, remaining);
     const SLinkerSettings& s = *m_linker;
-    if (s.LinkORLimitRangeOverLevel && !remaining.IsEmpty()) {
-        EntityList first(false);
-        AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
-                              s.LinkORAccurateClosestPair, first, m_overLevelCache);
-        return !first.IsEmpty();
-    }
-    return !remaining.IsEmpty();
+    if (!s.LinkORLimitRangeOverLevel)
+        return HasRemainingFragOfToolpaths(toolpaths);
+    EntityList remaining(false);
+    GetRemainingFragsOfToolpaths(toolpaths, remaining);
+    if (remaining.IsEmpty())
+        return false;
+    EntityList first(false);
+    AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
+                          s.LinkORAccurateClosestPair, first, m_overLevelCache);
+    return !first.IsEmpty();
 }
 
 void FragOrderer::CollectAllPrerequisites(CEntityKey frag, EntityList& out)
