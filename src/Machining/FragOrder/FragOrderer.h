@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,9 @@ private:
     // groups of toolpaths whether anything is left, once per candidate.
     std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
     std::vector<CEntityKey> m_effectiveToolpathOfFrag;
+    // Effective toolpaths whose earlier groups have no frag left: frags are
+    // only ever used up, so the answer holds for the rest of the order.
+    std::set<CEntityKey> m_earlierGroupsUsedUp;
     EntityList m_blockedCache{true};
     EntityList m_freeCache{true};
     EntityList m_southmostFrags{false};

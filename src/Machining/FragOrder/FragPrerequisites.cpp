@@ -287,12 +287,19 @@ bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
 {
     if (!m_adjacency)
         return false;
+    const CEntityKey effective =
+        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag());
+    if (m_earlierGroupsUsedUp.count(effective) != 0)
+        return false;
     EntityList toolpaths(false);
-    m_adjacency->GetEarlierGroupMembers(
-        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()), toolpaths);
+    m_adjacency->GetEarlierGroupMembers(effective, toolpaths);
+    if (!HasRemainingFragOfToolpaths(toolpaths)) {
+        m_earlierGroupsUsedUp.insert(effective);
+        return false;
+    }
     const SLinkerSettings& s = *m_linker;
     if (!s.LinkORLimitRangeOverLevel)
-        return HasRemainingFragOfToolpaths(toolpaths);
+        return true;
     EntityList remaining(false);
     GetRemainingFragsOfToolpaths(toolpaths, remaining);
     if (remaining.IsEmpty())
