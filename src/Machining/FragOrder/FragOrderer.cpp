@@ -104,6 +104,21 @@ bool FragOrderer::IsRemaining(CEntityKey frag) const
     return found != m_used.end() && !found->second;
 }
 
+void FragOrderer::MarkUsed(CEntityKey frag)
+{
+    bool& used = m_used[frag];
+    if (used)
+        return;
+    used = true;
+    const std::int64_t i = m_frags.IndexOf(frag);
+    if (i >= 0 && static_cast<std::size_t>(i) < m_effectiveToolpathOfFrag.size()) {
+        const auto count = m_remainingByEffectiveToolpath.find(
+            m_effectiveToolpathOfFrag[static_cast<std::size_t>(i)]);
+        if (count != m_remainingByEffectiveToolpath.end() && count->second > 0)
+            --count->second;
+    }
+}
+
 CFragQueriesHolder FragOrderer::GetEvaluator(CEntityKey frag) const
 {
     const std::int64_t i = m_frags.IndexOf(frag);
@@ -114,12 +129,15 @@ CFragQueriesHolder FragOrderer::GetEvaluator(CEntityKey frag) const
 
 void FragOrderer::FillToolpathMaps()
 {
+    m_effectiveToolpathOfFrag.resize(m_evaluators.size());
     for (std::size_t i = 0; i < m_evaluators.size(); ++i) {
         const CToolpathFrag& frag = m_evaluators[i]->GetFrag();
         const CEntityKey key = m_frags.Elements()[i];
-        m_fragsByEffectiveToolpath.try_emplace(GetEffectiveToolpathKey(*m_database, frag), false)
-            .first->second.Add(key);
+        const CEntityKey effective = GetEffectiveToolpathKey(*m_database, frag);
+        m_fragsByEffectiveToolpath.try_emplace(effective, false).first->second.Add(key);
         m_fragsByToolpath.try_emplace(frag.toolpathKey, false).first->second.Add(key);
+        m_effectiveToolpathOfFrag[i] = effective;
+        ++m_remainingByEffectiveToolpath[effective];
     }
 }
 

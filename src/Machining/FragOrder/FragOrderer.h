@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     // Relations (each adds to out).
     void FilterRemaining(const EntityList& list, EntityList& out) const;
     void GetFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const;
+    // The same frags as GetFragsOfToolpaths then FilterRemaining, in the same
+    // order, without walking toolpaths that have none left.
+    void GetRemainingFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const;
+    bool HasRemainingFragOfToolpaths(const EntityList& toolpaths) const;
     void GetFragsOfSameToolpath(CEntityKey frag, EntityList& out) const;
     void GetAdjacentFrags(bool north, const CToolpathFrag& frag, EntityList& out) const;
     void GetAdjacentFragsOfKey(bool north, CEntityKey frag, EntityList& out) const;
@@ -117,6 +122,7 @@ private:
     void BuildPrerequisiteMaps(LiveWorkUnit& unit);
     void RestrictToSameOrientation(CEntityKey frag, EntityList& list) const;
     bool IsRemaining(CEntityKey frag) const;
+    void MarkUsed(CEntityKey frag);
 
     // Prerequisite rules.
     void GetPassRulePrerequisites(const CFragQueries& frag, EntityList& out);
@@ -153,6 +159,14 @@ private:
     std::map<CEntityKey, EntityList> m_fragsByToolpath;
     std::map<CEntityKey, EntityList> m_fragsByEffectiveToolpath;
     std::map<CEntityKey, bool> m_used;
+    // Frags not yet used per effective toolpath, and the effective toolpath
+    // of each frag (by its index in m_frags): the blocking tests ask of whole
+    // groups of toolpaths whether anything is left, once per candidate.
+    std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
+    std::vector<CEntityKey> m_effectiveToolpathOfFrag;
+    // Effective toolpaths whose earlier groups have no frag left: frags are
+    // only ever used up, so the answer holds for the rest of the order.
+    std::set<CEntityKey> m_earlierGroupsUsedUp;
     EntityList m_blockedCache{true};
     EntityList m_freeCache{true};
     EntityList m_southmostFrags{false};

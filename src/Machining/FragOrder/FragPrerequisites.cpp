@@ -68,9 +68,8 @@ bool FragOrderer::IsBlocked(CEntityKey frag, bool check)
         EntityList one(false);
         one.Add(GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()));
         m_adjacency->GetAllPrevious(one, toolpaths);
-        EntityList frags(false), remaining(false);
-        GetFragsOfToolpaths(toolpaths, frags);
-        FilterRemaining(frags, remaining);
+        EntityList remaining(false);
+        GetRemainingFragsOfToolpaths(toolpaths, remaining);
         const SLinkerSettings& s = *m_linker;
         AddFirstWithinOverlap(frag, remaining, s.LinkORSameLevelOverlap, s.LinkORMeasureInUV,
                               s.LinkORAccurateClosestPair, blockers, m_sameLevelCache);
@@ -288,20 +287,27 @@ bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
 {
     if (!m_adjacency)
         return false;
+    const CEntityKey effective =
+        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag());
+    if (m_earlierGroupsUsedUp.count(effective) != 0)
+        return false;
     EntityList toolpaths(false);
-    m_adjacency->GetEarlierGroupMembers(
-        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()), toolpaths);
-    EntityList frags(false), remaining(false);
-    GetFragsOfToolpaths(toolpaths, frags);
-    FilterRemaining(frags, remaining);
-    const SLinkerSettings& s = *m_linker;
-    if (s.LinkORLimitRangeOverLevel && !remaining.IsEmpty()) {
-        EntityList first(false);
-        AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
-                              s.LinkORAccurateClosestPair, first, m_overLevelCache);
-        return !first.IsEmpty();
+    m_adjacency->GetEarlierGroupMembers(effective, toolpaths);
+    if (!HasRemainingFragOfToolpaths(toolpaths)) {
+        m_earlierGroupsUsedUp.insert(effective);
+        return false;
     }
-    return !remaining.IsEmpty();
+    const SLinkerSettings& s = *m_linker;
+    if (!s.LinkORLimitRangeOverLevel)
+        return true;
+    EntityList remaining(false);
+    GetRemainingFragsOfToolpaths(toolpaths, remaining);
+    if (remaining.IsEmpty())
+        return false;
+    EntityList first(false);
+    AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
+                          s.LinkORAccurateClosestPair, first, m_overLevelCache);
+    return !first.IsEmpty();
 }
 
 void FragOrderer::CollectAllPrerequisites(CEntityKey frag, EntityList& out)

@@ -26,6 +26,28 @@ void FragOrderer::GetFragsOfToolpaths(const EntityList& toolpaths, EntityList& o
     }
 }
 
+void FragOrderer::GetRemainingFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const
+{
+    for (const CEntityKey toolpath : toolpaths.Elements()) {
+        const auto count = m_remainingByEffectiveToolpath.find(toolpath);
+        if (count == m_remainingByEffectiveToolpath.end() || count->second == 0)
+            continue;
+        const auto found = m_fragsByEffectiveToolpath.find(toolpath);
+        if (found != m_fragsByEffectiveToolpath.end())
+            FilterRemaining(found->second, out);
+    }
+}
+
+bool FragOrderer::HasRemainingFragOfToolpaths(const EntityList& toolpaths) const
+{
+    for (const CEntityKey toolpath : toolpaths.Elements()) {
+        const auto count = m_remainingByEffectiveToolpath.find(toolpath);
+        if (count != m_remainingByEffectiveToolpath.end() && count->second > 0)
+            return true;
+    }
+    return false;
+}
+
 void FragOrderer::GetFragsOfSameToolpath(CEntityKey frag, EntityList& out) const
 {
     const auto found = m_fragsByToolpath.find(GetEvaluator(frag)->GetFrag().toolpathKey);

@@ -81,7 +81,7 @@ bool FragOrderer::SelectNext()
         OnFragChosen(chosen);
     else
         ++m_rejectedCount;
-    m_used[chosen] = true;
+    MarkUsed(chosen);
     m_lastFrag = chosen;
     return true;
 }

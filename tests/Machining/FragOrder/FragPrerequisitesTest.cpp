@@ -36,16 +36,24 @@ TEST(FragOrderer, HigherLevelsComeFirst)
 TEST(FragOrderer, OverGroupFragsComeFirst)
 {
     // Two groups of one toolpath each, the second after the first: the
-    // second group's frag waits for the first's although it is nearer.
-    SOrderFixture f;
-    const CEntityKey first = f.FragsOf({Line(90, 0, 100, 0)})[0];
-    const CEntityKey second = f.FragsOf({Line(0, 0, 10, 0)})[0];
-    f.Adjacency({}, {{0}, {1}}, {{0, 1}});
-    f.settings.PassesKind = 1;
-    f.settings.LinkOrderingType = 1;
-    const auto orderer = f.Order({first, second});
-    EXPECT_EQ(KeysOf(orderer->OutputFrags()), (std::vector<CEntityKey>{first, second}));
-    EXPECT_EQ(orderer->ForbiddenCount(), 0u);
+    // second group's frag waits for every frag of the first although it is
+    // nearer, also once the first toolpath has only one frag left.
+    const std::vector<std::vector<SOrderPass>> firstPasses = {
+        {Line(90, 0, 100, 0)}, {Line(60, 0, 70, 0), Line(90, 0, 100, 0)}};
+    for (const std::vector<SOrderPass>& passes : firstPasses) {
+        SCOPED_TRACE(passes.size());
+        SOrderFixture f;
+        const std::vector<CEntityKey> first = f.FragsOf(passes);
+        const CEntityKey second = f.FragsOf({Line(0, 0, 10, 0)})[0];
+        f.Adjacency({}, {{0}, {1}}, {{0, 1}});
+        f.settings.PassesKind = 1;
+        f.settings.LinkOrderingType = 1;
+        std::vector<CEntityKey> all = first;
+        all.push_back(second);
+        const auto orderer = f.Order(all);
+        EXPECT_EQ(KeysOf(orderer->OutputFrags()), all);
+        EXPECT_EQ(orderer->ForbiddenCount(), 0u);
+    }
 }
 
 TEST(FragOrderer, WholeLevelBeforeNextFinishesAToolpathFirst)
