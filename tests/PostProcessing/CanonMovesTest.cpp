@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Support/CanonMoves.h"
 #include "Support/ScratchFolder.h"
@@ -122,4 +124,33 @@ TEST(InterpretProgram, ReadsRS274AndReportsItsErrors)
     EXPECT_NE(bad.errors.find("Requested tool 4 not found in the tool table"), std::string::npos)
         << bad.errors;
     EXPECT_NE(bad.errors.find("rs274 exit status 1"), std::string::npos) << bad.errors;
+}
+
+// rs274 keeps its tool table in a file of its home: runs side by side, each
+// with tools of its own, must each find their own.
+TEST(InterpretProgram, RunsSideBySideEachWithItsOwnTools)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    constexpr int kRuns = 6, kRounds = 5;
+    std::vector<CScratchFolder> folders(kRuns);
+    for (int k = 0; k < kRuns; ++k) {
+        WriteRS274ToolTable(folders[k] / "tools.tbl", {{k + 1, 2.0 + k}});
+        std::string program = "G21 G90 G17\nT" + std::to_string(k + 1) + " M6\nF100\n";
+        for (int line = 0; line < 2000; ++line)
+            program += "G1 X" + std::to_string(line % 50) + " Y" + std::to_string(k) + "\n";
+        WriteWholeFile(folders[k] / "p.ngc", program + "M30\n");
+    }
+    std::vector<std::string> errors(kRuns);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::thread> runs;
+        for (int k = 0; k < kRuns; ++k)
+            runs.emplace_back([&, k] {
+                errors[k] += InterpretProgram(folders[k] / "p.ngc", folders[k] / "tools.tbl").errors;
+            });
+        for (std::thread& run : runs)
+            run.join();
+    }
+    for (int k = 0; k < kRuns; ++k)
+        EXPECT_EQ(errors[k], "") << "run " << k;
 }

@@ -24,8 +24,8 @@ inline bool Interpret(const std::string& tape, const std::string& tools,
 {
     if (std::system("command -v rs274 >/dev/null 2>&1") != 0)
         return false;
-    const CRS274Lock lock;
-    const std::string command = "rs274 -g " + tape + " -t " + tools + " 2>&1";
+    const std::string command =
+        "HOME='" + RS274Home(tools) + "' rs274 -g " + tape + " -t " + tools + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         return false;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,32 +241,14 @@ bool RS274Available()
     return false;
 }
 
-CRS274Lock::CRS274Lock()
+std::string RS274Home(const std::filesystem::path& toolTable)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "kavrel-rs274.lock").string();
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        throw std::runtime_error("Cannot open the rs274 lock " + path + ": " +
-                                 std::string(std::strerror(errno)));
-    while (::flock(m_fd, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            const int error = errno;
-            ::close(m_fd);
-            throw std::runtime_error("Cannot lock " + path + ": " +
-                                     std::string(std::strerror(error)));
-        }
-}
-
-CRS274Lock::~CRS274Lock()
-{
-    ::close(m_fd);
+    return std::filesystem::absolute(toolTable).parent_path().string();
 }
 
 SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
                                      const std::filesystem::path& toolTable)
 {
-    const CRS274Lock lock;
     CCapturedStream out;
     CCapturedStream err;
     posix_spawn_file_actions_t actions;
@@ -283,8 +264,19 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
     std::string batchSwitch = "-g";
     char* argv[] = {name.data(),        tableSwitch.data(), table.data(),
                     batchSwitch.data(), tape.data(),        nullptr};
+    // Its own home, and so its own tool table file, beside the table.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "HOME=", 5) != 0)
+            variables.emplace_back(*variable);
+    variables.push_back("HOME=" + RS274Home(toolTable));
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t child = 0;
-    const int started = ::posix_spawnp(&child, "rs274", &actions, nullptr, argv, environ);
+    const int started =
+        ::posix_spawnp(&child, "rs274", &actions, nullptr, argv, environment.data());
     ::posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         throw std::runtime_error("Cannot start rs274: " + std::string(std::strerror(started)));

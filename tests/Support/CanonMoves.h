@@ -60,23 +60,13 @@ struct SInterpretedProgram
 
 bool RS274Available();
 
-// Held while rs274 runs: two rs274 processes at once share one tool table
-// in memory and read each other's tools, or crash. An exclusive lock on a
-// fixed file in the temporary folder serialises them across processes.
-class CRS274Lock
-{
-public:
-    CRS274Lock();
-    ~CRS274Lock();
-    CRS274Lock(const CRS274Lock&) = delete;
-    CRS274Lock& operator=(const CRS274Lock&) = delete;
+// rs274 keeps its tool table in a file of its home folder, which two runs
+// at once would share and read each other's tools from, or crash on: each run
+// gets the tool table's folder as its home.
+std::string RS274Home(const std::filesystem::path& toolTable);
 
-private:
-    int m_fd = -1;
-};
-
-// Runs rs274 -t toolTable -g program (no shell, under CRS274Lock) and reads
-// its output.
+// Runs rs274 -t toolTable -g program (no shell, its home the tool table's
+// folder) and reads its output.
 // Raises std::runtime_error when rs274 cannot be started.
 SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
                                      const std::filesystem::path& toolTable);
