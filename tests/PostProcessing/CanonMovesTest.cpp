@@ -146,7 +146,8 @@ TEST(InterpretProgram, RunsSideBySideEachWithItsOwnTools)
         std::vector<std::thread> runs;
         for (int k = 0; k < kRuns; ++k)
             runs.emplace_back([&, k] {
-                errors[k] += InterpretProgram(folders[k] / "p.ngc", folders[k] / "tools.tbl").errors;
+                errors[k] +=
+                    InterpretProgram(folders[k] / "p.ngc", folders[k] / "tools.tbl").errors;
             });
         for (std::thread& run : runs)
             run.join();
