@@ -297,6 +297,27 @@ void SortByTop(TArray<SCellEntry>& store, const SCellRange& range)
     std::sort(store.begin() + range.begin, store.begin() + range.end,
               [](const SCellEntry& x, const SCellEntry& y) { return x.top > y.top; });
 }
+
+// The largest of each run of w consecutive values (read every stride), for
+// the run starting at each i <= n - w, into out (written every outStride):
+// the maxima of blocks of w values from their starts and from their ends,
+// so that each run costs two reads whatever its width.
+void RunMaxima(const float* values, std::size_t stride, std::size_t n, std::size_t w,
+               TArray<float>& fromStart, TArray<float>& fromEnd, float* out, std::size_t outStride)
+{
+    fromStart.resize(n);
+    fromEnd.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = values[i * stride];
+        fromStart[i] = i % w == 0 ? v : std::max(fromStart[i - 1], v);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        const float v = values[i * stride];
+        fromEnd[i] = (i + 1) % w == 0 || i + 1 == n ? v : std::max(fromEnd[i + 1], v);
+    }
+    for (std::size_t i = 0; i + w <= n; ++i)
+        out[i * outStride] = std::max(fromEnd[i], fromStart[i + w - 1]);
+}
 }  // namespace
 
 std::uint64_t SystemBoxSetBudget()
@@ -627,21 +648,12 @@ void EvaBoxSet::ComputeReachTops()
     // the grid gets the largest float.
     constexpr float kPastEdge = std::numeric_limits<float>::max();
     TArray<float> rows(cellTops.size(), kPastEdge);
+    TArray<float> fromStart, fromEnd;
     for (std::size_t j = 0; j < ny; ++j)
-        for (std::size_t i = wx; i + wx < nx; ++i) {
-            float top = cellTops[i - wx + j * nx];
-            for (std::size_t k = i - wx + 1; k <= i + wx; ++k)
-                top = std::max(top, cellTops[k + j * nx]);
-            rows[i + j * nx] = top;
-        }
+        RunMaxima(&cellTops[j * nx], 1, nx, 2 * wx + 1, fromStart, fromEnd, &rows[wx + j * nx], 1);
     reachTops.assign(cellTops.size(), kPastEdge);
-    for (std::size_t j = wy; j + wy < ny; ++j)
-        for (std::size_t i = 0; i < nx; ++i) {
-            float top = rows[i + (j - wy) * nx];
-            for (std::size_t k = j - wy + 1; k <= j + wy; ++k)
-                top = std::max(top, rows[i + k * nx]);
-            reachTops[i + j * nx] = top;
-        }
+    for (std::size_t i = 0; i < nx; ++i)
+        RunMaxima(&rows[i], nx, ny, 2 * wy + 1, fromStart, fromEnd, &reachTops[i + wy * nx], nx);
     reachTopRadius = reach;
 }
 
