@@ -369,6 +369,39 @@ TEST(CToolDropPos, CutterReachingPastTheSetsCutterMeetsWhatLiesBeyond)
         }
 }
 
+// Each cell's reach top is the highest cell top in the window of columns
+// and rows the set's cutter can reach from it, as a plain scan finds it.
+TEST(EvaBoxSet, ReachTopsAreTheHighestTopsWithinTheCuttersReach)
+{
+    const std::vector<Facet> facets = RandomMesh(47);
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    for (const float cell : {0.25f, 0.5f, 0.9f}) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell);
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        set.BuildForCutter(-5, 0.5, 0.5, {6, -8, 16, -8, 16, -2, 4}, cell);
+        ASSERT_TRUE(set.built);
+        const CBoxGrid& grid = set.grid;
+        ASSERT_EQ(set.reachTops.size(), set.cellTops.size());
+        const auto window = [&](double extent, std::int32_t n) {
+            return static_cast<std::int32_t>(std::ceil(set.reachTopRadius / (extent / n))) + 1;
+        };
+        const std::int32_t kx = window(grid.xmax - grid.xmin, grid.nx);
+        const std::int32_t ky = window(grid.ymax - grid.ymin, grid.ny);
+        for (std::int32_t j = 0; j < grid.ny; ++j)
+            for (std::int32_t i = 0; i < grid.nx; ++i) {
+                float top = std::numeric_limits<float>::max();
+                if (i >= kx && i + kx < grid.nx && j >= ky && j + ky < grid.ny) {
+                    top = -std::numeric_limits<float>::max();
+                    for (std::int32_t v = j - ky; v <= j + ky; ++v)
+                        for (std::int32_t u = i - kx; u <= i + kx; ++u)
+                            top = std::max(top, set.cellTops[u + v * grid.nx]);
+                }
+                ASSERT_EQ(set.reachTops[i + j * grid.nx], top) << "cell " << i << ", " << j;
+            }
+    }
+}
+
 // A stock model kept out of the cells answers through its own grid as the
 // walk over its whole cells does.
 TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
