@@ -19,6 +19,12 @@ constexpr double kBoundSlackPerMm = 1e-13;
 // The sine of the smallest fold that makes an edge a valley: flatter
 // neighbours are left to their contacts, whatever rounding says.
 constexpr double kValleyMargin = 1e-9;
+// Rounding in an edge's squared distance from the axis (mm^2): the plan box
+// turns an edge away as out of reach only when it is farther by more.
+constexpr double kReachSlack2 = 1e-9;
+// The relative margin by which the torus's slope at an edge end must point
+// away from the edge before the edge is left to that end's vertex.
+constexpr double kSlopeMargin = 1e-12;
 
 double Root(double x)
 {
@@ -93,6 +99,38 @@ bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double
 {
     const double turn = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     return left ? turn > 0 : turn < 0;
+}
+
+// Whether the torus corner of a bull-nose (flat radius beta, corner r) is
+// highest against an inclined edge beyond one of the edge's ends, so that
+// the edge's inside holds no contact and the quartic need not be solved.
+// Along the edge's plan direction, s from the axis's foot on its line, the
+// tip the edge holds is z(s) - H(sqrt(m + s^2)): the edge rises linearly and
+// H, nondecreasing and convex in the radius, is convex in s, so the tip is
+// concave in s and peaks where its slope dz / sqrt(g) - H'(rho) s / rho
+// changes sign. The slope at an end within the corner's reach tells on which
+// side of it the peak lies; the peak beyond the upper end (or the foot past
+// it) leaves the kernel's contact past the end, and a peak below the lower
+// end leaves it there (the end's vertex makes that contact).
+bool TorusPeakOffEdge(double beta, double r, double t0, double g, double dz, double DA, double DB)
+{
+    if (t0 > 1)
+        return true;
+    const double reach2 = (beta + r) * (beta + r);
+    // The slope at an end at squared distance d2, s_end = along * sqrt(g),
+    // times sqrt(g) rho w / zeta against along * g, all of one sign.
+    const auto rises = [&](double d2, double along, bool margin) {
+        const double rho = std::sqrt(d2);
+        const double zeta = rho - beta;
+        if (!(zeta > 0))
+            return true;
+        const double w = Root(r * r - zeta * zeta);
+        const double up = dz * rho * w, down = zeta * along * g;
+        return margin ? up > down * (1 + kSlopeMargin) : up * (1 + kSlopeMargin) >= down;
+    };
+    if (DA <= reach2 && rises(DA, 1 - t0, true))
+        return true;
+    return t0 < 0 && DB <= reach2 && !rises(DB, -t0, false);
 }
 }  // namespace
 
@@ -256,8 +294,14 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
         const double bx0 = std::min(A.x, B.x) - X, bx1 = X - std::max(A.x, B.x);
         const double by0 = std::min(A.y, B.y) - Y, by1 = Y - std::max(A.y, B.y);
         const double ox = std::max({bx0, bx1, 0.0}), oy = std::max({by0, by1, 0.0});
+        const double box2 = ox * ox + oy * oy;
+        // Beyond the reach the profile's floor is only its top, which the
+        // edge's upper end often clears; the box says sooner than the edge's
+        // own distance that no row of the profile meets it.
+        if (n > 0 && box2 > c.profileRadiusSquared[static_cast<std::size_t>(n - 1)] + kReachSlack2)
+            return;
         if (!(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
-              ProfileHeightFloorAtRadiusSquared(c, ox * ox + oy * oy) + TipZ))
+              ProfileHeightFloorAtRadiusSquared(c, box2) + TipZ))
             return;
     }
     const double ex = A.x - B.x, ey = A.y - B.y;
@@ -353,6 +397,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     if (z > TipZ)
                         Raise(z, at, {-cx / r, -cy / r, w / r}, 0, true, false);
                 }
+            } else if (c.kind == kCutterBullNose && dz != 0 &&
+                       TorusPeakOffEdge(beta, r, t0, g, dz, DA, DB)) {
+                // The end's own vertex makes the contact.
             } else if (c.kind == kCutterBullNose && dz != 0) {
                 const double mu = beta / 2, v = dz * dz, omega = 1 / (v + g);
                 const double D = ((beta * beta - m) * g + (beta * beta - r * r) * v) * omega;
