@@ -309,12 +309,17 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     if (!(g > 0))
         return;
     const double bx = B.x - X, by = B.y - Y;
-    const double t0 = -(bx * ex + by * ey) / g;
-    const double Lx = bx + t0 * ex, Ly = by + t0 * ey;
-    const double m = Lx * Lx + Ly * Ly;
     const double DA = (A.x - X) * (A.x - X) + (A.y - Y) * (A.y - Y);
     const double DB = bx * bx + by * by;
     const double dMax = std::max(DA, DB);
+    // A flat bottom meets an inclined edge only where its rim crosses it:
+    // with both ends inside the rim the ends' vertices make its contacts.
+    if (c.kind == kCutterFlat && !(c.bulgeDepth != 0 && c.bulgeFactor != 0) && A.z != B.z &&
+        !(skipBottom && n >= 2) && n > 0 && c.profileRadiusSquared[0] > dMax)
+        return;
+    const double t0 = -(bx * ex + by * ey) / g;
+    const double Lx = bx + t0 * ex, Ly = by + t0 * ey;
+    const double m = Lx * Lx + Ly * Ly;
     const double edgeDistance = t0 < 0 ? DB : (t0 > 1 ? DA : m);
     std::int32_t i = ProfileRowAtRadiusSquared(c, edgeDistance);
     if (skipBottom && i == 0 && n >= 2)
@@ -502,9 +507,11 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     }
     if (i >= n)
         return;
-    const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
+    // The normal's length, taken only where a contact needs it: a flat
+    // circle's contact point does not.
+    const auto length = [&] { return std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z); };
     // The contact's normal, made only for a contact that lifts the tip.
-    const auto unit = [&] { return N * (1.0 / nLength); };
+    const auto unit = [&] { return N * (1.0 / length()); };
     // The plane's height over a plan point.
     const auto planeZ = [&](double x, double y) {
         return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
@@ -544,6 +551,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             oy = -row.radius * N.y / horizontal;
             lift = row.height;
         } else {
+            const double nLength = length();
             const double scale = c.cornerRadius / nLength + c.flatRadius / horizontal;
             ox = -N.x * scale;
             oy = -N.y * scale;
