@@ -293,7 +293,10 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     if (c.bulgeDepth == 0) {
         const double bx0 = std::min(A.x, B.x) - X, bx1 = X - std::max(A.x, B.x);
         const double by0 = std::min(A.y, B.y) - Y, by1 = Y - std::max(A.y, B.y);
-        const double ox = std::max({bx0, bx1, 0.0}), oy = std::max({by0, by1, 0.0});
+        // Pairwise: a list's maximum goes through memory, and this runs for
+        // every edge a walk offers.
+        const double ox = std::max(std::max(bx0, bx1), 0.0);
+        const double oy = std::max(std::max(by0, by1), 0.0);
         const double box2 = ox * ox + oy * oy;
         // Beyond the reach the profile's floor is only its top, which the
         // edge's upper end often clears; the box says sooner than the edge's
