@@ -132,6 +132,28 @@ bool TorusPeakOffEdge(double beta, double r, double t0, double g, double dz, dou
         return true;
     return t0 < 0 && DB <= reach2 && !rises(DB, -t0, false);
 }
+
+// Whether the point of a circle of the given radius about the axis straight
+// uphill on a plane of upward normal N, at -radius (N.x, N.y) / horizontal,
+// lies inside or on the boundary of the triangle a b c in plan, whatever its
+// winding: InsidePlan with each side's turn scaled by horizontal > 0.
+bool RimPointInsidePlan(double x, double y, double radius, const Cxyz<double>& N, double horizontal,
+                        const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c)
+{
+    // h (point - v) for a corner v.
+    const auto from = [&](const Cxyz<double>& v, double& px, double& py) {
+        px = horizontal * (x - v.x) - radius * N.x;
+        py = horizontal * (y - v.y) - radius * N.y;
+    };
+    double ax, ay, bx, by, cx, cy;
+    from(a, ax, ay);
+    from(b, bx, by);
+    from(c, cx, cy);
+    const double u = (b.x - a.x) * ay - (b.y - a.y) * ax;
+    const double v = (c.x - b.x) * by - (c.y - b.y) * bx;
+    const double w = (a.x - c.x) * cy - (a.y - c.y) * cx;
+    return (u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0);
+}
 }  // namespace
 
 bool IsValleyEdge(const TessEdge& edge)
@@ -548,19 +570,25 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     }
     for (; i < n; ++i) {
         const CCutterProfileRow& row = c.profile[static_cast<std::size_t>(i)];
-        double ox, oy, lift;
+        double ox = 0, oy = 0, lift = row.height;
+        bool inside;
         if (i > 0 || c.kind == kCutterFlat) {
-            ox = -row.radius * N.x / horizontal;
-            oy = -row.radius * N.y / horizontal;
-            lift = row.height;
+            // Most circles miss the facet: asked first, scaled by the
+            // horizontal length, the question waits for no division.
+            inside = RimPointInsidePlan(X, Y, row.radius, N, horizontal, a, b, d);
+            if (inside) {
+                ox = -row.radius * N.x / horizontal;
+                oy = -row.radius * N.y / horizontal;
+            }
         } else {
             const double nLength = length();
             const double scale = c.cornerRadius / nLength + c.flatRadius / horizontal;
             ox = -N.x * scale;
             oy = -N.y * scale;
             lift = c.cornerRadius * (1 - N.z / nLength);
+            inside = InsidePlan(X + ox, Y + oy, p0, p1, p2);
         }
-        if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
+        if (inside) {
             const double zp = planeZ(X + ox, Y + oy);
             if (zp - lift > TipZ)
                 Raise(zp - lift, {X + ox, Y + oy, zp}, unit(), i, true, false);
