@@ -253,6 +253,10 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
+    // Beyond the reach no row meets the vertex, which the row search below
+    // would only say after the floor's own search.
+    if (n == 0 || d2 > c.profileRadiusSquared[static_cast<std::size_t>(n - 1)])
+        return;
     // A vertex no higher than the tip plus the profile's floor at its
     // distance cannot lift it; a bulge reaches under the profile.
     if (c.bulgeDepth == 0 &&
@@ -263,9 +267,9 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
         return;
-    const double d = std::sqrt(d2);
     const Cxyz<double> at = Widened(p);
     if (i > 0) {
+        const double d = std::sqrt(d2);
         const CCutterProfileRow& lo = c.profile[static_cast<std::size_t>(i - 1)];
         const CCutterProfileRow& hi = c.profile[static_cast<std::size_t>(i)];
         const double dr = hi.radius - lo.radius, dh = hi.height - lo.height;
@@ -295,6 +299,7 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     if (r <= 0)
         return;
     const bool ball = c.kind == kCutterBall;
+    const double d = std::sqrt(d2);
     const double e = ball ? d : d - c.flatRadius;
     const double w = Root(r * r - e * e);
     const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
