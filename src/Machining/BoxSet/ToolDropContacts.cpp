@@ -19,6 +19,12 @@ constexpr double kBoundSlackPerMm = 1e-13;
 // The sine of the smallest fold that makes an edge a valley: flatter
 // neighbours are left to their contacts, whatever rounding says.
 constexpr double kValleyMargin = 1e-9;
+// Rounding in an edge's squared distance from the axis (mm^2): the plan box
+// turns an edge away as out of reach only when it is farther by more.
+constexpr double kReachSlack2 = 1e-9;
+// The relative margin by which the torus's slope at an edge end must point
+// away from the edge before the edge is left to that end's vertex.
+constexpr double kSlopeMargin = 1e-12;
 
 double Root(double x)
 {
@@ -93,6 +99,60 @@ bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double
 {
     const double turn = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     return left ? turn > 0 : turn < 0;
+}
+
+// Whether the torus corner of a bull-nose (flat radius beta, corner r) is
+// highest against an inclined edge beyond one of the edge's ends, so that
+// the edge's inside holds no contact and the quartic need not be solved.
+// Along the edge's plan direction, s from the axis's foot on its line, the
+// tip the edge holds is z(s) - H(sqrt(m + s^2)): the edge rises linearly and
+// H, nondecreasing and convex in the radius, is convex in s, so the tip is
+// concave in s and peaks where its slope dz / sqrt(g) - H'(rho) s / rho
+// changes sign. The slope at an end within the corner's reach tells on which
+// side of it the peak lies; the peak beyond the upper end (or the foot past
+// it) leaves the kernel's contact past the end, and a peak below the lower
+// end leaves it there (the end's vertex makes that contact).
+bool TorusPeakOffEdge(double beta, double r, double t0, double g, double dz, double DA, double DB)
+{
+    if (t0 > 1)
+        return true;
+    const double reach2 = (beta + r) * (beta + r);
+    // The slope at an end at squared distance d2, s_end = along * sqrt(g),
+    // times sqrt(g) rho w / zeta against along * g, all of one sign.
+    const auto rises = [&](double d2, double along, bool margin) {
+        const double rho = std::sqrt(d2);
+        const double zeta = rho - beta;
+        if (!(zeta > 0))
+            return true;
+        const double w = Root(r * r - zeta * zeta);
+        const double up = dz * rho * w, down = zeta * along * g;
+        return margin ? up > down * (1 + kSlopeMargin) : up * (1 + kSlopeMargin) >= down;
+    };
+    if (DA <= reach2 && rises(DA, 1 - t0, true))
+        return true;
+    return t0 < 0 && DB <= reach2 && !rises(DB, -t0, false);
+}
+
+// Whether the point of a circle of the given radius about the axis straight
+// uphill on a plane of upward normal N, at -radius (N.x, N.y) / horizontal,
+// lies inside or on the boundary of the triangle a b c in plan, whatever its
+// winding: InsidePlan with each side's turn scaled by horizontal > 0.
+bool RimPointInsidePlan(double x, double y, double radius, const Cxyz<double>& N, double horizontal,
+                        const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c)
+{
+    // h (point - v) for a corner v.
+    const auto from = [&](const Cxyz<double>& v, double& px, double& py) {
+        px = horizontal * (x - v.x) - radius * N.x;
+        py = horizontal * (y - v.y) - radius * N.y;
+    };
+    double ax, ay, bx, by, cx, cy;
+    from(a, ax, ay);
+    from(b, bx, by);
+    from(c, cx, cy);
+    const double u = (b.x - a.x) * ay - (b.y - a.y) * ax;
+    const double v = (c.x - b.x) * by - (c.y - b.y) * bx;
+    const double w = (a.x - c.x) * cy - (a.y - c.y) * cx;
+    return (u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0);
 }
 }  // namespace
 
@@ -193,6 +253,10 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const auto n = static_cast<std::int32_t>(c.profile.size());
     const double dx = p.x - X, dy = p.y - Y;
     const double d2 = dx * dx + dy * dy;
+    // Beyond the reach no row meets the vertex, which the row search below
+    // would only say after the floor's own search.
+    if (n == 0 || d2 > c.profileRadiusSquared[static_cast<std::size_t>(n - 1)])
+        return;
     // A vertex no higher than the tip plus the profile's floor at its
     // distance cannot lift it; a bulge reaches under the profile.
     if (c.bulgeDepth == 0 &&
@@ -203,9 +267,9 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         strict ? c.FindRowPastRadiusSquared(d2) : ProfileRowAtRadiusSquared(c, d2);
     if (i >= n)
         return;
-    const double d = std::sqrt(d2);
     const Cxyz<double> at = Widened(p);
     if (i > 0) {
+        const double d = std::sqrt(d2);
         const CCutterProfileRow& lo = c.profile[static_cast<std::size_t>(i - 1)];
         const CCutterProfileRow& hi = c.profile[static_cast<std::size_t>(i)];
         const double dr = hi.radius - lo.radius, dh = hi.height - lo.height;
@@ -235,6 +299,7 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     if (r <= 0)
         return;
     const bool ball = c.kind == kCutterBall;
+    const double d = std::sqrt(d2);
     const double e = ball ? d : d - c.flatRadius;
     const double w = Root(r * r - e * e);
     const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
@@ -255,9 +320,18 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     if (c.bulgeDepth == 0) {
         const double bx0 = std::min(A.x, B.x) - X, bx1 = X - std::max(A.x, B.x);
         const double by0 = std::min(A.y, B.y) - Y, by1 = Y - std::max(A.y, B.y);
-        const double ox = std::max({bx0, bx1, 0.0}), oy = std::max({by0, by1, 0.0});
+        // Pairwise: a list's maximum goes through memory, and this runs for
+        // every edge a walk offers.
+        const double ox = std::max(std::max(bx0, bx1), 0.0);
+        const double oy = std::max(std::max(by0, by1), 0.0);
+        const double box2 = ox * ox + oy * oy;
+        // Beyond the reach the profile's floor is only its top, which the
+        // edge's upper end often clears; the box says sooner than the edge's
+        // own distance that no row of the profile meets it.
+        if (n > 0 && box2 > c.profileRadiusSquared[static_cast<std::size_t>(n - 1)] + kReachSlack2)
+            return;
         if (!(A.z + kBoundSlack + kBoundSlackPerMm * (std::fabs(A.z) + std::fabs(TipZ)) >
-              ProfileHeightFloorAtRadiusSquared(c, ox * ox + oy * oy) + TipZ))
+              ProfileHeightFloorAtRadiusSquared(c, box2) + TipZ))
             return;
     }
     const double ex = A.x - B.x, ey = A.y - B.y;
@@ -265,12 +339,17 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
     if (!(g > 0))
         return;
     const double bx = B.x - X, by = B.y - Y;
-    const double t0 = -(bx * ex + by * ey) / g;
-    const double Lx = bx + t0 * ex, Ly = by + t0 * ey;
-    const double m = Lx * Lx + Ly * Ly;
     const double DA = (A.x - X) * (A.x - X) + (A.y - Y) * (A.y - Y);
     const double DB = bx * bx + by * by;
     const double dMax = std::max(DA, DB);
+    // A flat bottom meets an inclined edge only where its rim crosses it:
+    // with both ends inside the rim the ends' vertices make its contacts.
+    if (c.kind == kCutterFlat && !(c.bulgeDepth != 0 && c.bulgeFactor != 0) && A.z != B.z &&
+        !(skipBottom && n >= 2) && n > 0 && c.profileRadiusSquared[0] > dMax)
+        return;
+    const double t0 = -(bx * ex + by * ey) / g;
+    const double Lx = bx + t0 * ex, Ly = by + t0 * ey;
+    const double m = Lx * Lx + Ly * Ly;
     const double edgeDistance = t0 < 0 ? DB : (t0 > 1 ? DA : m);
     std::int32_t i = ProfileRowAtRadiusSquared(c, edgeDistance);
     if (skipBottom && i == 0 && n >= 2)
@@ -353,6 +432,9 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     if (z > TipZ)
                         Raise(z, at, {-cx / r, -cy / r, w / r}, 0, true, false);
                 }
+            } else if (c.kind == kCutterBullNose && dz != 0 &&
+                       TorusPeakOffEdge(beta, r, t0, g, dz, DA, DB)) {
+                // The end's own vertex makes the contact.
             } else if (c.kind == kCutterBullNose && dz != 0) {
                 const double mu = beta / 2, v = dz * dz, omega = 1 / (v + g);
                 const double D = ((beta * beta - m) * g + (beta * beta - r * r) * v) * omega;
@@ -455,9 +537,11 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     }
     if (i >= n)
         return;
-    const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
+    // The normal's length, taken only where a contact needs it: a flat
+    // circle's contact point does not.
+    const auto length = [&] { return std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z); };
     // The contact's normal, made only for a contact that lifts the tip.
-    const auto unit = [&] { return N * (1.0 / nLength); };
+    const auto unit = [&] { return N * (1.0 / length()); };
     // The plane's height over a plan point.
     const auto planeZ = [&](double x, double y) {
         return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
@@ -491,18 +575,25 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
     }
     for (; i < n; ++i) {
         const CCutterProfileRow& row = c.profile[static_cast<std::size_t>(i)];
-        double ox, oy, lift;
+        double ox = 0, oy = 0, lift = row.height;
+        bool inside;
         if (i > 0 || c.kind == kCutterFlat) {
-            ox = -row.radius * N.x / horizontal;
-            oy = -row.radius * N.y / horizontal;
-            lift = row.height;
+            // Most circles miss the facet: asked first, scaled by the
+            // horizontal length, the question waits for no division.
+            inside = RimPointInsidePlan(X, Y, row.radius, N, horizontal, a, b, d);
+            if (inside) {
+                ox = -row.radius * N.x / horizontal;
+                oy = -row.radius * N.y / horizontal;
+            }
         } else {
+            const double nLength = length();
             const double scale = c.cornerRadius / nLength + c.flatRadius / horizontal;
             ox = -N.x * scale;
             oy = -N.y * scale;
             lift = c.cornerRadius * (1 - N.z / nLength);
+            inside = InsidePlan(X + ox, Y + oy, p0, p1, p2);
         }
-        if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
+        if (inside) {
             const double zp = planeZ(X + ox, Y + oy);
             if (zp - lift > TipZ)
                 Raise(zp - lift, {X + ox, Y + oy, zp}, unit(), i, true, false);

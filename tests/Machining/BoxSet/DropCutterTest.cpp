@@ -202,6 +202,49 @@ TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
         }
 }
 
+// A bull-nose's corner is highest against an inclined line at one place;
+// an edge that ends just before or just after it, at its upper or its lower
+// end, must still rest the cutter as high as the edge and its ends allow,
+// whether the contact is the edge's own or its end's.
+TEST(CToolDropPos, BullNoseEdgesEndingNearTheirHighestContactMatchASampledDrop)
+{
+    const CCutter c = CutterFromRadii(3, 1);
+    for (const double foot : {0.0, 1.5, 2.2})
+        for (const double slope : {0.2, 1.0, 4.0}) {
+            // The line through (foot, 0, 0) along y, rising with the slope.
+            const auto lineAt = [&](double s) { return Cxyz<double>{foot, s, slope * s}; };
+            const auto tipAt = [&](double s) {
+                const Cxyz<double> p = lineAt(s);
+                return p.z - c.HeightAtRadiusSquared(std::min(p.x * p.x + p.y * p.y, 9.0));
+            };
+            double peak = 0;
+            for (double s = 0; s * s + foot * foot <= 9; s += 1e-4)
+                if (tipAt(s) > tipAt(peak))
+                    peak = s;
+            for (const double off : {-0.05, -1e-3, 0.0, 1e-3, 0.05})
+                for (const bool upperNear : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "foot " << foot << " slope " << slope
+                                                    << " off " << off << " upper " << upperNear);
+                    const double from = upperNear ? peak - 2 : peak + off;
+                    const double to = upperNear ? peak + off : peak + 2;
+                    const auto point = [&](double s) {
+                        const Cxyz<double> p = lineAt(s);
+                        return Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y),
+                                           static_cast<float>(p.z)};
+                    };
+                    const Cxyz<float> a = point(from), b = point(to);
+                    CToolDropPos d = StartDrop(c, 0, 0, -100);
+                    d.DropOnEdge(a, b, 0);
+                    d.DropOnVertex(a, 0, 0);
+                    d.DropOnVertex(b, 0, 0);
+                    const double expected =
+                        SampledEdgeTip(c, 0, 0, {a.x, a.y, a.z}, {b.x, b.y, b.z});
+                    // Steep lines peak at the rim: past it the edge is out of reach.
+                    EXPECT_NEAR(d.TipZ, expected < -1e299 ? -100 : expected, 1e-6);
+                }
+        }
+}
+
 // An edge drop may pass over an edge that cannot lift the tip where it
 // already stands: started a hair below the edge's own contact, it must still
 // reach it, near the origin and far from it, whatever the cutter.
