@@ -427,6 +427,9 @@ void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, con
     const SRadialExtension extension = ExtendRadialSegment(start, end, set);
     RadialCrossingList crossings;
     MeasureRadSegs2D m(start, extension.end, r, nullptr, nullptr, &crossings);
+    // A crossing kept lies on the segment's own piece, and on the crossed
+    // segment or arc, whose box must therefore meet that piece's.
+    m.KeepOnlyUpTo(end);
     VisitMeasureCells(set, m, start, end, DistanceMargin(std::max(r, 0.0)));
     SortRadialCrossings(crossings);
     for (const auto& crossing : crossings) {

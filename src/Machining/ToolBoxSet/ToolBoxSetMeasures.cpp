@@ -74,6 +74,16 @@ double ArcReach(const RValSQ& r)
     return r.dist * kMeasureReachSlack + kArcReachCushion;
 }
 
+// Whether the XY boxes of the two segments lie farther apart than reach
+// along either axis.
+bool BoxesApart(const Segment2D& a, const Segment2D& b, double reach)
+{
+    return std::max(a.x0, a.x1) + reach < std::min(b.x0, b.x1) ||
+           std::max(b.x0, b.x1) + reach < std::min(a.x0, a.x1) ||
+           std::max(a.y0, a.y1) + reach < std::min(b.y0, b.y1) ||
+           std::max(b.y0, b.y1) + reach < std::min(a.y0, a.y1);
+}
+
 struct SArcClosest
 {
     double onFirst;   // parameter on the first span
@@ -424,6 +434,10 @@ void MeasureLineDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<doub
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
     const Segment2D s = FlatSegmentOf(start, end);
+    // The boxes apart by more than the reach: no pair of points is nearer.
+    // Most segments a walk along a long subject reads lie so.
+    if (HasArcReach(*this) && BoxesApart(s, subject, ArcReach(*this)))
+        return;
     SArcClosest best{0, 0, INFINITY};
     const Cxy<double> d = subject.Direction();
     const double sideA = Cross(d, s.P0() - subject.P0());
