@@ -363,9 +363,8 @@ bool PathNearSegments2D(const std::vector<Cxyz<double>>& path, double r, ToolBox
         for (ArcEntry* entry = arcs.begin; entry != arcs.end; ++entry) {
             if (!set.ClaimEntry(entry->stamp))
                 continue;
-            const ArcSpan2D arc =
-                FlatArcOf(entry->arcSense, ToDouble(entry->points[0]),
-                          ToDouble(entry->points[1]), ToDouble(entry->points[2]));
+            const ArcSpan2D arc = FlatArcOf(entry->arcSense, ToDouble(entry->points[0]),
+                                            ToDouble(entry->points[1]), ToDouble(entry->points[2]));
             const std::int64_t id = CellEntryTag(set, entry->word).id;
             // The box of the whole circle and the two ends, as the measure
             // takes it.

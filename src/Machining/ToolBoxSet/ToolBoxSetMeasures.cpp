@@ -43,7 +43,6 @@ float BoxDistanceSquared2D(const FloatBox& box, double x, double y)
     return box.DistanceSquared(p);
 }
 
-
 // Whether the arc lies farther than reach from the XY box lo..hi, so that
 // no measure of it can come nearer. The box taken for the arc is that of
 // its whole circle and its two ends (which the single-precision radius may

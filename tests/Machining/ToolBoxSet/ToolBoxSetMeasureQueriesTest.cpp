@@ -480,9 +480,8 @@ TEST(PathNearSegments2D, AnswersAsEachChordMeasuredInTurn)
         const std::uint64_t east = rows.Add({cx + radius, cy, 0});
         const std::uint64_t centre = rows.Add({cx, cy, 0});
         const std::uint64_t west = rows.Add({cx - radius, cy, 0});
-        rows.AddRow({CGridVal(east), CGridVal(centre, CGridVal::kKindClockwiseArc),
-                     CGridVal(west), CGridVal(centre, CGridVal::kKindClockwiseArc),
-                     CGridVal(east)},
+        rows.AddRow({CGridVal(east), CGridVal(centre, CGridVal::kKindClockwiseArc), CGridVal(west),
+                     CGridVal(centre, CGridVal::kKindClockwiseArc), CGridVal(east)},
                     true);
     }
     std::vector<std::vector<P>> paths;
@@ -493,8 +492,8 @@ TEST(PathNearSegments2D, AnswersAsEachChordMeasuredInTurn)
         const int chords = 1 + static_cast<int>(40 * unit(random));
         for (int i = 0; i <= chords; ++i) {
             const double angle = from + 3.0 * i / chords;
-            path.push_back({centre.x + radius * std::cos(angle),
-                            centre.y + radius * std::sin(angle), 0});
+            path.push_back(
+                {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), 0});
         }
         if (k % 3 == 0)
             path.push_back({xy(random), xy(random), 0});
@@ -547,7 +546,9 @@ TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
             [&] {
                 MeasureRadialSegments2D(spans, {5, 5}, {nan, 5}, 1, 0, set);
             },
-            [&] { PathNearSegments2D({{1, 1, 0}, {2, 2, 0}, {inf, 2, 0}}, 0.5, set); },
+            [&] {
+                PathNearSegments2D({{1, 1, 0}, {2, 2, 0}, {inf, 2, 0}}, 0.5, set);
+            },
         };
         for (const auto& query : queries)
             EXPECT_EQ(FailureText(query).rfind("Bad input data.", 0), 0u);
