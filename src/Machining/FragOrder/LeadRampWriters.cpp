@@ -43,7 +43,16 @@ Cxyz<double> Unit(const Cxyz<double>& v)
     return l > 0 ? Cxyz<double>{v.x / l, v.y / l, v.z / l} : Cxyz<double>{0, 0, 0};
 }
 
-double SegmentDistance(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b)
+// A squared distance this much over the square of the nearest yet is
+// farther however its root rounds: the square rounds by a few parts in
+// 1e16, the root by less.
+constexpr double kSquaredSlack = 1 + 1e-9;
+
+// The distance from (x, y) to the segment when it may be less than nearest;
+// otherwise nearest. Most segments of a loop lie farther, and their root
+// is not taken.
+double NearerSegmentDistance(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b,
+                             double nearest)
 {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -51,7 +60,10 @@ double SegmentDistance(double x, double y, const Cxyz<double>& a, const Cxyz<dou
     // A segment of no length is its point.
     double t = squared > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / squared : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+    const double ex = x - (a.x + t * dx), ey = y - (a.y + t * dy);
+    if (ex * ex + ey * ey > nearest * nearest * kSquaredSlack)
+        return nearest;
+    return std::min(nearest, std::hypot(ex, ey));
 }
 }  // namespace
 
@@ -78,13 +90,15 @@ CPassBoundaries::CPassBoundaries(CEntityDatabase& database, CEntityKey toolpath)
 
 double CPassBoundaries::InteriorDistance(double x, double y) const
 {
-    double nearest = std::numeric_limits<double>::max();
+    // Infinite rather than the largest number: its square is taken, and an
+    // overflow traps.
+    double nearest = std::numeric_limits<double>::infinity();
     bool inside = false;
     for (const std::vector<Cxyz<double>>& loop : m_loops)
         for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
             const Cxyz<double>& a = loop[j];
             const Cxyz<double>& b = loop[i];
-            nearest = std::min(nearest, SegmentDistance(x, y, a, b));
+            nearest = NearerSegmentDistance(x, y, a, b, nearest);
             if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
                 inside = !inside;
         }

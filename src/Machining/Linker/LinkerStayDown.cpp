@@ -106,13 +106,8 @@ bool CLinkerEngine::IsPathInsideArea(const std::vector<Cxyz<double>>& path, Tool
     // refused, the safe side of a graze. The area's race curves hold arcs,
     // so the measure must be one that reads them: a link through the arc
     // of an island would otherwise pass.
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        std::int64_t colour = -1;
-        const SDistanceLam near =
-            LineToSegmentsDistance2DColor(path[i - 1], path[i], r, area, 1, -1, colour);
-        if (near.dist < r)
-            return false;
-    }
+    if (PathNearSegments2D(path, r, area))
+        return false;
     return inside(path.back());
 }
 

@@ -155,6 +155,11 @@ bool MeasureRadSegs2D::BoxMeets(const SBox2D& other) const
     return Meet(box, other);
 }
 
+void MeasureRadSegs2D::KeepOnlyUpTo(const Cxy<double>& end)
+{
+    box = Grown(BoxOf({radial.x0, radial.y0, end.x, end.y}), kBoxGrowth * r);
+}
+
 void MeasureRadSegs2D::AddLine(const Segment2D& segment, double radius, bool flatStart,
                                std::int64_t id, IntervalList* into,
                                RadialCrossingList* crossingsInto) const

@@ -34,6 +34,11 @@ struct MeasureRadSegs2D : MeasureBase
     void AddLine(const Segment2D& segment, double radius, bool flatStart, std::int64_t id,
                  IntervalList* into, RadialCrossingList* crossingsInto) const;
     bool BoxMeets(const SBox2D& other) const;
+    // For a caller that keeps only what lies on the radial from its start to
+    // end, short of its own end: the box shrinks to that piece grown by
+    // 1.1 r, and segments that can meet no more of the radial are passed
+    // over before their crossings are worked out.
+    void KeepOnlyUpTo(const Cxy<double>& end);
 
     Segment2D radial;
     double r;

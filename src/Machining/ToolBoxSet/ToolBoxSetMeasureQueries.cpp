@@ -300,6 +300,86 @@ SDistanceLam LineToSegmentsDistance2DColor(const Cxyz<double>& start, const Cxyz
     return {m.dist, m.lam};
 }
 
+bool PathNearSegments2D(const std::vector<Cxyz<double>>& path, double r, ToolBoxSet& set)
+{
+    static_assert(!VisitsVerticalChords<MeasureLineDistance2DColor>);
+    for (const Cxyz<double>& p : path)
+        RequireFinite(p, r);
+    // A chord of no length is a point measure, and an unbuilt set has no
+    // cells to share: both are measured as they stand.
+    std::vector<MeasureLineDistance2DColor> chords;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const Cxyz<double>& a = path[i - 1];
+        const Cxyz<double>& b = path[i];
+        if (!set.built || (a.x == b.x && a.y == b.y)) {
+            std::int64_t col = -1;
+            if (LineToSegmentsDistance2DColor(a, b, r, set, 1, -1, col).dist < r)
+                return true;
+            continue;
+        }
+        chords.emplace_back(a, b, r, 1, -1);
+    }
+    if (chords.empty())
+        return false;
+    // The cells each chord's own walk would read, each read once.
+    std::vector<std::int32_t> cells;
+    for (MeasureLineDistance2DColor& chord : chords)
+        VisitMeasureCells(set, chord, chord.subject.P0(), chord.subject.P1(),
+                          DistanceMargin(chord.dist),
+                          [&](std::int32_t cell) { cells.push_back(cell); });
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    // An entry is offered to the chords whose reach its box meets: the
+    // measure's own box test, at the widest it ever is, passes over the
+    // others. Each chord's distance only shrinks, so the first below r
+    // settles the answer.
+    const double reach = r * kMeasureReachSlack + kMeasureArcCushion;
+    const auto offer = [&](double x0, double y0, double x1, double y1, auto&& measure) {
+        for (MeasureLineDistance2DColor& chord : chords) {
+            const Segment2D& c = chord.subject;
+            if (std::max(c.x0, c.x1) + reach < x0 || std::min(c.x0, c.x1) - reach > x1 ||
+                std::max(c.y0, c.y1) + reach < y0 || std::min(c.y0, c.y1) - reach > y1)
+                continue;
+            measure(chord);
+            if (chord.dist < r)
+                return true;
+        }
+        return false;
+    };
+    set.NextVisitStamp();
+    for (const std::int32_t cell : cells) {
+        const CellRange<LineEntry>& lines = set.cellLines[static_cast<std::size_t>(cell)];
+        for (LineEntry* entry = lines.begin; entry != lines.end; ++entry) {
+            if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
+                continue;
+            const Cxyz<double> a = ToDouble(entry->points[0]), b = ToDouble(entry->points[1]);
+            const SSegmentTag tag = CellEntryTag(set, entry->word);
+            if (offer(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                      std::max(a.y, b.y),
+                      [&](MeasureLineDistance2DColor& chord) { chord.Line(a, b, tag); }))
+                return true;
+        }
+        const CellRange<ArcEntry>& arcs = set.cellArcs[static_cast<std::size_t>(cell)];
+        for (ArcEntry* entry = arcs.begin; entry != arcs.end; ++entry) {
+            if (!set.ClaimEntry(entry->stamp))
+                continue;
+            const ArcSpan2D arc = FlatArcOf(entry->arcSense, ToDouble(entry->points[0]),
+                                            ToDouble(entry->points[1]), ToDouble(entry->points[2]));
+            const std::int64_t id = CellEntryTag(set, entry->word).id;
+            // The box of the whole circle and the two ends, as the measure
+            // takes it.
+            const double radius = std::fabs(arc.radius);
+            if (offer(std::min({arc.centreX - radius, arc.startX, arc.endX}),
+                      std::min({arc.centreY - radius, arc.startY, arc.endY}),
+                      std::max({arc.centreX + radius, arc.startX, arc.endX}),
+                      std::max({arc.centreY + radius, arc.startY, arc.endY}),
+                      [&](MeasureLineDistance2DColor& chord) { chord.FlatHelix(arc, id); }))
+                return true;
+        }
+    }
+    return false;
+}
+
 SDistanceLam ArcToSegmentsDistance2DColor(const ArcSpan2D& arc, double r, ToolBoxSet& set,
                                           std::int64_t modulus, std::int64_t n, std::int64_t& col)
 {
@@ -427,6 +507,9 @@ void MeasureRadialCrossings2D(TArray<double>& out, const Cxy<double>& start, con
     const SRadialExtension extension = ExtendRadialSegment(start, end, set);
     RadialCrossingList crossings;
     MeasureRadSegs2D m(start, extension.end, r, nullptr, nullptr, &crossings);
+    // A crossing kept lies on the segment's own piece, and on the crossed
+    // segment or arc, whose box must therefore meet that piece's.
+    m.KeepOnlyUpTo(end);
     VisitMeasureCells(set, m, start, end, DistanceMargin(std::max(r, 0.0)));
     SortRadialCrossings(crossings);
     for (const auto& crossing : crossings) {

@@ -43,10 +43,6 @@ float BoxDistanceSquared2D(const FloatBox& box, double x, double y)
     return box.DistanceSquared(p);
 }
 
-// Past the relative slack of the reach, a cushion for the roundings of an
-// arc's measures, which go through its centre and radius.
-constexpr double kArcReachCushion = 1e-6;  // mm
-
 // Whether the arc lies farther than reach from the XY box lo..hi, so that
 // no measure of it can come nearer. The box taken for the arc is that of
 // its whole circle and its two ends (which the single-precision radius may
@@ -71,7 +67,17 @@ bool HasArcReach(const RValSQ& r)
 
 double ArcReach(const RValSQ& r)
 {
-    return r.dist * kMeasureReachSlack + kArcReachCushion;
+    return r.dist * kMeasureReachSlack + kMeasureArcCushion;
+}
+
+// Whether the XY boxes of the two segments lie farther apart than reach
+// along either axis.
+bool BoxesApart(const Segment2D& a, const Segment2D& b, double reach)
+{
+    return std::max(a.x0, a.x1) + reach < std::min(b.x0, b.x1) ||
+           std::max(b.x0, b.x1) + reach < std::min(a.x0, a.x1) ||
+           std::max(a.y0, a.y1) + reach < std::min(b.y0, b.y1) ||
+           std::max(b.y0, b.y1) + reach < std::min(a.y0, a.y1);
 }
 
 struct SArcClosest
@@ -424,6 +430,10 @@ void MeasureLineDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<doub
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
     const Segment2D s = FlatSegmentOf(start, end);
+    // The boxes apart by more than the reach: no pair of points is nearer.
+    // Most segments a walk along a long subject reads lie so.
+    if (HasArcReach(*this) && BoxesApart(s, subject, ArcReach(*this)))
+        return;
     SArcClosest best{0, 0, INFINITY};
     const Cxy<double> d = subject.Direction();
     const double sideA = Cross(d, s.P0() - subject.P0());
@@ -449,14 +459,18 @@ void MeasureLineDistance2DColor::Helix(bool sense, const Cxyz<double>& start,
 {
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
-    const ArcSpan2D arc = FlatArcOf(sense, start, centre, end);
+    FlatHelix(FlatArcOf(sense, start, centre, end), tag.id);
+}
+
+void MeasureLineDistance2DColor::FlatHelix(const ArcSpan2D& arc, std::int64_t id)
+{
     if (HasArcReach(*this) &&
         ArcBeyond(arc, {std::min(subject.x0, subject.x1), std::min(subject.y0, subject.y1)},
                   {std::max(subject.x0, subject.x1), std::max(subject.y0, subject.y1)},
                   ArcReach(*this)))
         return;
     const SArcClosest c = SegmentArcClosest(subject, arc);
-    Offer(c.onFirst, c.distanceSquared, tag.id);
+    Offer(c.onFirst, c.distanceSquared, id);
 }
 
 MeasureArcDistance2DColor::MeasureArcDistance2DColor(const ArcSpan2D& arc, double r, std::int64_t m,

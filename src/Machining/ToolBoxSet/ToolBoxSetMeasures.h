@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Core/Cxyz.h"
 #include "Geometry/ArcSpan2D.h"
@@ -33,6 +34,9 @@ struct MeasureBase
 // The box test may keep a segment a hair beyond reach, never drop one
 // within it: the reach is a rounded root of the squared distance compared.
 inline constexpr double kMeasureReachSlack = 1 + 1e-9;
+// Past the relative slack of the reach, a cushion for the roundings of the
+// measures that go through an arc's centre and radius.
+inline constexpr double kMeasureArcCushion = 1e-6;  // mm
 
 // A search radius r (mm) and its square; -1 is no limit where a measure says so.
 struct RValSQ
@@ -183,6 +187,8 @@ struct MeasureLineDistance2DColor : MeasureBase, RValSQLamCol
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag);
+    // Helix for an arc already made flat (FlatArcOf) and let through the filter.
+    void FlatHelix(const ArcSpan2D& arc, std::int64_t id);
     Segment2D subject;
     SGridFilter filter;
 };
@@ -325,6 +331,11 @@ SDistanceLam LineToSegmentsDistance3DColor(const Cxyz<double>& start, const Cxyz
 SDistanceLam LineToSegmentsDistance2DColor(const Cxyz<double>& start, const Cxyz<double>& end,
                                            double r, ToolBoxSet& set, std::int64_t m,
                                            std::int64_t n, std::int64_t& col);
+// Whether a chord of the path comes nearer than r in XY to a segment of the
+// set: whether LineToSegmentsDistance2DColor over every grid, chord by
+// chord, would find one of them nearer than r. The chords share one read of
+// the cells they meet.
+bool PathNearSegments2D(const std::vector<Cxyz<double>>& path, double r, ToolBoxSet& set);
 SDistanceLam ArcToSegmentsDistance2DColor(const ArcSpan2D& arc, double r, ToolBoxSet& set,
                                           std::int64_t m, std::int64_t n, std::int64_t& col);
 // Signed: +dist inside (odd crossings above), -dist outside.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -462,6 +463,66 @@ TEST(MeasureRadialCrossings2D, TheInsideSpansEndsWithinTheSegment)
     EXPECT_GT(found, 100u);
 }
 
+// The path query answers as the chords' own distance measures, one after
+// another, would: over loops of lines and circles of arcs, for paths of
+// many short chords (an arc's samples), of long chords and with a chord of
+// no length, unbuilt and over cells smaller and larger than the loops.
+TEST(PathNearSegments2D, AnswersAsEachChordMeasuredInTurn)
+{
+    std::mt19937 random(2718);
+    std::uniform_real_distribution<double> xy(0, 60), unit(0, 1);
+    SRawRows rows;
+    for (int loop = 0; loop < 8; ++loop)
+        rows.AddLoop({{xy(random), xy(random), 0},
+                      {xy(random), xy(random), 0},
+                      {xy(random), xy(random), 0}});
+    for (const auto& [cx, cy, radius] : {std::array<double, 3>{30, 30, 9}, {12, 45, 4}}) {
+        const std::uint64_t east = rows.Add({cx + radius, cy, 0});
+        const std::uint64_t centre = rows.Add({cx, cy, 0});
+        const std::uint64_t west = rows.Add({cx - radius, cy, 0});
+        rows.AddRow({CGridVal(east), CGridVal(centre, CGridVal::kKindClockwiseArc), CGridVal(west),
+                     CGridVal(centre, CGridVal::kKindClockwiseArc), CGridVal(east)},
+                    true);
+    }
+    std::vector<std::vector<P>> paths;
+    for (int k = 0; k < 150; ++k) {
+        std::vector<P> path;
+        const P centre{xy(random), xy(random), 0};
+        const double radius = 1 + 8 * unit(random), from = 6.3 * unit(random);
+        const int chords = 1 + static_cast<int>(40 * unit(random));
+        for (int i = 0; i <= chords; ++i) {
+            const double angle = from + 3.0 * i / chords;
+            path.push_back(
+                {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), 0});
+        }
+        if (k % 3 == 0)
+            path.push_back({xy(random), xy(random), 0});
+        if (k % 10 == 0)
+            path.insert(path.begin() + 1, path.front());
+        paths.push_back(std::move(path));
+    }
+    std::size_t near = 0;
+    for (const float size : kCellSizes) {
+        ToolBoxSet& set = rows.Set(size);
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            for (const double r : {0.012, 0.5}) {
+                SCOPED_TRACE(testing::Message() << "cells " << size << " path " << k << " r " << r);
+                bool chordByChord = false;
+                for (std::size_t i = 1; i < paths[k].size() && !chordByChord; ++i) {
+                    std::int64_t col = -1;
+                    chordByChord = LineToSegmentsDistance2DColor(paths[k][i - 1], paths[k][i], r,
+                                                                 set, 1, -1, col)
+                                       .dist < r;
+                }
+                EXPECT_EQ(PathNearSegments2D(paths[k], r, set), chordByChord);
+                near += chordByChord;
+            }
+        }
+    }
+    EXPECT_GT(near, 150u);
+    EXPECT_LT(near, 3 * 2 * paths.size() - 150);
+}
+
 TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
 {
     SRawRows rows;
@@ -484,6 +545,9 @@ TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
             },
             [&] {
                 MeasureRadialSegments2D(spans, {5, 5}, {nan, 5}, 1, 0, set);
+            },
+            [&] {
+                PathNearSegments2D({{1, 1, 0}, {2, 2, 0}, {inf, 2, 0}}, 0.5, set);
             },
         };
         for (const auto& query : queries)
