@@ -66,7 +66,7 @@ void QueueQuad(PencilQuadSuper* super, PencilQuad& quad)
     if (quad.IsInert() || !quad.IsLeaf())
         return;
     PencilQuadSuper& target = super != nullptr ? *super : *quad.super;
-    if (target.pending.insert(&quad).second)
+    if (target.pending.insert(&quad))
         target.pendingStack.push_back(&quad);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -120,9 +120,46 @@ public:
     PencilEdgeNode* topRoot = kNoNode;
     PencilEdgeList rightList;
     PencilEdgeNode* rightRoot = kNoNode;
+    // In its top-level quad's pending set.
+    bool pendingMark = false;
 };
 
-using PencilPendingSet = std::set<PencilQuad*, std::less<>, HeapAllocator<PencilQuad*>>;
+// The quads of one top-level quad that still await a scan. A quad only ever
+// waits in its own top-level quad, so it carries its membership itself: a
+// scan asks and changes it for every quad it queues and pops, which a tree
+// of pointers made cost an allocation each.
+class PencilPendingSet
+{
+public:
+    // True when the quad was not in the set.
+    bool insert(PencilQuad* quad)
+    {
+        if (quad->pendingMark)
+            return false;
+        quad->pendingMark = true;
+        ++m_size;
+        return true;
+    }
+    std::size_t erase(PencilQuad* quad)
+    {
+        if (!quad->pendingMark)
+            return 0;
+        quad->pendingMark = false;
+        --m_size;
+        return 1;
+    }
+    std::size_t count(const PencilQuad* quad) const { return quad->pendingMark ? 1 : 0; }
+    bool empty() const { return m_size == 0; }
+    // Every member was pushed on the stack when it came in.
+    void clear(const TArray<PencilQuad*>& stack)
+    {
+        for (PencilQuad* quad : stack)
+            erase(quad);
+    }
+
+private:
+    std::size_t m_size = 0;
+};
 
 // A top-level quad of the net: it owns the quads it was split into, the
 // nodes dropped inside it and the chains traced in it, and keeps the quads

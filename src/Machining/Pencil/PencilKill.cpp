@@ -158,7 +158,7 @@ void PencilQuadSuper::Kill(std::int32_t& released, std::int32_t& discarded)
     // Work still pending names sub-quads about to go: the quad itself stands
     // for it, so that a later unkill rescans it.
     const bool hadWork = !pending.empty();
-    pending.clear();
+    pending.clear(pendingStack);
     pendingStack.clear();
     discarded += static_cast<std::int32_t>(subQuads.size());
     subQuads.Clear();

@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Pencil/FullPencilNet.h"
@@ -61,6 +63,43 @@ void Link(PencilQuad* a, Side aSide, PencilQuad* b, Side bSide)
     b->neighbours[bSide] = a;
 }
 
+// A last-in, first-out stack that keeps its first entries in place: the
+// walks of the crossing collection run for every quad a scan examines and
+// rarely go deep, so they take no memory from the heap unless they do.
+template <class T, std::size_t N> class CInlineStack
+{
+public:
+    bool empty() const { return m_size == 0; }
+    void push(const T& value)
+    {
+        if (m_size < N)
+            m_inline[m_size] = value;
+        else
+            Spill().push_back(value);
+        ++m_size;
+    }
+    T pop()
+    {
+        --m_size;
+        if (m_size < N)
+            return m_inline[m_size];
+        const T value = m_spill->back();
+        m_spill->pop_back();
+        return value;
+    }
+
+private:
+    TArray<T>& Spill()
+    {
+        if (!m_spill)
+            m_spill.emplace();
+        return *m_spill;
+    }
+    std::array<T, N> m_inline;
+    std::size_t m_size = 0;
+    std::optional<TArray<T>> m_spill;
+};
+
 struct SScanCrossing
 {
     const PencilCrossingRecord* record;
@@ -74,10 +113,10 @@ PencilQuad* PencilQuad::FindAncestorEdge(bool leftSide, PencilEdgeNode*& low, Pe
                                          bool& side)
 {
     const Side s = leftSide ? kLeft : kBelow;
-    TArray<std::uint8_t> firstHalf;
+    CInlineStack<std::uint8_t, 64> firstHalf;
     PencilQuad* quad = this;
     while (quad != nullptr && quad->neighbours[s] == nullptr) {
-        firstHalf.push_back(quad->kind == 4 ? 1 : 0);
+        firstHalf.push(quad->kind == 4 ? 1 : 0);
         quad = quad->parent;
     }
     if (quad == nullptr)
@@ -86,12 +125,12 @@ PencilQuad* PencilQuad::FindAncestorEdge(bool leftSide, PencilEdgeNode*& low, Pe
     low = high = kNoNode;
     side = false;
     PencilEdgeNode* link = leftSide ? owner->rightRoot : owner->topRoot;
-    for (auto bit = firstHalf.rbegin(); bit != firstHalf.rend(); ++bit) {
+    while (!firstHalf.empty()) {
         // An edge not bisected down to this quad's level leaves the coarser
         // interval, which holds this quad's part.
         if (!link->IsSample())
             break;
-        if (*bit != 0) {
+        if (firstHalf.pop() != 0) {
             high = link;
             side = false;
             link = high->left;
@@ -142,11 +181,10 @@ void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& o
     } else {
         entry.slot = side ? &low->right : &high->left;
     }
-    TArray<SEntry> stack;
-    stack.push_back(entry);
+    CInlineStack<SEntry, 32> stack;
+    stack.push(entry);
     while (!stack.empty()) {
-        SEntry e = stack.back();
-        stack.pop_back();
+        SEntry e = stack.pop();
         for (;;) {
             PencilEdgeNode*& m = *e.slot;
             if (m == kNoNode)
@@ -155,7 +193,7 @@ void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& o
             if (state == 0) {
                 PencilEdgeNode* n = m;
                 if (n->right != kNoNode)
-                    stack.push_back({n, e.high, true, upperChild(e.far), &n->right});
+                    stack.push({n, e.high, true, upperChild(e.far), &n->right});
                 if (n->left == kNoNode)
                     break;
                 e = {e.low, n, false, lowerChild(e.far), &n->left};
@@ -177,19 +215,18 @@ void PencilQuad::CollectNeighbourEdgeCrossings(PencilCrossingVector& out, bool l
 {
     PencilQuad* neighbour = neighbours[leftSide ? kLeft : kBelow];
     if (neighbour != nullptr) {
-        TArray<PencilQuad*> stack;
-        stack.push_back(neighbour);
+        CInlineStack<PencilQuad*, 32> stack;
+        stack.push(neighbour);
         while (!stack.empty()) {
-            PencilQuad* quad = stack.back();
-            stack.pop_back();
+            PencilQuad* quad = stack.pop();
             if (!quad->IsLeaf()) {
                 // The later half goes on first so that the edge comes out in order.
                 if (leftSide) {
-                    stack.push_back(quad->children[kUpperRight]);
-                    stack.push_back(quad->children[kLowerRight]);
+                    stack.push(quad->children[kUpperRight]);
+                    stack.push(quad->children[kLowerRight]);
                 } else {
-                    stack.push_back(quad->children[kUpperRight]);
-                    stack.push_back(quad->children[kUpperLeft]);
+                    stack.push(quad->children[kUpperRight]);
+                    stack.push(quad->children[kUpperLeft]);
                 }
                 continue;
             }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Core/HeapContainers.h"
@@ -109,14 +110,18 @@ public:
     // Whether the straight move between two tips stays clear of the part:
     // the plan cutter's ball, thinned by the tolerance, dropped along it at
     // steps of a quarter of its radius is raised by the part no higher than
-    // the move.
-    bool MoveIsClear(const FilletPoint& from, const FilletPoint& to) const;
+    // the move. A caller walking a pass passes the last point found clear
+    // (none: null): moves meet at their samples, and a point dropped once
+    // is not dropped again. It holds the move's last point when clear.
+    bool MoveIsClear(const FilletPoint& from, const FilletPoint& to,
+                     std::optional<FilletPoint>* clearPoint = nullptr) const;
     // Whether the pass's straight move from one sample to the next stays
     // clear: the step test, and along the whole move for a sample not near
     // the previous one or farther from it than half the cutter's radius,
     // where a clear midpoint does not make a clear move (a pass end placed
     // up a wall).
-    bool SegmentIsClear(const CFilletProjection& earlier, const CFilletProjection& later) const;
+    bool SegmentIsClear(const CFilletProjection& earlier, const CFilletProjection& later,
+                        std::optional<FilletPoint>* clearPoint = nullptr) const;
     // The lowest height at the tip's XY, no lower than the tip, where the
     // plan cutter's ball narrowed by the tolerance clears the part as the
     // box set's drop finds it.

@@ -517,23 +517,33 @@ bool CFilletContext::StepIsClear(const CFilletProjection& a, const CFilletProjec
     return !(tip > m.z + plan->machTolerance);
 }
 
-bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to) const
+bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to,
+                                 std::optional<FilletPoint>* clearPoint) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
         return true;
     const double step = std::max(plan->cutter->radius / 4, 0.01);
     const double length = Length(to - from);
     const auto count = static_cast<std::int64_t>(std::min(std::ceil(length / step), 1e5)) + 1;
+    const std::optional<FilletPoint> known = clearPoint != nullptr ? *clearPoint : std::nullopt;
+    if (clearPoint != nullptr)
+        clearPoint->reset();
+    FilletPoint p;
     for (std::int64_t k = 0; k <= count; ++k) {
-        const FilletPoint p = from + (to - from) * (static_cast<double>(k) / count);
+        p = from + (to - from) * (static_cast<double>(k) / count);
+        if (known && p.x == known->x && p.y == known->y && p.z == known->z)
+            continue;
         if (plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->ballClearance).TipZ >
             p.z + plan->machTolerance)
             return false;
     }
+    if (clearPoint != nullptr)
+        *clearPoint = p;
     return true;
 }
 
-bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletProjection& b) const
+bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletProjection& b,
+                                    std::optional<FilletPoint>* clearPoint) const
 {
     if (!StepIsClear(a, b))
         return false;
@@ -542,7 +552,7 @@ bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletPro
     const double reach = plan->cutter->radius / 2;
     if (b.nearPrevious && LengthSquared(b.tip - a.tip) <= reach * reach)
         return true;
-    return MoveIsClear(a.tip, b.tip);
+    return MoveIsClear(a.tip, b.tip, clearPoint);
 }
 
 double CFilletContext::LowestClearTip(const FilletPoint& tip) const

@@ -517,9 +517,10 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
         }
         piece.clear();
     };
+    std::optional<FilletPoint> clearPoint;
     for (auto it = std::next(pass.begin()); it != pass.end(); ++it) {
         const PipePoint next = point(*it, raised);
-        if (!m_fillets.SegmentIsClear(*std::prev(it), *it)) {
+        if (!m_fillets.SegmentIsClear(*std::prev(it), *it, &clearPoint)) {
             flush();
             piece.emplace_back(next, !raised && !it->Invalid());
             continue;
