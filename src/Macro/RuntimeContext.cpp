@@ -81,7 +81,7 @@ CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
 CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
                                            CEntityDatabase* database, std::int32_t distanceUnits,
                                            SSkipInitialisers)
-    : m_environment(environment), m_frames(1), m_database(database), m_distanceUnits(distanceUnits)
+    : m_environment(environment), m_database(database), m_distanceUnits(distanceUnits)
 {
     DeclareGlobals();
 }
@@ -104,7 +104,7 @@ CMacroRuntimeContext::~CMacroRuntimeContext()
     m_marks.clear();
     m_globals.Clear();
     m_globalIds.clear();
-    m_frames.clear();
+    m_savedFrameStarts.clear();
 }
 
 // Globals are created unsorted whatever their declared flags.
@@ -277,10 +277,9 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             else
                 m_stack.PushList(argument, false);
         } else {
-            MList* copy = m_stack.Take(parameter->type.code, false);
+            MList* copy = m_stack.PushTaken(parameter->type.code);
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
-            m_stack.PushList(copy, true);
             // A computed argument goes back to its pool when the call ends:
             // its list can serve as the copy, and the fresh list takes its
             // place. Nothing reads the argument entries while the call runs.
@@ -293,10 +292,8 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         }
         if (native)
             continue;
-        // The entry names its parameter, as a local's does, so that the
-        // variable nodes find it without a scan.
+        // The entry names its parameter, as a local's does: that binds it.
         m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
-        Bind(parameter, m_stack.EntryCount() - 1);
     }
     function.Execute(*this);
 }
@@ -306,15 +303,10 @@ void CMacroRuntimeContext::ThrowCancelled()
     throw CMacroTerminateException();
 }
 
+// The entry names its symbol: that binds it in the current frame.
 bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 {
-    const std::int64_t index = m_stack.Base() + m_stack.PushDeclared(symbol);
-    try {
-        Bind(symbol, index);
-    } catch (...) {
-        m_stack.Recycle(index, m_stack.EntryCount());
-        throw;
-    }
+    m_stack.PushDeclared(symbol);
     return true;
 }
 
@@ -322,14 +314,10 @@ const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
                                                           std::atomic<std::int64_t>& hint)
 {
     // Its callers have tried the hint already.
-    if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
-        return nullptr;
-    for (const SBinding& binding : CurrentFrame())
-        if (binding.symbol == symbol) {
-            hint.store(binding.index - m_frameStart, std::memory_order_relaxed);
-            return &m_stack.Entry(binding.index);
-        }
-    return nullptr;
+    const CMacroStackEntry* entry = FrameBinding(symbol);
+    if (entry)
+        hint.store(entry - &m_stack.Entry(m_frameStart), std::memory_order_relaxed);
+    return entry;
 }
 
 MList* CMacroRuntimeContext::FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
@@ -372,32 +360,24 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
 
 void CMacroRuntimeContext::PushFrame()
 {
-    if (m_frameCount == m_frames.size()) {
-        m_frames.emplace_back();
-        m_frameStarts.push_back(0);
-    } else {
-        m_frames[m_frameCount].clear();
-    }
-    m_lastBinding = -1;
+    m_savedFrameStarts.push_back(m_frameStart);
     m_frameStart = m_stack.EntryCount();
-    m_frameStarts[m_frameCount] = m_frameStart;
-    ++m_frameCount;
 }
 
-void CMacroRuntimeContext::PopFrame()
+void CMacroRuntimeContext::PopFrame() noexcept
 {
-    if (m_frameCount > 1)
-        --m_frameCount;
-    m_frameStart = m_frameStarts[m_frameCount - 1];
-    m_lastBinding = LastBindingOf(CurrentFrame());
+    if (m_savedFrameStarts.empty()) {
+        m_frameStart = 0;
+        return;
+    }
+    m_frameStart = m_savedFrameStarts.back();
+    m_savedFrameStarts.pop_back();
 }
 
 void CMacroRuntimeContext::ReleaseResources()
 {
-    m_frameCount = 1;
+    m_savedFrameStarts.clear();
     m_frameStart = 0;
-    m_frames.front().clear();
-    m_lastBinding = -1;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();

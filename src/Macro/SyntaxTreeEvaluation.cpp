@@ -184,11 +184,9 @@ int StringOrder(const CString& a, const CString& b)
 static MList* PushResult(CMacroRuntimeContext& context, const CMacroType& type,
                          const CMacroNode& node)
 {
-    CMacroValueStack& stack = context.Stack();
-    MList* list = stack.Take(type.code, false);
+    MList* list = context.Stack().PushTaken(type.code);
     if (!list)
         ThrowMacroRuntimeException(node.SourceName(), node.SourceLine());
-    stack.PushList(list, true);
     return list;
 }
 
