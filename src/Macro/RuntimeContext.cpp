@@ -248,15 +248,27 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     } depth{m_callDepth};
     const CMacroParameterList& parameters = function.Parameters();
     const auto count = static_cast<std::int64_t>(parameters.size());
-    CInvocation invocation(*this, m_stack.ResultIndices());
+    const std::int64_t entries = m_stack.EntryCount();
+    CMacroSystemFunction* native = function.Native();
     // A built-in reads its arguments by their place and names no variable:
-    // its parameters need no frame to find them, only their entries.
-    const bool native = function.IsSystemFunction();
+    // where it may use them as they are, its block starts at the first
+    // argument, with no parameter entries, frame or result index. Its result
+    // lies below the arguments, where the parameter entries would have put it.
+    if (native && native->ArgumentsServeInPlace(m_stack, entries - count)) {
+        const CMacroMarkScope call(*this, entries - count);
+        const std::int64_t index = entries - count - 1;
+        MList* result = nullptr;
+        if (function.Symbol().type.code != MACRO_TYPE_VOID && index >= 0)
+            result = m_stack.Entry(index).list;
+        native->CallHandler(*this, result);
+        return;
+    }
+    CInvocation invocation(*this, m_stack.ResultIndices());
+    // A built-in's parameters need no frame to find them, only their entries.
     if (!native) {
         PushFrame();
         invocation.m_framed = true;
     }
-    const std::int64_t entries = m_stack.EntryCount();
     invocation.m_height = entries;
     invocation.m_savedBase = m_stack.Base();
     m_stack.SetBase(entries);
@@ -295,7 +307,10 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         // The entry names its parameter, as a local's does: that binds it.
         m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
     }
-    function.Execute(*this);
+    if (native)
+        native->Execute(*this);
+    else
+        function.ExecuteInCall(*this);
 }
 
 void CMacroRuntimeContext::ThrowCancelled()

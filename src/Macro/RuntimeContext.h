@@ -333,10 +333,17 @@ class CMacroMarkScope
 {
 public:
     explicit CMacroMarkScope(CMacroRuntimeContext& context)
+        : CMacroMarkScope(context, context.Stack().EntryCount())
+    {
+    }
+    // The mark of a built-in's call whose block starts at its first
+    // argument, base, below the top: what it pushes goes when it closes,
+    // and the arguments stay for the caller to pop.
+    CMacroMarkScope(CMacroRuntimeContext& context, std::int64_t base)
         : m_context(context), m_height(context.Stack().EntryCount()),
           m_savedBase(context.Stack().Base())
     {
-        context.Stack().SetBase(m_height);
+        context.Stack().SetBase(base);
     }
     ~CMacroMarkScope() { m_context.CloseBlock(m_height, m_savedBase); }
     CMacroMarkScope(const CMacroMarkScope&) = delete;
