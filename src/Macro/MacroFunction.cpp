@@ -48,6 +48,8 @@ bool CMacroFunction::Check(CMacroEnvironment& environment)
             if (!m_compiled)
                 break;
         }
+    // The parameters' types are final once the definition is checked.
+    ResolveParameterSlots();
     m_slotBody = m_compiled ? CMacroSlotBody::Compile(*this) : nullptr;
     return m_compiled;
 }
@@ -111,6 +113,16 @@ void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
     m_scopeLocals.clear();
     m_slotBody.reset();
     m_parameters = parameters ? std::move(parameters) : std::make_unique<CMacroParameterList>();
+    ResolveParameterSlots();
+}
+
+void CMacroFunction::ResolveParameterSlots()
+{
+    m_parameterSlots.clear();
+    for (CMacroSymbol* parameter : *m_parameters)
+        m_parameterSlots.push_back({parameter, parameter->type.code,
+                                    parameter->type.Has(MACRO_FLAG_REFERENCE),
+                                    parameter->type.Has(MACRO_FLAG_CONST)});
 }
 
 void CMacroFunction::SetBody(CNodeListPtr body)

@@ -71,11 +71,23 @@ public:
     const CMacroSlotBody* SlotBody() const { return m_slotBody.get(); }
     // This function as a built-in, or null for a function of macro code.
     CMacroSystemFunction* Native() const { return m_native; }
+    // How a call binds each parameter, resolved from the declaration once,
+    // so that a call reads one array and no symbol but to name its entries.
+    struct SParameterSlot
+    {
+        CMacroSymbol* symbol;
+        std::uint32_t code;
+        bool reference;
+        bool constant;
+    };
+    const std::vector<SParameterSlot>& ParameterSlots() const { return m_parameterSlots; }
 
 protected:
     void RunStatements(CMacroRuntimeContext& context);
+    void ResolveParameterSlots();
 
     CMacroSystemFunction* m_native = nullptr;
+    std::vector<SParameterSlot> m_parameterSlots;
     CMacroSymbol* m_symbol;  // in the environment's global table
     CMacroSymbolTablePtr m_locals;
     std::unique_ptr<CMacroParameterList> m_parameters;

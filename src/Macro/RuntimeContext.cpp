@@ -246,7 +246,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         std::int32_t& depth;
         ~SDepth() { --depth; }
     } depth{m_callDepth};
-    const CMacroParameterList& parameters = function.Parameters();
+    const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
     const auto count = static_cast<std::int64_t>(parameters.size());
     const std::int64_t entries = m_stack.EntryCount();
     CMacroSystemFunction* native = function.Native();
@@ -276,20 +276,20 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     m_stack.ResultIndices().push_back(entries - count - 1);
     invocation.m_resultPushed = true;
     for (std::int64_t i = 0; i < count; ++i) {
-        CMacroSymbol* parameter = parameters[static_cast<std::size_t>(i)];
+        const CMacroFunction::SParameterSlot& parameter = parameters[static_cast<std::size_t>(i)];
         const CMacroStackEntry argumentEntry = m_stack.Entry(entries - count + i);
         MList* argument = argumentEntry.list;
         // A literal's own list bound to a reference the function may write
         // would change the literal for later evaluations: it gets a copy.
-        const bool shared = parameter->type.Has(MACRO_FLAG_REFERENCE) &&
-                            (!argumentEntry.constant || parameter->type.Has(MACRO_FLAG_CONST));
+        const bool shared =
+            parameter.reference && (!argumentEntry.constant || parameter.constant);
         if (shared) {
             if (argumentEntry.constant)
                 m_stack.PushConstant(argument);
             else
                 m_stack.PushList(argument, false);
         } else {
-            MList* copy = m_stack.PushTaken(parameter->type.code);
+            MList* copy = m_stack.PushTaken(parameter.code);
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
             // A computed argument goes back to its pool when the call ends:
@@ -305,7 +305,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         if (native)
             continue;
         // The entry names its parameter, as a local's does: that binds it.
-        m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
+        m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter.symbol;
     }
     if (native)
         native->Execute(*this);

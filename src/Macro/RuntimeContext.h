@@ -168,6 +168,15 @@ public:
         }
         return FindVariableList(symbol, hint, constant);
     }
+    // The entry that holds a local or parameter of the current frame, or
+    // null for any other variable.
+    CMacroStackEntry* VariableEntry(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    {
+        const CMacroStackEntry* entry = HintedBinding(symbol, hint);
+        if (!entry)
+            entry = FindBinding(symbol, hint);
+        return const_cast<CMacroStackEntry*>(entry);
+    }
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
     MList* FindGlobal(const CString& name) const;

@@ -1081,13 +1081,38 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
     return result;
 }
 
+namespace {
+// A function returning one of its own locals or value parameters: that
+// storage goes with the call, so its list can become the result instead of
+// being copied into it. False, with nothing done, where it cannot.
+bool ReturnLocalList(CMacroNode& value, CMacroRuntimeContext& context,
+                     CMacroStackEntry& resultEntry)
+{
+    if (value.Leaf() != CMacroNode::ELeaf::kVariable)
+        return false;
+    auto& variable = static_cast<CMacroVariableNode&>(value);
+    CMacroStackEntry* local = context.VariableEntry(variable.Symbol(), variable.BindingHint());
+    if (!local || !CMacroValueStack::Movable(*local, resultEntry))
+        return false;
+    std::swap(resultEntry.list, local->list);
+    return true;
+}
+}  // namespace
+
 bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
 {
     if (!m_value)
         return false;
+    CMacroValueStack& stack = context.Stack();
+    if (m_type.code != MACRO_TYPE_VOID && m_value->Leaf() == ELeaf::kVariable &&
+        !stack.ResultIndices().empty()) {
+        CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
+        if (IsListOfCode(resultEntry.list, m_type.code) &&
+            ReturnLocalList(*m_value, context, resultEntry))
+            return false;
+    }
     m_value->Evaluate(context);
     if (m_type.code != MACRO_TYPE_VOID) {
-        CMacroValueStack& stack = context.Stack();
         if (stack.ResultIndices().empty())
             RaiseAtNode();
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());

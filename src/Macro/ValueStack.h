@@ -161,18 +161,14 @@ public:
     // leaves what the exchange leaves.
     static bool Exchangeable(const CMacroStackEntry& a, const CMacroStackEntry& b) noexcept
     {
-        if (!a.owned || !b.owned || a.constant || b.constant || a.symbol || b.symbol || !a.list ||
-            !b.list || a.list == b.list)
-            return false;
-        // Lists of one pool are of one class.
-        if (a.pool != 0 && a.pool == b.pool) {
-            const std::type_info* type = ListClassOfPool(a.pool);
-            return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
-        }
-        const std::type_info* type = &typeid(*a.list);
-        if (type != &typeid(*b.list))
-            return false;
-        return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+        return !a.symbol && !b.symbol && Tradable(a, b);
+    }
+    // The same for a variable's own entry whose storage dies before anything
+    // reads it again (a local or value parameter of a function that is
+    // returning) and a temporary that is to receive its value.
+    static bool Movable(const CMacroStackEntry& dying, const CMacroStackEntry& temporary) noexcept
+    {
+        return !temporary.symbol && Tradable(dying, temporary);
     }
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
@@ -254,6 +250,22 @@ private:
         pool.Return(typed);
     }
     void RecycleRange(std::int64_t first, std::int64_t last);
+    // Two owned lists, neither a literal's, distinct, unsorted and of one class.
+    static bool Tradable(const CMacroStackEntry& a, const CMacroStackEntry& b) noexcept
+    {
+        if (!a.owned || !b.owned || a.constant || b.constant || !a.list || !b.list ||
+            a.list == b.list)
+            return false;
+        // Lists of one pool are of one class.
+        if (a.pool != 0 && a.pool == b.pool) {
+            const std::type_info* type = ListClassOfPool(a.pool);
+            return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+        }
+        const std::type_info* type = &typeid(*a.list);
+        if (type != &typeid(*b.list))
+            return false;
+        return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+    }
     static const std::type_info* ListClassOfPool(std::uint8_t code) noexcept
     {
         switch (code) {
