@@ -163,12 +163,12 @@ public:
     {
         return !a.symbol && !b.symbol && Tradable(a, b);
     }
-    // The same for a variable's own entry whose storage dies before anything
-    // reads it again (a local or value parameter of a function that is
-    // returning) and a temporary that is to receive its value.
-    static bool Movable(const CMacroStackEntry& dying, const CMacroStackEntry& temporary) noexcept
+    // The same for a variable's own entry and a temporary, where nothing but
+    // the entry holds the variable's list: a local or value parameter of a
+    // function that is returning it, or a local being given its initial value.
+    static bool Movable(const CMacroStackEntry& variable, const CMacroStackEntry& temporary) noexcept
     {
-        return !temporary.symbol && Tradable(dying, temporary);
+        return !temporary.symbol && Tradable(variable, temporary);
     }
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
