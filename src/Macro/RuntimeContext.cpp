@@ -288,13 +288,13 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
                 m_stack.PushConstant(argument);
             else
                 m_stack.PushList(argument, false);
-        } else {
+        } else if (!m_stack.PushHandedOver(entries - count + i, parameter.code)) {
+            // A computed argument would go back to its pool when the call
+            // ends: then its list is handed to the parameter in place of a
+            // copy. Nothing reads the argument entries while the call runs.
             MList* copy = m_stack.PushTaken(parameter.code);
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
-            // A computed argument goes back to its pool when the call ends:
-            // its list can serve as the copy, and the fresh list takes its
-            // place. Nothing reads the argument entries while the call runs.
             CMacroStackEntry& copyEntry = m_stack.Entry(m_stack.EntryCount() - 1);
             CMacroStackEntry& source = m_stack.Entry(entries - count + i);
             if (CMacroValueStack::Exchangeable(source, copyEntry))

@@ -126,6 +126,20 @@ public:
         }
         return list;
     }
+    // Hands the list of the entry at index, a temporary of the pool of code
+    // and unsorted, over to a new owned entry on top, as a fresh copy of it
+    // would be; the old entry keeps pointing at it but no longer owns it.
+    // False, with nothing pushed, for any other entry.
+    bool PushHandedOver(std::int64_t index, std::uint32_t code)
+    {
+        const CMacroStackEntry source = Entry(index);
+        if (!source.owned || source.constant || source.symbol || !source.list ||
+            source.pool != code || IsSortedList(source.list, ListClassOfPool(source.pool)))
+            return false;
+        m_entries.push_back({source.list, true, false, source.pool, nullptr});
+        Entry(index).owned = false;
+        return true;
+    }
     // Pops the entries [first, last): owned lists are cleared and go back to
     // their pools, the others are left alone.
     void Recycle(std::int64_t first, std::int64_t last)
