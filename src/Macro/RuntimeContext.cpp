@@ -24,29 +24,6 @@ void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
     m_lists[index] = std::move(list);
 }
 
-namespace {
-// The class of the lists of a type code; null for a code without one.
-const std::type_info* ListClassOfCode(std::uint32_t code)
-{
-    switch (code) {
-    case MACRO_TYPE_BOOL:
-        return &typeid(BoolList);
-    case MACRO_TYPE_INT:
-        return &typeid(IntList);
-    case MACRO_TYPE_REAL:
-        return &typeid(RealList);
-    case MACRO_TYPE_ENTITY:
-        return &typeid(EntityList);
-    case MACRO_TYPE_STRING:
-        return &typeid(StringList);
-    case MACRO_TYPE_POINT:
-        return &typeid(PointList);
-    default:
-        return nullptr;
-    }
-}
-}  // namespace
-
 bool IsListOfCode(const MList* list, std::uint32_t code)
 {
     // Within the library a list class has one type_info object: a list of
@@ -104,7 +81,6 @@ CMacroRuntimeContext::~CMacroRuntimeContext()
     m_marks.clear();
     m_globals.Clear();
     m_globalIds.clear();
-    m_savedFrameStarts.clear();
 }
 
 // Globals are created unsorted whatever their declared flags.
@@ -213,12 +189,13 @@ public:
         if (m_marked)
             m_context.CloseBlock(m_height, m_savedBase);
         if (m_framed)
-            m_context.PopFrame();
+            m_context.PopFrame(m_hiddenFrame);
     }
     CInvocation(const CInvocation&) = delete;
     CInvocation& operator=(const CInvocation&) = delete;
 
     bool m_framed = false;
+    std::int64_t m_hiddenFrame = 0;  // the caller's frame, while m_framed
     bool m_marked = false;
     bool m_resultPushed = false;
     // The call's mark, kept here rather than in the context's list of marks:
@@ -266,7 +243,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     CInvocation invocation(*this, m_stack.ResultIndices());
     // A built-in's parameters need no frame to find them, only their entries.
     if (!native) {
-        PushFrame();
+        invocation.m_hiddenFrame = PushFrame();
         invocation.m_framed = true;
     }
     invocation.m_height = entries;
@@ -281,8 +258,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         MList* argument = argumentEntry.list;
         // A literal's own list bound to a reference the function may write
         // would change the literal for later evaluations: it gets a copy.
-        const bool shared =
-            parameter.reference && (!argumentEntry.constant || parameter.constant);
+        const bool shared = parameter.reference && (!argumentEntry.constant || parameter.constant);
         if (shared) {
             if (argumentEntry.constant)
                 m_stack.PushConstant(argument);
@@ -373,25 +349,8 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
     return id == m_globalIds.end() ? nullptr : m_globals.Find(id->second);
 }
 
-void CMacroRuntimeContext::PushFrame()
-{
-    m_savedFrameStarts.push_back(m_frameStart);
-    m_frameStart = m_stack.EntryCount();
-}
-
-void CMacroRuntimeContext::PopFrame() noexcept
-{
-    if (m_savedFrameStarts.empty()) {
-        m_frameStart = 0;
-        return;
-    }
-    m_frameStart = m_savedFrameStarts.back();
-    m_savedFrameStarts.pop_back();
-}
-
 void CMacroRuntimeContext::ReleaseResources()
 {
-    m_savedFrameStarts.clear();
     m_frameStart = 0;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);

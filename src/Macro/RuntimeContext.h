@@ -180,9 +180,16 @@ public:
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
     MList* FindGlobal(const CString& name) const;
-    // A function activation of its own.
-    void PushFrame();
-    void PopFrame() noexcept;
+    // A function activation of its own, from the top of the stack up; the
+    // answer is the frame it hides, for PopFrame to restore. Activations nest
+    // with the calls that make them, so the C++ stack keeps what they hide.
+    std::int64_t PushFrame()
+    {
+        const std::int64_t hidden = m_frameStart;
+        m_frameStart = m_stack.EntryCount();
+        return hidden;
+    }
+    void PopFrame(std::int64_t hidden) noexcept { m_frameStart = hidden; }
 
     // The host's stop request, read at every loop pass and call: once it is
     // set, the run ends and the call that started it answers false. Not owned.
@@ -314,10 +321,9 @@ private:
                        std::span<MList* const> arguments) const;
 
     CMacroEnvironment& m_environment;
-    // The entry count when each running frame was pushed, the current
-    // frame's apart: every entry from there up belongs to the running
-    // activation. Code outside calls has the frame from entry 0.
-    std::vector<std::int64_t> m_savedFrameStarts;
+    // The entry count when the current frame was pushed: every entry from
+    // there up belongs to the running activation. Code outside calls has the
+    // frame from entry 0.
     std::int64_t m_frameStart = 0;
     CMacroValueStack m_stack;
     std::map<CString, std::int32_t> m_globalIds;

@@ -989,13 +989,13 @@ bool InitialiseLocal(CMacroNode& declarator, CMacroRuntimeContext& context)
     CMacroNode& value = *assignment.Value();
     // Single numbers are set in place by the assignment itself.
     const std::uint32_t code = value.Type().code;
-    if (target.Leaf() != CMacroNode::ELeaf::kVariable ||
-        value.Leaf() != CMacroNode::ELeaf::kNone || code == MACRO_TYPE_INT ||
-        code == MACRO_TYPE_REAL || code == MACRO_TYPE_BOOL)
+    if (target.Leaf() != CMacroNode::ELeaf::kVariable || value.Leaf() != CMacroNode::ELeaf::kNone ||
+        code == MACRO_TYPE_INT || code == MACRO_TYPE_REAL || code == MACRO_TYPE_BOOL)
         return false;
     auto& variable = static_cast<CMacroVariableNode&>(target);
     CMacroValueStack& stack = context.Stack();
-    const CMacroStackEntry* local = context.VariableEntry(variable.Symbol(), variable.BindingHint());
+    const CMacroStackEntry* local =
+        context.VariableEntry(variable.Symbol(), variable.BindingHint());
     if (!local)
         return false;
     // By index: the entries may move while the value runs.
@@ -1145,6 +1145,13 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
 }
 
 namespace {
+// Whether the entry's list is of the class of the code; a list from the
+// code's pool is, without a look at the list.
+bool HoldsListOfCode(const CMacroStackEntry& entry, std::uint32_t code)
+{
+    return (entry.pool != 0 && entry.pool == code) || IsListOfCode(entry.list, code);
+}
+
 // A function returning one of its own locals or value parameters: that
 // storage goes with the call, so its list can become the result instead of
 // being copied into it. False, with nothing done, where it cannot.
@@ -1170,7 +1177,7 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
     if (m_type.code != MACRO_TYPE_VOID && m_value->Leaf() == ELeaf::kVariable &&
         !stack.ResultIndices().empty()) {
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
-        if (IsListOfCode(resultEntry.list, m_type.code) &&
+        if (HoldsListOfCode(resultEntry, m_type.code) &&
             ReturnLocalList(*m_value, context, resultEntry))
             return false;
     }
@@ -1180,7 +1187,7 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
             RaiseAtNode();
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
         MList* result = resultEntry.list;
-        if (!IsListOfCode(result, m_type.code))
+        if (!HoldsListOfCode(resultEntry, m_type.code))
             RaiseAtNode();
         CMacroStackEntry& value = stack.Entry(stack.EntryCount() - 1);
         // A computed value goes back to its pool with the statement: its

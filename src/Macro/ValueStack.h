@@ -9,6 +9,27 @@
 
 struct CMacroSymbol;
 
+// The class of the lists of a type code; null for a code without one.
+inline const std::type_info* ListClassOfCode(std::uint32_t code) noexcept
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return &typeid(BoolList);
+    case MACRO_TYPE_INT:
+        return &typeid(IntList);
+    case MACRO_TYPE_REAL:
+        return &typeid(RealList);
+    case MACRO_TYPE_ENTITY:
+        return &typeid(EntityList);
+    case MACRO_TYPE_STRING:
+        return &typeid(StringList);
+    case MACRO_TYPE_POINT:
+        return &typeid(PointList);
+    default:
+        return nullptr;
+    }
+}
+
 // One entry of a run's value stack. Its size is a power of two, so that the
 // entry count every mark reads is a shift, not a division.
 struct alignas(32) CMacroStackEntry
@@ -134,7 +155,7 @@ public:
     {
         const CMacroStackEntry source = Entry(index);
         if (!source.owned || source.constant || source.symbol || !source.list ||
-            source.pool != code || IsSortedList(source.list, ListClassOfPool(source.pool)))
+            source.pool != code || IsSortedList(source.list, ListClassOfCode(source.pool)))
             return false;
         m_entries.push_back({source.list, true, false, source.pool, nullptr});
         Entry(index).owned = false;
@@ -180,7 +201,8 @@ public:
     // The same for a variable's own entry and a temporary, where nothing but
     // the entry holds the variable's list: a local or value parameter of a
     // function that is returning it, or a local being given its initial value.
-    static bool Movable(const CMacroStackEntry& variable, const CMacroStackEntry& temporary) noexcept
+    static bool Movable(const CMacroStackEntry& variable,
+                        const CMacroStackEntry& temporary) noexcept
     {
         return !temporary.symbol && Tradable(variable, temporary);
     }
@@ -271,31 +293,11 @@ private:
             a.list == b.list)
             return false;
         // Lists of one pool are of one class.
-        if (a.pool != 0 && a.pool == b.pool) {
-            const std::type_info* type = ListClassOfPool(a.pool);
-            return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
-        }
-        const std::type_info* type = &typeid(*a.list);
-        if (type != &typeid(*b.list))
+        const bool onePool = a.pool != 0 && a.pool == b.pool;
+        const std::type_info* type = onePool ? ListClassOfCode(a.pool) : &typeid(*a.list);
+        if (!onePool && type != &typeid(*b.list))
             return false;
         return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
-    }
-    static const std::type_info* ListClassOfPool(std::uint8_t code) noexcept
-    {
-        switch (code) {
-        case MACRO_TYPE_BOOL:
-            return &typeid(BoolList);
-        case MACRO_TYPE_INT:
-            return &typeid(IntList);
-        case MACRO_TYPE_REAL:
-            return &typeid(RealList);
-        case MACRO_TYPE_ENTITY:
-            return &typeid(EntityList);
-        case MACRO_TYPE_STRING:
-            return &typeid(StringList);
-        default:
-            return &typeid(PointList);
-        }
     }
     // Whether a list of one of the pooled classes is sorted; true, so that
     // nothing trades places with it, for a list of another class.

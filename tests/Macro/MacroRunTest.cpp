@@ -394,7 +394,9 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
          nullptr},
         // Run-time errors keep the file and line of the node that raised them,
         // in a built-in's argument or in a function called.
-        {"void f()\n{\n  print(1 / 0);\n}", {}, "A runtime error occured while executing t, line 3."},
+        {"void f()\n{\n  print(1 / 0);\n}",
+         {},
+         "A runtime error occured while executing t, line 3."},
         {"int g(int x)\n{\n  return x / 0;\n}\nvoid f() { print(g(1)); }",
          {},
          "A runtime error occured while executing t, line 3."},
