@@ -1,5 +1,9 @@
 #include "Macro/MacroFunction.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Macro/MacroEnvironment.h"
@@ -44,6 +48,8 @@ bool CMacroFunction::Check(CMacroEnvironment& environment)
             if (!m_compiled)
                 break;
         }
+    // The parameters' types are final once the definition is checked.
+    ResolveParameterSlots();
     m_slotBody = m_compiled ? CMacroSlotBody::Compile(*this) : nullptr;
     return m_compiled;
 }
@@ -70,6 +76,21 @@ bool CMacroFunction::Execute(CMacroRuntimeContext& context)
     if (m_slotBody && m_slotBody->Run(context))
         return true;
     CMacroMarkScope function(context);
+    RunStatements(context);
+    return true;
+}
+
+void CMacroFunction::ExecuteInCall(CMacroRuntimeContext& context)
+{
+    if (!m_compiled)
+        throw CMacroTerminateException();
+    if (m_slotBody && m_slotBody->Run(context))
+        return;
+    RunStatements(context);
+}
+
+void CMacroFunction::RunStatements(CMacroRuntimeContext& context)
+{
     // The locals of the function's own scope exist from its entry on; those of
     // nested blocks are declared when their block runs.
     for (CMacroSymbol* symbol : m_scopeLocals)
@@ -83,7 +104,6 @@ bool CMacroFunction::Execute(CMacroRuntimeContext& context)
             if (!statement->Evaluate(context))
                 break;
         }
-    return true;
 }
 
 void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
@@ -93,6 +113,16 @@ void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
     m_scopeLocals.clear();
     m_slotBody.reset();
     m_parameters = parameters ? std::move(parameters) : std::make_unique<CMacroParameterList>();
+    ResolveParameterSlots();
+}
+
+void CMacroFunction::ResolveParameterSlots()
+{
+    m_parameterSlots.clear();
+    for (CMacroSymbol* parameter : *m_parameters)
+        m_parameterSlots.push_back({parameter, parameter->type.code,
+                                    parameter->type.Has(MACRO_FLAG_REFERENCE),
+                                    parameter->type.Has(MACRO_FLAG_CONST)});
 }
 
 void CMacroFunction::SetBody(CNodeListPtr body)
@@ -100,6 +130,39 @@ void CMacroFunction::SetBody(CNodeListPtr body)
     m_body = std::move(body);
     m_slotBody.reset();
 }
+
+namespace {
+// The built-ins with parameters passed by value whose handlers only read
+// their arguments, each confirmed by reading its handler: their arguments
+// need no copy. A built-in named nowhere here gets its copies, so a handler
+// that writes a value parameter works on its own list.
+constexpr std::string_view kReadOnlyValueParameters[] = {
+    "Left",
+    "Right",
+    "Mid",
+    "Find",
+    "GetDrillingCycleDepth",
+    "GetDrillingCycleShankDiameter",
+    "GetDrillingCycleHighestDiameter",
+    "GetDrillingDataDepth",
+    "GetDrillingDataDiameter",
+    "GetCutterTypeName",
+    "GetBodyLengthFromDefinition",
+    "ppOpenTapeFile",
+    "GetDroppedPassesCuspHeight",
+    "GetDroppedPassesStepOver",
+    "GetZProfileCuspHeight",
+    "GetZProfileStepDown",
+    "GetToolTipDescription",
+    "GetToolHolderDescription",
+};
+
+bool ReadsValueParametersOnly(const CString& name)
+{
+    return std::find(std::begin(kReadOnlyValueParameters), std::end(kReadOnlyValueParameters),
+                     name) != std::end(kReadOnlyValueParameters);
+}
+}  // namespace
 
 CMacroSystemFunction::CMacroSystemFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
                                            std::unique_ptr<CMacroParameterList> parameters,
@@ -109,13 +172,25 @@ CMacroSystemFunction::CMacroSystemFunction(CMacroSymbol* symbol, CMacroSymbolTab
       m_checkHook(checkHook)
 {
     m_compiled = true;
+    m_native = this;
+    const bool readsValues = ReadsValueParametersOnly(symbol->name);
+    m_inPlace = EInPlace::kAlways;
+    for (std::size_t i = 0; i < m_parameters->size(); ++i) {
+        const CMacroType& type = (*m_parameters)[i]->type;
+        if (!type.Has(MACRO_FLAG_REFERENCE)) {
+            if (!readsValues) {
+                m_inPlace = EInPlace::kNever;
+                break;
+            }
+        } else if (!type.Has(MACRO_FLAG_CONST)) {
+            m_writableReferences.push_back(i);
+            m_inPlace = EInPlace::kUnlessLiteral;
+        }
+    }
 }
 
 bool CMacroSystemFunction::Execute(CMacroRuntimeContext& context)
 {
-    // Placeholder: a built-in whose native handler is not written yet.
-    if (!m_handler)
-        ThrowSourceLocationException("Macro\\MacroFunction", 101, kMsgNoNativeHandler);
     MList* result = nullptr;
     if (m_symbol->type.code != MACRO_TYPE_VOID) {
         // Below the callee's parameter entries lie the arguments and, below
@@ -128,6 +203,14 @@ bool CMacroSystemFunction::Execute(CMacroRuntimeContext& context)
         if (index >= 0)
             result = stack.Entry(index).list;
     }
-    m_handler(context, result);
+    CallHandler(context, result);
     return true;
+}
+
+void CMacroSystemFunction::CallHandler(CMacroRuntimeContext& context, MList* result) const
+{
+    // Placeholder: a built-in whose native handler is not written yet.
+    if (!m_handler)
+        ThrowSourceLocationException("Macro\\MacroFunction", 101, kMsgNoNativeHandler);
+    m_handler(context, result);
 }

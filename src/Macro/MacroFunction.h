@@ -1,10 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 #include "Macro/SyntaxTree.h"
+#include "Macro/ValueStack.h"
 #include "Platform/Exception.h"
 
 class CMacroEnvironment;
@@ -31,6 +33,8 @@ class CMacroTerminateException : public CException
 // A user function of an environment: its declaring symbol, its local symbol
 // table (shared with the parser while it builds the function), its parameters
 // and its body. Used by one thread at a time, like its environment.
+class CMacroSystemFunction;
+
 class CMacroFunction
 {
 public:
@@ -49,6 +53,9 @@ public:
     virtual bool CheckArguments(CMacroEnvironment& environment, CNodeList& arguments);
     // Runs the body on the run context; the caller has bound the parameters.
     virtual bool Execute(CMacroRuntimeContext& context);
+    // Execute for a call whose own mark holds the parameters: the locals go
+    // with that mark, so the body opens none of its own.
+    void ExecuteInCall(CMacroRuntimeContext& context);
 
     // A definition takes over a prototype's object with its own declaration.
     void ReplaceDeclaration(CMacroSymbolTablePtr locals,
@@ -62,8 +69,25 @@ public:
     bool IsCompiled() const { return m_compiled; }
     // The body on slots, or null where the tree runs it.
     const CMacroSlotBody* SlotBody() const { return m_slotBody.get(); }
+    // This function as a built-in, or null for a function of macro code.
+    CMacroSystemFunction* Native() const { return m_native; }
+    // How a call binds each parameter, resolved from the declaration once,
+    // so that a call reads one array and no symbol but to name its entries.
+    struct SParameterSlot
+    {
+        CMacroSymbol* symbol;
+        std::uint32_t code;
+        bool reference;
+        bool constant;
+    };
+    const std::vector<SParameterSlot>& ParameterSlots() const { return m_parameterSlots; }
 
 protected:
+    void RunStatements(CMacroRuntimeContext& context);
+    void ResolveParameterSlots();
+
+    CMacroSystemFunction* m_native = nullptr;
+    std::vector<SParameterSlot> m_parameterSlots;
     CMacroSymbol* m_symbol;  // in the environment's global table
     CMacroSymbolTablePtr m_locals;
     std::unique_ptr<CMacroParameterList> m_parameters;
@@ -94,7 +118,35 @@ public:
     SystemFunctionHandler Handler() const { return m_handler; }
     SystemFunctionCheck CheckHook() const { return m_checkHook; }
 
+    // Whether the handler can read the arguments in the caller's entries,
+    // first to first + parameter count, with no parameter entries above
+    // them: every parameter is a reference the handler may use as it is, or
+    // a value the handler only reads. A non-constant reference given a
+    // literal's own list still needs the copy that keeps the literal.
+    bool ArgumentsServeInPlace(CMacroValueStack& stack, std::int64_t first) const
+    {
+        if (m_inPlace == EInPlace::kAlways)
+            return true;
+        if (m_inPlace == EInPlace::kNever)
+            return false;
+        for (const std::size_t i : m_writableReferences)
+            if (stack.Entry(first + static_cast<std::int64_t>(i)).constant)
+                return false;
+        return true;
+    }
+    // The handler with the result list (null for none).
+    void CallHandler(CMacroRuntimeContext& context, MList* result) const;
+
 private:
+    enum class EInPlace : std::uint8_t
+    {
+        kAlways,
+        kUnlessLiteral,  // a literal's list given to m_writableReferences
+        kNever,
+    };
+    EInPlace m_inPlace = EInPlace::kNever;
+    std::vector<std::size_t> m_writableReferences;
+
     SystemFunctionHandler m_handler;  // null until the built-in's handler exists
     SystemFunctionCheck m_checkHook;  // null for most built-ins
 };

@@ -24,29 +24,6 @@ void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
     m_lists[index] = std::move(list);
 }
 
-namespace {
-// The class of the lists of a type code; null for a code without one.
-const std::type_info* ListClassOfCode(std::uint32_t code)
-{
-    switch (code) {
-    case MACRO_TYPE_BOOL:
-        return &typeid(BoolList);
-    case MACRO_TYPE_INT:
-        return &typeid(IntList);
-    case MACRO_TYPE_REAL:
-        return &typeid(RealList);
-    case MACRO_TYPE_ENTITY:
-        return &typeid(EntityList);
-    case MACRO_TYPE_STRING:
-        return &typeid(StringList);
-    case MACRO_TYPE_POINT:
-        return &typeid(PointList);
-    default:
-        return nullptr;
-    }
-}
-}  // namespace
-
 bool IsListOfCode(const MList* list, std::uint32_t code)
 {
     // Within the library a list class has one type_info object: a list of
@@ -81,7 +58,7 @@ CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
 CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
                                            CEntityDatabase* database, std::int32_t distanceUnits,
                                            SSkipInitialisers)
-    : m_environment(environment), m_frames(1), m_database(database), m_distanceUnits(distanceUnits)
+    : m_environment(environment), m_database(database), m_distanceUnits(distanceUnits)
 {
     DeclareGlobals();
 }
@@ -104,7 +81,6 @@ CMacroRuntimeContext::~CMacroRuntimeContext()
     m_marks.clear();
     m_globals.Clear();
     m_globalIds.clear();
-    m_frames.clear();
 }
 
 // Globals are created unsorted whatever their declared flags.
@@ -213,12 +189,13 @@ public:
         if (m_marked)
             m_context.CloseBlock(m_height, m_savedBase);
         if (m_framed)
-            m_context.PopFrame();
+            m_context.PopFrame(m_hiddenFrame);
     }
     CInvocation(const CInvocation&) = delete;
     CInvocation& operator=(const CInvocation&) = delete;
 
     bool m_framed = false;
+    std::int64_t m_hiddenFrame = 0;  // the caller's frame, while m_framed
     bool m_marked = false;
     bool m_resultPushed = false;
     // The call's mark, kept here rather than in the context's list of marks:
@@ -246,17 +223,29 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         std::int32_t& depth;
         ~SDepth() { --depth; }
     } depth{m_callDepth};
-    const CMacroParameterList& parameters = function.Parameters();
+    const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
     const auto count = static_cast<std::int64_t>(parameters.size());
-    CInvocation invocation(*this, m_stack.ResultIndices());
+    const std::int64_t entries = m_stack.EntryCount();
+    CMacroSystemFunction* native = function.Native();
     // A built-in reads its arguments by their place and names no variable:
-    // its parameters need no frame to find them, only their entries.
-    const bool native = function.IsSystemFunction();
+    // where it may use them as they are, its block starts at the first
+    // argument, with no parameter entries, frame or result index. Its result
+    // lies below the arguments, where the parameter entries would have put it.
+    if (native && native->ArgumentsServeInPlace(m_stack, entries - count)) {
+        const CMacroMarkScope call(*this, entries - count);
+        const std::int64_t index = entries - count - 1;
+        MList* result = nullptr;
+        if (function.Symbol().type.code != MACRO_TYPE_VOID && index >= 0)
+            result = m_stack.Entry(index).list;
+        native->CallHandler(*this, result);
+        return;
+    }
+    CInvocation invocation(*this, m_stack.ResultIndices());
+    // A built-in's parameters need no frame to find them, only their entries.
     if (!native) {
-        PushFrame();
+        invocation.m_hiddenFrame = PushFrame();
         invocation.m_framed = true;
     }
-    const std::int64_t entries = m_stack.EntryCount();
     invocation.m_height = entries;
     invocation.m_savedBase = m_stack.Base();
     m_stack.SetBase(entries);
@@ -264,26 +253,24 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     m_stack.ResultIndices().push_back(entries - count - 1);
     invocation.m_resultPushed = true;
     for (std::int64_t i = 0; i < count; ++i) {
-        CMacroSymbol* parameter = parameters[static_cast<std::size_t>(i)];
+        const CMacroFunction::SParameterSlot& parameter = parameters[static_cast<std::size_t>(i)];
         const CMacroStackEntry argumentEntry = m_stack.Entry(entries - count + i);
         MList* argument = argumentEntry.list;
         // A literal's own list bound to a reference the function may write
         // would change the literal for later evaluations: it gets a copy.
-        const bool shared = parameter->type.Has(MACRO_FLAG_REFERENCE) &&
-                            (!argumentEntry.constant || parameter->type.Has(MACRO_FLAG_CONST));
+        const bool shared = parameter.reference && (!argumentEntry.constant || parameter.constant);
         if (shared) {
             if (argumentEntry.constant)
                 m_stack.PushConstant(argument);
             else
                 m_stack.PushList(argument, false);
-        } else {
-            MList* copy = m_stack.Take(parameter->type.code, false);
+        } else if (!m_stack.PushHandedOver(entries - count + i, parameter.code)) {
+            // A computed argument would go back to its pool when the call
+            // ends: then its list is handed to the parameter in place of a
+            // copy. Nothing reads the argument entries while the call runs.
+            MList* copy = m_stack.PushTaken(parameter.code);
             if (!copy)
                 ThrowMacroRuntimeException(nullptr, 0);
-            m_stack.PushList(copy, true);
-            // A computed argument goes back to its pool when the call ends:
-            // its list can serve as the copy, and the fresh list takes its
-            // place. Nothing reads the argument entries while the call runs.
             CMacroStackEntry& copyEntry = m_stack.Entry(m_stack.EntryCount() - 1);
             CMacroStackEntry& source = m_stack.Entry(entries - count + i);
             if (CMacroValueStack::Exchangeable(source, copyEntry))
@@ -293,12 +280,13 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
         }
         if (native)
             continue;
-        // The entry names its parameter, as a local's does, so that the
-        // variable nodes find it without a scan.
-        m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
-        Bind(parameter, m_stack.EntryCount() - 1);
+        // The entry names its parameter, as a local's does: that binds it.
+        m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter.symbol;
     }
-    function.Execute(*this);
+    if (native)
+        native->Execute(*this);
+    else
+        function.ExecuteInCall(*this);
 }
 
 void CMacroRuntimeContext::ThrowCancelled()
@@ -306,15 +294,10 @@ void CMacroRuntimeContext::ThrowCancelled()
     throw CMacroTerminateException();
 }
 
+// The entry names its symbol: that binds it in the current frame.
 bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 {
-    const std::int64_t index = m_stack.Base() + m_stack.PushDeclared(symbol);
-    try {
-        Bind(symbol, index);
-    } catch (...) {
-        m_stack.Recycle(index, m_stack.EntryCount());
-        throw;
-    }
+    m_stack.PushDeclared(symbol);
     return true;
 }
 
@@ -322,14 +305,10 @@ const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
                                                           std::atomic<std::int64_t>& hint)
 {
     // Its callers have tried the hint already.
-    if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
-        return nullptr;
-    for (const SBinding& binding : CurrentFrame())
-        if (binding.symbol == symbol) {
-            hint.store(binding.index - m_frameStart, std::memory_order_relaxed);
-            return &m_stack.Entry(binding.index);
-        }
-    return nullptr;
+    const CMacroStackEntry* entry = FrameBinding(symbol);
+    if (entry)
+        hint.store(entry - &m_stack.Entry(m_frameStart), std::memory_order_relaxed);
+    return entry;
 }
 
 MList* CMacroRuntimeContext::FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
@@ -370,34 +349,9 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
     return id == m_globalIds.end() ? nullptr : m_globals.Find(id->second);
 }
 
-void CMacroRuntimeContext::PushFrame()
-{
-    if (m_frameCount == m_frames.size()) {
-        m_frames.emplace_back();
-        m_frameStarts.push_back(0);
-    } else {
-        m_frames[m_frameCount].clear();
-    }
-    m_lastBinding = -1;
-    m_frameStart = m_stack.EntryCount();
-    m_frameStarts[m_frameCount] = m_frameStart;
-    ++m_frameCount;
-}
-
-void CMacroRuntimeContext::PopFrame()
-{
-    if (m_frameCount > 1)
-        --m_frameCount;
-    m_frameStart = m_frameStarts[m_frameCount - 1];
-    m_lastBinding = LastBindingOf(CurrentFrame());
-}
-
 void CMacroRuntimeContext::ReleaseResources()
 {
-    m_frameCount = 1;
     m_frameStart = 0;
-    m_frames.front().clear();
-    m_lastBinding = -1;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();

@@ -120,21 +120,12 @@ public:
     }
     // What closing a mark does, for a mark kept by its scope: the entries
     // from height up go, with their bindings, and the base is restored.
-    // Never throws, since it runs while errors unwind.
+    // A binding is its entry naming its symbol, so popping the entries is
+    // all that unbinds them. Never throws, since it runs while errors unwind.
     void CloseBlock(std::int64_t height, std::int64_t savedBase) noexcept
     {
-        if (height < m_stack.EntryCount()) {
-            // Bindings stand in the order of their entries: those of the
-            // popped entries are the frame's tail. Most blocks bind nothing,
-            // and the frame's last entry, kept here, tells without reading it.
-            if (m_lastBinding >= height) {
-                CMacroFrame& frame = CurrentFrame();
-                while (!frame.empty() && frame.back().index >= height)
-                    frame.pop_back();
-                m_lastBinding = LastBindingOf(frame);
-            }
+        if (height < m_stack.EntryCount())
             m_stack.Recycle(height, m_stack.EntryCount());
-        }
         m_stack.SetBase(savedBase);
     }
     // A fresh, empty, owned list for a local variable, bound in the current frame.
@@ -143,10 +134,8 @@ public:
     // storage is the run-time error without location.
     MList* GetVariableList(CMacroSymbol* symbol)
     {
-        if (symbol->kind == MACRO_SYMBOL_LOCAL || symbol->kind == MACRO_SYMBOL_PARAMETER)
-            for (const SBinding& binding : CurrentFrame())
-                if (binding.symbol == symbol)
-                    return m_stack.Entry(binding.index).list;
+        if (const CMacroStackEntry* entry = FrameBinding(symbol))
+            return entry->list;
         return GetUnboundVariableList(symbol);
     }
     // The same, and whether the list is a literal's own value that a
@@ -154,13 +143,10 @@ public:
     MList* GetVariableList(CMacroSymbol* symbol, bool& constant)
     {
         constant = false;
-        if (symbol->kind == MACRO_SYMBOL_LOCAL || symbol->kind == MACRO_SYMBOL_PARAMETER)
-            for (const SBinding& binding : CurrentFrame())
-                if (binding.symbol == symbol) {
-                    const CMacroStackEntry& entry = m_stack.Entry(binding.index);
-                    constant = entry.constant;
-                    return entry.list;
-                }
+        if (const CMacroStackEntry* entry = FrameBinding(symbol)) {
+            constant = entry->constant;
+            return entry->list;
+        }
         return GetUnboundVariableList(symbol);
     }
     // The same two for the nodes that name a variable, each with a hint of
@@ -182,12 +168,28 @@ public:
         }
         return FindVariableList(symbol, hint, constant);
     }
+    // The entry that holds a local or parameter of the current frame, or
+    // null for any other variable.
+    CMacroStackEntry* VariableEntry(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    {
+        const CMacroStackEntry* entry = HintedBinding(symbol, hint);
+        if (!entry)
+            entry = FindBinding(symbol, hint);
+        return const_cast<CMacroStackEntry*>(entry);
+    }
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
     MList* FindGlobal(const CString& name) const;
-    // A function activation of its own.
-    void PushFrame();
-    void PopFrame();
+    // A function activation of its own, from the top of the stack up; the
+    // answer is the frame it hides, for PopFrame to restore. Activations nest
+    // with the calls that make them, so the C++ stack keeps what they hide.
+    std::int64_t PushFrame()
+    {
+        const std::int64_t hidden = m_frameStart;
+        m_frameStart = m_stack.EntryCount();
+        return hidden;
+    }
+    void PopFrame(std::int64_t hidden) noexcept { m_frameStart = hidden; }
 
     // The host's stop request, read at every loop pass and call: once it is
     // set, the run ends and the call that started it answers false. Not owned.
@@ -260,33 +262,27 @@ public:
     CMacroValueStack& Stack() { return m_stack; }
 
 private:
-    // A variable of a frame and the entry that holds it.
-    struct SBinding
-    {
-        CMacroSymbol* symbol;
-        std::int64_t index;  // absolute entry index
-    };
-    // One function activation's bindings, in the order they were made, which
-    // is the order of their entries; a symbol's first binding is its storage.
-    // Few variables live in a frame at a time, so a scan beats a tree.
-    using CMacroFrame = std::vector<SBinding>;
-
     struct SStackMark
     {
         std::int64_t height;     // entry count when the mark was pushed
         std::int64_t savedBase;  // the base before the mark
     };
 
-    CMacroFrame& CurrentFrame() { return m_frames[m_frameCount - 1]; }
-    static std::int64_t LastBindingOf(const CMacroFrame& frame)
+    // The entry bound to a local or parameter in the current frame, or
+    // null: the first entry from the frame's start that names the symbol.
+    // Only locals and parameters name their entries, and a symbol is bound
+    // at most once in a frame, so the entries are the frame's bindings, in
+    // the order they were made, and nothing else need record them.
+    const CMacroStackEntry* FrameBinding(const CMacroSymbol* symbol)
     {
-        return frame.empty() ? -1 : frame.back().index;
-    }
-    // A binding at the end of the current frame.
-    void Bind(CMacroSymbol* symbol, std::int64_t index)
-    {
-        CurrentFrame().push_back({symbol, index});
-        m_lastBinding = index;
+        if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
+            return nullptr;
+        for (std::int64_t i = m_frameStart; i < m_stack.EntryCount(); ++i) {
+            const CMacroStackEntry& entry = m_stack.Entry(i);
+            if (entry.symbol == symbol)
+                return &entry;
+        }
+        return nullptr;
     }
     // The entry bound to a local or parameter in the current frame, or null.
     // An entry that names its symbol is bound to it from its push to its
@@ -325,15 +321,9 @@ private:
                        std::span<MList* const> arguments) const;
 
     CMacroEnvironment& m_environment;
-    // The first serves code outside calls, the one at m_frameCount - 1 is
-    // current; those past it keep their storage for the next calls.
-    std::vector<CMacroFrame> m_frames;
-    std::size_t m_frameCount = 1;
-    // The entry of the current frame's last binding, -1 while it has none.
-    std::int64_t m_lastBinding = -1;
-    // The entry count when each frame was pushed, and the current frame's:
-    // every entry from there up belongs to the running activation.
-    std::vector<std::int64_t> m_frameStarts{0};
+    // The entry count when the current frame was pushed: every entry from
+    // there up belongs to the running activation. Code outside calls has the
+    // frame from entry 0.
     std::int64_t m_frameStart = 0;
     CMacroValueStack m_stack;
     std::map<CString, std::int32_t> m_globalIds;
@@ -358,10 +348,17 @@ class CMacroMarkScope
 {
 public:
     explicit CMacroMarkScope(CMacroRuntimeContext& context)
+        : CMacroMarkScope(context, context.Stack().EntryCount())
+    {
+    }
+    // The mark of a built-in's call whose block starts at its first
+    // argument, base, below the top: what it pushes goes when it closes,
+    // and the arguments stay for the caller to pop.
+    CMacroMarkScope(CMacroRuntimeContext& context, std::int64_t base)
         : m_context(context), m_height(context.Stack().EntryCount()),
           m_savedBase(context.Stack().Base())
     {
-        context.Stack().SetBase(m_height);
+        context.Stack().SetBase(base);
     }
     ~CMacroMarkScope() { m_context.CloseBlock(m_height, m_savedBase); }
     CMacroMarkScope(const CMacroMarkScope&) = delete;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -184,11 +185,9 @@ int StringOrder(const CString& a, const CString& b)
 static MList* PushResult(CMacroRuntimeContext& context, const CMacroType& type,
                          const CMacroNode& node)
 {
-    CMacroValueStack& stack = context.Stack();
-    MList* list = stack.Take(type.code, false);
+    MList* list = context.Stack().PushTaken(type.code);
     if (!list)
         ThrowMacroRuntimeException(node.SourceName(), node.SourceLine());
-    stack.PushList(list, true);
     return list;
 }
 
@@ -260,8 +259,31 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     // The call opens its own mark above the arguments, where built-ins read
     // them: the arguments only need to go when it returns.
     CMacroHeightScope arguments(context);
-    for (CMacroNodePtr& argument : *m_arguments)
-        argument->Evaluate(context);
+    CMacroValueStack& stack = context.Stack();
+    for (CMacroNodePtr& argument : *m_arguments) {
+        // Variables and literals, most arguments, push their own lists as
+        // their Evaluate would, without the virtual call.
+        switch (argument->Leaf()) {
+        case ELeaf::kVariable: {
+            auto& variable = static_cast<CMacroVariableNode&>(*argument);
+            bool constant = false;
+            MList* list =
+                context.GetVariableList(variable.Symbol(), variable.BindingHint(), constant);
+            if (constant)
+                stack.PushConstant(list);
+            else
+                stack.PushList(list, false);
+            break;
+        }
+        case ELeaf::kLiteral:
+            // Marked constant, as the literal's Evaluate pushes it.
+            stack.PushConstant(
+                const_cast<MList*>(&static_cast<CMacroLiteralNode&>(*argument).Value()));
+            break;
+        default:
+            argument->Evaluate(context);
+        }
+    }
     context.SetCallSite(SourceName(), SourceLine());
     if (!context.CallSymbolFunction(*m_function))
         RaiseAtNode();
@@ -953,13 +975,52 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
     return true;
 }
 
+namespace {
+// A local's initial value computed into a temporary: the temporary's list
+// becomes the local's, in place of a copy, where the two may trade. The
+// local was made by its block and nothing holds its list yet. False, with
+// nothing evaluated, for any other declarator; the caller assigns it.
+bool InitialiseLocal(CMacroNode& declarator, CMacroRuntimeContext& context)
+{
+    if (typeid(declarator) != typeid(CMacroAssignmentNode))
+        return false;
+    auto& assignment = static_cast<CMacroAssignmentNode&>(declarator);
+    CMacroNode& target = *assignment.Target();
+    CMacroNode& value = *assignment.Value();
+    // Single numbers are set in place by the assignment itself.
+    const std::uint32_t code = value.Type().code;
+    if (target.Leaf() != CMacroNode::ELeaf::kVariable || value.Leaf() != CMacroNode::ELeaf::kNone ||
+        code == MACRO_TYPE_INT || code == MACRO_TYPE_REAL || code == MACRO_TYPE_BOOL)
+        return false;
+    auto& variable = static_cast<CMacroVariableNode&>(target);
+    CMacroValueStack& stack = context.Stack();
+    const CMacroStackEntry* local =
+        context.VariableEntry(variable.Symbol(), variable.BindingHint());
+    if (!local)
+        return false;
+    // By index: the entries may move while the value runs.
+    const std::int64_t at = local - &stack.Entry(0);
+    const std::int64_t before = stack.EntryCount();
+    value.Evaluate(context);
+    if (stack.EntryCount() == before)
+        ThrowMacroRuntimeException(value.SourceName(), value.SourceLine());
+    CMacroStackEntry& storage = stack.Entry(at);
+    CMacroStackEntry& temporary = stack.Entry(stack.EntryCount() - 1);
+    if (CMacroValueStack::Movable(storage, temporary))
+        std::swap(storage.list, temporary.list);
+    else
+        storage.list->Assign(*temporary.list);
+    return true;
+}
+}  // namespace
+
 bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroHeightScope mark(context);
     for (CMacroNodePtr& declarator : *m_declarators) {
         CMacroHeightScope declaratorMark(context);
         // A bare variable would only push its list: it needs nothing.
-        if (declarator->IsAssignment())
+        if (declarator->IsAssignment() && !InitialiseLocal(*declarator, context))
             declarator->Evaluate(context);
     }
     return true;
@@ -1083,18 +1144,50 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
     return result;
 }
 
+namespace {
+// Whether the entry's list is of the class of the code; a list from the
+// code's pool is, without a look at the list.
+bool HoldsListOfCode(const CMacroStackEntry& entry, std::uint32_t code)
+{
+    return (entry.pool != 0 && entry.pool == code) || IsListOfCode(entry.list, code);
+}
+
+// A function returning one of its own locals or value parameters: that
+// storage goes with the call, so its list can become the result instead of
+// being copied into it. False, with nothing done, where it cannot.
+bool ReturnLocalList(CMacroNode& value, CMacroRuntimeContext& context,
+                     CMacroStackEntry& resultEntry)
+{
+    if (value.Leaf() != CMacroNode::ELeaf::kVariable)
+        return false;
+    auto& variable = static_cast<CMacroVariableNode&>(value);
+    CMacroStackEntry* local = context.VariableEntry(variable.Symbol(), variable.BindingHint());
+    if (!local || !CMacroValueStack::Movable(*local, resultEntry))
+        return false;
+    std::swap(resultEntry.list, local->list);
+    return true;
+}
+}  // namespace
+
 bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
 {
     if (!m_value)
         return false;
+    CMacroValueStack& stack = context.Stack();
+    if (m_type.code != MACRO_TYPE_VOID && m_value->Leaf() == ELeaf::kVariable &&
+        !stack.ResultIndices().empty()) {
+        CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
+        if (HoldsListOfCode(resultEntry, m_type.code) &&
+            ReturnLocalList(*m_value, context, resultEntry))
+            return false;
+    }
     m_value->Evaluate(context);
     if (m_type.code != MACRO_TYPE_VOID) {
-        CMacroValueStack& stack = context.Stack();
         if (stack.ResultIndices().empty())
             RaiseAtNode();
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
         MList* result = resultEntry.list;
-        if (!IsListOfCode(result, m_type.code))
+        if (!HoldsListOfCode(resultEntry, m_type.code))
             RaiseAtNode();
         CMacroStackEntry& value = stack.Entry(stack.EntryCount() - 1);
         // A computed value goes back to its pool with the statement: its

@@ -25,7 +25,7 @@ void CMacroValueStack::RecycleRange(std::int64_t first, std::int64_t last)
     for (std::int64_t i = first; i < last; ++i) {
         CMacroStackEntry& entry = Entry(i);
         if (entry.owned && entry.list)
-            ReturnToPool(entry.list);
+            Return(entry.list, entry.pool);
     }
     m_entries.erase(m_entries.begin() + first, m_entries.begin() + last);
 }
@@ -36,9 +36,10 @@ std::int64_t CMacroValueStack::PushDeclared(CMacroSymbol* symbol)
     if (!list)
         ThrowMacroRuntimeException(nullptr, 0);
     try {
-        m_entries.push_back({list, true, false, symbol});
+        m_entries.push_back(
+            {list, true, false, static_cast<std::uint8_t>(symbol->type.code), symbol});
     } catch (...) {
-        ReturnToPool(list);
+        Return(list, symbol->type.code);
         throw;
     }
     return EntryCount() - m_base - 1;

@@ -9,6 +9,27 @@
 
 struct CMacroSymbol;
 
+// The class of the lists of a type code; null for a code without one.
+inline const std::type_info* ListClassOfCode(std::uint32_t code) noexcept
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return &typeid(BoolList);
+    case MACRO_TYPE_INT:
+        return &typeid(IntList);
+    case MACRO_TYPE_REAL:
+        return &typeid(RealList);
+    case MACRO_TYPE_ENTITY:
+        return &typeid(EntityList);
+    case MACRO_TYPE_STRING:
+        return &typeid(StringList);
+    case MACRO_TYPE_POINT:
+        return &typeid(PointList);
+    default:
+        return nullptr;
+    }
+}
+
 // One entry of a run's value stack. Its size is a power of two, so that the
 // entry count every mark reads is a shift, not a division.
 struct alignas(32) CMacroStackEntry
@@ -22,6 +43,9 @@ struct alignas(32) CMacroStackEntry
     // write into it, so a call that binds it to a reference it may change
     // gets a copy.
     bool constant = false;
+    // For an owned list, the type code of the pool it came from and goes
+    // back to; 0 where the list's own class must tell.
+    std::uint8_t pool = 0;
     // The local variable whose storage this entry is; null for arguments,
     // parameter copies, results and temporaries.
     CMacroSymbol* symbol = nullptr;
@@ -107,6 +131,36 @@ public:
             return nullptr;
         }
     }
+    // A fresh empty unsorted list of a base type from its pool, pushed as an
+    // owned entry that knows its pool; null, with nothing pushed, for a code
+    // without a list class.
+    MList* PushTaken(std::uint32_t code)
+    {
+        MList* list = Take(code, false);
+        if (!list)
+            return nullptr;
+        try {
+            m_entries.push_back({list, true, false, static_cast<std::uint8_t>(code), nullptr});
+        } catch (...) {
+            Return(list, code);
+            throw;
+        }
+        return list;
+    }
+    // Hands the list of the entry at index, a temporary of the pool of code
+    // and unsorted, over to a new owned entry on top, as a fresh copy of it
+    // would be; the old entry keeps pointing at it but no longer owns it.
+    // False, with nothing pushed, for any other entry.
+    bool PushHandedOver(std::int64_t index, std::uint32_t code)
+    {
+        const CMacroStackEntry source = Entry(index);
+        if (!source.owned || source.constant || source.symbol || !source.list ||
+            source.pool != code || IsSortedList(source.list, ListClassOfCode(source.pool)))
+            return false;
+        m_entries.push_back({source.list, true, false, source.pool, nullptr});
+        Entry(index).owned = false;
+        return true;
+    }
     // Pops the entries [first, last): owned lists are cleared and go back to
     // their pools, the others are left alone.
     void Recycle(std::int64_t first, std::int64_t last)
@@ -116,7 +170,7 @@ public:
             for (std::int64_t i = first; i < last; ++i) {
                 const CMacroStackEntry& entry = m_entries[static_cast<std::size_t>(i)];
                 if (entry.owned && entry.list)
-                    ReturnToPool(entry.list);
+                    Return(entry.list, entry.pool);
             }
             m_entries.resize(static_cast<std::size_t>(first));
             return;
@@ -129,11 +183,11 @@ public:
     std::int64_t PushDeclared(CMacroSymbol* symbol);
     std::int64_t PushList(MList* list, bool owned)
     {
-        m_entries.push_back({list, owned, false, nullptr});
+        m_entries.push_back({list, owned, false, 0, nullptr});
         return EntryCount() - m_base - 1;
     }
     // A literal's value list, pushed without a copy and marked constant.
-    void PushConstant(MList* list) { m_entries.push_back({list, false, true, nullptr}); }
+    void PushConstant(MList* list) { m_entries.push_back({list, false, true, 0, nullptr}); }
     void Reserve();
     // Whether two entries' lists may trade places instead of one being
     // copied into the other: both temporaries (taken from the pools for the
@@ -142,13 +196,15 @@ public:
     // leaves what the exchange leaves.
     static bool Exchangeable(const CMacroStackEntry& a, const CMacroStackEntry& b) noexcept
     {
-        if (!a.owned || !b.owned || a.constant || b.constant || a.symbol || b.symbol || !a.list ||
-            !b.list || a.list == b.list)
-            return false;
-        const std::type_info* type = &typeid(*a.list);
-        if (type != &typeid(*b.list))
-            return false;
-        return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+        return !a.symbol && !b.symbol && Tradable(a, b);
+    }
+    // The same for a variable's own entry and a temporary, where nothing but
+    // the entry holds the variable's list: a local or value parameter of a
+    // function that is returning it, or a local being given its initial value.
+    static bool Movable(const CMacroStackEntry& variable,
+                        const CMacroStackEntry& temporary) noexcept
+    {
+        return !temporary.symbol && Tradable(variable, temporary);
     }
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
@@ -162,6 +218,27 @@ public:
     std::vector<std::int64_t>& ResultIndices() { return m_resultIndices; }
 
 private:
+    // Clears the list and files it in the pool of the code, or by its class
+    // for code 0.
+    void Return(MList* list, std::uint32_t code) noexcept
+    {
+        switch (code) {
+        case MACRO_TYPE_BOOL:
+            return Return(m_boolPool, list);
+        case MACRO_TYPE_INT:
+            return Return(m_intPool, list);
+        case MACRO_TYPE_REAL:
+            return Return(m_realPool, list);
+        case MACRO_TYPE_ENTITY:
+            return Return(m_entityPool, list);
+        case MACRO_TYPE_STRING:
+            return Return(m_stringPool, list);
+        case MACRO_TYPE_POINT:
+            return Return(m_pointPool, list);
+        default:
+            return ReturnToPool(list);
+        }
+    }
     // Clears the list and files it in the pool of its class; a list of no
     // pooled class (it cannot have come from a pool) is deleted.
     void ReturnToPool(MList* list) noexcept
@@ -209,6 +286,19 @@ private:
         pool.Return(typed);
     }
     void RecycleRange(std::int64_t first, std::int64_t last);
+    // Two owned lists, neither a literal's, distinct, unsorted and of one class.
+    static bool Tradable(const CMacroStackEntry& a, const CMacroStackEntry& b) noexcept
+    {
+        if (!a.owned || !b.owned || a.constant || b.constant || !a.list || !b.list ||
+            a.list == b.list)
+            return false;
+        // Lists of one pool are of one class.
+        const bool onePool = a.pool != 0 && a.pool == b.pool;
+        const std::type_info* type = onePool ? ListClassOfCode(a.pool) : &typeid(*a.list);
+        if (!onePool && type != &typeid(*b.list))
+            return false;
+        return !IsSortedList(a.list, type) && !IsSortedList(b.list, type);
+    }
     // Whether a list of one of the pooled classes is sorted; true, so that
     // nothing trades places with it, for a list of another class.
     static bool IsSortedList(const MList* list, const std::type_info* type) noexcept

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/ValueList.h"
+#include "Macro/MacroValues.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/RunMacroFile.h"
@@ -23,6 +24,17 @@ void Record(CMacroRuntimeContext& context, MList*)
     g_printed.push_back(stack.Entry(stack.Base()).list->ToText());
 }
 
+// Adds one to its argument in place and answers the new value: a built-in
+// that writes what it was given.
+void Bump(CMacroRuntimeContext& context, MList* result)
+{
+    MList* argument = context.GetArgument(0);
+    const std::int32_t value = context.GetIntArgument(0) + 1;
+    SetSingleValue<IntList>(argument, value);
+    if (result)
+        SetSingleValue<IntList>(result, value);
+}
+
 // Asks the run to stop, as a host's cancel would.
 void Tick(CMacroRuntimeContext&, MList*)
 {
@@ -35,6 +47,9 @@ const SystemFunctionEntry kRows[] = {
     {"void printString(const string& v);", Record, nullptr},
     {"void printInts(const intList& v);", Record, nullptr},
     {"void tick();", Tick, nullptr},
+    {"int bump(int n);", Bump, nullptr},
+    {"int bumpReference(int& n);", Bump, nullptr},
+    {"void printStrings(const stringList& v);", Record, nullptr},
 };
 
 struct SRunFixture
@@ -335,4 +350,71 @@ TEST(CMacroRuntimeContext, CallsReachTheFunctionTheirNameStandsFor)
     EXPECT_EQ(nested.Elements().front(), 15);
     ASSERT_TRUE(run.environment.CompileString("int Outer() { int n = 0; return n; }", "v"));
     EXPECT_EQ(call("Outer"), 0);
+}
+
+// What calls, returns and blocks hand over between their lists: each case's
+// function f prints what it sees, or fails with the message given.
+TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
+{
+    struct Case
+    {
+        const char* source;
+        std::vector<std::string> printed;
+        const char* failure;  // null when f runs to its end
+    };
+    const Case cases[] = {
+        // A built-in that writes a value parameter writes its own copy; one
+        // that writes a reference writes the caller's variable, but never a
+        // literal.
+        {"void f() { int n = 5; print(bump(n)); print(n); print(bump(n + 1)); print(bump(5)); "
+         "print(bump(5)); }",
+         {"[i: 6]", "[i: 5]", "[i: 7]", "[i: 6]", "[i: 6]"},
+         nullptr},
+        {"void f() { int n = 5; bumpReference(n); print(n); print(bumpReference(5)); "
+         "print(bumpReference(5)); print(5); }",
+         {"[i: 6]", "[i: 6]", "[i: 6]", "[i: 5]"},
+         nullptr},
+        // A returned local, a local given a computed value and a computed
+        // argument each take over a list; the next call starts from empty.
+        {"stringList gather(string s) { stringList l; l += s; return l; }\n"
+         "string tagged(string s) { string t = s + \"!\"; return t; }\n"
+         "void f() { printStrings(gather(\"a\")); printStrings(gather(tagged(\"b\"))); "
+         "string u = tagged(\"c\"); printString(u); printString(tagged(u)); printString(u); }",
+         {"[s: a]", "[s: b!]", "[s: c!]", "[s: c!!]", "[s: c!]"},
+         nullptr},
+        {"string kept(string& s) { return s; }\n"
+         "void f() { string u = \"x\"; printString(kept(u)); printString(u); }",
+         {"[s: x]", "[s: x]"},
+         nullptr},
+        // A block's locals go when it closes: the next block's locals take
+        // their places empty, and a loop's body starts each pass afresh.
+        {"void f() { int i = 0; while (i < 2) { { intList b; b += i; printInts(b); } "
+         "{ intList c; c += 9; printInts(c); } i = i + 1; } }",
+         {"[i: 0]", "[i: 9]", "[i: 1]", "[i: 9]"},
+         nullptr},
+        // Run-time errors keep the file and line of the node that raised them,
+        // in a built-in's argument or in a function called.
+        {"void f()\n{\n  print(1 / 0);\n}",
+         {},
+         "A runtime error occured while executing t, line 3."},
+        {"int g(int x)\n{\n  return x / 0;\n}\nvoid f() { print(g(1)); }",
+         {},
+         "A runtime error occured while executing t, line 3."},
+        {"int down(int n) { return down(n + 1); }\nvoid f() { print(down(0)); }",
+         {},
+         "A runtime error occured while executing down, line 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SRunFixture run(c.source);
+        ASSERT_TRUE(run.compiled);
+        CMacroRuntimeContext context(run.environment);
+        if (c.failure)
+            EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }), c.failure);
+        else
+            EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+        EXPECT_EQ(g_printed, c.printed);
+        EXPECT_EQ(context.Stack().EntryCount(), 0);
+        EXPECT_EQ(context.Stack().Base(), 0);
+    }
 }
