@@ -41,7 +41,7 @@ struct SSlotCase
 };
 
 // Each body runs as it stands, which takes the slot form, and again with a
-// string local that keeps the function to the tree walk: both must answer
+// sorted list local, which keeps the function to the tree walk: both must answer
 // what the language answers.
 const SSlotCase kCases[] = {
     {"int", "int i = 0; int n = 0; while (i < 100) { n = n + i % 7; i = i + 1; } return n;",
@@ -92,7 +92,7 @@ TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
             SCOPED_TRACE(std::string(c.body) + (slots ? " (slots)" : " (tree)"));
             SMacroFixture fixture;
             const std::string source =
-                std::string(c.type) + " f()\n{\n" + (slots ? "" : "string s; ") + c.body + "\n}\n";
+                std::string(c.type) + " f()\n{\n" + (slots ? "" : "sorted intList tree; ") + c.body + "\n}\n";
             ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
                 << ::testing::PrintToString(fixture.sink.lines);
             const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
