@@ -699,10 +699,8 @@ public:
                             result))
                 RunOnStack(context, lists, result);
         } else if (const CMacroSlotBody* body = function->SlotBody();
-                   body && function->IsCompiled() && body->Takes(lists, count)) {
-            context.EnterCall(function->Symbol().name.c_str());
-            const SCallDepth depth{context};
-            body->RunCall(context, lists, result);
+                   body && function->IsCompiled() &&
+                   body->RunCall(context, function->Symbol().name.c_str(), lists, count, result)) {
             return;
         } else {
             RunOnStack(context, lists, result);
@@ -1833,23 +1831,30 @@ std::unique_ptr<MList> NewListOfCode(std::uint32_t code)
     }
 }
 
-// A run's value slots: on the native stack unless there are many.
+// A run's value slots, each holding nothing: on the native stack unless
+// there are many. Only the body's own slots are made, since a call may
+// make them many times over.
 class CValueSlots
 {
 public:
     explicit CValueSlots(std::uint32_t count)
     {
+        static_assert(std::is_trivially_destructible_v<SSlot>);
         if (count > kSlotsInPlace) {
-            m_onHeap.resize(count);
-            m_slots = m_onHeap.data();
+            m_onHeap = std::make_unique<SSlot[]>(count);
+            m_slots = m_onHeap.get();
+            return;
         }
+        m_slots = reinterpret_cast<SSlot*>(m_inPlace);
+        for (std::uint32_t i = 0; i < count; ++i)
+            new (&m_slots[i]) SSlot();
     }
     SSlot* Slots() { return m_slots; }
 
 private:
-    std::array<SSlot, kSlotsInPlace> m_inPlace;
-    std::vector<SSlot> m_onHeap;
-    SSlot* m_slots = m_inPlace.data();
+    alignas(SSlot) unsigned char m_inPlace[kSlotsInPlace * sizeof(SSlot)];
+    std::unique_ptr<SSlot[]> m_onHeap;
+    SSlot* m_slots;
 };
 
 // A value slot takes a parameter's list: false for one that is not of the
@@ -1895,6 +1900,10 @@ SStorage* CMacroSlotBody::Acquire() const
 {
     if (m_listCodes.empty())
         return nullptr;
+    // A run that is not nested in another of the same body, on the one
+    // thread that uses the environment, takes the first storage.
+    if (m_first && !m_firstBusy.exchange(true, std::memory_order_acquire))
+        return m_first.get();
     SStorage* storage = nullptr;
     while (m_idleLock.test_and_set(std::memory_order_acquire)) {
     }
@@ -1905,18 +1914,27 @@ SStorage* CMacroSlotBody::Acquire() const
     m_idleLock.clear(std::memory_order_release);
     if (storage)
         return storage;
+    return MakeStorage().release();
+}
+
+std::unique_ptr<SStorage> CMacroSlotBody::MakeStorage() const
+{
     auto made = std::make_unique<SStorage>();
     for (const std::uint32_t code : m_listCodes) {
         made->owned.push_back(NewListOfCode(code));
         made->lists.push_back(made->owned.back().get());
     }
-    return made.release();
+    return made;
 }
 
 void CMacroSlotBody::Release(SStorage* storage) const noexcept
 {
     if (!storage)
         return;
+    if (storage == m_first.get()) {
+        m_firstBusy.store(false, std::memory_order_release);
+        return;
+    }
     while (m_idleLock.test_and_set(std::memory_order_acquire)) {
     }
     try {
@@ -1962,6 +1980,8 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
     }
     compiled->m_slotCount = compiler.SlotCount();
     compiled->m_listCodes = compiler.TakeListCodes();
+    if (!compiled->m_listCodes.empty())
+        compiled->m_first = compiled->MakeStorage();
     return compiled;
 }
 
@@ -1993,44 +2013,35 @@ bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
     return true;
 }
 
-bool CMacroSlotBody::Takes(MList* const* arguments, std::size_t count) const
+bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
+                             MList* const* arguments, std::size_t count, MList* result) const
 {
     if (count != m_parameters.size())
         return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t code = m_parameters[i]->type.code;
-        if (m_parameterInList[i]) {
-            if (!IsListOfCode(arguments[i], code))
-                return false;
-            continue;
-        }
-        SSlot probe;
-        if (!BindValue(code, arguments[i], probe))
-            return false;
-    }
-    return true;
-}
-
-void CMacroSlotBody::RunCall(CMacroRuntimeContext& context, MList* const* arguments,
-                             MList* result) const
-{
     CValueSlots values(m_slotCount);
     SSlot* slots = values.Slots();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code = m_parameters[i]->type.code;
+        if (m_parameterInList[i] ? !IsListOfCode(arguments[i], code)
+                                 : !BindValue(code, arguments[i], slots[m_parameterSlots[i]]))
+            return false;
+    }
+    context.EnterCall(name);
+    const SCallDepth depth{context};
     CStorageScope storage(*this);
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_parameterInList[i])
+            continue;
         const std::uint32_t slot = m_parameterSlots[i];
-        if (m_parameterInList[i]) {
-            MList* copy = storage.Storage()->owned[slot].get();
-            storage.Lists()[slot] = copy;
-            CopyList(*copy, *arguments[i]);
-        } else {
-            BindValue(m_parameters[i]->type.code, arguments[i], slots[slot]);
-        }
+        MList* copy = storage.Storage()->owned[slot].get();
+        storage.Lists()[slot] = copy;
+        CopyList(*copy, *arguments[i]);
     }
     // The value list the tree walk would give is fresh and empty: one that
     // the body does not return into is emptied.
     if (!RunBody(context, storage.Lists(), slots, result) && result)
         result->Clear();
+    return true;
 }
 
 bool CMacroSlotBody::RunBody(CMacroRuntimeContext& context, MList** lists, SSlot* slots,

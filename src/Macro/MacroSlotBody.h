@@ -44,14 +44,15 @@ public:
     // cannot hold (more than one value in a singlet), or whose parameters
     // are not bound where a call binds them: the tree walk runs it.
     bool Run(CMacroRuntimeContext& context) const;
-    // Whether a call made from this form can give these argument lists, one
-    // a parameter, to the slots: a singlet's list holds at most one value of
-    // its class, any other parameter's is of its class.
-    bool Takes(MList* const* arguments, std::size_t count) const;
-    // Runs such a call: the argument lists are copied into the parameters'
-    // slots, and the returned value goes into result, which is left empty
-    // when the body returns none.
-    void RunCall(CMacroRuntimeContext& context, MList* const* arguments, MList* result) const;
+    // Runs a call made from this form, as the context's call of the
+    // function named so would: the argument lists, one a parameter, are
+    // copied into the parameters' slots, and the returned value goes into
+    // result, which is left empty when the body returns none. False, with
+    // nothing done, for arguments the slots cannot hold: a singlet's list
+    // must hold at most one value of its class, any other parameter's be of
+    // its class.
+    bool RunCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
+                 std::size_t count, MList* result) const;
 
 private:
     CMacroSlotBody();
@@ -60,6 +61,7 @@ private:
     bool RunBody(CMacroRuntimeContext& context, MList** lists, MacroSlots::SSlot* slots,
                  MList* result) const;
     MacroSlots::SStorage* Acquire() const;
+    std::unique_ptr<MacroSlots::SStorage> MakeStorage() const;
     void Release(MacroSlots::SStorage* storage) const noexcept;
 
     // The parameters in order; they fill the first slots.
@@ -74,7 +76,10 @@ private:
     // The list slots of the function's own locals, empty at every entry.
     std::vector<std::uint32_t> m_listLocals;
     std::vector<std::unique_ptr<MacroSlots::CStatement>> m_statements;
-    // Storage no run is using; a run takes one, or makes one.
+    // The storage of a run that finds it free, and the others no run is
+    // using; a run takes one, or makes one.
+    std::unique_ptr<MacroSlots::SStorage> m_first;
+    mutable std::atomic<bool> m_firstBusy{false};
     mutable std::vector<MacroSlots::SStorage*> m_idle;
     mutable std::atomic_flag m_idleLock = ATOMIC_FLAG_INIT;
 };
