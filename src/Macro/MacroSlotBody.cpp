@@ -1,8 +1,11 @@
 #include "Macro/MacroSlotBody.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
 
@@ -112,6 +115,16 @@ template <class T> T Evaluate(const CExpression& expression, SFrame& frame, bool
     else
         return expression.Real(frame, set);
 }
+
+// A statement: true to go on, false after a return.
+class CStatement
+{
+public:
+    virtual ~CStatement() = default;
+    virtual bool Run(SFrame& frame) const = 0;
+};
+
+using CStatementPtr = std::unique_ptr<CStatement>;
 
 // A global variable's list, looked up on every use by its id: the run's
 // store of globals is an array, and a global declared after the run
@@ -464,6 +477,20 @@ template <class TList> bool BindParameter(const MList* list, SSlot& slot)
             typed->Elements().front();
     return true;
 }
+
+// A value slot takes a parameter's list: false for one that is not of the
+// slot's class or holds more than one value.
+inline bool BindValue(std::uint32_t code, const MList* list, SSlot& slot)
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return BindParameter<BoolList>(list, slot);
+    case MACRO_TYPE_INT:
+        return BindParameter<IntList>(list, slot);
+    default:
+        return BindParameter<RealList>(list, slot);
+    }
+}
 // A value held in a list: computed into a list slot of its own, read from
 // a variable's or a literal's list, or from a global's.
 class CListExpression
@@ -694,6 +721,12 @@ public:
             m_at.Raise();
         CMacroRuntimeContext& context = frame.context;
         context.SetCallSite(m_at.sourceName, m_at.line);
+        if (m_inline) {
+            const CMacroSlotBody* body = function->SlotBody();
+            if (body && body->Serial() == m_inline->serial && function->IsCompiled() &&
+                RunInline(frame, *function, lists, result))
+                return;
+        }
         if (function->IsSystemFunction()) {
             if (!RunBuiltin(context, static_cast<const CMacroSystemFunction&>(*function), lists,
                             result))
@@ -709,7 +742,70 @@ public:
             WriteBack(frame, *function, lists);
     }
 
+    // The body of the function the call named when it was compiled, in slots
+    // of the caller's own: run while that function, with that body, is the
+    // one the call names, in place of a call of it.
+    struct SInline
+    {
+        std::uint64_t serial = 0;  // of the function's slot body
+        std::vector<std::uint32_t> parameterSlots;
+        std::vector<bool> parameterInList;
+        std::vector<std::uint32_t> valueLocals;  // of the function's own scope
+        std::vector<std::uint32_t> listLocals;
+        std::vector<CStatementPtr> statements;
+    };
+    std::unique_ptr<SInline> m_inline;
+
 private:
+    // As the call of the function's slot body: its parameters copied in, its
+    // locals holding nothing, its returns into the call's value list. False,
+    // with nothing counted, for arguments the slots cannot hold.
+    bool RunInline(SFrame& frame, const CMacroFunction& function, MList* const* lists,
+                   MList* result) const
+    {
+        const SInline& body = *m_inline;
+        const CMacroParameterList& parameters = function.Parameters();
+        const std::size_t count = m_arguments.size();
+        if (parameters.size() != count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t code = parameters[i]->type.code;
+            if (body.parameterInList[i]
+                    ? !IsListOfCode(lists[i], code)
+                    : !BindValue(code, lists[i], frame.slots[body.parameterSlots[i]]))
+                return false;
+        }
+        CMacroRuntimeContext& context = frame.context;
+        context.EnterCall(function.Symbol().name.c_str());
+        const SCallDepth depth{context};
+        for (std::size_t i = 0; i < count; ++i)
+            if (body.parameterInList[i])
+                CopyList(*frame.lists[body.parameterSlots[i]], *lists[i]);
+        for (const std::uint32_t slot : body.valueLocals)
+            frame.slots[slot].set = false;
+        for (const std::uint32_t slot : body.listLocals)
+            frame.lists[slot]->Clear();
+        struct SOuterResult
+        {
+            SFrame& frame;
+            MList* result;
+            bool returned;
+            ~SOuterResult()
+            {
+                frame.result = result;
+                frame.returned = returned;
+            }
+        } outer{frame, frame.result, frame.returned};
+        frame.result = result;
+        frame.returned = false;
+        for (const CStatementPtr& statement : body.statements)
+            if (!statement->Run(frame))
+                break;
+        if (!frame.returned && result)
+            result->Clear();
+        return true;
+    }
+
     // A variable given to a reference the callee may write holds what the
     // callee left in it.
     void WriteBack(SFrame& frame, const CMacroFunction& function, MList* const* lists) const
@@ -721,20 +817,7 @@ private:
             if (argument.kind != SListOperand::EKind::kValueSlot ||
                 !type.Has(MACRO_FLAG_REFERENCE) || type.Has(MACRO_FLAG_CONST))
                 continue;
-            SSlot& slot = frame.slots[argument.slot];
-            bool held = false;
-            switch (argument.code) {
-            case MACRO_TYPE_BOOL:
-                held = BindParameter<BoolList>(lists[i], slot);
-                break;
-            case MACRO_TYPE_INT:
-                held = BindParameter<IntList>(lists[i], slot);
-                break;
-            default:
-                held = BindParameter<RealList>(lists[i], slot);
-                break;
-            }
-            if (!held)
+            if (!BindValue(argument.code, lists[i], frame.slots[argument.slot]))
                 RaiseNotSingle();
         }
     }
@@ -822,15 +905,6 @@ private:
     std::uint32_t m_slot;
 };
 
-// A statement: true to go on, false after a return.
-class CStatement
-{
-public:
-    virtual ~CStatement() = default;
-    virtual bool Run(SFrame& frame) const = 0;
-};
-
-using CStatementPtr = std::unique_ptr<CStatement>;
 
 // target "=" value: the target takes the value, or holds none when the
 // value has none. With TAdd, target "+=" value on a singlet int or real:
@@ -1213,6 +1287,7 @@ private:
     }
     bool ListOperand(const CMacroNode& node, SListOperand& operand);
     std::unique_ptr<CCall> Call(const CMacroNode& node);
+    std::unique_ptr<CCall::SInline> Inline(const CMacroFunction& callee);
     bool Join(const CMacroNode& node, std::vector<SListOperand>& parts);
     CStatementPtr GlobalAssignment(const CMacroSymbol& global, const CMacroNode& value);
 
@@ -1246,6 +1321,13 @@ private:
     std::uint32_t m_slotCount = 0;
     std::map<const CMacroSymbol*, SSlotInfo> m_lists;
     std::vector<std::uint32_t> m_listCodes;
+    // The callees whose bodies are being taken in, outermost first.
+    std::vector<const CMacroFunction*> m_inlining;
+
+public:
+    const CMacroFunction* m_function = nullptr;  // the function being built
+    static constexpr std::size_t kInlineStatements = 4;
+    static constexpr std::size_t kInlineDepth = 2;
 };
 
 bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
@@ -1341,7 +1423,54 @@ std::unique_ptr<CCall> CCompiler::Call(const CMacroNode& node)
     for (std::size_t i = 0; i < arguments.size(); ++i)
         if (!ListOperand(*call->Arguments()[i], arguments[i]))
             return nullptr;
-    return std::make_unique<CCall>(*call->Function(), std::move(arguments), node);
+    auto made = std::make_unique<CCall>(*call->Function(), std::move(arguments), node);
+    if (const CMacroFunction* callee = call->Function()->function)
+        made->m_inline = Inline(*callee);
+    return made;
+}
+
+std::unique_ptr<CCall::SInline> CCompiler::Inline(const CMacroFunction& callee)
+{
+    // Short bodies only, not the function being built, nor one whose body is
+    // being taken in already, and not too deep: a call keeps its own frame
+    // there.
+    const CNodeList* statements = callee.Body();
+    if (callee.IsSystemFunction() || !callee.IsCompiled() || !callee.SlotBody() || !statements ||
+        statements->Size() > kInlineStatements || m_inlining.size() >= kInlineDepth ||
+        &callee == m_function ||
+        std::find(m_inlining.begin(), m_inlining.end(), &callee) != m_inlining.end())
+        return nullptr;
+    m_inlining.push_back(&callee);
+    struct SPop
+    {
+        std::vector<const CMacroFunction*>& inlining;
+        ~SPop() { inlining.pop_back(); }
+    } pop{m_inlining};
+    auto body = std::make_unique<CCall::SInline>();
+    body->serial = callee.SlotBody()->Serial();
+    for (const CMacroSymbol* parameter : callee.Parameters()) {
+        if (!AddSlot(*parameter))
+            return nullptr;
+        bool inList = false;
+        body->parameterSlots.push_back(SlotOf(*parameter, inList));
+        body->parameterInList.push_back(inList);
+    }
+    for (const auto& [name, symbol] : callee.Locals()) {
+        if (symbol.kind == MACRO_SYMBOL_PARAMETER)
+            continue;
+        if (!AddSlot(symbol))
+            return nullptr;
+        bool inList = false;
+        const std::uint32_t slot = SlotOf(symbol, inList);
+        (inList ? body->listLocals : body->valueLocals).push_back(slot);
+    }
+    for (const CMacroNodePtr& statement : *statements) {
+        CStatementPtr run = Statement(*statement);
+        if (!run)
+            return nullptr;
+        body->statements.push_back(std::move(run));
+    }
+    return body;
 }
 
 CStatementPtr CCompiler::GlobalAssignment(const CMacroSymbol& global, const CMacroNode& value)
@@ -1857,19 +1986,6 @@ private:
     SSlot* m_slots;
 };
 
-// A value slot takes a parameter's list: false for one that is not of the
-// slot's class or holds more than one value.
-bool BindValue(std::uint32_t code, const MList* list, SSlot& slot)
-{
-    switch (code) {
-    case MACRO_TYPE_BOOL:
-        return BindParameter<BoolList>(list, slot);
-    case MACRO_TYPE_INT:
-        return BindParameter<IntList>(list, slot);
-    default:
-        return BindParameter<RealList>(list, slot);
-    }
-}
 }  // namespace
 
 // Gives a run's storage back on every way out.
@@ -1952,7 +2068,10 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
     if (!body)
         return nullptr;
     CCompiler compiler;
+    compiler.m_function = &function;
     std::unique_ptr<CMacroSlotBody> compiled(new CMacroSlotBody());
+    static std::atomic<std::uint64_t> serials{0};
+    compiled->m_serial = ++serials;
     for (const CMacroSymbol* parameter : function.Parameters()) {
         if (!compiler.AddSlot(*parameter))
             return nullptr;

@@ -53,6 +53,8 @@ public:
     // its class.
     bool RunCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
                  std::size_t count, MList* result) const;
+    // Tells this body from any other, also one made later where it was.
+    std::uint64_t Serial() const { return m_serial; }
 
 private:
     CMacroSlotBody();
@@ -69,6 +71,7 @@ private:
     // Each parameter's slot: a value slot, or a list slot when kept in a list.
     std::vector<std::uint32_t> m_parameterSlots;
     std::vector<bool> m_parameterInList;
+    std::uint64_t m_serial = 0;
     std::uint32_t m_slotCount = 0;
     // The type codes of the list slots: variables, then the values of
     // expressions.

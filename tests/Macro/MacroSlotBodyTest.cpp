@@ -128,6 +128,12 @@ const SWideCase kWideCases[] = {
      "string f() {@ string a = Pad(\"ab\", 5); string b = Pad(\"abcdefghijklmnopqrstuvwxyz\", 3);"
      " return a + \"|\" + b + \"|\" + Pad(\"\", 2) + \"|\" + Pad(\"x\", 0); }",
      "[s: ab...|abcdefghijklmnopqrstuvwxyz|..|x]"},
+    // A body too long to be taken into its caller runs as a call of its own.
+    {"string",
+     "string Long(string s, int n) {@ string t = s; int i = 0; while (i < n) { t = t + s;"
+     " i = i + 1; } if (n == 0) return \"none\"; return t; }\n"
+     "string f() {@ return Long(\"ab\", 2) + Long(\"x\", 0) + Long(\"yz\", 1); }",
+     "[s: abababnoneyzyz]"},
     {"string",
      "string Last(bool b) {@ string s; if (b) s = \"a value longer than a short string\";"
      " return s; }\n"
