@@ -721,20 +721,18 @@ public:
             m_at.Raise();
         CMacroRuntimeContext& context = frame.context;
         context.SetCallSite(m_at.sourceName, m_at.line);
-        if (m_inline) {
-            const CMacroSlotBody* body = function->SlotBody();
-            if (body && body->Serial() == m_inline->serial && function->IsCompiled() &&
+        // Only user functions have slot bodies.
+        if (const CMacroSlotBody* body = function->SlotBody(); body && function->IsCompiled()) {
+            if (m_inline && body->Serial() == m_inline->serial &&
                 RunInline(frame, *function, lists, result))
                 return;
-        }
-        if (function->IsSystemFunction()) {
+            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result))
+                return;
+            RunOnStack(context, lists, result);
+        } else if (function->IsSystemFunction()) {
             if (!RunBuiltin(context, static_cast<const CMacroSystemFunction&>(*function), lists,
                             result))
                 RunOnStack(context, lists, result);
-        } else if (const CMacroSlotBody* body = function->SlotBody();
-                   body && function->IsCompiled() &&
-                   body->RunCall(context, function->Symbol().name.c_str(), lists, count, result)) {
-            return;
         } else {
             RunOnStack(context, lists, result);
         }
