@@ -44,7 +44,7 @@ struct SFrame
     SSlot* slots;
     MList** lists;
     CMacroRuntimeContext& context;
-    MList* result;  // the call's value list; null where there is none
+    MList* result;          // the call's value list; null where there is none
     bool returned = false;  // a return wrote into result
 };
 
@@ -507,8 +507,8 @@ struct SListOperand
         kSlot,
         kLiteral,
         kGlobal,
-        // A bool, int or real variable of a value slot, given in the list
-        // slot list, which takes its value when it is read.
+        // A bool, int or real variable kept in a value slot: read, its
+        // value goes into the list slot list.
         kValueSlot,
         kExpression,
     };
@@ -649,8 +649,8 @@ private:
 };
 
 // == and != on two strings: equal text is equal code units.
-template <bool TEqual> class CStringEquality final
-    : public CTypedExpression<CStringEquality<TEqual>, bool>
+template <bool TEqual>
+class CStringEquality final : public CTypedExpression<CStringEquality<TEqual>, bool>
 {
 public:
     CStringEquality(SListOperand a, SListOperand b) : m_a(std::move(a)), m_b(std::move(b)) {}
@@ -850,8 +850,7 @@ private:
     {
         const CMacroParameterList& parameters = function.Parameters();
         const bool isVoid = function.Symbol().type.code == MACRO_TYPE_VOID;
-        if (!function.Handler() || parameters.size() != m_arguments.size() ||
-            (!isVoid && !result))
+        if (!function.Handler() || parameters.size() != m_arguments.size() || (!isVoid && !result))
             return false;
         context.EnterCall(function.Symbol().name.c_str());
         const SCallDepth depth{context};
@@ -902,7 +901,6 @@ private:
     CCall m_call;
     std::uint32_t m_slot;
 };
-
 
 // target "=" value: the target takes the value, or holds none when the
 // value has none. With TAdd, target "+=" value on a singlet int or real:
@@ -2058,7 +2056,6 @@ void CMacroSlotBody::Release(SStorage* storage) const noexcept
     }
     m_idleLock.clear(std::memory_order_release);
 }
-
 
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)
 {

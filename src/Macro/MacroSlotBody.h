@@ -13,7 +13,7 @@ namespace MacroSlots {
 class CStatement;
 struct SSlot;
 struct SStorage;
-}
+}  // namespace MacroSlots
 
 // The body of a user function in a form made to run fast: its parameters
 // and locals in numbered slots instead of stack lists found through the

@@ -94,8 +94,8 @@ TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
         for (const bool slots : {true, false}) {
             SCOPED_TRACE(std::string(c.body) + (slots ? " (slots)" : " (tree)"));
             SMacroFixture fixture;
-            const std::string source =
-                std::string(c.type) + " f()\n{\n" + (slots ? "" : "sorted intList tree; ") + c.body + "\n}\n";
+            const std::string source = std::string(c.type) + " f()\n{\n" +
+                                       (slots ? "" : "sorted intList tree; ") + c.body + "\n}\n";
             ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
                 << ::testing::PrintToString(fixture.sink.lines);
             const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
@@ -163,7 +163,8 @@ const SWideCase kWideCases[] = {
     {"string",
      "string gs = \"global\";\nint gi;\n"
      "string Echo(string gs) {@ gs = gs + \"!\"; return gs; }\n"
-     "string f() {@ string a = Echo(\"local\"); gi = StringLength(gs); return a + gs + IntToString(gi); }",
+     "string f() {@ string a = Echo(\"local\"); gi = StringLength(gs); return a + gs + "
+     "IntToString(gi); }",
      "[s: local!global6]"},
     {"int", "int gi;\nint f() {@ return gi + 1; }",
      "A runtime error occured while executing , line 0."},
@@ -185,10 +186,12 @@ const SWideCase kWideCases[] = {
     // names the function.
     {"int", "int Div(int a, int b) {@\nreturn a / b;\n}\nint f() {@\nreturn Div(1, 0);\n}",
      "A runtime error occured while executing t, line 2."},
-    {"string", "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
+    {"string",
+     "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
      "A runtime error occured while executing Rec, line 0."},
-    {"int", "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
-            "int f() {@ return Deep(900); }",
+    {"int",
+     "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
+     "int f() {@ return Deep(900); }",
      "[i: 900]"},
 };
 
@@ -222,8 +225,10 @@ TEST(CMacroSlotBody, CallsFollowFunctionsDefinedAnew)
         SMacroFixture fixture;
         const std::string mark = slots ? "" : "sorted intList tree; ";
         ASSERT_TRUE(fixture.environment.CompileString(
-            "string F(string s) {" + mark + " return s + \"1\"; }\n"
-            "string G() {" + mark + " string s = F(\"a\"); return s + F(\"b\"); }\n",
+            "string F(string s) {" + mark +
+                " return s + \"1\"; }\n"
+                "string G() {" +
+                mark + " string s = F(\"a\"); return s + F(\"b\"); }\n",
             "t"));
         CMacroRuntimeContext context(fixture.environment);
         StringList result;
