@@ -2064,9 +2064,11 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
         return nullptr;
     CCompiler compiler;
     compiler.m_function = &function;
+    const bool returnsValue = function.Symbol().type.code != MACRO_TYPE_VOID;
     std::unique_ptr<CMacroSlotBody> compiled(new CMacroSlotBody());
     static std::atomic<std::uint64_t> serials{0};
     compiled->m_serial = ++serials;
+    compiled->m_returnsValue = returnsValue;
     for (const CMacroSymbol* parameter : function.Parameters()) {
         if (!compiler.AddSlot(*parameter))
             return nullptr;
@@ -2121,8 +2123,12 @@ bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
             return false;
         }
     }
+    // A void call's result index names whatever lies below its arguments.
     const std::vector<std::int64_t>& results = stack.ResultIndices();
-    MList* result = results.empty() ? nullptr : stack.Entry(results.back()).list;
+    MList* result = nullptr;
+    if (m_returnsValue && !results.empty() && results.back() >= 0 &&
+        results.back() < stack.EntryCount())
+        result = stack.Entry(results.back()).list;
     RunBody(context, storage.Lists(), slots, result);
     return true;
 }

@@ -72,6 +72,7 @@ private:
     std::vector<std::uint32_t> m_parameterSlots;
     std::vector<bool> m_parameterInList;
     std::uint64_t m_serial = 0;
+    bool m_returnsValue = false;  // the function's type is not void
     std::uint32_t m_slotCount = 0;
     // The type codes of the list slots: variables, then the values of
     // expressions.
