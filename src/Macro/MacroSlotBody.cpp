@@ -162,6 +162,15 @@ template <class T> [[gnu::always_inline]] inline T ReadScalar(const MList* list,
     return set ? T(typed->Elements().front()) : T{};
 }
 
+// A list takes one value, or holds none.
+template <class TList, class T> void SetOrClear(TList* list, bool set, const T& value)
+{
+    if (set)
+        list->SetSingle(value);
+    else
+        list->Clear();
+}
+
 // An operand: a slot, a constant and a global are read in place, with no
 // call; only a computed operand runs its expression.
 template <class T> struct SOperand
@@ -543,23 +552,16 @@ struct SListOperand
         MList* to = frame.lists[list];
         switch (code) {
         case MACRO_TYPE_BOOL:
-            SetList(static_cast<BoolList*>(to), value.set, value.b);
+            SetOrClear(static_cast<BoolList*>(to), value.set, value.b);
             break;
         case MACRO_TYPE_INT:
-            SetList(static_cast<IntList*>(to), value.set, value.i);
+            SetOrClear(static_cast<IntList*>(to), value.set, value.i);
             break;
         default:
-            SetList(static_cast<RealList*>(to), value.set, value.r);
+            SetOrClear(static_cast<RealList*>(to), value.set, value.r);
             break;
         }
         return to;
-    }
-    template <class TList, class T> static void SetList(TList* to, bool set, T value)
-    {
-        if (set)
-            to->SetSingle(value);
-        else
-            to->Clear();
     }
 };
 
@@ -603,10 +605,7 @@ public:
         bool set = false;
         const T value = m_value.Read(frame, set);
         auto* list = static_cast<typename SListOf<T>::Type*>(frame.lists[m_slot]);
-        if (set)
-            list->SetSingle(value);
-        else
-            list->Clear();
+        SetOrClear(list, set, value);
         return list;
     }
 
@@ -1082,11 +1081,7 @@ public:
         MList* result = frame.result;
         if (!result || !IsListOfCode(result, m_code))
             m_at.Raise();
-        TList* typed = ExactList<TList>(result);
-        if (set)
-            typed->SetSingle(value);
-        else
-            typed->Clear();
+        SetOrClear(ExactList<TList>(result), set, value);
         frame.returned = true;
         return false;
     }
@@ -1186,10 +1181,7 @@ public:
             RaiseNotSingle();
         bool set = false;
         const T value = m_value.Read(frame, set);
-        if (set)
-            target->SetSingle(value);
-        else
-            target->Clear();
+        SetOrClear(target, set, value);
         return true;
     }
 
