@@ -1,8 +1,11 @@
 #include "Macro/MacroSlotBody.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
 
@@ -28,10 +31,21 @@ struct SSlot
     bool set = false;
 };
 
+// Storage of one run of a body: the lists of its list slots, kept from run
+// to run. A parameter's slot may point at the list the context bound.
+struct SStorage
+{
+    std::vector<std::unique_ptr<MList>> owned;
+    std::vector<MList*> lists;
+};
+
 struct SFrame
 {
     SSlot* slots;
+    MList** lists;
     CMacroRuntimeContext& context;
+    MList* result;          // the call's value list; null where there is none
+    bool returned = false;  // a return wrote into result
 };
 
 template <class T> T& SlotValue(SSlot& slot)
@@ -102,8 +116,63 @@ template <class T> T Evaluate(const CExpression& expression, SFrame& frame, bool
         return expression.Real(frame, set);
 }
 
-// An operand: a slot and a constant are read in place, with no call; only
-// a computed operand runs its expression.
+// A statement: true to go on, false after a return.
+class CStatement
+{
+public:
+    virtual ~CStatement() = default;
+    virtual bool Run(SFrame& frame) const = 0;
+};
+
+using CStatementPtr = std::unique_ptr<CStatement>;
+
+// A global variable's list, looked up on every use by its id: the run's
+// store of globals is an array, and a global declared after the run
+// started, which the run has no list for, raises as the tree walk does.
+inline MList* GlobalList(SFrame& frame, const CMacroSymbol& symbol)
+{
+    if (symbol.kind != MACRO_SYMBOL_GLOBAL)
+        RaiseNotSingle();
+    return frame.context.GetGlobalList(symbol.id);
+}
+
+template <class T> struct SListOf;
+template <> struct SListOf<bool>
+{
+    using Type = BoolList;
+};
+template <> struct SListOf<std::int32_t>
+{
+    using Type = IntList;
+};
+template <> struct SListOf<double>
+{
+    using Type = RealList;
+};
+
+// A singlet bool, int or real held in a list (a global, a call's value):
+// an empty list is none, more than one value or a list of another class the
+// error without location.
+template <class T> [[gnu::always_inline]] inline T ReadScalar(const MList* list, bool& set)
+{
+    const auto* typed = ExactList<typename SListOf<T>::Type>(list);
+    if (!typed || typed->Size() > 1)
+        RaiseNotSingle();
+    set = typed->Size() == 1;
+    return set ? T(typed->Elements().front()) : T{};
+}
+
+// A list takes one value, or holds none.
+template <class TList, class T> void SetOrClear(TList* list, bool set, const T& value)
+{
+    if (set)
+        list->SetSingle(value);
+    else
+        list->Clear();
+}
+
+// An operand: a slot, a constant and a global are read in place, with no
+// call; only a computed operand runs its expression.
 template <class T> struct SOperand
 {
     using TValue = T;
@@ -111,11 +180,13 @@ template <class T> struct SOperand
     {
         kSlot,
         kConstant,
+        kGlobal,
         kExpression,
     };
     EKind kind = EKind::kConstant;
     std::uint32_t slot = 0;
     T constant{};
+    const CMacroSymbol* global = nullptr;
     std::unique_ptr<CExpression> expression;
 
     [[gnu::always_inline]] T Read(SFrame& frame, bool& set) const
@@ -129,6 +200,8 @@ template <class T> struct SOperand
         case EKind::kConstant:
             set = true;
             return constant;
+        case EKind::kGlobal:
+            return ReadScalar<T>(GlobalList(frame, *global), set);
         default:
             return Evaluate<T>(*expression, frame, set);
         }
@@ -143,6 +216,27 @@ template <class T> struct SOperand
         return value;
     }
 };
+
+// Both operands of an operator: a variable on the left is read once the
+// right ran, as the tree walk reads a variable's list only when both
+// operands are on the stack (the right may be a call that changes it).
+template <class T>
+[[gnu::always_inline]] inline void ReadBoth(const SOperand<T>& a, const SOperand<T>& b,
+                                            SFrame& frame, T& x, bool& setA, T& y, bool& setB)
+{
+    using EKind = typename SOperand<T>::EKind;
+    if (a.kind == EKind::kSlot) {
+        y = b.Read(frame, setB);
+        x = a.Read(frame, setA);
+    } else if (a.kind == EKind::kGlobal) {
+        const MList* list = GlobalList(frame, *a.global);
+        y = b.Read(frame, setB);
+        x = ReadScalar<T>(list, setA);
+    } else {
+        x = a.Read(frame, setA);
+        y = b.Read(frame, setB);
+    }
+}
 
 // An expression of one type; the computation, TDerived::Value, is called
 // directly, so an expression costs one virtual call.
@@ -180,8 +274,9 @@ template <class TOp, class T>
 {
     bool setA = false;
     bool setB = false;
-    const T x = a.Read(frame, setA);
-    const T y = b.Read(frame, setB);
+    T x{};
+    T y{};
+    ReadBoth(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
     T result{};
@@ -264,8 +359,9 @@ template <ECompare TCompare, class T>
 {
     bool setA = false;
     bool setB = false;
-    const T x = a.Read(frame, setA);
-    const T y = b.Read(frame, setB);
+    T x{};
+    T y{};
+    ReadBoth(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
     if constexpr (std::is_same_v<T, double>) {
@@ -377,15 +473,433 @@ private:
     SLocation m_at;
 };
 
-// A statement: true to go on, false after a return.
-class CStatement
+// A parameter's list as its slot: false for one that holds more than one
+// value, which a slot cannot keep.
+template <class TList> bool BindParameter(const MList* list, SSlot& slot)
+{
+    const TList* typed = ExactList<TList>(list);
+    if (!typed || typed->Size() > 1)
+        return false;
+    slot.set = typed->Size() == 1;
+    if (slot.set)
+        SlotValue<std::remove_cvref_t<decltype(typed->Elements().front())>>(slot) =
+            typed->Elements().front();
+    return true;
+}
+
+// A value slot takes a parameter's list: false for one that is not of the
+// slot's class or holds more than one value.
+inline bool BindValue(std::uint32_t code, const MList* list, SSlot& slot)
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return BindParameter<BoolList>(list, slot);
+    case MACRO_TYPE_INT:
+        return BindParameter<IntList>(list, slot);
+    default:
+        return BindParameter<RealList>(list, slot);
+    }
+}
+// A value held in a list: computed into a list slot of its own, read from
+// a variable's or a literal's list, or from a global's.
+class CListExpression
 {
 public:
-    virtual ~CStatement() = default;
-    virtual bool Run(SFrame& frame) const = 0;
+    virtual ~CListExpression() = default;
+    virtual MList* List(SFrame& frame) const = 0;
 };
 
-using CStatementPtr = std::unique_ptr<CStatement>;
+struct SListOperand
+{
+    enum class EKind : std::uint8_t
+    {
+        kSlot,
+        kLiteral,
+        kGlobal,
+        // A bool, int or real variable kept in a value slot: read, its
+        // value goes into the list slot list.
+        kValueSlot,
+        kExpression,
+    };
+    EKind kind = EKind::kLiteral;
+    std::uint32_t slot = 0;
+    std::uint32_t list = 0;  // of a value slot's variable
+    std::uint32_t code = 0;  // of a value slot's variable
+    MList* literal = nullptr;
+    const CMacroSymbol* global = nullptr;
+    std::unique_ptr<CListExpression> expression;
+
+    // A literal's own list, which nothing may write.
+    bool IsConstant() const { return kind == EKind::kLiteral; }
+    [[gnu::always_inline]] MList* Get(SFrame& frame) const
+    {
+        switch (kind) {
+        case EKind::kSlot:
+            return frame.lists[slot];
+        case EKind::kLiteral:
+            return literal;
+        case EKind::kGlobal:
+            return GlobalList(frame, *global);
+        case EKind::kValueSlot:
+            return ValueSlotList(frame);
+        default:
+            return expression->List(frame);
+        }
+    }
+    MList* ValueSlotList(SFrame& frame) const
+    {
+        const SSlot& value = frame.slots[slot];
+        MList* to = frame.lists[list];
+        switch (code) {
+        case MACRO_TYPE_BOOL:
+            SetOrClear(static_cast<BoolList*>(to), value.set, value.b);
+            break;
+        case MACRO_TYPE_INT:
+            SetOrClear(static_cast<IntList*>(to), value.set, value.i);
+            break;
+        default:
+            SetOrClear(static_cast<RealList*>(to), value.set, value.r);
+            break;
+        }
+        return to;
+    }
+};
+
+// Copies a value list as Assign does; a single string goes over the one
+// that was there, so that its storage is kept.
+inline void CopyList(MList& target, const MList& value)
+{
+    if (&target == &value)
+        return target.Assign(value);
+    StringList* to = ExactList<StringList>(&target);
+    const StringList* from = to ? ExactList<StringList>(&value) : nullptr;
+    if (from && from->Size() == 1 && to->Size() == 1) {
+        to->SetSingle(from->Elements().front());
+        return;
+    }
+    target.Assign(value);
+}
+
+// A singlet bool, int or real held in a list (a global, a call's value):
+// an empty list is none, more than one value or a list of another class the
+// error without location.
+template <class T> class CListScalar final : public CTypedExpression<CListScalar<T>, T>
+{
+public:
+    explicit CListScalar(SListOperand list) : m_list(std::move(list)) {}
+
+    T Value(SFrame& frame, bool& set) const { return ReadScalar<T>(m_list.Get(frame), set); }
+
+private:
+    SListOperand m_list;
+};
+
+// A singlet bool, int or real given where a list is read (an argument, a
+// list's value): its list slot takes the value, or holds none.
+template <class T> class CScalarList final : public CListExpression
+{
+public:
+    CScalarList(SOperand<T> value, std::uint32_t slot) : m_value(std::move(value)), m_slot(slot) {}
+    MList* List(SFrame& frame) const override
+    {
+        bool set = false;
+        const T value = m_value.Read(frame, set);
+        auto* list = static_cast<typename SListOf<T>::Type*>(frame.lists[m_slot]);
+        SetOrClear(list, set, value);
+        return list;
+    }
+
+private:
+    SOperand<T> m_value;
+    std::uint32_t m_slot;
+};
+
+// a + b + ... on strings, joined into the node's own list. Each part is read
+// once the part after it ran, as the tree walk reads the operands of each
+// addition once both are on the stack.
+class CJoin final : public CListExpression
+{
+public:
+    CJoin(std::vector<SListOperand> parts, std::uint32_t slot)
+        : m_parts(std::move(parts)), m_slot(slot)
+    {
+    }
+    MList* List(SFrame& frame) const override
+    {
+        auto* out = static_cast<StringList*>(frame.lists[m_slot]);
+        if (out->Size() != 1)
+            out->SetSingle(CString());
+        // The list's one string is this node's alone: no part is this list.
+        auto& text = const_cast<CString&>(out->Elements().front());
+        const MList* a = m_parts[0].Get(frame);
+        const MList* b = m_parts[1].Get(frame);
+        const CString& first = SingleReference<StringList>(a);
+        const CString& second = SingleReference<StringList>(b);
+        text.assign(first);
+        text.append(second);
+        for (std::size_t i = 2; i < m_parts.size(); ++i)
+            text.append(SingleReference<StringList>(m_parts[i].Get(frame)));
+        return out;
+    }
+
+private:
+    std::vector<SListOperand> m_parts;
+    std::uint32_t m_slot;
+};
+
+// == and != on two strings: equal text is equal code units.
+template <bool TEqual>
+class CStringEquality final : public CTypedExpression<CStringEquality<TEqual>, bool>
+{
+public:
+    CStringEquality(SListOperand a, SListOperand b) : m_a(std::move(a)), m_b(std::move(b)) {}
+
+    bool Value(SFrame& frame, bool& set) const
+    {
+        const MList* a = m_a.Get(frame);
+        const MList* b = m_b.Get(frame);
+        set = true;
+        return (SingleReference<StringList>(a) == SingleReference<StringList>(b)) == TEqual;
+    }
+
+private:
+    SListOperand m_a;
+    SListOperand m_b;
+};
+
+constexpr std::size_t kMaxArguments = 16;
+
+// Ends a call's count of the depth on every way out.
+struct SCallDepth
+{
+    CMacroRuntimeContext& context;
+    ~SCallDepth() { context.LeaveCall(); }
+};
+
+// Removes the entries a call pushed, on every way out.
+struct SPushedEntries
+{
+    CMacroRuntimeContext& context;
+    std::int64_t height;
+    std::int64_t savedBase;
+    ~SPushedEntries() { context.CloseBlock(height, savedBase); }
+};
+
+// A call of a function by its symbol, which names whatever function the
+// environment holds under it when the call runs. The arguments run in
+// order, each leaving its list where the tree walk's entry would point; then
+// a callee in this form gets them in its slots, a built-in gets them at the
+// base as its calling frame, and any other callee is called as the tree walk
+// calls it.
+class CCall
+{
+public:
+    CCall(const CMacroSymbol& function, std::vector<SListOperand> arguments, const CMacroNode& node)
+        : m_function(function), m_arguments(std::move(arguments)), m_at(node)
+    {
+        for (const SListOperand& argument : m_arguments)
+            m_valueSlots |= argument.kind == SListOperand::EKind::kValueSlot;
+    }
+
+    // result is the call's value list (null for a void call).
+    void Run(SFrame& frame, MList* result) const
+    {
+        const std::size_t count = m_arguments.size();
+        MList* lists[kMaxArguments];
+        // A variable's list is read when the callee binds it, after every
+        // argument ran; only value slots need reading, and they are read last.
+        for (std::size_t i = 0; i < count; ++i)
+            if (m_arguments[i].kind != SListOperand::EKind::kValueSlot)
+                lists[i] = m_arguments[i].Get(frame);
+        if (m_valueSlots)
+            for (std::size_t i = 0; i < count; ++i)
+                if (m_arguments[i].kind == SListOperand::EKind::kValueSlot)
+                    lists[i] = m_arguments[i].ValueSlotList(frame);
+        CMacroFunction* function = m_function.function;
+        if (!function)
+            m_at.Raise();
+        CMacroRuntimeContext& context = frame.context;
+        context.SetCallSite(m_at.sourceName, m_at.line);
+        // Only user functions have slot bodies.
+        if (const CMacroSlotBody* body = function->SlotBody(); body && function->IsCompiled()) {
+            if (m_inline && body->Serial() == m_inline->serial &&
+                RunInline(frame, *function, lists, result))
+                return;
+            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result))
+                return;
+            RunOnStack(context, lists, result);
+        } else if (function->IsSystemFunction()) {
+            if (!RunBuiltin(context, static_cast<const CMacroSystemFunction&>(*function), lists,
+                            result))
+                RunOnStack(context, lists, result);
+        } else {
+            RunOnStack(context, lists, result);
+        }
+        if (m_valueSlots)
+            WriteBack(frame, *function, lists);
+    }
+
+    // The body of the function the call named when it was compiled, in slots
+    // of the caller's own: run while that function, with that body, is the
+    // one the call names, in place of a call of it.
+    struct SInline
+    {
+        std::uint64_t serial = 0;  // of the function's slot body
+        std::vector<std::uint32_t> parameterSlots;
+        std::vector<bool> parameterInList;
+        std::vector<std::uint32_t> valueLocals;  // of the function's own scope
+        std::vector<std::uint32_t> listLocals;
+        std::vector<CStatementPtr> statements;
+    };
+    std::unique_ptr<SInline> m_inline;
+
+private:
+    // As the call of the function's slot body: its parameters copied in, its
+    // locals holding nothing, its returns into the call's value list. False,
+    // with nothing counted, for arguments the slots cannot hold.
+    bool RunInline(SFrame& frame, const CMacroFunction& function, MList* const* lists,
+                   MList* result) const
+    {
+        const SInline& body = *m_inline;
+        const CMacroParameterList& parameters = function.Parameters();
+        const std::size_t count = m_arguments.size();
+        if (parameters.size() != count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t code = parameters[i]->type.code;
+            if (body.parameterInList[i]
+                    ? !IsListOfCode(lists[i], code)
+                    : !BindValue(code, lists[i], frame.slots[body.parameterSlots[i]]))
+                return false;
+        }
+        CMacroRuntimeContext& context = frame.context;
+        context.EnterCall(function.Symbol().name.c_str());
+        const SCallDepth depth{context};
+        for (std::size_t i = 0; i < count; ++i)
+            if (body.parameterInList[i])
+                CopyList(*frame.lists[body.parameterSlots[i]], *lists[i]);
+        for (const std::uint32_t slot : body.valueLocals)
+            frame.slots[slot].set = false;
+        for (const std::uint32_t slot : body.listLocals)
+            frame.lists[slot]->Clear();
+        struct SOuterResult
+        {
+            SFrame& frame;
+            MList* result;
+            bool returned;
+            ~SOuterResult()
+            {
+                frame.result = result;
+                frame.returned = returned;
+            }
+        } outer{frame, frame.result, frame.returned};
+        frame.result = result;
+        frame.returned = false;
+        for (const CStatementPtr& statement : body.statements)
+            if (!statement->Run(frame))
+                break;
+        if (!frame.returned && result)
+            result->Clear();
+        return true;
+    }
+
+    // A variable given to a reference the callee may write holds what the
+    // callee left in it.
+    void WriteBack(SFrame& frame, const CMacroFunction& function, MList* const* lists) const
+    {
+        const CMacroParameterList& parameters = function.Parameters();
+        for (std::size_t i = 0; i < m_arguments.size() && i < parameters.size(); ++i) {
+            const SListOperand& argument = m_arguments[i];
+            const CMacroType& type = parameters[i]->type;
+            if (argument.kind != SListOperand::EKind::kValueSlot ||
+                !type.Has(MACRO_FLAG_REFERENCE) || type.Has(MACRO_FLAG_CONST))
+                continue;
+            if (!BindValue(argument.code, lists[i], frame.slots[argument.slot]))
+                RaiseNotSingle();
+        }
+    }
+
+    // As the tree walk calls: the result entry and the arguments pushed,
+    // then the context's call.
+    void RunOnStack(CMacroRuntimeContext& context, MList* const* lists, MList* result) const
+    {
+        CMacroValueStack& stack = context.Stack();
+        const SPushedEntries pushed{context, stack.EntryCount(), stack.Base()};
+        if (result) {
+            result->Clear();
+            stack.PushList(result, false);
+        }
+        for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+            if (m_arguments[i].IsConstant())
+                stack.PushConstant(lists[i]);
+            else
+                stack.PushList(lists[i], false);
+        }
+        if (!context.CallSymbolFunction(m_function))
+            m_at.Raise();
+    }
+
+    // A built-in's handler reads its arguments from the base up, each bound
+    // as the context binds a parameter: the list itself for a reference it
+    // may not write, else a copy. False, with nothing done, for a built-in
+    // the context must call (one without a handler, or whose value list
+    // would not be this call's).
+    bool RunBuiltin(CMacroRuntimeContext& context, const CMacroSystemFunction& function,
+                    MList* const* lists, MList* result) const
+    {
+        const CMacroParameterList& parameters = function.Parameters();
+        const bool isVoid = function.Symbol().type.code == MACRO_TYPE_VOID;
+        if (!function.Handler() || parameters.size() != m_arguments.size() || (!isVoid && !result))
+            return false;
+        context.EnterCall(function.Symbol().name.c_str());
+        const SCallDepth depth{context};
+        CMacroValueStack& stack = context.Stack();
+        const SPushedEntries pushed{context, stack.EntryCount(), stack.Base()};
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const CMacroType& type = parameters[i]->type;
+            const bool constant = m_arguments[i].IsConstant();
+            if (type.Has(MACRO_FLAG_REFERENCE) && (!constant || type.Has(MACRO_FLAG_CONST))) {
+                if (constant)
+                    stack.PushConstant(lists[i]);
+                else
+                    stack.PushList(lists[i], false);
+            } else {
+                MList* copy = stack.Take(type.code, false);
+                if (!copy)
+                    ThrowMacroRuntimeException(nullptr, 0);
+                stack.PushList(copy, true);
+                copy->Assign(*lists[i]);
+            }
+        }
+        stack.SetBase(pushed.height);
+        if (result)
+            result->Clear();
+        function.Handler()(context, isVoid ? nullptr : result);
+        return true;
+    }
+
+    const CMacroSymbol& m_function;
+    std::vector<SListOperand> m_arguments;
+    SLocation m_at;
+    bool m_valueSlots = false;  // some argument is a value slot's variable
+};
+
+// A call's value in the call's own list slot.
+class CListCall final : public CListExpression
+{
+public:
+    CListCall(CCall call, std::uint32_t slot) : m_call(std::move(call)), m_slot(slot) {}
+    MList* List(SFrame& frame) const override
+    {
+        MList* result = frame.lists[m_slot];
+        m_call.Run(frame, result);
+        return result;
+    }
+
+private:
+    CCall m_call;
+    std::uint32_t m_slot;
+};
 
 // target "=" value: the target takes the value, or holds none when the
 // value has none. With TAdd, target "+=" value on a singlet int or real:
@@ -468,6 +982,8 @@ public:
     {
         for (const std::uint32_t slot : m_locals)
             frame.slots[slot].set = false;
+        for (const std::uint32_t slot : m_listLocals)
+            frame.lists[slot]->Clear();
         for (const CStatementPtr& statement : m_statements)
             if (!statement->Run(frame))
                 return false;
@@ -475,6 +991,7 @@ public:
     }
 
     std::vector<std::uint32_t> m_locals;
+    std::vector<std::uint32_t> m_listLocals;
     std::vector<CStatementPtr> m_statements;
 };
 
@@ -525,6 +1042,7 @@ public:
     {
         if (auto* sequence = dynamic_cast<CSequence*>(body.get())) {
             m_body.m_locals = std::move(sequence->m_locals);
+            m_body.m_listLocals = std::move(sequence->m_listLocals);
             m_body.m_statements = std::move(sequence->m_statements);
         } else
             m_body.m_statements.push_back(std::move(body));
@@ -560,17 +1078,11 @@ public:
     {
         bool set = false;
         const T value = m_value.Read(frame, set);
-        CMacroValueStack& stack = frame.context.Stack();
-        if (stack.ResultIndices().empty())
+        MList* result = frame.result;
+        if (!result || !IsListOfCode(result, m_code))
             m_at.Raise();
-        MList* result = stack.Entry(stack.ResultIndices().back()).list;
-        if (!IsListOfCode(result, m_code))
-            m_at.Raise();
-        TList* typed = ExactList<TList>(result);
-        if (set)
-            typed->SetSingle(value);
-        else
-            typed->Clear();
+        SetOrClear(ExactList<TList>(result), set, value);
+        frame.returned = true;
         return false;
     }
 
@@ -601,21 +1113,139 @@ private:
     bool m_hasValue = false;
 };
 
+// A call whose value, if any, is dropped.
+class CCallStatement final : public CStatement
+{
+public:
+    CCallStatement(CCall call, std::int64_t slot) : m_call(std::move(call)), m_slot(slot) {}
+    bool Run(SFrame& frame) const override
+    {
+        m_call.Run(frame, m_slot < 0 ? nullptr : frame.lists[m_slot]);
+        return true;
+    }
+
+private:
+    CCall m_call;
+    std::int64_t m_slot;  // the value's list slot, -1 for a void call
+};
+
+// A list expression evaluated for what it may raise; its value is dropped.
+class CListStatement final : public CStatement
+{
+public:
+    explicit CListStatement(SListOperand value) : m_value(std::move(value)) {}
+    bool Run(SFrame& frame) const override
+    {
+        m_value.Get(frame);
+        return true;
+    }
+
+private:
+    SListOperand m_value;
+};
+
+// target "=" value on a list slot or a global kept in a list: the global's
+// list is found before the value runs, as the tree walk reads its target
+// first.
+class CListAssignment final : public CStatement
+{
+public:
+    CListAssignment(SListOperand target, SListOperand value)
+        : m_target(std::move(target)), m_value(std::move(value))
+    {
+    }
+    bool Run(SFrame& frame) const override
+    {
+        MList* target = m_target.Get(frame);
+        CopyList(*target, *m_value.Get(frame));
+        return true;
+    }
+
+private:
+    SListOperand m_target;
+    SListOperand m_value;
+};
+
+// A singlet bool, int or real global "=" value.
+template <class T> class CGlobalAssignment final : public CStatement
+{
+public:
+    CGlobalAssignment(const CMacroSymbol& global, SOperand<T> value)
+        : m_global(global), m_value(std::move(value))
+    {
+    }
+    bool Run(SFrame& frame) const override
+    {
+        auto* target = ExactList<typename SListOf<T>::Type>(GlobalList(frame, m_global));
+        if (!target)
+            RaiseNotSingle();
+        bool set = false;
+        const T value = m_value.Read(frame, set);
+        SetOrClear(target, set, value);
+        return true;
+    }
+
+private:
+    const CMacroSymbol& m_global;
+    SOperand<T> m_value;
+};
+
+// return value, for a value kept in a list.
+class CListReturn final : public CStatement
+{
+public:
+    CListReturn(SListOperand value, std::uint32_t code, const CMacroNode& node)
+        : m_value(std::move(value)), m_code(code), m_at(node)
+    {
+    }
+    bool Run(SFrame& frame) const override
+    {
+        const MList* value = m_value.Get(frame);
+        if (m_code == MACRO_TYPE_VOID)
+            return false;
+        if (!frame.result || !IsListOfCode(frame.result, m_code))
+            m_at.Raise();
+        CopyList(*frame.result, *value);
+        frame.returned = true;
+        return false;
+    }
+
+private:
+    SListOperand m_value;
+    std::uint32_t m_code;
+    SLocation m_at;
+};
+
 // Turns the checked tree of one function into statements on slots; every
 // method answers null (or false) for a construct it does not take.
 class CCompiler
 {
 public:
-    // A slot for a singlet bool, int or real variable; false for any other.
+    // A value slot for a singlet bool, int or real variable, a list slot for
+    // a variable of any other type; false for a reference, and for a sorted
+    // list, which this form does not keep.
     bool AddSlot(const CMacroSymbol& symbol)
     {
-        if (!IsSlotType(symbol.type) || symbol.type.Has(MACRO_FLAG_REFERENCE))
+        if (symbol.type.Has(MACRO_FLAG_REFERENCE))
             return false;
-        m_slots[&symbol] = {m_slotCount++, symbol.type.code};
+        if (IsSlotType(symbol.type)) {
+            m_slots[&symbol] = {m_slotCount++, symbol.type.code};
+            return true;
+        }
+        if (!IsListCode(symbol.type.code) || symbol.type.Has(MACRO_FLAG_SORTED))
+            return false;
+        m_lists[&symbol] = {NewList(symbol.type.code), symbol.type.code};
         return true;
     }
     std::uint32_t SlotCount() const { return m_slotCount; }
-    std::uint32_t SlotOf(const CMacroSymbol& symbol) const { return m_slots.at(&symbol).slot; }
+    // The slot of a variable, and whether it is a list slot.
+    std::uint32_t SlotOf(const CMacroSymbol& symbol, bool& inList) const
+    {
+        const auto found = m_slots.find(&symbol);
+        inList = found == m_slots.end();
+        return inList ? m_lists.at(&symbol).slot : found->second.slot;
+    }
+    std::vector<std::uint32_t> TakeListCodes() { return std::move(m_listCodes); }
 
     CStatementPtr Statement(const CMacroNode& node);
 
@@ -634,6 +1264,20 @@ private:
     {
         return IsSlotCode(type.code) && type.Has(MACRO_FLAG_SINGLET);
     }
+    static bool IsListCode(std::uint32_t code)
+    {
+        return code >= MACRO_TYPE_BOOL && code <= MACRO_TYPE_POINT;
+    }
+    std::uint32_t NewList(std::uint32_t code)
+    {
+        m_listCodes.push_back(code);
+        return static_cast<std::uint32_t>(m_listCodes.size() - 1);
+    }
+    bool ListOperand(const CMacroNode& node, SListOperand& operand);
+    std::unique_ptr<CCall> Call(const CMacroNode& node);
+    std::unique_ptr<CCall::SInline> Inline(const CMacroFunction& callee);
+    bool Join(const CMacroNode& node, std::vector<SListOperand>& parts);
+    CStatementPtr GlobalAssignment(const CMacroSymbol& global, const CMacroNode& value);
 
     template <class T> static constexpr std::uint32_t CodeOf()
     {
@@ -663,7 +1307,189 @@ private:
 
     std::map<const CMacroSymbol*, SSlotInfo> m_slots;
     std::uint32_t m_slotCount = 0;
+    std::map<const CMacroSymbol*, SSlotInfo> m_lists;
+    std::vector<std::uint32_t> m_listCodes;
+    // The callees whose bodies are being taken in, outermost first.
+    std::vector<const CMacroFunction*> m_inlining;
+
+public:
+    const CMacroFunction* m_function = nullptr;  // the function being built
+    static constexpr std::size_t kInlineStatements = 4;
+    static constexpr std::size_t kInlineDepth = 2;
 };
+
+bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
+{
+    const std::uint32_t code = node.Type().code;
+    if (!IsListCode(code))
+        return false;
+    using EKind = SListOperand::EKind;
+    if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
+        const CMacroSymbol* symbol = variable->Symbol();
+        if (const auto found = m_lists.find(symbol); found != m_lists.end()) {
+            operand.kind = EKind::kSlot;
+            operand.slot = found->second.slot;
+            return found->second.code == code;
+        }
+        const auto value = m_slots.find(symbol);
+        if (value == m_slots.end()) {
+            if (symbol->kind != MACRO_SYMBOL_GLOBAL)
+                return false;
+            operand.kind = EKind::kGlobal;
+            operand.global = symbol;
+            return true;
+        }
+        if (value->second.code != code)
+            return false;
+        operand.kind = EKind::kValueSlot;
+        operand.slot = value->second.slot;
+        operand.code = code;
+        operand.list = NewList(code);
+        return true;
+    } else if (const auto* literal = dynamic_cast<const CMacroLiteralNode*>(&node)) {
+        operand.kind = EKind::kLiteral;
+        operand.literal = const_cast<MList*>(&literal->Value());
+        return true;
+    }
+    operand.kind = EKind::kExpression;
+    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+        std::unique_ptr<CCall> call = Call(node);
+        if (!call)
+            return false;
+        operand.expression = std::make_unique<CListCall>(std::move(*call), NewList(code));
+        return true;
+    }
+    if (IsSlotType(node.Type())) {
+        const auto scalar = [&](auto type) -> bool {
+            using T = decltype(type);
+            SOperand<T> value;
+            if (!Operand(node, value))
+                return false;
+            operand.expression = std::make_unique<CScalarList<T>>(std::move(value), NewList(code));
+            return true;
+        };
+        switch (code) {
+        case MACRO_TYPE_BOOL:
+            return scalar(bool{});
+        case MACRO_TYPE_INT:
+            return scalar(std::int32_t{});
+        default:
+            return scalar(double{});
+        }
+    }
+    if (code == MACRO_TYPE_STRING && dynamic_cast<const CMacroAddNode*>(&node)) {
+        std::vector<SListOperand> parts;
+        if (!Join(node, parts))
+            return false;
+        operand.expression = std::make_unique<CJoin>(std::move(parts), NewList(code));
+        return true;
+    }
+    return false;
+}
+
+// The parts of a string addition and of the additions on its left.
+bool CCompiler::Join(const CMacroNode& node, std::vector<SListOperand>& parts)
+{
+    const auto* add = dynamic_cast<const CMacroAddNode*>(&node);
+    if (add && node.Type().code == MACRO_TYPE_STRING) {
+        if (!node.Type().Has(MACRO_FLAG_SINGLET) || add->Left().Type().code != MACRO_TYPE_STRING ||
+            add->Right().Type().code != MACRO_TYPE_STRING || !Join(add->Left(), parts))
+            return false;
+        parts.emplace_back();
+        return ListOperand(add->Right(), parts.back());
+    }
+    parts.emplace_back();
+    return ListOperand(node, parts.back());
+}
+
+std::unique_ptr<CCall> CCompiler::Call(const CMacroNode& node)
+{
+    const auto* call = dynamic_cast<const CMacroFunctionCallNode*>(&node);
+    if (!call || !call->Function() || call->Arguments().Size() > kMaxArguments)
+        return nullptr;
+    std::vector<SListOperand> arguments(call->Arguments().Size());
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (!ListOperand(*call->Arguments()[i], arguments[i]))
+            return nullptr;
+    auto made = std::make_unique<CCall>(*call->Function(), std::move(arguments), node);
+    if (const CMacroFunction* callee = call->Function()->function)
+        made->m_inline = Inline(*callee);
+    return made;
+}
+
+std::unique_ptr<CCall::SInline> CCompiler::Inline(const CMacroFunction& callee)
+{
+    // Short bodies only, not the function being built, nor one whose body is
+    // being taken in already, and not too deep: a call keeps its own frame
+    // there.
+    const CNodeList* statements = callee.Body();
+    if (callee.IsSystemFunction() || !callee.IsCompiled() || !callee.SlotBody() || !statements ||
+        statements->Size() > kInlineStatements || m_inlining.size() >= kInlineDepth ||
+        &callee == m_function ||
+        std::find(m_inlining.begin(), m_inlining.end(), &callee) != m_inlining.end())
+        return nullptr;
+    m_inlining.push_back(&callee);
+    struct SPop
+    {
+        std::vector<const CMacroFunction*>& inlining;
+        ~SPop() { inlining.pop_back(); }
+    } pop{m_inlining};
+    auto body = std::make_unique<CCall::SInline>();
+    body->serial = callee.SlotBody()->Serial();
+    for (const CMacroSymbol* parameter : callee.Parameters()) {
+        if (!AddSlot(*parameter))
+            return nullptr;
+        bool inList = false;
+        body->parameterSlots.push_back(SlotOf(*parameter, inList));
+        body->parameterInList.push_back(inList);
+    }
+    for (const auto& [name, symbol] : callee.Locals()) {
+        if (symbol.kind == MACRO_SYMBOL_PARAMETER)
+            continue;
+        if (!AddSlot(symbol))
+            return nullptr;
+        bool inList = false;
+        const std::uint32_t slot = SlotOf(symbol, inList);
+        (inList ? body->listLocals : body->valueLocals).push_back(slot);
+    }
+    for (const CMacroNodePtr& statement : *statements) {
+        CStatementPtr run = Statement(*statement);
+        if (!run)
+            return nullptr;
+        body->statements.push_back(std::move(run));
+    }
+    return body;
+}
+
+CStatementPtr CCompiler::GlobalAssignment(const CMacroSymbol& global, const CMacroNode& value)
+{
+    if (value.Type().code != global.type.code)
+        return nullptr;
+    if (IsSlotType(global.type) && IsSlotType(value.Type())) {
+        const auto make = [&](auto type) -> CStatementPtr {
+            using T = decltype(type);
+            SOperand<T> operand;
+            if (!Operand(value, operand))
+                return nullptr;
+            return std::make_unique<CGlobalAssignment<T>>(global, std::move(operand));
+        };
+        switch (global.type.code) {
+        case MACRO_TYPE_BOOL:
+            return make(bool{});
+        case MACRO_TYPE_INT:
+            return make(std::int32_t{});
+        default:
+            return make(double{});
+        }
+    }
+    SListOperand target;
+    target.kind = SListOperand::EKind::kGlobal;
+    target.global = &global;
+    SListOperand operand;
+    if (!ListOperand(value, operand))
+        return nullptr;
+    return std::make_unique<CListAssignment>(std::move(target), std::move(operand));
+}
 
 template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& operand)
 {
@@ -672,7 +1498,16 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
         return false;
     if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
         const auto found = m_slots.find(variable->Symbol());
-        if (found == m_slots.end() || found->second.code != code)
+        if (found == m_slots.end()) {
+            // A singlet global is read where the run keeps it.
+            const CMacroSymbol* symbol = variable->Symbol();
+            if (symbol->kind != MACRO_SYMBOL_GLOBAL || !IsSlotType(node.Type()))
+                return false;
+            operand.kind = SOperand<T>::EKind::kGlobal;
+            operand.global = symbol;
+            return true;
+        }
+        if (found->second.code != code)
             return false;
         operand.kind = SOperand<T>::EKind::kSlot;
         operand.slot = found->second.slot;
@@ -795,6 +1630,28 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
     if (!IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
     using CExpressionPtr = std::unique_ptr<CExpression>;
+    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+        SListOperand value;
+        if (!ListOperand(node, value))
+            return nullptr;
+        return std::make_unique<CListScalar<T>>(std::move(value));
+    }
+    if constexpr (std::is_same_v<T, bool>) {
+        const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
+        if (comparison && comparison->Left().Type().code == MACRO_TYPE_STRING &&
+            comparison->Right().Type().code == MACRO_TYPE_STRING) {
+            const bool equal = dynamic_cast<const CMacroEqualToNode*>(&node) != nullptr;
+            if (!equal && !dynamic_cast<const CMacroNotEqualToNode*>(&node))
+                return nullptr;
+            SListOperand a;
+            SListOperand b;
+            if (!ListOperand(comparison->Left(), a) || !ListOperand(comparison->Right(), b))
+                return nullptr;
+            if (equal)
+                return std::make_unique<CStringEquality<true>>(std::move(a), std::move(b));
+            return std::make_unique<CStringEquality<false>>(std::move(a), std::move(b));
+        }
+    }
     if constexpr (!std::is_same_v<T, bool>) {
         if (dynamic_cast<const CMacroBinaryOperationNode*>(&node))
             return WithArithmetic<T, CExpressionPtr>(
@@ -862,11 +1719,30 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
     const auto* target = dynamic_cast<const CMacroVariableNode*>(&node.Target());
     if (!target)
         return nullptr;
+    const bool add = dynamic_cast<const CMacroDripAssignmentNode*>(&node) != nullptr;
     const auto found = m_slots.find(target->Symbol());
-    if (found == m_slots.end() || node.Value().Type().code != found->second.code)
+    if (found == m_slots.end()) {
+        if (add)
+            return nullptr;
+        const CMacroSymbol& symbol = *target->Symbol();
+        if (const auto list = m_lists.find(&symbol); list != m_lists.end()) {
+            if (node.Value().Type().code != list->second.code)
+                return nullptr;
+            SListOperand to;
+            to.kind = SListOperand::EKind::kSlot;
+            to.slot = list->second.slot;
+            SListOperand value;
+            if (!ListOperand(node.Value(), value))
+                return nullptr;
+            return std::make_unique<CListAssignment>(std::move(to), std::move(value));
+        }
+        if (symbol.kind != MACRO_SYMBOL_GLOBAL)
+            return nullptr;
+        return GlobalAssignment(symbol, node.Value());
+    }
+    if (node.Value().Type().code != found->second.code)
         return nullptr;
     const std::uint32_t slot = found->second.slot;
-    const bool add = dynamic_cast<const CMacroDripAssignmentNode*>(&node) != nullptr;
     if (add && !(IsSlotType(node.Type()) && node.Type().code == found->second.code))
         return nullptr;
     const auto make = [&](auto type) -> CStatementPtr {
@@ -907,7 +1783,9 @@ CStatementPtr CCompiler::Block(const CMacroBlockNode& node)
             continue;
         if (!AddSlot(symbol))
             return nullptr;
-        block->m_locals.push_back(SlotOf(symbol));
+        bool inList = false;
+        const std::uint32_t slot = SlotOf(symbol, inList);
+        (inList ? block->m_listLocals : block->m_locals).push_back(slot);
     }
     for (const CMacroNodePtr& statement : node.Statements()) {
         CStatementPtr compiled = Statement(*statement);
@@ -924,6 +1802,14 @@ CStatementPtr CCompiler::Return(const CMacroReturnNode& node)
     if (!value)
         return std::make_unique<CReturnNothing<bool>>();
     const std::uint32_t code = node.Type().code;
+    if (!IsSlotType(value->Type())) {
+        if (code != MACRO_TYPE_VOID && code != value->Type().code)
+            return nullptr;
+        SListOperand operand;
+        if (!ListOperand(*value, operand))
+            return nullptr;
+        return std::make_unique<CListReturn>(std::move(operand), code, node);
+    }
     const auto make = [&](auto type, auto list) -> CStatementPtr {
         using T = decltype(type);
         using TList = decltype(list);
@@ -1009,6 +1895,22 @@ CStatementPtr CCompiler::Statement(const CMacroNode& node)
         return Loop(*doLoop, false);
     if (const auto* ret = dynamic_cast<const CMacroReturnNode*>(&node))
         return Return(*ret);
+    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+        std::unique_ptr<CCall> call = Call(node);
+        if (!call)
+            return nullptr;
+        const std::uint32_t code = node.Type().code;
+        if (code != MACRO_TYPE_VOID && !IsListCode(code))
+            return nullptr;
+        return std::make_unique<CCallStatement>(
+            std::move(*call), code == MACRO_TYPE_VOID ? -1 : std::int64_t{NewList(code)});
+    }
+    if (!IsSlotType(node.Type())) {
+        SListOperand value;
+        if (!ListOperand(node, value))
+            return nullptr;
+        return std::make_unique<CListStatement>(std::move(value));
+    }
     switch (node.Type().code) {
     case MACRO_TYPE_BOOL:
         return TypedStatement<bool>(node);
@@ -1021,25 +1923,131 @@ CStatementPtr CCompiler::Statement(const CMacroNode& node)
     }
 }
 
-// A parameter's list as its slot: false for one that holds more than one
-// value, which a slot cannot keep.
-template <class TList> bool BindParameter(const MList* list, SSlot& slot)
-{
-    const TList* typed = ExactList<TList>(list);
-    if (!typed || typed->Size() > 1)
-        return false;
-    slot.set = typed->Size() == 1;
-    if (slot.set)
-        SlotValue<std::remove_cvref_t<decltype(typed->Elements().front())>>(slot) =
-            typed->Elements().front();
-    return true;
-}
 }  // namespace MacroSlots
 
 using namespace MacroSlots;
 
+namespace {
+constexpr std::size_t kSlotsInPlace = 32;  // value slots kept on the native stack
+
+std::unique_ptr<MList> NewListOfCode(std::uint32_t code)
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return std::make_unique<BoolList>();
+    case MACRO_TYPE_INT:
+        return std::make_unique<IntList>();
+    case MACRO_TYPE_REAL:
+        return std::make_unique<RealList>();
+    case MACRO_TYPE_ENTITY:
+        return std::make_unique<EntityList>();
+    case MACRO_TYPE_STRING:
+        return std::make_unique<StringList>();
+    default:
+        return std::make_unique<PointList>();
+    }
+}
+
+// A run's value slots, each holding nothing: on the native stack unless
+// there are many. Only the body's own slots are made, since a call may
+// make them many times over.
+class CValueSlots
+{
+public:
+    explicit CValueSlots(std::uint32_t count)
+    {
+        static_assert(std::is_trivially_destructible_v<SSlot>);
+        if (count > kSlotsInPlace) {
+            m_onHeap = std::make_unique<SSlot[]>(count);
+            m_slots = m_onHeap.get();
+            return;
+        }
+        m_slots = reinterpret_cast<SSlot*>(m_inPlace);
+        for (std::uint32_t i = 0; i < count; ++i)
+            new (&m_slots[i]) SSlot();
+    }
+    SSlot* Slots() { return m_slots; }
+
+private:
+    alignas(SSlot) unsigned char m_inPlace[kSlotsInPlace * sizeof(SSlot)];
+    std::unique_ptr<SSlot[]> m_onHeap;
+    SSlot* m_slots;
+};
+
+}  // namespace
+
+// Gives a run's storage back on every way out.
+class CMacroSlotBody::CStorageScope
+{
+public:
+    explicit CStorageScope(const CMacroSlotBody& body) : m_body(body), m_storage(body.Acquire()) {}
+    ~CStorageScope() { m_body.Release(m_storage); }
+    CStorageScope(const CStorageScope&) = delete;
+    CStorageScope& operator=(const CStorageScope&) = delete;
+    MList** Lists() const { return m_storage ? m_storage->lists.data() : nullptr; }
+    SStorage* Storage() const { return m_storage; }
+
+private:
+    const CMacroSlotBody& m_body;
+    SStorage* m_storage;
+};
+
 CMacroSlotBody::CMacroSlotBody() = default;
-CMacroSlotBody::~CMacroSlotBody() = default;
+
+CMacroSlotBody::~CMacroSlotBody()
+{
+    for (SStorage* storage : m_idle)
+        delete storage;
+}
+
+SStorage* CMacroSlotBody::Acquire() const
+{
+    if (m_listCodes.empty())
+        return nullptr;
+    // A run that is not nested in another of the same body, on the one
+    // thread that uses the environment, takes the first storage.
+    if (m_first && !m_firstBusy.exchange(true, std::memory_order_acquire))
+        return m_first.get();
+    SStorage* storage = nullptr;
+    while (m_idleLock.test_and_set(std::memory_order_acquire)) {
+    }
+    if (!m_idle.empty()) {
+        storage = m_idle.back();
+        m_idle.pop_back();
+    }
+    m_idleLock.clear(std::memory_order_release);
+    if (storage)
+        return storage;
+    return MakeStorage().release();
+}
+
+std::unique_ptr<SStorage> CMacroSlotBody::MakeStorage() const
+{
+    auto made = std::make_unique<SStorage>();
+    for (const std::uint32_t code : m_listCodes) {
+        made->owned.push_back(NewListOfCode(code));
+        made->lists.push_back(made->owned.back().get());
+    }
+    return made;
+}
+
+void CMacroSlotBody::Release(SStorage* storage) const noexcept
+{
+    if (!storage)
+        return;
+    if (storage == m_first.get()) {
+        m_firstBusy.store(false, std::memory_order_release);
+        return;
+    }
+    while (m_idleLock.test_and_set(std::memory_order_acquire)) {
+    }
+    try {
+        m_idle.push_back(storage);
+    } catch (...) {
+        delete storage;
+    }
+    m_idleLock.clear(std::memory_order_release);
+}
 
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)
 {
@@ -1047,16 +2055,31 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
     if (!body)
         return nullptr;
     CCompiler compiler;
+    compiler.m_function = &function;
+    const bool returnsValue = function.Symbol().type.code != MACRO_TYPE_VOID;
     std::unique_ptr<CMacroSlotBody> compiled(new CMacroSlotBody());
+    static std::atomic<std::uint64_t> serials{0};
+    compiled->m_serial = ++serials;
+    compiled->m_returnsValue = returnsValue;
     for (const CMacroSymbol* parameter : function.Parameters()) {
         if (!compiler.AddSlot(*parameter))
             return nullptr;
+        bool inList = false;
+        compiled->m_parameterSlots.push_back(compiler.SlotOf(*parameter, inList));
+        compiled->m_parameterInList.push_back(inList);
         compiled->m_parameters.push_back(parameter);
     }
     // The locals of the function's own scope are new slots, holding nothing.
-    for (const auto& [name, symbol] : function.Locals())
-        if (symbol.kind != MACRO_SYMBOL_PARAMETER && !compiler.AddSlot(symbol))
+    for (const auto& [name, symbol] : function.Locals()) {
+        if (symbol.kind == MACRO_SYMBOL_PARAMETER)
+            continue;
+        if (!compiler.AddSlot(symbol))
             return nullptr;
+        bool inList = false;
+        const std::uint32_t slot = compiler.SlotOf(symbol, inList);
+        if (inList)
+            compiled->m_listLocals.push_back(slot);
+    }
     for (const CMacroNodePtr& statement : *body) {
         CStatementPtr run = compiler.Statement(*statement);
         if (!run)
@@ -1064,48 +2087,83 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
         compiled->m_statements.push_back(std::move(run));
     }
     compiled->m_slotCount = compiler.SlotCount();
+    compiled->m_listCodes = compiler.TakeListCodes();
+    if (!compiled->m_listCodes.empty())
+        compiled->m_first = compiled->MakeStorage();
     return compiled;
 }
 
-namespace {
-constexpr std::size_t kSlotsInPlace = 32;  // slots kept on the native stack
-}  // namespace
-
 bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
 {
-    std::array<SSlot, kSlotsInPlace> inPlace;
-    std::vector<SSlot> onHeap;
-    SSlot* slots = inPlace.data();
-    if (m_slotCount > kSlotsInPlace) {
-        onHeap.resize(m_slotCount);
-        slots = onHeap.data();
-    }
+    CValueSlots values(m_slotCount);
+    SSlot* slots = values.Slots();
+    CStorageScope storage(*this);
     // The call bound the parameters' copies at the base, in order, each
-    // entry naming its parameter.
+    // entry naming its parameter; a list slot works on the copy itself.
     CMacroValueStack& stack = context.Stack();
     for (std::size_t i = 0; i < m_parameters.size(); ++i) {
         const std::int64_t index = stack.Base() + static_cast<std::int64_t>(i);
         if (index >= stack.EntryCount() || stack.Entry(index).symbol != m_parameters[i])
             return false;
-        const MList* list = stack.Entry(index).list;
-        bool bound = false;
-        switch (m_parameters[i]->type.code) {
-        case MACRO_TYPE_BOOL:
-            bound = BindParameter<BoolList>(list, slots[i]);
-            break;
-        case MACRO_TYPE_INT:
-            bound = BindParameter<IntList>(list, slots[i]);
-            break;
-        default:
-            bound = BindParameter<RealList>(list, slots[i]);
-            break;
+        MList* list = stack.Entry(index).list;
+        const std::uint32_t slot = m_parameterSlots[i];
+        if (m_parameterInList[i]) {
+            if (!IsListOfCode(list, m_parameters[i]->type.code))
+                return false;
+            storage.Lists()[slot] = list;
+        } else if (!BindValue(m_parameters[i]->type.code, list, slots[slot])) {
+            return false;
         }
-        if (!bound)
+    }
+    // A void call's result index names whatever lies below its arguments.
+    const std::vector<std::int64_t>& results = stack.ResultIndices();
+    MList* result = nullptr;
+    if (m_returnsValue && !results.empty() && results.back() >= 0 &&
+        results.back() < stack.EntryCount())
+        result = stack.Entry(results.back()).list;
+    RunBody(context, storage.Lists(), slots, result);
+    return true;
+}
+
+bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
+                             MList* const* arguments, std::size_t count, MList* result) const
+{
+    if (count != m_parameters.size())
+        return false;
+    CValueSlots values(m_slotCount);
+    SSlot* slots = values.Slots();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code = m_parameters[i]->type.code;
+        if (m_parameterInList[i] ? !IsListOfCode(arguments[i], code)
+                                 : !BindValue(code, arguments[i], slots[m_parameterSlots[i]]))
             return false;
     }
-    SFrame frame{slots, context};
+    context.EnterCall(name);
+    const SCallDepth depth{context};
+    CStorageScope storage(*this);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_parameterInList[i])
+            continue;
+        const std::uint32_t slot = m_parameterSlots[i];
+        MList* copy = storage.Storage()->owned[slot].get();
+        storage.Lists()[slot] = copy;
+        CopyList(*copy, *arguments[i]);
+    }
+    // The value list the tree walk would give is fresh and empty: one that
+    // the body does not return into is emptied.
+    if (!RunBody(context, storage.Lists(), slots, result) && result)
+        result->Clear();
+    return true;
+}
+
+bool CMacroSlotBody::RunBody(CMacroRuntimeContext& context, MList** lists, SSlot* slots,
+                             MList* result) const
+{
+    for (const std::uint32_t slot : m_listLocals)
+        lists[slot]->Clear();
+    SFrame frame{slots, lists, context, result};
     for (const CStatementPtr& statement : m_statements)
         if (!statement->Run(frame))
             break;
-    return true;
+    return frame.returned;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Core/Exceptions.h"
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 #include "Macro/MacroSymbol.h"
@@ -199,6 +200,18 @@ public:
         if (m_cancel && m_cancel->load(std::memory_order_relaxed))
             ThrowCancelled();
     }
+
+    // What a call checks before its function runs, for code that runs a
+    // function without Invoke: the host's stop request and the depth limit,
+    // whose error names the function. LeaveCall ends what EnterCall counted.
+    void EnterCall(const char* functionName)
+    {
+        CheckCancelled();
+        if (m_callDepth >= kMaxCallDepth)
+            ThrowMacroRuntimeException(functionName, 0);
+        ++m_callDepth;
+    }
+    void LeaveCall() noexcept { --m_callDepth; }
 
     // Where the call being made stands in the macro source: set by each call
     // just before its function runs, so a built-in reads its own call's

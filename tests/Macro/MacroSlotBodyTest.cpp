@@ -22,8 +22,11 @@ std::string Outcome(SMacroFixture& fixture, char type, std::initializer_list<MLi
     ints.Add(7);
     RealList reals;
     BoolList bools;
-    MList* result = type == 'i' ? static_cast<MList*>(&ints)
-                                : (type == 'r' ? static_cast<MList*>(&reals) : &bools);
+    StringList strings;
+    MList* result = type == 'i'   ? static_cast<MList*>(&ints)
+                    : type == 'r' ? static_cast<MList*>(&reals)
+                    : type == 's' ? static_cast<MList*>(&strings)
+                                  : &bools;
     std::string text;
     const std::string failure = FailureText([&] {
         text = context.CallFunction("f", result, arguments) ? result->ToText() : "<false>";
@@ -41,7 +44,7 @@ struct SSlotCase
 };
 
 // Each body runs as it stands, which takes the slot form, and again with a
-// string local that keeps the function to the tree walk: both must answer
+// sorted list local, which keeps the function to the tree walk: both must answer
 // what the language answers.
 const SSlotCase kCases[] = {
     {"int", "int i = 0; int n = 0; while (i < 100) { n = n + i % 7; i = i + 1; } return n;",
@@ -91,8 +94,8 @@ TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
         for (const bool slots : {true, false}) {
             SCOPED_TRACE(std::string(c.body) + (slots ? " (slots)" : " (tree)"));
             SMacroFixture fixture;
-            const std::string source =
-                std::string(c.type) + " f()\n{\n" + (slots ? "" : "string s; ") + c.body + "\n}\n";
+            const std::string source = std::string(c.type) + " f()\n{\n" +
+                                       (slots ? "" : "sorted intList tree; ") + c.body + "\n}\n";
             ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
                 << ::testing::PrintToString(fixture.sink.lines);
             const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
@@ -100,6 +103,155 @@ TEST(CMacroSlotBody, AnswersAsTheTreeWalk)
             EXPECT_EQ(function->SlotBody() != nullptr, slots);
             EXPECT_EQ(Outcome(fixture, c.type[0], {}), c.outcome);
         }
+    }
+}
+
+// The constructs of the post programs: strings, points and entities kept in
+// lists, globals, and calls of functions and built-ins. Every function of a
+// source is written with "@" where its body starts: each case runs with the
+// mark dropped, which takes the slot form for every function, and again
+// with the mark a sorted list local, which keeps every function to the tree
+// walk.
+struct SWideCase
+{
+    const char* type;  // of f
+    const char* source;
+    const char* outcome;
+};
+
+const SWideCase kWideCases[] = {
+    // Strings kept from call to call: longer and shorter than before, and
+    // a local that is empty again at each entry.
+    {"string",
+     "string Pad(string s, int n) {@ string t = s; while (StringLength(t) < n) t = t + \".\";"
+     " return t; }\n"
+     "string f() {@ string a = Pad(\"ab\", 5); string b = Pad(\"abcdefghijklmnopqrstuvwxyz\", 3);"
+     " return a + \"|\" + b + \"|\" + Pad(\"\", 2) + \"|\" + Pad(\"x\", 0); }",
+     "[s: ab...|abcdefghijklmnopqrstuvwxyz|..|x]"},
+    // A body too long to be taken into its caller runs as a call of its own.
+    {"string",
+     "string Long(string s, int n) {@ string t = s; int i = 0; while (i < n) { t = t + s;"
+     " i = i + 1; } if (n == 0) return \"none\"; return t; }\n"
+     "string f() {@ return Long(\"ab\", 2) + Long(\"x\", 0) + Long(\"yz\", 1); }",
+     "[s: abababnoneyzyz]"},
+    {"string",
+     "string Last(bool b) {@ string s; if (b) s = \"a value longer than a short string\";"
+     " return s; }\n"
+     "string f() {@ int i = 0; while (i < 3) { string s = Last(i == 0); if (i == 2) return s;"
+     " i = i + 1; } return \"?\"; }",
+     "[s: ]"},
+    {"string",
+     "string None(bool b) {@ if (b) return \"x\"; }\n"
+     "string f() {@ string s = None(true) + None(true); return s + None(false); }",
+     "A runtime error occured while executing , line 0."},
+    {"int", "int f() {@ string s; return StringLength(s); }",
+     "A runtime error occured while executing , line 0."},
+    // Points as parameters, results and built-in arguments.
+    {"real",
+     "point Shift(point p, real d) {@ real x = GetXPosition(p) + d;"
+     " return MakePoint(x, GetYPosition(p), GetZPosition(p)); }\n"
+     "real f() {@ point p = MakePoint(1, 2, 3); point q = Shift(p, 0.5); q = Shift(q, 0.25);"
+     " return GetXPosition(q) * 10 + GetXPosition(p) + GetZPosition(q) / 4; }",
+     "[r: 19.25]"},
+    // Globals: read when their operator applies, written in place, shadowed
+    // by a parameter of the same name.
+    {"int",
+     "int g = 1;\nint Bump() {@ g = 10; return 0; }\n"
+     "int f() {@ int a = g + Bump(); g = 1; bool b = g == Bump() + 10; g = 1;"
+     " int c = g * 1 + Bump(); return a * 100 + c * 10 + b; }",
+     "[i: 1011]"},
+    {"string",
+     "string gs = \"global\";\nint gi;\n"
+     "string Echo(string gs) {@ gs = gs + \"!\"; return gs; }\n"
+     "string f() {@ string a = Echo(\"local\"); gi = StringLength(gs); return a + gs + "
+     "IntToString(gi); }",
+     "[s: local!global6]"},
+    {"int", "int gi;\nint f() {@ return gi + 1; }",
+     "A runtime error occured while executing , line 0."},
+    // By value a callee's writes stay its own; by reference they reach the
+    // caller's variable, also one kept in a value slot.
+    {"string",
+     "int Bump(int n, string s) {@ n = n + 1; s = s + \"x\"; return n + StringLength(s); }\n"
+     "void Inc(int& n, string& s) { n = n + 1; s = s + \"y\"; }\n"
+     "string f() {@ int n = 1; string s = \"ab\"; int k = Bump(n, s); Inc(n, s); Inc(n, s);"
+     " return IntToString(n) + s + IntToString(k); }",
+     "[s: 3abyy5]"},
+    // An argument that is a variable is read when the callee binds it: a
+    // later argument that changes it has run by then.
+    {"int",
+     "int Set(int& n) { n = 10; return 0; }\nint Sum(int a, int b) {@ return a + b; }\n"
+     "int f() {@ int x = 1; int y = Sum(x, Set(x)); x = 1; return y * 100 + x + Set(x); }",
+     "[i: 1001]"},
+    // Errors name the line of the function they happen in; the depth limit
+    // names the function.
+    {"int", "int Div(int a, int b) {@\nreturn a / b;\n}\nint f() {@\nreturn Div(1, 0);\n}",
+     "A runtime error occured while executing t, line 2."},
+    {"string",
+     "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
+     "A runtime error occured while executing Rec, line 0."},
+    {"int",
+     "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
+     "int f() {@ return Deep(900); }",
+     "[i: 900]"},
+};
+
+TEST(CMacroSlotBody, WiderFormAnswersAsTheTreeWalk)
+{
+    for (const SWideCase& c : kWideCases) {
+        for (const bool slots : {true, false}) {
+            SCOPED_TRACE(std::string(c.source) + (slots ? " (slots)" : " (tree)"));
+            SMacroFixture fixture;
+            std::string source;
+            for (const char* at = c.source; *at; ++at)
+                source += *at == '@' ? (slots ? "" : "sorted intList tree; ") : std::string(1, *at);
+            ASSERT_TRUE(fixture.environment.CompileString(source, "t"))
+                << ::testing::PrintToString(fixture.sink.lines);
+            ASSERT_TRUE(fixture.sink.lines.empty()) << ::testing::PrintToString(fixture.sink.lines);
+            const CMacroFunction* function = fixture.environment.FindFunctionByName("f");
+            ASSERT_TRUE(function && function->IsCompiled());
+            EXPECT_EQ(function->SlotBody() != nullptr, slots);
+            EXPECT_EQ(Outcome(fixture, c.type[0], {}), c.outcome);
+        }
+    }
+}
+
+// A function defined anew after a first call, as the code-running built-ins
+// do, is the one the next call runs, whichever form either has; so is a
+// global the run has no list for, which fails as it does on the tree walk.
+TEST(CMacroSlotBody, CallsFollowFunctionsDefinedAnew)
+{
+    for (const bool slots : {true, false}) {
+        SCOPED_TRACE(slots ? "slots" : "tree");
+        SMacroFixture fixture;
+        const std::string mark = slots ? "" : "sorted intList tree; ";
+        ASSERT_TRUE(fixture.environment.CompileString(
+            "string F(string s) {" + mark +
+                " return s + \"1\"; }\n"
+                "string G() {" +
+                mark + " string s = F(\"a\"); return s + F(\"b\"); }\n",
+            "t"));
+        CMacroRuntimeContext context(fixture.environment);
+        StringList result;
+        EXPECT_TRUE(context.CallFunction("G", &result, {}));
+        EXPECT_EQ(result.ToText(), "[s: a1b1]");
+        ASSERT_TRUE(fixture.environment.RemoveFunction("F"));
+        // The new F keeps to the tree walk whatever G's form.
+        ASSERT_TRUE(fixture.environment.CompileString(
+            "string F(string s) { sorted intList tree; return s + \"22\"; }", "u"));
+        EXPECT_TRUE(context.CallFunction("G", &result, {}));
+        EXPECT_EQ(result.ToText(), "[s: a22b22]");
+        ASSERT_TRUE(fixture.environment.RemoveFunction("F"));
+        // One of another signature gets a copy its class cannot take.
+        ASSERT_TRUE(fixture.environment.CompileString("int F(int n) { return n; }", "v"));
+        EXPECT_EQ(FailureText([&] { context.CallFunction("G", &result, {}); }),
+                  "Record is not of the expected type. [exception thrown from Core\\ValueList, "
+                  "line 112.]");
+        ASSERT_TRUE(fixture.environment.CompileString(
+            "int late = 4;\nint H() {" + mark + " return late; }", "w"));
+        IntList value;
+        EXPECT_EQ(FailureText([&] { context.CallFunction("H", &value, {}); }),
+                  "A runtime error occured while executing , line 0.");
+        EXPECT_EQ(context.Stack().EntryCount(), 0);
     }
 }
 
