@@ -69,12 +69,19 @@ template <class M> void VisitAroundSubject(ToolBoxSet& set, M& measure)
 // and passes over every column and cell that lies farther than the nearest
 // segment found so far: the segment nearer than that crosses a cell at most
 // that far. The slack covers the rounding of the cells' bounds.
+constexpr double kCellSlack = 0.0001;  // mm
+
+// How far the nearest-distance walk reads about its point for a distance.
+double NearestCellReach(double distance)
+{
+    return distance * kMeasureReachSlack + kCellSlack;
+}
+
 void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
 {
     const Cxy<double> p{m.point.x, m.point.y};
-    constexpr double kCellSlack = 0.0001;  // mm
     const auto reachSquared = [&m] {
-        const double reach = m.dist * kMeasureReachSlack + kCellSlack;
+        const double reach = NearestCellReach(m.dist);
         return reach * reach;
     };
     // A segment whose heights all lie farther from the point's than the
@@ -206,8 +213,14 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
     RequireFinite(p, r);
     RequireFinite({zfac});
     MeasurePointDistance3D m(p, r, zfac);
-    if (set.built && r >= 0)
+    if (set.built && r >= 0) {
+        // Most probes of an offset's rescan have nothing within the radius:
+        // the cell's bounds tell so before any cell is walked.
+        set.BuildNearReach(NearestCellReach(r));
+        if (set.NothingWithin(p, NearestCellReach(r), zfac))
+            return r;
         VisitNearestCells(set, m);
+    }
     else
         VisitToolBoxSet(set, m);
     return m.dist;
