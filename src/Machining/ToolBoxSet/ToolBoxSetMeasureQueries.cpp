@@ -190,8 +190,12 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m)
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
 {
     const float margin = DistanceMargin(std::max(m.r, 0.0));
+    // The walk ends once the intervals hold the whole subject.
     if (!set.SortsLinesByKey() || m.zfac != 1) {
-        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin);
+        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
+            VisitCellEntries(set, cell, m);
+            return !m.Covered();
+        });
         return;
     }
     // The measure passes over a segment outside its box, heights included.
@@ -199,6 +203,7 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
     VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
         VisitSortedCellLines(
             set, cell, m, [&m] { return m.low.z; }, [&m] { return m.high.z; });
+        return !m.Covered();
     });
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
