@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "Core/Quaternion.h"
+#include "Geometry/Segment3D.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
@@ -213,11 +214,13 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
                       static_cast<float>(std::max(m.r, 0.0) + m.bulge) + kReach);
 }
 
-double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac)
+double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac,
+                                SNearestSegment* nearest)
 {
     RequireFinite(p, r);
     RequireFinite({zfac});
     MeasurePointDistance3D m(p, r, zfac);
+    m.nearest = nearest;
     if (set.built && r >= 0) {
         // Most probes of an offset's rescan have nothing within the radius:
         // the cell's bounds tell so before any cell is walked.
@@ -232,19 +235,32 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
 }
 
 double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
-                                      ToolBoxSet& set, double zfac)
+                                      ToolBoxSet& set, double zfac, SNearestSegment* nearest)
 {
     RequireFinite(p, r);
     RequireFinite({zfac, bound});
     // Offer takes only what is nearer than the start, so the nearest found
     // within the bound is the nearest within r, and its distance the same.
-    if (set.built && bound >= 0 && bound < r) {
+    if (set.built && bound >= 0 && bound < r &&
+        !set.NothingWithin(p, NearestCellReach(bound), zfac)) {
         MeasurePointDistance3D m(p, bound, zfac);
+        m.nearest = nearest;
         VisitNearestCells(set, m);
         if (m.dist < bound)
             return m.dist;
     }
-    return NearestSegmentDistance3D(p, r, set, zfac);
+    return NearestSegmentDistance3D(p, r, set, zfac, nearest);
+}
+
+double NearestSegmentBound(const SNearestSegment& segment, const Cxyz<double>& p, double zfac)
+{
+    // The relative and the absolute slack outgrow the root's rounding.
+    constexpr double kRelative = 1e-9, kAbsolute = 1e-9;  // mm
+    const MZfac scale{zfac};
+    const Cxyz<double> q{p.x, p.y, scale.Scale(p.z)};
+    const double d2 =
+        ClosestPointOnSegmentClamped(MakeSegment3D(segment.start, segment.end), q).distanceSquared;
+    return std::sqrt(d2) * (1 + kRelative) + kAbsolute;
 }
 
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,
