@@ -30,8 +30,7 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
         const double r = settings.searchRadius;
         // The next sample lies a step from the last, most often nearest the
         // same segment: the walk starts at that segment's distance.
-        const double bound =
-            hint.known ? NearestSegmentBound(hint, q, settings.heightScale) : r;
+        const double bound = hint.known ? NearestSegmentBound(hint, q, settings.heightScale) : r;
         const double d =
             NearestSegmentDistance3DWithin(q, r, bound, reference, settings.heightScale, &hint);
         p.value = static_cast<float>(d - settings.offset);

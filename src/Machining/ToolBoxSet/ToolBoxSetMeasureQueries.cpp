@@ -228,8 +228,7 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
         if (set.NothingWithin(p, NearestCellReach(r), zfac))
             return r;
         VisitNearestCells(set, m);
-    }
-    else
+    } else
         VisitToolBoxSet(set, m);
     return m.dist;
 }
