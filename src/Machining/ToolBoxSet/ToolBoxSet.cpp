@@ -148,6 +148,7 @@ void ToolBoxSet::BuildNearReach(double cap)
         return;
     constexpr float kFar = std::numeric_limits<float>::max();
     nearReach.assign(cellLines.size(), SNearReach{kFar, kFar, -kFar});
+    lineBounds.assign(cellLines.size(), SLineBounds{{kFar, kFar, kFar}, {-kFar, -kFar, -kFar}});
     nearReachCap = cap;
     const std::int32_t nx = grid.nx, ny = grid.ny;
     for (std::size_t i = 0; i < cellLines.size(); ++i) {
@@ -162,6 +163,7 @@ void ToolBoxSet::BuildNearReach(double cap)
                 low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)};
                 high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z)};
             }
+        lineBounds[i] = {low, high};
         const SCellSpan columns =
             ClampedCellSpan(grid.CellX(double(low.x) - cap), grid.CellX(double(high.x) + cap), nx);
         const SCellSpan rows =
@@ -211,6 +213,20 @@ bool ToolBoxSet::NothingWithin(const Cxyz<double>& p, double reach, double zfac)
     const double b = zfac == 1 ? double(cell.zHigh) : double(cell.zHigh) * zfac;
     const double z = zfac == 1 ? p.z : p.z * zfac;
     return z < std::min(a, b) - reach || z > std::max(a, b) + reach;
+}
+
+bool ToolBoxSet::LinesBeyond(std::size_t cell, const Cxyz<double>& p, double reach,
+                             double zfac) const
+{
+    if (lineBounds.size() != cellLines.size())
+        return false;
+    const SLineBounds& box = lineBounds[cell];
+    const double a = zfac == 1 ? double(box.low.z) : double(box.low.z) * zfac;
+    const double b = zfac == 1 ? double(box.high.z) : double(box.high.z) * zfac;
+    const double dx = std::max({0.0, double(box.low.x) - p.x, p.x - double(box.high.x)});
+    const double dy = std::max({0.0, double(box.low.y) - p.y, p.y - double(box.high.y)});
+    const double dz = std::max({0.0, std::min(a, b) - p.z, p.z - std::max(a, b)});
+    return dx * dx + dy * dy + dz * dz > reach * reach;
 }
 
 void ToolBoxSet::BuildRowSkipTables()
@@ -358,6 +374,7 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     cellLines.assign(cells, CellRange<LineEntry>());
     lineKeyReach.clear();
     nearReach.clear();
+    lineBounds.clear();
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
     ArcEntry* nextArc = arcEntries.data();

@@ -189,6 +189,10 @@ public:
     // from p, heights scaled by zfac, as nearReach tells in one read: false
     // when it cannot tell (p outside the grid, reach past the cap).
     bool NothingWithin(const Cxyz<double>& p, double reach, double zfac) const;
+    // Whether the line segments of a cell all lie farther than reach from
+    // p (its height already scaled by zfac), by the cell's lineBounds; false
+    // when they are not built.
+    bool LinesBeyond(std::size_t cell, const Cxyz<double>& p, double reach, double zfac) const;
 
     // The farthest point of the set's segments from the measure's point,
     // over every element (the farthest point lies in no particular cell).
@@ -263,6 +267,13 @@ public:
     };
     TArray<SNearReach> nearReach;
     double nearReachCap = -1;  // mm
+    // Built with nearReach: per cell, the box of its line segments, whole
+    // (empty, low above high, for a cell without lines).
+    struct SLineBounds
+    {
+        Point3f low, high;
+    };
+    TArray<SLineBounds> lineBounds;
 
 private:
     template <class Entry>

@@ -93,6 +93,11 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         set.BuildLineKeyReach();
     const auto reach = [&m] { return m.dist * kMeasureReachSlack; };
     const auto visitCell = [&](std::int32_t cell) {
+        // The cell's box of segments, farther than the nearest found so far,
+        // holds nothing to read.
+        if (set.LinesBeyond(static_cast<std::size_t>(cell), m.point, NearestCellReach(m.dist),
+                            m.zfac))
+            return;
         if (sorted)
             VisitSortedCellLines(
                 set, cell, m, [&] { return m.point.z - reach(); },
