@@ -15,30 +15,11 @@ bool SameSample(const BetweenScanPoint& a, const BetweenScanPoint& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// The last distance measured and where: the next sample, a step away,
-// lies within that distance and the step of the same nearest segment.
-struct SNearestHint
-{
-    bool known = false;
-    Cxyz<double> point;
-    double dist = 0;
-};
-
-// The bound the hint gives at p, in the measure's scaled heights; the
-// slack covers the rounding of the distances compared.
-double HintBound(const SNearestHint& hint, const Cxyz<double>& p, double heightScale)
-{
-    constexpr double kSlack = 1e-6;  // mm
-    const double dz = (p.z - hint.point.z) * (heightScale == 1.0 ? 1.0 : std::fabs(heightScale));
-    const double dx = p.x - hint.point.x, dy = p.y - hint.point.y;
-    return hint.dist + std::sqrt(dx * dx + dy * dy + dz * dz) + kSlack;
-}
-
 // The new value of a sample against the reference, without a new drop; a
 // point already inside stays inside, and one that is no number never
 // becomes so.
 void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxSet& reference,
-               SNearestHint& hint)
+               SNearestSegment& hint)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
         p.value = std::nanf("");
@@ -47,12 +28,11 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
     if (settings.offset != -1) {
         const Cxyz<double> q{p.x, p.y, p.z};
         const double r = settings.searchRadius;
+        // The next sample lies a step from the last, most often nearest the
+        // same segment: the walk starts at that segment's distance.
+        const double bound = hint.known ? NearestSegmentBound(hint, q, settings.heightScale) : r;
         const double d =
-            hint.known
-                ? NearestSegmentDistance3DWithin(q, r, HintBound(hint, q, settings.heightScale),
-                                                 reference, settings.heightScale)
-                : NearestSegmentDistance3D(q, r, reference, settings.heightScale);
-        hint = {true, q, d};
+            NearestSegmentDistance3DWithin(q, r, bound, reference, settings.heightScale, &hint);
         p.value = static_cast<float>(d - settings.offset);
     } else {
         p.value = static_cast<float>(
@@ -65,7 +45,7 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
 // Every sample of the series measured once: a point that repeats the last
 // one of the piece before takes its value and flag.
 void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
-                          ToolBoxSet& reference, SNearestHint& hint)
+                          ToolBoxSet& reference, SNearestSegment& hint)
 {
     const BetweenScanPoint* before = nullptr;
     for (BetweenScanPieces& piece : series) {
@@ -128,7 +108,7 @@ void PlungeScanClassConstStep::RescanFill(std::int32_t r, LiveWorkUnit* progress
 void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSettings& settings,
                                              ToolBoxSet& reference)
 {
-    SNearestHint hint;
+    SNearestSegment hint;
     for (PathCell& cell : rows[static_cast<std::size_t>(r)]) {
         if (cell.cornerComputed)
             Remeasure(cell.corner, settings, reference, hint);

@@ -251,6 +251,8 @@ MeasureRadSegs3D::MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>
 void MeasureRadSegs3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
                             const SSegmentTag& tag)
 {
+    if (!intervals || Covered())
+        return;
     Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
     a.z = Scale(a.z);
     b.z = Scale(b.z);
@@ -258,7 +260,7 @@ void MeasureRadSegs3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
         std::min(a.y, b.y) > high.y || std::max(a.z, b.z) < low.z || std::min(a.z, b.z) > high.z)
         return;
     const Segment3D segment = MakeSegment3D(a, b);
-    if (segment.LengthSquared() == 0 || !intervals)
+    if (segment.LengthSquared() == 0)
         return;
     if (const auto interval =
             SegmentCapsuleInterval(MakeSegment3D(start0, end0), segment, r, tag.joinsPrevious))

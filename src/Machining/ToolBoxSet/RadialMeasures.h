@@ -84,6 +84,13 @@ struct MeasureRadSegs3D : MeasureBase, MZfac
     MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>& end, double r, double zScale,
                      IntervalList* intervals);
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
+    // Whether the intervals already hold the whole subject: every interval
+    // a segment gives lies within it, so no segment can change them.
+    bool Covered() const
+    {
+        return intervals && intervals->size() == 1 && (*intervals)[0].low <= 0 &&
+               (*intervals)[0].high >= 1;
+    }
     Cxyz<double> start0, end0;  // Z scaled
     double r;
     IntervalList* intervals;

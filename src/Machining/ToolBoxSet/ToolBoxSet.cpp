@@ -142,6 +142,93 @@ void ToolBoxSet::BuildLineKeyReach()
     }
 }
 
+void ToolBoxSet::BuildNearReach(double cap)
+{
+    if (!built || !(cap >= 0) || (nearReach.size() == cellLines.size() && cap <= nearReachCap))
+        return;
+    constexpr float kFar = std::numeric_limits<float>::max();
+    nearReach.assign(cellLines.size(), SNearReach{kFar, kFar, -kFar});
+    lineBounds.assign(cellLines.size(), SLineBounds{{kFar, kFar, kFar}, {-kFar, -kFar, -kFar}});
+    nearReachCap = cap;
+    const std::int32_t nx = grid.nx, ny = grid.ny;
+    for (std::size_t i = 0; i < cellLines.size(); ++i) {
+        const CellRange<LineEntry>& lines = cellLines[i];
+        if (lines.empty())
+            continue;
+        // The whole segments' box, not the cell's share of them: the
+        // nearest point of a segment may lie in another cell.
+        Point3f low = lines.begin->points[0], high = low;
+        for (const LineEntry* e = lines.begin; e != lines.end; ++e)
+            for (const Point3f& q : {e->points[0], e->points[1]}) {
+                low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)};
+                high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z)};
+            }
+        lineBounds[i] = {low, high};
+        const SCellSpan columns =
+            ClampedCellSpan(grid.CellX(double(low.x) - cap), grid.CellX(double(high.x) + cap), nx);
+        const SCellSpan rows =
+            ClampedCellSpan(grid.CellY(double(low.y) - cap), grid.CellY(double(high.y) + cap), ny);
+        for (std::int32_t row = rows.first; row < rows.first + rows.count; ++row)
+            for (std::int32_t column = columns.first; column < columns.first + columns.count;
+                 ++column) {
+                const double x0 = grid.xBounds[static_cast<std::size_t>(column)];
+                const double x1 = grid.xBounds[static_cast<std::size_t>(column) + 1];
+                const double y0 = grid.yBounds[static_cast<std::size_t>(row)];
+                const double y1 = grid.yBounds[static_cast<std::size_t>(row) + 1];
+                const double dx = std::max({0.0, double(low.x) - x1, x0 - double(high.x)});
+                const double dy = std::max({0.0, double(low.y) - y1, y0 - double(high.y)});
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d > cap)
+                    continue;
+                // Rounded down, so that it never passes for more than it is.
+                float near = static_cast<float>(d);
+                if (double(near) > d)
+                    near = std::nextafter(near, 0.0f);
+                SNearReach& cell = nearReach[static_cast<std::size_t>(row) * nx + column];
+                cell.xy = std::min(cell.xy, near);
+                cell.zLow = std::min(cell.zLow, low.z);
+                cell.zHigh = std::max(cell.zHigh, high.z);
+            }
+    }
+}
+
+bool ToolBoxSet::NothingWithin(const Cxyz<double>& p, double reach, double zfac) const
+{
+    if (nearReach.size() != cellLines.size() || !(reach <= nearReachCap))
+        return false;
+    const std::int32_t column = grid.CellX(p.x), row = grid.CellY(p.y);
+    if (column < 0 || column >= grid.nx || row < 0 || row >= grid.ny)
+        return false;
+    // The bounds below hold for the cell's whole rectangle.
+    const auto c = static_cast<std::size_t>(column), r = static_cast<std::size_t>(row);
+    if (!(p.x >= grid.xBounds[c] && p.x <= grid.xBounds[c + 1] && p.y >= grid.yBounds[r] &&
+          p.y <= grid.yBounds[r + 1]))
+        return false;
+    const SNearReach& cell = nearReach[r * static_cast<std::size_t>(grid.nx) + c];
+    if (double(cell.xy) > reach)
+        return true;
+    // Heights are compared as the measure scales them; a scale turns the
+    // range over when negative.
+    const double a = zfac == 1 ? double(cell.zLow) : double(cell.zLow) * zfac;
+    const double b = zfac == 1 ? double(cell.zHigh) : double(cell.zHigh) * zfac;
+    const double z = zfac == 1 ? p.z : p.z * zfac;
+    return z < std::min(a, b) - reach || z > std::max(a, b) + reach;
+}
+
+bool ToolBoxSet::LinesBeyond(std::size_t cell, const Cxyz<double>& p, double reach,
+                             double zfac) const
+{
+    if (lineBounds.size() != cellLines.size())
+        return false;
+    const SLineBounds& box = lineBounds[cell];
+    const double a = zfac == 1 ? double(box.low.z) : double(box.low.z) * zfac;
+    const double b = zfac == 1 ? double(box.high.z) : double(box.high.z) * zfac;
+    const double dx = std::max({0.0, double(box.low.x) - p.x, p.x - double(box.high.x)});
+    const double dy = std::max({0.0, double(box.low.y) - p.y, p.y - double(box.high.y)});
+    const double dz = std::max({0.0, std::min(a, b) - p.z, p.z - std::max(a, b)});
+    return dx * dx + dy * dy + dz * dz > reach * reach;
+}
+
 void ToolBoxSet::BuildRowSkipTables()
 {
     const std::int32_t nx = grid.nx, ny = grid.ny;
@@ -286,6 +373,8 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
     lineKeyReach.clear();
+    nearReach.clear();
+    lineBounds.clear();
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
     ArcEntry* nextArc = arcEntries.data();

@@ -182,6 +182,17 @@ public:
     // Fills lineKeyReach once the set is built; again after the cells are
     // laid out anew.
     void BuildLineKeyReach();
+    // Fills nearReach for reaches up to cap once the set is built; again
+    // after the cells are laid out anew or for a larger cap.
+    void BuildNearReach(double cap);
+    // Whether every line segment the cells hold lies farther than reach
+    // from p, heights scaled by zfac, as nearReach tells in one read: false
+    // when it cannot tell (p outside the grid, reach past the cap).
+    bool NothingWithin(const Cxyz<double>& p, double reach, double zfac) const;
+    // Whether the line segments of a cell all lie farther than reach from
+    // p (its height already scaled by zfac), by the cell's lineBounds; false
+    // when they are not built.
+    bool LinesBeyond(std::size_t cell, const Cxyz<double>& p, double reach, double zfac) const;
 
     // The farthest point of the set's segments from the measure's point,
     // over every element (the farthest point lies in no particular cell).
@@ -244,6 +255,25 @@ public:
     // per cell, how far its line entries' whole segments reach below and
     // above their keys at most.
     TArray<std::pair<float, float>> lineKeyReach;
+    // Built on first need by the nearest-distance measure, whose probes
+    // mostly find nothing within their radius: per cell, how near in XY
+    // the boxes of the line segments of any cell come to it at least (more
+    // than nearReachCap when none comes within the cap), and the least and
+    // the largest height of the boxes that come within the cap.
+    struct SNearReach
+    {
+        float xy;
+        float zLow, zHigh;
+    };
+    TArray<SNearReach> nearReach;
+    double nearReachCap = -1;  // mm
+    // Built with nearReach: per cell, the box of its line segments, whole
+    // (empty, low above high, for a cell without lines).
+    struct SLineBounds
+    {
+        Point3f low, high;
+    };
+    TArray<SLineBounds> lineBounds;
 
 private:
     template <class Entry>

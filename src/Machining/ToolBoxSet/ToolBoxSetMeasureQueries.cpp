@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "Core/Quaternion.h"
+#include "Geometry/Segment3D.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
@@ -69,12 +70,19 @@ template <class M> void VisitAroundSubject(ToolBoxSet& set, M& measure)
 // and passes over every column and cell that lies farther than the nearest
 // segment found so far: the segment nearer than that crosses a cell at most
 // that far. The slack covers the rounding of the cells' bounds.
+constexpr double kCellSlack = 0.0001;  // mm
+
+// How far the nearest-distance walk reads about its point for a distance.
+double NearestCellReach(double distance)
+{
+    return distance * kMeasureReachSlack + kCellSlack;
+}
+
 void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
 {
     const Cxy<double> p{m.point.x, m.point.y};
-    constexpr double kCellSlack = 0.0001;  // mm
     const auto reachSquared = [&m] {
-        const double reach = m.dist * kMeasureReachSlack + kCellSlack;
+        const double reach = NearestCellReach(m.dist);
         return reach * reach;
     };
     // A segment whose heights all lie farther from the point's than the
@@ -85,6 +93,11 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
         set.BuildLineKeyReach();
     const auto reach = [&m] { return m.dist * kMeasureReachSlack; };
     const auto visitCell = [&](std::int32_t cell) {
+        // The cell's box of segments, farther than the nearest found so far,
+        // holds nothing to read.
+        if (set.LinesBeyond(static_cast<std::size_t>(cell), m.point, NearestCellReach(m.dist),
+                            m.zfac))
+            return;
         if (sorted)
             VisitSortedCellLines(
                 set, cell, m, [&] { return m.point.z - reach(); },
@@ -183,8 +196,12 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m)
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
 {
     const float margin = DistanceMargin(std::max(m.r, 0.0));
+    // The walk ends once the intervals hold the whole subject.
     if (!set.SortsLinesByKey() || m.zfac != 1) {
-        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin);
+        VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
+            VisitCellEntries(set, cell, m);
+            return !m.Covered();
+        });
         return;
     }
     // The measure passes over a segment outside its box, heights included.
@@ -192,6 +209,7 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
     VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
         VisitSortedCellLines(
             set, cell, m, [&m] { return m.low.z; }, [&m] { return m.high.z; });
+        return !m.Covered();
     });
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
@@ -201,32 +219,52 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
                       static_cast<float>(std::max(m.r, 0.0) + m.bulge) + kReach);
 }
 
-double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac)
+double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac,
+                                SNearestSegment* nearest)
 {
     RequireFinite(p, r);
     RequireFinite({zfac});
     MeasurePointDistance3D m(p, r, zfac);
-    if (set.built && r >= 0)
+    m.nearest = nearest;
+    if (set.built && r >= 0) {
+        // Most probes of an offset's rescan have nothing within the radius:
+        // the cell's bounds tell so before any cell is walked.
+        set.BuildNearReach(NearestCellReach(r));
+        if (set.NothingWithin(p, NearestCellReach(r), zfac))
+            return r;
         VisitNearestCells(set, m);
-    else
+    } else
         VisitToolBoxSet(set, m);
     return m.dist;
 }
 
 double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
-                                      ToolBoxSet& set, double zfac)
+                                      ToolBoxSet& set, double zfac, SNearestSegment* nearest)
 {
     RequireFinite(p, r);
     RequireFinite({zfac, bound});
     // Offer takes only what is nearer than the start, so the nearest found
     // within the bound is the nearest within r, and its distance the same.
-    if (set.built && bound >= 0 && bound < r) {
+    if (set.built && bound >= 0 && bound < r &&
+        !set.NothingWithin(p, NearestCellReach(bound), zfac)) {
         MeasurePointDistance3D m(p, bound, zfac);
+        m.nearest = nearest;
         VisitNearestCells(set, m);
         if (m.dist < bound)
             return m.dist;
     }
-    return NearestSegmentDistance3D(p, r, set, zfac);
+    return NearestSegmentDistance3D(p, r, set, zfac, nearest);
+}
+
+double NearestSegmentBound(const SNearestSegment& segment, const Cxyz<double>& p, double zfac)
+{
+    // The relative and the absolute slack outgrow the root's rounding.
+    constexpr double kRelative = 1e-9, kAbsolute = 1e-9;  // mm
+    const MZfac scale{zfac};
+    const Cxyz<double> q{p.x, p.y, scale.Scale(p.z)};
+    const double d2 =
+        ClosestPointOnSegmentClamped(MakeSegment3D(segment.start, segment.end), q).distanceSquared;
+    return std::sqrt(d2) * (1 + kRelative) + kAbsolute;
 }
 
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,

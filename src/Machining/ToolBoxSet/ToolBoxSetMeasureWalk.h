@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "Geometry/Cxy.h"
@@ -15,7 +16,8 @@
 // element to the visitor instead, with no stamp taken. A margin of
 // CBoxGrid::kEverything reads every cell; one that is not a number, or a
 // footprint that is not, reads none.
-// visitCell(cell) reads one cell's entries.
+// visitCell(cell) reads one cell's entries; when it answers a bool, false
+// ends the walk (a measure whose answer can change no more).
 template <class V, class VisitCell>
 void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double> to, float margin,
                        VisitCell&& visitCell)
@@ -48,11 +50,14 @@ void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double
     }
     ForEachMiddleOut(columns.first, columns.count, [&](std::int32_t column) {
         const SCellSpan rows = grid.RowsOfSweptSegment(column, p0, p1, d, e, m);
-        ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
-            visitCell(row * grid.nx + column);
-            return true;
+        return ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
+            if constexpr (std::is_void_v<decltype(visitCell(std::int32_t{}))>) {
+                visitCell(row * grid.nx + column);
+                return true;
+            } else {
+                return static_cast<bool>(visitCell(row * grid.nx + column));
+            }
         });
-        return true;
     });
 }
 

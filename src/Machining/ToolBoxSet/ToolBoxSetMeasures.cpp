@@ -281,7 +281,8 @@ void MeasurePointDistance3D::Line(const Cxyz<double>& start, const Cxyz<double>&
     const double reach = (dist < 0 ? std::sqrt(distSq) : dist) * kMeasureReachSlack;
     if (point.z < std::min(a.z, b.z) - reach || point.z > std::max(a.z, b.z) + reach)
         return;
-    Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared);
+    if (Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared) && nearest)
+        *nearest = {true, a, b};
 }
 
 bool MeasurePointDistance3D::AcceptsFrag(const FloatBox& box) const

@@ -104,12 +104,21 @@ double ArcBulge(const ArcSpan2D& arc);
 ArcSpan2D FlatArcOf(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                     const Cxyz<double>& end);
 
+// The segment a nearest-distance query found nearest, as the measure took
+// it: its ends rounded to single precision, their heights scaled.
+struct SNearestSegment
+{
+    bool known = false;
+    Cxyz<double> start, end;
+};
+
 struct MeasurePointDistance3D : MeasureBase, MZfac, RValSQ
 {
     MeasurePointDistance3D(const Cxyz<double>& p, double r, double zScale);
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
     bool AcceptsFrag(const FloatBox& box) const;
     Cxyz<double> point;
+    SNearestSegment* nearest = nullptr;  // set to each nearer segment taken
 };
 
 struct MeasurePointDistance2D : MeasureBase, RValSQ
@@ -303,13 +312,21 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2DColor& m);
 
 // Query fronts over a set. A subject or radius that is not a finite number
 // raises "Bad input data.".
-double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac);
+// With nearest, the segment found nearest is written there when one lies
+// within r; otherwise it is left as it was.
+double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac,
+                                SNearestSegment* nearest = nullptr);
 // The same answer, the walk starting at bound instead of r: a caller that
 // knows a segment within bound of p (from the distance of a point near p)
 // spares the reads of everything between bound and r. When nothing lies
 // within bound after all, the walk is made again at r.
 double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
-                                      ToolBoxSet& set, double zfac);
+                                      ToolBoxSet& set, double zfac,
+                                      SNearestSegment* nearest = nullptr);
+// A bound for NearestSegmentDistance3DWithin at p from a segment found
+// nearest before (known): a hair over its distance as the measure takes it,
+// so that the walk reaches that segment again.
+double NearestSegmentBound(const SNearestSegment& segment, const Cxyz<double>& p, double zfac);
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set, std::int64_t m,
                                      std::int64_t n, std::int64_t& col);
 double NearestSegmentDistance2DExGridN(float x, float y, ToolBoxSet& set, std::int64_t m,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -212,7 +213,12 @@ TEST(ToolBoxSetMeasures, ADensePassAnswersAlikeBuiltAndUnbuilt)
 // read from the lines that can reach the probe's height, and must answer
 // as the unbuilt set does, bit for bit. The nearest distance started at a
 // bound answers as from the radius, whether the bound is loose, tight or
-// too small to hold any segment.
+// too small to hold any segment, or the distance of the segment found
+// nearest to the probe before. Probes high above the stack, beside it and
+// off the grid have nothing within the radius, which their cell's bounds
+// tell unread. The capsule measure that stops once it holds the whole
+// subject answers as one that cannot stop, its list holding an interval
+// beyond the subject.
 TEST(ToolBoxSetMeasures, AStackOfPassesSortedByHeightAnswersAlikeBuiltAndUnbuilt)
 {
     SRawRows rows;
@@ -241,16 +247,31 @@ TEST(ToolBoxSetMeasures, AStackOfPassesSortedByHeightAnswersAlikeBuiltAndUnbuilt
         const double a = angle(random), d = 20 + across(random);
         probes.push_back({d * std::cos(a), d * std::sin(a), z(random)});
     }
+    // A walk around the wall a step at a time, as a rescan's samples come.
+    for (int k = 0; k < 200; ++k) {
+        const double a = 2 * M_PI * k / 200;
+        probes.push_back({(19.5 + 0.8 * std::sin(7 * a)) * std::cos(a),
+                          (19.5 + 0.8 * std::sin(7 * a)) * std::sin(a), 2 + 3 * std::sin(3 * a)});
+    }
+    std::uniform_real_distribution<double> spot(-30, 30), high(9, 12);
+    for (int k = 0; k < 60; ++k)
+        probes.push_back({spot(random), spot(random), high(random)});
+    for (const P& beside : {P{0, 0, 2}, P{5, -3, 1}, P{40, 0, 1}, P{-31, 29, 3}, P{0, -60, 2}})
+        probes.push_back(beside);
     constexpr double kReach = 2.6, kOffset = 1.3;
     auto measure = [&](ToolBoxSet& set) {
         std::vector<double> answers;
-        for (const double zfac : {1.0, 3.0})
+        for (const double zfac : {1.0, 3.0}) {
+            SNearestSegment before;
             for (std::size_t k = 0; k < probes.size(); ++k) {
                 const P& p = probes[k];
                 const double nearest = NearestSegmentDistance3D(p, kReach, set, zfac);
                 answers.push_back(nearest);
                 for (const double bound : {nearest * 0.5, nearest + 1e-6, nearest + 0.5})
                     answers.push_back(NearestSegmentDistance3DWithin(p, kReach, bound, set, zfac));
+                const double bound = before.known ? NearestSegmentBound(before, p, zfac) : kReach;
+                answers.push_back(
+                    NearestSegmentDistance3DWithin(p, kReach, bound, set, zfac, &before));
                 const P q{p.x + 0.7, p.y - 0.4, p.z + 0.9};
                 IntervalList intervals;
                 MeasureRadSegs3D capsule(p, q, kOffset, zfac, &intervals);
@@ -258,7 +279,45 @@ TEST(ToolBoxSetMeasures, AStackOfPassesSortedByHeightAnswersAlikeBuiltAndUnbuilt
                 answers.push_back(static_cast<double>(intervals.size()));
                 for (const SInterval& i : intervals)
                     answers.insert(answers.end(), {i.low, i.high});
+                IntervalList unstopped;
+                unstopped.Add({2, 3});
+                MeasureRadSegs3D whole(p, q, kOffset, zfac, &unstopped);
+                VisitToolBoxSet(set, whole);
+                unstopped.pop_back();
+                EXPECT_EQ(unstopped.size(), intervals.size()) << "probe " << k;
+                for (std::size_t i = 0; i < std::min(intervals.size(), unstopped.size()); ++i)
+                    EXPECT_TRUE(unstopped[i].low == intervals[i].low &&
+                                unstopped[i].high == intervals[i].high)
+                        << "probe " << k;
             }
+        }
+        return answers;
+    };
+    ExpectAnswersAsUnbuilt(rows, measure, {0.5f, 1.0f, 5.0f});
+}
+
+// Probes ever nearer the edge of the radius of a segment, beside it, above
+// it and aslant, inside the grid: each finds the segment while it lies
+// within the radius, though the cell's bounds say that little lies nearer,
+// and none finds it once it lies beyond.
+TEST(NearestSegmentDistance3D, ProbesAtTheRadiusFindWhatTheUnbuiltSetFinds)
+{
+    SRawRows rows;
+    rows.identifiers = false;
+    rows.AddRow({CGridVal(rows.Add({0, 0, 0})), CGridVal(rows.Add({10, 0.3, 0.2}))});
+    // Far rows, that the grid reaches past every probe.
+    for (const double y : {-9.0, 9.0})
+        rows.AddRow({CGridVal(rows.Add({-2, y, -4})), CGridVal(rows.Add({12, y, 6}))});
+    constexpr double kReach = 2.6;
+    std::vector<P> probes;
+    for (double d = 1.5; d < 2.7; d += 0.0037)
+        for (const P& p : {P{5, d, 0}, P{5.2, -d, 0.1}, P{4, 0.1, d}, P{6, d / 1.3, d / 1.7}})
+            probes.push_back(p);
+    auto measure = [&](ToolBoxSet& set) {
+        std::vector<double> answers;
+        for (const double zfac : {1.0, 0.7})
+            for (const P& p : probes)
+                answers.push_back(NearestSegmentDistance3D(p, kReach, set, zfac));
         return answers;
     };
     ExpectAnswersAsUnbuilt(rows, measure, {0.5f, 1.0f, 5.0f});
