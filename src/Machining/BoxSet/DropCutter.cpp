@@ -28,6 +28,46 @@ constexpr double kFloorSlackPerMm = 1e-13;
 // float: this many parts of it, a dozen times the rounding, stand for it.
 constexpr double kOffsetTopSlack = 1e-6;
 
+// An edge entry's packed piece stands within this of the piece itself:
+// half a step across the cell's diagonal, plus room for the rounding of the
+// cell's bounds and of the piece's parameters, in mm.
+constexpr double kPieceSlack = 1e-6;
+// An entry's top is the piece's highest height rounded to float: twice the
+// rounding, in parts of the height, stands for it.
+constexpr double kTopRounding = 1.2e-7;
+
+// Whether the segment p q, in plan and relative to the axis, lies farther
+// from the axis than the squared distance limit: the nearest point's
+// distance compared without its division.
+bool SegmentFartherThan(double px, double py, double qx, double qy, double limit2)
+{
+    const double dx = qx - px, dy = qy - py;
+    const double along = -(px * dx + py * dy);
+    const double length2 = dx * dx + dy * dy;
+    if (along <= 0 || !(length2 > 0))
+        return px * px + py * py > limit2;
+    if (along >= length2)
+        return qx * qx + qy * qy > limit2;
+    const double cross = px * dy - py * dx;
+    return cross * cross > limit2 * length2;
+}
+
+// The squared distance within which a cutter of one analytic row (flat,
+// bull-nose or ball, no bulge) stands less than rise above its tip: its
+// corner r - sqrt(r^2 - e^2), e the distance beyond the flat, stays below
+// rise while e^2 < rise (2r - rise). Infinite where the whole corner does.
+double RiseRadiusSquared(const CCutter& c, double rise)
+{
+    const double r = c.cornerRadius;
+    if (!(rise < r))
+        return std::numeric_limits<double>::infinity();
+    const double e2 = rise * (2 * r - rise);
+    if (c.kind == kCutterBall)
+        return e2;
+    const double e = c.flatRadius + std::sqrt(e2);
+    return e * e;
+}
+
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
 void Stamp(std::uint32_t& word, std::int32_t stamp)
 {
@@ -184,16 +224,51 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
 
 bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
 {
-    const double s = Cutter->bulgeDepth;
+    const CCutter& cutter = *Cutter;
+    const double s = cutter.bulgeDepth;
     bool any = false;
+    // Every contact of an edge is made at a point of it, as high as that
+    // point less the profile's height at its distance, and the point lies in
+    // a cell that files the edge: an entry whose piece, at its top and at
+    // its least distance, cannot lift the tip is left to the edge's other
+    // cells, unstamped. Only for a cutter of one analytic row, whose height
+    // inverts in closed form; a bulge reaches under the profile.
+    const bool pieces = s == 0 && cutter.profile.size() == 1 && cutter.kind != kCutterOutline;
+    double x0 = 0, y0 = 0, stepX = 0, stepY = 0, slack2 = 0, reach2 = 0;
+    bool placed = false;
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SCellEntry& entry = set.edgeStore[k];
         if (!(entry.top > h + TipZ - s))
             break;
         any = true;
-        if (m_skipValleys && entry.valley)
+        if (m_skipValleys && entry.Valley())
             continue;
+        if (pieces && (entry.packed & SCellEntry::kPieceKnown)) {
+            if (!placed) {
+                const CBoxGrid& g = set.grid;
+                const auto column = static_cast<std::size_t>(cell % g.nx);
+                const auto row = static_cast<std::size_t>(cell / g.nx);
+                x0 = g.xBounds[column] - X;
+                y0 = g.yBounds[row] - Y;
+                stepX = (g.xBounds[column + 1] - g.xBounds[column]) / SCellEntry::kPieceSteps;
+                stepY = (g.yBounds[row + 1] - g.yBounds[row]) / SCellEntry::kPieceSteps;
+                // The piece lies within e of its packed form, and a point at
+                // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
+                const double e = 0.5 * std::sqrt(stepX * stepX + stepY * stepY) + kPieceSlack;
+                const double reach = cutter.profile.back().radius + e;
+                slack2 = 2 * e * reach;
+                reach2 = reach * reach;
+                placed = true;
+            }
+            const double rise = entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
+            const double limit2 = std::min(RiseRadiusSquared(cutter, rise) + slack2, reach2);
+            const std::uint32_t w = entry.packed;
+            if (SegmentFartherThan(x0 + (w & 0x7f) * stepX, y0 + (w >> 7 & 0x7f) * stepY,
+                                   x0 + (w >> 14 & 0x7f) * stepX, y0 + (w >> 21 & 0x7f) * stepY,
+                                   limit2))
+                continue;
+        }
         // An edge filed without its record cannot be read here: the whole
         // areas answer for it.
         std::uint32_t* word = FlagWordOf(entry.element);
