@@ -36,20 +36,27 @@ constexpr double kPieceSlack = 1e-6;
 // rounding, in parts of the height, stands for it.
 constexpr double kTopRounding = 1.2e-7;
 
+// Near the rim of the corner its height grows without bound against the
+// squared distance, and the rounding of that distance would outgrow any
+// slack in the height: a rise this near the corner radius, in parts of it,
+// is taken to clear the whole corner.
+constexpr double kCornerRimBand = 1e-4;
+
 // Whether the segment p q, in plan and relative to the axis, lies farther
 // from the axis than the squared distance limit: the nearest point's
-// distance compared without its division.
+// distance compared without its division, and without branches, since
+// which case holds follows no pattern from one entry to the next. When the
+// nearest point is an end, the other end is no nearer; inside, both ends
+// are at least as far as the line.
 bool SegmentFartherThan(double px, double py, double qx, double qy, double limit2)
 {
     const double dx = qx - px, dy = qy - py;
     const double along = -(px * dx + py * dy);
     const double length2 = dx * dx + dy * dy;
-    if (along <= 0 || !(length2 > 0))
-        return px * px + py * py > limit2;
-    if (along >= length2)
-        return qx * qx + qy * qy > limit2;
     const double cross = px * dy - py * dx;
-    return cross * cross > limit2 * length2;
+    const bool ends = (px * px + py * py > limit2) & (qx * qx + qy * qy > limit2);
+    const bool outside = (along <= 0) | (along >= length2);
+    return ends & (outside | (cross * cross > limit2 * length2));
 }
 
 // The squared distance within which a cutter of one analytic row (flat,
@@ -59,13 +66,20 @@ bool SegmentFartherThan(double px, double py, double qx, double qy, double limit
 double RiseRadiusSquared(const CCutter& c, double rise)
 {
     const double r = c.cornerRadius;
-    if (!(rise < r))
+    if (!(rise < r * (1 - kCornerRimBand)))
         return std::numeric_limits<double>::infinity();
     const double e2 = rise * (2 * r - rise);
     if (c.kind == kCutterBall)
         return e2;
     const double e = c.flatRadius + std::sqrt(e2);
     return e * e;
+}
+
+// A cutter of one analytic row and no bulge: its height inverts in closed
+// form (RiseRadiusSquared).
+bool IsAnalyticRow(const CCutter& c)
+{
+    return c.bulgeDepth == 0 && c.profile.size() == 1 && c.kind != kCutterOutline;
 }
 
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
@@ -100,6 +114,8 @@ struct SDropRings
     bool withVertices = false;
     // The cell tops bound every vertex and entry of their cells.
     bool topsBound = false;
+    // The cutter is one analytic row without a bulge (RiseRadiusSquared).
+    bool analyticRow = false;
 
     double ProfileHeight(double d2) const
     {
@@ -124,15 +140,20 @@ struct SDropRings
         return range.begin < range.end && set.vertexStore[range.begin]->z > t;
     }
     // Most cells in reach hold nothing above their threshold; their top
-    // against a floor of the profile says so before the profile's roots.
+    // says so before the profile's roots: against the distance within
+    // which a cutter of one analytic row stays below it, else against a
+    // floor of the profile.
     bool PassesBelow(std::int32_t cell, double d2) const
     {
         if (!topsBound || d2 > reach2)
             return false;
         const double base = ThresholdBase();
         const double top = set.cellTops[static_cast<std::size_t>(cell)];
-        return top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) <=
-               ProfileHeightFloorAtRadiusSquared(*drop.Cutter, d2) + base;
+        const double rise =
+            top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) - base;
+        if (analyticRow)
+            return !(rise > 0) || !(d2 < RiseRadiusSquared(*drop.Cutter, rise));
+        return rise <= ProfileHeightFloorAtRadiusSquared(*drop.Cutter, d2);
     }
     void VisitCell(std::int32_t cell, double h)
     {
@@ -233,7 +254,7 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
     // its least distance, cannot lift the tip is left to the edge's other
     // cells, unstamped. Only for a cutter of one analytic row, whose height
     // inverts in closed form; a bulge reaches under the profile.
-    const bool pieces = s == 0 && cutter.profile.size() == 1 && cutter.kind != kCutterOutline;
+    const bool pieces = IsAnalyticRow(cutter);
     double x0 = 0, y0 = 0, stepX = 0, stepY = 0, slack2 = 0, reach2 = 0;
     bool placed = false;
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
@@ -392,6 +413,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         visitor.topsBound = topsBound;
+        visitor.analyticRow = IsAnalyticRow(cutter);
         const bool inReach = !(top < TipZ - s);
         // Without a facet pass the first walk stamps nothing, so the vertices
         // ride along with the edges: the rings are walked, and their profile
