@@ -254,8 +254,8 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
     // its least distance, cannot lift the tip is left to the edge's other
     // cells, unstamped. Only for a cutter of one analytic row, whose height
     // inverts in closed form; a bulge reaches under the profile.
-    const bool pieces = IsAnalyticRow(cutter);
-    double x0 = 0, y0 = 0, stepX = 0, stepY = 0, slack2 = 0, reach2 = 0;
+    const bool pieces = m_piece.stepX > 0;
+    double x0 = 0, y0 = 0;
     bool placed = false;
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
@@ -267,26 +267,21 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
             continue;
         if (pieces && (entry.packed & SCellEntry::kPieceKnown)) {
             if (!placed) {
+                // cell / nx through the reciprocal: the quotient's fraction
+                // is at least 0.5 / nx away from a whole number.
                 const CBoxGrid& g = set.grid;
-                const auto column = static_cast<std::size_t>(cell % g.nx);
-                const auto row = static_cast<std::size_t>(cell / g.nx);
-                x0 = g.xBounds[column] - X;
-                y0 = g.yBounds[row] - Y;
-                stepX = (g.xBounds[column + 1] - g.xBounds[column]) / SCellEntry::kPieceSteps;
-                stepY = (g.yBounds[row + 1] - g.yBounds[row]) / SCellEntry::kPieceSteps;
-                // The piece lies within e of its packed form, and a point at
-                // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
-                const double e = 0.5 * std::sqrt(stepX * stepX + stepY * stepY) + kPieceSlack;
-                const double reach = cutter.profile.back().radius + e;
-                slack2 = 2 * e * reach;
-                reach2 = reach * reach;
+                const auto row = static_cast<std::int32_t>((cell + 0.5) * m_piece.perRow);
+                x0 = g.xBounds[static_cast<std::size_t>(cell - row * g.nx)] - X;
+                y0 = g.yBounds[static_cast<std::size_t>(row)] - Y;
                 placed = true;
             }
             const double rise = entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
-            const double limit2 = std::min(RiseRadiusSquared(cutter, rise) + slack2, reach2);
+            const double limit2 =
+                std::min(RiseRadiusSquared(cutter, rise) + m_piece.slack2, m_piece.reach2);
             const std::uint32_t w = entry.packed;
-            if (SegmentFartherThan(x0 + (w & 0x7f) * stepX, y0 + (w >> 7 & 0x7f) * stepY,
-                                   x0 + (w >> 14 & 0x7f) * stepX, y0 + (w >> 21 & 0x7f) * stepY,
+            const double sx = m_piece.stepX, sy = m_piece.stepY;
+            if (SegmentFartherThan(x0 + (w & 0x7f) * sx, y0 + (w >> 7 & 0x7f) * sy,
+                                   x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy,
                                    limit2))
                 continue;
         }
@@ -414,6 +409,20 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         visitor.topsBound = topsBound;
         visitor.analyticRow = IsAnalyticRow(cutter);
+        m_piece = {};
+        if (visitor.analyticRow) {
+            // Steps of the nominal cell: a cell's own bounds differ from it
+            // by their rounding alone, far inside the piece's slack. The
+            // piece lies within e of its packed form, and a point at
+            // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
+            const CBoxGrid& g = set.grid;
+            m_piece.stepX = (g.xmax - g.xmin) / g.nx / SCellEntry::kPieceSteps;
+            m_piece.stepY = (g.ymax - g.ymin) / g.ny / SCellEntry::kPieceSteps;
+            const double e = 0.5 * std::hypot(m_piece.stepX, m_piece.stepY) + kPieceSlack;
+            m_piece.slack2 = 2 * e * (reach + e);
+            m_piece.reach2 = (reach + e) * (reach + e);
+            m_piece.perRow = 1.0 / g.nx;
+        }
         const bool inReach = !(top < TipZ - s);
         // Without a facet pass the first walk stamps nothing, so the vertices
         // ride along with the edges: the rings are walked, and their profile
