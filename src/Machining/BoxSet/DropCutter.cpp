@@ -410,14 +410,13 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         visitor.topsBound = topsBound;
         visitor.analyticRow = IsAnalyticRow(cutter);
         m_piece = {};
-        if (visitor.analyticRow) {
-            // Steps of the nominal cell: a cell's own bounds differ from it
-            // by their rounding alone, far inside the piece's slack. The
+        const CBoxGrid& g = set.grid;
+        if (visitor.analyticRow && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0) {
+            // The pieces are packed in steps of the grid's even cell. A
             // piece lies within e of its packed form, and a point at
             // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
-            const CBoxGrid& g = set.grid;
-            m_piece.stepX = (g.xmax - g.xmin) / g.nx / SCellEntry::kPieceSteps;
-            m_piece.stepY = (g.ymax - g.ymin) / g.ny / SCellEntry::kPieceSteps;
+            m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
+            m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
             const double e = 0.5 * std::hypot(m_piece.stepX, m_piece.stepY) + kPieceSlack;
             m_piece.slack2 = 2 * e * (reach + e);
             m_piece.reach2 = (reach + e) * (reach + e);

@@ -50,25 +50,28 @@ bool Finite(const Cxyz<float>& p)
 }
 
 // The piece of an edge from parameter lo to hi packed for a cell entry:
-// each end in SCellEntry::kPieceSteps steps across the cell from its low
-// corner, rounded to the nearest step.
+// each end in SCellEntry::kPieceSteps steps of the grid's even cell from the
+// cell's low corner (x0, y0), rounded to the nearest step.
 std::uint32_t PackedPiece(const Cxyz<double>& a, const Cxyz<double>& b, double lo, double hi,
-                          SRange x, SRange y)
+                          const CBoxGrid& g, double x0, double y0)
 {
     constexpr double kSteps = SCellEntry::kPieceSteps;
-    const auto step = [&](double from, double to, double t, SRange range) {
+    const auto step = [](double from, double to, double t, double low, double perUnit) {
         const double v = from == to ? from : from + t * (to - from);
-        const double u = std::clamp((v - range.low) / (range.high - range.low), 0.0, 1.0);
-        return static_cast<std::uint32_t>(std::lround(u * kSteps));
+        const double u = std::clamp((v - low) * perUnit, 0.0, 1.0);
+        return static_cast<std::uint32_t>(u * kSteps + 0.5);
     };
-    return step(a.x, b.x, lo, x) | step(a.y, b.y, lo, y) << 7 | step(a.x, b.x, hi, x) << 14 |
-           step(a.y, b.y, hi, y) << 21 | SCellEntry::kPieceKnown;
+    const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
+    return step(a.x, b.x, lo, x0, px) | step(a.y, b.y, lo, y0, py) << 7 |
+           step(a.x, b.x, hi, x0, px) << 14 | step(a.y, b.y, hi, y0, py) << 21 |
+           SCellEntry::kPieceKnown;
 }
 
 // Calls cell(index, top, piece) for every cell the edge p q crosses, with
 // the edge's highest point in that cell and, when kPieces is set, its piece
 // there packed for the cell entry (0 in the grid's border cells, where the
-// clamped footprint also stands for what lies past the edge).
+// clamped footprint also stands for what lies past the edge, and on a grid
+// of uneven cells).
 template <bool kPieces, class F>
 void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>& q, F&& cell)
 {
@@ -109,8 +112,9 @@ void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>&
             if constexpr (kPieces) {
                 const double s0 = a.y == b.y ? 0.0 : band(a.y, b.y, yl, yh, true);
                 const double lo = std::max(t0, s0);
-                if (k > 0 && k + 1 < g.nx && r > 0 && r + 1 < g.ny && lo <= t)
-                    piece = PackedPiece(a, b, lo, t, {xl, xh}, {yl, yh});
+                if (k > 0 && k + 1 < g.nx && r > 0 && r + 1 < g.ny && lo <= t &&
+                    g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0)
+                    piece = PackedPiece(a, b, lo, t, g, xl, yl);
             }
             cell(k + r * g.nx, static_cast<float>(top), piece);
         }

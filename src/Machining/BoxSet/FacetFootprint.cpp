@@ -99,6 +99,12 @@ bool TriangleRowExtent(SRowExtent& extent, double ylo, double yhi, const Cxyz<do
 double TriangleMaxZInRect(const Cxyz<double>& p1, const Cxyz<double>& p2, const Cxyz<double>& p3,
                           const SRange& x, const SRange& y)
 {
+    // The triangle's highest corner inside the rectangle is the highest
+    // point there: most triangles of a fine mesh lie in one cell or have
+    // their top in it.
+    const Cxyz<double>& top = p1.z >= p2.z ? (p1.z >= p3.z ? p1 : p3) : (p2.z >= p3.z ? p2 : p3);
+    if (x.low <= top.x && top.x <= x.high && y.low <= top.y && top.y <= y.high)
+        return top.z;
     SRunningMax max;
     for (const Cxyz<double>* p : {&p1, &p2, &p3})
         if (x.low <= p->x && p->x <= x.high && y.low <= p->y && p->y <= y.high)
