@@ -417,7 +417,9 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
             m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
             m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
-            const double e = 0.5 * std::hypot(m_piece.stepX, m_piece.stepY) + kPieceSlack;
+            const double e =
+                0.5 * std::sqrt(m_piece.stepX * m_piece.stepX + m_piece.stepY * m_piece.stepY) +
+                kPieceSlack;
             m_piece.slack2 = 2 * e * (reach + e);
             m_piece.reach2 = (reach + e) * (reach + e);
             m_piece.perRow = 1.0 / g.nx;
