@@ -148,6 +148,10 @@ struct SDropRings
         if (!topsBound || d2 > reach2)
             return false;
         const double base = ThresholdBase();
+        // A stopped drop's base is infinite: the walk closes its sides
+        // through the reach test, and the rise would be no number.
+        if (!std::isfinite(base))
+            return false;
         const double top = set.cellTops[static_cast<std::size_t>(cell)];
         const double rise =
             top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) - base;
