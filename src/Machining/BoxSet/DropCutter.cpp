@@ -279,14 +279,14 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
                 y0 = g.yBounds[static_cast<std::size_t>(row)] - Y;
                 placed = true;
             }
-            const double rise = entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
+            const double rise =
+                entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
             const double limit2 =
                 std::min(RiseRadiusSquared(cutter, rise) + m_piece.slack2, m_piece.reach2);
             const std::uint32_t w = entry.packed;
             const double sx = m_piece.stepX, sy = m_piece.stepY;
             if (SegmentFartherThan(x0 + (w & 0x7f) * sx, y0 + (w >> 7 & 0x7f) * sy,
-                                   x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy,
-                                   limit2))
+                                   x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy, limit2))
                 continue;
         }
         // An edge filed without its record cannot be read here: the whole

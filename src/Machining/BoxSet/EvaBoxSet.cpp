@@ -204,15 +204,15 @@ public:
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
         const std::uint32_t valley = kFill && IsValleyEdge(edge) ? SCellEntry::kValley : 0;
-        ForEachEdgeCell<kFill>(m_grid, *edge.lower, *edge.upper, [&](std::int32_t k, float top,
-                                                                      std::uint32_t piece) {
-            if constexpr (kFill)
-                Append(m_edges, k, {&edge, top, valley | piece});
-            else {
-                ++m_count.edgeEntries;
-                ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
-            }
-        });
+        ForEachEdgeCell<kFill>(m_grid, *edge.lower, *edge.upper,
+                               [&](std::int32_t k, float top, std::uint32_t piece) {
+                                   if constexpr (kFill)
+                                       Append(m_edges, k, {&edge, top, valley | piece});
+                                   else {
+                                       ++m_count.edgeEntries;
+                                       ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
+                                   }
+                               });
     }
 
     void AddRecordFacet(const SRecordFacet& f)

@@ -120,9 +120,9 @@ private:
     // invert in closed form and the pieces are not read.
     struct SPieceScale
     {
-        double stepX = 0, stepY = 0;  // mm a step
+        double stepX = 0, stepY = 0;    // mm a step
         double slack2 = 0, reach2 = 0;  // mm^2
-        double perRow = 0;  // 1 / the grid's columns
+        double perRow = 0;              // 1 / the grid's columns
     };
     SPieceScale m_piece;
     std::int32_t m_stamp = 0;

@@ -204,10 +204,10 @@ TEST(DropAgainstEveryTriangle, LongEdgesOverSmallCellsRestOnTheHighestContact)
                                   CutterFromRadii(radius, 0.5)}) {
         SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
         EvaBoxSet set(database, collection, IdentityOrientation(), 0);
-        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
-                           {6, box.xmin - 5, box.xmax + 5, box.ymin - 5, box.ymax + 5,
-                            box.zmin - 1, box.zmax + 1},
-                           0.23f);
+        set.BuildForCutter(
+            static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+            {6, box.xmin - 5, box.xmax + 5, box.ymin - 5, box.ymax + 5, box.zmin - 1, box.zmax + 1},
+            0.23f);
         ASSERT_TRUE(set.built);
         std::mt19937 random(777u);
         std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);

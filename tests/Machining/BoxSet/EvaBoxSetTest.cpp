@@ -254,9 +254,9 @@ TEST(EvaBoxSet, EdgePiecesHoldTheEdgesPartInTheirCell)
                     continue;
                 const double dx = bx - ax, dy = by - ay;
                 const double length2 = dx * dx + dy * dy;
-                const double u = length2 > 0
-                                     ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0)
-                                     : 0.0;
+                const double u =
+                    length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0)
+                                : 0.0;
                 EXPECT_LE(std::hypot(ax + u * dx - x, ay + u * dy - y), within)
                     << "cell " << column << ", " << row << " at " << x << ", " << y;
             }
