@@ -55,6 +55,10 @@ public:
     // meet it.
     std::int32_t FillColumn(double x) const { return OnFarSide(CellX(x), x, xmax, nx); }
     std::int32_t FillRow(double y) const { return OnFarSide(CellY(y), y, ymax, ny); }
+    // Cells per unit along x and y of an evenly divided grid, 0 for a grid
+    // of uneven bounds.
+    double CellsPerUnitX() const { return m_xScale; }
+    double CellsPerUnitY() const { return m_yScale; }
     // Columns touched by [x - r, x + r]; r of -1 is every column.
     SCellSpan ColumnsWithin(double x, double r) const;
     SCellSpan ColumnsOfInterval(double x0, double x1, double r) const;

@@ -28,6 +28,60 @@ constexpr double kFloorSlackPerMm = 1e-13;
 // float: this many parts of it, a dozen times the rounding, stand for it.
 constexpr double kOffsetTopSlack = 1e-6;
 
+// An edge entry's packed piece stands within this of the piece itself:
+// half a step across the cell's diagonal, plus room for the rounding of the
+// cell's bounds and of the piece's parameters, in mm.
+constexpr double kPieceSlack = 1e-6;
+// An entry's top is the piece's highest height rounded to float: twice the
+// rounding, in parts of the height, stands for it.
+constexpr double kTopRounding = 1.2e-7;
+
+// Near the rim of the corner its height grows without bound against the
+// squared distance, and the rounding of that distance would outgrow any
+// slack in the height: a rise this near the corner radius, in parts of it,
+// is taken to clear the whole corner.
+constexpr double kCornerRimBand = 1e-4;
+
+// Whether the segment p q, in plan and relative to the axis, lies farther
+// from the axis than the squared distance limit: the nearest point's
+// distance compared without its division, and without branches, since
+// which case holds follows no pattern from one entry to the next. When the
+// nearest point is an end, the other end is no nearer; inside, both ends
+// are at least as far as the line.
+bool SegmentFartherThan(double px, double py, double qx, double qy, double limit2)
+{
+    const double dx = qx - px, dy = qy - py;
+    const double along = -(px * dx + py * dy);
+    const double length2 = dx * dx + dy * dy;
+    const double cross = px * dy - py * dx;
+    const bool ends = (px * px + py * py > limit2) & (qx * qx + qy * qy > limit2);
+    const bool outside = (along <= 0) | (along >= length2);
+    return ends & (outside | (cross * cross > limit2 * length2));
+}
+
+// The squared distance within which a cutter of one analytic row (flat,
+// bull-nose or ball, no bulge) stands less than rise above its tip: its
+// corner r - sqrt(r^2 - e^2), e the distance beyond the flat, stays below
+// rise while e^2 < rise (2r - rise). Infinite where the whole corner does.
+double RiseRadiusSquared(const CCutter& c, double rise)
+{
+    const double r = c.cornerRadius;
+    if (!(rise < r * (1 - kCornerRimBand)))
+        return std::numeric_limits<double>::infinity();
+    const double e2 = rise * (2 * r - rise);
+    if (c.kind == kCutterBall)
+        return e2;
+    const double e = c.flatRadius + std::sqrt(e2);
+    return e * e;
+}
+
+// A cutter of one analytic row and no bulge: its height inverts in closed
+// form (RiseRadiusSquared).
+bool IsAnalyticRow(const CCutter& c)
+{
+    return c.bulgeDepth == 0 && c.profile.size() == 1 && c.kind != kCutterOutline;
+}
+
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
 void Stamp(std::uint32_t& word, std::int32_t stamp)
 {
@@ -60,6 +114,8 @@ struct SDropRings
     bool withVertices = false;
     // The cell tops bound every vertex and entry of their cells.
     bool topsBound = false;
+    // The cutter is one analytic row without a bulge (RiseRadiusSquared).
+    bool analyticRow = false;
 
     double ProfileHeight(double d2) const
     {
@@ -84,15 +140,24 @@ struct SDropRings
         return range.begin < range.end && set.vertexStore[range.begin]->z > t;
     }
     // Most cells in reach hold nothing above their threshold; their top
-    // against a floor of the profile says so before the profile's roots.
+    // says so before the profile's roots: against the distance within
+    // which a cutter of one analytic row stays below it, else against a
+    // floor of the profile.
     bool PassesBelow(std::int32_t cell, double d2) const
     {
         if (!topsBound || d2 > reach2)
             return false;
         const double base = ThresholdBase();
+        // A stopped drop's base is infinite: the walk closes its sides
+        // through the reach test, and the rise would be no number.
+        if (!std::isfinite(base))
+            return false;
         const double top = set.cellTops[static_cast<std::size_t>(cell)];
-        return top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) <=
-               ProfileHeightFloorAtRadiusSquared(*drop.Cutter, d2) + base;
+        const double rise =
+            top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) - base;
+        if (analyticRow)
+            return !(rise > 0) || !(d2 < RiseRadiusSquared(*drop.Cutter, rise));
+        return rise <= ProfileHeightFloorAtRadiusSquared(*drop.Cutter, d2);
     }
     void VisitCell(std::int32_t cell, double h)
     {
@@ -184,16 +249,46 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
 
 bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
 {
-    const double s = Cutter->bulgeDepth;
+    const CCutter& cutter = *Cutter;
+    const double s = cutter.bulgeDepth;
     bool any = false;
+    // Every contact of an edge is made at a point of it, as high as that
+    // point less the profile's height at its distance, and the point lies in
+    // a cell that files the edge: an entry whose piece, at its top and at
+    // its least distance, cannot lift the tip is left to the edge's other
+    // cells, unstamped. Only for a cutter of one analytic row, whose height
+    // inverts in closed form; a bulge reaches under the profile.
+    const bool pieces = m_piece.stepX > 0;
+    double x0 = 0, y0 = 0;
+    bool placed = false;
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SCellEntry& entry = set.edgeStore[k];
         if (!(entry.top > h + TipZ - s))
             break;
         any = true;
-        if (m_skipValleys && entry.valley)
+        if (m_skipValleys && entry.Valley())
             continue;
+        if (pieces && (entry.packed & SCellEntry::kPieceKnown)) {
+            if (!placed) {
+                // cell / nx through the reciprocal: the quotient's fraction
+                // is at least 0.5 / nx away from a whole number.
+                const CBoxGrid& g = set.grid;
+                const auto row = static_cast<std::int32_t>((cell + 0.5) * m_piece.perRow);
+                x0 = g.xBounds[static_cast<std::size_t>(cell - row * g.nx)] - X;
+                y0 = g.yBounds[static_cast<std::size_t>(row)] - Y;
+                placed = true;
+            }
+            const double rise =
+                entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
+            const double limit2 =
+                std::min(RiseRadiusSquared(cutter, rise) + m_piece.slack2, m_piece.reach2);
+            const std::uint32_t w = entry.packed;
+            const double sx = m_piece.stepX, sy = m_piece.stepY;
+            if (SegmentFartherThan(x0 + (w & 0x7f) * sx, y0 + (w >> 7 & 0x7f) * sy,
+                                   x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy, limit2))
+                continue;
+        }
         // An edge filed without its record cannot be read here: the whole
         // areas answer for it.
         std::uint32_t* word = FlagWordOf(entry.element);
@@ -317,6 +412,22 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         visitor.topsBound = topsBound;
+        visitor.analyticRow = IsAnalyticRow(cutter);
+        m_piece = {};
+        const CBoxGrid& g = set.grid;
+        if (visitor.analyticRow && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0) {
+            // The pieces are packed in steps of the grid's even cell. A
+            // piece lies within e of its packed form, and a point at
+            // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
+            m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
+            m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
+            const double e =
+                0.5 * std::sqrt(m_piece.stepX * m_piece.stepX + m_piece.stepY * m_piece.stepY) +
+                kPieceSlack;
+            m_piece.slack2 = 2 * e * (reach + e);
+            m_piece.reach2 = (reach + e) * (reach + e);
+            m_piece.perRow = 1.0 / g.nx;
+        }
         const bool inReach = !(top < TipZ - s);
         // Without a facet pass the first walk stamps nothing, so the vertices
         // ride along with the edges: the rings are walked, and their profile

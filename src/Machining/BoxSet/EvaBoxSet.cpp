@@ -49,10 +49,30 @@ bool Finite(const Cxyz<float>& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Calls cell(index, top) for every cell the edge p q crosses, with the
-// edge's highest point in that cell; the columns come from the x range, the
-// rows of each column from where the edge enters and leaves it.
-template <class F>
+// The piece of an edge from parameter lo to hi packed for a cell entry:
+// each end in SCellEntry::kPieceSteps steps of the grid's even cell from the
+// cell's low corner (x0, y0), rounded to the nearest step.
+std::uint32_t PackedPiece(const Cxyz<double>& a, const Cxyz<double>& b, double lo, double hi,
+                          const CBoxGrid& g, double x0, double y0)
+{
+    constexpr double kSteps = SCellEntry::kPieceSteps;
+    const auto step = [](double from, double to, double t, double low, double perUnit) {
+        const double v = from == to ? from : from + t * (to - from);
+        const double u = std::clamp((v - low) * perUnit, 0.0, 1.0);
+        return static_cast<std::uint32_t>(u * kSteps + 0.5);
+    };
+    const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
+    return step(a.x, b.x, lo, x0, px) | step(a.y, b.y, lo, y0, py) << 7 |
+           step(a.x, b.x, hi, x0, px) << 14 | step(a.y, b.y, hi, y0, py) << 21 |
+           SCellEntry::kPieceKnown;
+}
+
+// Calls cell(index, top, piece) for every cell the edge p q crosses, with
+// the edge's highest point in that cell and, when kPieces is set, its piece
+// there packed for the cell entry (0 in the grid's border cells, where the
+// clamped footprint also stands for what lies past the edge, and on a grid
+// of uneven cells).
+template <bool kPieces, class F>
 void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>& q, F&& cell)
 {
     if (!Finite(p) || !Finite(q))
@@ -88,7 +108,15 @@ void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>&
             const double s1 = a.y == b.y ? 1.0 : band(a.y, b.y, yl, yh, false);
             const double t = std::min(t1, s1);
             const double top = a.z == b.z ? a.z : a.z + t * (b.z - a.z);
-            cell(k + r * g.nx, static_cast<float>(top));
+            std::uint32_t piece = 0;
+            if constexpr (kPieces) {
+                const double s0 = a.y == b.y ? 0.0 : band(a.y, b.y, yl, yh, true);
+                const double lo = std::max(t0, s0);
+                if (k > 0 && k + 1 < g.nx && r > 0 && r + 1 < g.ny && lo <= t &&
+                    g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0)
+                    piece = PackedPiece(a, b, lo, t, g, xl, yl);
+            }
+            cell(k + r * g.nx, static_cast<float>(top), piece);
         }
     }
 }
@@ -175,15 +203,16 @@ public:
     {
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
-        const bool valley = kFill && IsValleyEdge(edge);
-        ForEachEdgeCell(m_grid, *edge.lower, *edge.upper, [&](std::int32_t k, float top) {
-            if constexpr (kFill)
-                Append(m_edges, k, {&edge, top, valley});
-            else {
-                ++m_count.edgeEntries;
-                ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
-            }
-        });
+        const std::uint32_t valley = kFill && IsValleyEdge(edge) ? SCellEntry::kValley : 0;
+        ForEachEdgeCell<kFill>(m_grid, *edge.lower, *edge.upper,
+                               [&](std::int32_t k, float top, std::uint32_t piece) {
+                                   if constexpr (kFill)
+                                       Append(m_edges, k, {&edge, top, valley | piece});
+                                   else {
+                                       ++m_count.edgeEntries;
+                                       ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
+                                   }
+                               });
     }
 
     void AddRecordFacet(const SRecordFacet& f)

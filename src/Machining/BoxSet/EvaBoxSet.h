@@ -31,13 +31,25 @@ protected:
 std::uint64_t SystemBoxSetBudget();
 
 // One element filed in a cell: the edge record that represents it (the
-// facet's record, or the edge's own) and its highest height in the cell;
-// for an edge, whether it is a valley seen from above (IsValleyEdge).
+// facet's record, or the edge's own) and its highest height in the cell.
+// An edge's entry also packs whether it is a valley seen from above
+// (IsValleyEdge) and, in a cell off the grid's border, the ends of its piece
+// inside the cell, each coordinate in kPieceSteps steps across the cell:
+// a drop turns most edges away on the piece alone, without reading them.
 struct SCellEntry
 {
+    static constexpr std::uint32_t kPieceSteps = 127;
+    static constexpr std::uint32_t kPieceKnown = 1u << 28;
+    static constexpr std::uint32_t kValley = 1u << 29;
+
     const TessEdge* element;
     float top;
-    bool valley = false;
+    // Bits 0-6 and 7-13: the piece's first end (x, y) in steps from the
+    // cell's low corner; 14-20 and 21-27 its second; then kPieceKnown and
+    // kValley.
+    std::uint32_t packed = 0;
+
+    bool Valley() const { return (packed & kValley) != 0; }
 };
 
 // A cell's slice of a store: [begin, end).

@@ -1,11 +1,30 @@
 #include "Machining/BoxSet/FacetFootprint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "Geometry/Segment2D.h"
 
 namespace {
+// An edge whose plan lies farther than the margin and this from a strip
+// line, across it, cannot come within the margin of it whatever the
+// rounding of the near-segment test, in mm.
+constexpr double kNearLineSlack = 1e-9;
+
+// Whether the edge stays clear of the horizontal line at y: strictly to one
+// side of it with no margin, as the crossing test finds it, or farther than
+// the margin across it.
+bool ClearOfLine(const Segment2D& edge, double y, double margin)
+{
+    const double low = std::min(edge.y0, edge.y1), high = std::max(edge.y0, edge.y1);
+    if (margin == 0)
+        return low > y || high < y;
+    if (!(margin > 0))
+        return false;
+    return low - y > margin + kNearLineSlack || y - high > margin + kNearLineSlack;
+}
+
 // Grows extent where the strip line meets the edge, or meets the edge
 // widened by margin.
 void SegmentRowCrossing(SRowExtent& extent, const Segment2D& line, const Segment2D& edge,
@@ -87,9 +106,12 @@ bool TriangleRowExtent(SRowExtent& extent, double ylo, double yhi, const Cxyz<do
     if (inside < 3) {
         const Segment2D edges[3] = {
             {p1.x, p1.y, p2.x, p2.y}, {p1.x, p1.y, p3.x, p3.y}, {p2.x, p2.y, p3.x, p3.y}};
+        // Most edges of a triangle stay clear of a strip line: the crossing
+        // and near-segment tests are kept for the ones that reach it.
         for (const Segment2D& line : lines)
             for (const Segment2D& edge : edges)
-                SegmentRowCrossing(extent, line, edge, margin);
+                if (!ClearOfLine(edge, line.y0, margin))
+                    SegmentRowCrossing(extent, line, edge, margin);
     }
     const bool grew = extent.found;
     extent.found = before || grew;
@@ -99,6 +121,12 @@ bool TriangleRowExtent(SRowExtent& extent, double ylo, double yhi, const Cxyz<do
 double TriangleMaxZInRect(const Cxyz<double>& p1, const Cxyz<double>& p2, const Cxyz<double>& p3,
                           const SRange& x, const SRange& y)
 {
+    // The triangle's highest corner inside the rectangle is the highest
+    // point there: most triangles of a fine mesh lie in one cell or have
+    // their top in it.
+    const Cxyz<double>& top = p1.z >= p2.z ? (p1.z >= p3.z ? p1 : p3) : (p2.z >= p3.z ? p2 : p3);
+    if (x.low <= top.x && top.x <= x.high && y.low <= top.y && top.y <= y.high)
+        return top.z;
     SRunningMax max;
     for (const Cxyz<double>* p : {&p1, &p2, &p3})
         if (x.low <= p->x && p->x <= x.high && y.low <= p->y && p->y <= y.high)

@@ -115,6 +115,16 @@ private:
     // Raises the tip to z when z is higher, with the contact.
     bool Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
                std::int32_t segment, bool byNormal, bool bulge);
+    // What the edge pass needs to read the pieces packed in the cell
+    // entries (SCellEntry); stepX 0 when the cutter's height does not
+    // invert in closed form and the pieces are not read.
+    struct SPieceScale
+    {
+        double stepX = 0, stepY = 0;    // mm a step
+        double slack2 = 0, reach2 = 0;  // mm^2
+        double perRow = 0;              // 1 / the grid's columns
+    };
+    SPieceScale m_piece;
     std::int32_t m_stamp = 0;
     bool m_skipBottom = false;
     bool m_skipValleys = false;

@@ -177,6 +177,56 @@ TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
     }
 }
 
+// Long edges over cells far smaller than the cutter: an edge is filed in
+// many cells and turned away in those whose piece cannot lift the tip, so
+// its contact must still be made from the cell that holds it. A ridge and a
+// valley of long slivers, both cutter kinds the pieces serve, the points
+// along and across the ridge.
+TEST(DropAgainstEveryTriangle, LongEdgesOverSmallCellsRestOnTheHighestContact)
+{
+    std::vector<Facet> facets;
+    for (int k = 0; k < 8; ++k) {
+        const float y = 0.9f * static_cast<float>(k);
+        const float z = 0.35f * static_cast<float>(k % 3);
+        facets.push_back({{{0, y, 0}, {20, y + 0.3f, 3 + z}, {10, y + 0.9f, 6 - z}}});
+        facets.push_back({{{0, y, 0}, {10, y + 0.9f, 6 - z}, {-3, y + 0.4f, 5}}});
+    }
+    FloatBox box{};
+    for (const Facet& f : facets)
+        for (const Cxyz<float>& p : f)
+            box.Extend(p);
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    const double radius = 2;
+    const double start = box.zmin - radius - 1;
+    const CReachBuckets buckets(facets, box, radius);
+    for (const CCutter& cutter : {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
+                                  CutterFromRadii(radius, 0.5)}) {
+        SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        set.BuildForCutter(
+            static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+            {6, box.xmin - 5, box.xmax + 5, box.ymin - 5, box.ymax + 5, box.zmin - 1, box.zmax + 1},
+            0.23f);
+        ASSERT_TRUE(set.built);
+        std::mt19937 random(777u);
+        std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);
+        std::uniform_real_distribution<double> ay(box.ymin - radius, box.ymax + radius);
+        int misses = 0;
+        for (int k = 0; k < 4000 && misses < 5; ++k) {
+            const double x = ax(random), y = ay(random);
+            const double expected = buckets.Tip(cutter, x, y, start);
+            CToolDropPos d = StartDrop(cutter, x, y, start);
+            d.Drop(set);
+            if (std::abs(d.TipZ - expected) > kSameTip) {
+                ++misses;
+                ADD_FAILURE() << "at " << x << ", " << y << ": tip " << d.TipZ
+                              << ", every triangle " << expected;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Meshes, DropAgainstEveryTriangle,
                          ::testing::Values(SMeshCase{"sphere", nullptr, "models/sphere.stl"},
                                            SMeshCase{"sphere30", nullptr, "models/30sphere.stl"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Support/FloatingPointTraps.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Display/EvaTessArea.h"
@@ -743,6 +744,9 @@ TEST(CToolDropPos, SmoothedCapDropFollowsThePatch)
 // cells were filed for and others, a bulging one, tight and wide grids.
 TEST(EvaBoxSet, CutterRisesAboveAnswersAsTheWholeDrop)
 {
+    // Plans drop with the traps on: a stopped drop's walk must stay clear
+    // of them as well.
+    const CFloatingPointTraps traps;
     const CCutter cutters[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 0.5),
                                CutterFromRadii(1.5, 1.5), CutterFromRadii(2, 2), TaperedCutter()};
     for (const unsigned seed : {21u, 22u}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -203,6 +204,65 @@ TEST(EvaBoxSet, FilesEveryElementInTheCellsItsFootprintCovers)
     EXPECT_EQ(vertices.size(), nodes.size() + wall.size());
     for (const Cxyz<float>* p : vertices)
         EXPECT_EQ(vertices.count(p), 1u);
+}
+
+// The piece an edge entry packs must hold every point of its edge inside
+// the cell, else a drop turns away an edge whose contact lies there: long
+// slanted edges over small cells, each entry's piece unpacked against
+// points sampled along its edge.
+TEST(EvaBoxSet, EdgePiecesHoldTheEdgesPartInTheirCell)
+{
+    CEntityDatabase database;
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    for (int k = 0; k < 6; ++k) {
+        const float y = 1.3f + 1.7f * static_cast<float>(k);
+        facets.push_back({{{0.2f, y, 0.1f}, {9.7f, y + 1.9f, 2.3f}, {4.1f, y + 0.6f, 4.7f}}});
+    }
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {MakeFacets(database, facets)}),
+                  IdentityOrientation(), 0);
+    set.BuildForCutter(-1, 1, 1, Box(-1, 11, -1, 14, -1, 6), 0.37f);
+    ASSERT_TRUE(set.built);
+    const CBoxGrid& g = set.grid;
+    ASSERT_GT(g.CellsPerUnitX(), 0);
+    const double stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
+    const double stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
+    const double within = 0.5 * std::hypot(stepX, stepY) + 1e-9;
+    int pieces = 0;
+    for (std::int32_t k = 0; k < g.count; ++k) {
+        const std::int32_t column = k % g.nx, row = k / g.nx;
+        const double x0 = g.xBounds[static_cast<std::size_t>(column)];
+        const double x1 = g.xBounds[static_cast<std::size_t>(column) + 1];
+        const double y0 = g.yBounds[static_cast<std::size_t>(row)];
+        const double y1 = g.yBounds[static_cast<std::size_t>(row) + 1];
+        const SCellRange range = set.cellEdges[static_cast<std::size_t>(k)];
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const SCellEntry& entry = set.edgeStore[i];
+            const bool border = column == 0 || row == 0 || column + 1 == g.nx || row + 1 == g.ny;
+            EXPECT_EQ((entry.packed & SCellEntry::kPieceKnown) != 0, !border);
+            if (border)
+                continue;
+            ++pieces;
+            const std::uint32_t w = entry.packed;
+            const double ax = x0 + (w & 0x7f) * stepX, ay = y0 + (w >> 7 & 0x7f) * stepY;
+            const double bx = x0 + (w >> 14 & 0x7f) * stepX, by = y0 + (w >> 21 & 0x7f) * stepY;
+            const Cxyz<float>& p = *entry.element->lower;
+            const Cxyz<float>& q = *entry.element->upper;
+            for (int n = 0; n <= 400; ++n) {
+                const double t = n / 400.0;
+                const double x = p.x + t * (q.x - p.x), y = p.y + t * (q.y - p.y);
+                if (x < x0 || x > x1 || y < y0 || y > y1)
+                    continue;
+                const double dx = bx - ax, dy = by - ay;
+                const double length2 = dx * dx + dy * dy;
+                const double u =
+                    length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0)
+                                : 0.0;
+                EXPECT_LE(std::hypot(ax + u * dx - x, ay + u * dy - y), within)
+                    << "cell " << column << ", " << row << " at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(pieces, 100);
 }
 
 TEST(EvaBoxSet, SkipRunsReachTheFirstCellAboveTheTopMargin)
