@@ -1028,7 +1028,12 @@ template <ECompare TCompare, class T> struct SComparisonCondition
 {
     SOperand<T> a;
     SOperand<T> b;
-    bool Holds(SFrame& frame) const { return Compare<TCompare>(a, b, frame); }
+    // Inlined into the loop that tests it: out of line, the call costs a
+    // tight loop a tenth of its time.
+    [[gnu::always_inline]] bool Holds(SFrame& frame) const
+    {
+        return Compare<TCompare>(a, b, frame);
+    }
 };
 
 // while and do; a do loop runs its body before the first test. Each pass is
