@@ -64,7 +64,43 @@ struct SPrepared
     V normal;  // unit, Z >= 0; zero for a triangle of no area
     double offset = 0;
     V low, high;  // bounding box
+    // A ball holding the triangle: the distance from any convex cutter to
+    // the triangle is at least that from the cutter to the centre less the
+    // spread, since a signed distance changes no faster than the point.
+    V centre;
+    double spread = 0;  // mm
 };
+
+// The smallest ball about a triangle: on its longest edge when the angle
+// opposite is not acute, else about its circumcentre. The spread is then
+// measured from the centre as rounded, so that it holds every corner.
+void Enclose(SPrepared& p)
+{
+    const std::array<V, 3> corners{p.a, p.b, p.c};
+    const V ab = p.b - p.a;
+    const V ac = p.c - p.a;
+    const V bc = p.c - p.b;
+    const double ab2 = LengthSquared(ab), ac2 = LengthSquared(ac);
+    V centre = (p.a + p.b + p.c) / 3.0;
+    if (Dot(ab, ac) <= 0)
+        centre = (p.b + p.c) / 2.0;
+    else if (Dot(-ab, bc) <= 0)
+        centre = (p.a + p.c) / 2.0;
+    else if (Dot(ac, bc) <= 0)
+        centre = (p.a + p.b) / 2.0;
+    else {
+        // The circumcentre a + (|ac|^2 (n x ab) + |ab|^2 (ac x n)) / (2 |n|^2), n = ab x ac.
+        const V n = Cross(ab, ac);
+        const double nn = LengthSquared(n);
+        if (nn > 0 && std::isfinite(nn))
+            centre = p.a + (Cross(n, ab) * ac2 + Cross(ac, n) * ab2) / (2 * nn);
+    }
+    double spread = 0;
+    for (const V& corner : corners)
+        spread = std::max(spread, Length(corner - centre));
+    p.centre = centre;
+    p.spread = spread;
+}
 
 SPrepared Prepare(const SPartTriangle& t)
 {
@@ -84,6 +120,7 @@ SPrepared Prepare(const SPartTriangle& t)
              std::min({t.a.z, t.b.z, t.c.z})};
     p.high = {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
               std::max({t.a.z, t.b.z, t.c.z})};
+    Enclose(p);
     return p;
 }
 
@@ -413,6 +450,22 @@ double Distance(const SCheckCutter& cutter, const V& tip, const SPrepared& t, do
     return FlatDistance(t, tip, cutter.radius, bound);
 }
 
+// Distance in XY from (x, y) to the triangle's projection.
+double ProjectionDistance(const SPrepared& t, double x, double y)
+{
+    const V p{x, y, 0};
+    const auto flat = [](const V& q) { return V{q.x, q.y, 0}; };
+    const V a = flat(t.a), b = flat(t.b), c = flat(t.c);
+    const double wa = Cross2(c.x - b.x, c.y - b.y, x - b.x, y - b.y);
+    const double wb = Cross2(a.x - c.x, a.y - c.y, x - c.x, y - c.y);
+    const double wc = Cross2(b.x - a.x, b.y - a.y, x - a.x, y - a.y);
+    if ((wa > 0 && wb > 0 && wc > 0) || (wa < 0 && wb < 0 && wc < 0))
+        return 0;
+    return std::sqrt(
+        std::min({SegmentPointDistanceSquared(p, a, b), SegmentPointDistanceSquared(p, b, c),
+                  SegmentPointDistanceSquared(p, c, a)}));
+}
+
 // A lower bound of Distance from the triangle's box for every tip in the
 // box from tipLow to tipHigh. A bull nose lies inside the flat end mill of
 // its radius, so that one's bound holds for it too.
@@ -430,6 +483,57 @@ double BoxLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tipHi
     if (a <= 0 && b <= 0)
         return std::max(a, b);
     return Hypot(std::max(a, 0.0), std::max(b, 0.0));
+}
+
+// Bounds and the exact kernels round differently: a bound rejects a
+// triangle only when it clears the limit by this much, far below anything
+// a report prints and far above the rounding of millimetre coordinates.
+constexpr double kBoundSlack = 1e-7;  // mm
+
+// A lower bound of Distance from the triangle's enclosing ball: the
+// cutter's signed distance at the ball's centre less its spread.
+double BallLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared& t)
+{
+    const V& q = t.centre;
+    double at = 0;
+    if (cutter.shape == ECheckCutterShape::kBallNose ||
+        (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius)) {
+        const double dx = q.x - tip.x;
+        const double dy = q.y - tip.y;
+        const double dz = q.z - (tip.z + cutter.radius);
+        at = (dz >= 0 ? Hypot(dx, dy) : std::sqrt(dx * dx + dy * dy + dz * dz)) - cutter.radius;
+    } else if (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner > 0) {
+        at = FlatPointDistance(q, {tip.x, tip.y, tip.z + cutter.corner},
+                               cutter.radius - cutter.corner) -
+             cutter.corner;
+    } else {
+        at = FlatPointDistance(q, tip, cutter.radius);
+    }
+    return at - t.spread - kBoundSlack;
+}
+
+// A lower bound of the cutter's distance from points at least across from
+// its axis in XY and at least drop under its tip. The flat end mill's is a
+// bull nose's too, as for the box.
+double GapLowerBound(const SCheckCutter& cutter, double across, double drop)
+{
+    if (cutter.shape == ECheckCutterShape::kBallNose) {
+        const double dz = std::max(0.0, drop + cutter.radius);
+        return Hypot(across, dz) - cutter.radius;
+    }
+    const double a = across - cutter.radius;
+    if (a <= 0 && drop <= 0)
+        return std::max(a, drop);
+    return Hypot(std::max(a, 0.0), std::max(drop, 0.0));
+}
+
+// A lower bound of Distance for every tip within spread in XY of tip and
+// no lower than it, from the triangle's shadow in XY and its top: tighter
+// than the box's for a triangle that slants across it.
+double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread, const SPrepared& t)
+{
+    const double across = std::max(0.0, ProjectionDistance(t, tip.x, tip.y) - spread);
+    return GapLowerBound(cutter, across, tip.z - t.high.z) - kBoundSlack;
 }
 
 // A uniform XY grid of items with boxes (triangles or points), each listed
@@ -713,12 +817,51 @@ struct SMoveCounts
     std::size_t gouges = 0;
 };
 
+// The least margin over the first position of every run of the moves not
+// marked tested, against the triangles within reach of that position. Each
+// is a margin that the full check meets too, so the nearest position of
+// all is no farther: beyond it no exact value is needed. Infinite when no
+// triangle is within reach of any of them.
+double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vector<bool>& tested,
+                            const SPreparedPart& part, const CheckToolTable& tools,
+                            SGridScratch& scratch)
+{
+    double best = kInfinity;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        const SCanonMove& move = moves[m];
+        const auto found = tools.find(move.tool);
+        if (move.kind == ECanonMoveKind::kTraverse || found == tools.end() || tested[m])
+            continue;
+        const SCheckCutter& cutter = found->second;
+        const double reach = cutter.radius + std::max(0.0, cutter.clearance) + kReachSlack;
+        const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
+        for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
+            const V& tip = tips[run];
+            part.grid.ForEachNear(tip.x, tip.y, reach, scratch.seen, scratch.Next(),
+                                  [&](std::uint32_t i) {
+                                      const SPrepared& t = part.prepared[i];
+                                      const double bound = cutter.clearance + best;
+                                      if (tip.z - t.high.z >= bound)
+                                          return false;
+                                      if (BoxLowerBound(cutter, tip, tip, t) >= bound ||
+                                          BallLowerBound(cutter, tip, t) >= bound)
+                                          return true;
+                                      best = std::min(best, Distance(cutter, tip, t, bound) -
+                                                                cutter.clearance);
+                                      return true;
+                                  });
+        }
+    }
+    return best;
+}
+
 // Tests the moves from first to last but those marked tested, counting each
-// move's positions in counts.
+// move's positions in counts. No position is nearer than margin cap: exact
+// values are needed only up to it.
 void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::size_t last,
                 const std::vector<bool>& tested, const SPreparedPart& part,
-                const CheckToolTable& tools, SGridScratch& scratch, SGougeTally& tally,
-                std::vector<SMoveCounts>& counts)
+                const CheckToolTable& tools, double cap, SGridScratch& scratch,
+                SGougeTally& tally, std::vector<SMoveCounts>& counts)
 {
     std::vector<std::uint32_t> near;
     for (std::size_t m = first; m < last; ++m) {
@@ -741,14 +884,19 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                         std::max(high.z, tips[k].z)};
             }
             // Exact values are needed below the clearance, to find the
-            // gouges, and below the nearest position so far.
+            // gouges, and below the nearest position so far, of which the
+            // first in order is reported: those equal to the cap count too.
             const auto threshold = [&](bool gouged) {
-                return cutter.clearance + (gouged ? tally.Margin() : std::max(0.0, tally.Margin()));
+                const double nearest = std::min(tally.Margin(), cap + kBoundSlack);
+                return cutter.clearance + (gouged ? nearest : std::max(0.0, nearest));
             };
             near.clear();
             const double halfX = (high.x - low.x) / 2;
             const double halfY = (high.y - low.y) / 2;
-            part.grid.ForEachNear(low.x + halfX, low.y + halfY, reach + Hypot(halfX, halfY),
+            const double centreX = low.x + halfX;
+            const double centreY = low.y + halfY;
+            const double halfDiagonal = Hypot(halfX, halfY);
+            part.grid.ForEachNear(centreX, centreY, reach + halfDiagonal,
                                   scratch.seen, scratch.Next(), [&](std::uint32_t i) {
                                       const SPrepared& t = part.prepared[i];
                                       // Both cutters' distance is at least
@@ -756,7 +904,9 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                                       const double limit = threshold(false);
                                       if (low.z - t.high.z >= limit)
                                           return false;
-                                      if (BoxLowerBound(cutter, low, high, t) < limit)
+                                      if (BoxLowerBound(cutter, low, high, t) < limit &&
+                                          ShadowLowerBound(cutter, {centreX, centreY, low.z},
+                                                           halfDiagonal, t) < limit)
                                           near.push_back(i);
                                       return true;
                                   });
@@ -767,12 +917,16 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                 for (const std::uint32_t i : near) {
                     const SPrepared& t = part.prepared[i];
                     const double bound = threshold(gouged);
-                    if (BoxLowerBound(cutter, tip, tip, t) >= bound)
+                    if (BoxLowerBound(cutter, tip, tip, t) >= bound ||
+                        ShadowLowerBound(cutter, tip, 0, t) >= bound ||
+                        BallLowerBound(cutter, tip, t) >= bound)
                         continue;
                     const double distance = Distance(cutter, tip, t, bound);
                     const double margin = distance - cutter.clearance;
                     gouged = gouged || margin < 0;
-                    tally.Offer({margin, distance, m, tip, i});
+                    // Not under the bound, the value may be above the true one.
+                    if (distance < bound)
+                        tally.Offer({margin, distance, m, tip, i});
                 }
                 if (gouged)
                     ++tally.gouges;
@@ -804,22 +958,6 @@ template <class F> void RunTasks(std::size_t tasks, unsigned threads, std::size_
 double TopSlopeLimit()
 {
     return std::cos(kSteepAngle * std::numbers::pi / 180);
-}
-
-// Distance in XY from (x, y) to the triangle's projection.
-double ProjectionDistance(const SPrepared& t, double x, double y)
-{
-    const V p{x, y, 0};
-    const auto flat = [](const V& q) { return V{q.x, q.y, 0}; };
-    const V a = flat(t.a), b = flat(t.b), c = flat(t.c);
-    const double wa = Cross2(c.x - b.x, c.y - b.y, x - b.x, y - b.y);
-    const double wb = Cross2(a.x - c.x, a.y - c.y, x - c.x, y - c.y);
-    const double wc = Cross2(b.x - a.x, b.y - a.y, x - a.x, y - a.y);
-    if ((wa > 0 && wb > 0 && wc > 0) || (wa < 0 && wb < 0 && wc < 0))
-        return 0;
-    return std::sqrt(
-        std::min({SegmentPointDistanceSquared(p, a, b), SegmentPointDistanceSquared(p, b, c),
-                  SegmentPointDistanceSquared(p, c, a)}));
 }
 
 // How far along the unit direction n from s the point enters the ball nose
@@ -1037,8 +1175,10 @@ SProgramCheck CheckProgram(const std::vector<SCanonMove>& moves, const SPrepared
     std::vector<SGougeTally> tallies(tasks);
     for (SGougeTally& tally : tallies)
         tally.nearest = seed;
+    SGridScratch sampling(part.prepared.size());
+    const double cap = SampledNearestMargin(moves, tested, part, tools, sampling);
     RunTasks(tasks, threads, part.prepared.size(), [&](std::size_t task, SGridScratch& scratch) {
-        CheckMoves(moves, starts[task], starts[task + 1], tested, part, tools, scratch,
+        CheckMoves(moves, starts[task], starts[task + 1], tested, part, tools, cap, scratch,
                    tallies[task], counts);
     });
     SGougeTally total;
