@@ -837,19 +837,18 @@ double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vec
         const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const V& tip = tips[run];
-            part.grid.ForEachNear(tip.x, tip.y, reach, scratch.seen, scratch.Next(),
-                                  [&](std::uint32_t i) {
-                                      const SPrepared& t = part.prepared[i];
-                                      const double bound = cutter.clearance + best;
-                                      if (tip.z - t.high.z >= bound)
-                                          return false;
-                                      if (BoxLowerBound(cutter, tip, tip, t) >= bound ||
-                                          BallLowerBound(cutter, tip, t) >= bound)
-                                          return true;
-                                      best = std::min(best, Distance(cutter, tip, t, bound) -
-                                                                cutter.clearance);
-                                      return true;
-                                  });
+            part.grid.ForEachNear(
+                tip.x, tip.y, reach, scratch.seen, scratch.Next(), [&](std::uint32_t i) {
+                    const SPrepared& t = part.prepared[i];
+                    const double bound = cutter.clearance + best;
+                    if (tip.z - t.high.z >= bound)
+                        return false;
+                    if (BoxLowerBound(cutter, tip, tip, t) >= bound ||
+                        BallLowerBound(cutter, tip, t) >= bound)
+                        return true;
+                    best = std::min(best, Distance(cutter, tip, t, bound) - cutter.clearance);
+                    return true;
+                });
         }
     }
     return best;
@@ -860,8 +859,8 @@ double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vec
 // values are needed only up to it.
 void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::size_t last,
                 const std::vector<bool>& tested, const SPreparedPart& part,
-                const CheckToolTable& tools, double cap, SGridScratch& scratch,
-                SGougeTally& tally, std::vector<SMoveCounts>& counts)
+                const CheckToolTable& tools, double cap, SGridScratch& scratch, SGougeTally& tally,
+                std::vector<SMoveCounts>& counts)
 {
     std::vector<std::uint32_t> near;
     for (std::size_t m = first; m < last; ++m) {
@@ -896,8 +895,8 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
             const double centreX = low.x + halfX;
             const double centreY = low.y + halfY;
             const double halfDiagonal = Hypot(halfX, halfY);
-            part.grid.ForEachNear(centreX, centreY, reach + halfDiagonal,
-                                  scratch.seen, scratch.Next(), [&](std::uint32_t i) {
+            part.grid.ForEachNear(centreX, centreY, reach + halfDiagonal, scratch.seen,
+                                  scratch.Next(), [&](std::uint32_t i) {
                                       const SPrepared& t = part.prepared[i];
                                       // Both cutters' distance is at least
                                       // the drop to the triangle's top.
