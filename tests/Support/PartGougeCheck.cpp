@@ -63,7 +63,8 @@ struct SPrepared
     V a, b, c;
     V normal;  // unit, Z >= 0; zero for a triangle of no area
     double offset = 0;
-    V low, high;  // bounding box
+    double normalXY = 0;  // the length of the normal's XY part
+    V low, high;          // bounding box
     // A ball holding the triangle: the distance from any convex cutter to
     // the triangle is at least that from the cutter to the centre less the
     // spread, since a signed distance changes no faster than the point.
@@ -115,6 +116,7 @@ SPrepared Prepare(const SPartTriangle& t)
         if (p.normal.z < 0)
             p.normal = -p.normal;
         p.offset = Dot(p.normal, t.a);
+        p.normalXY = Hypot(p.normal.x, p.normal.y);
     }
     p.low = {std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
              std::min({t.a.z, t.b.z, t.c.z})};
@@ -530,6 +532,29 @@ double GapLowerBound(const SCheckCutter& cutter, double across, double drop)
 // A lower bound of Distance for every tip within spread in XY of tip and
 // no lower than it, from the triangle's shadow in XY and its top: tighter
 // than the box's for a triangle that slants across it.
+// A lower bound of Distance for every tip in the box from tipLow to
+// tipHigh from the triangle's plane: the cutter's lowest point along the
+// plane's upward normal lies on its tip's rim (the ball's, its bottom),
+// and a cutter wholly above the plane is at least so far from the face.
+double PlaneLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tipHigh,
+                       const SPrepared& t)
+{
+    if (!HasArea(t))
+        return -kInfinity;
+    const V& n = t.normal;
+    const double lowest = std::min(n.x * tipLow.x, n.x * tipHigh.x) +
+                          std::min(n.y * tipLow.y, n.y * tipHigh.y) + n.z * tipLow.z;
+    double above = 0;  // of the cutter's lowest point over the tip's
+    if (cutter.shape == ECheckCutterShape::kBallNose ||
+        (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius))
+        above = n.z * cutter.radius - cutter.radius;
+    else if (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner > 0)
+        above = n.z * cutter.corner - (cutter.radius - cutter.corner) * t.normalXY - cutter.corner;
+    else
+        above = -cutter.radius * t.normalXY;
+    return lowest + above - t.offset - kBoundSlack;
+}
+
 double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread, const SPrepared& t)
 {
     const double across = std::max(0.0, ProjectionDistance(t, tip.x, tip.y) - spread);
@@ -903,7 +928,8 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                                       const double limit = threshold(false);
                                       if (low.z - t.high.z >= limit)
                                           return false;
-                                      if (BoxLowerBound(cutter, low, high, t) < limit &&
+                                      if (PlaneLowerBound(cutter, low, high, t) < limit &&
+                                          BoxLowerBound(cutter, low, high, t) < limit &&
                                           ShadowLowerBound(cutter, {centreX, centreY, low.z},
                                                            halfDiagonal, t) < limit)
                                           near.push_back(i);
@@ -916,7 +942,8 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                 for (const std::uint32_t i : near) {
                     const SPrepared& t = part.prepared[i];
                     const double bound = threshold(gouged);
-                    if (BoxLowerBound(cutter, tip, tip, t) >= bound ||
+                    if (PlaneLowerBound(cutter, tip, tip, t) >= bound ||
+                        BoxLowerBound(cutter, tip, tip, t) >= bound ||
                         ShadowLowerBound(cutter, tip, 0, t) >= bound ||
                         BallLowerBound(cutter, tip, t) >= bound)
                         continue;
