@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "Support/ScratchFolder.h"
@@ -533,26 +534,42 @@ double GapLowerBound(const SCheckCutter& cutter, double across, double drop)
 // no lower than it, from the triangle's shadow in XY and its top: tighter
 // than the box's for a triangle that slants across it.
 // A lower bound of Distance for every tip in the box from tipLow to
-// tipHigh from the triangle's plane: the cutter's lowest point along the
-// plane's upward normal lies on its tip's rim (the ball's, its bottom),
-// and a cutter wholly above the plane is at least so far from the face.
+// tipHigh from the triangle's plane. Only the cutter's part below a height
+// can hold the nearest point of the face, or decide its depth: for points
+// no higher than the face's top, the cutter cut off there (the flat's a
+// radius higher, where its inside depth cannot reach) has the same signed
+// distance. That part is convex and finite: when it lies on one side of
+// the plane, the face is at least that far from it; when it pokes through
+// by h, no point of the plane is deeper than h.
 double PlaneLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tipHigh,
                        const SPrepared& t)
 {
     if (!HasArea(t))
         return -kInfinity;
     const V& n = t.normal;
-    const double lowest = std::min(n.x * tipLow.x, n.x * tipHigh.x) +
-                          std::min(n.y * tipLow.y, n.y * tipHigh.y) + n.z * tipLow.z;
-    double above = 0;  // of the cutter's lowest point over the tip's
+    const double lowXY =
+        std::min(n.x * tipLow.x, n.x * tipHigh.x) + std::min(n.y * tipLow.y, n.y * tipHigh.y);
+    const double highXY =
+        std::max(n.x * tipLow.x, n.x * tipHigh.x) + std::max(n.y * tipLow.y, n.y * tipHigh.y);
+    // The flat core (the ball's axis: a core of no radius) and what the
+    // cutter adds around it.
+    double lift = 0;
+    double core = cutter.radius;
+    double around = 0;
     if (cutter.shape == ECheckCutterShape::kBallNose ||
-        (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius))
-        above = n.z * cutter.radius - cutter.radius;
-    else if (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner > 0)
-        above = n.z * cutter.corner - (cutter.radius - cutter.corner) * t.normalXY - cutter.corner;
-    else
-        above = -cutter.radius * t.normalXY;
-    return lowest + above - t.offset - kBoundSlack;
+        (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius)) {
+        lift = cutter.radius;
+        core = 0;
+        around = cutter.radius;
+    } else if (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner > 0) {
+        lift = cutter.corner;
+        core = cutter.radius - cutter.corner;
+        around = cutter.corner;
+    }
+    const double lowest = lowXY + n.z * (tipLow.z + lift) - core * t.normalXY - around;
+    const double top = std::max(tipHigh.z + lift, t.high.z + core);
+    const double highest = highXY + n.z * top + core * t.normalXY + around;
+    return std::max(lowest - t.offset, t.offset - highest) - kBoundSlack;
 }
 
 double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread, const SPrepared& t)
@@ -618,26 +635,12 @@ public:
     void ForEachNear(double x, double y, double reach, std::vector<std::uint32_t>& seen,
                      std::uint32_t stamp, F&& visit) const
     {
-        if (m_nx == 0)
+        const std::optional<SCellRange> range = RangeNear(x, y, reach);
+        if (!range)
             return;
-        // Clamped in floating point, so that far positions cannot overflow.
-        const double fx0 = std::floor((x - reach - m_x0) / m_cell);
-        const double fy0 = std::floor((y - reach - m_y0) / m_cell);
-        const double fx1 = std::floor((x + reach - m_x0) / m_cell);
-        const double fy1 = std::floor((y + reach - m_y0) / m_cell);
-        if (!(fx1 >= 0 && fy1 >= 0 && fx0 < m_nx && fy0 < m_ny))
-            return;
-        const int ix0 = static_cast<int>(std::max(fx0, 0.0));
-        const int iy0 = static_cast<int>(std::max(fy0, 0.0));
-        const int ix1 = static_cast<int>(std::min(fx1, m_nx - 1.0));
-        const int iy1 = static_cast<int>(std::min(fy1, m_ny - 1.0));
-        for (int iy = iy0; iy <= iy1; ++iy) {
-            const double cy0 = m_y0 + iy * m_cell;
-            const double dy = std::max({cy0 - y, 0.0, y - (cy0 + m_cell)});
-            for (int ix = ix0; ix <= ix1; ++ix) {
-                const double cx0 = m_x0 + ix * m_cell;
-                const double dx = std::max({cx0 - x, 0.0, x - (cx0 + m_cell)});
-                if (dx * dx + dy * dy > reach * reach)
+        for (int iy = range->iy0; iy <= range->iy1; ++iy)
+            for (int ix = range->ix0; ix <= range->ix1; ++ix) {
+                if (!CellNear(ix, iy, x, y, reach))
                     continue;
                 const std::size_t cellIndex = std::size_t(iy) * m_nx + ix;
                 for (std::uint32_t k = m_start[cellIndex]; k < m_start[cellIndex + 1]; ++k) {
@@ -649,7 +652,55 @@ public:
                         break;
                 }
             }
-        }
+    }
+
+    // The cell through which ForEachNear(x, y, reach) first comes to an
+    // item whose box is low to high; past the last cell when it does not.
+    std::size_t FirstCellNear(double x, double y, double reach, const V& low, const V& high) const
+    {
+        const std::size_t none = m_start.size();
+        const std::optional<SCellRange> range = RangeNear(x, y, reach);
+        if (!range)
+            return none;
+        const auto [lx, ly] = CellOf(low.x, low.y);
+        const auto [hx, hy] = CellOf(high.x, high.y);
+        for (int iy = std::max(ly, range->iy0); iy <= std::min(hy, range->iy1); ++iy)
+            for (int ix = std::max(lx, range->ix0); ix <= std::min(hx, range->ix1); ++ix)
+                if (CellNear(ix, iy, x, y, reach))
+                    return std::size_t(iy) * m_nx + ix;
+        return none;
+    }
+
+private:
+    struct SCellRange
+    {
+        int ix0, iy0, ix1, iy1;
+    };
+
+    std::optional<SCellRange> RangeNear(double x, double y, double reach) const
+    {
+        if (m_nx == 0)
+            return std::nullopt;
+        // Clamped in floating point, so that far positions cannot overflow.
+        const double fx0 = std::floor((x - reach - m_x0) / m_cell);
+        const double fy0 = std::floor((y - reach - m_y0) / m_cell);
+        const double fx1 = std::floor((x + reach - m_x0) / m_cell);
+        const double fy1 = std::floor((y + reach - m_y0) / m_cell);
+        if (!(fx1 >= 0 && fy1 >= 0 && fx0 < m_nx && fy0 < m_ny))
+            return std::nullopt;
+        return SCellRange{static_cast<int>(std::max(fx0, 0.0)),
+                          static_cast<int>(std::max(fy0, 0.0)),
+                          static_cast<int>(std::min(fx1, m_nx - 1.0)),
+                          static_cast<int>(std::min(fy1, m_ny - 1.0))};
+    }
+
+    bool CellNear(int ix, int iy, double x, double y, double reach) const
+    {
+        const double cy0 = m_y0 + iy * m_cell;
+        const double dy = std::max({cy0 - y, 0.0, y - (cy0 + m_cell)});
+        const double cx0 = m_x0 + ix * m_cell;
+        const double dx = std::max({cx0 - x, 0.0, x - (cx0 + m_cell)});
+        return dx * dx + dy * dy <= reach * reach;
     }
 
 private:
@@ -862,8 +913,10 @@ double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vec
         const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const V& tip = tips[run];
+            const double within =
+                std::min(reach, cutter.radius + std::max(0.0, cutter.clearance + best));
             part.grid.ForEachNear(
-                tip.x, tip.y, reach, scratch.seen, scratch.Next(), [&](std::uint32_t i) {
+                tip.x, tip.y, within, scratch.seen, scratch.Next(), [&](std::uint32_t i) {
                     const SPrepared& t = part.prepared[i];
                     const double bound = cutter.clearance + best;
                     if (tip.z - t.high.z >= bound)
@@ -888,6 +941,8 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                 std::vector<SMoveCounts>& counts)
 {
     std::vector<std::uint32_t> near;
+    std::vector<std::uint32_t> wait;  // of each near triangle, the first position it needs
+    std::vector<std::tuple<std::size_t, double, std::uint32_t>> order;
     for (std::size_t m = first; m < last; ++m) {
         const SCanonMove& move = moves[m];
         const auto found = tools.find(move.tool);
@@ -920,32 +975,76 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
             const double centreX = low.x + halfX;
             const double centreY = low.y + halfY;
             const double halfDiagonal = Hypot(halfX, halfY);
-            part.grid.ForEachNear(centreX, centreY, reach + halfDiagonal, scratch.seen,
+            // Nothing farther from the axis in XY than the radius and the
+            // limit can come within the limit.
+            const double limit = threshold(false);
+            const double within = std::min(reach, cutter.radius + std::max(0.0, limit));
+            part.grid.ForEachNear(centreX, centreY, within + halfDiagonal, scratch.seen,
                                   scratch.Next(), [&](std::uint32_t i) {
                                       const SPrepared& t = part.prepared[i];
                                       // Both cutters' distance is at least
                                       // the drop to the triangle's top.
-                                      const double limit = threshold(false);
                                       if (low.z - t.high.z >= limit)
                                           return false;
-                                      if (PlaneLowerBound(cutter, low, high, t) < limit &&
-                                          BoxLowerBound(cutter, low, high, t) < limit &&
+                                      if (BoxLowerBound(cutter, low, high, t) < limit &&
+                                          PlaneLowerBound(cutter, low, high, t) < limit &&
                                           ShadowLowerBound(cutter, {centreX, centreY, low.z},
                                                            halfDiagonal, t) < limit)
                                           near.push_back(i);
                                       return true;
                                   });
-            for (std::size_t k = run; k < end; ++k) {
-                const V& tip = tips[k];
-                ++tally.samples;
-                bool gouged = false;
+            // Of equally near triangles at one position the first that the
+            // full reach would come to is reported, whatever the reach
+            // searched: the grid lists each cell highest first, then by
+            // index.
+            if (within < reach) {
+                order.clear();
                 for (const std::uint32_t i : near) {
                     const SPrepared& t = part.prepared[i];
+                    order.push_back({part.grid.FirstCellNear(centreX, centreY, reach + halfDiagonal,
+                                                             t.low, t.high),
+                                     -t.high.z, i});
+                }
+                std::sort(order.begin(), order.end());
+                for (std::size_t j = 0; j < order.size(); ++j)
+                    near[j] = std::get<2>(order[j]);
+            }
+            // A signed distance moves no faster than the cutter: a bound
+            // found at one position, less the path since, holds at the
+            // later ones of the run, and the limit only falls.
+            double spacing = 0;
+            for (std::size_t k = run + 1; k < end; ++k)
+                spacing = std::max(spacing, Length(tips[k] - tips[k - 1]));
+            wait.assign(near.size(), 0);
+            for (std::size_t k = run; k < end; ++k) {
+                const V& tip = tips[k];
+                const std::uint32_t position = static_cast<std::uint32_t>(k - run);
+                ++tally.samples;
+                bool gouged = false;
+                for (std::size_t j = 0; j < near.size(); ++j) {
+                    if (wait[j] > position)
+                        continue;
+                    const std::uint32_t i = near[j];
+                    const SPrepared& t = part.prepared[i];
                     const double bound = threshold(gouged);
-                    if (PlaneLowerBound(cutter, tip, tip, t) >= bound ||
-                        BoxLowerBound(cutter, tip, tip, t) >= bound ||
-                        ShadowLowerBound(cutter, tip, 0, t) >= bound ||
-                        BallLowerBound(cutter, tip, t) >= bound)
+                    const double limit = threshold(false);
+                    double lower = PlaneLowerBound(cutter, tip, tip, t);
+                    if (lower < limit)
+                        lower = std::max(lower, BoxLowerBound(cutter, tip, tip, t));
+                    if (lower < limit)
+                        lower = std::max(lower, ShadowLowerBound(cutter, tip, 0, t));
+                    if (lower < limit)
+                        lower = std::max(lower, BallLowerBound(cutter, tip, t));
+                    if (lower >= limit) {
+                        const double ahead =
+                            spacing > 0 ? std::max(0.0, lower - limit - kBoundSlack) / spacing
+                                        : kInfinity;
+                        wait[j] =
+                            position + 1 +
+                            static_cast<std::uint32_t>(std::min(ahead, double(kRunPositions)));
+                        continue;
+                    }
+                    if (lower >= bound)
                         continue;
                     const double distance = Distance(cutter, tip, t, bound);
                     const double margin = distance - cutter.clearance;
