@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
@@ -113,6 +114,66 @@ double PointDistance(const SCheckCutter& cutter, const V& tip, const V& q)
     if (a <= 0 && b <= 0)
         return std::max(a, b);
     return std::hypot(std::max(a, 0.0), std::max(b, 0.0));
+}
+
+// A closed ball of rings x segments facets, its lower half an overhang
+// that faces down.
+std::vector<SPartTriangle> Globe(const V& centre, double radius, int rings, int segments)
+{
+    const auto at = [&](int ring, int segment) {
+        const double polar = std::numbers::pi * ring / rings;
+        const double around = 2 * std::numbers::pi * segment / segments;
+        return centre + V{std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
+                          std::cos(polar)} *
+                            radius;
+    };
+    std::vector<SPartTriangle> t;
+    for (int ring = 0; ring < rings; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+            const V a = at(ring, segment), b = at(ring + 1, segment);
+            const V c = at(ring + 1, segment + 1), d = at(ring, segment + 1);
+            if (ring > 0)
+                t.push_back({a, b, d});
+            if (ring + 1 < rings)
+                t.push_back({b, c, d});
+        }
+    return t;
+}
+
+// A cutter position and the least signed distance from it of any triangle,
+// each triangle tried in turn.
+struct SPlainPosition
+{
+    std::size_t move;
+    V tip;
+    double least;
+};
+
+// Every position that the check tests, found without its search: the
+// feeds, or the traverses after the first feed sampled as feeds.
+std::vector<SPlainPosition> EveryPosition(const std::vector<SCanonMove>& moves,
+                                          const std::vector<SPartTriangle>& part,
+                                          const SCheckCutter& cutter, bool rapids)
+{
+    std::vector<SPlainPosition> positions;
+    bool cutting = false;
+    std::size_t index = 0;  // of the move among those tested, as reports count
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        SCanonMove move = moves[m];
+        const bool traverse = move.kind == ECanonMoveKind::kTraverse;
+        cutting = cutting || !traverse;
+        if (rapids ? !(traverse && cutting) : traverse)
+            continue;
+        move.kind = traverse ? ECanonMoveKind::kFeed : move.kind;
+        for (const V& tip : SampleMove(move, kCheckSampleStep)) {
+            double least = std::numeric_limits<double>::infinity();
+            for (const SPartTriangle& t : part)
+                least = std::min(least, CutterTriangleDistance(cutter, tip, t));
+            positions.push_back({rapids ? index : m, tip, least});
+        }
+        ++index;
+    }
+    return positions;
 }
 }  // namespace
 
@@ -304,6 +365,115 @@ TEST(CheckGouges, AgreesWithEveryTriangleAtEveryPosition)
         EXPECT_EQ(report.samples, samples);
         EXPECT_EQ(report.gouges, gouges);
         EXPECT_NEAR(report.margin, margin, kExact);
+    }
+}
+
+// The check's search (its grid, its bounds, the positions it passes over)
+// against every triangle at every position: moves that graze the part,
+// touch it, or come into it by just more or just less than the limit, of
+// each cutter, over a plate, its walls and a ball that hangs over it.
+TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
+{
+    std::vector<SPartTriangle> part;
+    AddQuad(part, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, 8);
+    AddQuad(part, {0, 0, -6}, {20, 0, -6}, {20, 0, 0}, {0, 0, 0}, 1);
+    AddQuad(part, {20, 0, -6}, {20, 20, -6}, {20, 20, 0}, {20, 0, 0}, 1);
+    const std::vector<SPartTriangle> globe = Globe({8, 9, 5.5}, 3.5, 10, 16);
+    part.insert(part.end(), globe.begin(), globe.end());
+    const SCheckCutter cutters[] = {{ECheckCutterShape::kBallNose, 2, 0},
+                                    {ECheckCutterShape::kFlatEnd, 2.5, 0},
+                                    {ECheckCutterShape::kBullNose, 2.5, 0, 0.8}};
+    // The limit against the nearest that every triangle gives.
+    const struct
+    {
+        const char* name;
+        double over;  // mm, the clearance less that nearest distance
+    } limits[] = {
+        {"far into the part", 0.4},      {"just over the limit", 1e-6}, {"touching the limit", 0},
+        {"just under the limit", -1e-6}, {"well clear", -1.5},
+    };
+    for (const SCheckCutter& shape : cutters) {
+        SCOPED_TRACE(int(shape.shape));
+        // A walk of feeds and rapids about the part, then its feeds again
+        // lowered or raised by the nearest distance that each found, so
+        // that they graze or touch the part.
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> x(-4, 24);
+        std::uniform_real_distribution<double> y(-4, 24);
+        std::uniform_real_distribution<double> z(-0.3, 10);
+        std::vector<SCanonMove> moves;
+        V at{10, 10, 12};
+        for (int i = 0; i < 12; ++i) {
+            SCanonMove move;
+            move.kind = i % 4 == 1 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
+            move.tool = kBall;
+            move.start = at;
+            move.end = {at.x + (x(random) - at.x) / 3, at.y + (y(random) - at.y) / 3, z(random)};
+            move.line = i + 1;
+            if (i == 6) {
+                // A helix about the ball.
+                move.kind = ECanonMoveKind::kArc;
+                move.centre = {8, 9, at.z};
+                move.end = {2 * 8 - at.x, 2 * 9 - at.y, at.z - 1};
+                move.turns = 1;
+            }
+            moves.push_back(move);
+            at = move.end;
+        }
+        for (std::size_t m = 0, n = moves.size(); m < n; ++m) {
+            if (moves[m].kind == ECanonMoveKind::kTraverse)
+                continue;
+            double least = std::numeric_limits<double>::infinity();
+            for (const SPlainPosition& p : EveryPosition({moves[m]}, part, shape, false))
+                least = std::min(least, p.least);
+            SCanonMove touching = moves[m];
+            touching.start.z -= least;
+            touching.end.z -= least;
+            touching.centre.z -= least;
+            touching.line = 100 + static_cast<int>(m);
+            moves.push_back(touching);
+        }
+        for (const bool rapids : {false, true}) {
+            SCOPED_TRACE(rapids ? "rapids" : "feeds");
+            const std::vector<SPlainPosition> positions = EveryPosition(moves, part, shape, rapids);
+            ASSERT_FALSE(positions.empty());
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const SPlainPosition& p : positions)
+                nearest = std::min(nearest, p.least);
+            for (const auto& limit : limits) {
+                SCOPED_TRACE(limit.name);
+                SCheckCutter cutter = shape;
+                cutter.clearance = nearest + limit.over;
+                std::size_t gouges = 0;
+                for (const SPlainPosition& p : positions)
+                    gouges += p.least - cutter.clearance < 0;
+                if (limit.over > 0) {
+                    ASSERT_GT(gouges, 0u);
+                }
+                for (const unsigned threads : {1u, 3u}) {
+                    SCOPED_TRACE(threads);
+                    const CheckToolTable tools{{kBall, cutter}};
+                    const SGougeReport report = rapids ? CheckRapids(moves, part, tools, threads)
+                                                       : CheckGouges(moves, part, tools, threads);
+                    EXPECT_EQ(report.samples, positions.size());
+                    EXPECT_EQ(report.gouges, gouges);
+                    ASSERT_TRUE(report.found);
+                    EXPECT_NEAR(report.margin, nearest - cutter.clearance, kExact);
+                    EXPECT_NEAR(report.distance, nearest, kExact);
+                    // The position named is one of the nearest, and so is
+                    // the triangle named there.
+                    const auto named = std::find_if(
+                        positions.begin(), positions.end(), [&](const SPlainPosition& p) {
+                            return p.move == report.move && p.tip == report.tip;
+                        });
+                    ASSERT_NE(named, positions.end()) << report.Describe();
+                    EXPECT_NEAR(named->least, nearest, kExact);
+                    ASSERT_LT(report.triangle, part.size());
+                    EXPECT_NEAR(CutterTriangleDistance(cutter, report.tip, part[report.triangle]),
+                                nearest, kExact);
+                }
+            }
+        }
     }
 }
 
