@@ -1061,12 +1061,17 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
     }
 }
 
+// The suite runs checks side by side (the strategy matrix seven cases at
+// once), where a check's own threads only contend with the others: more of
+// them cost a quarter to two fifths more CPU for the same work.
+constexpr unsigned kDefaultThreads = 1;
+
 // Runs run(task, scratch) for every task over the worker threads, each with
 // a grid scratch of its own for items items.
 template <class F> void RunTasks(std::size_t tasks, unsigned threads, std::size_t items, F&& run)
 {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = kDefaultThreads;
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, tasks));
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

@@ -106,8 +106,9 @@ struct SGougeReport
 };
 
 // Tests every feed move and arc, sampled every kCheckSampleStep, against the
-// part. Traverses are not cutting moves and are left out. threads 0: as many
-// as the machine has; the report does not depend on it.
+// part. Traverses are not cutting moves and are left out. threads 0: one,
+// since checks run side by side in the suite and more threads of each only
+// cost CPU; the report does not depend on it.
 SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads = 0);
