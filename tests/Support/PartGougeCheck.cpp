@@ -578,6 +578,20 @@ double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread,
     return GapLowerBound(cutter, across, tip.z - t.high.z) - kBoundSlack;
 }
 
+// A lower bound of Distance for a ball nose whose centre is over the
+// triangle's top: the nearest point of its axis to any point of the face
+// is then the centre, so the distance is the centre's from the face. None
+// otherwise, or for any other cutter.
+double OverLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared& t)
+{
+    if (cutter.shape != ECheckCutterShape::kBallNose)
+        return -kInfinity;
+    const V centre{tip.x, tip.y, tip.z + cutter.radius};
+    if (centre.z < t.high.z)
+        return -kInfinity;
+    return std::sqrt(TrianglePointDistanceSquared(centre, t)) - cutter.radius - kBoundSlack;
+}
+
 // A uniform XY grid of items with boxes (triangles or points), each listed
 // in every cell its box meets.
 class CCellGrid
@@ -1035,6 +1049,8 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                         lower = std::max(lower, ShadowLowerBound(cutter, tip, 0, t));
                     if (lower < limit)
                         lower = std::max(lower, BallLowerBound(cutter, tip, t));
+                    if (lower < limit)
+                        lower = std::max(lower, OverLowerBound(cutter, tip, t));
                     if (lower >= limit) {
                         const double ahead =
                             spacing > 0 ? std::max(0.0, lower - limit - kBoundSlack) / spacing
