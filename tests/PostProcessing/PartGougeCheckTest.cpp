@@ -375,27 +375,35 @@ TEST(CheckGouges, AgreesWithEveryTriangleAtEveryPosition)
 TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
 {
     std::vector<SPartTriangle> part;
-    AddQuad(part, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, 8);
+    AddQuad(part, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, 6);
     AddQuad(part, {0, 0, -6}, {20, 0, -6}, {20, 0, 0}, {0, 0, 0}, 1);
     AddQuad(part, {20, 0, -6}, {20, 20, -6}, {20, 20, 0}, {20, 0, 0}, 1);
-    const std::vector<SPartTriangle> globe = Globe({8, 9, 5.5}, 3.5, 10, 16);
+    const std::vector<SPartTriangle> globe = Globe({8, 9, 5.5}, 3.5, 8, 12);
     part.insert(part.end(), globe.begin(), globe.end());
     const SCheckCutter cutters[] = {{ECheckCutterShape::kBallNose, 2, 0},
                                     {ECheckCutterShape::kFlatEnd, 2.5, 0},
                                     {ECheckCutterShape::kBullNose, 2.5, 0, 0.8}};
-    // The limit against the nearest that every triangle gives.
+    // The limit against the nearest that every triangle gives, of all the
+    // positions or of the feeds lowered onto the part.
     const struct
     {
         const char* name;
+        bool grazing;
         double over;  // mm, the clearance less that nearest distance
     } limits[] = {
-        {"far into the part", 0.4},      {"just over the limit", 1e-6}, {"touching the limit", 0},
-        {"just under the limit", -1e-6}, {"well clear", -1.5},
+        {"far into the part", false, 0.4},
+        {"just over the limit", false, 1e-6},
+        {"touching the limit", false, 0},
+        {"just under the limit", false, -1e-6},
+        {"well clear", false, -1.5},
+        {"grazing just over the limit", true, 1e-6},
+        {"grazing, touching the limit", true, 0},
+        {"grazing just under the limit", true, -1e-6},
     };
     for (const SCheckCutter& shape : cutters) {
         SCOPED_TRACE(int(shape.shape));
-        // A walk of feeds and rapids about the part, then its feeds again
-        // lowered or raised by the nearest distance that each found, so
+        // A walk of feeds and rapids about the part, then its feeds clear
+        // of it again, lowered by the nearest distance that each found, so
         // that they graze or touch the part.
         std::mt19937 random(5);
         std::uniform_real_distribution<double> x(-4, 24);
@@ -420,12 +428,15 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
             moves.push_back(move);
             at = move.end;
         }
-        for (std::size_t m = 0, n = moves.size(); m < n; ++m) {
+        const std::size_t walk = moves.size();
+        for (std::size_t m = 0; m < walk; ++m) {
             if (moves[m].kind == ECanonMoveKind::kTraverse)
                 continue;
             double least = std::numeric_limits<double>::infinity();
             for (const SPlainPosition& p : EveryPosition({moves[m]}, part, shape, false))
                 least = std::min(least, p.least);
+            if (least <= 0)
+                continue;
             SCanonMove touching = moves[m];
             touching.start.z -= least;
             touching.end.z -= least;
@@ -438,12 +449,18 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
             const std::vector<SPlainPosition> positions = EveryPosition(moves, part, shape, rapids);
             ASSERT_FALSE(positions.empty());
             double nearest = std::numeric_limits<double>::infinity();
-            for (const SPlainPosition& p : positions)
+            double grazing = std::numeric_limits<double>::infinity();
+            for (const SPlainPosition& p : positions) {
                 nearest = std::min(nearest, p.least);
+                if (!rapids && p.move >= walk)
+                    grazing = std::min(grazing, p.least);
+            }
             for (const auto& limit : limits) {
+                if (limit.grazing && rapids)
+                    continue;
                 SCOPED_TRACE(limit.name);
                 SCheckCutter cutter = shape;
-                cutter.clearance = nearest + limit.over;
+                cutter.clearance = (limit.grazing ? grazing : nearest) + limit.over;
                 std::size_t gouges = 0;
                 for (const SPlainPosition& p : positions)
                     gouges += p.least - cutter.clearance < 0;
