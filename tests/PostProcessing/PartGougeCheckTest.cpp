@@ -116,6 +116,31 @@ double PointDistance(const SCheckCutter& cutter, const V& tip, const V& q)
     return std::hypot(std::max(a, 0.0), std::max(b, 0.0));
 }
 
+// A walk of count moves from at, each a part-th of the way to a point drawn
+// in the box from low to high, numbered from 1; rapid and tool give each
+// move's kind and tool by its index.
+std::vector<SCanonMove> Walk(unsigned seed, V at, const V& low, const V& high, int count, int part,
+                             const std::function<bool(int)>& rapid,
+                             const std::function<int(int)>& tool)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> x(low.x, high.x);
+    std::uniform_real_distribution<double> y(low.y, high.y);
+    std::uniform_real_distribution<double> z(low.z, high.z);
+    std::vector<SCanonMove> moves;
+    for (int i = 0; i < count; ++i) {
+        SCanonMove move;
+        move.kind = rapid(i) ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
+        move.tool = tool(i);
+        move.start = at;
+        move.end = {at.x + (x(random) - at.x) / part, at.y + (y(random) - at.y) / part, z(random)};
+        move.line = i + 1;
+        moves.push_back(move);
+        at = move.end;
+    }
+    return moves;
+}
+
 // A closed ball of rings x segments facets, its lower half an overhang
 // that faces down.
 std::vector<SPartTriangle> Globe(const V& centre, double radius, int rings, int segments)
@@ -326,21 +351,9 @@ TEST(CheckGouges, AgreesWithEveryTriangleAtEveryPosition)
     part.insert(part.end(), ramp.begin(), ramp.end());
     const CheckToolTable tools{{kFlat, {ECheckCutterShape::kFlatEnd, 5, 0.2}},
                                {kBall, kBallFinish}};
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> x(-5, 45);
-    std::uniform_real_distribution<double> y(-5, 35);
-    std::uniform_real_distribution<double> z(-0.2, 1.5);
-    std::vector<SCanonMove> moves;
-    V at{0, 0, 0};
-    for (int i = 0; i < 24; ++i) {
-        SCanonMove move;
-        move.kind = i % 5 == 0 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
-        move.tool = i < 12 ? kFlat : kBall;
-        move.start = at;
-        move.end = {at.x + (x(random) - at.x) / 4, at.y + (y(random) - at.y) / 4, z(random)};
-        moves.push_back(move);
-        at = move.end;
-    }
+    const std::vector<SCanonMove> moves = Walk(
+        7, {0, 0, 0}, {-5, -5, -0.2}, {45, 35, 1.5}, 24, 4, [](int i) { return i % 5 == 0; },
+        [](int i) { return i < 12 ? kFlat : kBall; });
     std::size_t samples = 0;
     std::size_t gouges = 0;
     double margin = std::numeric_limits<double>::infinity();
@@ -405,29 +418,16 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
         // A walk of feeds and rapids about the part, then its feeds clear
         // of it again, lowered by the nearest distance that each found, so
         // that they graze or touch the part.
-        std::mt19937 random(5);
-        std::uniform_real_distribution<double> x(-4, 24);
-        std::uniform_real_distribution<double> y(-4, 24);
-        std::uniform_real_distribution<double> z(-0.3, 10);
-        std::vector<SCanonMove> moves;
-        V at{10, 10, 12};
-        for (int i = 0; i < 12; ++i) {
-            SCanonMove move;
-            move.kind = i % 4 == 1 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
-            move.tool = kBall;
-            move.start = at;
-            move.end = {at.x + (x(random) - at.x) / 3, at.y + (y(random) - at.y) / 3, z(random)};
-            move.line = i + 1;
-            if (i == 6) {
-                // A helix about the ball.
-                move.kind = ECanonMoveKind::kArc;
-                move.centre = {8, 9, at.z};
-                move.end = {2 * 8 - at.x, 2 * 9 - at.y, at.z - 1};
-                move.turns = 1;
-            }
-            moves.push_back(move);
-            at = move.end;
-        }
+        std::vector<SCanonMove> moves = Walk(
+            5, {10, 10, 12}, {-4, -4, -0.3}, {24, 24, 10}, 12, 3, [](int i) { return i % 4 == 1; },
+            [](int) { return kBall; });
+        // A helix about the ball.
+        SCanonMove& helix = moves[6];
+        helix.kind = ECanonMoveKind::kArc;
+        helix.centre = {8, 9, helix.start.z};
+        helix.end = {2 * 8 - helix.start.x, 2 * 9 - helix.start.y, helix.start.z - 1};
+        helix.turns = 1;
+        moves[7].start = helix.end;
         const std::size_t walk = moves.size();
         for (std::size_t m = 0; m < walk; ++m) {
             if (moves[m].kind == ECanonMoveKind::kTraverse)
@@ -590,24 +590,11 @@ TEST(CheckGougesOfPrograms, GivesEachProgramTheReportOfItsOwnCheck)
     part.insert(part.end(), ramp.begin(), ramp.end());
     const CheckToolTable tools{{kFlat, {ECheckCutterShape::kFlatEnd, 5, 0.2}},
                                {kBall, kBallFinish}};
-    std::mt19937 random(11);
     // Over the plate clear of the ramp, now and then within the flat end
     // mill's clearance.
-    std::uniform_real_distribution<double> x(27, 45);
-    std::uniform_real_distribution<double> y(-5, 35);
-    std::uniform_real_distribution<double> z(0.05, 1.5);
-    std::vector<SCanonMove> first;
-    V at{35, 15, 5};
-    for (int i = 0; i < 30; ++i) {
-        SCanonMove move;
-        move.kind = i % 4 == 0 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
-        move.tool = i < 15 ? kFlat : kBall;
-        move.start = at;
-        move.end = {at.x + (x(random) - at.x) / 4, at.y + (y(random) - at.y) / 4, z(random)};
-        move.line = i + 1;
-        first.push_back(move);
-        at = move.end;
-    }
+    const std::vector<SCanonMove> first = Walk(
+        11, {35, 15, 5}, {27, -5, 0.05}, {45, 35, 1.5}, 30, 4, [](int i) { return i % 4 == 0; },
+        [](int i) { return i < 15 ? kFlat : kBall; });
     const SGougeReport alone = CheckGouges(first, part, tools);
     ASSERT_TRUE(alone.found);
     // A link of its own at the end, clear of everything the first comes near.
