@@ -530,9 +530,6 @@ double GapLowerBound(const SCheckCutter& cutter, double across, double drop)
     return Hypot(std::max(a, 0.0), std::max(drop, 0.0));
 }
 
-// A lower bound of Distance for every tip within spread in XY of tip and
-// no lower than it, from the triangle's shadow in XY and its top: tighter
-// than the box's for a triangle that slants across it.
 // A lower bound of Distance for every tip in the box from tipLow to
 // tipHigh from the triangle's plane. Only the cutter's part below a height
 // can hold the nearest point of the face, or decide its depth: for points
@@ -572,6 +569,9 @@ double PlaneLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tip
     return std::max(lowest - t.offset, t.offset - highest) - kBoundSlack;
 }
 
+// A lower bound of Distance for every tip within spread in XY of tip and
+// no lower than it, from the triangle's shadow in XY and its top: tighter
+// than the box's for a triangle that slants across it.
 double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread, const SPrepared& t)
 {
     const double across = std::max(0.0, ProjectionDistance(t, tip.x, tip.y) - spread);
