@@ -582,13 +582,13 @@ double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread,
 // triangle's top: the nearest point of its axis to any point of the face
 // is then the centre, so the distance is the centre's from the face. None
 // otherwise, or for any other cutter.
-double OverLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared& t)
+std::optional<double> OverLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared& t)
 {
     if (cutter.shape != ECheckCutterShape::kBallNose)
-        return -kInfinity;
+        return std::nullopt;
     const V centre{tip.x, tip.y, tip.z + cutter.radius};
     if (centre.z < t.high.z)
-        return -kInfinity;
+        return std::nullopt;
     return std::sqrt(TrianglePointDistanceSquared(centre, t)) - cutter.radius - kBoundSlack;
 }
 
@@ -1045,12 +1045,18 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
                     double lower = PlaneLowerBound(cutter, tip, tip, t);
                     if (lower < limit)
                         lower = std::max(lower, BoxLowerBound(cutter, tip, tip, t));
-                    if (lower < limit)
-                        lower = std::max(lower, ShadowLowerBound(cutter, tip, 0, t));
-                    if (lower < limit)
-                        lower = std::max(lower, BallLowerBound(cutter, tip, t));
-                    if (lower < limit)
-                        lower = std::max(lower, OverLowerBound(cutter, tip, t));
+                    // Over the face's top a ball nose's own bound is above
+                    // the shadow's and the enclosing ball's.
+                    const std::optional<double> over =
+                        lower < limit ? OverLowerBound(cutter, tip, t) : std::nullopt;
+                    if (over) {
+                        lower = std::max(lower, *over);
+                    } else {
+                        if (lower < limit)
+                            lower = std::max(lower, ShadowLowerBound(cutter, tip, 0, t));
+                        if (lower < limit)
+                            lower = std::max(lower, BallLowerBound(cutter, tip, t));
+                    }
                     if (lower >= limit) {
                         const double ahead =
                             spacing > 0 ? std::max(0.0, lower - limit - kBoundSlack) / spacing
