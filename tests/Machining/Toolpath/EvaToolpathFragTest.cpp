@@ -210,11 +210,9 @@ TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
 TEST(EvaToolpathFrag, FractionsInAnyOrderAreTheWalkFromTheStart)
 {
     SToolpathFixture f;
-    const std::vector<Cxyz<float>> points = {
-        {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {4, 4, 1}, {0, 4, 1}};
+    const std::vector<Cxyz<float>> points = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {4, 4, 1}, {0, 4, 1}};
     // A line, a helix about (4, 2), a line, a segment of no length, a line.
-    const CEntityKey closed =
-        f.AddToolpath(points, {{0, 1, kAnticlockwiseEntry | 2, 3, 4, 4, 0}});
+    const CEntityKey closed = f.AddToolpath(points, {{0, 1, kAnticlockwiseEntry | 2, 3, 4, 4, 0}});
     const CEntityKey open = f.AddToolpath(points, {{0, 1, kAnticlockwiseEntry | 2, 3, 4, 4}});
     const double fractions[] = {0.9, 0.1, 0.5, 1.5, 0.3, 0.9, -0.2, 0.75, 1e-9, 0.999999};
     for (const CEntityKey path : {closed, open})
