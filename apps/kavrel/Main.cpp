@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -143,6 +144,7 @@ struct SRun
     std::string lastError;
     std::string lastWarning;
     bool modelRead = false;  // a model summary came with something read
+    std::string detail;      // the text of the detail line being built
 };
 SRun g_run;
 
@@ -150,45 +152,75 @@ SRun g_run;
 std::atomic<int> g_cancelSignal{0};
 
 // Six decimals: finer than any machine moves, and the rounding noise of the
-// engine's rotations stays below them instead of hiding the numbers.
+// engine's rotations stays below them instead of hiding the numbers; then
+// without trailing zeros. A toolpath prints millions of them: to_chars gives
+// the digits of printf's "%.6f" without its locale and stream machinery.
+void AppendNumber(std::string& text, double value)
+{
+    // Room for the largest double in full, with its six decimals.
+    char digits[400];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    std::size_t size = static_cast<std::size_t>(written.ptr - digits);
+    if (std::memchr(digits, '.', size)) {
+        while (digits[size - 1] == '0')
+            --size;
+        if (digits[size - 1] == '.')
+            --size;
+    }
+    if (size == 2 && digits[0] == '-' && digits[1] == '0') {
+        text += '0';
+        return;
+    }
+    text.append(digits, size);
+}
+
 std::string Number(double value)
 {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    std::string number(text);
-    if (const std::size_t point = number.find('.'); point != std::string::npos) {
-        number.erase(number.find_last_not_of('0') + 1);
-        if (number.back() == '.')
-            number.pop_back();
-    }
-    return number == "-0" ? "0" : number;
+    std::string text;
+    AppendNumber(text, value);
+    return text;
+}
+
+void AppendVector(std::string& text, const std::uint8_t* data, std::size_t offset)
+{
+    text += '(';
+    AppendNumber(text, HostRecord::Read<double>(data, offset));
+    text += ", ";
+    AppendNumber(text, HostRecord::Read<double>(data, offset + 8));
+    text += ", ";
+    AppendNumber(text, HostRecord::Read<double>(data, offset + 16));
+    text += ')';
 }
 
 std::string Vector(const std::uint8_t* data, std::size_t offset)
 {
-    // Appended piece by piece: a literal joined to a temporary string makes
-    // GCC 12 warn of an overlapping copy that cannot happen.
-    std::string text = "(";
-    text += Number(HostRecord::Read<double>(data, offset));
-    text += ", ";
-    text += Number(HostRecord::Read<double>(data, offset + 8));
-    text += ", ";
-    text += Number(HostRecord::Read<double>(data, offset + 16));
-    text += ")";
+    std::string text;
+    AppendVector(text, data, offset);
     return text;
 }
 
-std::string Arc(const std::uint8_t* data, std::size_t offset)
+void AppendArc(std::string& text, const std::uint8_t* data, std::size_t offset)
 {
-    return "centre " + Vector(data, offset) + " radius " +
-           Number(HostRecord::Read<double>(data, offset + 24)) + " normal " +
-           Vector(data, offset + 32) + " from " + Vector(data, offset + 56) + " to " +
-           Vector(data, offset + 80);
+    text += "centre ";
+    AppendVector(text, data, offset);
+    text += " radius ";
+    AppendNumber(text, HostRecord::Read<double>(data, offset + 24));
+    text += " normal ";
+    AppendVector(text, data, offset + 32);
+    text += " from ";
+    AppendVector(text, data, offset + 56);
+    text += " to ";
+    AppendVector(text, data, offset + 80);
 }
 
-std::string MoveKind(const std::uint8_t* data, std::size_t offset)
+void AppendMoveKind(std::string& text, const std::uint8_t* data, std::size_t offset)
 {
-    return " kind " + std::to_string(HostRecord::Read<std::uint32_t>(data, offset));
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(
+        digits, digits + sizeof digits, HostRecord::Read<std::uint32_t>(data, offset));
+    text += " kind ";
+    text.append(digits, written.ptr);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -285,6 +317,14 @@ std::string SummaryLine(const SToolpathSummary& t)
            Fixed(cutting, 1) + " mm, rapid " + Fixed(t.lengths[0], 1) + " mm, " +
            (timed ? Duration(minutes) + " at the programmed feed rates"
                   : std::string("time unknown (no feed rates)"));
+}
+
+// Standard error may go where the results go (a terminal, or one file for
+// both): what was printed before a line of it is to come before it there
+// too. Lines of standard error are few; results are buffered in between.
+void FlushResults()
+{
+    std::fflush(g_run.out);
 }
 
 // Takes the bar off the screen: every other line of standard error and of
@@ -433,7 +473,9 @@ void Line(const std::string& text)
 {
     // Standard output may be the terminal the bar is on.
     ClearProgress();
-    std::fprintf(g_run.out, "%s\n", text.c_str());
+    // As far as a NUL byte, as "%s" always wrote it.
+    std::fputs(text.c_str(), g_run.out);
+    std::fputc('\n', g_run.out);
 }
 
 // A line of the moves and points of a result, left out of a summary.
@@ -441,6 +483,17 @@ void Detail(const std::string& text)
 {
     if (!g_run.summaryOnly)
         Line(text);
+}
+
+// The same built in place: the line starting with head in the run's one
+// buffer, which keeps its room from line to line; null in a summary, which
+// then builds nothing.
+std::string* DetailText(const char* head)
+{
+    if (g_run.summaryOnly)
+        return nullptr;
+    g_run.detail.assign(head);
+    return &g_run.detail;
 }
 
 const char* FileKindName(std::uint32_t kind)
@@ -515,15 +568,20 @@ void ShowModelSummary(const std::uint8_t* data)
 
 void ReceiveRecord(std::uint32_t code, void* pointer)
 {
-    std::vector<std::uint8_t> record(HostRecord::DataSize(code));
-    if (pointer && !record.empty()) {
+    // Read only when the record came with its data; nothing to clear.
+    std::uint8_t record[HostRecord::kLargestDataSize];
+    const std::size_t size = HostRecord::DataSize(code);
+    if (pointer && size != 0) {
         const auto* bytes = static_cast<const std::uint8_t*>(pointer);
         if (HostRecord::IsScrambled(code))
-            HostRecord::Unscramble(bytes, record.size(), record.data());
+            HostRecord::Unscramble(bytes, size, record);
         else
-            std::memcpy(record.data(), bytes, record.size());
+            std::memcpy(record, bytes, size);
     }
-    const std::uint8_t* data = record.data();
+    const std::uint8_t* data = record;
+    if (code == HostRecord::kProgress || code == HostRecord::kPlanMessage ||
+        code == HostRecord::kError)
+        FlushResults();
     if (code == HostRecord::kProgress) {
         if (pointer && g_run.progress)
             g_run.progress->Progress(HostRecord::Read<std::uint32_t>(data, 0),
@@ -537,7 +595,7 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         return;
     }
     ClearProgress();
-    const bool hasData = pointer || record.empty();
+    const bool hasData = pointer || size == 0;
     if (!hasData) {
         Line("record " + std::to_string(code) + " without data");
         return;
@@ -567,13 +625,20 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
     case HostRecord::kPoint:
         MoveTo(HostRecord::Read<std::uint32_t>(data, 24), HostRecord::Read<double>(data, 0),
                HostRecord::Read<double>(data, 8), HostRecord::Read<double>(data, 16));
-        Detail("  point " + Vector(data, 0) + MoveKind(data, 24));
+        if (std::string* text = DetailText("  point ")) {
+            AppendVector(*text, data, 0);
+            AppendMoveKind(*text, data, 24);
+            Line(*text);
+        }
         break;
     case HostRecord::kArc:
         ArcTo(data, 0, HostRecord::Read<std::uint32_t>(data, 104));
-        Detail(std::string("  ") +
-               (HostRecord::Read<std::uint16_t>(data, 108) ? "helix " : "arc ") + Arc(data, 0) +
-               MoveKind(data, 104));
+        if (std::string* text =
+                DetailText(HostRecord::Read<std::uint16_t>(data, 108) ? "  helix " : "  arc ")) {
+            AppendArc(*text, data, 0);
+            AppendMoveKind(*text, data, 104);
+            Line(*text);
+        }
         break;
     case HostRecord::kNewLevel:
         Detail("  new level");
@@ -587,10 +652,16 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         Line("boundary");
         break;
     case HostRecord::kBoundaryPoint:
-        Detail("  point " + Vector(data, 0));
+        if (std::string* text = DetailText("  point ")) {
+            AppendVector(*text, data, 0);
+            Line(*text);
+        }
         break;
     case HostRecord::kBoundaryArc:
-        Detail("  arc " + Arc(data, 0));
+        if (std::string* text = DetailText("  arc ")) {
+            AppendArc(*text, data, 0);
+            Line(*text);
+        }
         break;
     case HostRecord::kBoundaryEnd:
         Detail("end of boundary");
@@ -602,21 +673,37 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
     case HostRecord::kFeedPoint:
         MoveTo(HostRecord::Read<std::uint32_t>(data, 32), HostRecord::Read<double>(data, 8),
                HostRecord::Read<double>(data, 16), HostRecord::Read<double>(data, 24));
-        Detail("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " + Vector(data, 8) +
-               MoveKind(data, 32));
+        if (std::string* text = DetailText("  feed ")) {
+            AppendNumber(*text, HostRecord::Read<double>(data, 0));
+            *text += " point ";
+            AppendVector(*text, data, 8);
+            AppendMoveKind(*text, data, 32);
+            Line(*text);
+        }
         break;
     case HostRecord::kFeedArc:
         ArcTo(data, 8, HostRecord::Read<std::uint32_t>(data, 112));
-        Detail("  feed " + Number(HostRecord::Read<double>(data, 0)) +
-               (HostRecord::Read<std::uint16_t>(data, 116) ? " helix " : " arc ") + Arc(data, 8) +
-               MoveKind(data, 112));
+        if (std::string* text = DetailText("  feed ")) {
+            AppendNumber(*text, HostRecord::Read<double>(data, 0));
+            *text += HostRecord::Read<std::uint16_t>(data, 116) ? " helix " : " arc ";
+            AppendArc(*text, data, 8);
+            AppendMoveKind(*text, data, 112);
+            Line(*text);
+        }
         break;
     case HostRecord::kStockModelBegin:
         ++g_run.results;
         Line("stock model");
         break;
     case HostRecord::kTriangle:
-        Detail("  triangle " + Vector(data, 0) + " " + Vector(data, 24) + " " + Vector(data, 48));
+        if (std::string* text = DetailText("  triangle ")) {
+            AppendVector(*text, data, 0);
+            *text += ' ';
+            AppendVector(*text, data, 24);
+            *text += ' ';
+            AppendVector(*text, data, 48);
+            Line(*text);
+        }
         break;
     case HostRecord::kStockModelEnd:
         Detail("end of stock model");
@@ -655,6 +742,20 @@ public:
     using CKLVHBInterface::CKLVHBInterface;
     void ReceiveRecord(std::uint32_t code, void* data) override { ::ReceiveRecord(code, data); }
 };
+
+// Before ending at once: the results printed so far into a file are kept.
+// A pipe or a terminal could block the write, and the end must not wait; nor
+// does it wait for the main thread to finish a line it is writing.
+void FlushResultsToFile()
+{
+    struct stat status = {};
+    if (::fstat(::fileno(g_run.out), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    if (::ftrylockfile(g_run.out) != 0)
+        return;
+    ::fflush_unlocked(g_run.out);
+    ::funlockfile(g_run.out);
+}
 
 // Turns SIGINT and SIGTERM into a cancel of the running session. The
 // handler only writes the signal's number to a pipe; a thread of the
@@ -715,8 +816,10 @@ private:
                 continue;
             if (got <= 0 || number == 0)
                 return;
-            if (g_cancelSignal.exchange(number) != 0)
+            if (g_cancelSignal.exchange(number) != 0) {
+                FlushResultsToFile();
                 ::_exit(kExitSignalBase + g_cancelSignal);
+            }
             std::lock_guard lock(m_hostLock);
             if (m_host)
                 m_host->Cancel();
@@ -930,6 +1033,7 @@ int main(int argc, char** argv)
         succeeded = model.empty() ? Run(macro, database, signals)
                                   : RunModel(model, tolerance.value_or(kDefaultTolerance), signals);
     }
+    FlushResults();
     ClearProgress();
     ShowFailure();
     if (g_run.showLogLines)

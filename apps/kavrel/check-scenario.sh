@@ -116,6 +116,20 @@ failures)
     run "$kavrel" "$work"
     expect_status 2
     expect_in "$work/err" "^kavrel: cannot read $work: Is a directory$"
+    # Results and errors sent to one file keep their order: the boundary
+    # printed first, then the error of the empty one.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    entityList elOutline = Create2DBoundary([r: -60, -40, 60, -40, 60, 40, -60, 40], [i: 0, 1, 2, 3, 0], true);' \
+        '    entityList elNone;' \
+        '    entity ekStock = CreatePlan(5159, [s: "BoundariesIn"], [e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);' \
+        '    entity ekNone = CreatePlan(5159, [s: "BoundariesIn"], [e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: ], [s: ], false);' \
+        '    return [e: ekStock, ekNone];' '}' >"$work/empty.mco"
+    "$kavrel" --progress=none "$work/empty.mco" >"$work/both" 2>&1
+    status=$?
+    expect_status 1
+    [[ $(grep -v '^  point' "$work/both") == "boundary
+end of boundary
+kavrel: error 106 (empty result), plan type 5159" ]] || fail "results and errors in one file: $(cat "$work/both")"
     ;;
 log)
     # Runs leave no temporary file and log into one rotated file.

@@ -163,6 +163,15 @@ inline constexpr std::size_t DataSize(std::uint32_t code)
     }
 }
 
+// The largest data block of any record, for a host that copies each into
+// one buffer.
+inline constexpr std::size_t kLargestDataSize = kPlanMessageTextOffset + kPlanMessageTextBytes;
+static_assert(DataSize(kPlanMessage) == kLargestDataSize &&
+              DataSize(kWrittenFile) <= kLargestDataSize &&
+              DataSize(kTapeFile) <= kLargestDataSize &&
+              DataSize(kModelSummary) <= kLargestDataSize &&
+              DataSize(kFeedArc) <= kLargestDataSize);
+
 inline constexpr bool IsScrambled(std::uint32_t code)
 {
     return code == kPoint || code == kArc || code == kBoundaryPoint || code == kBoundaryArc ||

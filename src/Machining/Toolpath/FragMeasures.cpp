@@ -174,48 +174,64 @@ double MeasureFragLength(CFragIterator& walk, bool planOnly)
     return length;
 }
 
+bool DistanceWalkLength(CFragIterator& walk, double& length)
+{
+    if (!walk.loaded)
+        return false;
+    if (IsHelicalKind(walk.kind)) {
+        length = HelicalArcLength(walk, HelicalArcPlanLength(walk));
+        return true;
+    }
+    if (IsVerticalArcKind(walk.kind)) {
+        const VerticalArc arc =
+            MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+        length = std::abs(arc.clampedEndAngle - arc.clampedStartAngle) * arc.radius;
+        return length != 0;
+    }
+    if (IsLineKind(walk.kind)) {
+        length = Length(walk.end - walk.start);
+        return true;
+    }
+    return false;
+}
+
+Cxyz<double> PointAtSegmentDistance(CFragIterator& walk, double distance, double length, double& f)
+{
+    if (IsHelicalKind(walk.kind)) {
+        f = length > 0 ? distance / length : 0;
+        return PointAlongHelicalArc(walk, f);
+    }
+    if (IsVerticalArcKind(walk.kind)) {
+        const VerticalArc arc =
+            MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+        const double s = arc.clampedStartAngle;
+        const double e = arc.clampedEndAngle;
+        f = distance / length;
+        const double angle = s == e ? s : s + f * (e - s);
+        return angle == e ? walk.end : angle == s ? walk.start : arc.PointAtAngle(angle);
+    }
+    f = length > 0 ? distance / length : 0;
+    return LerpPoint(f, walk.start, walk.end);
+}
+
 FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis)
 {
     do {
-        if (!walk.loaded)
-            continue;
         double length = 0;
-        double f = 0;
-        Cxyz<double> point;
-        if (IsHelicalKind(walk.kind)) {
-            length = HelicalArcLength(walk, HelicalArcPlanLength(walk));
-            if (distance <= length) {
-                f = length > 0 ? distance / length : 0;
-                point = PointAlongHelicalArc(walk, f);
-            }
-        } else if (IsVerticalArcKind(walk.kind)) {
-            const VerticalArc arc =
-                MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
-            const double s = arc.clampedStartAngle;
-            const double e = arc.clampedEndAngle;
-            length = std::abs(e - s) * arc.radius;
-            if (length == 0)
-                continue;
-            if (distance <= length) {
-                f = distance / length;
-                const double angle = s == e ? s : s + f * (e - s);
-                point = angle == e ? walk.end : angle == s ? walk.start : arc.PointAtAngle(angle);
-            }
-        } else if (IsLineKind(walk.kind)) {
-            length = Length(walk.end - walk.start);
-            if (distance <= length) {
-                f = length > 0 ? distance / length : 0;
-                point = LerpPoint(f, walk.start, walk.end);
-            }
-        } else {
+        if (!DistanceWalkLength(walk, length))
             continue;
-        }
         if (distance > length) {
             distance -= length;
             if (walk.HasVectors())
                 axis = walk.endVector;
             continue;
         }
+        // A distance that compares with nothing (NaN) stops here at the
+        // origin, as it always has.
+        double f = 0;
+        Cxyz<double> point;
+        if (distance <= length)
+            point = PointAtSegmentDistance(walk, distance, length, f);
         distance = 0;
         if (walk.HasVectors() && !(axis == walk.endVector))
             axis = UnitVector(axis * (1 - f) + walk.endVector * f);

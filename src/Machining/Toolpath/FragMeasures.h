@@ -17,6 +17,12 @@ double MeasureFragLength(CFragIterator& walk, bool planOnly);
 // the vector at the start, comes back interpolated there when the toolpath
 // carries vectors.
 FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis);
+// The two halves of that walk for the current segment: the length it takes
+// off the distance (false for a segment it passes over: nothing loaded, a
+// vertical arc of no length, an arc of no known form), and the point at a
+// distance of at most that length along it, with its fraction f.
+bool DistanceWalkLength(CFragIterator& walk, double& length);
+Cxyz<double> PointAtSegmentDistance(CFragIterator& walk, double distance, double length, double& f);
 // The position of the walk nearest the point (in XY with the flag); unset
 // for a walk without a usable segment. Equal distances keep the earlier one.
 FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,

@@ -105,6 +105,19 @@ FragPosition CFragQueries::OffsetFragPosition(const FragPosition& position, doub
     return reached;
 }
 
+namespace {
+// Where the distance walk stops on the current segment.
+FragPosition PositionAtStepDistance(CFragIterator& walk, double distance, double length)
+{
+    // A distance that compares with nothing (NaN) stops at the origin.
+    double f = 0;
+    Cxyz<double> point;
+    if (distance <= length)
+        point = PointAtSegmentDistance(walk, distance, length, f);
+    return walk.GetPosition(point);
+}
+}  // namespace
+
 FragPosition CFragQueries::GetFragPositionAtFraction(double t)
 {
     if (t == 0)
@@ -112,8 +125,49 @@ FragPosition CFragQueries::GetFragPositionAtFraction(double t)
     if (t == 1)
         return GetFragEndPosition();
     double distance = t * GetCachedFragLength();
-    Cxyz<double> vector{0, 0, 1};
-    return OffsetFragPosition(GetFragStartPosition(), distance, vector);
+    if (!(distance > 0)) {
+        Cxyz<double> vector{0, 0, 1};
+        return OffsetFragPosition(GetFragStartPosition(), distance, vector);
+    }
+    // The walk of OffsetFragPosition, with the lengths it measured on the
+    // way kept: a walk along a rail asks again and again, and each time from
+    // the start. The same subtractions in the same order; only the segment
+    // reached is loaded again.
+    CFragIterator walk(*this, GetFragStartPosition(), true);
+    for (const SWalkStep& step : m_walkSteps) {
+        if (distance > step.length) {
+            distance -= step.length;
+            continue;
+        }
+        walk.currentIndex = step.index;
+        walk.wrapCount = step.wraps;
+        walk.LoadSegment();
+        return PositionAtStepDistance(walk, distance, step.length);
+    }
+    if (m_walkMeasured)
+        return walk.walkEnd;
+    // On from the last segment measured, measuring as far as this distance
+    // goes: a pass that cannot be read further fails where it always did.
+    bool more = true;
+    if (!m_walkSteps.empty()) {
+        walk.currentIndex = m_walkSteps.back().index;
+        walk.wrapCount = m_walkSteps.back().wraps;
+        walk.LoadSegment();
+        more = walk.Next();
+    }
+    for (; more; more = walk.Next()) {
+        double length = 0;
+        if (!DistanceWalkLength(walk, length))
+            continue;
+        m_walkSteps.push_back({length, walk.currentIndex, walk.wrapCount});
+        if (distance > length) {
+            distance -= length;
+            continue;
+        }
+        return PositionAtStepDistance(walk, distance, length);
+    }
+    m_walkMeasured = true;
+    return walk.walkEnd;
 }
 
 FragPosition CFragQueries::FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const

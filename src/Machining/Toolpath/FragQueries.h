@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
@@ -59,7 +60,9 @@ public:
     // could not be walked, with its sign, and vector as the tool axis there.
     FragPosition OffsetFragPosition(const FragPosition& position, double& distance,
                                     Cxyz<double>& vector) const;
-    // Exactly the own start at 0 and the own end at 1.
+    // Exactly the own start at 0 and the own end at 1. The lengths of the
+    // segments walked are kept, so that later calls step through those
+    // numbers instead of the toolpath's grid.
     FragPosition GetFragPositionAtFraction(double t);
     FragPosition FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const;
     FragPosition FindFarthestFragPosition2D(const Cxyz<double>& point) const;
@@ -112,11 +115,21 @@ public:
 
 private:
     void ReadPlanarSettings();
+    // One usable segment of the walk from the own start: where the walk
+    // stood on it and what it takes off the distance.
+    struct SWalkStep
+    {
+        double length;
+        std::uint64_t index;
+        std::uint64_t wraps;
+    };
 
     CEntityDatabase* m_database;
     const CToolpathFrag* m_frag = nullptr;
     double m_diameter = -1;  // cached pass diameter, -1 until computed
     double m_length = -1;    // cached 3D length, -1 until computed
+    std::vector<SWalkStep> m_walkSteps;
+    bool m_walkMeasured = false;  // m_walkSteps reach the end of the walk
     double m_planarHeight = 0;
     bool m_planar = false;
     bool m_flat = false;

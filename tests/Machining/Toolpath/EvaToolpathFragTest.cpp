@@ -205,6 +205,32 @@ TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
     }
 }
 
+// Positions at fractions reuse the lengths an earlier call measured: asked in
+// any order, past either end and again, each is the walk from the start.
+TEST(EvaToolpathFrag, FractionsInAnyOrderAreTheWalkFromTheStart)
+{
+    SToolpathFixture f;
+    const std::vector<Cxyz<float>> points = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {4, 4, 1}, {0, 4, 1}};
+    // A line, a helix about (4, 2), a line, a segment of no length, a line.
+    const CEntityKey closed = f.AddToolpath(points, {{0, 1, kAnticlockwiseEntry | 2, 3, 4, 4, 0}});
+    const CEntityKey open = f.AddToolpath(points, {{0, 1, kAnticlockwiseEntry | 2, 3, 4, 4}});
+    const double fractions[] = {0.9, 0.1, 0.5, 1.5, 0.3, 0.9, -0.2, 0.75, 1e-9, 0.999999};
+    for (const CEntityKey path : {closed, open})
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (path == closed ? "closed" : "open") << reversed);
+            const CEntityKey frag = f.AddWholePassFrag(path, 0, reversed);
+            EvaluatorHolder<EvaToolpathFrag> asked = FragEvaluator(f.Database(), frag);
+            for (const double t : fractions) {
+                SCOPED_TRACE(t);
+                const EvaluatorHolder<EvaToolpathFrag> fresh = FragEvaluator(f.Database(), frag);
+                double distance = t * fresh->GetFragLength();
+                Cxyz<double> axis{0, 0, 1};
+                EXPECT_EQ(asked->GetFragPositionAtFraction(t),
+                          fresh->OffsetFragPosition(fresh->GetFragStartPosition(), distance, axis));
+            }
+        }
+}
+
 TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
 {
     SToolpathFixture f;
