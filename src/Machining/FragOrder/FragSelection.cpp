@@ -1,6 +1,7 @@
 #include "Machining/FragOrder/FragOrderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -86,6 +87,30 @@ bool FragOrderer::SelectNext()
     return true;
 }
 
+double FragOrderer::EntryDistanceSquared(CEntityKey frag, const Cxyz<double>& point) const
+{
+    const std::int64_t i = m_frags.IndexOf(frag);
+    if (i < 0 || static_cast<std::size_t>(i) >= m_evaluators.size())
+        return GetEvaluator(frag)->SquaredDistanceToFragEntry(point);
+    const auto k = static_cast<std::size_t>(i);
+    // Bit for bit the same point, so that a zero's sign or a NaN never
+    // passes for another.
+    if (m_entryStamp == 0 || std::memcmp(&point, &m_entryPoint, sizeof point) != 0) {
+        m_entryPoint = point;
+        if (++m_entryStamp == 0) {
+            std::fill(m_entryStamps.begin(), m_entryStamps.end(), 0);
+            m_entryStamp = 1;
+        }
+        m_entryStamps.resize(m_evaluators.size(), 0);
+        m_entryDistances.resize(m_evaluators.size());
+    }
+    if (m_entryStamps[k] != m_entryStamp) {
+        m_entryDistances[k] = m_evaluators[k]->SquaredDistanceToFragEntry(point);
+        m_entryStamps[k] = m_entryStamp;
+    }
+    return m_entryDistances[k];
+}
+
 void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityList& candidates,
                                       bool farthest, CEntityKey& result) const
 {
@@ -93,7 +118,7 @@ void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityLis
     for (const CEntityKey key : candidates.Elements()) {
         if (!IsRemaining(key))
             continue;
-        const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
+        const double d = EntryDistanceSquared(key, point);
         if (best < 0 || (farthest ? d > best : d < best)) {
             result = key;
             best = d;
@@ -125,7 +150,7 @@ void FragOrderer::SortByEntryDistance(const Cxyz<double>& point, const EntityLis
     std::vector<std::pair<double, CEntityKey>> keyed;
     keyed.reserve(list.Size());
     for (const CEntityKey key : list.Elements())
-        keyed.emplace_back(GetEvaluator(key)->SquaredDistanceToFragEntry(point), key);
+        keyed.emplace_back(EntryDistanceSquared(key, point), key);
     std::sort(keyed.begin(), keyed.end());
     for (const auto& [distance, key] : keyed)
         out.Add(key);
