@@ -159,6 +159,10 @@ private:
     // its whole loop for it, and one selection step asks it of the same
     // frags from the same point more than once.
     double EntryDistanceSquared(CEntityKey frag, const Cxyz<double>& point) const;
+    // The nearest search over the frags' boxes; false, result untouched,
+    // when a distance is no number.
+    bool FindNearestByBoxes(const Cxyz<double>& point, const EntityList& candidates,
+                            CEntityKey& result) const;
 
     std::map<CEntityKey, EntityList> m_fragsByToolpath;
     std::map<CEntityKey, EntityList> m_fragsByEffectiveToolpath;

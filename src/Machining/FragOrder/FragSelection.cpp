@@ -1,18 +1,44 @@
 #include "Machining/FragOrder/FragOrderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "Geometry/FloatBox.h"
 #include "Machining/FragOrder/FragOrderMessages.h"
 #include "Machining/Linker/LinkerSettings.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
+// At most the squared distance from point to any point held by the box, with
+// room for the rounding of the box's float bounds; 0 for an empty box.
+double SquaredDistanceBelow(const FloatBox& box, const Cxyz<double>& point)
+{
+    if (box.count <= 0)
+        return 0;
+    const auto gap = [](double low, double high, double v) {
+        return v < low ? low - v : (v > high ? v - high : 0.0);
+    };
+    const double dx = gap(box.xmin, box.xmax, point.x);
+    const double dy = gap(box.ymin, box.ymax, point.y);
+    const double dz = gap(box.zmin, box.zmax, point.z);
+    const double size = std::max({std::fabs(double{box.xmin}), std::fabs(double{box.xmax}),
+                                  std::fabs(double{box.ymin}), std::fabs(double{box.ymax}),
+                                  std::fabs(double{box.zmin}), std::fabs(double{box.zmax}),
+                                  std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+    constexpr double kSlack = 1e-3;          // mm
+    constexpr double kRelativeSlack = 1e-5;  // of the coordinates' size
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz) - (kSlack + kRelativeSlack * size);
+    // Not above 0, or no number: no bound.
+    return d > 0 ? d * d : 0;
+}
+
 bool IsPocketKind(std::int32_t passesKind)
 {
     return passesKind == 2 || passesKind == 4 || passesKind == 7 || passesKind == 8;
@@ -114,6 +140,8 @@ double FragOrderer::EntryDistanceSquared(CEntityKey frag, const Cxyz<double>& po
 void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityList& candidates,
                                       bool farthest, CEntityKey& result) const
 {
+    if (!farthest && FindNearestByBoxes(point, candidates, result))
+        return;
     double best = -1;
     for (const CEntityKey key : candidates.Elements()) {
         if (!IsRemaining(key))
@@ -124,6 +152,48 @@ void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityLis
             best = d;
         }
     }
+}
+
+bool FragOrderer::FindNearestByBoxes(const Cxyz<double>& point, const EntityList& candidates,
+                                     CEntityKey& result) const
+{
+    // The nearest entry of a closed frag walks the whole loop. The frags are
+    // tried nearest box first, and once a box lies farther than the nearest
+    // entry found, so does every frag after it. The first nearest in the
+    // candidates' order wins a tie, as in the plain search.
+    struct SCandidate
+    {
+        double below;
+        std::size_t order;
+        CEntityKey key;
+    };
+    std::vector<SCandidate> pool;
+    pool.reserve(candidates.Size());
+    for (const CEntityKey key : candidates.Elements())
+        if (IsRemaining(key))
+            pool.push_back(
+                {SquaredDistanceBelow(GetEvaluator(key)->GetFrag().box, point), pool.size(), key});
+    std::sort(pool.begin(), pool.end(), [](const SCandidate& a, const SCandidate& b) {
+        return a.below < b.below || (a.below == b.below && a.order < b.order);
+    });
+    const SCandidate* nearest = nullptr;
+    double best = 0;
+    for (const SCandidate& c : pool) {
+        if (nearest && c.below > best)
+            break;
+        const double d = EntryDistanceSquared(c.key, point);
+        // A distance that is no number is ordered as the plain search
+        // orders it.
+        if (std::isnan(d))
+            return false;
+        if (!nearest || d < best || (d == best && c.order < nearest->order)) {
+            nearest = &c;
+            best = d;
+        }
+    }
+    if (nearest)
+        result = nearest->key;
+    return true;
 }
 
 void FragOrderer::FindNearest(const Cxyz<double>& point, const EntityList& candidates,
