@@ -155,6 +155,14 @@ private:
     double RampHeight(CEntityKey chosen, CEntityKey written) const;
     bool IsContinuous(const CToolpathFrag& previous, const CToolpathFrag& written,
                       CEntityKey chosen) const;
+    // SquaredDistanceToFragEntry of a frag from point: a closed frag walks
+    // its whole loop for it, and one selection step asks it of the same
+    // frags from the same point more than once.
+    double EntryDistanceSquared(CEntityKey frag, const Cxyz<double>& point) const;
+    // The nearest search over the frags' boxes; false, result untouched,
+    // when a distance is no number.
+    bool FindNearestByBoxes(const Cxyz<double>& point, const EntityList& candidates,
+                            CEntityKey& result) const;
 
     std::map<CEntityKey, EntityList> m_fragsByToolpath;
     std::map<CEntityKey, EntityList> m_fragsByEffectiveToolpath;
@@ -203,6 +211,12 @@ private:
     bool m_hasToolpathGroups = false;
     Cxyz<double> m_startPoint;
     Cxyz<double> m_positionPoint;  // the exit point of m_positionFrag, once set
+    // The entry distances known from m_entryPoint, by frag index: a frag's
+    // is known while its stamp is m_entryStamp.
+    mutable Cxyz<double> m_entryPoint;
+    mutable std::uint32_t m_entryStamp = 0;
+    mutable std::vector<std::uint32_t> m_entryStamps;
+    mutable std::vector<double> m_entryDistances;
     std::uint64_t m_forbiddenCount = 0;
 };
 

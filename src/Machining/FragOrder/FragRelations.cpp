@@ -208,6 +208,6 @@ void FragOrderer::FilterByApproachDistance(CEntityKey frag, const EntityList& li
 {
     const Cxyz<double> exit = FragExitPoint(GetEvaluator(frag)->GetFrag());
     for (const CEntityKey key : list.Elements())
-        if (key != frag && GetEvaluator(key)->SquaredDistanceToFragEntry(exit) <= squared)
+        if (key != frag && EntryDistanceSquared(key, exit) <= squared)
             out.Add(key);
 }

@@ -1,17 +1,44 @@
 #include "Machining/FragOrder/FragOrderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "Geometry/FloatBox.h"
 #include "Machining/FragOrder/FragOrderMessages.h"
 #include "Machining/Linker/LinkerSettings.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
+// At most the squared distance from point to any point held by the box, with
+// room for the rounding of the box's float bounds; 0 for an empty box.
+double SquaredDistanceBelow(const FloatBox& box, const Cxyz<double>& point)
+{
+    if (box.count <= 0)
+        return 0;
+    const auto gap = [](double low, double high, double v) {
+        return v < low ? low - v : (v > high ? v - high : 0.0);
+    };
+    const double dx = gap(box.xmin, box.xmax, point.x);
+    const double dy = gap(box.ymin, box.ymax, point.y);
+    const double dz = gap(box.zmin, box.zmax, point.z);
+    const double size = std::max({std::fabs(double{box.xmin}), std::fabs(double{box.xmax}),
+                                  std::fabs(double{box.ymin}), std::fabs(double{box.ymax}),
+                                  std::fabs(double{box.zmin}), std::fabs(double{box.zmax}),
+                                  std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+    constexpr double kSlack = 1e-3;          // mm
+    constexpr double kRelativeSlack = 1e-5;  // of the coordinates' size
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz) - (kSlack + kRelativeSlack * size);
+    // Not above 0, or no number: no bound.
+    return d > 0 ? d * d : 0;
+}
+
 bool IsPocketKind(std::int32_t passesKind)
 {
     return passesKind == 2 || passesKind == 4 || passesKind == 7 || passesKind == 8;
@@ -86,19 +113,87 @@ bool FragOrderer::SelectNext()
     return true;
 }
 
+double FragOrderer::EntryDistanceSquared(CEntityKey frag, const Cxyz<double>& point) const
+{
+    const std::int64_t i = m_frags.IndexOf(frag);
+    if (i < 0 || static_cast<std::size_t>(i) >= m_evaluators.size())
+        return GetEvaluator(frag)->SquaredDistanceToFragEntry(point);
+    const auto k = static_cast<std::size_t>(i);
+    // Bit for bit the same point, so that a zero's sign or a NaN never
+    // passes for another.
+    if (m_entryStamp == 0 || std::memcmp(&point, &m_entryPoint, sizeof point) != 0) {
+        m_entryPoint = point;
+        if (++m_entryStamp == 0) {
+            std::fill(m_entryStamps.begin(), m_entryStamps.end(), 0);
+            m_entryStamp = 1;
+        }
+        m_entryStamps.resize(m_evaluators.size(), 0);
+        m_entryDistances.resize(m_evaluators.size());
+    }
+    if (m_entryStamps[k] != m_entryStamp) {
+        m_entryDistances[k] = m_evaluators[k]->SquaredDistanceToFragEntry(point);
+        m_entryStamps[k] = m_entryStamp;
+    }
+    return m_entryDistances[k];
+}
+
 void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityList& candidates,
                                       bool farthest, CEntityKey& result) const
 {
+    if (!farthest && FindNearestByBoxes(point, candidates, result))
+        return;
     double best = -1;
     for (const CEntityKey key : candidates.Elements()) {
         if (!IsRemaining(key))
             continue;
-        const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
+        const double d = EntryDistanceSquared(key, point);
         if (best < 0 || (farthest ? d > best : d < best)) {
             result = key;
             best = d;
         }
     }
+}
+
+bool FragOrderer::FindNearestByBoxes(const Cxyz<double>& point, const EntityList& candidates,
+                                     CEntityKey& result) const
+{
+    // The nearest entry of a closed frag walks the whole loop. The frags are
+    // tried nearest box first, and once a box lies farther than the nearest
+    // entry found, so does every frag after it. The first nearest in the
+    // candidates' order wins a tie, as in the plain search.
+    struct SCandidate
+    {
+        double below;
+        std::size_t order;
+        CEntityKey key;
+    };
+    std::vector<SCandidate> pool;
+    pool.reserve(candidates.Size());
+    for (const CEntityKey key : candidates.Elements())
+        if (IsRemaining(key))
+            pool.push_back(
+                {SquaredDistanceBelow(GetEvaluator(key)->GetFrag().box, point), pool.size(), key});
+    std::sort(pool.begin(), pool.end(), [](const SCandidate& a, const SCandidate& b) {
+        return a.below < b.below || (a.below == b.below && a.order < b.order);
+    });
+    const SCandidate* nearest = nullptr;
+    double best = 0;
+    for (const SCandidate& c : pool) {
+        if (nearest && c.below > best)
+            break;
+        const double d = EntryDistanceSquared(c.key, point);
+        // A distance that is no number is ordered as the plain search
+        // orders it.
+        if (std::isnan(d))
+            return false;
+        if (!nearest || d < best || (d == best && c.order < nearest->order)) {
+            nearest = &c;
+            best = d;
+        }
+    }
+    if (nearest)
+        result = nearest->key;
+    return true;
 }
 
 void FragOrderer::FindNearest(const Cxyz<double>& point, const EntityList& candidates,
@@ -125,7 +220,7 @@ void FragOrderer::SortByEntryDistance(const Cxyz<double>& point, const EntityLis
     std::vector<std::pair<double, CEntityKey>> keyed;
     keyed.reserve(list.Size());
     for (const CEntityKey key : list.Elements())
-        keyed.emplace_back(GetEvaluator(key)->SquaredDistanceToFragEntry(point), key);
+        keyed.emplace_back(EntryDistanceSquared(key, point), key);
     std::sort(keyed.begin(), keyed.end());
     for (const auto& [distance, key] : keyed)
         out.Add(key);

@@ -311,11 +311,20 @@ bool CLinkMovementBase::RegionMode() const
            (family == kFamilyHorizontalArea && m_linker->HorizontalAreaRegions());
 }
 
-bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, double& height) const
+bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, double& height)
 {
     height = m_levelRegions ? m_levelRegions->defaultHeight : 0;
     if (!m_levelRegions)
         return false;
+    for (const SRegionQuery& query : m_regionQueries)
+        if (query.known && query.high == high && query.x == point.x && query.y == point.y &&
+            query.z == point.z) {
+            height = query.height;
+            return query.inside;
+        }
+    SRegionQuery& query = m_regionQueries[m_nextRegionQuery];
+    m_nextRegionQuery = (m_nextRegionQuery + 1) % kRegionQueriesKept;
+    query = {point.x, point.y, point.z, high, true, false, height};
     const bool all = m_linker->ProtectedBoxSet() != nullptr;
     const float x = static_cast<float>(point.x);
     const float y = static_cast<float>(point.y);
@@ -329,6 +338,8 @@ bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, do
         if (MeasureInteriorDistance2D(point.x, point.y, kRegionInsideRadius, *region.boundary) >
             0) {
             height = high ? region.high : region.low;
+            query.inside = true;
+            query.height = height;
             return true;
         }
     }

@@ -105,7 +105,7 @@ public:
 
     // Heights.
     bool LiftPoint(CSCutLConnect& point, std::int32_t choice);
-    bool RegionHeightAt(const CSCutLConnect& point, bool high, double& height) const;
+    bool RegionHeightAt(const CSCutLConnect& point, bool high, double& height);
     SDropContact DropClearanceCutter(const CSCutLConnect& point, double startHeight);
     bool PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
     // Whether the cutter could come deeper into the model than the spacing
@@ -219,5 +219,18 @@ protected:
     static constexpr std::size_t kModelQueriesKept = 4;
     std::array<SModelQuery, kModelQueriesKept> m_modelQueries{};
     std::size_t m_nextModelQuery = 0;
+    // The last answers of RegionHeightAt: the end of one piece is the start
+    // of the next, and a split point is asked again as the end of its piece.
+    struct SRegionQuery
+    {
+        double x = 0, y = 0, z = 0;
+        bool high = false;
+        bool known = false;
+        bool inside = false;
+        double height = 0;
+    };
+    static constexpr std::size_t kRegionQueriesKept = 2;
+    std::array<SRegionQuery, kRegionQueriesKept> m_regionQueries{};
+    std::size_t m_nextRegionQuery = 0;
     bool m_failed = false;
 };

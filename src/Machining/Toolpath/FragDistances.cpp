@@ -117,11 +117,15 @@ bool FragsWithinDistance(CEntityDatabase& database, const CFragQueries& a, const
     const double limit = std::max(s, kTouchSquared);
     if (a.GetFrag().box.DistanceSquared2D(b.GetFrag().box) > limit)
         return false;
-    for (const Cxyz<double>& from : {a.GetFragStartPoint(), a.GetFragEndPosition().point}) {
+    const Cxyz<double> start = a.GetFragStartPoint(), end = a.GetFragEndPosition().point;
+    const auto nearFrom = [&](const Cxyz<double>& from) {
         const auto [p, q] = CFragQueries::ClosestPointPairOfFrags(a, b, from, planOnly);
-        if (PlanOrSpaceSquared(p, q, planOnly) <= limit)
-            return true;
-    }
+        return PlanOrSpaceSquared(p, q, planOnly) <= limit;
+    };
+    // A closed frag ends where it starts: the pair from its end is the one
+    // already found too far.
+    if (nearFrom(start) || (!(end == start) && nearFrom(end)))
+        return true;
     if (endsOnly)
         return false;
     EntityList keys(true);

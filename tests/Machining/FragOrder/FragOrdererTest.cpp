@@ -72,6 +72,38 @@ TEST(FragOrderer, ClosedFragRestartsAtPointNearestPreviousExit)
     EXPECT_NEAR(facts.exit.y, facts.entry.y, 1e-9);
 }
 
+TEST(FragOrderer, EntryDistancesFollowThePointAskedFrom)
+{
+    // Closed squares along X: a closed frag is entered where it comes
+    // nearest, so the order by entry distance turns with the point, and
+    // comes back when the point does.
+    SThreeToolpaths f;
+    const std::vector<CEntityKey> squares =
+        f.FragsOf({Square(0, 0, 2), Square(10, 0, 2), Square(20, 0, 2)});
+    const auto orderer = f.Order(squares);
+    EntityList list(false);
+    for (const CEntityKey square : squares)
+        list.Add(square);
+    struct Case
+    {
+        Cxyz<double> point;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{-1, 1, 0}, {0, 1, 2}},   {{25, 1, 0}, {2, 1, 0}},   {{-1, 1, 0}, {0, 1, 2}},
+        {{12.5, 1, 0}, {1, 2, 0}}, {{12.5, 1, 0}, {1, 2, 0}}, {{-1, 1, 0}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x);
+        EntityList sorted(false);
+        orderer->SortByEntryDistance(c.point, list, sorted);
+        std::vector<CEntityKey> expected;
+        for (const int i : c.order)
+            expected.push_back(squares[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(KeysOf(sorted), expected);
+    }
+}
+
 TEST(FragOrderer, SimpleOrderingTakesInputOrder)
 {
     struct Case
