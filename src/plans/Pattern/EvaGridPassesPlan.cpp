@@ -91,9 +91,26 @@ void SetFlag(CSCutL& point, bool on)
         point.contact.code &= ~InRegionFlag;
 }
 
-double XYDistance(const CSCutL& a, const CSCutL& b)
+// How the XY distance of the two compares with the limit (-1 nearer, 0 as
+// far, 1 farther, 2 unordered when either is not a number), as their hypot
+// would: the squared distance decides
+// wherever its rounding cannot, and hypot, which costs as much as a few
+// dozen products, only settles what lies within that rounding of the limit.
+int CompareXYDistance(const CSCutL& a, const CSCutL& b, double limit)
 {
-    return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+    const double dx = a.position.x - b.position.x, dy = a.position.y - b.position.y;
+    const double d2 = dx * dx + dy * dy, l2 = limit * limit;
+    constexpr double kLeast = 1e-200;  // squares below this may have lost digits
+    constexpr double kRounding = 1e-9;
+    if (std::isfinite(d2) && std::isfinite(l2) && d2 > kLeast && l2 > kLeast && limit > 0) {
+        if (d2 < l2 * (1 - kRounding))
+            return -1;
+        if (d2 > l2 * (1 + kRounding))
+            return 1;
+    }
+    // Along an axis, as raster passes at right angles run, hypot is exact.
+    const double d = dy == 0 ? std::fabs(dx) : (dx == 0 ? std::fabs(dy) : std::hypot(dx, dy));
+    return d < limit ? -1 : (d > limit ? 1 : (d == limit ? 0 : 2));
 }
 
 Cxy<double> XY(const CSCutL& p)
@@ -416,6 +433,10 @@ double EvaGridPassesPlan::LiftedStart(const Cxy<double>& at, const CCutter& cutt
     const double reach2 = cutter.profileRadiusSquared.back();
     double start = m_dropStart;
     for (const Cxyz<double>& c : m_recentContacts) {
+        // The profile stands above the tip: a point no higher than the start
+        // cannot raise it.
+        if (!(c.z - kStartSlack > start))
+            continue;
         const double d2 = (c.x - at.x) * (c.x - at.x) + (c.y - at.y) * (c.y - at.y);
         if (d2 <= reach2)
             start = std::max(start, c.z - cutter.HeightAtRadiusSquared(d2) - kStartSlack);
@@ -589,7 +610,7 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
             const double sNext = NextParameter(s, d, L, *G);
             // A refined point crowding the one before it: step on from it
             // instead, unless that would only repeat the drop just made.
-            if (XYDistance(*H, *G) < hMin && sNext >= t && sNext < tB) {
+            if (CompareXYDistance(*H, *G, hMin) < 0 && sNext >= t && sNext < tB) {
                 list.pop_back();
                 t = s;
                 next = sNext;
@@ -620,9 +641,8 @@ bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std:
     std::uint64_t made = 0;
     for (auto a = from; a != list.end() && std::next(a) != list.end();) {
         const auto b = std::next(a);
-        const double dxy = XYDistance(*a, *b);
-        const bool shortest = dxy <= 2 * hMin;
-        const bool safe = dxy <= tolerance || ChordSagitta(Length(b->position - a->position),
+        const bool shortest = CompareXYDistance(*a, *b, 2 * hMin) <= 0;
+        const bool safe = CompareXYDistance(*a, *b, tolerance) <= 0 || ChordSagitta(Length(b->position - a->position),
                                                            cutter.cornerRadius) <= tolerance;
         if ((shortest && safe) || !HasPlaceBetween(*a, *b)) {
             a = b;
@@ -705,7 +725,7 @@ void EvaGridPassesPlan::MarkCutPoints(CutList& list)
             const auto V = std::next(U);
             const bool clean =
                 side == fx && AcceptedInMode(*U, false) == fx && AcceptedInMode(*V, false) == fy;
-            if (XYDistance(*U, *V) <= hMin || !HasPlaceBetween(*U, *V) ||
+            if (CompareXYDistance(*U, *V, hMin) <= 0 || !HasPlaceBetween(*U, *V) ||
                 (!NeedsSplit(*U, *V) && !clean)) {
                 if (U != X)
                     SetFlag(*U, side);
@@ -728,7 +748,7 @@ void EvaGridPassesPlan::MarkCutPoints(CutList& list)
     const double zStep = StepControl().maxVerticalChange;
     for (auto a = list.begin(); a != list.end() && std::next(a) != list.end(); ++a) {
         const auto b = std::next(a);
-        if ((Flagged(*a) && Flagged(*b)) || XYDistance(*a, *b) > hMin ||
+        if ((Flagged(*a) && Flagged(*b)) || CompareXYDistance(*a, *b, hMin) == 1 ||
             !(std::abs(a->position.z - b->position.z) > zStep))
             continue;
         bool wall = true;
