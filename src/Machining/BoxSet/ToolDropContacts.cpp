@@ -136,22 +136,20 @@ bool TorusPeakOffEdge(double beta, double r, double t0, double g, double dz, dou
 // Whether the point of a circle of the given radius about the axis straight
 // uphill on a plane of upward normal N, at -radius (N.x, N.y) / horizontal,
 // lies inside or on the boundary of the triangle a b c in plan, whatever its
-// winding: InsidePlan with each side's turn scaled by horizontal > 0.
+// winding: InsidePlan with each side's turn scaled by horizontal > 0, taken
+// as horizontal times the axis's turn less radius times the turn of N's plan
+// part, so that both turns are made while the horizontal length, a root,
+// is still being taken.
 bool RimPointInsidePlan(double x, double y, double radius, const Cxyz<double>& N, double horizontal,
                         const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c)
 {
-    // h (point - v) for a corner v.
-    const auto from = [&](const Cxyz<double>& v, double& px, double& py) {
-        px = horizontal * (x - v.x) - radius * N.x;
-        py = horizontal * (y - v.y) - radius * N.y;
+    const auto turn = [&](const Cxyz<double>& v, const Cxyz<double>& w) {
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double axis = ex * (y - v.y) - ey * (x - v.x);
+        const double normal = ex * N.y - ey * N.x;
+        return horizontal * axis - radius * normal;
     };
-    double ax, ay, bx, by, cx, cy;
-    from(a, ax, ay);
-    from(b, bx, by);
-    from(c, cx, cy);
-    const double u = (b.x - a.x) * ay - (b.y - a.y) * ax;
-    const double v = (c.x - b.x) * by - (c.y - b.y) * bx;
-    const double w = (a.x - c.x) * cy - (a.y - c.y) * cx;
+    const double u = turn(a, b), v = turn(b, c), w = turn(c, a);
     return (u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0);
 }
 }  // namespace
