@@ -173,6 +173,6 @@ private:
     // The contact points of the last drops that touched the model; off
     // when the cutter's tip is no bound for the next drop.
     bool m_liftStarts = false;
-    std::array<Cxyz<double>, 8> m_recentContacts{};
+    std::array<Cxyz<double>, 4> m_recentContacts{};
     std::size_t m_recentNext = 0;
 };
