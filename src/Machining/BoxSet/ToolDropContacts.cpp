@@ -593,11 +593,11 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             // from the axis in plan: scaled by |N| (and h when the corner
             // has a flat part f), the sides' turns wait for no division, and
             // most corners miss the facet.
-            inside = c.flatRadius == 0
-                         ? RimPointInsidePlan(X, Y, c.cornerRadius, N, nLength, a, b, d)
-                         : RimPointInsidePlan(X, Y,
-                                              c.cornerRadius * horizontal + c.flatRadius * nLength,
-                                              N, nLength * horizontal, a, b, d);
+            inside =
+                c.flatRadius == 0
+                    ? RimPointInsidePlan(X, Y, c.cornerRadius, N, nLength, a, b, d)
+                    : RimPointInsidePlan(X, Y, c.cornerRadius * horizontal + c.flatRadius * nLength,
+                                         N, nLength * horizontal, a, b, d);
             if (inside) {
                 const double scale =
                     c.cornerRadius / nLength + (c.flatRadius == 0 ? 0 : c.flatRadius / horizontal);

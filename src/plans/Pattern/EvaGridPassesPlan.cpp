@@ -642,8 +642,9 @@ bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std:
     for (auto a = from; a != list.end() && std::next(a) != list.end();) {
         const auto b = std::next(a);
         const bool shortest = CompareXYDistance(*a, *b, 2 * hMin) <= 0;
-        const bool safe = CompareXYDistance(*a, *b, tolerance) <= 0 || ChordSagitta(Length(b->position - a->position),
-                                                           cutter.cornerRadius) <= tolerance;
+        const bool safe =
+            CompareXYDistance(*a, *b, tolerance) <= 0 ||
+            ChordSagitta(Length(b->position - a->position), cutter.cornerRadius) <= tolerance;
         if ((shortest && safe) || !HasPlaceBetween(*a, *b)) {
             a = b;
             continue;
