@@ -136,22 +136,20 @@ bool TorusPeakOffEdge(double beta, double r, double t0, double g, double dz, dou
 // Whether the point of a circle of the given radius about the axis straight
 // uphill on a plane of upward normal N, at -radius (N.x, N.y) / horizontal,
 // lies inside or on the boundary of the triangle a b c in plan, whatever its
-// winding: InsidePlan with each side's turn scaled by horizontal > 0.
+// winding: InsidePlan with each side's turn scaled by horizontal > 0, taken
+// as horizontal times the axis's turn less radius times the turn of N's plan
+// part, so that both turns are made while the horizontal length, a root,
+// is still being taken.
 bool RimPointInsidePlan(double x, double y, double radius, const Cxyz<double>& N, double horizontal,
                         const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c)
 {
-    // h (point - v) for a corner v.
-    const auto from = [&](const Cxyz<double>& v, double& px, double& py) {
-        px = horizontal * (x - v.x) - radius * N.x;
-        py = horizontal * (y - v.y) - radius * N.y;
+    const auto turn = [&](const Cxyz<double>& v, const Cxyz<double>& w) {
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double axis = ex * (y - v.y) - ey * (x - v.x);
+        const double normal = ex * N.y - ey * N.x;
+        return horizontal * axis - radius * normal;
     };
-    double ax, ay, bx, by, cx, cy;
-    from(a, ax, ay);
-    from(b, bx, by);
-    from(c, cx, cy);
-    const double u = (b.x - a.x) * ay - (b.y - a.y) * ax;
-    const double v = (c.x - b.x) * by - (c.y - b.y) * bx;
-    const double w = (a.x - c.x) * cy - (a.y - c.y) * cx;
+    const double u = turn(a, b), v = turn(b, c), w = turn(c, a);
     return (u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0);
 }
 }  // namespace
@@ -552,7 +550,10 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         Raise(a.z + s, {X, Y, a.z}, {0, 0, 1}, 0, false, s != 0);
         return;
     }
-    const double horizontal = std::sqrt(N.x * N.x + N.y * N.y);
+    // The normal's horizontal length places the circles and a corner's flat
+    // part; a corner of no flat part with no circle beyond it needs none.
+    const bool circlesOrFlat = n > 1 || c.kind == kCutterFlat || c.flatRadius != 0;
+    const double horizontal = circlesOrFlat ? std::sqrt(N.x * N.x + N.y * N.y) : 0;
     if (s != 0 && i == 0 && c.bulgeFactor != 0) {
         const double t = c.bulgeJoinSlope;
         const double q = c.bulgeJoinRadius;
@@ -573,6 +574,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             i = 1;
         }
     }
+    double nLength = 0;
     for (; i < n; ++i) {
         const CCutterProfileRow& row = c.profile[static_cast<std::size_t>(i)];
         double ox = 0, oy = 0, lift = row.height;
@@ -586,17 +588,29 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
                 oy = -row.radius * N.y / horizontal;
             }
         } else {
-            const double nLength = length();
-            const double scale = c.cornerRadius / nLength + c.flatRadius / horizontal;
-            ox = -N.x * scale;
-            oy = -N.y * scale;
-            lift = c.cornerRadius * (1 - N.z / nLength);
-            inside = InsidePlan(X + ox, Y + oy, p0, p1, p2);
+            nLength = length();
+            // The corner's point on the plane lies at -(r / |N| + f / h) N
+            // from the axis in plan: scaled by |N| (and h when the corner
+            // has a flat part f), the sides' turns wait for no division, and
+            // most corners miss the facet.
+            inside =
+                c.flatRadius == 0
+                    ? RimPointInsidePlan(X, Y, c.cornerRadius, N, nLength, a, b, d)
+                    : RimPointInsidePlan(X, Y, c.cornerRadius * horizontal + c.flatRadius * nLength,
+                                         N, nLength * horizontal, a, b, d);
+            if (inside) {
+                const double scale =
+                    c.cornerRadius / nLength + (c.flatRadius == 0 ? 0 : c.flatRadius / horizontal);
+                ox = -N.x * scale;
+                oy = -N.y * scale;
+                lift = c.cornerRadius * (1 - N.z / nLength);
+            }
         }
         if (inside) {
             const double zp = planeZ(X + ox, Y + oy);
             if (zp - lift > TipZ)
-                Raise(zp - lift, {X + ox, Y + oy, zp}, unit(), i, true, false);
+                Raise(zp - lift, {X + ox, Y + oy, zp}, nLength > 0 ? N * (1.0 / nLength) : unit(),
+                      i, true, false);
         }
         if (i + 1 >= n || c.profileRadiusSquared[static_cast<std::size_t>(i + 1)] > dMax)
             break;

@@ -144,9 +144,16 @@ void CThinSeg::MeasureDeviation()
     double straight = 1;
     std::size_t index = 0;
     const bool arcChord = IsArcChord(*this);
+    // Each piece starts where the one before it ended: what was measured at
+    // that end serves the next piece's start.
+    PipePoint shared{};
+    bool lineShared = false, straightShared = false;
+    double sharedLine = 0, sharedStraight = 0;
     for (const CCurveSegBase& piece : pieces) {
         const PipePoint a = piece.Start();
         const PipePoint b = piece.End();
+        const bool atShared = a.x == shared.x && a.y == shared.y && a.z == shared.z;
+        bool lineEnd = false;
         if (!arcChord) {
             double d = 0;
             double t = 0;
@@ -155,8 +162,11 @@ void CThinSeg::MeasureDeviation()
                 d = value;
                 t = parameter;
             } else {
-                const double da = SegmentDistanceSquared(a, s, e);
+                const double da =
+                    lineShared && atShared ? sharedLine : SegmentDistanceSquared(a, s, e);
                 const double db = SegmentDistanceSquared(b, s, e);
+                sharedLine = db;
+                lineEnd = true;
                 d = std::max(da, db);
                 t = db > da ? 1 : 0;
             }
@@ -189,8 +199,14 @@ void CThinSeg::MeasureDeviation()
         }
         const PipePoint cs = arcChord ? Flat(s) : s;
         const PipePoint ce = arcChord ? Flat(e) : e;
-        const double sa = SquaredStraightness(arcChord ? Flat(a) : a, cs, ce);
+        const double sa = straightShared && atShared
+                              ? sharedStraight
+                              : SquaredStraightness(arcChord ? Flat(a) : a, cs, ce);
         const double sb = SquaredStraightness(arcChord ? Flat(b) : b, cs, ce);
+        shared = b;
+        lineShared = lineEnd;
+        straightShared = true;
+        sharedStraight = sb;
         const double pieceStraightness = std::max(sa, sb);
         if (pieceStraightness < straight) {
             straight = pieceStraightness;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "Core/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "Core/Quaternion.h"
 #include "Display/EvaTessArea.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
@@ -39,6 +41,15 @@ constexpr double kLeastClipBand = 1e-4;  // mm
 // A drop this much farther from every vertex than the cutter's radius
 // cannot meet the model: coarser than float spacing of coordinates at 1 m.
 constexpr double kReachSlack = 1e-3;  // mm
+
+// A drop started below its highest contact ends at that contact whatever the
+// start: contacts only raise the tip, every one the lower start would find
+// higher than the raised start is still found, in the same order, and the
+// first at the highest height still wins. The walk only passes over more of
+// what cannot reach the start. So the drops of a pass start where the
+// contacts found just before hold the cutter at least, less this much for
+// the rounding of that bound.
+constexpr double kStartSlack = 1e-6;  // mm
 
 // The drops a segment may take: a sampling that settles needs a few for
 // each least spacing along it (the bisection down to that spacing, then the
@@ -80,9 +91,26 @@ void SetFlag(CSCutL& point, bool on)
         point.contact.code &= ~InRegionFlag;
 }
 
-double XYDistance(const CSCutL& a, const CSCutL& b)
+// How the XY distance of the two compares with the limit (-1 nearer, 0 as
+// far, 1 farther, 2 unordered when either is not a number), as their hypot
+// would: the squared distance decides
+// wherever its rounding cannot, and hypot, which costs as much as a few
+// dozen products, only settles what lies within that rounding of the limit.
+int CompareXYDistance(const CSCutL& a, const CSCutL& b, double limit)
 {
-    return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+    const double dx = a.position.x - b.position.x, dy = a.position.y - b.position.y;
+    const double d2 = dx * dx + dy * dy, l2 = limit * limit;
+    constexpr double kLeast = 1e-200;  // squares below this may have lost digits
+    constexpr double kRounding = 1e-9;
+    if (std::isfinite(d2) && std::isfinite(l2) && d2 > kLeast && l2 > kLeast && limit > 0) {
+        if (d2 < l2 * (1 - kRounding))
+            return -1;
+        if (d2 > l2 * (1 + kRounding))
+            return 1;
+    }
+    // Along an axis, as raster passes at right angles run, hypot is exact.
+    const double d = dy == 0 ? std::fabs(dx) : (dx == 0 ? std::fabs(dy) : std::hypot(dx, dy));
+    return d < limit ? -1 : (d > limit ? 1 : (d == limit ? 0 : 2));
 }
 
 Cxy<double> XY(const CSCutL& p)
@@ -368,8 +396,52 @@ CSCutL EvaGridPassesPlan::Drop(const Cxy<double>& at)
         return floor;
     }
     ++m_drops;
-    const SCutterLocation drop = DropCutterAt(at, m_dropStart);
-    return {drop.tip, WithoutFlag(drop.contact)};
+    if (!m_liftStarts) {
+        const SCutterLocation drop = DropCutterAt(at, m_dropStart);
+        return {drop.tip, WithoutFlag(drop.contact)};
+    }
+    const CCutter& cutter = DroppedCutter();
+    EvaBoxSet& set = Surfaces();
+    const double start = LiftedStart(at, cutter);
+    CToolDropPos drop = set.DropCutterPos(at.x, at.y, start, cutter);
+    // Nothing above the start: the start was not below the highest contact,
+    // whose place the drop must still name.
+    if (start > m_dropStart && !(drop.TipZ > start))
+        drop = set.DropCutterPos(at.x, at.y, m_dropStart, cutter);
+    if (drop.TipZ > m_dropStart) {
+        m_recentContacts[m_recentNext] = drop.ContactPoint;
+        m_recentNext = (m_recentNext + 1) % m_recentContacts.size();
+    }
+    CSCutL out;
+    out.position = {drop.X, drop.Y, drop.TipZ};
+    EncodeContactPoint(out.contact, drop.ContactPoint - out.position, drop.ContactNormal,
+                       drop.Segment, drop.ContactByNormal != 0, cutter);
+    out.contact = WithoutFlag(out.contact);
+    return out;
+}
+
+const CCutter& EvaGridPassesPlan::DroppedCutter() const
+{
+    return dropThroughBoxSet ? GetCutter() : probeCutter;
+}
+
+double EvaGridPassesPlan::LiftedStart(const Cxy<double>& at, const CCutter& cutter) const
+{
+    // A point the cutter touched is a point of the model: wherever it lies
+    // within the cutter's reach of the axis, the tip stands at least as high
+    // as the cutter touching that point alone.
+    const double reach2 = cutter.profileRadiusSquared.back();
+    double start = m_dropStart;
+    for (const Cxyz<double>& c : m_recentContacts) {
+        // The profile stands above the tip: a point no higher than the start
+        // cannot raise it.
+        if (!(c.z - kStartSlack > start))
+            continue;
+        const double d2 = (c.x - at.x) * (c.x - at.x) + (c.y - at.y) * (c.y - at.y);
+        if (d2 <= reach2)
+            start = std::max(start, c.z - cutter.HeightAtRadiusSquared(d2) - kStartSlack);
+    }
+    return start;
 }
 
 bool EvaGridPassesPlan::NeedsSplit(const CSCutL& a, const CSCutL& b) const
@@ -538,7 +610,7 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
             const double sNext = NextParameter(s, d, L, *G);
             // A refined point crowding the one before it: step on from it
             // instead, unless that would only repeat the drop just made.
-            if (XYDistance(*H, *G) < hMin && sNext >= t && sNext < tB) {
+            if (CompareXYDistance(*H, *G, hMin) < 0 && sNext >= t && sNext < tB) {
                 list.pop_back();
                 t = s;
                 next = sNext;
@@ -569,10 +641,10 @@ bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std:
     std::uint64_t made = 0;
     for (auto a = from; a != list.end() && std::next(a) != list.end();) {
         const auto b = std::next(a);
-        const double dxy = XYDistance(*a, *b);
-        const bool shortest = dxy <= 2 * hMin;
-        const bool safe = dxy <= tolerance || ChordSagitta(Length(b->position - a->position),
-                                                           cutter.cornerRadius) <= tolerance;
+        const bool shortest = CompareXYDistance(*a, *b, 2 * hMin) <= 0;
+        const bool safe =
+            CompareXYDistance(*a, *b, tolerance) <= 0 ||
+            ChordSagitta(Length(b->position - a->position), cutter.cornerRadius) <= tolerance;
         if ((shortest && safe) || !HasPlaceBetween(*a, *b)) {
             a = b;
             continue;
@@ -654,7 +726,7 @@ void EvaGridPassesPlan::MarkCutPoints(CutList& list)
             const auto V = std::next(U);
             const bool clean =
                 side == fx && AcceptedInMode(*U, false) == fx && AcceptedInMode(*V, false) == fy;
-            if (XYDistance(*U, *V) <= hMin || !HasPlaceBetween(*U, *V) ||
+            if (CompareXYDistance(*U, *V, hMin) <= 0 || !HasPlaceBetween(*U, *V) ||
                 (!NeedsSplit(*U, *V) && !clean)) {
                 if (U != X)
                     SetFlag(*U, side);
@@ -677,7 +749,7 @@ void EvaGridPassesPlan::MarkCutPoints(CutList& list)
     const double zStep = StepControl().maxVerticalChange;
     for (auto a = list.begin(); a != list.end() && std::next(a) != list.end(); ++a) {
         const auto b = std::next(a);
-        if ((Flagged(*a) && Flagged(*b)) || XYDistance(*a, *b) > hMin ||
+        if ((Flagged(*a) && Flagged(*b)) || CompareXYDistance(*a, *b, hMin) == 1 ||
             !(std::abs(a->position.z - b->position.z) > zStep))
             continue;
         bool wall = true;
@@ -723,7 +795,7 @@ void EvaGridPassesPlan::WriteCutList(const CutList& list, bool hasLine, const Pa
 void EvaGridPassesPlan::PrepareModel(LiveWorkUnit& unit)
 {
     EvaBoxSet& surfaces = Surfaces();
-    const CCutter& dropped = dropThroughBoxSet ? GetCutter() : probeCutter;
+    const CCutter& dropped = DroppedCutter();
     const auto reach = static_cast<float>(
         (dropped.profile.empty() ? 0.0 : dropped.profile.back().radius) + kReachSlack);
     // The boundaries may reach far beyond the model, where the cells would
@@ -735,6 +807,14 @@ void EvaGridPassesPlan::PrepareModel(LiveWorkUnit& unit)
         cells = CutToReach(cells, GrownXY(*m_reach, reach));
     surfaces.PrepareForPlan(*this, cells, GetModelMargin(GetCutter(), 0.0), true, unit);
     m_dropStart = surfaces.baseZ;
+    // A bulge's contact is reseated after the drop and a smoothed patch's
+    // contact point lies off the model: their tips are no bound for the next
+    // drop. A cutter the contact code cannot name fails in the drop itself.
+    m_liftStarts = dropped.bulgeDepth == 0 && !surfaces.grid.smoothedFacets &&
+                   !dropped.profileRadiusSquared.empty() &&
+                   dropped.profile.size() <= kMaxContactProfilePoints;
+    m_recentContacts.fill({0, 0, -std::numeric_limits<double>::infinity()});
+    m_recentNext = 0;
 
     // Beyond the reach a drop meets nothing and rests where it starts; one
     // drop there gives the contact every such drop has.

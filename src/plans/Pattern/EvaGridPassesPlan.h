@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -149,6 +150,11 @@ private:
     // Whether a drop at the point can meet anything; without a known reach,
     // every point can.
     bool InReach(const Cxy<double>& at) const;
+    // The cutter the drops take: the plan's, or its probe.
+    const CCutter& DroppedCutter() const;
+    // The start of a drop at the point: the model's floor, raised to what
+    // the recent contacts hold the cutter at.
+    double LiftedStart(const Cxy<double>& at, const CCutter& cutter) const;
     // Warns, once a run, that a pass left out what it could not sample.
     void TellUnsettledSampling();
 
@@ -164,4 +170,9 @@ private:
     // floor as m_floorDrop does, wherever the boundaries reach.
     std::optional<FloatBox> m_reach;
     CSCutL m_floorDrop{};
+    // The contact points of the last drops that touched the model; off
+    // when the cutter's tip is no bound for the next drop.
+    bool m_liftStarts = false;
+    std::array<Cxyz<double>, 4> m_recentContacts{};
+    std::size_t m_recentNext = 0;
 };

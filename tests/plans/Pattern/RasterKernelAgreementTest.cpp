@@ -62,3 +62,60 @@ TEST(RasterKernelAgreement, WrittenHeightsAreTheBenchmarkKernelsDrops)
     }
     EXPECT_EQ(differing, 0);
 }
+
+// A raster whose drops also drop again from the set's floor: the plan starts
+// each drop where the contacts just found hold the cutter, and that start
+// must change neither the tip nor the contact it reports.
+class CFloorCheckedRaster : public EvaRasterPassesPlan
+{
+public:
+    using EvaRasterPassesPlan::EvaRasterPassesPlan;
+
+    int checked = 0;
+    int differing = 0;
+
+private:
+    CSCutL Drop(const Cxy<double>& at) override
+    {
+        const CSCutL lifted = EvaRasterPassesPlan::Drop(at);
+        const SCutterLocation floor = DropCutterAt(at, Surfaces().baseZ);
+        ++checked;
+        if (floor.tip.z != lifted.position.z ||
+            floor.contact.direction != lifted.contact.direction ||
+            floor.contact.code != lifted.contact.code) {
+            if (++differing <= 5)
+                ADD_FAILURE() << "at " << at.x << ", " << at.y << ": " << lifted.position.z
+                              << " from the lifted start, " << floor.tip.z << " from the floor";
+        }
+        return lifted;
+    }
+};
+
+TEST(RasterKernelAgreement, DropsFromTheRecentContactsAreTheDropsFromTheFloor)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* corner;
+    };
+    // Cutters of diameter 6: a ball, a bull-nose (a corner with a flat part)
+    // and a flat end, each touching facets, edges and vertices its own way.
+    const SCase cases[] = {{"ball", "3"}, {"bull-nose", "1"}, {"flat", "0"}};
+    SPatternDatabase db;
+    const SHeightfieldMesh mesh = SHeightfield(kHeightfieldSeed).Mesh();
+    const CEntityKey surface = MakeTriangulatedSurface(db.database, mesh.vertices, {mesh.words});
+    const CEntityKey surfaces =
+        MakeCollection<CTessSurfaceCollection>(db.database, {surface}, kTypeTessSurfaceCollection);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey plan = db.MakeBallPlan(
+            5124,
+            {{kParamToolCornerRadius, c.corner}, {MachStepover, "0.5"}, {kParamRasterAngle, "30"}},
+            db.MakeBoundaries({SPatternDatabase::Box(100, 130, 100, 130)}), surfaces);
+        CFloorCheckedRaster engine(db.database, plan);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(engine.Evaluate(&unit));
+        EXPECT_GT(engine.checked, 1000);
+        EXPECT_EQ(engine.differing, 0);
+    }
+}
