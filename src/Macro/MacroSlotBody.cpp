@@ -580,6 +580,26 @@ inline void CopyList(MList& target, const MList& value)
     target.Assign(value);
 }
 
+// As CopyList, for a value whose owner reads it no more and overwrites it
+// before its next use: a single string trades places with the target's, so
+// that no text is copied and each keeps its storage; the value is left
+// holding the target's old text.
+inline void HandOver(MList& target, MList& value)
+{
+    if (&target != &value) {
+        StringList* to = ExactList<StringList>(&target);
+        StringList* from = to ? ExactList<StringList>(&value) : nullptr;
+        if (from && from->Size() == 1) {
+            if (to->Size() != 1)
+                to->SetSingle(CString());
+            std::swap(const_cast<CString&>(to->Elements().front()),
+                      const_cast<CString&>(from->Elements().front()));
+            return;
+        }
+    }
+    CopyList(target, value);
+}
+
 // A singlet bool, int or real held in a list (a global, a call's value):
 // an empty list is none, more than one value or a list of another class the
 // error without location.
@@ -697,8 +717,15 @@ public:
     CCall(const CMacroSymbol& function, std::vector<SListOperand> arguments, const CMacroNode& node)
         : m_function(function), m_arguments(std::move(arguments)), m_at(node)
     {
-        for (const SListOperand& argument : m_arguments)
-            m_valueSlots |= argument.kind == SListOperand::EKind::kValueSlot;
+        for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+            if (m_arguments[i].kind == SListOperand::EKind::kValueSlot)
+                m_valueSlotArguments.push_back(static_cast<std::uint32_t>(i));
+            // A computed argument is this call's alone: the callee may have
+            // its storage, since the next evaluation writes it anew.
+            if (m_arguments[i].kind == SListOperand::EKind::kExpression)
+                m_temporaries |= 1u << i;
+        }
+        m_valueSlots = !m_valueSlotArguments.empty();
     }
 
     // result is the call's value list (null for a void call).
@@ -725,12 +752,12 @@ public:
             if (m_inline && body->Serial() == m_inline->serial &&
                 RunInline(frame, *function, lists, result))
                 return;
-            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result))
+            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result,
+                              m_temporaries))
                 return;
             RunOnStack(context, lists, result);
-        } else if (function->IsSystemFunction()) {
-            if (!RunBuiltin(context, static_cast<const CMacroSystemFunction&>(*function), lists,
-                            result))
+        } else if (const CMacroSystemFunction* native = function->Native()) {
+            if (!RunBuiltin(context, *native, lists, result))
                 RunOnStack(context, lists, result);
         } else {
             RunOnStack(context, lists, result);
@@ -745,6 +772,8 @@ public:
     struct SInline
     {
         std::uint64_t serial = 0;  // of the function's slot body
+        // The parameters' type codes: one serial is one declaration.
+        std::vector<std::uint32_t> parameterCodes;
         std::vector<std::uint32_t> parameterSlots;
         std::vector<bool> parameterInList;
         std::vector<std::uint32_t> valueLocals;  // of the function's own scope
@@ -761,12 +790,11 @@ private:
                    MList* result) const
     {
         const SInline& body = *m_inline;
-        const CMacroParameterList& parameters = function.Parameters();
         const std::size_t count = m_arguments.size();
-        if (parameters.size() != count)
+        if (body.parameterCodes.size() != count)
             return false;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t code = parameters[i]->type.code;
+            const std::uint32_t code = body.parameterCodes[i];
             if (body.parameterInList[i]
                     ? !IsListOfCode(lists[i], code)
                     : !BindValue(code, lists[i], frame.slots[body.parameterSlots[i]]))
@@ -775,9 +803,14 @@ private:
         CMacroRuntimeContext& context = frame.context;
         context.EnterCall(function.Symbol().name.c_str());
         const SCallDepth depth{context};
-        for (std::size_t i = 0; i < count; ++i)
-            if (body.parameterInList[i])
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!body.parameterInList[i])
+                continue;
+            if (m_temporaries & (1u << i))
+                HandOver(*frame.lists[body.parameterSlots[i]], *lists[i]);
+            else
                 CopyList(*frame.lists[body.parameterSlots[i]], *lists[i]);
+        }
         for (const std::uint32_t slot : body.valueLocals)
             frame.slots[slot].set = false;
         for (const std::uint32_t slot : body.listLocals)
@@ -807,13 +840,11 @@ private:
     // callee left in it.
     void WriteBack(SFrame& frame, const CMacroFunction& function, MList* const* lists) const
     {
-        const CMacroParameterList& parameters = function.Parameters();
-        for (std::size_t i = 0; i < m_arguments.size() && i < parameters.size(); ++i) {
-            const SListOperand& argument = m_arguments[i];
-            const CMacroType& type = parameters[i]->type;
-            if (argument.kind != SListOperand::EKind::kValueSlot ||
-                !type.Has(MACRO_FLAG_REFERENCE) || type.Has(MACRO_FLAG_CONST))
+        const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
+        for (const std::uint32_t i : m_valueSlotArguments) {
+            if (i >= parameters.size() || !parameters[i].reference || parameters[i].constant)
                 continue;
+            const SListOperand& argument = m_arguments[i];
             if (!BindValue(argument.code, lists[i], frame.slots[argument.slot]))
                 RaiseNotSingle();
         }
@@ -847,7 +878,7 @@ private:
     bool RunBuiltin(CMacroRuntimeContext& context, const CMacroSystemFunction& function,
                     MList* const* lists, MList* result) const
     {
-        const CMacroParameterList& parameters = function.Parameters();
+        const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
         const bool isVoid = function.Symbol().type.code == MACRO_TYPE_VOID;
         if (!function.Handler() || parameters.size() != m_arguments.size() || (!isVoid && !result))
             return false;
@@ -856,15 +887,19 @@ private:
         CMacroValueStack& stack = context.Stack();
         const SPushedEntries pushed{context, stack.EntryCount(), stack.Base()};
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            const CMacroType& type = parameters[i]->type;
+            const CMacroFunction::SParameterSlot& parameter = parameters[i];
             const bool constant = m_arguments[i].IsConstant();
-            if (type.Has(MACRO_FLAG_REFERENCE) && (!constant || type.Has(MACRO_FLAG_CONST))) {
+            if (parameter.reference && (!constant || parameter.constant)) {
                 if (constant)
                     stack.PushConstant(lists[i]);
                 else
                     stack.PushList(lists[i], false);
+            } else if ((m_temporaries & (1u << i)) && IsListOfCode(lists[i], parameter.code)) {
+                // A computed value is the handler's to change, as its copy
+                // would be: the next evaluation writes the list anew.
+                stack.PushList(lists[i], false);
             } else {
-                MList* copy = stack.Take(type.code, false);
+                MList* copy = stack.Take(parameter.code, false);
                 if (!copy)
                     ThrowMacroRuntimeException(nullptr, 0);
                 stack.PushList(copy, true);
@@ -882,6 +917,8 @@ private:
     std::vector<SListOperand> m_arguments;
     SLocation m_at;
     bool m_valueSlots = false;  // some argument is a value slot's variable
+    std::vector<std::uint32_t> m_valueSlotArguments;
+    std::uint32_t m_temporaries = 0;  // bit i: argument i is computed
 };
 
 // A call's value in the call's own list slot.
@@ -1200,17 +1237,22 @@ class CListReturn final : public CStatement
 {
 public:
     CListReturn(SListOperand value, std::uint32_t code, const CMacroNode& node)
-        : m_value(std::move(value)), m_code(code), m_at(node)
+        : m_value(std::move(value)), m_code(code), m_at(node),
+          m_take(m_value.kind == SListOperand::EKind::kSlot ||
+                 m_value.kind == SListOperand::EKind::kExpression)
     {
     }
     bool Run(SFrame& frame) const override
     {
-        const MList* value = m_value.Get(frame);
+        MList* value = m_value.Get(frame);
         if (m_code == MACRO_TYPE_VOID)
             return false;
         if (!frame.result || !IsListOfCode(frame.result, m_code))
             m_at.Raise();
-        CopyList(*frame.result, *value);
+        if (m_take)
+            HandOver(*frame.result, *value);
+        else
+            CopyList(*frame.result, *value);
         frame.returned = true;
         return false;
     }
@@ -1219,6 +1261,10 @@ private:
     SListOperand m_value;
     std::uint32_t m_code;
     SLocation m_at;
+    // The value is this function's own: a variable, which nothing reads once
+    // the function returns and which holds nothing at the next entry, or a
+    // value computed into a slot that its next use overwrites.
+    bool m_take;
 };
 
 // Turns the checked tree of one function into statements on slots; every
@@ -1444,6 +1490,7 @@ std::unique_ptr<CCall::SInline> CCompiler::Inline(const CMacroFunction& callee)
     for (const CMacroSymbol* parameter : callee.Parameters()) {
         if (!AddSlot(*parameter))
             return nullptr;
+        body->parameterCodes.push_back(parameter->type.code);
         bool inList = false;
         body->parameterSlots.push_back(SlotOf(*parameter, inList));
         body->parameterInList.push_back(inList);
@@ -2131,7 +2178,22 @@ bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
 }
 
 bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
-                             MList* const* arguments, std::size_t count, MList* result) const
+                             MList* const* arguments, std::size_t count, MList* result,
+                             std::uint32_t temporaries) const
+{
+    return Call(context, name, arguments, count, result, temporaries, true);
+}
+
+bool CMacroSlotBody::RunNativeCall(CMacroRuntimeContext& context, const char* name,
+                                   MList* const* arguments, std::size_t count,
+                                   MList* result) const
+{
+    return Call(context, name, arguments, count, result, 0, false);
+}
+
+bool CMacroSlotBody::Call(CMacroRuntimeContext& context, const char* name,
+                          MList* const* arguments, std::size_t count, MList* result,
+                          std::uint32_t temporaries, bool clearUnreturned) const
 {
     if (count != m_parameters.size())
         return false;
@@ -2152,11 +2214,14 @@ bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
         const std::uint32_t slot = m_parameterSlots[i];
         MList* copy = storage.Storage()->owned[slot].get();
         storage.Lists()[slot] = copy;
-        CopyList(*copy, *arguments[i]);
+        if (temporaries & (1u << i))
+            HandOver(*copy, *arguments[i]);
+        else
+            CopyList(*copy, *arguments[i]);
     }
-    // The value list the tree walk would give is fresh and empty: one that
-    // the body does not return into is emptied.
-    if (!RunBody(context, storage.Lists(), slots, result) && result)
+    // The value list the tree walk would give a call from this form is
+    // fresh and empty: one that the body does not return into is emptied.
+    if (!RunBody(context, storage.Lists(), slots, result) && result && clearUnreturned)
         result->Clear();
     return true;
 }

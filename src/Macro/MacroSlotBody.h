@@ -47,18 +47,29 @@ public:
     // Runs a call made from this form, as the context's call of the
     // function named so would: the argument lists, one a parameter, are
     // copied into the parameters' slots, and the returned value goes into
-    // result, which is left empty when the body returns none. False, with
-    // nothing done, for arguments the slots cannot hold: a singlet's list
-    // must hold at most one value of its class, any other parameter's be of
-    // its class.
+    // result, which is left empty when the body returns none. Bit i of
+    // temporaries says that argument i is a value its caller reads no more
+    // and overwrites before its next use: that list's storage may be taken
+    // in place of a copy. False, with nothing done, for arguments the slots
+    // cannot hold: a singlet's list must hold at most one value of its
+    // class, any other parameter's be of its class.
     bool RunCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
-                 std::size_t count, MList* result) const;
+                 std::size_t count, MList* result, std::uint32_t temporaries = 0) const;
+    // The same for a call from native code, which owns every list: none is
+    // taken, and result keeps what it held when the body returns none, as
+    // on the tree walk.
+    bool RunNativeCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
+                       std::size_t count, MList* result) const;
     // Tells this body from any other, also one made later where it was.
     std::uint64_t Serial() const { return m_serial; }
 
 private:
     CMacroSlotBody();
     class CStorageScope;
+    // The two calls: false, with nothing done, for arguments that do not fit.
+    bool Call(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
+              std::size_t count, MList* result, std::uint32_t temporaries,
+              bool clearUnreturned) const;
     // True when the body returned into result.
     bool RunBody(CMacroRuntimeContext& context, MList** lists, MacroSlots::SSlot* slots,
                  MList* result) const;
