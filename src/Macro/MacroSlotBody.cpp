@@ -48,6 +48,20 @@ struct SFrame
     bool returned = false;  // a return wrote into result
 };
 
+// A statement: true to go on, false after a return.
+class CStatement
+{
+public:
+    virtual ~CStatement() = default;
+    virtual bool Run(SFrame& frame) const = 0;
+};
+
+using CStatementPtr = std::unique_ptr<CStatement>;
+
+// What the rest of this form is made of is this file's alone, so that its
+// calls bind here, never through the library's exported names.
+namespace {
+
 template <class T> T& SlotValue(SSlot& slot)
 {
     if constexpr (std::is_same_v<T, bool>)
@@ -115,16 +129,6 @@ template <class T> T Evaluate(const CExpression& expression, SFrame& frame, bool
     else
         return expression.Real(frame, set);
 }
-
-// A statement: true to go on, false after a return.
-class CStatement
-{
-public:
-    virtual ~CStatement() = default;
-    virtual bool Run(SFrame& frame) const = 0;
-};
-
-using CStatementPtr = std::unique_ptr<CStatement>;
 
 // A global variable's list, looked up on every use by its id: the run's
 // store of globals is an array, and a global declared after the run
@@ -581,19 +585,22 @@ inline void CopyList(MList& target, const MList& value)
 }
 
 // As CopyList, for a value whose owner reads it no more and overwrites it
-// before its next use: a single string trades places with the target's, so
-// that no text is copied and each keeps its storage; the value is left
-// holding the target's old text.
+// before its next use: a single string that the target's storage cannot
+// hold trades places with the target's, so that nothing is allocated, and
+// the value is left holding the target's old text. A text that fits is
+// copied: that costs less than the trade of two short texts.
 inline void HandOver(MList& target, MList& value)
 {
     if (&target != &value) {
         StringList* to = ExactList<StringList>(&target);
         StringList* from = to ? ExactList<StringList>(&value) : nullptr;
-        if (from && from->Size() == 1) {
-            if (to->Size() != 1)
-                to->SetSingle(CString());
-            std::swap(const_cast<CString&>(to->Elements().front()),
-                      const_cast<CString&>(from->Elements().front()));
+        if (from && from->Size() == 1 && to->Size() == 1) {
+            auto& text = const_cast<CString&>(to->Elements().front());
+            auto& taken = const_cast<CString&>(from->Elements().front());
+            if (taken.size() <= text.capacity())
+                text.assign(taken);
+            else
+                text.swap(taken);
             return;
         }
     }
@@ -1975,6 +1982,7 @@ CStatementPtr CCompiler::Statement(const CMacroNode& node)
     }
 }
 
+}  // namespace
 }  // namespace MacroSlots
 
 using namespace MacroSlots;
@@ -2185,15 +2193,14 @@ bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
 }
 
 bool CMacroSlotBody::RunNativeCall(CMacroRuntimeContext& context, const char* name,
-                                   MList* const* arguments, std::size_t count,
-                                   MList* result) const
+                                   MList* const* arguments, std::size_t count, MList* result) const
 {
     return Call(context, name, arguments, count, result, 0, false);
 }
 
-bool CMacroSlotBody::Call(CMacroRuntimeContext& context, const char* name,
-                          MList* const* arguments, std::size_t count, MList* result,
-                          std::uint32_t temporaries, bool clearUnreturned) const
+bool CMacroSlotBody::Call(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
+                          std::size_t count, MList* result, std::uint32_t temporaries,
+                          bool clearUnreturned) const
 {
     if (count != m_parameters.size())
         return false;

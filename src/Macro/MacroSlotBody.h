@@ -30,6 +30,9 @@ struct SStorage;
 // function to the tree walk, so the two never differ in what a function
 // does or how it fails. Runs on several threads may share it: each run
 // takes storage of its own.
+// The members a call runs through are hidden: they bind within the library
+// also in a build that exports every name for its tests, so that a call
+// costs no lookup through the library's import table.
 class CMacroSlotBody
 {
 public:
@@ -53,13 +56,15 @@ public:
     // in place of a copy. False, with nothing done, for arguments the slots
     // cannot hold: a singlet's list must hold at most one value of its
     // class, any other parameter's be of its class.
-    bool RunCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
-                 std::size_t count, MList* result, std::uint32_t temporaries = 0) const;
+    [[gnu::visibility("hidden")]] bool RunCall(CMacroRuntimeContext& context, const char* name,
+                                               MList* const* arguments, std::size_t count,
+                                               MList* result, std::uint32_t temporaries = 0) const;
     // The same for a call from native code, which owns every list: none is
     // taken, and result keeps what it held when the body returns none, as
     // on the tree walk.
-    bool RunNativeCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
-                       std::size_t count, MList* result) const;
+    [[gnu::visibility("hidden")]] bool RunNativeCall(CMacroRuntimeContext& context,
+                                                     const char* name, MList* const* arguments,
+                                                     std::size_t count, MList* result) const;
     // Tells this body from any other, also one made later where it was.
     std::uint64_t Serial() const { return m_serial; }
 
@@ -67,15 +72,16 @@ private:
     CMacroSlotBody();
     class CStorageScope;
     // The two calls: false, with nothing done, for arguments that do not fit.
-    bool Call(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
-              std::size_t count, MList* result, std::uint32_t temporaries,
-              bool clearUnreturned) const;
+    [[gnu::visibility("hidden")]] bool Call(CMacroRuntimeContext& context, const char* name,
+                                            MList* const* arguments, std::size_t count,
+                                            MList* result, std::uint32_t temporaries,
+                                            bool clearUnreturned) const;
     // True when the body returned into result.
-    bool RunBody(CMacroRuntimeContext& context, MList** lists, MacroSlots::SSlot* slots,
-                 MList* result) const;
-    MacroSlots::SStorage* Acquire() const;
-    std::unique_ptr<MacroSlots::SStorage> MakeStorage() const;
-    void Release(MacroSlots::SStorage* storage) const noexcept;
+    [[gnu::visibility("hidden")]] bool RunBody(CMacroRuntimeContext& context, MList** lists,
+                                               MacroSlots::SSlot* slots, MList* result) const;
+    [[gnu::visibility("hidden")]] MacroSlots::SStorage* Acquire() const;
+    [[gnu::visibility("hidden")]] std::unique_ptr<MacroSlots::SStorage> MakeStorage() const;
+    [[gnu::visibility("hidden")]] void Release(MacroSlots::SStorage* storage) const noexcept;
 
     // The parameters in order; they fill the first slots.
     std::vector<const CMacroSymbol*> m_parameters;
