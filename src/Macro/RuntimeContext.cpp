@@ -25,12 +25,8 @@ void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
     m_lists[index] = std::move(list);
 }
 
-bool IsListOfCode(const MList* list, std::uint32_t code)
+bool IsDerivedListOfCode(const MList* list, std::uint32_t code)
 {
-    // Within the library a list class has one type_info object: a list of
-    // exactly the class answers without a walk of the class tree.
-    if (list && &typeid(*list) == ListClassOfCode(code))
-        return true;
     switch (code) {
     case MACRO_TYPE_BOOL:
         return AsBoolList(list) != nullptr;
