@@ -160,9 +160,9 @@ template <> struct SListOf<double>
 template <class T> [[gnu::always_inline]] inline T ReadScalar(const MList* list, bool& set)
 {
     const auto* typed = ExactList<typename SListOf<T>::Type>(list);
-    if (!typed || typed->Size() > 1)
+    if (!typed || typed->Elements().size() > 1)
         RaiseNotSingle();
-    set = typed->Size() == 1;
+    set = typed->Elements().size() == 1;
     return set ? T(typed->Elements().front()) : T{};
 }
 
@@ -482,9 +482,9 @@ private:
 template <class TList> bool BindParameter(const MList* list, SSlot& slot)
 {
     const TList* typed = ExactList<TList>(list);
-    if (!typed || typed->Size() > 1)
+    if (!typed || typed->Elements().size() > 1)
         return false;
-    slot.set = typed->Size() == 1;
+    slot.set = typed->Elements().size() == 1;
     if (slot.set)
         SlotValue<std::remove_cvref_t<decltype(typed->Elements().front())>>(slot) =
             typed->Elements().front();
@@ -569,18 +569,27 @@ struct SListOperand
     }
 };
 
-// Copies a value list as Assign does; a single string goes over the one
-// that was there, so that its storage is kept.
+// One value of class TList copied over the target's, when both are lists
+// of that class: the storage that was there is kept.
+template <class TList>
+[[gnu::always_inline]] inline bool CopySingle(MList& target, const MList& value)
+{
+    TList* to = ExactList<TList>(&target);
+    const TList* from = to ? ExactList<TList>(&value) : nullptr;
+    if (!from || from->Elements().size() != 1)
+        return false;
+    to->SetSingle(from->Elements().front());
+    return true;
+}
+
+// Copies a value list as Assign does; a single string or point goes over
+// the one that was there, so that its storage is kept.
 inline void CopyList(MList& target, const MList& value)
 {
     if (&target == &value)
         return target.Assign(value);
-    StringList* to = ExactList<StringList>(&target);
-    const StringList* from = to ? ExactList<StringList>(&value) : nullptr;
-    if (from && from->Size() == 1 && to->Size() == 1) {
-        to->SetSingle(from->Elements().front());
+    if (CopySingle<StringList>(target, value) || CopySingle<PointList>(target, value))
         return;
-    }
     target.Assign(value);
 }
 
@@ -594,7 +603,7 @@ inline void HandOver(MList& target, MList& value)
     if (&target != &value) {
         StringList* to = ExactList<StringList>(&target);
         StringList* from = to ? ExactList<StringList>(&value) : nullptr;
-        if (from && from->Size() == 1 && to->Size() == 1) {
+        if (from && from->Elements().size() == 1 && to->Elements().size() == 1) {
             auto& text = const_cast<CString&>(to->Elements().front());
             auto& taken = const_cast<CString&>(from->Elements().front());
             if (taken.size() <= text.capacity())
