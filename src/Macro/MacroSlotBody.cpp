@@ -734,13 +734,16 @@ public:
         : m_function(function), m_arguments(std::move(arguments)), m_at(node)
     {
         for (std::size_t i = 0; i < m_arguments.size(); ++i) {
-            if (m_arguments[i].kind == SListOperand::EKind::kValueSlot)
+            if (m_arguments[i].kind == SListOperand::EKind::kValueSlot) {
                 m_valueSlotArguments.push_back(static_cast<std::uint32_t>(i));
+                m_ownLists |= 1u << i;
+            }
             // A computed argument is this call's alone: the callee may have
             // its storage, since the next evaluation writes it anew.
             if (m_arguments[i].kind == SListOperand::EKind::kExpression)
                 m_temporaries |= 1u << i;
         }
+        m_ownLists |= m_temporaries;
         m_valueSlots = !m_valueSlotArguments.empty();
     }
 
@@ -910,9 +913,9 @@ private:
                     stack.PushConstant(lists[i]);
                 else
                     stack.PushList(lists[i], false);
-            } else if ((m_temporaries & (1u << i)) && IsListOfCode(lists[i], parameter.code)) {
-                // A computed value is the handler's to change, as its copy
-                // would be: the next evaluation writes the list anew.
+            } else if ((m_ownLists & (1u << i)) && IsListOfCode(lists[i], parameter.code)) {
+                // A list of this call's own is the handler's to change, as
+                // its copy would be: the next evaluation writes it anew.
                 stack.PushList(lists[i], false);
             } else {
                 MList* copy = stack.Take(parameter.code, false);
@@ -935,6 +938,9 @@ private:
     bool m_valueSlots = false;  // some argument is a value slot's variable
     std::vector<std::uint32_t> m_valueSlotArguments;
     std::uint32_t m_temporaries = 0;  // bit i: argument i is computed
+    // Bit i: argument i is computed, or a value slot's variable put into a
+    // list of this call's own for it; no pool list need be taken to copy it.
+    std::uint32_t m_ownLists = 0;
 };
 
 // A call's value in the call's own list slot.
