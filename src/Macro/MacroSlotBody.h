@@ -21,18 +21,18 @@ struct SStorage;
 // bool, int and real values are plain values; strings, points, entities and
 // lists are lists of the run's own classes, kept from call to call so that
 // their storage is reused. Globals are read and written where the run keeps
-// them, calls place their arguments straight into the callee's slots when
-// the callee has this form too, and built-ins get the lists themselves as
-// the tree walk gives them. Built once, when the function's check passes,
-// for a body of nothing but those values, their arithmetic, comparisons,
-// logic, conversions and string joins, calls, assignments, blocks,
-// branches, while and do loops and returns; any other construct leaves the
-// function to the tree walk, so the two never differ in what a function
-// does or how it fails. Runs on several threads may share it: each run
-// takes storage of its own.
-// The members a call runs through are hidden: they bind within the library
-// also in a build that exports every name for its tests, so that a call
-// costs no lookup through the library's import table.
+// them; calls from this form or from native code place their arguments
+// straight into the callee's slots when the callee has this form too, and
+// built-ins get the lists themselves as the tree walk gives them. Built
+// once, when the function's check passes, for a body of nothing but those
+// values, their arithmetic, comparisons, logic, conversions and string
+// joins, calls, assignments, blocks, branches, while and do loops and
+// returns; any other construct leaves the function to the tree walk, so the
+// two never differ in what a function does or how it fails. Runs on several
+// threads may share it: each run takes storage of its own. The members a
+// call runs through are hidden: they bind within the library also in a
+// build that exports every name for its tests, so that a call costs no
+// lookup through the library's import table.
 class CMacroSlotBody
 {
 public:
