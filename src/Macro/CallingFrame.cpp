@@ -62,44 +62,6 @@ CString InsertNumbered(int messageId, std::initializer_list<std::string_view> in
     return out;
 }
 
-MList* CMacroRuntimeContext::GetArgument(std::int64_t k)
-{
-    const std::int64_t index = m_stack.Base() + k;
-    if (k < 0 || index >= m_stack.EntryCount())
-        ThrowMacroRuntimeException(nullptr, 0);
-    return m_stack.Entry(index).list;
-}
-
-bool CMacroRuntimeContext::GetBoolArgument(std::int64_t k)
-{
-    return SingleValue<BoolList>(GetArgument(k));
-}
-
-std::int32_t CMacroRuntimeContext::GetIntArgument(std::int64_t k)
-{
-    return SingleValue<IntList>(GetArgument(k));
-}
-
-double CMacroRuntimeContext::GetRealArgument(std::int64_t k)
-{
-    return SingleValue<RealList>(GetArgument(k));
-}
-
-CString CMacroRuntimeContext::GetStringArgument(std::int64_t k)
-{
-    return SingleValue<StringList>(GetArgument(k));
-}
-
-Cxyz<double> CMacroRuntimeContext::GetPointArgument(std::int64_t k)
-{
-    return SingleValue<PointList>(GetArgument(k));
-}
-
-CEntityKey CMacroRuntimeContext::GetEntityArgument(std::int64_t k)
-{
-    return SingleValue<EntityList>(GetArgument(k));
-}
-
 void CMacroRuntimeContext::ReportValidationFailure(const CString& text)
 {
     StringList message;

@@ -48,6 +48,20 @@ struct SFrame
     bool returned = false;  // a return wrote into result
 };
 
+// A statement: true to go on, false after a return.
+class CStatement
+{
+public:
+    virtual ~CStatement() = default;
+    virtual bool Run(SFrame& frame) const = 0;
+};
+
+using CStatementPtr = std::unique_ptr<CStatement>;
+
+// What the rest of this form is made of is this file's alone, so that its
+// calls bind here, never through the library's exported names.
+namespace {
+
 template <class T> T& SlotValue(SSlot& slot)
 {
     if constexpr (std::is_same_v<T, bool>)
@@ -116,16 +130,6 @@ template <class T> T Evaluate(const CExpression& expression, SFrame& frame, bool
         return expression.Real(frame, set);
 }
 
-// A statement: true to go on, false after a return.
-class CStatement
-{
-public:
-    virtual ~CStatement() = default;
-    virtual bool Run(SFrame& frame) const = 0;
-};
-
-using CStatementPtr = std::unique_ptr<CStatement>;
-
 // A global variable's list, looked up on every use by its id: the run's
 // store of globals is an array, and a global declared after the run
 // started, which the run has no list for, raises as the tree walk does.
@@ -156,9 +160,9 @@ template <> struct SListOf<double>
 template <class T> [[gnu::always_inline]] inline T ReadScalar(const MList* list, bool& set)
 {
     const auto* typed = ExactList<typename SListOf<T>::Type>(list);
-    if (!typed || typed->Size() > 1)
+    if (!typed || typed->Elements().size() > 1)
         RaiseNotSingle();
-    set = typed->Size() == 1;
+    set = typed->Elements().size() == 1;
     return set ? T(typed->Elements().front()) : T{};
 }
 
@@ -478,9 +482,9 @@ private:
 template <class TList> bool BindParameter(const MList* list, SSlot& slot)
 {
     const TList* typed = ExactList<TList>(list);
-    if (!typed || typed->Size() > 1)
+    if (!typed || typed->Elements().size() > 1)
         return false;
-    slot.set = typed->Size() == 1;
+    slot.set = typed->Elements().size() == 1;
     if (slot.set)
         SlotValue<std::remove_cvref_t<decltype(typed->Elements().front())>>(slot) =
             typed->Elements().front();
@@ -565,19 +569,51 @@ struct SListOperand
     }
 };
 
-// Copies a value list as Assign does; a single string goes over the one
-// that was there, so that its storage is kept.
+// One value of class TList copied over the target's, when both are lists
+// of that class: the storage that was there is kept.
+template <class TList>
+[[gnu::always_inline]] inline bool CopySingle(MList& target, const MList& value)
+{
+    TList* to = ExactList<TList>(&target);
+    const TList* from = to ? ExactList<TList>(&value) : nullptr;
+    if (!from || from->Elements().size() != 1)
+        return false;
+    to->SetSingle(from->Elements().front());
+    return true;
+}
+
+// Copies a value list as Assign does; a single string or point goes over
+// the one that was there, so that its storage is kept.
 inline void CopyList(MList& target, const MList& value)
 {
     if (&target == &value)
         return target.Assign(value);
-    StringList* to = ExactList<StringList>(&target);
-    const StringList* from = to ? ExactList<StringList>(&value) : nullptr;
-    if (from && from->Size() == 1 && to->Size() == 1) {
-        to->SetSingle(from->Elements().front());
+    if (CopySingle<StringList>(target, value) || CopySingle<PointList>(target, value))
         return;
-    }
     target.Assign(value);
+}
+
+// As CopyList, for a value whose owner reads it no more and overwrites it
+// before its next use: a single string that the target's storage cannot
+// hold trades places with the target's, so that nothing is allocated, and
+// the value is left holding the target's old text. A text that fits is
+// copied: that costs less than the trade of two short texts.
+inline void HandOver(MList& target, MList& value)
+{
+    if (&target != &value) {
+        StringList* to = ExactList<StringList>(&target);
+        StringList* from = to ? ExactList<StringList>(&value) : nullptr;
+        if (from && from->Elements().size() == 1 && to->Elements().size() == 1) {
+            auto& text = const_cast<CString&>(to->Elements().front());
+            auto& taken = const_cast<CString&>(from->Elements().front());
+            if (taken.size() <= text.capacity())
+                text.assign(taken);
+            else
+                text.swap(taken);
+            return;
+        }
+    }
+    CopyList(target, value);
 }
 
 // A singlet bool, int or real held in a list (a global, a call's value):
@@ -697,8 +733,18 @@ public:
     CCall(const CMacroSymbol& function, std::vector<SListOperand> arguments, const CMacroNode& node)
         : m_function(function), m_arguments(std::move(arguments)), m_at(node)
     {
-        for (const SListOperand& argument : m_arguments)
-            m_valueSlots |= argument.kind == SListOperand::EKind::kValueSlot;
+        for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+            if (m_arguments[i].kind == SListOperand::EKind::kValueSlot) {
+                m_valueSlotArguments.push_back(static_cast<std::uint32_t>(i));
+                m_ownLists |= 1u << i;
+            }
+            // A computed argument is this call's alone: the callee may have
+            // its storage, since the next evaluation writes it anew.
+            if (m_arguments[i].kind == SListOperand::EKind::kExpression)
+                m_temporaries |= 1u << i;
+        }
+        m_ownLists |= m_temporaries;
+        m_valueSlots = !m_valueSlotArguments.empty();
     }
 
     // result is the call's value list (null for a void call).
@@ -725,12 +771,12 @@ public:
             if (m_inline && body->Serial() == m_inline->serial &&
                 RunInline(frame, *function, lists, result))
                 return;
-            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result))
+            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result,
+                              m_temporaries))
                 return;
             RunOnStack(context, lists, result);
-        } else if (function->IsSystemFunction()) {
-            if (!RunBuiltin(context, static_cast<const CMacroSystemFunction&>(*function), lists,
-                            result))
+        } else if (const CMacroSystemFunction* native = function->Native()) {
+            if (!RunBuiltin(context, *native, lists, result))
                 RunOnStack(context, lists, result);
         } else {
             RunOnStack(context, lists, result);
@@ -745,6 +791,8 @@ public:
     struct SInline
     {
         std::uint64_t serial = 0;  // of the function's slot body
+        // The parameters' type codes: one serial is one declaration.
+        std::vector<std::uint32_t> parameterCodes;
         std::vector<std::uint32_t> parameterSlots;
         std::vector<bool> parameterInList;
         std::vector<std::uint32_t> valueLocals;  // of the function's own scope
@@ -761,12 +809,11 @@ private:
                    MList* result) const
     {
         const SInline& body = *m_inline;
-        const CMacroParameterList& parameters = function.Parameters();
         const std::size_t count = m_arguments.size();
-        if (parameters.size() != count)
+        if (body.parameterCodes.size() != count)
             return false;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t code = parameters[i]->type.code;
+            const std::uint32_t code = body.parameterCodes[i];
             if (body.parameterInList[i]
                     ? !IsListOfCode(lists[i], code)
                     : !BindValue(code, lists[i], frame.slots[body.parameterSlots[i]]))
@@ -775,9 +822,14 @@ private:
         CMacroRuntimeContext& context = frame.context;
         context.EnterCall(function.Symbol().name.c_str());
         const SCallDepth depth{context};
-        for (std::size_t i = 0; i < count; ++i)
-            if (body.parameterInList[i])
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!body.parameterInList[i])
+                continue;
+            if (m_temporaries & (1u << i))
+                HandOver(*frame.lists[body.parameterSlots[i]], *lists[i]);
+            else
                 CopyList(*frame.lists[body.parameterSlots[i]], *lists[i]);
+        }
         for (const std::uint32_t slot : body.valueLocals)
             frame.slots[slot].set = false;
         for (const std::uint32_t slot : body.listLocals)
@@ -807,13 +859,11 @@ private:
     // callee left in it.
     void WriteBack(SFrame& frame, const CMacroFunction& function, MList* const* lists) const
     {
-        const CMacroParameterList& parameters = function.Parameters();
-        for (std::size_t i = 0; i < m_arguments.size() && i < parameters.size(); ++i) {
-            const SListOperand& argument = m_arguments[i];
-            const CMacroType& type = parameters[i]->type;
-            if (argument.kind != SListOperand::EKind::kValueSlot ||
-                !type.Has(MACRO_FLAG_REFERENCE) || type.Has(MACRO_FLAG_CONST))
+        const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
+        for (const std::uint32_t i : m_valueSlotArguments) {
+            if (i >= parameters.size() || !parameters[i].reference || parameters[i].constant)
                 continue;
+            const SListOperand& argument = m_arguments[i];
             if (!BindValue(argument.code, lists[i], frame.slots[argument.slot]))
                 RaiseNotSingle();
         }
@@ -847,7 +897,7 @@ private:
     bool RunBuiltin(CMacroRuntimeContext& context, const CMacroSystemFunction& function,
                     MList* const* lists, MList* result) const
     {
-        const CMacroParameterList& parameters = function.Parameters();
+        const std::vector<CMacroFunction::SParameterSlot>& parameters = function.ParameterSlots();
         const bool isVoid = function.Symbol().type.code == MACRO_TYPE_VOID;
         if (!function.Handler() || parameters.size() != m_arguments.size() || (!isVoid && !result))
             return false;
@@ -856,15 +906,19 @@ private:
         CMacroValueStack& stack = context.Stack();
         const SPushedEntries pushed{context, stack.EntryCount(), stack.Base()};
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            const CMacroType& type = parameters[i]->type;
+            const CMacroFunction::SParameterSlot& parameter = parameters[i];
             const bool constant = m_arguments[i].IsConstant();
-            if (type.Has(MACRO_FLAG_REFERENCE) && (!constant || type.Has(MACRO_FLAG_CONST))) {
+            if (parameter.reference && (!constant || parameter.constant)) {
                 if (constant)
                     stack.PushConstant(lists[i]);
                 else
                     stack.PushList(lists[i], false);
+            } else if ((m_ownLists & (1u << i)) && IsListOfCode(lists[i], parameter.code)) {
+                // A list of this call's own is the handler's to change, as
+                // its copy would be: the next evaluation writes it anew.
+                stack.PushList(lists[i], false);
             } else {
-                MList* copy = stack.Take(type.code, false);
+                MList* copy = stack.Take(parameter.code, false);
                 if (!copy)
                     ThrowMacroRuntimeException(nullptr, 0);
                 stack.PushList(copy, true);
@@ -882,6 +936,11 @@ private:
     std::vector<SListOperand> m_arguments;
     SLocation m_at;
     bool m_valueSlots = false;  // some argument is a value slot's variable
+    std::vector<std::uint32_t> m_valueSlotArguments;
+    std::uint32_t m_temporaries = 0;  // bit i: argument i is computed
+    // Bit i: argument i is computed, or a value slot's variable put into a
+    // list of this call's own for it; no pool list need be taken to copy it.
+    std::uint32_t m_ownLists = 0;
 };
 
 // A call's value in the call's own list slot.
@@ -1200,17 +1259,22 @@ class CListReturn final : public CStatement
 {
 public:
     CListReturn(SListOperand value, std::uint32_t code, const CMacroNode& node)
-        : m_value(std::move(value)), m_code(code), m_at(node)
+        : m_value(std::move(value)), m_code(code), m_at(node),
+          m_take(m_value.kind == SListOperand::EKind::kSlot ||
+                 m_value.kind == SListOperand::EKind::kExpression)
     {
     }
     bool Run(SFrame& frame) const override
     {
-        const MList* value = m_value.Get(frame);
+        MList* value = m_value.Get(frame);
         if (m_code == MACRO_TYPE_VOID)
             return false;
         if (!frame.result || !IsListOfCode(frame.result, m_code))
             m_at.Raise();
-        CopyList(*frame.result, *value);
+        if (m_take)
+            HandOver(*frame.result, *value);
+        else
+            CopyList(*frame.result, *value);
         frame.returned = true;
         return false;
     }
@@ -1219,6 +1283,10 @@ private:
     SListOperand m_value;
     std::uint32_t m_code;
     SLocation m_at;
+    // The value is this function's own: a variable, which nothing reads once
+    // the function returns and which holds nothing at the next entry, or a
+    // value computed into a slot that its next use overwrites.
+    bool m_take;
 };
 
 // Turns the checked tree of one function into statements on slots; every
@@ -1444,6 +1512,7 @@ std::unique_ptr<CCall::SInline> CCompiler::Inline(const CMacroFunction& callee)
     for (const CMacroSymbol* parameter : callee.Parameters()) {
         if (!AddSlot(*parameter))
             return nullptr;
+        body->parameterCodes.push_back(parameter->type.code);
         bool inList = false;
         body->parameterSlots.push_back(SlotOf(*parameter, inList));
         body->parameterInList.push_back(inList);
@@ -1928,6 +1997,7 @@ CStatementPtr CCompiler::Statement(const CMacroNode& node)
     }
 }
 
+}  // namespace
 }  // namespace MacroSlots
 
 using namespace MacroSlots;
@@ -2131,7 +2201,21 @@ bool CMacroSlotBody::Run(CMacroRuntimeContext& context) const
 }
 
 bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
-                             MList* const* arguments, std::size_t count, MList* result) const
+                             MList* const* arguments, std::size_t count, MList* result,
+                             std::uint32_t temporaries) const
+{
+    return Call(context, name, arguments, count, result, temporaries, true);
+}
+
+bool CMacroSlotBody::RunNativeCall(CMacroRuntimeContext& context, const char* name,
+                                   MList* const* arguments, std::size_t count, MList* result) const
+{
+    return Call(context, name, arguments, count, result, 0, false);
+}
+
+bool CMacroSlotBody::Call(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
+                          std::size_t count, MList* result, std::uint32_t temporaries,
+                          bool clearUnreturned) const
 {
     if (count != m_parameters.size())
         return false;
@@ -2152,11 +2236,14 @@ bool CMacroSlotBody::RunCall(CMacroRuntimeContext& context, const char* name,
         const std::uint32_t slot = m_parameterSlots[i];
         MList* copy = storage.Storage()->owned[slot].get();
         storage.Lists()[slot] = copy;
-        CopyList(*copy, *arguments[i]);
+        if (temporaries & (1u << i))
+            HandOver(*copy, *arguments[i]);
+        else
+            CopyList(*copy, *arguments[i]);
     }
-    // The value list the tree walk would give is fresh and empty: one that
-    // the body does not return into is emptied.
-    if (!RunBody(context, storage.Lists(), slots, result) && result)
+    // The value list the tree walk would give a call from this form is
+    // fresh and empty: one that the body does not return into is emptied.
+    if (!RunBody(context, storage.Lists(), slots, result) && result && clearUnreturned)
         result->Clear();
     return true;
 }

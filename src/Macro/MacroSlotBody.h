@@ -21,15 +21,18 @@ struct SStorage;
 // bool, int and real values are plain values; strings, points, entities and
 // lists are lists of the run's own classes, kept from call to call so that
 // their storage is reused. Globals are read and written where the run keeps
-// them, calls place their arguments straight into the callee's slots when
-// the callee has this form too, and built-ins get the lists themselves as
-// the tree walk gives them. Built once, when the function's check passes,
-// for a body of nothing but those values, their arithmetic, comparisons,
-// logic, conversions and string joins, calls, assignments, blocks,
-// branches, while and do loops and returns; any other construct leaves the
-// function to the tree walk, so the two never differ in what a function
-// does or how it fails. Runs on several threads may share it: each run
-// takes storage of its own.
+// them; calls from this form or from native code place their arguments
+// straight into the callee's slots when the callee has this form too, and
+// built-ins get the lists themselves as the tree walk gives them. Built
+// once, when the function's check passes, for a body of nothing but those
+// values, their arithmetic, comparisons, logic, conversions and string
+// joins, calls, assignments, blocks, branches, while and do loops and
+// returns; any other construct leaves the function to the tree walk, so the
+// two never differ in what a function does or how it fails. Runs on several
+// threads may share it: each run takes storage of its own. The members a
+// call runs through are hidden: they bind within the library also in a
+// build that exports every name for its tests, so that a call costs no
+// lookup through the library's import table.
 class CMacroSlotBody
 {
 public:
@@ -47,24 +50,38 @@ public:
     // Runs a call made from this form, as the context's call of the
     // function named so would: the argument lists, one a parameter, are
     // copied into the parameters' slots, and the returned value goes into
-    // result, which is left empty when the body returns none. False, with
-    // nothing done, for arguments the slots cannot hold: a singlet's list
-    // must hold at most one value of its class, any other parameter's be of
-    // its class.
-    bool RunCall(CMacroRuntimeContext& context, const char* name, MList* const* arguments,
-                 std::size_t count, MList* result) const;
+    // result, which is left empty when the body returns none. Bit i of
+    // temporaries says that argument i is a value its caller reads no more
+    // and overwrites before its next use: that list's storage may be taken
+    // in place of a copy. False, with nothing done, for arguments the slots
+    // cannot hold: a singlet's list must hold at most one value of its
+    // class, any other parameter's be of its class.
+    [[gnu::visibility("hidden")]] bool RunCall(CMacroRuntimeContext& context, const char* name,
+                                               MList* const* arguments, std::size_t count,
+                                               MList* result, std::uint32_t temporaries = 0) const;
+    // The same for a call from native code, which owns every list: none is
+    // taken, and result keeps what it held when the body returns none, as
+    // on the tree walk.
+    [[gnu::visibility("hidden")]] bool RunNativeCall(CMacroRuntimeContext& context,
+                                                     const char* name, MList* const* arguments,
+                                                     std::size_t count, MList* result) const;
     // Tells this body from any other, also one made later where it was.
     std::uint64_t Serial() const { return m_serial; }
 
 private:
     CMacroSlotBody();
     class CStorageScope;
+    // The two calls: false, with nothing done, for arguments that do not fit.
+    [[gnu::visibility("hidden")]] bool Call(CMacroRuntimeContext& context, const char* name,
+                                            MList* const* arguments, std::size_t count,
+                                            MList* result, std::uint32_t temporaries,
+                                            bool clearUnreturned) const;
     // True when the body returned into result.
-    bool RunBody(CMacroRuntimeContext& context, MList** lists, MacroSlots::SSlot* slots,
-                 MList* result) const;
-    MacroSlots::SStorage* Acquire() const;
-    std::unique_ptr<MacroSlots::SStorage> MakeStorage() const;
-    void Release(MacroSlots::SStorage* storage) const noexcept;
+    [[gnu::visibility("hidden")]] bool RunBody(CMacroRuntimeContext& context, MList** lists,
+                                               MacroSlots::SSlot* slots, MList* result) const;
+    [[gnu::visibility("hidden")]] MacroSlots::SStorage* Acquire() const;
+    [[gnu::visibility("hidden")]] std::unique_ptr<MacroSlots::SStorage> MakeStorage() const;
+    [[gnu::visibility("hidden")]] void Release(MacroSlots::SStorage* storage) const noexcept;
 
     // The parameters in order; they fill the first slots.
     std::vector<const CMacroSymbol*> m_parameters;

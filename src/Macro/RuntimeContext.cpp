@@ -11,6 +11,7 @@
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/MacroResource.h"
+#include "Macro/MacroSlotBody.h"
 #include "Macro/MacroSymbol.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
@@ -24,12 +25,8 @@ void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
     m_lists[index] = std::move(list);
 }
 
-bool IsListOfCode(const MList* list, std::uint32_t code)
+bool IsDerivedListOfCode(const MList* list, std::uint32_t code)
 {
-    // Within the library a list class has one type_info object: a list of
-    // exactly the class answers without a walk of the class tree.
-    if (list && &typeid(*list) == ListClassOfCode(code))
-        return true;
     switch (code) {
     case MACRO_TYPE_BOOL:
         return AsBoolList(list) != nullptr;
@@ -160,12 +157,19 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
         m_environment.Error(MessageText(kMsgPrototypeMismatch, function->Symbol().name.c_str()));
         return false;
     }
-    CMacroMarkScope call(*this);
-    if (!isVoid)
-        m_stack.PushList(result, false);
-    for (MList* argument : arguments)
-        m_stack.PushList(argument, false);
     try {
+        // A body on slots takes the arguments straight into its slots: no
+        // entries, frame or parameter copies on the stack. Arguments its
+        // slots cannot hold leave the call to the stack.
+        if (const CMacroSlotBody* body = function->SlotBody(); body && function->IsCompiled())
+            if (body->RunNativeCall(*this, function->Symbol().name.c_str(), arguments.data(),
+                                    arguments.size(), isVoid ? nullptr : result))
+                return true;
+        CMacroMarkScope call(*this);
+        if (!isVoid)
+            m_stack.PushList(result, false);
+        for (MList* argument : arguments)
+            m_stack.PushList(argument, false);
         Invoke(*function);
     } catch (const CMacroTerminateException&) {
         return false;

@@ -12,6 +12,7 @@
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 #include "Macro/MacroSymbol.h"
+#include "Macro/MacroValues.h"
 #include "Macro/ValueStack.h"
 #include "Platform/CString.h"
 
@@ -228,13 +229,20 @@ public:
     // list at base + k. The single-value accessors apply the singlet rule: a
     // list that does not hold exactly one value of the type is the run-time
     // error without location.
-    MList* GetArgument(std::int64_t k);
-    bool GetBoolArgument(std::int64_t k);
-    std::int32_t GetIntArgument(std::int64_t k);
-    double GetRealArgument(std::int64_t k);
-    CString GetStringArgument(std::int64_t k);
-    Cxyz<double> GetPointArgument(std::int64_t k);
-    CEntityKey GetEntityArgument(std::int64_t k);
+    // Inline: a built-in reads each of its arguments through them.
+    MList* GetArgument(std::int64_t k)
+    {
+        const std::int64_t index = m_stack.Base() + k;
+        if (k < 0 || index >= m_stack.EntryCount())
+            ThrowMacroRuntimeException(nullptr, 0);
+        return m_stack.Entry(index).list;
+    }
+    bool GetBoolArgument(std::int64_t k) { return SingleValue<BoolList>(GetArgument(k)); }
+    std::int32_t GetIntArgument(std::int64_t k) { return SingleValue<IntList>(GetArgument(k)); }
+    double GetRealArgument(std::int64_t k) { return SingleValue<RealList>(GetArgument(k)); }
+    CString GetStringArgument(std::int64_t k) { return SingleValue<StringList>(GetArgument(k)); }
+    Cxyz<double> GetPointArgument(std::int64_t k) { return SingleValue<PointList>(GetArgument(k)); }
+    CEntityKey GetEntityArgument(std::int64_t k) { return SingleValue<EntityList>(GetArgument(k)); }
 
     // Validation failures of the validators: the text goes to the macro
     // function "DDV_Fail" the environment's owner compiled into it, if any;
@@ -409,5 +417,16 @@ private:
     std::int64_t m_height;  // entry count when the scope opened
 };
 
-// Whether the list is of the class that holds values of the type code.
-bool IsListOfCode(const MList* list, std::uint32_t code);
+// IsListOfCode by a walk of the class tree, for a list of a derived class.
+bool IsDerivedListOfCode(const MList* list, std::uint32_t code);
+
+// Whether the list is of the class that holds values of the type code. Within
+// the library a list class has one type_info object: a list of exactly the
+// class, as every list of a run is, answers inline without a walk of the
+// class tree.
+inline bool IsListOfCode(const MList* list, std::uint32_t code)
+{
+    if (list && &typeid(*list) == ListClassOfCode(code))
+        return true;
+    return IsDerivedListOfCode(list, code);
+}

@@ -182,6 +182,48 @@ const SWideCase kWideCases[] = {
      "int Set(int& n) { n = 10; return 0; }\nint Sum(int a, int b) {@ return a + b; }\n"
      "int f() {@ int x = 1; int y = Sum(x, Set(x)); x = 1; return y * 100 + x + Set(x); }",
      "[i: 1001]"},
+    // A computed value or a function's own variable goes where it is
+    // returned or passed without a copy: texts longer and shorter than the
+    // place they go to, taken in or called, and the variable still read
+    // afterwards holds its own value.
+    {"string",
+     "string Word(int n) {@ string s = \"a text longer than a short one \" + IntToString(n);"
+     " if (n % 2 == 1) s = IntToString(n); return s; }\n"
+     "string Twice(string s) {@ s = s + s; return s; }\n"
+     "string TwiceCalled(string s) {@ int k = 0; k = k + 1; k = k + 1; s = s + s; return s; }\n"
+     "string f() {@ int i = 0; string out = \"\"; while (i < 4) { string w = Word(i);"
+     " out = out + Twice(Word(i) + \"|\") + TwiceCalled(w + \"/\") + w + \";\"; i = i + 1; }"
+     " return out; }",
+     "[s: a text longer than a short one 0|a text longer than a short one 0|"
+     "a text longer than a short one 0/a text longer than a short one 0/"
+     "a text longer than a short one 0;1|1|1/1/1;a text longer than a short one 2|"
+     "a text longer than a short one 2|a text longer than a short one 2/"
+     "a text longer than a short one 2/a text longer than a short one 2;3|3|3/3/3;]"},
+    {"string",
+     "string Same(string s) {@ return s; }\n"
+     "string f() {@ string out = \"\"; int i = 0; while (i < 2) { string a = \"x\";"
+     " if (i == 1) a = \"a first text longer than a short one\"; string b = Same(a);"
+     " out = out + a + \"|\" + b + \"|\" + Same(b + \"!\") + \";\"; i = i + 1; }"
+     " return out + Same(Same(\"y\")); }",
+     "[s: x|x|x!;a first text longer than a short one|a first text longer than a short one|"
+     "a first text longer than a short one!;y]"},
+    // A literal or a global returned keeps its value for the next use.
+    {"string",
+     "string gLong = \"a global text longer than a short one\";\n"
+     "string Lit(bool b) {@ if (b) return \"a literal text longer than a short one\"; return "
+     "\"s\"; }\n"
+     "string Glob(bool b) {@ if (b) return gLong; return \"t\"; }\n"
+     "string f() {@ string out = \"\"; int i = 0; while (i < 3) {"
+     " out = out + Lit(i > 0) + Glob(i > 0) + \"|\"; i = i + 1; } return out + gLong; }",
+     "[s: st|a literal text longer than a short onea global text longer than a short one|"
+     "a literal text longer than a short onea global text longer than a short one|"
+     "a global text longer than a short one]"},
+    // Computed values given to a built-in's value parameters.
+    {"string",
+     "string f() {@ string s = \"abcdefgh\"; return Left(s, StringLength(\"ab\") + 1) + \"|\" +"
+     " Mid(s + \"ij\", 1 + 1, StringLength(\"xyz\")) + \"|\" + IntToString(Find(s, \"e\", 2 * 1)); "
+     "}",
+     "[s: abc|cde|4]"},
     // Errors name the line of the function they happen in; the depth limit
     // names the function.
     {"int", "int Div(int a, int b) {@\nreturn a / b;\n}\nint f() {@\nreturn Div(1, 0);\n}",
@@ -212,6 +254,33 @@ TEST(CMacroSlotBody, WiderFormAnswersAsTheTreeWalk)
             EXPECT_EQ(function->SlotBody() != nullptr, slots);
             EXPECT_EQ(Outcome(fixture, c.type[0], {}), c.outcome);
         }
+    }
+}
+
+// Native code that calls a function again with the same lists gets each
+// call's own value, and its argument lists stay as they were.
+TEST(CMacroSlotBody, NativeCallsKeepTheirListsApart)
+{
+    for (const bool slots : {true, false}) {
+        SCOPED_TRACE(slots ? "slots" : "tree");
+        SMacroFixture fixture;
+        const std::string mark = slots ? "" : "sorted intList tree; ";
+        ASSERT_TRUE(fixture.environment.CompileString(
+            "string g(string s) {" + mark +
+                " string t = s + \" and a tail longer than a short text\"; return t; }",
+            "t"));
+        EXPECT_EQ(fixture.environment.FindFunctionByName("g")->SlotBody() != nullptr, slots);
+        CMacroRuntimeContext context(fixture.environment);
+        StringList argument;
+        argument.Add("first");
+        StringList result;
+        ASSERT_TRUE(context.CallFunction("g", &result, {&argument}));
+        EXPECT_EQ(result.ToText(), "[s: first and a tail longer than a short text]");
+        argument.SetSingle("x");
+        ASSERT_TRUE(context.CallFunction("g", &result, {&argument}));
+        EXPECT_EQ(result.ToText(), "[s: x and a tail longer than a short text]");
+        EXPECT_EQ(argument.ToText(), "[s: x]");
+        EXPECT_EQ(context.Stack().EntryCount(), 0);
     }
 }
 
