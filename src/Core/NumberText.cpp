@@ -226,7 +226,8 @@ bool ShortFixedText(CString& out, double value, int decimals, bool forceSign,
                     std::string_view separator, bool trimZeros, bool keepSeparator)
 {
     std::uint64_t units = 0;
-    if (separator.size() > kShortRoadSeparator || !ShortRoadUnits(std::fabs(value), decimals, units))
+    if (separator.size() > kShortRoadSeparator ||
+        !ShortRoadUnits(std::fabs(value), decimals, units))
         return false;
     int places = decimals;
     if (trimZeros || (decimals == 0 && !keepSeparator)) {

@@ -269,7 +269,7 @@ template <class T> void MSet<T>::Take(MList& other)
     if (&other == this)
         return;
     MSet& source = typeid(other) == typeid(*this) ? static_cast<MSet&>(other)
-                                                   : const_cast<MSet&>(SameType(other));
+                                                  : const_cast<MSet&>(SameType(other));
     m_elements.swap(source.m_elements);
     if (m_sorted && !source.m_sorted)
         SortAndRemoveRepeats(m_elements);

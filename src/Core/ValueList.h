@@ -78,8 +78,7 @@ public:
     // A list returned or stored by value moves its elements; the one moved
     // from is left empty.
     MSet(MSet&& other) noexcept
-        : MList(std::move(other)), m_elements(std::move(other.m_elements)),
-          m_sorted(other.m_sorted)
+        : MList(std::move(other)), m_elements(std::move(other.m_elements)), m_sorted(other.m_sorted)
     {
         other.m_elements.clear();
     }
@@ -134,8 +133,7 @@ public:
     // The list made to hold exactly one element, which is answered for
     // writing in place: a value built straight into it keeps the storage the
     // element had. Not for bool, whose elements are bits.
-    T& SingleElement()
-        requires(!std::is_same_v<T, bool>)
+    T& SingleElement() requires(!std::is_same_v<T, bool>)
     {
         if (m_elements.size() != 1) {
             m_elements.clear();

@@ -149,9 +149,9 @@ TEST(NumberText, TrimmedFixedPointTextMatchesTheCLibrary)
                     const CString text =
                         FormatFixed(value, decimals, forceSign, "<,>", trimZeros, keepSeparator);
                     if (text != expected && ++mismatches <= 10)
-                        ADD_FAILURE() << std::hexfloat << value << " at " << decimals << " trim "
-                                      << trimZeros << " keep " << keepSeparator << ": " << text
-                                      << ", not " << expected;
+                        ADD_FAILURE()
+                            << std::hexfloat << value << " at " << decimals << " trim " << trimZeros
+                            << " keep " << keepSeparator << ": " << text << ", not " << expected;
                 }
             }
         }
