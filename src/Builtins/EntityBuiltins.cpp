@@ -230,7 +230,7 @@ void SelectByLevel(CMacroRuntimeContext& context, MList* result)
             if (levels.Contains(LevelOf(database, key)))
                 selected.Add(key);
     }
-    ResultList<EntityList>(result).Assign(selected);
+    ResultList<EntityList>(result).Take(selected);
 }
 
 void SelectByColor(CMacroRuntimeContext& context, MList* result)
@@ -258,7 +258,7 @@ void SelectByColor(CMacroRuntimeContext& context, MList* result)
                 selected.Add(key);
         }
     }
-    ResultList<EntityList>(result).Assign(selected);
+    ResultList<EntityList>(result).Take(selected);
 }
 
 // Code points of a UTF-8 text, so that "?" stands for one character
@@ -328,7 +328,7 @@ void SelectByName(CMacroRuntimeContext& context, MList* result)
                 selected.Add(key);
         }
     }
-    ResultList<EntityList>(result).Assign(selected);
+    ResultList<EntityList>(result).Take(selected);
 }
 
 const SSystemFunctionBinding kEntityBuiltins[] = {

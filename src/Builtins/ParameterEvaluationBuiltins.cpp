@@ -84,8 +84,7 @@ void EvaluateListBuiltin(CMacroRuntimeContext& context, MList* result)
     bool found = false;
     ReadCachedParameter([&] { found = (evaluator.*Getter)(id, values); });
     if (found)
-        for (const auto& value : values.Elements())
-            typed->Add(value);
+        typed->Take(values);
 }
 
 void IsParameter(CMacroRuntimeContext& context, MList* result)

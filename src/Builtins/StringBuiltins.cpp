@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Core/NumberText.h"
+#include "Macro/BuiltinArguments.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
@@ -24,9 +25,9 @@ constexpr std::int32_t kMaxFieldWidth = 65536;  // characters
 // The factor of a run's distance units: 0 millimetres, 1 inches.
 constexpr double kMillimetresPerInch = 25.4;
 
-void PushString(MList* result, const CString& value)
+void PushString(MList* result, CString value)
 {
-    SetSingleValue<StringList>(result, value);
+    SetSingleValue<StringList>(result, std::move(value));
 }
 
 void PushInt(MList* result, std::int32_t value)
@@ -112,28 +113,35 @@ struct SRealFormat
     bool retainDecimalPoint;
 };
 
+// Read straight from the calling frame: a post formats every coordinate.
 SRealFormat ReadRealFormat(CMacroRuntimeContext& context)
 {
+    const auto lists = ArgumentLists<6>(context);
     SRealFormat format;
-    format.value = context.GetRealArgument(0);
-    format.decimals = context.GetIntArgument(1);
-    format.leadingSign = context.GetBoolArgument(2);
-    format.decimalSymbol = SingleReference<StringList>(context.GetArgument(3));
-    format.cropTrailingZeros = context.GetBoolArgument(4);
-    format.retainDecimalPoint = context.GetBoolArgument(5);
+    format.value = SingleValue<RealList>(lists[0]);
+    format.decimals = SingleValue<IntList>(lists[1]);
+    format.leadingSign = SingleValue<BoolList>(lists[2]);
+    format.decimalSymbol = SingleReference<StringList>(lists[3]);
+    format.cropTrailingZeros = SingleValue<BoolList>(lists[4]);
+    format.retainDecimalPoint = SingleValue<BoolList>(lists[5]);
     return format;
 }
 
-CString FixedText(const SRealFormat& f, double value)
+// The text goes straight into the result's one string, whose storage it
+// reuses; FormatFixedInto copes with a symbol read from that very string.
+void PushFixedText(MList* result, const SRealFormat& f, double value)
 {
-    return FormatReal(value, f.decimals, f.leadingSign, f.decimalSymbol, f.cropTrailingZeros,
-                      f.retainDecimalPoint);
+    StringList* out = ExactList<StringList>(result);
+    if (!out)
+        ThrowMacroRuntimeException(nullptr, 0);
+    FormatFixedInto(out->SingleElement(), value, f.decimals, f.leadingSign, f.decimalSymbol,
+                    f.cropTrailingZeros, f.retainDecimalPoint);
 }
 
 void RealToString(CMacroRuntimeContext& context, MList* result)
 {
     const SRealFormat format = ReadRealFormat(context);
-    PushString(result, FixedText(format, format.value));
+    PushFixedText(result, format, format.value);
 }
 
 void RealToStringE(CMacroRuntimeContext& context, MList* result)
@@ -148,7 +156,7 @@ void DistanceToString(CMacroRuntimeContext& context, MList* result)
 {
     const SRealFormat format = ReadRealFormat(context);
     const double factor = context.DistanceUnits() == 1 ? kMillimetresPerInch : 1.0;
-    PushString(result, FixedText(format, format.value / factor));
+    PushFixedText(result, format, format.value / factor);
 }
 
 // The C run time's wide-character mapping in the current locale, unit by unit.

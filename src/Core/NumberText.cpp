@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -113,16 +115,19 @@ void AssembleFixedInto(CString& out, bool negative, std::string_view integer,
         (dropSeparator || separator.empty()))
         negative = false;
 
-    out.clear();
-    out.reserve(1 + integer.size() + separator.size() + fraction.size());
-    if (negative)
-        out += '-';
-    else if (forceSign)
-        out += '+';
-    out += integer;
-    if (!dropSeparator)
-        out += separator;
-    out += fraction;
+    if (dropSeparator)
+        separator = {};
+    const bool withSign = negative || forceSign;
+    // One resize and plain copies: the text is sized before it is written.
+    out.resize((withSign ? 1 : 0) + integer.size() + separator.size() + fraction.size());
+    char* p = out.data();
+    if (withSign)
+        *p++ = negative ? '-' : '+';
+    for (const std::string_view piece : {integer, separator, fraction}) {
+        if (!piece.empty())  // an empty view may have no data to copy from
+            std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    }
 }
 
 CString AssembleFixed(bool negative, std::string_view integer, std::string_view fraction,
@@ -158,41 +163,101 @@ constexpr std::array<double, kShortRoadDecimals + 1> kShortRoadLimits = [] {
 // margin within which a fraction may be a half of the exact product.
 constexpr double kProductError = 2.0 / 9007199254740992.0;
 
-// The short road of FixedDigits: the scaled magnitude rounded to a whole
+// "00" to "99", for digits written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the count lowest decimal digits of units so that they end at end,
+// takes them off units and answers where they begin.
+char* WriteLowDigits(char* end, std::uint64_t& units, int count)
+{
+    for (; count >= 2; count -= 2) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
+        units /= 100;
+        end -= 2;
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
+    }
+    if (count > 0) {
+        *--end = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    return end;
+}
+
+// The short road's units: the magnitude times 10^decimals rounded to a whole
 // number in one product, unless the product lies too close to a half to tell
 // which way the exact value rounds, or is too large to hold its units.
-// Answers false, writing nothing, where the long road must decide.
-bool ShortFixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
-                      std::string_view& integer, std::string_view& fraction)
+// Answers false where the long road must decide.
+bool ShortRoadUnits(double magnitude, int decimals, std::uint64_t& units)
 {
     if (decimals > kShortRoadDecimals)
         return false;
-    const double scale = kExactPowers[decimals];
     // Compared before multiplying, so that the product cannot overflow.
     if (!(magnitude < kShortRoadLimits[decimals]))
         return false;
-    const double scaled = magnitude * scale;
-    const double whole = std::floor(scaled);
-    const double part = scaled - whole;  // exact: both lie within one binade
+    const double scaled = magnitude * kExactPowers[decimals];
+    // Not negative and below 2^50: the conversion truncates, which here is
+    // the floor, in one instruction where floor is a call.
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const double part = scaled - static_cast<double>(whole);  // exact: one binade
     if (std::fabs(part - 0.5) <= scaled * kProductError)
         return false;
-    std::uint64_t units = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+    units = whole + (part > 0.5 ? 1 : 0);
+    return true;
+}
 
-    // Digits from the right: the fraction's decimals, the point, then the
-    // integer digits, at least one.
-    char* const end = buffer.data() + buffer.size();
-    char* p = end;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + units % 10);
-        units /= 10;
+// Separators longer than this take the long road, so that the short one's
+// text always fits its buffer.
+constexpr std::size_t kShortRoadSeparator = 64;
+
+// FormatFixedInto by the short road: the whole text composed right to left
+// in a buffer of its own, trailing zeros dropped before they are written,
+// and copied into out once; a separator read from out is so copied before
+// out changes. Answers false, leaving out alone, where the long road must
+// take the value.
+bool ShortFixedText(CString& out, double value, int decimals, bool forceSign,
+                    std::string_view separator, bool trimZeros, bool keepSeparator)
+{
+    std::uint64_t units = 0;
+    if (separator.size() > kShortRoadSeparator ||
+        !ShortRoadUnits(std::fabs(value), decimals, units))
+        return false;
+    int places = decimals;
+    if (trimZeros || (decimals == 0 && !keepSeparator)) {
+        while (places > 0 && units % 10 == 0) {
+            units /= 10;
+            --places;
+        }
+        if (places == 0 && !keepSeparator)
+            separator = {};
     }
-    char* const fractionStart = p;
-    do {
-        *--p = static_cast<char>('0' + units % 10);
-        units /= 10;
-    } while (units != 0);
-    integer = std::string_view(p, static_cast<std::size_t>(fractionStart - p));
-    fraction = std::string_view(fractionStart, static_cast<std::size_t>(decimals));
+    // The 17 decimals and 16 integer digits of the road at most, separator and sign.
+    std::array<char, 40 + kShortRoadSeparator> buffer;
+    char* const end = buffer.data() + buffer.size();
+    char* p = WriteLowDigits(end, units, places);
+    p -= separator.size();
+    if (!separator.empty())
+        std::memcpy(p, separator.data(), separator.size());
+    const bool integerZero = units == 0;
+    while (units >= 100)
+        p = WriteLowDigits(p, units, 2);
+    p = WriteLowDigits(p, units, units >= 10 ? 2 : 1);
+    // A lone "-0" is written "0", as AssembleFixedInto writes it.
+    bool negative = value < 0;
+    if (negative && !forceSign && integerZero && places == 0 && separator.empty())
+        negative = false;
+    if (negative)
+        *--p = '-';
+    else if (forceSign)
+        *--p = '+';
+    out.assign(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -203,8 +268,6 @@ bool ShortFixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
 void FixedDigits(double magnitude, int decimals, CFixedDigitBuffer& buffer,
                  std::string_view& integer, std::string_view& fraction)
 {
-    if (ShortFixedDigits(magnitude, decimals, buffer, integer, fraction))
-        return;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                       std::chars_format::fixed, decimals);
     const std::string_view digits(buffer.data(),
@@ -334,6 +397,8 @@ void FormatFixedInto(CString& out, double value, int decimals, bool forceSign,
         return;
     }
     decimals = UsableDecimals(decimals);
+    if (ShortFixedText(out, value, decimals, forceSign, separator, trimZeros, keepSeparator))
+        return;
     CFixedDigitBuffer buffer;
     std::string_view integer;
     std::string_view fraction;

@@ -93,6 +93,12 @@ template <class T> bool HoldsSorted(const std::vector<T>& elements, const T& val
     return at < elements.size() && Equal<T>(elements[at], value);
 }
 
+template <class T> void SortAndRemoveRepeats(std::vector<T>& elements)
+{
+    std::sort(elements.begin(), elements.end(), Less<T>);
+    elements.erase(std::unique(elements.begin(), elements.end(), Equal<T>), elements.end());
+}
+
 // Erases the elements that keeps rejects; the others keep their order.
 template <class T, class Predicate> void KeepWhere(std::vector<T>& elements, Predicate keeps)
 {
@@ -258,6 +264,19 @@ template <class T> void MSet<T>::Assign(const MList& other)
     Unite(source);
 }
 
+template <class T> void MSet<T>::Take(MList& other)
+{
+    if (&other == this)
+        return;
+    MSet& source = typeid(other) == typeid(*this) ? static_cast<MSet&>(other)
+                                                  : const_cast<MSet&>(SameType(other));
+    m_elements.swap(source.m_elements);
+    if (m_sorted && !source.m_sorted)
+        SortAndRemoveRepeats(m_elements);
+    if (source.m_sorted && !m_sorted)
+        source.m_elements.clear();
+}
+
 template <class T> void MSet<T>::Subtract(const MList& other)
 {
     const MSet& source = SameType(other);
@@ -387,8 +406,7 @@ template <class T> void MSet<T>::SetSorted(bool sorted)
     m_sorted = sorted;
     if (!sorted)
         return;
-    std::sort(m_elements.begin(), m_elements.end(), Less<T>);
-    m_elements.erase(std::unique(m_elements.begin(), m_elements.end(), Equal<T>), m_elements.end());
+    SortAndRemoveRepeats(m_elements);
 }
 
 template class MSet<bool>;

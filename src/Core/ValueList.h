@@ -2,6 +2,8 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -35,6 +37,13 @@ public:
     virtual void Unite(const MList& other) = 0;
     // Clear, then Unite: kind and sorted flag stay as they were.
     virtual void Assign(const MList& other) = 0;
+    // Assign from a list made for one use (a call's value, a built-in's
+    // working list): its elements are handed over rather than copied, and it
+    // keeps this list's former elements in exchange, for its owner to write
+    // over or clear; a temporary's storage so serves its next value. A sorted
+    // list handed over to an unsorted one is left empty, so that neither
+    // list's order breaks.
+    virtual void Take(MList& other) = 0;
     virtual void Subtract(const MList& other) = 0;
     virtual void Intersect(const MList& other) = 0;
     virtual std::uint64_t Size() const = 0;
@@ -48,8 +57,10 @@ public:
 protected:
     explicit MList(std::uint32_t kind) : m_kind(kind) {}
     MList(const MList&) = default;
+    MList(MList&&) noexcept = default;
     // The kind never changes, not even by assignment.
     MList& operator=(const MList&) { return *this; }
+    MList& operator=(MList&&) noexcept { return *this; }
 
 private:
     std::uint32_t m_kind;
@@ -64,15 +75,32 @@ public:
     MSet(std::uint32_t kind, bool sorted) : MList(kind), m_sorted(sorted) {}
     MSet(const MSet&) = default;
     MSet& operator=(const MSet&) = default;
+    // A list returned or stored by value moves its elements; the one moved
+    // from is left empty.
+    MSet(MSet&& other) noexcept
+        : MList(std::move(other)), m_elements(std::move(other.m_elements)), m_sorted(other.m_sorted)
+    {
+        other.m_elements.clear();
+    }
+    MSet& operator=(MSet&& other) noexcept
+    {
+        m_elements = std::move(other.m_elements);
+        other.m_elements.clear();
+        m_sorted = other.m_sorted;
+        return *this;
+    }
 
-    void Unite(const MList& other) override;
-    void Assign(const MList& other) override;
-    void Subtract(const MList& other) override;
-    void Intersect(const MList& other) override;
-    std::uint64_t Size() const override { return m_elements.size(); }
-    bool IsEmpty() const override { return m_elements.empty(); }
-    void Clear() override { m_elements.clear(); }
-    CString ToText() const override;
+    // Final, so that a call through a list's own class needs no table: the
+    // interpreter asks the size of every operand it reads.
+    void Unite(const MList& other) final;
+    void Assign(const MList& other) final;
+    void Take(MList& other) final;
+    void Subtract(const MList& other) final;
+    void Intersect(const MList& other) final;
+    std::uint64_t Size() const final { return m_elements.size(); }
+    bool IsEmpty() const final { return m_elements.empty(); }
+    void Clear() final { m_elements.clear(); }
+    CString ToText() const final;
 
     // Sorted: InsertSorted; unsorted: appended, also when present. Inline,
     // since the macro interpreter adds one value per operation it evaluates.
@@ -92,6 +120,26 @@ public:
         }
         m_elements.clear();
         m_elements.push_back(value);
+    }
+    void SetSingle(T&& value)
+    {
+        if (m_elements.size() == 1) {
+            m_elements.front() = std::move(value);
+            return;
+        }
+        m_elements.clear();
+        m_elements.push_back(std::move(value));
+    }
+    // The list made to hold exactly one element, which is answered for
+    // writing in place: a value built straight into it keeps the storage the
+    // element had. Not for bool, whose elements are bits.
+    T& SingleElement() requires(!std::is_same_v<T, bool>)
+    {
+        if (m_elements.size() != 1) {
+            m_elements.clear();
+            m_elements.emplace_back();
+        }
+        return m_elements.front();
     }
     // For a sorted list: inserted in order unless present.
     void InsertSorted(const T& value);
@@ -128,7 +176,7 @@ extern template class MSet<CEntityKey>;
 extern template class MSet<CString>;
 extern template class MSet<Cxyz<double>>;
 
-class BoolList : public MSet<bool>
+class BoolList final : public MSet<bool>
 {
 public:
     explicit BoolList(bool sorted = false) : MSet(kBoolType, sorted) {}
@@ -136,13 +184,13 @@ public:
     static BoolList FromAny(const std::any& value);
 };
 
-class IntList : public MSet<int>
+class IntList final : public MSet<int>
 {
 public:
     explicit IntList(bool sorted = false) : MSet(kIntType, sorted) {}
 };
 
-class RealList : public MSet<double>
+class RealList final : public MSet<double>
 {
 public:
     explicit RealList(bool sorted = false) : MSet(kRealType, sorted) {}
@@ -151,13 +199,13 @@ public:
     static RealList FromAny(const std::any& value);
 };
 
-class EntityList : public MSet<CEntityKey>
+class EntityList final : public MSet<CEntityKey>
 {
 public:
     explicit EntityList(bool sorted = false) : MSet(kEntityType, sorted) {}
 };
 
-class StringList : public MSet<CString>
+class StringList final : public MSet<CString>
 {
 public:
     explicit StringList(bool sorted = false) : MSet(kStringType, sorted) {}
@@ -165,7 +213,7 @@ public:
     static StringList FromAny(const std::any& value);
 };
 
-class PointList : public MSet<Cxyz<double>>
+class PointList final : public MSet<Cxyz<double>>
 {
 public:
     explicit PointList(bool sorted = false) : MSet(kPointType, sorted) {}

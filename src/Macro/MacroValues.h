@@ -1,5 +1,6 @@
 #pragma once
 #include <typeinfo>
+#include <utility>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -56,11 +57,12 @@ template <class TList> const auto& SingleReference(const MList* list)
 }
 
 // Replaces a list's content by one value; a list of another class than TList
-// is the run-time error without location.
-template <class TList, class T> void SetSingleValue(MList* list, const T& value)
+// is the run-time error without location. A value made for the call (a text
+// built by a built-in) is moved in, not copied.
+template <class TList, class T> void SetSingleValue(MList* list, T&& value)
 {
     TList* typed = ExactList<TList>(list);
     if (!typed)
         ThrowMacroRuntimeException(nullptr, 0);
-    typed->SetSingle(value);
+    typed->SetSingle(std::forward<T>(value));
 }

@@ -100,6 +100,28 @@ TEST(TapeFileBuiltins, FilesLeftOpenAreCompleteOnceTheRunEnds)
     }
 }
 
+// A run that fails part way leaves a tape of every block it wrote, also of
+// those the writer still held gathered: the run's clean-up closes the file.
+TEST(TapeFileBuiltins, BlocksWrittenBeforeAFailureAreKept)
+{
+    CScratchFolder folder;
+    const std::string tape = folder / "failed.tap";
+    std::string expected;
+    for (int i = 0; i < 20000; ++i)
+        expected += "G1 X" + std::to_string(i) + "\r\n";
+    {
+        SPostRun run("void f() { entity ek; ppOpenTapeFile(" + Quoted(tape) +
+                     ", ek, false);\n"
+                     "  int i = 0; while (i < 20000) { ppWriteTapeBlock(ek, \"G1 X\" + "
+                     "IntToString(i)); i = i + 1; }\n"
+                     "  i = i / 0; }");
+        ASSERT_TRUE(run.compiled);
+        EXPECT_NE(run.CallVoid("f").find("A runtime error occured"), std::string::npos);
+        run.context.reset();
+        EXPECT_EQ(ReadWholeFile(tape), expected);
+    }
+}
+
 TEST(TapeFileBuiltins, CLDRecordsOfTextAndMotion)
 {
     CScratchFolder folder;

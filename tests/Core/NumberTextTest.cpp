@@ -67,18 +67,18 @@ TEST(NumberText, FixedPointText)
     EXPECT_EQ(FormatFixed(1.5, 2, false, "<dp>", true, false), "1<dp>5");
 }
 
-// The digits are those of the C library's "%.*f" over every kind of value a
-// post program formats: whole numbers, negatives, halves and quarters, values
-// a hair either side of a decimal half, tiny and huge magnitudes, subnormals
-// and raw bit patterns. "%#" keeps the point at 0 decimals, as keepSeparator
-// does; -0 is written without its sign.
-TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
+namespace {
+// Every kind of value a post program formats: whole numbers, negatives,
+// halves and quarters, values a hair either side of a decimal half, tiny and
+// huge magnitudes, subnormals and raw bit patterns.
+std::vector<double> ValuesToFormat()
 {
     using Limits = std::numeric_limits<double>;
     std::vector<double> values = {
         0.0,   -0.0,  1e-7,  -1e-7,  0.5,    1.5,    2.5,          -2.5,         0.125,
         0.375, 2.345, 0.007, 0.005,  5e-5,   15e-5,  1e15,         1e16,         1e17,
-        1e22,  1e23,  1e300, -1e300, 0x1p50, 0x1p49, 0x1p52 - 0.5, 0x1p50 - 0.5, 0x1p49 - 0.5};
+        1e22,  1e23,  1e300, -1e300, 0x1p50, 0x1p49, 0x1p52 - 0.5, 0x1p50 - 0.5, 0x1p49 - 0.5,
+        -0.04, 99.95, -9.96, 0.1,    1e-4,   -5e-5,  123.45678,    -0.00004999};
     values.insert(values.end(), {Limits::max(), Limits::min(), Limits::denorm_min()});
     std::mt19937_64 random(20261231);
     for (int i = 0; i < 1200; ++i) {
@@ -97,6 +97,15 @@ TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
         if (std::isfinite(raw))
             values.push_back(raw);
     }
+    return values;
+}
+}  // namespace
+
+// The digits are those of the C library's "%.*f". "%#" keeps the point at 0
+// decimals, as keepSeparator does; -0 is written without its sign.
+TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
+{
+    const std::vector<double> values = ValuesToFormat();
     char expected[2048];
     int mismatches = 0;
     for (int decimals = 0; decimals <= 20; ++decimals) {
@@ -106,6 +115,45 @@ TEST(NumberText, FixedPointDigitsMatchTheCLibrary)
             if (text != expected && ++mismatches <= 10)
                 ADD_FAILURE() << std::hexfloat << value << " at " << decimals << ": " << text
                               << ", not " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The trimmed and signed forms, as a post program writes its coordinates,
+// are the C library's digits cut by the stated rule: trailing fraction zeros
+// and then a bare separator go, a lone "-0" is "0" unless a sign is forced.
+TEST(NumberText, TrimmedFixedPointTextMatchesTheCLibrary)
+{
+    const std::vector<double> values = ValuesToFormat();
+    char digits[2048];
+    int mismatches = 0;
+    for (int decimals = 0; decimals <= 18; ++decimals) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double value = values[i];
+            const bool forceSign = i % 3 == 0;
+            std::snprintf(digits, sizeof digits, "%#.*f", decimals, std::fabs(value));
+            for (const bool trimZeros : {false, true}) {
+                for (const bool keepSeparator : {false, true}) {
+                    std::string expected = digits;
+                    if (trimZeros || (decimals == 0 && !keepSeparator)) {
+                        expected.erase(expected.find_last_not_of('0') + 1);
+                        if (expected.back() == '.' && !keepSeparator)
+                            expected.pop_back();
+                    }
+                    expected.insert(0, value < 0 ? "-" : forceSign ? "+" : "");
+                    if (expected == "-0" && !forceSign)
+                        expected = "0";
+                    if (const std::size_t at = expected.find('.'); at != std::string::npos)
+                        expected.replace(at, 1, "<,>");
+                    const CString text =
+                        FormatFixed(value, decimals, forceSign, "<,>", trimZeros, keepSeparator);
+                    if (text != expected && ++mismatches <= 10)
+                        ADD_FAILURE()
+                            << std::hexfloat << value << " at " << decimals << " trim " << trimZeros
+                            << " keep " << keepSeparator << ": " << text << ", not " << expected;
+                }
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);

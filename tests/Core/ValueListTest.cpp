@@ -185,6 +185,79 @@ TEST(MList, AssignTakesTheSourceInTheTargetsOrder)
     }
 }
 
+// Take hands the source's elements over in the target's order and gives the
+// source the target's former elements, unless that would leave a sorted
+// source out of order: then the source is left empty.
+TEST(MList, TakeHandsTheElementsOverInTheTargetsOrder)
+{
+    struct Case
+    {
+        bool targetSorted, sourceSorted;
+        const char* text;
+        const char* sourceAfter;
+    };
+    const Case cases[] = {
+        {false, false, "[s: b, a, b]", "[s: a text too long to be short, d, c]"},
+        {true, false, "[s: a, b]", "[s: a text too long to be short, c, d]"},
+        {false, true, "[s: a, b]", "[s: ]"},
+        {true, true, "[s: a, b]", "[s: a text too long to be short, c, d]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.targetSorted) + std::to_string(c.sourceSorted));
+        StringList target =
+            MakeList<StringList>(c.targetSorted, {"a text too long to be short", "d", "c"});
+        StringList source = MakeList<StringList>(c.sourceSorted, {"b", "a", "b"});
+        const char* const storage = target.Elements().front().data();
+        MList& base = target;
+        base.Take(source);
+        EXPECT_EQ(target.ToText(), c.text);
+        EXPECT_EQ(target.IsSorted(), c.targetSorted);
+        EXPECT_EQ(source.IsSorted(), c.sourceSorted);
+        EXPECT_EQ(source.ToText(), c.sourceAfter);
+        // The long text went over whole, not copied.
+        if (!source.IsEmpty())
+            EXPECT_EQ(source.Elements().front().data(), storage);
+        base.Take(target);
+        EXPECT_EQ(target.ToText(), c.text);
+    }
+    IntList ints;
+    RealList reals = MakeList<RealList>(false, {1.0});
+    EXPECT_NE(FailureText([&] { ints.Take(reals); }).find("Record is not of the expected type."),
+              std::string::npos);
+    EXPECT_EQ(reals.ToText(), "[r: 1]");
+}
+
+// A list moved from is empty and keeps its kind; the one moved into takes
+// the elements and the order rule, as a copy does.
+TEST(MList, MoveTakesTheElements)
+{
+    MSet<double> source(kPointType, true);
+    source.Add(2);
+    source.Add(1);
+    MSet<double> moved(std::move(source));
+    EXPECT_EQ(moved.ToText(), "[p: 1, 2]");
+    EXPECT_TRUE(moved.IsSorted());
+    EXPECT_TRUE(source.IsEmpty());  // NOLINT(bugprone-use-after-move)
+    MSet<double> reals(kRealType, false);
+    reals = std::move(moved);
+    EXPECT_EQ(reals.ToText(), "[r: 1, 2]");
+    EXPECT_TRUE(reals.IsSorted());
+    EXPECT_TRUE(moved.IsEmpty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.Kind(), kPointType);
+
+    StringList text;
+    CString value(40, 'x');
+    const char* const storage = value.data();
+    text.SetSingle(std::move(value));
+    EXPECT_EQ(text.Elements().front().data(), storage);
+    text.SingleElement() += "y";
+    EXPECT_EQ(text.Elements().front(), CString(40, 'x') + "y");
+    text.Add("z");
+    text.SingleElement().clear();
+    EXPECT_EQ(text.ToText(), "[s: ]");
+    EXPECT_EQ(text.Size(), 1u);
+}
+
 TEST(MList, ClearKeepsStorageKindAndFlag)
 {
     IntList list = MakeList<IntList>(true, {1, 2, 3});

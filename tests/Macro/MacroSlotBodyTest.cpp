@@ -146,6 +146,17 @@ const SWideCase kWideCases[] = {
      "A runtime error occured while executing , line 0."},
     {"int", "int f() {@ string s; return StringLength(s); }",
      "A runtime error occured while executing , line 0."},
+    // Numbers formatted into a call's value, which a slot keeps from call to
+    // call: longer and shorter texts, halves, a value that rounds to -0, and
+    // a decimal symbol read from the very string the value goes to.
+    {"string",
+     "string N(real r, int d) {@ return RealToString(r, d, false, \".\", true, false); }\n"
+     "string f() {@ string s = \",\"; s = RealToString(1.25, 2, false, s, false, false);"
+     " return N(-1234567.891, 1) + \"|\" + N(2.5, 0) + \"|\" + N(0.125, 2) + \"|\" +"
+     " N(-0.00004, 4) + \"|\" + N(1e20, 2) + \"|\" + N(-0.5, 0) + \"|\" + s + \"|\" +"
+     " RealToString(-3, 1, true, \"<>\", false, true) + DistanceToString(5e-5, 4, true,"
+     " \".\", true, false); }",
+     "[s: -1234567.9|2|0.12|0|100000000000000000000|0|1,25|-3<>0+0.0001]"},
     // Points as parameters, results and built-in arguments.
     {"real",
      "point Shift(point p, real d) {@ real x = GetXPosition(p) + d;"
