@@ -781,3 +781,54 @@ TEST(EvaBoxSet, CutterRisesAboveAnswersAsTheWholeDrop)
         }
     }
 }
+
+// A symmetric groove along y under x = 4, in two rows of facets: a cutter
+// over its line touches both walls at one height.
+std::vector<Facet> GrooveMesh()
+{
+    std::vector<Facet> facets;
+    for (int j = 0; j < 4; ++j) {
+        const float y0 = -1 + 3.0f * j, y1 = y0 + 3;
+        for (const float side : {-1.0f, 1.0f}) {
+            const Cxyz<float> a{4, y0, -1}, b{4, y1, -1}, c{4 + 5 * side, y0, 4},
+                d{4 + 5 * side, y1, 4};
+            facets.push_back({a, c, d});
+            facets.push_back({a, d, b});
+        }
+    }
+    return facets;
+}
+
+// A drop started just below its answer, as a pass starts the next drop
+// from the contacts just found, rests where the drop from the floor rests
+// and names the same contact: the first at the top wins a tie.
+TEST(EvaBoxSet, DropStartedBelowItsAnswerNamesTheSameContact)
+{
+    const CCutter cutters[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 0.5),
+                               CutterFromRadii(1.5, 1.5)};
+    for (const std::vector<Facet>& facets : {RandomMesh(31), GrooveMesh()}) {
+        CEntityDatabase database;
+        const CEntityKey collection =
+            MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        set.BuildForCutter(-5, 1.5, 1.5, {6, -4, 12, -4, 12, -2, 4}, 0.7f);
+        ASSERT_TRUE(set.built);
+        constexpr int kSide = 13;
+        for (const CCutter& c : cutters)
+            for (int k = 0; k < kSide * kSide; ++k) {
+                const double x = -1 + 10.0 * (k % kSide) / (kSide - 1);
+                const double y = -1 + 10.0 * (k / kSide) / (kSide - 1);
+                SCOPED_TRACE(testing::Message() << "cutter " << c.kind << " at " << x << ", " << y);
+                const CToolDropPos floor = set.DropCutterPos(x, y, -10, c);
+                if (!(floor.TipZ > -10))
+                    continue;
+                const CToolDropPos lifted =
+                    set.DropCutterPos(x, y, floor.TipZ - 1e-6 * (1 + std::fabs(floor.TipZ)), c);
+                EXPECT_EQ(lifted.TipZ, floor.TipZ);
+                EXPECT_EQ(lifted.ContactPoint.x, floor.ContactPoint.x);
+                EXPECT_EQ(lifted.ContactPoint.y, floor.ContactPoint.y);
+                EXPECT_EQ(lifted.ContactPoint.z, floor.ContactPoint.z);
+                EXPECT_EQ(lifted.Segment, floor.Segment);
+            }
+    }
+}
