@@ -132,8 +132,10 @@ public:
     }
     // The list made to hold exactly one element, which is answered for
     // writing in place: a value built straight into it keeps the storage the
-    // element had. Not for bool, whose elements are bits.
-    T& SingleElement() requires(!std::is_same_v<T, bool>)
+    // element had. Not for bool, whose elements are bits: a member template,
+    // so that the list's explicit instantiations leave it out.
+    template <class U = T>
+    requires(!std::is_same_v<U, bool>) U& SingleElement()
     {
         if (m_elements.size() != 1) {
             m_elements.clear();
