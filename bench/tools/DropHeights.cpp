@@ -1,5 +1,5 @@
-// Writes or compares the tip heights of the drop-cutter raster of
-// DropCutterBench (../shared/bench/mount_rush.stl, 859 x 432 points at
+// Writes or compares the tip heights and contacts of the drop-cutter raster
+// of DropCutterBench (../shared/bench/mount_rush.stl, 859 x 432 points at
 // 0.1 mm, ball 6, flat 6 and bull-nose 6 r1) and the moves of the raster
 // passes plan of BM_InsertFineRaster (examples/parts/insert.stl, run from
 // the project's root), so that a change to the kernels can be held to what
@@ -7,13 +7,15 @@
 //   DropHeights write FILE     the heights and the moves, raw doubles
 //   DropHeights compare FILE   the largest change against FILE of each; exit
 //                              status 1 when a height moves by more than
-//                              1e-9 mm, a move by more than 1e-6 mm, or the
+//                              1e-9 mm, a move by more than 1e-6 mm, a
+//                              contact names another point or facet, or the
 //                              moves are not as many
 // With "models" after the command, the moves instead are those of raster
 // passes at angles 0 and 45 over mount_rush.stl and every model of
 // ../shared/models, each at the sizes the strategy matrix gives its model:
 // a ball of the diagonal / 40, stepover half that, tolerance the diagonal
 // / 20,000, inside the model's box grown by the ball's diameter.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,7 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "MountRushBoxSet.h"
 #include "RasterReachModel.h"
 #include "Support/PartGougeCheck.h"
@@ -42,6 +45,10 @@ struct SRasterCutter
 };
 constexpr SRasterCutter kCutters[] = {{"ball6", 3, 3}, {"flat6", 3, 0}, {"bullnose6r1", 3, 1}};
 
+// Of each point the tip's height, then the contact's x, y, z and facet:
+// where contacts tie, which one the drop names is the walk's order.
+constexpr std::size_t kPerPoint = 5;
+
 std::vector<double> RasterHeights(const SRasterCutter& c)
 {
     SMountRushBoxSet mesh(c.radius, c.corner);
@@ -50,14 +57,15 @@ std::vector<double> RasterHeights(const SRasterCutter& c)
         return {};
     }
     std::vector<double> out;
-    out.reserve(static_cast<std::size_t>(kColumns) * kRows);
+    out.reserve(static_cast<std::size_t>(kColumns) * kRows * kPerPoint);
     for (int j = 0; j < kRows; ++j)
-        for (int i = 0; i < kColumns; ++i)
-            out.push_back(mesh.set
-                              ->DropCutter(mesh.model.box.xmin + 0.1 * i,
-                                           mesh.model.box.ymin + 0.1 * j, mesh.set->baseZ,
-                                           mesh.cutter)
-                              .tip.z);
+        for (int i = 0; i < kColumns; ++i) {
+            const CToolDropPos drop =
+                mesh.set->DropCutterPos(mesh.model.box.xmin + 0.1 * i,
+                                        mesh.model.box.ymin + 0.1 * j, mesh.set->baseZ, mesh.cutter);
+            out.insert(out.end(), {drop.TipZ, drop.ContactPoint.x, drop.ContactPoint.y,
+                                   drop.ContactPoint.z, static_cast<double>(drop.Segment)});
+        }
     return out;
 }
 // Every point of every pass the plan wrote, x, y and z in turn.
@@ -196,18 +204,27 @@ int main(int argc, char** argv)
         const auto bytes = static_cast<std::streamsize>(heights.size() * sizeof(double));
         if (write) {
             file.write(reinterpret_cast<const char*>(heights.data()), bytes);
-            std::printf("%s: %zu heights written\n", c.name, heights.size());
+            std::printf("%s: %zu heights and contacts written\n", c.name,
+                        heights.size() / kPerPoint);
             continue;
         }
         std::vector<double> before;
         if (!ReadDoubles(file, heights.size(), before, argv[2]))
             return 2;
+        std::vector<double> tips, tipsBefore;
+        std::size_t contactsChanged = 0;
+        for (std::size_t k = 0; k < heights.size(); k += kPerPoint) {
+            tips.push_back(heights[k]);
+            tipsBefore.push_back(before[k]);
+            contactsChanged +=
+                !std::equal(&heights[k + 1], &heights[k + kPerPoint], &before[k + 1]) ? 1 : 0;
+        }
         std::size_t at = 0, changed = 0;
-        const double largest = LargestChange(heights, before, at, changed);
+        const double largest = LargestChange(tips, tipsBefore, at, changed);
         std::printf("%s: largest change %.3g mm at point %zu (column %zu, row %zu), %zu heights "
-                    "not identical\n",
-                    c.name, largest, at, at % kColumns, at / kColumns, changed);
-        if (!(largest <= kSameHeight))
+                    "not identical, %zu contacts elsewhere\n",
+                    c.name, largest, at, at % kColumns, at / kColumns, changed, contactsChanged);
+        if (!(largest <= kSameHeight) || contactsChanged != 0)
             status = 1;
     }
     const std::vector<double> moves = models ? SharedModelMoves() : InsertRasterMoves();

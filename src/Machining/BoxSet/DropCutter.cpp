@@ -387,6 +387,15 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             // it that much sooner. The entry's top is rounded to float.
             const bool cornerOnly = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
                                     cutter.kind != kCutterOutline && cutter.profile.size() == 1;
+            // Such a cutter meets a facet's plane only with the axis inside
+            // the offset facet, whose box in the cell its entry packs: the
+            // axis from the cell's low corner, and the grid's step.
+            const CBoxGrid& g = set.grid;
+            const bool boxes = cornerOnly && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0;
+            const double ax = boxes ? X - g.xBounds[static_cast<std::size_t>(column)] : 0;
+            const double ay = boxes ? Y - g.yBounds[static_cast<std::size_t>(row)] : 0;
+            const double sx = boxes ? 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps) : 0;
+            const double sy = boxes ? 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps) : 0;
             const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
             for (std::uint32_t k = range.begin; k < range.end; ++k) {
                 const SCellEntry& entry = set.offsetFacetStore[k];
@@ -395,6 +404,14 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
                                     TipZ + cutter.cornerRadius))
                     break;
+                // Nothing else reads the home cell's stamps when the corner
+                // is all the cutter has: the facet left out is left unstamped.
+                const std::uint32_t w = entry.packed;
+                if (boxes && (w & SCellEntry::kPieceKnown) &&
+                    (ax < (w & 0x7f) * sx - kPieceSlack || ay < (w >> 7 & 0x7f) * sy - kPieceSlack ||
+                     ax > (w >> 14 & 0x7f) * sx + kPieceSlack ||
+                     ay > (w >> 21 & 0x7f) * sy + kPieceSlack))
+                    continue;
                 std::uint32_t* word = FlagWordOf(entry.element);
                 if (!word) {
                     searchFlags |= EvaBoxSet::kFullVisit;

@@ -131,6 +131,40 @@ SRange RowRange(const CBoxGrid& g, std::int32_t r)
     return {g.yBounds[static_cast<std::size_t>(r)], g.yBounds[static_cast<std::size_t>(r) + 1]};
 }
 
+// The box, inside the cell (column c, row r), of the offset facet o0 o1 o2
+// widened by the margin it is filed with, packed for its cell entry as a
+// piece is: its low corner as the first end and its high corner as the
+// second, rounded outwards to whole steps and clamped to the cell. The axis
+// of a drop outside it cannot reach the facet's plane from inside it. 0 in
+// the grid's border cells and on a grid of uneven cells, as for a piece.
+std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t r,
+                                 const Cxyz<double> (&o)[3], double margin)
+{
+    if (!(c > 0 && c + 1 < g.nx && r > 0 && r + 1 < g.ny && g.CellsPerUnitX() > 0 &&
+          g.CellsPerUnitY() > 0))
+        return 0;
+    const SRange xs = ColumnRange(g, c), ys = RowRange(g, r);
+    // The triangle's x range inside the row's strip and its y range inside
+    // the column's, the second with x and y swapped.
+    SRowExtent across, along;
+    const auto swapped = [](const Cxyz<double>& p) { return Cxyz<double>{p.y, p.x, p.z}; };
+    if (!TriangleRowExtent(across, ys.low, ys.high, o[0], o[1], o[2], margin) ||
+        !TriangleRowExtent(along, xs.low, xs.high, swapped(o[0]), swapped(o[1]), swapped(o[2]),
+                           margin))
+        return 0;
+    constexpr double kSteps = SCellEntry::kPieceSteps;
+    const auto low = [](double v, double from, double perUnit) {
+        return static_cast<std::uint32_t>(std::floor(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+    };
+    const auto high = [](double v, double from, double perUnit) {
+        return static_cast<std::uint32_t>(std::ceil(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+    };
+    const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
+    return low(across.low, xs.low, px) | low(along.low, ys.low, py) << 7 |
+           high(across.high, xs.low, px) << 14 | high(along.high, ys.low, py) << 21 |
+           SCellEntry::kPieceKnown;
+}
+
 // The stored control height of an edge of a smoothed area, 0 when it has none.
 float ControlHeight(const EvaTessArea& area, const TessEdge* edge)
 {
@@ -270,10 +304,13 @@ public:
                 const std::int32_t k = col + row * m_grid.nx;
                 if constexpr (kFill)
                     Append(m_offset, k,
-                           {f.record, smoothed ? neighbourTop
-                                               : static_cast<float>(TriangleMaxZInRect(
-                                                     o[0], o[1], o[2], ColumnRange(m_grid, col),
-                                                     RowRange(m_grid, row)))});
+                           {f.record,
+                            smoothed ? neighbourTop
+                                     : static_cast<float>(TriangleMaxZInRect(
+                                           o[0], o[1], o[2], ColumnRange(m_grid, col),
+                                           RowRange(m_grid, row))),
+                            smoothed ? 0
+                                     : PackedFootprintBox(m_grid, col, row, o, m_grid.tolerance)});
                 else {
                     ++m_count.offsetFacetEntries;
                     ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];
