@@ -46,8 +46,10 @@ struct SRasterCutter
 constexpr SRasterCutter kCutters[] = {{"ball6", 3, 3}, {"flat6", 3, 0}, {"bullnose6r1", 3, 1}};
 
 // Of each point the tip's height, then the contact's x, y, z and facet:
-// where contacts tie, which one the drop names is the walk's order.
-constexpr std::size_t kPerPoint = 5;
+// where contacts tie, which one the drop names is the walk's order; then the
+// same of a full search (as the pencil net drops), its tip and its packed
+// contact.
+constexpr std::size_t kPerPoint = 8;
 
 std::vector<double> RasterHeights(const SRasterCutter& c)
 {
@@ -60,11 +62,15 @@ std::vector<double> RasterHeights(const SRasterCutter& c)
     out.reserve(static_cast<std::size_t>(kColumns) * kRows * kPerPoint);
     for (int j = 0; j < kRows; ++j)
         for (int i = 0; i < kColumns; ++i) {
-            const CToolDropPos drop =
-                mesh.set->DropCutterPos(mesh.model.box.xmin + 0.1 * i,
-                                        mesh.model.box.ymin + 0.1 * j, mesh.set->baseZ, mesh.cutter);
-            out.insert(out.end(), {drop.TipZ, drop.ContactPoint.x, drop.ContactPoint.y,
-                                   drop.ContactPoint.z, static_cast<double>(drop.Segment)});
+            const CToolDropPos drop = mesh.set->DropCutterPos(mesh.model.box.xmin + 0.1 * i,
+                                                              mesh.model.box.ymin + 0.1 * j,
+                                                              mesh.set->baseZ, mesh.cutter);
+            SFloatPointNode node;
+            mesh.set->DropCutterToNode(node, drop.X, drop.Y, mesh.set->baseZ, mesh.cutter, false);
+            out.insert(out.end(),
+                       {drop.TipZ, drop.ContactPoint.x, drop.ContactPoint.y, drop.ContactPoint.z,
+                        static_cast<double>(drop.Segment), node.tip.z, node.contact.direction,
+                        static_cast<double>(node.contact.code)});
         }
     return out;
 }

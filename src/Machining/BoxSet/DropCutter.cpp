@@ -100,6 +100,34 @@ std::uint32_t* FlagWordOf(const TessEdge* edge)
     return i < flags.size() ? &flags[i] : nullptr;
 }
 
+// The edge walk after a facet walk reads only cells the facet walk read, in
+// the same order and at the same profile heights: the tip has only risen
+// since, and every test that passes a cell over, closes a side or ends a
+// direction holds at a higher tip as well, while a cell whose top stood at
+// or below its threshold then stands below it now. So the facet walk writes
+// down the cells whose tops stood above their thresholds, and the edge walk
+// reads those instead of walking the rings again; a walk that outgrows the
+// room walks them again.
+struct SRingReplay
+{
+    static constexpr std::size_t kRoom = 512;
+    std::int32_t cells[kRoom];
+    double heights[kRoom];
+    std::size_t count = 0;
+    bool overflowed = false;
+
+    void Add(std::int32_t cell, double h)
+    {
+        if (count == kRoom) {
+            overflowed = true;
+            return;
+        }
+        cells[count] = cell;
+        heights[count] = h;
+        ++count;
+    }
+};
+
 // The drop's visitor of the ring walk: the cutter's profile within its
 // largest radius, above the current tip less the slope depth.
 struct SDropRings
@@ -114,6 +142,8 @@ struct SDropRings
     bool withVertices = false;
     // The cell tops bound every vertex and entry of their cells.
     bool topsBound = false;
+    // Where the facet walk writes down the cells it read (SRingReplay).
+    SRingReplay* replay = nullptr;
     // The cutter is one analytic row without a bulge (RiseRadiusSquared).
     bool analyticRow = false;
 
@@ -168,6 +198,8 @@ struct SDropRings
         if (topsBound && !(set.cellTops[k] > t))
             return;
         if (!edges) {
+            if (replay)
+                replay->Add(cell, h);
             const bool vertices = vertexPass && VerticesAbove(cell, t);
             const bool facets = facetPass && AnyAbove(set.cellRawFacets[k], set.rawFacetStore, t);
             if (vertices || facets)
@@ -389,9 +421,13 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                                     cutter.kind != kCutterOutline && cutter.profile.size() == 1;
             // Such a cutter meets a facet's plane only with the axis inside
             // the offset facet, whose box in the cell its entry packs: the
-            // axis from the cell's low corner, and the grid's step.
+            // axis from the cell's low corner, and the grid's step. A flat
+            // end meets it at its profile's radius, which the offset facet
+            // stands off by only when it is the flat's.
             const CBoxGrid& g = set.grid;
-            const bool boxes = cornerOnly && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0;
+            const bool boxes =
+                cornerOnly && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0 &&
+                (cutter.kind != kCutterFlat || cutter.profile[0].radius == cutter.flatRadius);
             const double ax = boxes ? X - g.xBounds[static_cast<std::size_t>(column)] : 0;
             const double ay = boxes ? Y - g.yBounds[static_cast<std::size_t>(row)] : 0;
             const double sx = boxes ? 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps) : 0;
@@ -408,7 +444,8 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 // is all the cutter has: the facet left out is left unstamped.
                 const std::uint32_t w = entry.packed;
                 if (boxes && (w & SCellEntry::kPieceKnown) &&
-                    (ax < (w & 0x7f) * sx - kPieceSlack || ay < (w >> 7 & 0x7f) * sy - kPieceSlack ||
+                    (ax < (w & 0x7f) * sx - kPieceSlack ||
+                     ay < (w >> 7 & 0x7f) * sy - kPieceSlack ||
                      ax > (w >> 14 & 0x7f) * sx + kPieceSlack ||
                      ay > (w >> 21 & 0x7f) * sy + kPieceSlack))
                     continue;
@@ -450,9 +487,14 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         // ride along with the edges: the rings are walked, and their profile
         // heights found, once instead of twice.
         visitor.withVertices = vertexPass && !facetPass;
+        SRingReplay replay;
+        bool replayed = false;
         if (facetPass && inReach && !Stopped()) {
             VisitCellFacets(set, home, 0, vertexPass, facetPass);
+            visitor.replay = &replay;
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
+            visitor.replay = nullptr;
+            replayed = !replay.overflowed;
         }
         if (!(top < TipZ - s) && !Stopped()) {
             m_stamp = set.NextVisitStamp();
@@ -465,7 +507,12 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 VisitCellFacets(set, home, 0, true, false);
             if (!Stopped())
                 VisitCellEdges(set, home, 0);
-            WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
+            if (replayed) {
+                for (std::size_t i = 0; i < replay.count; ++i)
+                    visitor.VisitCell(replay.cells[i], replay.heights[i]);
+            } else {
+                WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
+            }
         }
     }
     // Whatever the rest would add can only raise the tip further.

@@ -154,10 +154,12 @@ std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t
         return 0;
     constexpr double kSteps = SCellEntry::kPieceSteps;
     const auto low = [](double v, double from, double perUnit) {
-        return static_cast<std::uint32_t>(std::floor(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+        return static_cast<std::uint32_t>(
+            std::floor(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
     };
     const auto high = [](double v, double from, double perUnit) {
-        return static_cast<std::uint32_t>(std::ceil(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+        return static_cast<std::uint32_t>(
+            std::ceil(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
     };
     const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
     return low(across.low, xs.low, px) | low(along.low, ys.low, py) << 7 |
@@ -299,6 +301,10 @@ public:
                     neighbourTop = std::max(neighbourTop, ControlHeight(area, e));
                 neighbourTop += kNeighbourLift;
             }
+        // A drop meets the facet's plane only with the axis over the offset
+        // facet of the normal turned up, which the record's flag turns all
+        // but a nearly vertical facet's rounding.
+        const bool boxed = !smoothed && n.z > 0;
         ForEachTriangleCell(
             m_grid, o[0], o[1], o[2], m_grid.tolerance, [&](std::int32_t col, std::int32_t row) {
                 const std::int32_t k = col + row * m_grid.nx;
@@ -309,8 +315,7 @@ public:
                                      : static_cast<float>(TriangleMaxZInRect(
                                            o[0], o[1], o[2], ColumnRange(m_grid, col),
                                            RowRange(m_grid, row))),
-                            smoothed ? 0
-                                     : PackedFootprintBox(m_grid, col, row, o, m_grid.tolerance)});
+                            boxed ? PackedFootprintBox(m_grid, col, row, o, m_grid.tolerance) : 0});
                 else {
                     ++m_count.offsetFacetEntries;
                     ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Machining/BoxSet/BoxSetFixtures.h"
@@ -105,6 +106,16 @@ std::vector<Facet> AsFloats(const std::vector<SPartTriangle>& triangles)
     for (const SPartTriangle& t : triangles)
         out.push_back({f(t.a), f(t.b), f(t.c)});
     return out;
+}
+
+// The sheet over the floor wound the other way: every facet faces down,
+// as a surface model's facets may, and the drop still rests on them.
+std::vector<SPartTriangle> SheetOverFloorFacingDown()
+{
+    std::vector<SPartTriangle> triangles = SheetOverFloor();
+    for (SPartTriangle& t : triangles)
+        std::swap(t.b, t.c);
+    return triangles;
 }
 
 struct SMeshCase
@@ -241,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, DropAgainstEveryTriangle,
                                            SMeshCase{"TwoPostsOnPlate", TwoPostsOnPlate, nullptr},
                                            SMeshCase{"PlateOnPost", PlateOnPost, nullptr},
                                            SMeshCase{"SheetOverFloor", SheetOverFloor, nullptr},
+                                           SMeshCase{"SheetOverFloorFacingDown",
+                                                     SheetOverFloorFacingDown, nullptr},
                                            SMeshCase{"EnclosedRim", EnclosedRim, nullptr},
                                            SMeshCase{"NarrowCavity", NarrowCavity, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
