@@ -131,39 +131,34 @@ SRange RowRange(const CBoxGrid& g, std::int32_t r)
     return {g.yBounds[static_cast<std::size_t>(r)], g.yBounds[static_cast<std::size_t>(r) + 1]};
 }
 
-// The box, inside the cell (column c, row r), of the offset facet o0 o1 o2
-// widened by the margin it is filed with, packed for its cell entry as a
-// piece is: its low corner as the first end and its high corner as the
-// second, rounded outwards to whole steps and clamped to the cell. The axis
-// of a drop outside it cannot reach the facet's plane from inside it. 0 in
-// the grid's border cells and on a grid of uneven cells, as for a piece.
+// The plan box (xs, ys) of an offset facet widened by the margin it is
+// filed with, packed for its entry in the cell (column c, row r) as a piece
+// is: its low corner as the first end and its high corner as the second,
+// rounded outwards to whole steps and clamped to the cell. The axis of a
+// drop outside it cannot reach the facet's plane from inside it. 0 in the
+// grid's border cells and on a grid of uneven cells, as for a piece.
 std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t r,
-                                 const Cxyz<double> (&o)[3], double margin)
+                                 const SRange& xs, const SRange& ys)
 {
     if (!(c > 0 && c + 1 < g.nx && r > 0 && r + 1 < g.ny && g.CellsPerUnitX() > 0 &&
           g.CellsPerUnitY() > 0))
         return 0;
-    const SRange xs = ColumnRange(g, c), ys = RowRange(g, r);
-    // The triangle's x range inside the row's strip and its y range inside
-    // the column's, the second with x and y swapped.
-    SRowExtent across, along;
-    const auto swapped = [](const Cxyz<double>& p) { return Cxyz<double>{p.y, p.x, p.z}; };
-    if (!TriangleRowExtent(across, ys.low, ys.high, o[0], o[1], o[2], margin) ||
-        !TriangleRowExtent(along, xs.low, xs.high, swapped(o[0]), swapped(o[1]), swapped(o[2]),
-                           margin))
-        return 0;
     constexpr double kSteps = SCellEntry::kPieceSteps;
-    const auto low = [](double v, double from, double perUnit) {
-        return static_cast<std::uint32_t>(
-            std::floor(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+    // In steps from the cell's low side, clamped to the cell: whole steps
+    // down for the low corner, up for the high one.
+    const auto steps = [](double v, double from, double perUnit) {
+        return std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps;
     };
-    const auto high = [](double v, double from, double perUnit) {
-        return static_cast<std::uint32_t>(
-            std::ceil(std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps));
+    const auto down = [](double s) { return static_cast<std::uint32_t>(s); };
+    const auto up = [](double s) {
+        const auto whole = static_cast<std::uint32_t>(s);
+        return whole + (s > whole ? 1u : 0u);
     };
+    const double x0 = g.xBounds[static_cast<std::size_t>(c)];
+    const double y0 = g.yBounds[static_cast<std::size_t>(r)];
     const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
-    return low(across.low, xs.low, px) | low(along.low, ys.low, py) << 7 |
-           high(across.high, xs.low, px) << 14 | high(along.high, ys.low, py) << 21 |
+    return down(steps(xs.low, x0, px)) | down(steps(ys.low, y0, py)) << 7 |
+           up(steps(xs.high, x0, px)) << 14 | up(steps(ys.high, y0, py)) << 21 |
            SCellEntry::kPieceKnown;
 }
 
@@ -305,6 +300,15 @@ public:
         // facet of the normal turned up, which the record's flag turns all
         // but a nearly vertical facet's rounding.
         const bool boxed = !smoothed && n.z > 0;
+        // The facet's plan box, widened as the facet is filed.
+        SRange spanX{}, spanY{};
+        if (kFill && boxed) {
+            const double margin = m_grid.tolerance;
+            spanX = {std::min({o[0].x, o[1].x, o[2].x}) - margin,
+                     std::max({o[0].x, o[1].x, o[2].x}) + margin};
+            spanY = {std::min({o[0].y, o[1].y, o[2].y}) - margin,
+                     std::max({o[0].y, o[1].y, o[2].y}) + margin};
+        }
         ForEachTriangleCell(
             m_grid, o[0], o[1], o[2], m_grid.tolerance, [&](std::int32_t col, std::int32_t row) {
                 const std::int32_t k = col + row * m_grid.nx;
@@ -315,7 +319,7 @@ public:
                                      : static_cast<float>(TriangleMaxZInRect(
                                            o[0], o[1], o[2], ColumnRange(m_grid, col),
                                            RowRange(m_grid, row))),
-                            boxed ? PackedFootprintBox(m_grid, col, row, o, m_grid.tolerance) : 0});
+                            boxed ? PackedFootprintBox(m_grid, col, row, spanX, spanY) : 0});
                 else {
                     ++m_count.offsetFacetEntries;
                     ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];
