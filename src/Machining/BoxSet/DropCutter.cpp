@@ -412,6 +412,22 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         // around it, when the set's cutter reaches at least as far.
         if (topsBound && set.reachTops.size() == set.cellTops.size() && reach <= set.reachTopRadius)
             top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home)]);
+        const bool analyticRow = IsAnalyticRow(cutter);
+        m_piece = {};
+        const CBoxGrid& g = set.grid;
+        if (analyticRow && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0) {
+            // The pieces are packed in steps of the grid's even cell. A
+            // piece lies within e of its packed form, and a point at
+            // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
+            m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
+            m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
+            const double e =
+                0.5 * std::sqrt(m_piece.stepX * m_piece.stepX + m_piece.stepY * m_piece.stepY) +
+                kPieceSlack;
+            m_piece.slack2 = 2 * e * (reach + e);
+            m_piece.reach2 = (reach + e) * (reach + e);
+            m_piece.perRow = 1.0 / g.nx;
+        }
         if (homePass) {
             // An offset facet stands where the corner's centre would touch
             // it, and a cutter of its corner alone, neither bulging nor
@@ -421,17 +437,16 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                                     cutter.kind != kCutterOutline && cutter.profile.size() == 1;
             // Such a cutter meets a facet's plane only with the axis inside
             // the offset facet, whose box in the cell its entry packs: the
-            // axis from the cell's low corner, and the grid's step. A flat
-            // end meets it at its profile's radius, which the offset facet
-            // stands off by only when it is the flat's.
-            const CBoxGrid& g = set.grid;
+            // axis from the cell's low corner, in the pieces' steps (the
+            // corner alone is one analytic row). A flat end meets it at its
+            // profile's radius, which the offset facet stands off by only
+            // when it is the flat's.
             const bool boxes =
-                cornerOnly && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0 &&
+                cornerOnly && m_piece.stepX > 0 &&
                 (cutter.kind != kCutterFlat || cutter.profile[0].radius == cutter.flatRadius);
             const double ax = boxes ? X - g.xBounds[static_cast<std::size_t>(column)] : 0;
             const double ay = boxes ? Y - g.yBounds[static_cast<std::size_t>(row)] : 0;
-            const double sx = boxes ? 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps) : 0;
-            const double sy = boxes ? 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps) : 0;
+            const double sx = m_piece.stepX, sy = m_piece.stepY;
             const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
             for (std::uint32_t k = range.begin; k < range.end; ++k) {
                 const SCellEntry& entry = set.offsetFacetStore[k];
@@ -466,22 +481,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         visitor.topsBound = topsBound;
-        visitor.analyticRow = IsAnalyticRow(cutter);
-        m_piece = {};
-        const CBoxGrid& g = set.grid;
-        if (visitor.analyticRow && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0) {
-            // The pieces are packed in steps of the grid's even cell. A
-            // piece lies within e of its packed form, and a point at
-            // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
-            m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
-            m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
-            const double e =
-                0.5 * std::sqrt(m_piece.stepX * m_piece.stepX + m_piece.stepY * m_piece.stepY) +
-                kPieceSlack;
-            m_piece.slack2 = 2 * e * (reach + e);
-            m_piece.reach2 = (reach + e) * (reach + e);
-            m_piece.perRow = 1.0 / g.nx;
-        }
+        visitor.analyticRow = analyticRow;
         const bool inReach = !(top < TipZ - s);
         // Without a facet pass the first walk stamps nothing, so the vertices
         // ride along with the edges: the rings are walked, and their profile

@@ -52,14 +52,19 @@ bool Finite(const Cxyz<float>& p)
 // The piece of an edge from parameter lo to hi packed for a cell entry:
 // each end in SCellEntry::kPieceSteps steps of the grid's even cell from the
 // cell's low corner (x0, y0), rounded to the nearest step.
+// How many of SCellEntry::kPieceSteps steps of the grid's even cell v lies
+// from the cell's low side at from, clamped to the cell, not rounded.
+double CellSteps(double v, double from, double perUnit)
+{
+    return std::clamp((v - from) * perUnit, 0.0, 1.0) * SCellEntry::kPieceSteps;
+}
+
 std::uint32_t PackedPiece(const Cxyz<double>& a, const Cxyz<double>& b, double lo, double hi,
                           const CBoxGrid& g, double x0, double y0)
 {
-    constexpr double kSteps = SCellEntry::kPieceSteps;
     const auto step = [](double from, double to, double t, double low, double perUnit) {
         const double v = from == to ? from : from + t * (to - from);
-        const double u = std::clamp((v - low) * perUnit, 0.0, 1.0);
-        return static_cast<std::uint32_t>(u * kSteps + 0.5);
+        return static_cast<std::uint32_t>(CellSteps(v, low, perUnit) + 0.5);
     };
     const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
     return step(a.x, b.x, lo, x0, px) | step(a.y, b.y, lo, y0, py) << 7 |
@@ -143,12 +148,7 @@ std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t
     if (!(c > 0 && c + 1 < g.nx && r > 0 && r + 1 < g.ny && g.CellsPerUnitX() > 0 &&
           g.CellsPerUnitY() > 0))
         return 0;
-    constexpr double kSteps = SCellEntry::kPieceSteps;
-    // In steps from the cell's low side, clamped to the cell: whole steps
-    // down for the low corner, up for the high one.
-    const auto steps = [](double v, double from, double perUnit) {
-        return std::clamp((v - from) * perUnit, 0.0, 1.0) * kSteps;
-    };
+    // Whole steps down for the low corner, up for the high one.
     const auto down = [](double s) { return static_cast<std::uint32_t>(s); };
     const auto up = [](double s) {
         const auto whole = static_cast<std::uint32_t>(s);
@@ -157,8 +157,8 @@ std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t
     const double x0 = g.xBounds[static_cast<std::size_t>(c)];
     const double y0 = g.yBounds[static_cast<std::size_t>(r)];
     const double px = g.CellsPerUnitX(), py = g.CellsPerUnitY();
-    return down(steps(xs.low, x0, px)) | down(steps(ys.low, y0, py)) << 7 |
-           up(steps(xs.high, x0, px)) << 14 | up(steps(ys.high, y0, py)) << 21 |
+    return down(CellSteps(xs.low, x0, px)) | down(CellSteps(ys.low, y0, py)) << 7 |
+           up(CellSteps(xs.high, x0, px)) << 14 | up(CellSteps(ys.high, y0, py)) << 21 |
            SCellEntry::kPieceKnown;
 }
 
