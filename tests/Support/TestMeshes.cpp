@@ -52,7 +52,6 @@ STestMesh FindTestMesh(const std::string& name)
         return mesh;
     }
     mesh.missing = "no test mesh " + name + " in " + package.string() + " nor in " +
-                   shared.string() +
-                   (SharedHidden() ? " (hidden by KAVREL_TEST_HIDE_SHARED)" : "");
+                   shared.string() + (SharedHidden() ? " (hidden by KAVREL_TEST_HIDE_SHARED)" : "");
     return mesh;
 }

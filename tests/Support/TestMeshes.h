@@ -25,13 +25,13 @@ std::filesystem::path TestMeshPackageFolder();
 // test: skipped for a mesh only the team's folder holds, failed for one of
 // the package, whose absence means that the install step was not run. For
 // GoogleTest bodies, which include its header.
-#define ASSERT_TEST_MESH(variable, name)                    \
-    do {                                                    \
-        const STestMesh testMesh_ = FindTestMesh(name);     \
-        if (!testMesh_.path) {                              \
-            if (testMesh_.ofPackage)                        \
-                FAIL() << testMesh_.missing;                \
-            GTEST_SKIP() << testMesh_.missing;              \
-        }                                                   \
-        variable = *testMesh_.path;                         \
+#define ASSERT_TEST_MESH(variable, name)                                                           \
+    do {                                                                                           \
+        const STestMesh testMesh_ = FindTestMesh(name);                                            \
+        if (!testMesh_.path) {                                                                     \
+            if (testMesh_.ofPackage)                                                               \
+                FAIL() << testMesh_.missing;                                                       \
+            GTEST_SKIP() << testMesh_.missing;                                                     \
+        }                                                                                          \
+        variable = *testMesh_.path;                                                                \
     } while (false)
