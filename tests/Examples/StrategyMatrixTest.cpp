@@ -112,14 +112,14 @@ struct SKnownFailure
 
 const std::vector<SKnownFailure> kKnownFailures = {
     // Faults of the engine, found when the package's meshes joined the
-    // matrix; the other linkings of the same passes keep clear, so the links
-    // of retract style 0 are what cut.
+    // matrix. Retract style 0 is the only style that keeps the links'
+    // smoothing radius, and the other linkings of the same passes keep clear.
     {"bunny", "Waterline", "0",
-     "the links of retract style 0 feed 0.081 mm into the scan (0.0135 allowed) at "
-     "(-89.885, 83.314, -55.025)"},
+     "a link comes down on a smoothing arc that ends 0.081 mm inside the scan (0.0135 "
+     "allowed) at (-89.885, 83.314, -55.025), beside the start of its pass"},
     {"gearwheel", "AreaClearance", "0",
-     "the links of retract style 0 feed 0.288 mm into the bore (the stock less its tolerance "
-     "allowed) at (-5.524, -0.317, 7.101)"},
+     "a link leaves the bore's last pass at z 7.101 by a level move of 0.37 mm into its wall, "
+     "to (-5.524, -0.317), 0.288 mm deeper than the stock allows, before it rises"},
     // The passes themselves, on the scan's small facets.
     {"bunny", "Radial", "",
      "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
