@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(RealMeshes, RasterFinishGougeOnMesh,
                                            "models/sphere2.stl", "models/carpet2.stl",
                                            "bench/mount_rush.stl", "objects/gearwheel.bin.stl"),
                          [](const auto& info) {
-                             std::string name = fs::path(info.param).stem().string();
+                             std::string name = fs::path(info.param).filename().string();
+                             name.erase(name.find('.'));
                              name.erase(std::remove_if(name.begin(), name.end(),
                                                        [](char c) { return !std::isalnum(c); }),
                                         name.end());

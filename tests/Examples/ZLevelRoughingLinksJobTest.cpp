@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -201,24 +202,27 @@ TEST_F(ZLevelRoughingLinksJob, BadInputEndsCleanOrInAMessage)
     const CScratchFolder scratch;
     const fs::path sheet = fs::path(scratch.Path()) / "sheet.stl";
     WritePartTriangles(sheet, Sheet());
-    fs::path sphere2;
-    ASSERT_TEST_MESH(sphere2, "models/sphere2.stl");
+    // The sheet needs no mesh of the team's: it runs wherever sphere2 is missing.
+    const STestMesh sphere2 = FindTestMesh("models/sphere2.stl");
+    const fs::path model = sphere2.path.value_or(sheet);
     const SRoughingSizes small{1, 0.002, 0.5, 0.05};
     const SRoughingCase cases[] = {
+        {"a sheet and nothing else", sheet, std::nullopt, std::nullopt, {}},
         {"outline beside the model",
-         sphere2,
+         model,
          small,
          std::nullopt,
          {},
          std::array<double, 4>{100, 100, 120, 120}},
-        {"levels above the model", sphere2, small, std::pair{40.0, 50.0}, {}},
-        {"stepdown past the model's height", sphere2, small, std::nullopt, {}, std::nullopt, 100.0},
-        {"a sheet and nothing else", sheet, std::nullopt, std::nullopt, {}},
+        {"levels above the model", model, small, std::pair{40.0, 50.0}, {}},
+        {"stepdown past the model's height", model, small, std::nullopt, {}, std::nullopt, 100.0},
     };
-    for (const SRoughingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectRoughingClearOfThePart(c);
+    for (std::size_t i = 0; i < (sphere2.path ? std::size(cases) : 1); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ExpectRoughingClearOfThePart(cases[i]);
     }
+    if (!sphere2.path)
+        GTEST_SKIP() << sphere2.missing;
 }
 
 // Retract links that rise only above their ends would rapid through the
