@@ -23,15 +23,10 @@ bool IsFile(const fs::path& path)
 }
 }  // namespace
 
-fs::path TestMeshPackageFolder()
-{
-    return KAVREL_TEST_MESH_PACKAGE;
-}
-
 STestMesh FindTestMesh(const std::string& name)
 {
     STestMesh mesh;
-    const fs::path package = TestMeshPackageFolder();
+    const fs::path package = KAVREL_TEST_MESH_PACKAGE;
     const fs::path shared = fs::path(KAVREL_SOURCE_DIR).parent_path() / "shared";
     const std::string top = fs::path(name).begin()->string();
     for (const char* folder : kPackageFolders)

@@ -18,9 +18,6 @@ struct STestMesh
 };
 STestMesh FindTestMesh(const std::string& name);
 
-// The folder the package is unpacked in, whether it is there or not.
-std::filesystem::path TestMeshPackageFolder();
-
 // Binds variable (a std::filesystem::path) to the mesh of the name, or ends the
 // test: skipped for a mesh only the team's folder holds, failed for one of
 // the package, whose absence means that the install step was not run. For
