@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchModelLoad.h"
 #include "Core/LiveWorkUnit.h"
 #include "Display/DisplayFixtures.h"
@@ -147,7 +148,7 @@ void BM_ShallowAreas(benchmark::State& state)
     state.counters["boundaries"] = static_cast<double>(boundaries);
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
-BENCHMARK(BM_ShallowAreas)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_ShallowAreas)->Unit(benchmark::kMillisecond);
 
 // The loops the silhouette of the model gives inside the boundary: the
 // model's outline and the boundary itself.
@@ -205,5 +206,5 @@ void BM_Silhouette(benchmark::State& state)
     state.counters["boundaries"] = static_cast<double>(boundaries);
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
-BENCHMARK(BM_Silhouette)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_Silhouette)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "StlMesh.h"
 #include "Support/TestEntities.h"
 #include "plans/Boundary/BoundaryPlanFixture.h"
@@ -155,7 +156,7 @@ void BM_BoundaryUnion(benchmark::State& state)
     state.counters["peak_MB"] = StatusKilobytes("VmHWM") / 1024;
     state.SetItemsProcessed(static_cast<std::int64_t>(model.triangles.size()) * state.iterations());
 }
-BENCHMARK(BM_BoundaryUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_BoundaryUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BoundaryOffsetOut(benchmark::State& state)
 {
@@ -182,7 +183,7 @@ void BM_BoundaryOffsetOut(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_BoundaryOffsetOut)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_BoundaryOffsetOut)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvexHullVertices(benchmark::State& state)
 {
@@ -215,7 +216,7 @@ void BM_ConvexHullVertices(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(model.vertices.size()) * state.iterations());
 }
-BENCHMARK(BM_ConvexHullVertices)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_ConvexHullVertices)->Unit(benchmark::kMillisecond);
 
 void BM_CompactMemory(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
@@ -99,7 +100,7 @@ void BM_BuildForCutter(benchmark::State& state)
     state.counters["estimate_MB"] = static_cast<double>(estimated) * 1e-6;
     state.counters["edge_records_MB"] = static_cast<double>(records) * 1e-6;
 }
-BENCHMARK(BM_BuildForCutter)
+BENCHMARK_ON_MESHES(BM_BuildForCutter)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

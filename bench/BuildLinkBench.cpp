@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/ThreadHeap.h"
 #include "BenchLinkLinker.h"
 #include "CountedAllocations.h"
@@ -131,6 +132,8 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
     state.counters["new_after_first"] = static_cast<double>(allocations);
     state.counters["heap_bytes_after_first"] = static_cast<double>(systemBytes);
 }
-BENCHMARK_CAPTURE(BM_BuildLink, plain, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_BuildLink, surfaceRamp, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE_ON_MODEL(BM_BuildLink, plain, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE_ON_MODEL(BM_BuildLink, surfaceRamp, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchLinkLinker.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
@@ -119,5 +120,5 @@ void BM_ConnectWithLeads(benchmark::State& state)
     state.counters["tightening_capped"] = static_cast<double>(capped);
     state.counters["mean_length_mm"] = length / connections;
 }
-BENCHMARK(BM_ConnectWithLeads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_ConnectWithLeads)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchModelLoad.h"
 #include "Core/LiveWorkUnit.h"
 #include "Tessellation/TessCollections.h"
@@ -284,5 +285,7 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
         state.counters["slowest_step_ms"] = *slowest * 1000;
     }
 }
-BENCHMARK(BM_ConstantStepoverFrom2DBoundaries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_ON_MESHES(BM_ConstantStepoverFrom2DBoundaries)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 }  // namespace

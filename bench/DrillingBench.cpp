@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "plans/Drilling/EvaDrillingDataPlan.h"
 #include "StlMesh.h"
@@ -124,11 +125,11 @@ void BM_DrillingCycleHoles(benchmark::State& state)
 {
     DrillingCycleHoles(state, "[r: ]");
 }
-BENCHMARK(BM_DrillingCycleHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_DrillingCycleHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DrillingCycleHolesWithHolder(benchmark::State& state)
 {
     DrillingCycleHoles(state, "[r: 0, 0, 32, 0, 32, 50]");
 }
-BENCHMARK(BM_DrillingCycleHolesWithHolder)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_DrillingCycleHolesWithHolder)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "CountedAllocations.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "MountRushBoxSet.h"
@@ -57,7 +58,8 @@ void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
         static_cast<double>(allocations) / (points * static_cast<double>(state.iterations()));
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
-BENCHMARK_CAPTURE(BM_DropCutterRaster, ball6, 3.0, 3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DropCutterRaster, flat6, 3.0, 0.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DropCutterRaster, bullnose6r1, 3.0, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_DropCutterRaster, ball6, 3.0, 3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_DropCutterRaster, flat6, 3.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_DropCutterRaster, bullnose6r1, 3.0, 1.0)
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
@@ -150,7 +151,7 @@ void BM_STLPlanHeightfield(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_VRMLPlanMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_ON_MESHES(BM_VRMLPlanMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VRMLPlanHeightfield)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_STLPlanMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_ON_MESHES(BM_STLPlanMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_STLPlanHeightfield)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/Tools/Cutter.h"
 #include "CountedAllocations.h"
@@ -87,5 +88,5 @@ void BM_AddFacetOverFibres(benchmark::State& state)
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_AddFacetOverFibres)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_AddFacetOverFibres)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
@@ -109,7 +110,7 @@ void BM_LinkRaster(benchmark::State& state)
     state.counters["output_per_line"] =
         static_cast<double>(host.output) / (static_cast<double>(lines) * static_cast<double>(runs));
 }
-BENCHMARK(BM_LinkRaster)
+BENCHMARK_ON_MESHES(BM_LinkRaster)
     ->Arg(100)
     ->Arg(250)
     ->Arg(500)

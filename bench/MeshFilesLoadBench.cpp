@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Database/EntityDatabase.h"
 #include "MeshFiles/STLFile.h"
 #include "StlMesh.h"
@@ -120,7 +121,7 @@ void BM_LoadBinaryStlMountRush(benchmark::State& state)
 {
     Load(state, MountRushCopy(false));
 }
-BENCHMARK(BM_LoadBinaryStlMountRush)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_LoadBinaryStlMountRush)->Unit(benchmark::kMillisecond);
 
 void BM_LoadBinaryStlGrid2M(benchmark::State& state)
 {
@@ -132,5 +133,5 @@ void BM_LoadAsciiStlMountRush(benchmark::State& state)
 {
     Load(state, MountRushCopy(true));
 }
-BENCHMARK(BM_LoadAsciiStlMountRush)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_LoadAsciiStlMountRush)->Unit(benchmark::kMillisecond);
 }  // namespace

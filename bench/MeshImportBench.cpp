@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Database/EntityDatabase.h"
 #include "StlMesh.h"
 #include "Tessellation/FacetGroup.h"
@@ -141,5 +142,5 @@ void BM_MeshImportMountRushStl(benchmark::State& state)
     }
     Import(state, corners);
 }
-BENCHMARK(BM_MeshImportMountRushStl)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_MeshImportMountRushStl)->Unit(benchmark::kMillisecond);
 }  // namespace

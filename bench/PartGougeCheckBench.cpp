@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "StlMesh.h"
 #include "Support/PartGougeCheck.h"
 
@@ -245,7 +246,11 @@ void BM_GougeCheck(benchmark::State& state)
     state.counters["margin_um"] = report.margin * 1000;
 }
 BENCHMARK(BM_GougeCheck)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0}, {0, 1}})
+    ->ArgNames({"mount_rush", "flat"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_GougeCheck)
+    ->ArgsProduct({{1}, {0, 1}})
     ->ArgNames({"mount_rush", "flat"})
     ->Unit(benchmark::kMillisecond);
 
@@ -268,5 +273,6 @@ void BM_ScallopCheck(benchmark::State& state)
     state.counters["points"] = static_cast<double>(report.points);
     state.counters["highest_um"] = report.highest * 1000;
 }
-BENCHMARK(BM_ScallopCheck)->Arg(0)->Arg(1)->ArgName("mount_rush")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScallopCheck)->Arg(0)->ArgName("mount_rush")->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_ScallopCheck)->Arg(1)->ArgName("mount_rush")->Unit(benchmark::kMillisecond);
 }  // namespace

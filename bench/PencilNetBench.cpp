@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/ThreadHeap.h"
 #include "Core/ValueList.h"
@@ -148,7 +149,7 @@ void BM_PencilNetModel(benchmark::State& state)
     }
     RunNet(state, owner);
 }
-BENCHMARK(BM_PencilNetModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_PencilNetModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PencilNetGroove(benchmark::State& state)
 {

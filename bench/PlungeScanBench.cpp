@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Geometry/GridC.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/MsArray.h"
@@ -189,5 +190,5 @@ void BM_PlungeScanOffsetLines(benchmark::State& state)
     state.counters["nodes_freed"] = static_cast<double>(pool.freed);
     state.counters["reference_points"] = static_cast<double>(pass.size());
 }
-BENCHMARK(BM_PlungeScanOffsetLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_PlungeScanOffsetLines)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/MathConstants.h"
 #include "Geometry/GridC.h"
 #include "Geometry/GridVal.h"
@@ -203,7 +204,7 @@ void BM_PlungeScanCellsArea(benchmark::State& state)
     state.counters["groups"] = static_cast<double>(last.groups);
     state.counters["pool_nodes"] = static_cast<double>(last.poolNodes);
 }
-BENCHMARK(BM_PlungeScanCellsArea)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_PlungeScanCellsArea)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // The rectangle's outline dropped onto the model, as a raw set and as the
 // points the check measures against.
@@ -325,5 +326,5 @@ void BM_PlungeScanCellsOffset(benchmark::State& state)
     state.counters["outline_points"] = static_cast<double>(outline.points.size());
     state.counters["pool_nodes"] = static_cast<double>(last.empty() ? 0 : last.back().poolNodes);
 }
-BENCHMARK(BM_PlungeScanCellsOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_PlungeScanCellsOffset)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "StlMesh.h"
 #include "Support/TestTriangulatedSurfaces.h"
@@ -84,5 +85,5 @@ void BM_RasterMesh(benchmark::State& state)
     }
     state.counters["drops"] = static_cast<double>(drops);
 }
-BENCHMARK(BM_RasterMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_RasterMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "RasterReachModel.h"
@@ -77,7 +78,11 @@ void BM_RasterWithinOutline(benchmark::State& state)
     }
     RunRaster(state, model, model.Plan(static_cast<double>(state.range(0))));
 }
-BENCHMARK(BM_RasterWithinOutline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_RasterWithinOutline)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_InsertWithinSquare(benchmark::State& state)
 {

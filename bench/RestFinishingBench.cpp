@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchModelLoad.h"
 #include "RestBenchSupport.h"
 #include "Core/LiveWorkUnit.h"
@@ -94,7 +95,7 @@ void BM_RestFilletsModel(benchmark::State& state)
     state.counters["build_s"] = buildSeconds;
     state.counters["stage_over_build"] = buildSeconds > 0 ? stageSeconds / buildSeconds : 0;
 }
-BENCHMARK(BM_RestFilletsModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_RestFilletsModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A floor-wall corner along +y of radius 5, one section a millimetre, its
 // contacts turned about the corner by up to noise radians.

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchModelLoad.h"
 #include "RestBenchSupport.h"
 #include "Core/LiveWorkUnit.h"
@@ -135,7 +136,7 @@ void BM_RestPassesModel(benchmark::State& state)
     state.counters["heap_over_passes"] =
         passBytes > 0 ? static_cast<double>(heapPeak) / passBytes : 0;
 }
-BENCHMARK(BM_RestPassesModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_ON_MESHES(BM_RestPassesModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 using Facet = std::array<Cxyz<float>, 3>;
 

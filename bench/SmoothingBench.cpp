@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
 #include "Display/EvaTriangulatedSurface.h"
@@ -48,8 +49,7 @@ struct SSmoothedModel
 
 void BM_SmoothPositions(benchmark::State& state)
 {
-    const std::string path =
-        std::string(KAVREL_SHARED_DIR) + "/" + kModels[static_cast<std::size_t>(state.range(0))];
+    const std::string path = BenchMeshPath(kModels[static_cast<std::size_t>(state.range(0))]);
     std::unique_ptr<SSmoothedModel> model;
     try {
         model = std::make_unique<SSmoothedModel>(path);
@@ -66,5 +66,7 @@ void BM_SmoothPositions(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * edges));
     state.SetLabel(kModels[static_cast<std::size_t>(state.range(0))]);
 }
-BENCHMARK(BM_SmoothPositions)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_SmoothPositions, kModels[0], kModels[1], kModels[2], kModels[3], kModels[4])
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "Core/Cxyz.h"
 #include "Geometry/FloatBox.h"
+#include "Support/TestMeshes.h"
 #include "Tessellation/FacetGroup.h"
 
 // The facets of a binary STL file: 80 bytes of header, a 32-bit count and
@@ -39,13 +40,31 @@ inline std::vector<std::array<Cxyz<float>, 3>> ReadBinaryStl(const std::string& 
     return facets;
 }
 
-// Where the benchmark model is: KAVREL_BENCH_MODEL, else the shared folder
-// beside the checkout that the build was configured from.
+// The benchmarks' real meshes, found as the tests find theirs
+// (Support/TestMeshes.h); the benchmark model is the terrain scan, or the
+// STL file that KAVREL_BENCH_MODEL names.
+inline constexpr const char* kBenchModel = "bench/mount_rush.stl";
+
+// The file of a mesh by test-mesh name, the benchmark model's through
+// KAVREL_BENCH_MODEL where it is set; empty when not found, with where it
+// was looked for in missing.
+inline std::string BenchMeshPath(const char* name, std::string* missing = nullptr)
+{
+    if (std::string(name) == kBenchModel)
+        if (const char* path = std::getenv("KAVREL_BENCH_MODEL"); path && *path)
+            return path;
+    const STestMesh mesh = FindTestMesh(name);
+    if (missing)
+        *missing = mesh.missing;
+    return mesh.path ? mesh.path->string() : std::string();
+}
+
+// Where the benchmark model is: none when it is not found.
 inline std::vector<std::string> BenchModelCandidates()
 {
-    if (const char* path = std::getenv("KAVREL_BENCH_MODEL"); path && *path)
+    if (std::string path = BenchMeshPath(kBenchModel); !path.empty())
         return {path};
-    return {std::string(KAVREL_SHARED_DIR) + "/bench/mount_rush.stl"};
+    return {};
 }
 
 // The benchmark model's facets, empty when no candidate reads.

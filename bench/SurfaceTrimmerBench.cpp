@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "CountedAllocations.h"
@@ -167,7 +168,10 @@ void BM_TrimPasses(benchmark::State& state, double defragment, int passCount)
             }
     }
 }
-BENCHMARK_CAPTURE(BM_TrimPasses, passes87_defragment0, 0.0, 87)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TrimPasses, passes87_defragment05, 0.5, 87)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TrimPasses, passes174_defragment0, 0.0, 174)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_TrimPasses, passes87_defragment0, 0.0, 87)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_TrimPasses, passes87_defragment05, 0.5, 87)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE_ON_MODEL(BM_TrimPasses, passes174_defragment0, 0.0, 174)
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

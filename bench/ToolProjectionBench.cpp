@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Fibre/ToolProjection.h"
 #include "Machining/Tools/Cutter.h"
@@ -66,5 +67,5 @@ void BM_ProjectAlongInclinedLines(benchmark::State& state)
     state.counters["facetsSolved"] = benchmark::Counter(static_cast<double>(solved) / kQueries,
                                                         benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ProjectAlongInclinedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_ProjectAlongInclinedLines)->Unit(benchmark::kMillisecond);
 }  // namespace

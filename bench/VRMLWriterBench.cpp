@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Display/DisplayFixtures.h"
 #include "Display/VRMLWriter.h"
 #include "StlMesh.h"
@@ -69,7 +70,7 @@ void BM_VRMLWriterHeightfieldCompressed(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_VRMLWriterMountRushPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_ON_MESHES(BM_VRMLWriterMountRushPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VRMLWriterHeightfieldPlain)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "BenchModelLoad.h"
 #include "Core/ThreadHeap.h"
 #include "Display/DisplayFixtures.h"
@@ -100,5 +101,5 @@ void BM_WaterlinePlan(benchmark::State& state)
     state.counters["heap_peak_MB"] = static_cast<double>(heapPeak) * 1e-6;
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
-BENCHMARK(BM_WaterlinePlan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_WaterlinePlan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeshes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/ThreadHeap.h"
 #include "Core/ValueList.h"
@@ -296,5 +297,5 @@ void BM_WaterlineWeave(benchmark::State& state)
     state.counters["heap_peak_MB"] = static_cast<double>(heapPeak) * 1e-6;
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
-BENCHMARK(BM_WaterlineWeave)->Unit(benchmark::kMillisecond);
+BENCHMARK_ON_MESHES(BM_WaterlineWeave)->Unit(benchmark::kMillisecond);
 }  // namespace

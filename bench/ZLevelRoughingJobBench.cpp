@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "BenchMeshes.h"
 #include "Examples/ZLevelJobRun.h"
 #include "Support/PartGougeCheck.h"
 
@@ -32,7 +33,7 @@ double ChildrenCpuSeconds()
 void BM_ZLevelRoughingJob(benchmark::State& state)
 {
     SZLevelJob job;
-    job.model = std::filesystem::path(KAVREL_SHARED_DIR) / "bench" / "mount_rush.stl";
+    job.model = BenchMeshPath(kBenchModel);
     const SPartBox box = PartBoxOf(ReadPartTriangles(job.model));
     const double d = box.Diagonal() / 40;
     const double tolerance = box.Diagonal() / 20000;
@@ -57,5 +58,5 @@ void BM_ZLevelRoughingJob(benchmark::State& state)
     state.counters["kavrel_cpu_ms"] = benchmark::Counter(
         (ChildrenCpuSeconds() - childrenBefore) * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ZLevelRoughingJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_ON_MESHES(BM_ZLevelRoughingJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -31,6 +31,7 @@
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "MountRushBoxSet.h"
 #include "RasterReachModel.h"
+#include "StlMesh.h"
 #include "Support/PartGougeCheck.h"
 
 namespace {
@@ -105,8 +106,14 @@ std::vector<double> SharedModelMoves()
     std::vector<double> out;
     for (const char* name : kSharedModels) {
         std::vector<SPartTriangle> triangles;
+        std::string missing;
+        const std::string path = BenchMeshPath(name, &missing);
+        if (path.empty()) {
+            std::fprintf(stderr, "%s\n", missing.c_str());
+            return {};
+        }
         try {
-            triangles = ReadPartTriangles(std::string(KAVREL_SHARED_DIR) + "/" + name);
+            triangles = ReadPartTriangles(path);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return {};

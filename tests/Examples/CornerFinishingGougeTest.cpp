@@ -15,6 +15,7 @@
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
+#include "Support/TestMeshes.h"
 
 // Pencil passes and rest finishing on the real meshes kept beside the
 // project, as a user runs them through kavrel: the mesh loaded, a rectangle
@@ -30,7 +31,6 @@ namespace fs = std::filesystem;
 using V = SCheckPoint;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kModels = kSource / ".." / "shared" / "models";
 constexpr int kTool = 1;
 // What the program may add to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
@@ -119,8 +119,8 @@ protected:
 TEST_P(CornerFinishingGouge, IsCutWithinTheToleranceAndTheFlutes)
 {
     const SCornerJob& job = GetParam();
-    const fs::path model = kModels / (std::string(job.mesh) + ".stl");
-    ASSERT_TRUE(fs::exists(model)) << model;
+    fs::path model;
+    ASSERT_TEST_MESH(model, "models/" + std::string(job.mesh) + ".stl");
     const std::vector<SPartTriangle> triangles = ReadPartTriangles(model);
     const SPartBox box = PartBoxOf(triangles);
 

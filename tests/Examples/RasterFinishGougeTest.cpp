@@ -20,6 +20,7 @@
 #include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // Raster finishing as a new user runs it on a model: kavrel loads the mesh,
 // rasters it with a ball or a bull nose of a fortieth of its diagonal inside
@@ -32,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kShared = kSource / "../shared";
 constexpr int kTool = 1;
 // What the program may add to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
@@ -213,8 +213,8 @@ protected:
 const STolerance kTolerances[] = {STolerance{}, STolerance{0.002}, STolerance{0.01}};
 }  // namespace
 
-// The real meshes kept beside the project (paths under ../shared), one test
-// each so that they run side by side.
+// The real test meshes (Support/TestMeshes.h), one test each so that they
+// run side by side.
 class RasterFinishGougeOnMesh : public RasterFinishGouge,
                                 public ::testing::WithParamInterface<const char*>
 {
@@ -222,19 +222,20 @@ class RasterFinishGougeOnMesh : public RasterFinishGouge,
 
 TEST_P(RasterFinishGougeOnMesh, IsCutWithinTheTolerance)
 {
-    const fs::path model = kShared / GetParam();
-    ASSERT_TRUE(fs::exists(model)) << model;
+    fs::path model;
+    ASSERT_TEST_MESH(model, GetParam());
     for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
         for (const STolerance& tolerance : kTolerances)
             ExpectWithinTolerance(model, cutter, tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedMeshes, RasterFinishGougeOnMesh,
+INSTANTIATE_TEST_SUITE_P(RealMeshes, RasterFinishGougeOnMesh,
                          ::testing::Values("models/sphere.stl", "models/30sphere.stl",
                                            "models/sphere2.stl", "models/carpet2.stl",
-                                           "bench/mount_rush.stl"),
+                                           "bench/mount_rush.stl", "objects/gearwheel.bin.stl"),
                          [](const auto& info) {
-                             std::string name = fs::path(info.param).stem().string();
+                             std::string name = fs::path(info.param).filename().string();
+                             name.erase(name.find('.'));
                              name.erase(std::remove_if(name.begin(), name.end(),
                                                        [](char c) { return !std::isalnum(c); }),
                                         name.end());

@@ -15,6 +15,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // Raster finishing, linking and posting of models and outlines a user may
 // hand over, each through the host program as the README's job runs: the
@@ -25,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kModels = kSource.parent_path() / "shared/models";
 constexpr int kBallTool = 2;
 constexpr double kBallRadius = 3;
 
@@ -351,8 +351,8 @@ TEST_F(RasterJobInput, AVDAFileWithoutItsEndCardFailsTheLoad)
 
 TEST_F(RasterJobInput, ARealMeshWithSliversMachinesAndPosts)
 {
-    const fs::path carpet = kModels / "carpet2.stl";
-    ASSERT_TRUE(fs::exists(carpet)) << carpet;
+    fs::path carpet;
+    ASSERT_TEST_MESH(carpet, "models/carpet2.stl");
     const SHostJob job(JobMacro(carpet, Rectangle(-6, -88, 158, 72), 2.5, 0.02));
     ASSERT_EQ(job.exitStatus, 0) << job.Context();
     EXPECT_EQ(job.canon.errors, "") << job.Context();

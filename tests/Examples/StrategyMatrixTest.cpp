@@ -17,6 +17,7 @@
 #include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // Every strategy of the engine on every model a new user might bring, run as
 // the user runs it: kavrel loads the mesh, makes the passes inside the
@@ -33,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
-const fs::path kShared = kSource / ".." / "shared";
 // What the program may add to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
 constexpr double kProgramRounding = 0.001;  // mm
@@ -71,22 +71,27 @@ const SStrategy kStrategies[] = {
 struct SModel
 {
     const char* name;
-    fs::path file;                              // a mesh on disk, or
+    const char* mesh = nullptr;                 // a real test mesh by name, or
+    fs::path file = {};                         // a file of the project, or
     std::vector<SPartTriangle> (*make)() = {};  // one the test writes
+    double scale = 1;                           // mm in the mesh's unit
 };
 
 const SModel kModels[] = {
-    {"sphere", kShared / "models/sphere.stl"},
-    {"30sphere", kShared / "models/30sphere.stl"},
-    {"sphere2", kShared / "models/sphere2.stl"},
-    {"carpet2", kShared / "models/carpet2.stl"},
-    {"mount_rush", kShared / "bench/mount_rush.stl"},
-    {"insert", kSource / "examples/parts/insert.stl"},
-    {"TwoPostsOnPlate", {}, TwoPostsOnPlate},
-    {"PlateOnPost", {}, PlateOnPost},
-    {"SheetOverFloor", {}, SheetOverFloor},
-    {"EnclosedRim", {}, EnclosedRim},
-    {"NarrowCavity", {}, NarrowCavity},
+    {"sphere", "models/sphere.stl"},
+    {"30sphere", "models/30sphere.stl"},
+    {"sphere2", "models/sphere2.stl"},
+    {"carpet2", "models/carpet2.stl"},
+    {"mount_rush", "bench/mount_rush.stl"},
+    // A scan of 69,451 triangles in metres, lying on its side.
+    {"bunny", "objects/bunny.bin.stl", {}, {}, 1000},
+    {"gearwheel", "objects/gearwheel.bin.stl"},
+    {"insert", nullptr, kSource / "examples/parts/insert.stl"},
+    {"TwoPostsOnPlate", nullptr, {}, TwoPostsOnPlate},
+    {"PlateOnPost", nullptr, {}, PlateOnPost},
+    {"SheetOverFloor", nullptr, {}, SheetOverFloor},
+    {"EnclosedRim", nullptr, {}, EnclosedRim},
+    {"NarrowCavity", nullptr, {}, NarrowCavity},
 };
 
 // The linkings of a strategy: its kind's defaults, then each retract style.
@@ -105,7 +110,22 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    // Faults of the engine, found when the package's meshes joined the
+    // matrix. Retract style 0 is the only style that keeps the links'
+    // smoothing radius, and the other linkings of the same passes keep clear.
+    {"bunny", "Waterline", "0",
+     "a link comes down on a smoothing arc that ends 0.081 mm inside the scan (0.0135 "
+     "allowed) at (-89.885, 83.314, -55.025), beside the start of its pass"},
+    {"gearwheel", "AreaClearance", "0",
+     "a link leaves the bore's last pass at z 7.101 by a level move of 0.37 mm into its wall, "
+     "to (-5.524, -0.317), 0.288 mm deeper than the stock allows, before it rises"},
+    // The passes themselves, on the scan's small facets.
+    {"bunny", "Radial", "",
+     "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
+    {"bunny", "Morphed", "",
+     "a pass comes 0.0162 mm into the scan (0.0135 allowed) at (-37.887, 42.180, 45.021)"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -400,6 +420,8 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     const SStrategy& strategy = *GetParam().strategy;
     const CScratchFolder scratch;
     fs::path file = model.file;
+    if (model.mesh)
+        ASSERT_TEST_MESH(file, model.mesh);
     std::vector<SPartTriangle> triangles;
     if (model.make) {
         triangles = model.make();
@@ -407,6 +429,16 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         WritePartTriangles(file, triangles);
     } else {
         ASSERT_TRUE(fs::exists(file)) << file;
+        triangles = ReadPartTriangles(file);
+    }
+    if (model.scale != 1) {
+        // Scaled as the user would before loading; checked against the
+        // floats kavrel reads back.
+        for (SPartTriangle& triangle : triangles)
+            for (SCheckPoint* corner : {&triangle.a, &triangle.b, &triangle.c})
+                *corner = *corner * model.scale;
+        file = scratch / (std::string(model.name) + ".stl");
+        WritePartTriangles(file, triangles);
         triangles = ReadPartTriangles(file);
     }
     const SJobSizes sizes(triangles);

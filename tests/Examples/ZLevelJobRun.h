@@ -12,6 +12,7 @@
 
 #include "Support/ExampleJobFolder.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // One Z-level job as a user runs it through kavrel: the mesh loaded and
 // tessellated, a rectangular outline, the plan, its linking plan and the
@@ -19,6 +20,8 @@
 // run's own.
 
 inline const std::filesystem::path kZLevelJobSource = KAVREL_SOURCE_DIR;
+// The test mesh a job machines unless told otherwise.
+inline constexpr const char* kZLevelTerrainScan = "bench/mount_rush.stl";
 
 // A number as the macro reads it back unchanged.
 inline std::string JobNumber(double v)
@@ -37,7 +40,8 @@ struct SZLevelJob
     int kind = 5174;
     int linking = 5148;
     JobValues values;
-    std::filesystem::path model = kZLevelJobSource / ".." / "shared" / "bench" / "mount_rush.stl";
+    // The terrain scan, where it is found (fixtures that use it check that).
+    std::filesystem::path model = FindTestMesh(kZLevelTerrainScan).path.value_or("");
     double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
     // The macro's lists of the tool's parameters and of their values.
     std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";

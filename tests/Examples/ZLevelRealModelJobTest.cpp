@@ -18,6 +18,7 @@
 #include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // Z-level plans on the shared terrain scan as a user runs them through
 // kavrel: the mesh loaded and tessellated, a boundary about 20 mm outside the
@@ -28,8 +29,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kSource = kZLevelJobSource;
-
 class ZLevelRealModelJob : public ::testing::Test
 {
 protected:
@@ -37,7 +36,13 @@ protected:
     {
         if (!RS274Available())
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        if (MachinesTheTerrainScan()) {
+            std::filesystem::path terrain;
+            ASSERT_TEST_MESH(terrain, kZLevelTerrainScan);
+        }
     }
+    // The jobs of this fixture take the model of SZLevelJob.
+    virtual bool MachinesTheTerrainScan() const { return true; }
 
     // Runs the job and checks its posted program with its ball nose (tool 2)
     // of the radius at the clearance given, and that it cuts a level pass at
@@ -214,6 +219,8 @@ void PrintTo(const SMeshJob& mesh, std::ostream* out)
 class ZLevelSharedMeshJob : public ZLevelRealModelJob,
                             public ::testing::WithParamInterface<SMeshJob>
 {
+protected:
+    bool MachinesTheTerrainScan() const override { return false; }
 };
 
 TEST_P(ZLevelSharedMeshJob, WaterlinesLinkedAndPostedCutNoGouge)
@@ -231,7 +238,7 @@ TEST_P(ZLevelSharedMeshJob, WaterlinesLinkedAndPostedCutNoGouge)
         job.model = fs::path(scratch.Path()) / "heightfield.stl";
         WritePartTriangles(job.model, triangles);
     } else {
-        job.model = kSource / ".." / "shared" / "models" / (std::string(mesh.name) + ".stl");
+        ASSERT_TEST_MESH(job.model, "models/" + std::string(mesh.name) + ".stl");
         triangles = ReadPartTriangles(job.model);
     }
     double box[4] = {1e300, 1e300, -1e300, -1e300};

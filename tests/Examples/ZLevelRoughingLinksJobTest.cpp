@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
 
 // Area clearance as a new user first runs it on a mesh: a flat end mill of
 // the model's diagonal / 40, steps of half its diameter, a twentieth of it
@@ -24,8 +26,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-const fs::path kModels = kZLevelJobSource / ".." / "shared" / "models";
 
 // The sizes of a roughing job on a model, as a user derives them from it.
 struct SRoughingSizes
@@ -164,18 +164,22 @@ protected:
 // plate of sphere.stl.
 TEST_F(ZLevelRoughingLinksJob, SharedMeshesRoughedClearOfThePart)
 {
+    fs::path sphere30, sphere2, sphere;
+    ASSERT_TEST_MESH(sphere30, "models/30sphere.stl");
+    ASSERT_TEST_MESH(sphere2, "models/sphere2.stl");
+    ASSERT_TEST_MESH(sphere, "models/sphere.stl");
     const SRoughingCase cases[] = {
         {"stay-down link across the sphere of 30sphere",
-         kModels / "30sphere.stl",
+         sphere30,
          SRoughingSizes{2.596, 0.0052, 1.298, 0.1298},
          std::pair{18.452802700805663, 24.942800900268551},
          {}},
         {"pass of the level above on sphere2",
-         kModels / "sphere2.stl",
+         sphere2,
          SRoughingSizes{1, 0.002, 0.5, 0.05},
          std::pair{13.560699, 16.0607},
          {}},
-        {"rapid under the plate of sphere", kModels / "sphere.stl", std::nullopt, std::nullopt, {}},
+        {"rapid under the plate of sphere", sphere, std::nullopt, std::nullopt, {}},
     };
     for (const SRoughingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,23 +202,27 @@ TEST_F(ZLevelRoughingLinksJob, BadInputEndsCleanOrInAMessage)
     const CScratchFolder scratch;
     const fs::path sheet = fs::path(scratch.Path()) / "sheet.stl";
     WritePartTriangles(sheet, Sheet());
-    const fs::path sphere2 = kModels / "sphere2.stl";
+    // The sheet needs no mesh of the team's: it runs wherever sphere2 is missing.
+    const STestMesh sphere2 = FindTestMesh("models/sphere2.stl");
+    const fs::path model = sphere2.path.value_or(sheet);
     const SRoughingSizes small{1, 0.002, 0.5, 0.05};
     const SRoughingCase cases[] = {
+        {"a sheet and nothing else", sheet, std::nullopt, std::nullopt, {}},
         {"outline beside the model",
-         sphere2,
+         model,
          small,
          std::nullopt,
          {},
          std::array<double, 4>{100, 100, 120, 120}},
-        {"levels above the model", sphere2, small, std::pair{40.0, 50.0}, {}},
-        {"stepdown past the model's height", sphere2, small, std::nullopt, {}, std::nullopt, 100.0},
-        {"a sheet and nothing else", sheet, std::nullopt, std::nullopt, {}},
+        {"levels above the model", model, small, std::pair{40.0, 50.0}, {}},
+        {"stepdown past the model's height", model, small, std::nullopt, {}, std::nullopt, 100.0},
     };
-    for (const SRoughingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectRoughingClearOfThePart(c);
+    for (std::size_t i = 0; i < (sphere2.path ? std::size(cases) : 1); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ExpectRoughingClearOfThePart(cases[i]);
     }
+    if (!sphere2.path)
+        GTEST_SKIP() << sphere2.missing;
 }
 
 // Retract links that rise only above their ends would rapid through the

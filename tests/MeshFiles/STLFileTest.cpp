@@ -14,6 +14,8 @@
 #include "Support/FloatingPointTraps.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestMeshes.h"
+#include "Support/TestMeshes.h"
 
 namespace {
 const SStlFacet kUnitFacet{{0, 0, 0, 1, 0, 0, 0, 1, 0}, 0};
@@ -44,6 +46,16 @@ SLoaded LoadStl(const std::string& bytes, LiveWorkUnit* workUnit = nullptr)
         },
         workUnit);
     return result;
+}
+
+// The reader's last error or warning line of the log, or "".
+std::string LastComplaint(const std::vector<std::string>& log)
+{
+    std::string last;
+    for (const std::string& line : log)
+        if (line.rfind("error:", 0) == 0 || line.rfind("warning:", 0) == 0)
+            last = line;
+    return last;
 }
 
 // A progress record that cancels the run at its first progress point.
@@ -153,9 +165,8 @@ TEST(CSTLFile, AttributeWordsGroupFacetsIntoColouredMeshes)
 
 TEST(CSTLFile, RealExportLoadsAsOneColouredMesh)
 {
-    const std::string path = "/work/shared/bench/mount_rush.stl";
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "no benchmark input at " << path;
+    std::filesystem::path path;
+    ASSERT_TEST_MESH(path, "bench/mount_rush.stl");
     const SLoaded loaded = LoadStl(ReadWholeFile(path));
     ASSERT_TRUE(loaded.loaded);
     ASSERT_EQ(loaded.meshes.size(), 1u);
@@ -394,11 +405,55 @@ TEST(CSTLFile, AsciiSolids)
         if (c.ascii) {
             EXPECT_EQ(loaded.headerText, c.headerText);
         }
-        std::string last;
-        for (const std::string& line : loaded.log)
-            if (line.rfind("error:", 0) == 0 || line.rfind("warning:", 0) == 0)
-                last = line;
-        EXPECT_EQ(last, c.lastLog ? c.lastLog : "");
+        EXPECT_EQ(LastComplaint(loaded.log), c.lastLog ? c.lastLog : "");
+    }
+}
+
+// The broken files of the test-mesh package, as users' exports come: each
+// read ends in the facets it could take or in the reader's own message,
+// never in a crash, and a failed read leaves no mesh. A file that neither
+// form's test takes is left, unread and untold, to the loader's other steps.
+TEST(CSTLFile, BrokenFilesOfTheTestMeshesEndInTheReadersMessage)
+{
+    constexpr const char* kBadAscii = "error: Bad STL ASCII file\n";
+    struct Case
+    {
+        const char* file;
+        bool taken;  // by either form's test
+        bool loads;
+        std::int32_t triangles;  // as the properties give them, -1 for none
+        const char* lastLog;     // null: nothing logged by the reader
+    };
+    const Case cases[] = {
+        {"misc/faceless.ascii.stl", false, false, -1, nullptr},
+        {"broken/empty.stl", false, false, -1, nullptr},
+        // Fewer facets than the count says, and too few bytes for them.
+        {"broken/incorrectFaceCounter.bin.stl", false, false, -1, nullptr},
+        {"broken/missingEndsolid.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/notANumberNormal.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/missingNormal.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/twoVertices.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/fourVertices.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/quad.ascii.stl", true, false, -1, kBadAscii},
+        // Faults of the model rather than of the file: what it holds loads.
+        {"broken/missingFace.ascii.stl", true, true, 3, nullptr},
+        {"broken/singleFace.ascii.stl", true, true, 1, nullptr},
+        {"broken/wrongNormal.ascii.stl", true, true, 4, nullptr},
+        {"broken/wrongNormals.ascii.stl", true, true, 4, nullptr},
+        {"broken/solidNameMismatch.ascii.stl", true, true, 4, nullptr},
+        // A binary file whose header begins "solid": its size says binary.
+        {"broken/wrongHeader.bin.stl", true, true, 12, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::path path;
+        ASSERT_TEST_MESH(path, c.file);
+        const SLoaded loaded = LoadStl(ReadWholeFile(path));
+        EXPECT_EQ(loaded.test, c.taken);
+        EXPECT_EQ(loaded.loaded, c.loads);
+        EXPECT_EQ(loaded.triangleCount, c.triangles);
+        EXPECT_EQ(LastComplaint(loaded.log), c.lastLog ? c.lastLog : "");
+        EXPECT_EQ(loaded.nothingLeft, !c.loads);
     }
 }
 

@@ -18,12 +18,11 @@
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
+#include "Support/TestMeshes.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Facet = std::array<Cxyz<float>, 3>;
-
-const fs::path kShared = fs::path(KAVREL_TEST_DATA) / ".." / ".." / ".." / "shared";
 
 // Both drops make the same contacts with the same floats; only the order of
 // a facet's or an edge's corners may differ, which moves the last bits.
@@ -122,7 +121,7 @@ struct SMeshCase
 {
     const char* name;
     std::vector<SPartTriangle> (*make)();
-    const char* file;  // under the shared folder, when make is null
+    const char* file;  // a real test mesh by name, when make is null
 };
 
 class DropAgainstEveryTriangle : public ::testing::TestWithParam<SMeshCase>
@@ -140,8 +139,8 @@ TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
     if (c.make) {
         facets = AsFloats(c.make());
     } else {
-        const fs::path path = kShared / c.file;
-        ASSERT_TRUE(fs::exists(path)) << path;
+        fs::path path;
+        ASSERT_TEST_MESH(path, c.file);
         facets = AsFloats(ReadPartTriangles(path));
     }
     ASSERT_FALSE(facets.empty());
@@ -238,23 +237,24 @@ TEST(DropAgainstEveryTriangle, LongEdgesOverSmallCellsRestOnTheHighestContact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, DropAgainstEveryTriangle,
-                         ::testing::Values(SMeshCase{"sphere", nullptr, "models/sphere.stl"},
-                                           SMeshCase{"sphere30", nullptr, "models/30sphere.stl"},
-                                           SMeshCase{"sphere2", nullptr, "models/sphere2.stl"},
-                                           SMeshCase{"carpet2", nullptr, "models/carpet2.stl"},
-                                           SMeshCase{"mountrush", nullptr, "bench/mount_rush.stl"},
-                                           SMeshCase{"RoundedBoss", RoundedBoss, nullptr},
-                                           SMeshCase{"WheelRim", WheelRim, nullptr},
-                                           SMeshCase{"KnifeEdge", KnifeEdge, nullptr},
-                                           SMeshCase{"NarrowSlot", NarrowSlot, nullptr},
-                                           SMeshCase{"SphereOnPlate", SphereOnPlate, nullptr},
-                                           SMeshCase{"TwoPostsOnPlate", TwoPostsOnPlate, nullptr},
-                                           SMeshCase{"PlateOnPost", PlateOnPost, nullptr},
-                                           SMeshCase{"SheetOverFloor", SheetOverFloor, nullptr},
-                                           SMeshCase{"SheetOverFloorFacingDown",
-                                                     SheetOverFloorFacingDown, nullptr},
-                                           SMeshCase{"EnclosedRim", EnclosedRim, nullptr},
-                                           SMeshCase{"NarrowCavity", NarrowCavity, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, DropAgainstEveryTriangle,
+    ::testing::Values(SMeshCase{"sphere", nullptr, "models/sphere.stl"},
+                      SMeshCase{"sphere30", nullptr, "models/30sphere.stl"},
+                      SMeshCase{"sphere2", nullptr, "models/sphere2.stl"},
+                      SMeshCase{"carpet2", nullptr, "models/carpet2.stl"},
+                      SMeshCase{"mountrush", nullptr, "bench/mount_rush.stl"},
+                      SMeshCase{"gearwheel", nullptr, "objects/gearwheel.bin.stl"},
+                      SMeshCase{"RoundedBoss", RoundedBoss, nullptr},
+                      SMeshCase{"WheelRim", WheelRim, nullptr},
+                      SMeshCase{"KnifeEdge", KnifeEdge, nullptr},
+                      SMeshCase{"NarrowSlot", NarrowSlot, nullptr},
+                      SMeshCase{"SphereOnPlate", SphereOnPlate, nullptr},
+                      SMeshCase{"TwoPostsOnPlate", TwoPostsOnPlate, nullptr},
+                      SMeshCase{"PlateOnPost", PlateOnPost, nullptr},
+                      SMeshCase{"SheetOverFloor", SheetOverFloor, nullptr},
+                      SMeshCase{"SheetOverFloorFacingDown", SheetOverFloorFacingDown, nullptr},
+                      SMeshCase{"EnclosedRim", EnclosedRim, nullptr},
+                      SMeshCase{"NarrowCavity", NarrowCavity, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/TestTriangulatedSurfaces.h"
+#include "Support/TestMeshes.h"
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -33,9 +34,6 @@ using namespace MachParam;
 
 namespace {
 namespace fs = std::filesystem;
-
-// The shared inputs stand beside the checkout.
-const fs::path kShared = fs::path(KAVREL_TEST_DATA) / ".." / ".." / ".." / "shared";
 
 constexpr std::int32_t kWaterline = 5174;
 constexpr std::int32_t kAreaClearance = 5173;
@@ -271,15 +269,21 @@ std::size_t ClosedCount(const std::vector<SPass>& passes)
 
 // ---- mount_rush.stl with the boundary and ball of the user's run
 
+constexpr const char* kRushMesh = "bench/mount_rush.stl";
 const FloatBox kRushBoundary = SMachiningBaseDatabase::Box(-60, 65, -45, 40);
 constexpr double kRushLevels[] = {-20, -15, -10, -5, 0};
 constexpr std::size_t kRushLoops[] = {1, 2, 2, 3, 1};
 
 struct SRush
 {
+    explicit SRush(const fs::path& mesh)
+        : surfaces(db.LoadStl(mesh)), grid{ReadPartTriangles(mesh), 3.5}
+    {
+    }
+
     SModelDatabase db;
-    CEntityKey surfaces = db.LoadStl(kShared / "bench/mount_rush.stl");
-    CTriangleGrid grid{ReadPartTriangles(kShared / "bench/mount_rush.stl"), 3.5};
+    CEntityKey surfaces;
+    CTriangleGrid grid;
 
     CEntityKey Plan(Texts texts)
     {
@@ -311,9 +315,11 @@ void ExpectRushLevels(const LevelPasses& levels)
 
 TEST(ZLevelRealModels, MountRushWaterlinesAreTheTrueClosedLoopsTouchingTheModel)
 {
+    fs::path mesh;
+    ASSERT_TEST_MESH(mesh, kRushMesh);
     for (const char* inflexion : {"false", "true"}) {
         SCOPED_TRACE(std::string("StepDownInflexionToleranceEnable ") + inflexion);
-        SRush rush;
+        SRush rush(mesh);
         const CEntityKey plan = rush.Plan({{StepDownInflexionToleranceEnable, inflexion}});
         {
             EvaWaterlinePassesPlan engine(rush.db.database, plan);
@@ -331,7 +337,9 @@ TEST(ZLevelRealModels, MountRushWithoutResolvingAmbiguousCellsStaysOnTheModel)
 {
     // The pinched loop is split into pieces: their number may differ, their
     // points may not leave the model's surface.
-    SRush rush;
+    fs::path mesh;
+    ASSERT_TEST_MESH(mesh, kRushMesh);
+    SRush rush(mesh);
     const CEntityKey plan = rush.Plan({{WeaveResolveAmbiguous, "false"}});
     {
         EvaWaterlinePassesPlan engine(rush.db.database, plan);
@@ -375,6 +383,8 @@ public:
 
 TEST(ZLevelRealModels, ALevelThatCannotBeComputedIsNamedAndWritesNothing)
 {
+    fs::path mesh;
+    ASSERT_TEST_MESH(mesh, kRushMesh);
     struct SCase
     {
         CFaultyWaterline::EFault fault;
@@ -385,7 +395,7 @@ TEST(ZLevelRealModels, ALevelThatCannotBeComputedIsNamedAndWritesNothing)
     for (const SCase& c : {SCase{CFaultyWaterline::EFault::kRaise, -10},
                            SCase{CFaultyWaterline::EFault::kReweave, -15}}) {
         SCOPED_TRACE(c.level);
-        SRush rush;
+        SRush rush(mesh);
         const CEntityKey plan = rush.Plan({{StepDownInflexionToleranceEnable, "false"}});
         {
             CFaultyWaterline engine(rush.db.database, plan, c.fault, c.level);
@@ -418,7 +428,9 @@ TEST(ZLevelRealModels, SphereWaterlinesLieAtTheBallsDistanceFromTheCentre)
     // follows.
     const Cxyz<double> centre{50, 50, 0};
     constexpr double kSphere = 50, kBall = 3, kTolerance = 0.01;
-    const std::vector<SPartTriangle> triangles = ReadPartTriangles(kShared / "models/sphere.stl");
+    fs::path mesh;
+    ASSERT_TEST_MESH(mesh, "models/sphere.stl");
+    const std::vector<SPartTriangle> triangles = ReadPartTriangles(mesh);
     // The deepest point of a facet lies no deeper than its plane's distance
     // from the centre; its corners may be off the sphere either way. A
     // sliver's plane says nothing: its corners do.
@@ -445,7 +457,7 @@ TEST(ZLevelRealModels, SphereWaterlinesLieAtTheBallsDistanceFromTheCentre)
     ASSERT_LT(chordal, 1.0);
 
     SModelDatabase db;
-    const CEntityKey surfaces = db.LoadStl(kShared / "models/sphere.stl");
+    const CEntityKey surfaces = db.LoadStl(mesh);
     const CEntityKey plan =
         MakePlan(db, kWaterline, surfaces, SMachiningBaseDatabase::Box(-20, 120, -20, 120), kBall,
                  45, 0, 5, {{StepDownInflexionToleranceEnable, "false"}});
@@ -513,10 +525,13 @@ std::vector<std::unique_ptr<SModelRun>> ModelRuns()
         runs.push_back(std::move(run));
     };
     for (const SMeshCase& c : kMeshes) {
+        const STestMesh mesh = FindTestMesh(c.name);
+        if (!mesh.path)
+            continue;
         auto run = std::make_unique<SModelRun>();
         run->name = c.name;
-        run->surfaces = run->db.LoadStl(kShared / c.name);
-        run->grid = std::make_unique<CTriangleGrid>(ReadPartTriangles(kShared / c.name), 4);
+        run->surfaces = run->db.LoadStl(*mesh.path);
+        run->grid = std::make_unique<CTriangleGrid>(ReadPartTriangles(*mesh.path), 4);
         run->radius = c.radius, run->hi = c.hi, run->lo = c.lo, run->step = c.step;
         finish(std::move(run), c.margin);
     }
@@ -537,6 +552,18 @@ std::vector<std::unique_ptr<SModelRun>> ModelRuns()
         last.hi = levels.hi, last.lo = levels.lo, last.step = levels.step;
     }
     return runs;
+}
+
+// Where the real meshes of the runs (or the one named) were looked for and
+// not found, a line each.
+std::string MissingMeshes(const char* only = nullptr)
+{
+    std::string missing;
+    for (const SMeshCase& c : kMeshes)
+        if (!only || std::string(only) == c.name)
+            if (const STestMesh mesh = FindTestMesh(c.name); !mesh.path)
+                missing += mesh.missing + "\n";
+    return missing;
 }
 
 // The heights a run without inflexion avoidance steps through.
@@ -580,6 +607,8 @@ TEST(ZLevelRealModels, WaterlinesOfTheSharedMeshesKeepEveryLevelAndStayOnTheMode
                                     std::numeric_limits<double>::infinity()),
                   "");
     }
+    if (const std::string missing = MissingMeshes(); !missing.empty())
+        GTEST_SKIP() << missing;
 }
 
 // The area-clearance kinds with 0.5 left on the model: every point of their
@@ -639,7 +668,10 @@ void RunAreaKinds(bool checkLevels, bool checkThickness, const char* atTolerance
             }
         }
     }
-    EXPECT_GT(runs, 0u);
+    const std::string missing = MissingMeshes(atTolerance);
+    EXPECT_TRUE(runs > 0 || !missing.empty());
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
 }
 
 TEST(ZLevelRealModels, AreaClearanceComputesEveryLevelOfTheSharedMeshes)
