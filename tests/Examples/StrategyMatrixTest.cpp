@@ -124,6 +124,8 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"insert", "CoreRoughingSideStock", "",
      "with more stock on the walls than on the floors, core roughing leaves less than the floor "
      "stock and its tolerance allow: 0.08 where 0.12 must stay"},
+    {"mount_rush", "AreaClearanceRealMesh", "",
+     "a link at the cutting level runs into the stock left on the part before it retracts"},
     {"insert", "ZigZagRoughingHalfFlat", "", "zig-zag roughing cuts into the part"},
     {"EnclosedRim", "ZigZagRoughingBullNose", "", "zig-zag roughing cuts into the part"},
 };
@@ -835,9 +837,22 @@ const SVariantCase kVariantCases[] = {
     {"ZigZagRoughingSideStock",
      "SheetOverFloor",
      {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kMoreOnWalls, "2")}},
+    // The same on the real mesh.
+    {"AreaClearanceRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kHalfFlat, 1, kStockAllOver, "0")}},
+    {"WaterlineRealMesh", "mount_rush", {ZLevelPlan("Waterline", kHalfFlat, 0.5, kMoreOnWalls)}},
+    {"CoreRoughingRealMesh",
+     "mount_rush",
+     {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")}},
+    {"ZigZagRoughingRealMesh",
+     "mount_rush",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2")}},
     // A finer tolerance than the model's.
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
+    {"RasterFinePart", "insert", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    {"WaterlineFinePart", "insert", {{.strategy = "Waterline", .tolerance = 0.002}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
@@ -849,6 +864,7 @@ const SVariantCase kVariantCases[] = {
     // of two tools, each in one program.
     {"SisterRaster", "insert", {{.strategy = "RasterX"}}, EPosting::kSisters},
     {"SisterWaterline", "TwoPostsOnPlate", {{.strategy = "Waterline"}}, EPosting::kSisters},
+    {"SisterRasterRealMesh", "mount_rush", {{.strategy = "RasterX"}}, EPosting::kSisters},
     {"RoughThenRaster",
      "insert",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},
