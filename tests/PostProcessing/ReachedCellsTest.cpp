@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Support/CanonMoves.h"
+#include "Support/CanonProgram.h"
 #include "Support/GeneratedParts.h"
 #include "Support/ReachedCells.h"
 
@@ -19,24 +19,14 @@ std::vector<SPartTriangle> Block()
     return BoxPart({0, 0, -5}, {20, 10, 0});
 }
 
-SCanonMove Move(ECanonMoveKind kind, const V& start, const V& end, int tool = kBall)
-{
-    SCanonMove move;
-    move.kind = kind;
-    move.start = start;
-    move.end = end;
-    move.tool = tool;
-    return move;
-}
-
 // The cell rows of a ball of radius 3 resting on the top along y = 5: the
 // middles within the gap of the ball lie within sqrt((3 + gap)^2 - 9) of
 // its line, a band of rows 2 * 0.77 wide, on each of the 41 columns.
 TEST(ReachedCells, ABallOnTheTopReachesTheBandWithinTheGapOfItsLine)
 {
     const CheckToolTable tools{{kBall, {ECheckCutterShape::kBallNose, 3, -0.01}}};
-    const std::vector<SCanonMove> moves{Move(ECanonMoveKind::kFeed, {-5, 5, 0}, {25, 5, 0})};
-    const SReachedCells found = ReachedCells(moves, Block(), tools, kCell, kGap);
+    const SReachedCells found = ReachedCells(
+        CCanonProgram(kBall, {-5, 5, 0}).Feed({25, 5, 0}).Moves(), Block(), tools, kCell, kGap);
     EXPECT_EQ(found.cells, 41u * 21u);
     const double half = std::sqrt((3 + kGap) * (3 + kGap) - 9);
     const std::size_t rows = 2 * static_cast<std::size_t>(half / kCell) + 1;
@@ -51,16 +41,16 @@ TEST(ReachedCells, CountsOnlyFeedsOfItsToolsThatComeWithinTheGap)
     const CheckToolTable tools{{kBall, {ECheckCutterShape::kBallNose, 3, -0.01}},
                                {1, {ECheckCutterShape::kFlatEnd, 2, 0.2}}};
     const std::vector<SPartTriangle> block = Block();
-    for (const SCanonMove& away :
-         {Move(ECanonMoveKind::kFeed, {-5, 5, 1.5 * kGap}, {25, 5, 1.5 * kGap}),
-          Move(ECanonMoveKind::kTraverse, {-5, 5, 0}, {25, 5, 0}),
-          Move(ECanonMoveKind::kFeed, {-5, 5, 0}, {25, 5, 0}, 7)})
-        EXPECT_EQ(ReachedCells({away}, block, tools, kCell, kGap).reached, 0u) << away.end.z;
+    for (const CCanonProgram& away :
+         {CCanonProgram(kBall, {-5, 5, 1.5 * kGap}).Feed({25, 5, 1.5 * kGap}),
+          CCanonProgram(kBall, {-5, 5, 0}).Rapid({25, 5, 0}),
+          CCanonProgram(7, {-5, 5, 0}).Feed({25, 5, 0})})
+        EXPECT_EQ(ReachedCells(away.Moves(), block, tools, kCell, kGap).reached, 0u);
     // A flat end of radius 2 with a stock of 0.2, held 0.25 above the top:
     // within the gap beyond the stock of every middle within 2.17 of its
     // axis, the 61 of i^2 + j^2 <= 18 in cells.
     const SReachedCells flat = ReachedCells(
-        {Move(ECanonMoveKind::kFeed, {10, 5, 0.25}, {10, 5, 0.25}, 1)}, block, tools, kCell, kGap);
+        CCanonProgram(1, {10, 5, 0.25}).Feed({10, 5, 0.25}).Moves(), block, tools, kCell, kGap);
     EXPECT_EQ(flat.reached, 61u);
 }
 
@@ -74,8 +64,8 @@ TEST(ReachedCells, TakesThePartsTopOverEachCell)
     for (const std::vector<SPartTriangle>& more :
          {BoxPart({6, 0, -5}, {10, 10, 0}), BoxPart({6, 0, -8}, {10, 10, -7})})
         part.insert(part.end(), more.begin(), more.end());
-    const SReachedCells found =
-        ReachedCells({Move(ECanonMoveKind::kFeed, {7, 5, 0}, {9, 5, 0})}, part, tools, kCell, kGap);
+    const SReachedCells found = ReachedCells(
+        CCanonProgram(kBall, {7, 5, 0}).Feed({9, 5, 0}).Moves(), part, tools, kCell, kGap);
     EXPECT_EQ(found.cells, (21u - 3u) * 21u);
     // The middles within sqrt(1.1^2 - 1) = 0.46 of the line: one row.
     EXPECT_EQ(found.reached, 5u);
