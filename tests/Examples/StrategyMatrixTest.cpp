@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -512,7 +513,8 @@ std::string ComplaintsOf(const std::string& log)
 }
 
 // What the engine's warnings say the run left unmachined: the first region
-// and how many lines tell one, or nothing.
+// and how many warnings tell one, or nothing. The host tells a warning it
+// has told before once more at the end, as "(N more) ..." with its count.
 std::string UnmachinedRegionsOf(const std::string& log)
 {
     constexpr const char* kWarning = "Region left unmachined at";
@@ -523,10 +525,13 @@ std::string UnmachinedRegionsOf(const std::string& log)
         const std::size_t at = line.find(kWarning);
         if (at == std::string::npos)
             continue;
-        if (count++ == 0)
+        std::size_t more = 0;
+        if (std::sscanf(line.c_str(), "warning: (%zu more)", &more) == 1)
+            count += more;
+        else if (count++ == 0)
             first = line.substr(at);
     }
-    return count == 0 ? "" : "\"" + first + "\" (" + std::to_string(count) + " lines)";
+    return count == 0 ? "" : "\"" + first + "\" (" + std::to_string(count) + " warnings)";
 }
 
 // Plays back the programs of a run with the tool table root / "tools.tbl"
