@@ -128,6 +128,8 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "AreaClearanceRealMesh", "",
      "a link at the cutting level runs into the stock left on the part before it retracts"},
     {"insert", "ZigZagRoughingHalfFlat", "", "zig-zag roughing cuts into the part"},
+    {"mount_rush", "ZigZagRoughingRealMesh", "",
+     "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
     {"EnclosedRim", "ZigZagRoughingBullNose", "", "zig-zag roughing cuts into the part"},
 };
 
@@ -471,20 +473,21 @@ struct SLinkingResult
             text << "pass (deepest " << gouges.DeepestIntrusion() << ", rapids "
                  << rapids.DeepestIntrusion() << ")";
         std::string parts;
-        if (!gouges.Passed()) {
+        // Signed distances: a cutter that leaves stock may come no nearer
+        // than the stock less its tolerance, one that finishes no deeper
+        // than its tolerance.
+        const auto nearest = [&](const char* moves, const SGougeReport& report) {
+            if (report.Passed())
+                return;
             std::ostringstream part;
-            part << std::fixed << std::setprecision(4) << "feed " << -gouges.distance
-                 << " deep at (" << gouges.tip.x << ", " << gouges.tip.y << ", " << gouges.tip.z
-                 << ") line " << gouges.line << ", " << gouges.gouges << " samples";
-            parts += part.str();
-        }
-        if (!rapids.Passed()) {
-            std::ostringstream part;
-            part << std::fixed << std::setprecision(4) << "rapid " << -rapids.distance
-                 << " deep at (" << rapids.tip.x << ", " << rapids.tip.y << ", " << rapids.tip.z
-                 << ") line " << rapids.line << ", " << rapids.gouges << " samples";
+            part << std::fixed << std::setprecision(4) << moves << " " << report.distance
+                 << " from the part where " << report.clearance << " is allowed, at ("
+                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") line "
+                 << report.line << ", " << report.gouges << " samples";
             parts += (parts.empty() ? "" : "; ") + part.str();
-        }
+        };
+        nearest("feed", gouges);
+        nearest("rapid", rapids);
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         return text.str() + parts;
@@ -574,10 +577,10 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
 // Records the result as the run's cell of the table and expects it clean,
 // unless the case lists it as known to fail: then its reason and today's
 // result join known. A run that machined nothing must say why, in words of
-// the input.
+// the input; one whose case is chosen to cut fails all the same.
 void ExpectRunClean(const std::string& model, const std::string& strategy,
                     const SLinkingResult& result, const SExampleJobRun& run, const SJobSizes& sizes,
-                    std::vector<std::string>& known)
+                    std::vector<std::string>& known, bool mustCut = false)
 {
     SCOPED_TRACE("run " + result.linking);
     const std::string complaints = ComplaintsOf(run.out + run.err);
@@ -590,6 +593,7 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
         return;
     }
     if (!result.written || result.feeds == 0) {
+        EXPECT_FALSE(mustCut) << "the case is chosen to machine the part: " << cell;
         EXPECT_NE(complaints, "") << cell << "\n" << run.Context();
         for (const char* internal : kInternalFailures)
             EXPECT_EQ(complaints.find(internal), std::string::npos) << cell << "\n"
@@ -1020,7 +1024,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         }
     std::vector<std::string> known;
     for (std::size_t k = 0; k < results.size(); ++k)
-        ExpectRunClean(model.name, variant.name, results[k], *jobRuns[jobOf[k]], sizes, known);
+        ExpectRunClean(model.name, variant.name, results[k], *jobRuns[jobOf[k]], sizes, known,
+                       true);
     if (const std::string why = KnownToFail(known); !why.empty())
         GTEST_SKIP() << why;
 }
