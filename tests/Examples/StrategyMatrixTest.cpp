@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -716,18 +717,25 @@ INSTANTIATE_TEST_SUITE_P(
 const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing, true};
 const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing, true};
 
+// The strategy and the model a case names; a name neither table has is a
+// fault of the case.
 const SStrategy& StrategyNamed(const std::string& name)
 {
     for (const SStrategy& strategy : kStrategies)
         if (name == strategy.name)
             return strategy;
-    return name == kCoreRoughing.name ? kCoreRoughing : kZigZagRoughing;
+    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing})
+        if (name == strategy->name)
+            return *strategy;
+    throw std::invalid_argument("no strategy " + name);
 }
 
 const SModel& ModelNamed(const std::string& name)
 {
-    return *std::find_if(std::begin(kModels), std::end(kModels),
-                         [&](const SModel& model) { return name == model.name; });
+    for (const SModel& model : kModels)
+        if (name == model.name)
+            return model;
+    throw std::invalid_argument("no model " + name);
 }
 
 // A plan of a case, its sizes in the model's D where they say so.
