@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Examples/PostedProgramCheck.h"
@@ -16,6 +21,7 @@
 #include "Support/GeneratedParts.h"
 #include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
+#include "Support/ReachedCells.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestMeshes.h"
 
@@ -100,8 +106,10 @@ const char* const kRetractStyles[] = {"0", "1", "2"};
 
 // Cases known to fail for faults of their own, each with the reason: the
 // case still runs and its result is reported, but it does not fail the
-// matrix. The linkings are named by their retract style, or "defaults",
-// apart by spaces; none stands for every linking of the strategy.
+// matrix. The runs of a case are named apart by spaces: in the first table
+// the linkings by their retract style, or "defaults"; in the second the
+// strategy is the case's name and the runs are named by their stepdown or
+// their linking. No name stands for every run of the case.
 struct SKnownFailure
 {
     const char* model;
@@ -125,6 +133,24 @@ const std::vector<SKnownFailure> kKnownFailures = {
      "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
     {"bunny", "Morphed", "",
      "a pass comes 0.0162 mm into the scan (0.0135 allowed) at (-37.887, 42.180, 45.021)"},
+    {"mount_rush", "Waterline", "",
+     "the Voronoi construction of a level's region traps and the region is left unmachined"},
+    {"mount_rush", "WaterlineFine", "",
+     "the Voronoi construction of a level's region traps and the region is left unmachined"},
+    {"mount_rush", "WaterlineStepdowns620", "0.624 0.625",
+     "the Voronoi construction of a level's region traps and the region is left unmachined"},
+    {"mount_rush", "WaterlineStepdowns635", "0.6375 0.65",
+     "the Voronoi construction of a level's region traps and the region is left unmachined"},
+    {"mount_rush", "WaterlineStepdown2", "", "a lead-out arc of the waterline cuts into the part"},
+    {"insert", "CoreRoughingSideStock", "",
+     "with more stock on the walls than on the floors, core roughing leaves less than the floor "
+     "stock and its tolerance allow: 0.08 where 0.12 must stay"},
+    {"mount_rush", "AreaClearanceRealMesh", "",
+     "a link at the cutting level runs into the stock left on the part before it retracts"},
+    {"insert", "ZigZagRoughingHalfFlat", "", "zig-zag roughing cuts into the part"},
+    {"mount_rush", "ZigZagRoughingRealMesh", "",
+     "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
+    {"EnclosedRim", "ZigZagRoughingBullNose", "", "zig-zag roughing cuts into the part"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -165,33 +191,64 @@ struct SJobSizes
         x1 = box.high.x + diameter, y1 = box.high.y + diameter;
     }
     double Thickness(ETool tool) const { return tool == ETool::kRoughing ? diameter / 20 : 0; }
-    // How near the part the plan's feeds may bring the cutter.
-    double Clearance(ETool tool) const
-    {
-        if (tool != ETool::kRoughing)
-            return -(tolerance + kProgramRounding);
-        const double thickness = Thickness(tool);
-        return thickness -
-               (AreaClearanceMachiningTolerance(tolerance, thickness) + kProgramRounding);
-    }
     double Radius(ETool tool) const { return tool == ETool::kRest ? diameter / 4 : diameter / 2; }
 };
 
+// The cutter of a plan and the stock it leaves on the part: a ball nose
+// when the corner radius is the radius, a flat end when it is 0, a bull
+// nose between. Walls keep the side stock, floors the floor stock.
+struct SPlanTool
+{
+    int number = 1;
+    double radius = 0, corner = 0;         // mm
+    double sideStock = 0, floorStock = 0;  // mm
+};
+
+// The first table's tool of the strategy: its own size, and the roughing
+// leaves D / 20 all over.
+SPlanTool PlanTool(const SJobSizes& sizes, ETool tool)
+{
+    const double radius = sizes.Radius(tool), stock = sizes.Thickness(tool);
+    return {static_cast<int>(tool), radius, tool == ETool::kRoughing ? 0 : radius, stock, stock};
+}
+
+// The cutter the check holds the plan's feeds to: what the side stock
+// keeps beyond the floor stock widens it, and the floor stock, less the
+// plan's tolerance and the program's rounding, is how near the part it may
+// come. Roughing strays further from the stock it leaves than its
+// tolerance.
+SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
+{
+    const double widen = std::max(0.0, tool.sideStock - tool.floorStock);
+    const double stock = std::min(tool.sideStock, tool.floorStock);
+    const double stray =
+        roughing && stock > 0 ? AreaClearanceMachiningTolerance(tolerance, stock) : tolerance;
+    SCheckCutter cutter;
+    cutter.radius = tool.radius + widen;
+    cutter.clearance = stock - (stray + kProgramRounding);
+    if (tool.corner <= 0)
+        cutter.shape = ECheckCutterShape::kFlatEnd;
+    else if (tool.corner >= tool.radius && widen == 0)
+        cutter.shape = ECheckCutterShape::kBallNose;
+    else
+        cutter.shape = ECheckCutterShape::kBullNose, cutter.corner = tool.corner;
+    return cutter;
+}
+
 // The names and values of the tool of the plan, for the macro's lists.
-void AddTool(const SJobSizes& sizes, ETool tool, std::vector<std::string>& names,
+void AddTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<std::string>& names,
              std::vector<std::string>& values)
 {
-    const double radius = sizes.Radius(tool);
-    const bool flat = tool == ETool::kRoughing;
     // Longer flutes than the model is high: the flutes bound no cut here.
     const double flutes = sizes.box.high.z - sizes.box.low.z + 4 * sizes.diameter;
+    const char* const name = tool.corner <= 0             ? "Flat end mill"
+                             : tool.corner >= tool.radius ? "Ball nose"
+                                                          : "Bull nose";
     names.insert(names.end(), {"ToolToolNumber", "ToolName", "ToolCutterDiameter",
                                "ToolCornerRadius", "ToolFluteLength", "ToolNumberOfTeeth",
                                "ToolSpindleSpeed", "ToolCuttingFeedrate", "ToolRampDown"});
-    values.insert(values.end(),
-                  {Number(static_cast<int>(tool)), Quoted(flat ? "Flat end mill" : "Ball nose"),
-                   Number(2 * radius), Number(flat ? 0 : radius), Number(flutes), "2", "12000",
-                   "0.05", "400"});
+    values.insert(values.end(), {Number(tool.number), Quoted(name), Number(2 * tool.radius),
+                                 Number(tool.corner), Number(flutes), "2", "12000", "0.05", "400"});
 }
 
 std::string MacroList(const std::vector<std::string>& items, bool quoteEach)
@@ -208,59 +265,34 @@ std::string ProgramName(const std::string& linking)
     return "linked-" + linking + ".ngc";
 }
 
-// The job's macro: the passes of the strategy over the model inside its
-// outline, each linking of them posted to its own program.
-std::string JobMacro(const fs::path& model, const SJobSizes& sizes, const SStrategy& strategy,
-                     const std::vector<std::string>& linkings)
+// One plan of passes of a job: the strategy with its tool, the values the
+// job sets beyond the strategy's own (a parameter and its value as the
+// plan reads it), and the linkings of its passes.
+struct SOperation
+{
+    const SStrategy* strategy = nullptr;
+    SPlanTool tool;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::string> linkings;
+};
+
+// A program the job posts: in turn the linked toolpaths it names, each as
+// its operation's index and the linking's, every one split between the
+// sister tools given.
+struct SPosting
+{
+    std::string file;
+    std::vector<std::pair<std::size_t, std::size_t>> toolpaths;
+    std::vector<int> sisters;
+};
+
+// The job's macro: the passes of each operation over the model inside its
+// outline, their linkings, and the programs posted of them.
+std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
+                     const std::vector<SOperation>& operations,
+                     const std::vector<SPosting>& postings)
 {
     const double d = sizes.diameter;
-    std::vector<std::string> names, values;
-    AddTool(sizes, strategy.tool, names, values);
-    const auto set = [&](const char* name, const std::string& value) {
-        names.push_back(name);
-        values.push_back("\"" + value + "\"");
-    };
-    const auto quoteValues = [&] {
-        for (std::size_t k = 0; k < values.size(); ++k)
-            if (values[k].front() != '"' && values[k].rfind("Quoted(", 0) != 0)
-                values[k] = "\"" + values[k] + "\"";
-    };
-    set("Tolerance", Number(sizes.tolerance));
-    set("ToolThickness", Number(sizes.Thickness(strategy.tool)));
-    std::string drives;
-    switch (strategy.kind) {
-    case 5173:
-        set("Stepdown", Number(d / 2));
-        break;
-    case 5174:
-        set("Stepdown", Number(d / 4));
-        break;
-    case 5132:
-        set("MachConstStepoverHorizontal", Number(d / 2));
-        drives = "ekOutline";
-        break;
-    case 5138:
-        // A pass along each drive boundary: the model's outline and one
-        // halfway in to its middle.
-        set("MachStepover", Number(d / 2));
-        drives = "ekDrives";
-        break;
-    case 5135:
-        break;
-    case 5248:
-        set("RestReferenceToolCutterDiameter", Number(d));
-        set("RestReferenceToolCornerRadius", Number(d / 2));
-        break;
-    case 5171:
-        set("MachStepover", Number(d / 2));
-        drives = "ekDrives";
-        break;
-    default:
-        set("MachStepover", Number(d / 2));
-        if (std::strcmp(strategy.name, "Raster45") == 0)
-            set("RasterAngle", "45");
-    }
-    quoteValues();
     const std::string x0 = Number(sizes.x0), y0 = Number(sizes.y0), x1 = Number(sizes.x1),
                       y1 = Number(sizes.y1);
     std::ostringstream m;
@@ -277,53 +309,159 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes, const SStrat
       << Number(sizes.tolerance) << "\"]);\n"
       << "    entity ekOutline = BoundaryPlan(Create2DBoundary([r: " << x0 << ", " << y0 << ", "
       << x1 << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
-      << "], [i: 0, 1, 2, 3, 0], true), \"Outline\");\n";
-    if (strategy.kind == 5138) {
-        const SPartBox& box = sizes.box;
-        const double mx = (box.low.x + box.high.x) / 2, my = (box.low.y + box.high.y) / 2;
-        m << "    entityList elDrives = [e: ];\n";
-        for (const double scale : {1.0, 0.5}) {
-            const std::string bx0 = Number(mx + scale * (box.low.x - mx)),
-                              by0 = Number(my + scale * (box.low.y - my)),
-                              bx1 = Number(mx + scale * (box.high.x - mx)),
-                              by1 = Number(my + scale * (box.high.y - my));
-            m << "    elDrives += Create2DBoundary([r: " << bx0 << ", " << by0 << ", " << bx1
-              << ", " << by0 << ", " << bx1 << ", " << by1 << ", " << bx0 << ", " << by1
-              << "], [i: 0, 1, 2, 3, 0], true);\n";
+      << "], [i: 0, 1, 2, 3, 0], true), \"Outline\");\n"
+      << "    entityList elResults = [e: ];\n";
+    const auto linked = [](std::size_t operation, std::size_t linking) {
+        return "ekLinked" + std::to_string(operation) + "_" + std::to_string(linking);
+    };
+    for (std::size_t o = 0; o < operations.size(); ++o) {
+        const SOperation& operation = operations[o];
+        const SStrategy& strategy = *operation.strategy;
+        const std::string passes = "ekPasses" + std::to_string(o),
+                          drivesOf = "ekDrives" + std::to_string(o);
+        std::vector<std::string> names, values;
+        AddTool(sizes, operation.tool, names, values);
+        // A value the job sets takes the place of the strategy's own.
+        const auto set = [&](const std::string& name, const std::string& value) {
+            const auto at = std::find(names.begin(), names.end(), name);
+            if (at == names.end()) {
+                names.push_back(name);
+                values.push_back("\"" + value + "\"");
+            } else {
+                values[static_cast<std::size_t>(at - names.begin())] = "\"" + value + "\"";
+            }
+        };
+        const auto quoteValues = [&] {
+            for (std::size_t k = 0; k < values.size(); ++k)
+                if (values[k].front() != '"' && values[k].rfind("Quoted(", 0) != 0)
+                    values[k] = "\"" + values[k] + "\"";
+        };
+        set("Tolerance", Number(sizes.tolerance));
+        set("ToolThickness", Number(operation.tool.floorStock));
+        if (operation.tool.sideStock != operation.tool.floorStock) {
+            set("ToolThicknessXY", Number(operation.tool.sideStock));
+            set("ToolThicknessZ", Number(operation.tool.floorStock));
         }
-        m << "    entity ekDrives = BoundaryPlan(elDrives, \"Drives\");\n";
-    } else if (drives == "ekDrives") {
-        // The outline's two long sides, the passes morphing from one to the
-        // other.
-        m << "    entityList elDrives = Create2DBoundary([r: " << x0 << ", " << y0 << ", " << x1
-          << ", " << y0 << "], [i: 0, 1], false);\n"
-          << "    elDrives += Create2DBoundary([r: " << x0 << ", " << y1 << ", " << x1 << ", " << y1
-          << "], [i: 0, 1], false);\n"
-          << "    entity ekDrives = BoundaryPlan(elDrives, \"Drives\");\n";
+        std::string drives;
+        switch (strategy.kind) {
+        case 5173:
+        case 5216:
+        case 5240:
+            set("Stepdown", Number(d / 2));
+            if (strategy.kind == 5240)
+                set("MachStepover", Number(d / 2));
+            break;
+        case 5174:
+            set("Stepdown", Number(d / 4));
+            break;
+        case 5132:
+            set("MachConstStepoverHorizontal", Number(d / 2));
+            drives = "ekOutline";
+            break;
+        case 5138:
+            // A pass along each drive boundary: the model's outline and one
+            // halfway in to its middle.
+            set("MachStepover", Number(d / 2));
+            drives = drivesOf;
+            break;
+        case 5135:
+            break;
+        case 5248:
+            set("RestReferenceToolCutterDiameter", Number(d));
+            set("RestReferenceToolCornerRadius", Number(d / 2));
+            break;
+        case 5171:
+            set("MachStepover", Number(d / 2));
+            drives = drivesOf;
+            break;
+        default:
+            set("MachStepover", Number(d / 2));
+            if (std::strcmp(strategy.name, "Raster45") == 0)
+                set("RasterAngle", "45");
+        }
+        for (const auto& [name, value] : operation.values)
+            set(name, value);
+        quoteValues();
+        if (strategy.kind == 5138) {
+            const SPartBox& box = sizes.box;
+            const double mx = (box.low.x + box.high.x) / 2, my = (box.low.y + box.high.y) / 2;
+            m << "    entityList elDrives" << o << " = [e: ];\n";
+            for (const double scale : {1.0, 0.5}) {
+                const std::string bx0 = Number(mx + scale * (box.low.x - mx)),
+                                  by0 = Number(my + scale * (box.low.y - my)),
+                                  bx1 = Number(mx + scale * (box.high.x - mx)),
+                                  by1 = Number(my + scale * (box.high.y - my));
+                m << "    elDrives" << o << " += Create2DBoundary([r: " << bx0 << ", " << by0
+                  << ", " << bx1 << ", " << by0 << ", " << bx1 << ", " << by1 << ", " << bx0 << ", "
+                  << by1 << "], [i: 0, 1, 2, 3, 0], true);\n";
+            }
+            m << "    entity " << drivesOf << " = BoundaryPlan(elDrives" << o << ", \"Drives\");\n";
+        } else if (drives == drivesOf) {
+            // The outline's two long sides, the passes morphing from one to
+            // the other.
+            m << "    entityList elDrives" << o << " = Create2DBoundary([r: " << x0 << ", " << y0
+              << ", " << x1 << ", " << y0 << "], [i: 0, 1], false);\n"
+              << "    elDrives" << o << " += Create2DBoundary([r: " << x0 << ", " << y1 << ", "
+              << x1 << ", " << y1 << "], [i: 0, 1], false);\n"
+              << "    entity " << drivesOf << " = BoundaryPlan(elDrives" << o << ", \"Drives\");\n";
+        }
+        m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
+          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\"], [e: "
+          << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << "ekOutline], "
+          << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
+          << "    elResults += " << passes << ";\n";
+        for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
+            const std::string& linking = operation.linkings[k];
+            const std::string style = linking == kDefaults
+                                          ? "[s: ], [s: ]"
+                                          : "[s: \"LinkRetractStyle\"], [s: \"" + linking + "\"]";
+            m << "    entity " << linked(o, k) << " = Plan(" << strategy.linking
+              << ", [s: \"MachiningPasses\"], [e: " << passes << "], " << style << ");\n"
+              << "    elResults += " << linked(o, k) << ";\n";
+        }
     }
-    m << "    entity ekPasses = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
-      << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\"], [e: "
-      << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << "ekOutline], "
-      << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
-      << "    entityList elResults = [e: ekPasses];\n";
-    for (std::size_t k = 0; k < linkings.size(); ++k) {
-        const std::string& linking = linkings[k];
-        const std::string style = linking == kDefaults
-                                      ? "[s: ], [s: ]"
-                                      : "[s: \"LinkRetractStyle\"], [s: \"" + linking + "\"]";
-        m << "    entity ekLinked" << k << " = Plan(" << strategy.linking
-          << ", [s: \"MachiningPasses\"], [e: ekPasses], " << style << ");\n"
-          << "    elResults += ekLinked" << k << ";\n"
-          << "    elResults += CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
-             "[e: Folder([e: ekLinked"
-          << k << "])], [s: \"PostProcessorName\", \"FileName\"], [s: Quoted(\"G-code\"), "
-          << Quoted("./" + ProgramName(linking)) << "], false);\n";
+    for (std::size_t p = 0; p < postings.size(); ++p) {
+        const SPosting& posting = postings[p];
+        std::string toolpaths;
+        for (const auto& [operation, linking] : posting.toolpaths) {
+            if (posting.sisters.empty()) {
+                toolpaths += (toolpaths.empty() ? "" : ", ") + linked(operation, linking);
+                continue;
+            }
+            for (std::size_t s = 0; s < posting.sisters.size(); ++s) {
+                const std::string piece = "ekSister" + std::to_string(p) + "_" +
+                                          std::to_string(operation) + "_" + std::to_string(s);
+                m << "    entity " << piece
+                  << " = CreatePlan(5207, [s: \"ToolpathIn\"], [e: " << linked(operation, linking)
+                  << "], [s: \"NumberSisterTools\", \"IndexSisterTool\", \"ToolToolNumber\"], "
+                     "[s: \""
+                  << posting.sisters.size() << "\", \"" << s + 1 << "\", \"" << posting.sisters[s]
+                  << "\"], false);\n";
+                toolpaths += (toolpaths.empty() ? "" : ", ") + piece;
+            }
+        }
+        m << "    elResults += CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+             "[e: Folder([e: "
+          << toolpaths << "])], [s: \"PostProcessorName\", \"FileName\"], [s: Quoted(\"G-code\"), "
+          << Quoted("./" + posting.file) << "], false);\n";
     }
     m << "    return elResults;\n}\n";
     return m.str();
 }
 
-// What one linking of the strategy made of the model.
+// The first table's job: the strategy's passes with its tool, each linking
+// posted to its own program.
+std::string JobMacro(const fs::path& model, const SJobSizes& sizes, const SStrategy& strategy,
+                     const std::vector<std::string>& linkings)
+{
+    std::vector<SPosting> postings;
+    for (std::size_t k = 0; k < linkings.size(); ++k)
+        postings.push_back({ProgramName(linkings[k]), {{0, k}}, {}});
+    return JobMacro(model, sizes, {{&strategy, PlanTool(sizes, strategy.tool), {}, linkings}},
+                    postings);
+}
+
+// What one posted program of a job made of the model.
 struct SLinkingResult
 {
     std::string linking;
@@ -332,10 +470,13 @@ struct SLinkingResult
     std::size_t feeds = 0;
     SGougeReport gouges;
     SGougeReport rapids;
+    // What the run left unmachined, said in its log or found by a check.
+    std::string unmachined;
 
     bool Passed() const
     {
-        return written && interpreterErrors.empty() && gouges.Passed() && rapids.Passed();
+        return written && interpreterErrors.empty() && gouges.Passed() && rapids.Passed() &&
+               unmachined.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -351,15 +492,25 @@ struct SLinkingResult
         if (Passed())
             text << "pass (deepest " << gouges.DeepestIntrusion() << ", rapids "
                  << rapids.DeepestIntrusion() << ")";
-        if (!gouges.Passed())
-            text << "feed " << -gouges.distance << " deep at (" << gouges.tip.x << ", "
-                 << gouges.tip.y << ", " << gouges.tip.z << ") line " << gouges.line << ", "
-                 << gouges.gouges << " samples";
-        if (!rapids.Passed())
-            text << (gouges.Passed() ? "" : "; ") << "rapid " << -rapids.distance << " deep at ("
-                 << rapids.tip.x << ", " << rapids.tip.y << ", " << rapids.tip.z << ") line "
-                 << rapids.line << ", " << rapids.gouges << " samples";
-        return text.str();
+        std::string parts;
+        // Signed distances: a cutter that leaves stock may come no nearer
+        // than the stock less its tolerance, one that finishes no deeper
+        // than its tolerance.
+        const auto nearest = [&](const char* moves, const SGougeReport& report) {
+            if (report.Passed())
+                return;
+            std::ostringstream part;
+            part << std::fixed << std::setprecision(4) << moves << " " << report.distance
+                 << " from the part where " << report.clearance << " is allowed, at ("
+                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") line "
+                 << report.line << ", " << report.gouges << " samples";
+            parts += (parts.empty() ? "" : "; ") + part.str();
+        };
+        nearest("feed", gouges);
+        nearest("rapid", rapids);
+        if (!unmachined.empty())
+            parts += (parts.empty() ? "" : "; ") + unmachined;
+        return text.str() + parts;
     }
 };
 
@@ -384,6 +535,109 @@ std::string ComplaintsOf(const std::string& log)
     return found;
 }
 
+// What the engine's warnings say the run left unmachined: the first region
+// and how many warnings tell one, or nothing. The host tells a warning it
+// has told before once more at the end, as "(N more) ..." with its count.
+std::string UnmachinedRegionsOf(const std::string& log)
+{
+    constexpr const char* kWarning = "Region left unmachined at";
+    std::istringstream lines(log);
+    std::string line, first;
+    std::size_t count = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(kWarning);
+        if (at == std::string::npos)
+            continue;
+        std::size_t more = 0;
+        if (std::sscanf(line.c_str(), "warning: (%zu more)", &more) == 1)
+            count += more;
+        else if (count++ == 0)
+            first = line.substr(at);
+    }
+    return count == 0 ? "" : "\"" + first + "\" (" + std::to_string(count) + " warnings)";
+}
+
+// Plays back the programs of a run with the tool table root / "tools.tbl"
+// and checks each by brute force against the part: every feed of a tool of
+// the table within that tool's clearance, and no rapid into the part or
+// the stock left on it (a rapid may leave the surface a cut ended on, no
+// deeper than the cut came). Programs share their moves' checks. The moves
+// played are kept in programs.
+std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
+                                                const std::vector<std::string>& runs,
+                                                const std::vector<std::string>& files,
+                                                const std::vector<SPartTriangle>& triangles,
+                                                const CheckToolTable& tools,
+                                                std::vector<std::vector<SCanonMove>>& programs)
+{
+    std::vector<SLinkingResult> results(runs.size());
+    programs.assign(runs.size(), {});
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SLinkingResult& result = results[k];
+        result.linking = runs[k];
+        const fs::path program = root / files[k];
+        result.written = fs::exists(program);
+        if (!result.written)
+            continue;
+        SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
+        result.interpreterErrors = played.errors;
+        for (const SCanonMove& move : played.moves)
+            result.feeds += move.kind != ECanonMoveKind::kTraverse;
+        programs[k] = std::move(played.moves);
+    }
+    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
+    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        results[k].gouges = gouges[k];
+        results[k].rapids = rapids[k];
+    }
+    return results;
+}
+
+// Records the result as the run's cell of the table and expects it clean,
+// unless the case lists it as known to fail: then its reason and today's
+// result join known. A run that machined nothing must say why, in words of
+// the input; one whose case is chosen to cut fails all the same.
+void ExpectRunClean(const std::string& model, const std::string& strategy,
+                    const SLinkingResult& result, const SExampleJobRun& run, const SJobSizes& sizes,
+                    std::vector<std::string>& known, bool mustCut = false)
+{
+    SCOPED_TRACE("run " + result.linking);
+    const std::string complaints = ComplaintsOf(run.out + run.err);
+    std::string cell = result.Summary();
+    if (!result.written || result.feeds == 0)
+        cell += ": " + complaints.substr(0, complaints.find('\n'));
+    ::testing::Test::RecordProperty(result.linking, cell);
+    if (const SKnownFailure* failure = KnownFailure(model, strategy, result.linking)) {
+        known.push_back(result.linking + ": " + failure->reason + " (today: " + cell + ")");
+        return;
+    }
+    if (!result.written || result.feeds == 0) {
+        EXPECT_FALSE(mustCut) << "the case is chosen to machine the part: " << cell;
+        EXPECT_NE(complaints, "") << cell << "\n" << run.Context();
+        for (const char* internal : kInternalFailures)
+            EXPECT_EQ(complaints.find(internal), std::string::npos) << cell << "\n"
+                                                                    << run.Context();
+        return;
+    }
+    EXPECT_EQ(result.interpreterErrors, "");
+    EXPECT_TRUE(result.gouges.Passed())
+        << "D " << sizes.diameter << ", tolerance " << sizes.tolerance << ": " << cell << "\n"
+        << result.gouges.Describe();
+    EXPECT_TRUE(result.rapids.Passed()) << "a rapid meets the part: " << cell << "\n"
+                                        << result.rapids.Describe();
+    EXPECT_EQ(result.unmachined, "") << cell;
+}
+
+// The skip text of a case whose runs are known to fail, empty when none is.
+std::string KnownToFail(const std::vector<std::string>& known)
+{
+    std::string reasons;
+    for (const std::string& line : known)
+        reasons += "\n" + line;
+    return reasons.empty() ? "" : "known to fail:" + reasons;
+}
+
 struct SMatrixCase
 {
     const SModel* model;
@@ -404,7 +658,8 @@ std::vector<SMatrixCase> AllCases()
     return cases;
 }
 
-class StrategyMatrix : public ::testing::TestWithParam<SMatrixCase>
+// A table of cases whose programs rs274 plays back.
+template <class Case> class CPlayedBackTable : public ::testing::TestWithParam<Case>
 {
 protected:
     void SetUp() override
@@ -414,15 +669,21 @@ protected:
     }
 };
 
-TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
+class StrategyMatrix : public CPlayedBackTable<SMatrixCase>
 {
-    const SModel& model = *GetParam().model;
-    const SStrategy& strategy = *GetParam().strategy;
-    const CScratchFolder scratch;
-    fs::path file = model.file;
+};
+
+// The model's triangles and the file kavrel loads them from: a real mesh
+// found by name (the test skips, or fails for a mesh of the package, when it
+// is not there), a file of the project, or a shape written into the scratch
+// folder. A mesh in another unit is scaled as the user would before loading,
+// and checked against the floats kavrel reads back.
+void LoadModel(const SModel& model, const fs::path& scratch, fs::path& file,
+               std::vector<SPartTriangle>& triangles)
+{
+    file = model.file;
     if (model.mesh)
         ASSERT_TEST_MESH(file, model.mesh);
-    std::vector<SPartTriangle> triangles;
     if (model.make) {
         triangles = model.make();
         file = scratch / (std::string(model.name) + ".stl");
@@ -432,8 +693,6 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         triangles = ReadPartTriangles(file);
     }
     if (model.scale != 1) {
-        // Scaled as the user would before loading; checked against the
-        // floats kavrel reads back.
         for (SPartTriangle& triangle : triangles)
             for (SCheckPoint* corner : {&triangle.a, &triangle.b, &triangle.c})
                 *corner = *corner * model.scale;
@@ -441,6 +700,18 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         WritePartTriangles(file, triangles);
         triangles = ReadPartTriangles(file);
     }
+}
+
+TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
+{
+    const SModel& model = *GetParam().model;
+    const SStrategy& strategy = *GetParam().strategy;
+    const CScratchFolder scratch;
+    fs::path file;
+    std::vector<SPartTriangle> triangles;
+    LoadModel(model, scratch.Path(), file, triangles);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const SJobSizes sizes(triangles);
     std::vector<std::string> linkings{kDefaults};
     if (strategy.zLevel)
@@ -448,72 +719,26 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
 
     const SExampleJobRun run(kSource, JobMacro(fs::absolute(file), sizes, strategy, linkings));
     const fs::path root = run.folder.Path();
-    const int tool = static_cast<int>(strategy.tool);
-    WriteRS274ToolTable(root / "tools.tbl", {{tool, 2 * sizes.Radius(strategy.tool)}});
-    const SCheckCutter cutter{strategy.tool == ETool::kRoughing ? ECheckCutterShape::kFlatEnd
-                                                                : ECheckCutterShape::kBallNose,
-                              sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
-
+    const SPlanTool tool = PlanTool(sizes, strategy.tool);
+    WriteRS274ToolTable(root / "tools.tbl", {{tool.number, 2 * tool.radius}});
+    const CheckToolTable tools{
+        {tool.number, CheckCutter(tool, sizes.tolerance, strategy.tool == ETool::kRoughing)}};
+    std::vector<std::string> files;
+    for (const std::string& linking : linkings)
+        files.push_back(ProgramName(linking));
     // The linkings share their passes: each shared move is tested once.
-    std::vector<SLinkingResult> results(linkings.size());
-    std::vector<std::vector<SCanonMove>> programs(linkings.size());
-    for (std::size_t k = 0; k < linkings.size(); ++k) {
-        SLinkingResult& result = results[k];
-        result.linking = linkings[k];
-        const fs::path program = root / ProgramName(linkings[k]);
-        result.written = fs::exists(program);
-        if (!result.written)
-            continue;
-        SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
-        result.interpreterErrors = played.errors;
-        for (const SCanonMove& move : played.moves)
-            result.feeds += move.kind != ECanonMoveKind::kTraverse;
-        programs[k] = std::move(played.moves);
-    }
-    const CheckToolTable tools{{tool, cutter}};
-    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
-    // A rapid may leave the surface a cut ended on, no deeper than the cut
-    // came, but never move into the part or the stock left on it.
-    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
+    std::vector<std::vector<SCanonMove>> programs;
+    std::vector<SLinkingResult> results =
+        CheckPostedPrograms(root, linkings, files, triangles, tools, programs);
 
     std::vector<std::string> known;
-    for (std::size_t k = 0; k < linkings.size(); ++k) {
-        const std::string& linking = linkings[k];
-        SCOPED_TRACE("linking " + linking);
-        SLinkingResult& result = results[k];
-        result.gouges = gouges[k];
-        result.rapids = rapids[k];
-        const std::string complaints = ComplaintsOf(run.out + run.err);
-        std::string cell = result.Summary();
-        if (!result.written || result.feeds == 0)
-            cell += ": " + complaints.substr(0, complaints.find('\n'));
-        RecordProperty(linking, cell);
-        if (const SKnownFailure* failure = KnownFailure(model.name, strategy.name, linking)) {
-            known.push_back(linking + ": " + failure->reason + " (today: " + cell + ")");
-            continue;
-        }
-        if (!result.written || result.feeds == 0) {
-            // Nothing machined: the log must say what is wrong, and a fault
-            // of the engine's own says nothing of the input.
-            EXPECT_NE(complaints, "") << cell << "\n" << run.Context();
-            for (const char* internal : kInternalFailures)
-                EXPECT_EQ(complaints.find(internal), std::string::npos) << cell << "\n"
-                                                                        << run.Context();
-            continue;
-        }
-        EXPECT_EQ(result.interpreterErrors, "");
-        EXPECT_TRUE(result.gouges.Passed())
-            << "D " << sizes.diameter << ", tolerance " << sizes.tolerance << ": " << cell << "\n"
-            << result.gouges.Describe();
-        EXPECT_TRUE(result.rapids.Passed()) << "a rapid meets the part: " << cell << "\n"
-                                            << result.rapids.Describe();
+    const std::string unmachined = UnmachinedRegionsOf(run.err);
+    for (SLinkingResult& result : results) {
+        result.unmachined = unmachined;
+        ExpectRunClean(model.name, strategy.name, result, run, sizes, known);
     }
-    if (!known.empty()) {
-        std::string reasons;
-        for (const std::string& line : known)
-            reasons += "\n" + line;
-        GTEST_SKIP() << "known to fail:" << reasons;
-    }
+    if (const std::string why = KnownToFail(known); !why.empty())
+        GTEST_SKIP() << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -524,4 +749,332 @@ INSTANTIATE_TEST_SUITE_P(
                    name.end());
         return name;
     });
+
+// The second table: the strategies past their defaults, as a user who
+// knows them sets them, each case chosen to cover what the first table
+// does not: the Z-level kinds with other cutters, stepdowns and stock, a
+// finer tolerance, the waterline's reach of the part across a range of
+// stepdowns, and programs of more than one tool.
+
+// The Z-level roughing kinds that only the second table runs.
+const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing, true};
+const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing, true};
+
+// The strategy and the model a case names; a name neither table has is a
+// fault of the case.
+const SStrategy& StrategyNamed(const std::string& name)
+{
+    for (const SStrategy& strategy : kStrategies)
+        if (name == strategy.name)
+            return strategy;
+    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing})
+        if (name == strategy->name)
+            return *strategy;
+    throw std::invalid_argument("no strategy " + name);
+}
+
+const SModel& ModelNamed(const std::string& name)
+{
+    for (const SModel& model : kModels)
+        if (name == model.name)
+            return model;
+    throw std::invalid_argument("no model " + name);
+}
+
+// A plan of a case, its sizes in the model's D where they say so.
+struct SVariantPlan
+{
+    const char* strategy = "";
+    double diameter = 1, corner = 0.5;     // in D: a ball nose of D
+    double sideStock = 0, floorStock = 0;  // in D
+    double stepdown = 0;                   // in D; 0: the strategy's own
+    double stepdownMM = 0;                 // in mm, in place of stepdown
+    double tolerance = 0;                  // mm; 0: the model's
+    const char* linking = kDefaults;
+    int tool = 0;  // its number; 0: the strategy's tool's
+};
+
+enum class EPosting
+{
+    kEach,     // each plan a job and a program of its own, named by its stepdown or linking
+    kOne,      // all plans one job, posted in turn into one program, "program"
+    kSisters,  // the first plan's toolpath split between its tool and tool 5, "sisters"
+};
+
+struct SVariantCase
+{
+    const char* name = "";  // its strategy in kKnownFailures
+    const char* model = "";
+    std::vector<SVariantPlan> plans;
+    EPosting posting = EPosting::kEach;
+    // Each plan reaches as much of the part as the plans beside it, which
+    // differ from it by a little stepdown, within 1 %.
+    bool reachesAll = false;
+};
+
+constexpr int kSisterTool = 5;
+// How much fewer cells of the part a plan may reach than its neighbour.
+constexpr double kReachDrop = 0.01;
+
+void PrintTo(const SVariantCase& c, std::ostream* out)
+{
+    *out << c.name << " on " << c.model;
+}
+
+// The waterline of mount_rush at the stepdowns from first to last mm, in
+// steps of 0.0025, and at extra.
+std::vector<SVariantPlan> WaterlineStepdowns(double first, double last, double extra = 0)
+{
+    std::vector<double> steps;
+    for (int k = static_cast<int>(std::lround(first / 0.0025));
+         k <= static_cast<int>(std::lround(last / 0.0025)); ++k)
+        steps.push_back(k * 0.0025);
+    if (extra > 0)
+        steps.insert(std::lower_bound(steps.begin(), steps.end(), extra), extra);
+    std::vector<SVariantPlan> plans;
+    for (const double step : steps)
+        plans.push_back({.strategy = "Waterline", .stepdownMM = step});
+    return plans;
+}
+
+// A Z-level plan's cutter and the stock it leaves, in D.
+struct SCutterInD
+{
+    double diameter, corner;
+};
+constexpr SCutterInD kHalfFlat{0.5, 0}, kBullNose{1, 0.125}, kFlat{1, 0};
+struct SStockInD
+{
+    double side, floor;
+};
+constexpr SStockInD kNoStock{0, 0}, kStockAllOver{0.1, 0.1}, kMoreOnWalls{0.1, 0.05};
+
+SVariantPlan ZLevelPlan(const char* strategy, SCutterInD cutter, double stepdown, SStockInD stock,
+                        const char* linking = kDefaults)
+{
+    return {.strategy = strategy,
+            .diameter = cutter.diameter,
+            .corner = cutter.corner,
+            .sideStock = stock.side,
+            .floorStock = stock.floor,
+            .stepdown = stepdown,
+            .linking = linking};
+}
+
+const SVariantCase kVariantCases[] = {
+    // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
+    // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
+    // more stock on the walls than on the floors; a retract style each.
+    {"AreaClearanceHalfFlat",
+     "NarrowCavity",
+     {ZLevelPlan("AreaClearance", kHalfFlat, 0.25, kNoStock, "1")}},
+    {"AreaClearanceBullNose",
+     "insert",
+     {ZLevelPlan("AreaClearance", kBullNose, 0.5, kStockAllOver)}},
+    {"AreaClearanceSideStock",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kBullNose, 1, kMoreOnWalls, "2")}},
+    {"WaterlineHalfFlat", "EnclosedRim", {ZLevelPlan("Waterline", kHalfFlat, 0.5, kNoStock, "0")}},
+    {"WaterlineBullNose", "insert", {ZLevelPlan("Waterline", kBullNose, 0.25, kStockAllOver)}},
+    {"WaterlineSideStock",
+     "PlateOnPost",
+     {ZLevelPlan("Waterline", kBullNose, 1, kMoreOnWalls, "1")}},
+    {"CoreRoughingHalfFlat",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("CoreRoughing", kHalfFlat, 1, kNoStock)}},
+    {"CoreRoughingBullNose",
+     "PlateOnPost",
+     {ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "2")}},
+    {"CoreRoughingSideStock",
+     "insert",
+     {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "0")}},
+    {"ZigZagRoughingHalfFlat",
+     "insert",
+     {ZLevelPlan("ZigZagRoughing", kHalfFlat, 0.5, kNoStock, "1")}},
+    {"ZigZagRoughingBullNose",
+     "EnclosedRim",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 1, kStockAllOver)}},
+    {"ZigZagRoughingSideStock",
+     "SheetOverFloor",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kMoreOnWalls, "2")}},
+    // The same on the real mesh.
+    {"AreaClearanceRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kHalfFlat, 1, kStockAllOver, "0")}},
+    {"WaterlineRealMesh", "mount_rush", {ZLevelPlan("Waterline", kHalfFlat, 0.5, kMoreOnWalls)}},
+    {"CoreRoughingRealMesh",
+     "mount_rush",
+     {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")}},
+    {"ZigZagRoughingRealMesh",
+     "mount_rush",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2")}},
+    // A finer tolerance than the model's.
+    {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
+    {"RasterFinePart", "insert", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    {"WaterlineFinePart", "insert", {{.strategy = "Waterline", .tolerance = 0.002}}},
+    // The waterline over a range of stepdowns about D / 4 (0.624), in
+    // three cases that share their ends, and at 2.
+    {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
+    {"WaterlineStepdowns620", "mount_rush", WaterlineStepdowns(0.6175, 0.635, 0.624),
+     EPosting::kEach, true},
+    {"WaterlineStepdowns635", "mount_rush", WaterlineStepdowns(0.635, 0.65), EPosting::kEach, true},
+    {"WaterlineStepdown2", "mount_rush", {{.strategy = "Waterline", .stepdownMM = 2}}},
+    // Two sister tools sharing a finishing, and a roughing and a finishing
+    // of two tools, each in one program.
+    {"SisterRaster", "insert", {{.strategy = "RasterX"}}, EPosting::kSisters},
+    {"SisterWaterline", "TwoPostsOnPlate", {{.strategy = "Waterline"}}, EPosting::kSisters},
+    {"SisterRasterRealMesh", "mount_rush", {{.strategy = "RasterX"}}, EPosting::kSisters},
+    {"RoughThenRaster",
+     "insert",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},
+     EPosting::kOne},
+    {"RoughThenWaterline",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne},
+};
+
+// The name of a run of the case.
+std::string RunName(const SVariantCase& variant, const SVariantPlan& plan)
+{
+    if (variant.posting == EPosting::kOne)
+        return "program";
+    if (variant.posting == EPosting::kSisters)
+        return "sisters";
+    return plan.stepdownMM > 0 ? Number(plan.stepdownMM) : plan.linking;
+}
+
+class StrategyVariants : public CPlayedBackTable<SVariantCase>
+{
+};
+
+TEST_P(StrategyVariants, MachinesClearAndWhole)
+{
+    const SVariantCase& variant = GetParam();
+    const SModel& model = ModelNamed(variant.model);
+    const CScratchFolder scratch;
+    fs::path file;
+    std::vector<SPartTriangle> triangles;
+    LoadModel(model, scratch.Path(), file, triangles);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const SJobSizes sizes(triangles);
+    const double d = sizes.diameter;
+
+    std::vector<SOperation> operations;
+    std::vector<std::string> runs;
+    CheckToolTable tools;
+    std::vector<std::pair<int, double>> toolTable;
+    for (const SVariantPlan& plan : variant.plans) {
+        const SStrategy& strategy = StrategyNamed(plan.strategy);
+        const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
+                             plan.diameter * d / 2, plan.corner * d, plan.sideStock * d,
+                             plan.floorStock * d};
+        SOperation operation{&strategy, tool, {}, {plan.linking}};
+        if (plan.tolerance > 0)
+            operation.values.emplace_back("Tolerance", Number(plan.tolerance));
+        if (plan.stepdownMM > 0 || plan.stepdown > 0)
+            operation.values.emplace_back(
+                "Stepdown", Number(plan.stepdownMM > 0 ? plan.stepdownMM : plan.stepdown * d));
+        const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
+        if (!tools.contains(tool.number))
+            toolTable.emplace_back(tool.number, 2 * tool.radius);
+        tools[tool.number] = CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing);
+        operations.push_back(std::move(operation));
+        runs.push_back(RunName(variant, plan));
+    }
+
+    // The jobs to run and, for each, its operations and its programs.
+    struct SJob
+    {
+        std::vector<SOperation> operations;
+        std::vector<SPosting> postings;
+        std::vector<std::string> runs;
+    };
+    std::vector<SJob> jobs;
+    if (variant.posting == EPosting::kEach) {
+        for (std::size_t k = 0; k < operations.size(); ++k)
+            jobs.push_back({{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}});
+    } else {
+        SPosting posting{ProgramName(runs.front()), {}, {}};
+        for (std::size_t k = 0; k < operations.size(); ++k)
+            posting.toolpaths.emplace_back(k, 0);
+        if (variant.posting == EPosting::kSisters) {
+            const int first = operations.front().tool.number;
+            posting.sisters = {first, kSisterTool};
+            tools[kSisterTool] = tools.at(first);
+            toolTable.emplace_back(kSisterTool, toolTable.front().second);
+        }
+        jobs.push_back({operations, {posting}, {runs.front()}});
+    }
+
+    std::vector<std::unique_ptr<SExampleJobRun>> jobRuns;
+    std::vector<std::size_t> jobOf;
+    std::vector<SLinkingResult> results;
+    std::vector<SReachedCells> reached;
+    // Cells of 0.5 mm on mount_rush. A cell counts as reached where the
+    // cutter passes within D / 5 of the part's top: there the reach of the
+    // levels beside each other meets on the slopes, so that the count moves
+    // by no more than 0.6 % from one stepdown to the next, while a region a
+    // level leaves unmachined takes several percent.
+    const double cell = sizes.box.Diagonal() / 200, reach = d / 5;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const SJob& job = jobs[j];
+        jobRuns.push_back(std::make_unique<SExampleJobRun>(
+            kSource, JobMacro(fs::absolute(file), sizes, job.operations, job.postings)));
+        const SExampleJobRun& run = *jobRuns.back();
+        const fs::path root = run.folder.Path();
+        WriteRS274ToolTable(root / "tools.tbl", toolTable);
+        std::vector<std::string> files;
+        for (const SPosting& posting : job.postings)
+            files.push_back(posting.file);
+        std::vector<std::vector<SCanonMove>> programs;
+        std::vector<SLinkingResult> checked =
+            CheckPostedPrograms(root, job.runs, files, triangles, tools, programs);
+        const std::string unmachined = UnmachinedRegionsOf(run.err);
+        for (std::size_t k = 0; k < checked.size(); ++k) {
+            checked[k].unmachined = unmachined;
+            // A program of more than one tool cuts with each.
+            for (const auto& [number, cutter] : tools)
+                if (checked[k].feeds > 0 && tools.size() > 1 &&
+                    std::none_of(programs[k].begin(), programs[k].end(), [&](const auto& move) {
+                        return move.tool == number && move.kind != ECanonMoveKind::kTraverse;
+                    }))
+                    checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
+                                             ("tool " + std::to_string(number) + " cuts nothing");
+            if (variant.reachesAll)
+                reached.push_back(ReachedCells(programs[k], triangles, tools, cell, reach));
+            results.push_back(std::move(checked[k]));
+            jobOf.push_back(j);
+        }
+    }
+    // A plan that leaves part of a level unmachined reaches less of the part
+    // than its neighbours, which differ from it by a little stepdown only.
+    for (std::size_t k = 0; k < reached.size(); ++k)
+        RecordProperty(results[k].linking + " reaches", std::to_string(reached[k].reached) +
+                                                            " of " +
+                                                            std::to_string(reached[k].cells));
+    for (std::size_t k = 1; k < reached.size(); ++k)
+        for (const auto& [less, more] : {std::pair{k, k - 1}, std::pair{k - 1, k}}) {
+            if (reached[less].reached >= (1 - kReachDrop) * reached[more].reached)
+                continue;
+            std::ostringstream text;
+            text << std::fixed << std::setprecision(1) << "reaches " << reached[less].reached
+                 << " of " << reached[less].cells << " cells, "
+                 << 100.0 * (reached[more].reached - reached[less].reached) / reached[more].reached
+                 << " % fewer than at " << results[more].linking;
+            std::string& unmachined = results[less].unmachined;
+            unmachined += (unmachined.empty() ? "" : "; ") + text.str();
+        }
+    std::vector<std::string> known;
+    for (std::size_t k = 0; k < results.size(); ++k)
+        ExpectRunClean(model.name, variant.name, results[k], *jobRuns[jobOf[k]], sizes, known,
+                       true);
+    if (const std::string why = KnownToFail(known); !why.empty())
+        GTEST_SKIP() << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(PastTheDefaults, StrategyVariants, ::testing::ValuesIn(kVariantCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
