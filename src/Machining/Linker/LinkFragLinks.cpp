@@ -41,15 +41,6 @@ bool IsAreaKind(std::int32_t kind)
     return kind == 2 || kind == 3 || kind == 4 || kind == 8;
 }
 
-void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
-{
-    if (move.empty() || move.LinkLength() <= 0)
-        return;
-    toolpath.StartPass(move.StartNode()->Position(), true, CPipeThinToolpath::kGeneralPassKind,
-                       false);
-    AppendMovement(toolpath, move, move.StartNode(), move.EndNode());
-    toolpath.EndChain();
-}
 }  // namespace
 
 bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double maxTrim)
@@ -138,7 +129,7 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     // whole.
     const double trimmed = trimming && !noTrimSearch ? lead.trim : 0;
     if (leadIn)
-        AppendMoves(toolpath, *move);
+        AppendLeadMovement(toolpath, *move);
     double answer = 0;
     if (lead.replacement != kNoEntity) {
         AppendFragLead(toolpath, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
@@ -148,7 +139,7 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
         answer = trimmed;
     }
     if (!leadIn)
-        AppendMoves(toolpath, *move);
+        AppendLeadMovement(toolpath, *move);
     return answer;
 }
 
@@ -272,7 +263,7 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
                 lead = MoveLeadInResult(*move, fragKey);
                 remade = true;
             }
-            AppendMoves(leadIn, *move);
+            AppendLeadMovement(leadIn, *move);
             if (lead.replacement != kNoEntity) {
                 AppendFragLead(leadIn, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
                                lead.laps, true, 0);
@@ -353,7 +344,7 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     } else {
         EmitFrag(o != 0 ? TrimFrag(pending, o, false) : pending, unit);
     }
-    AppendMoves(leadOut, *move);
+    AppendLeadMovement(leadOut, *move);
     if (leadOut.passes.empty())
         AddOutputFrags(keys, unit);
     else

@@ -63,3 +63,13 @@ void AppendWholeMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move)
     AppendMovement(toolpath, move, move.begin(), std::prev(move.end()));
     toolpath.EndChain();
 }
+
+void AppendLeadMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move)
+{
+    if (move.empty() || move.LinkLength() <= 0)
+        return;
+    toolpath.StartPass(move.StartNode()->Position(), true, CPipeThinToolpath::kGeneralPassKind,
+                       false);
+    AppendMovement(toolpath, move, move.StartNode(), move.EndNode());
+    toolpath.EndChain();
+}

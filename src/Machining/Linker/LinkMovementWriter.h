@@ -17,3 +17,10 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
 // Starts a pass of kind 25 at the first move of the movement, appends all
 // its moves and ends the chain; nothing for an empty movement.
 void AppendWholeMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move);
+
+// Starts a pass at the movement's start node, appends its moves up to its
+// end node and ends the chain; nothing for an empty movement or one of no
+// length. A lead movement holds a copy of the cut beside its start or end,
+// to fit its arc to, outside those nodes: that copy is cut by the frag
+// itself, and the move back to its far end would run across a curved cut.
+void AppendLeadMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move);

@@ -34,12 +34,6 @@ double DistanceSquared(const Cxyz<double>& a, const Cxyz<double>& b)
     const Cxyz<double> d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
-
-void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
-{
-    if (!move.empty() && move.LinkLength() > 0)
-        AppendWholeMovement(toolpath, move);
-}
 }  // namespace
 
 // --- the ramp frag ---
@@ -246,7 +240,7 @@ CLinkerEngine::SRampLeaving CLinkerEngine::LeaveFragForRamp(CEntityKey a,
         if (!closed)
             left.head = TrimFrag(a, lead.trim, false);
     }
-    AppendMoves(toolpath, *move);
+    AppendLeadMovement(toolpath, *move);
     WriteLinkPieces(toolpath, kTypeTessToolpathRampUp, left.leadOut);
     return left;
 }

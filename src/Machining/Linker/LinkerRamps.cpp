@@ -381,6 +381,10 @@ CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
     } else if (fits) {
         RetractToHelix(pending, next, link, helix, written, true, unit);
     } else {
+        // A ramp on another profile ends away from the frag: the way on
+        // must stay inside the pocket, or the ramp is made on the frag.
+        if (profile != next && onward.IsEmpty())
+            profile = JoinRampProfile(profile, next, onward);
         AddOutputFrags(RetractToProfileRamp(pending, profile, profile != next, RampRecord(link),
                                             written, true, unit),
                        unit);
