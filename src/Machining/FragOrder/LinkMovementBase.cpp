@@ -535,6 +535,11 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
 }
 
 namespace {
+// The probes of an arc under its centre: at most this many pieces, and none
+// over a sweep so near a half turn that its plane is lost.
+constexpr int kMostArcProbes = 32;
+constexpr double kArcProbeLeastSine = 1e-6;
+
 // The middle of a vertical arc on its own side of the centre: over an arc
 // over its centre, under one under it, whatever its sweep.
 Cxyz<double> SidedArcMidpoint(const CSCutLConnect& s, const CSCutLConnect& c,
@@ -738,6 +743,47 @@ void CLinkMovementBase::LiftVerticalArc(Node s, Node c, Node e)
     m_topHeight = std::max(m_topHeight, tangent.z);
 }
 
+bool CLinkMovementBase::UnderArcLifts(const CSCutLConnect& s, const CSCutLConnect& c,
+                                      const CSCutLConnect& e)
+{
+    const auto lifts = [&](const Cxyz<double>& p) {
+        CSCutLConnect probe = FreshElement({p.x, p.y, p.z - m_startClearance});
+        return LiftPoint(probe, m_startChoice);
+    };
+    const Cxyz<double> middle = SidedArcMidpoint(s, c, e, false);
+    if (lifts(middle))
+        return true;
+    // Over level regions an arc is not halved by its sag, and a lead arc that
+    // leaves its cut at a wall turns into that wall low beside its start,
+    // where the middle stands clear above the wall's top: the arc is probed
+    // along its length as finely as a chord may sag.
+    const double tolerance = m_spacingTest ? m_spacingTest->chordTolerance : -1;
+    const Cxyz<double> centre = c.Position();
+    const Cxyz<double> u = s.Position() - centre;
+    const Cxyz<double> w = e.Position() - centre;
+    const double r = Length(w);
+    if (!(tolerance > 0) || !(r > tolerance))
+        return false;
+    const double sweep = std::acos(std::clamp(Dot(u, w) / (Length(u) * r), -1.0, 1.0));
+    const double sine = std::sin(sweep);
+    // A half turn or more has no plane of its own to turn in: its middle
+    // alone stands for it, as before.
+    if (!(sine > kArcProbeLeastSine) || Dot(middle - centre, u + w) <= 0)
+        return false;
+    const double step = 2 * std::acos(1 - tolerance / r);
+    const int probes = std::clamp(static_cast<int>(std::ceil(sweep / step)), 2, kMostArcProbes);
+    for (int k = 1; k < probes; ++k) {
+        const double t = static_cast<double>(k) / probes;
+        if (2 * k == probes)
+            continue;  // the middle, probed above
+        const Cxyz<double> p =
+            centre + (u * std::sin((1 - t) * sweep) + w * std::sin(t * sweep)) / sine;
+        if (lifts(p))
+            return true;
+    }
+    return false;
+}
+
 void CLinkMovementBase::LiftPath(Node first, Node last)
 {
     first->pathParameter = 0;
@@ -780,9 +826,7 @@ void CLinkMovementBase::LiftPath(Node first, Node last)
                 LiftVerticalArc(s, n, e);
                 continue;
             }
-            const Cxyz<double> middle = SidedArcMidpoint(*s, *n, *e, false);
-            CSCutLConnect probe = FreshElement({middle.x, middle.y, middle.z - m_startClearance});
-            if (LiftPoint(probe, m_startChoice)) {
+            if (UnderArcLifts(*s, *n, *e)) {
                 LiftVerticalArc(s, n, e);
                 continue;
             }

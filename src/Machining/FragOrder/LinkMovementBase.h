@@ -120,6 +120,9 @@ public:
     // chord than the spacing test's chord tolerance.
     bool ArcSagsPastChordTolerance(const CSCutLConnect& s, const CSCutLConnect& c,
                                    const CSCutLConnect& e) const;
+    // Whether a point of the vertical arc under its centre from s about c to
+    // e, taken as close as the chord tolerance asks for, has to be lifted.
+    bool UnderArcLifts(const CSCutLConnect& s, const CSCutLConnect& c, const CSCutLConnect& e);
     // Whether a straight move from a to b, cut as it stands, would bring the
     // start cutter into the model: its far end and, as link pieces are
     // split, midpoints along it wherever the spacing test or the chord
