@@ -147,10 +147,8 @@ const std::vector<SKnownFailure> kKnownFailures = {
      "stock and its tolerance allow: 0.08 where 0.12 must stay"},
     {"mount_rush", "AreaClearanceRealMesh", "",
      "a link at the cutting level runs into the stock left on the part before it retracts"},
-    {"insert", "ZigZagRoughingHalfFlat", "", "zig-zag roughing cuts into the part"},
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
-    {"EnclosedRim", "ZigZagRoughingBullNose", "", "zig-zag roughing cuts into the part"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
