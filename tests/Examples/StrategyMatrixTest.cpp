@@ -142,11 +142,6 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "WaterlineStepdowns635", "0.6375 0.65",
      "the Voronoi construction of a level's region traps and the region is left unmachined"},
     {"mount_rush", "WaterlineStepdown2", "", "a lead-out arc of the waterline cuts into the part"},
-    {"insert", "CoreRoughingSideStock", "",
-     "with more stock on the walls than on the floors, core roughing leaves less than the floor "
-     "stock and its tolerance allow: 0.08 where 0.12 must stay"},
-    {"mount_rush", "AreaClearanceRealMesh", "",
-     "a link at the cutting level runs into the stock left on the part before it retracts"},
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
 };

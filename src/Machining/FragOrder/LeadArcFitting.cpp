@@ -421,8 +421,11 @@ CLinkMovementConnect::SArcFit CLinkMovementConnect::ClosedCutArcFit(PathWalker& 
     const double cosine = slope > 0 ? pieceXY / slope : 1;
     fit.centre = {fit.tangent.x - radius * sine * direction.x,
                   fit.tangent.y - radius * sine * direction.y, fit.tangent.z + radius * cosine};
-    const Cxyz<double> far{fit.centre.x - radius * direction.x, fit.centre.y - radius * direction.y,
-                           fit.centre.z};
+    // The far end stands over the anchor, where the roll of the lead along
+    // the loop ends: R back from the centre along the tangent it would stand
+    // off a curved loop, and the move across to it would cut what the loop
+    // leaves on its convex side.
+    const Cxyz<double> far{anchor.x, anchor.y, fit.centre.z};
 
     // The loop from the anchor to the tangent point must stay out of the
     // circle: a point of it inside, or (unless the loop is level) a piece

@@ -389,14 +389,23 @@ TEST(LinkLeads, ClosedCutArcsTouchAtTheStartOffsetAndKeepOutOfTheLoop)
     } cases[] = {
         // The flat first piece puts the tangent point 2 along, on the climb
         // at 45 degrees, where the circle touches it; walking the climb's
-        // own distance would have put it 3.41 along.
+        // own distance would have put it 3.41 along. The far end stands
+        // over the end of the cut at the centre's height, where the lead's
+        // roll along the loop ends, not out along the tangent.
         {"a climb after the first piece",
          loop({{0, 6, 5}}),
          true,
          1 + std::sqrt(2.0),
-         {0, 2 - 2 * s - 2, 1 + 2 * s}},
+         {0, 0, 1 + 2 * s}},
         {"a level loop: the centre straight above the tangent point",
          Square(10),
+         true,
+         2,
+         {0, 0, 2}},
+        // Out along the tangent at the tangent point the far end would stand
+        // 0.7 off the loop, across the corner from the cut's end.
+        {"a loop that turns after its first piece: the far end over the cut's end",
+         loop({{2, 3, 0}}),
          true,
          2,
          {0, 0, 2}},
