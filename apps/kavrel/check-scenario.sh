@@ -485,6 +485,12 @@ hostile)
     expect_status 0
     expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 501 curves, .*, 1 refused$'
     expect_in "$work/out" '^refused by message: (.*, )?5275 x 1(,|$)'
+    # A surface too large for its grid at the tolerance: told on the console
+    # and in the summary, with how far the tessellation strays.
+    run "$kavrel" --model "$work/hostile/large-torus.igs" --tolerance 0.001
+    expect_status 0
+    expect_in "$work/err" '^warning: Surface +\(15\) is too large\.  The tessellation is approximate\.$'
+    expect_in "$work/out" '^beyond the tolerance 0\.001: 1 surface, deviation up to 0\.00[0-9]+$'
     ;;
 emptyinputs)
     # Every number of the plan kinds' range made by a macro with no inputs
