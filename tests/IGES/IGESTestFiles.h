@@ -160,7 +160,7 @@ inline std::vector<SIGESTestEntry> TrimmedTorusEntries(double major, double mino
         }
     const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
     std::vector<SIGESTestEntry> entries = {
-        {128, "128,8,8,2,2,0,0,1,0,0," + knots + knots + weights + points + "0.,1.,0.,1.;"}};
+        {128, "128,8,8,2,2,1,1,0,0,0," + knots + knots + weights + points + "0.,1.,0.,1.;"}};
     for (int k = 0; k < 4; ++k)
         entries.push_back({110,
                            "110," + n(corners[k][0]) + "," + n(corners[k][1]) + ",0.," +

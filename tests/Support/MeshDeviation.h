@@ -37,35 +37,56 @@ inline double PointTriangleDistance(const Cxyz<double>& p, const Cxyz<double>& a
     return std::min({segment(a, b), segment(b, c), segment(c, a)});
 }
 
-// The largest distance of the exact surface from the facets it is meshed
-// by: position(u, v) at points spread over each triangle's (u, v) (corners
-// excluded), against that triangle. Only the triangles marked inside when
-// insideOnly is set.
-template <class Position>
-double SampledMeshDeviation(const PSMesh& mesh, Position position, bool insideOnly)
+// Calls sample(corners, a, b) at points spread over each triangle, a and b
+// the weights of its second and third corner (the corners are the vertices,
+// (u, v) and point). Only the triangles marked inside when insideOnly is set.
+template <class Sample> void ForEachFacetSample(const PSMesh& mesh, bool insideOnly, Sample sample)
 {
     constexpr int kSteps = 4;
-    double worst = 0;
     for (const PSTriangle& t : mesh.Triangles) {
         if (insideOnly && t.Inside != kInsideTrimmed)
             continue;
-        const PSVertex* v[3];
-        Cxyz<double> p[3];
-        for (int k = 0; k < 3; ++k) {
-            v[k] = &mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            p[k] = {v[k]->X, v[k]->Y, v[k]->Z};
-        }
+        const PSVertex* corners[3];
+        for (int k = 0; k < 3; ++k)
+            corners[k] = &mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
         for (int i = 0; i <= kSteps; ++i)
-            for (int j = 0; i + j <= kSteps; ++j) {
-                const double a = static_cast<double>(i) / kSteps;
-                const double b = static_cast<double>(j) / kSteps;
-                if (a == 1 || b == 1 || a + b == 0)
-                    continue;
-                const double c = 1 - a - b;
-                const double u = c * v[0]->U + a * v[1]->U + b * v[2]->U;
-                const double w = c * v[0]->V + a * v[1]->V + b * v[2]->V;
-                worst = std::max(worst, PointTriangleDistance(position(u, w), p[0], p[1], p[2]));
-            }
+            for (int j = 0; i + j <= kSteps; ++j)
+                sample(corners, static_cast<double>(i) / kSteps, static_cast<double>(j) / kSteps);
     }
+}
+
+inline Cxyz<double> PointOf(const PSVertex& v)
+{
+    return {v.X, v.Y, v.Z};
+}
+
+// The largest distance of the exact surface from the facets it is meshed
+// by: position(u, v) at points spread over each triangle's (u, v), against
+// that triangle.
+template <class Position>
+double SampledMeshDeviation(const PSMesh& mesh, Position position, bool insideOnly)
+{
+    double worst = 0;
+    ForEachFacetSample(mesh, insideOnly, [&](const PSVertex* const(&v)[3], double a, double b) {
+        const double c = 1 - a - b;
+        const double u = c * v[0]->U + a * v[1]->U + b * v[2]->U;
+        const double w = c * v[0]->V + a * v[1]->V + b * v[2]->V;
+        worst = std::max(worst, PointTriangleDistance(position(u, w), PointOf(*v[0]),
+                                                      PointOf(*v[1]), PointOf(*v[2])));
+    });
+    return worst;
+}
+
+// The largest distance from the facets to the exact surface: distance(p)
+// of points spread over each triangle, for surfaces whose distance has a
+// closed form.
+template <class Distance>
+double SampledFacetDeviation(const PSMesh& mesh, Distance distance, bool insideOnly)
+{
+    double worst = 0;
+    ForEachFacetSample(mesh, insideOnly, [&](const PSVertex* const(&v)[3], double a, double b) {
+        worst = std::max(worst, distance(PointOf(*v[0]) * (1 - a - b) + PointOf(*v[1]) * a +
+                                         PointOf(*v[2]) * b));
+    });
     return worst;
 }
