@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 
 #include "Evaluator/SubEvaluators.h"
 #include "IGES/IGESCompositeCurve.h"
@@ -218,9 +219,15 @@ namespace {
 // Four panels, each an instance turned half a turn about Z, lifted 12 and
 // moved along X by a matrix, of a definition that holds the B-rep box and,
 // through a nested definition, the box once more 40 higher.
-TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem)
+void PlaceSolids(bool modelSpaceOnly)
 {
     SIGESBRepBox box;
+    // Without their parameter curves the loops trim in model space only.
+    if (modelSpaceOnly)
+        for (SIGESBRepBox::SItem& item : box.items)
+            if (item.type == 508)
+                item.parameters =
+                    std::regex_replace(item.parameters, std::regex(",1,0,@pcurve[0-9_]+"), ",0");
     box.Add("inner", 308, "00000200", "308,0,5HINNER,1,@solid;");
     box.Add("nested", 408, "00000200", "408,@inner,0.,0.,40.,1.;");
     box.Add("panel", 308, "00000200", "308,1,5HPANEL,2,@solid,@nested;");
@@ -257,6 +264,14 @@ TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem
     for (const auto& [placed, area] : areas)
         EXPECT_NEAR(area, 2 * (10 * 20 + 10 * 30 + 20 * 30), 1e-6)
             << placed.first << " " << placed.second;
+}
+
+TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem)
+{
+    for (const bool modelSpaceOnly : {false, true}) {
+        SCOPED_TRACE(modelSpaceOnly ? "loops of edges only" : "loops with parameter curves");
+        PlaceSolids(modelSpaceOnly);
+    }
 }
 
 }  // namespace
