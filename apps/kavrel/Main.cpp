@@ -617,8 +617,7 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         ++g_run.results;
         g_run.toolpath = {};
         Line("toolpaths: " + std::to_string(HostRecord::Read<std::uint32_t>(data, 0)) +
-             " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) +
-             " helical or vertical arcs, " +
+             " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) + " arcs, " +
              std::to_string(HostRecord::Read<std::uint32_t>(data, 8)) + " frags");
         break;
     case HostRecord::kToolpathTool: {

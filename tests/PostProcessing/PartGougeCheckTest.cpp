@@ -679,7 +679,10 @@ TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string body = "G10 L2 P1 Z" + Fixed(c.lift) + "\nG54\n" + passes(c.dip);
+        // G10 L2 sets the work offset in machine coordinates: rs274 starts
+        // with the work's zero below the machine's.
+        const std::string body =
+            "G10 L2 P1 Z" + Fixed(c.lift - kRS274MachineZeroAbove) + "\nG54\n" + passes(c.dip);
         const SPartCheckReport report = CheckProgram(Plate(), {{kFlat, c.cutter}}, kFlat, body);
         EXPECT_EQ(report.interpreterErrors, "");
         EXPECT_EQ(report.Passed(), c.passes) << report.Describe();
