@@ -484,11 +484,12 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         float wallX;  // where a block ahead of the cut's end begins
         bool capped;
     };
-    for (const SCase c :
-         {SCase{"the trim grows every round", 14, true}, SCase{"the retries end it", 20, false}}) {
+    for (const SCase c : {SCase{"the trim grows every round", 11.9f, true},
+                          SCase{"the retries end it", 17.9f, false}}) {
         SCOPED_TRACE(c.name);
         // A block ahead of the cut and a plateau beside it, both 30 high:
-        // the lead arc clears the block once trimmed, the vertical lead-out
+        // the lead arc, whose cutter of radius 9.99 reaches the nearer block
+        // from the cut's end, clears it once trimmed; the vertical lead-out
         // rising towards the plateau never does.
         SOwnEngineRun run(BlockTops({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 30));
         run.settings.PassesKind = 1;
