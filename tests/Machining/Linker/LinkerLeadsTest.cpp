@@ -713,3 +713,66 @@ TEST(VerticalLeads, TheArcOntoARampGivesWayToAWallBehindItsStart)
         EXPECT_EQ(towardsWall, !c.wall) << "only the arc reaches back past the start";
     }
 }
+
+// A cut that ends short of a block whose corner its lead-out arc, a quarter
+// turn of radius 20, passes nearer than the cutter's radius of 9.99, and a
+// second block that the vertical lead off a shortened arc meets when it
+// leaves along the cut but not along the arc's turn. No trim is allowed, so
+// the arc's search ends at once, finding it blocked. However the leads end
+// up, the cutter follows none of them into the first block.
+TEST(HorizontalLeads, ALeadArcIsNeverWrittenIntoTheModel)
+{
+    constexpr double kRadius = 9.99;     // the fixture's cutter
+    constexpr double kTolerance = 0.01;  // mm, its plan's
+    const std::array<float, 4> block{14.5f, 40, -40, -5.1f};
+    SOwnEngineRun run(BlockTops({block, {35, 60, 10, 30}}, 30));
+    run.settings.PassesKind = 1;
+    run.settings.HorizontalLeadOutRadius = 20;
+    run.settings.LinkVerticalLeadOutRadius = 10;
+    run.settings.LiftAngle = 0;
+    run.settings.TrimmingStyleIs0 = true;
+    run.settings.TrimmingStyleIs1 = false;
+    run.settings.TrimmingStyleIs2 = false;
+    CLinkerEngine& engine = run.Engine();
+    const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
+    SHorizontalLeadSide out;
+    out.frag = frag;
+    out.point = {0, 0, 0};
+    out.radius = 20;
+    out.centre = {0, 20};
+    out.search = true;
+    SHorizontalLeadSide in;
+    SLeads leads;
+    leads.Build(engine, out, in);
+    ASSERT_EQ(leads.outSet.Size(), 1u);
+    // How far the cutter at p, below the block's top, stays from the block
+    // in plan; a piece of the lead on the circle is followed round it.
+    const auto clearance = [&](const Cxyz<double>& p) {
+        const double dx = std::max({block[0] - p.x, 0.0, p.x - block[1]});
+        const double dy = std::max({block[2] - p.y, 0.0, p.y - block[3]});
+        return std::hypot(dx, dy) - kRadius;
+    };
+    const auto onCircle = [](const Cxyz<double>& p) {
+        return std::fabs(std::hypot(p.x, p.y - 20) - 20) < 1e-3 && std::fabs(p.z) < 1e-6;
+    };
+    double nearest = 1e300;
+    for (const CEntityKey key : leads.outSet.Elements()) {
+        const std::vector<Cxyz<double>> lead = run.Vertices(key);
+        for (std::size_t k = 0; k + 1 < lead.size(); ++k) {
+            const Cxyz<double>& a = lead[k];
+            const Cxyz<double>& b = lead[k + 1];
+            const bool arc = onCircle(a) && onCircle(b);
+            const double from = std::atan2(a.y - 20, a.x), to = std::atan2(b.y - 20, b.x);
+            for (int i = 0; i <= 20; ++i) {
+                const double t = i / 20.0;
+                const double angle = from + t * (to - from);
+                const Cxyz<double> p =
+                    arc ? Cxyz<double>{20 * std::cos(angle), 20 + 20 * std::sin(angle), 0}
+                        : a + (b - a) * t;
+                if (p.z < 30 - kRadius)
+                    nearest = std::min(nearest, clearance(p));
+            }
+        }
+    }
+    EXPECT_GE(nearest, -kTolerance);
+}
