@@ -472,6 +472,34 @@ TEST(HorizontalLeads, AnOpenFragRampsDownItsPassBeforeItsStart)
     }
 }
 
+// The lead-out of a level cut from (-60, 0, 0) to the origin over the
+// blocks, searched, on the circle of the radius about (0, radius) on the
+// cut's left, with the plan arc and vertical lead-out radius 10 of a raster
+// linking that the test then adjusts.
+struct SLeadOutAtOrigin
+{
+    SLeadOutAtOrigin(std::initializer_list<std::array<float, 4>> blocks, double radius)
+        : run(BlockTops(blocks, 30))
+    {
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = radius;
+        run.settings.LinkVerticalLeadOutRadius = 10;
+        run.settings.LiftAngle = 0;
+        out.frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
+        out.point = {0, 0, 0};
+        out.radius = radius;
+        out.centre = {0, radius};
+        out.search = true;
+    }
+    // The leads built by the engine of the settings as they stand.
+    bool Build() { return leads.Build(run.Engine(), out, in); }
+
+    SOwnEngineRun run;
+    SHorizontalLeadSide out;
+    SHorizontalLeadSide in;
+    SLeads leads;
+};
+
 // A vertical lead-out that stays blocked while every round trims the cut a
 // little more would go on as long as the trim allows: past the cap of
 // rounds it is left to the link movement, with a warning and no trim and
@@ -491,25 +519,14 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         // the lead arc, whose cutter of radius 9.99 reaches the nearer block
         // from the cut's end, clears it once trimmed; the vertical lead-out
         // rising towards the plateau never does.
-        SOwnEngineRun run(BlockTops({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 30));
-        run.settings.PassesKind = 1;
-        run.settings.HorizontalLeadOutRadius = 2;
-        run.settings.LinkVerticalLeadOutRadius = 10;
-        run.settings.LiftAngle = 0;
+        SLeadOutAtOrigin side({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 2);
+        SOwnEngineRun& run = side.run;
         run.settings.LinkMaxAllowedTrimming = 40;
         run.settings.TrimmingStyleIs0 = false;
         run.settings.TrimmingStyleIs1 = true;
-        CLinkerEngine& engine = run.Engine();
-        const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
-        SHorizontalLeadSide out;
-        out.frag = frag;
-        out.point = {0, 0, 0};
-        out.radius = 2;
-        out.centre = {0, 2};
-        out.search = true;
-        SHorizontalLeadSide in;
-        SLeads leads;
-        EXPECT_FALSE(leads.Build(engine, out, in));
+        EXPECT_FALSE(side.Build());
+        const SHorizontalLeadSide& out = side.out;
+        const SLeads& leads = side.leads;
         EXPECT_EQ(run.Logged(MessageText(kMsgHorizontalLeadsBlocked)), c.capped);
         EXPECT_EQ(out.trimmed, 0);
         ASSERT_EQ(leads.outSet.Size(), 1u);
@@ -725,25 +742,13 @@ TEST(HorizontalLeads, ALeadArcIsNeverWrittenIntoTheModel)
     constexpr double kRadius = 9.99;     // the fixture's cutter
     constexpr double kTolerance = 0.01;  // mm, its plan's
     const std::array<float, 4> block{14.5f, 40, -40, -5.1f};
-    SOwnEngineRun run(BlockTops({block, {35, 60, 10, 30}}, 30));
-    run.settings.PassesKind = 1;
-    run.settings.HorizontalLeadOutRadius = 20;
-    run.settings.LinkVerticalLeadOutRadius = 10;
-    run.settings.LiftAngle = 0;
+    SLeadOutAtOrigin side({block, {35, 60, 10, 30}}, 20);
+    SOwnEngineRun& run = side.run;
     run.settings.TrimmingStyleIs0 = true;
     run.settings.TrimmingStyleIs1 = false;
     run.settings.TrimmingStyleIs2 = false;
-    CLinkerEngine& engine = run.Engine();
-    const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
-    SHorizontalLeadSide out;
-    out.frag = frag;
-    out.point = {0, 0, 0};
-    out.radius = 20;
-    out.centre = {0, 20};
-    out.search = true;
-    SHorizontalLeadSide in;
-    SLeads leads;
-    leads.Build(engine, out, in);
+    side.Build();
+    const SLeads& leads = side.leads;
     ASSERT_EQ(leads.outSet.Size(), 1u);
     // How far the cutter at p, below the block's top, stays from the block
     // in plan; a piece of the lead on the circle is followed round it.
