@@ -212,6 +212,37 @@ bool CLinkerEngine::IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadI
     return rest->Raised();
 }
 
+bool CLinkerEngine::IsLeadCircleBlocked(const SHorizontalLeadSide& side)
+{
+    // The cutter dropped on the model rests no higher over a point for
+    // being higher itself: the whole circle clear at the frag's height,
+    // every turn of a helix down to it above that height is clear too. The
+    // circle is judged in thirds, each the short way round.
+    const OrderedFragEntry style{1};
+    const double ceiling = std::min(side.point.z, m_baseHeight);
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    const Cxyz<double> c = At(side.centre, side.point.z);
+    const double start = AngleAbout(side.centre, Xy(side.point));
+    const double turn = side.sense ? -kTwoPi / 3 : kTwoPi / 3;
+    Cxyz<double> from = side.point;
+    for (int third = 1; third <= 3; ++third) {
+        const double angle = start + turn * third;
+        const Cxyz<double> to =
+            third == 3
+                ? side.point
+                : At(side.centre + Cxy<double>{std::cos(angle), std::sin(angle)} * side.radius,
+                     side.point.z);
+        CLinkMovementConnect probe(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                   kChoiceMachining, m_context->firstHeight, &style, ceiling, -1.0,
+                                   true);
+        probe.BuildHelixLink(from, c, to, side.sense);
+        if (probe.Raised())
+            return true;
+        from = to;
+    }
+    return false;
+}
+
 bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                                    Cxy<double>& tangent, double& tangentHeight, bool link3D,
                                    bool& blocked)
@@ -622,6 +653,12 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         } else if (hasIn && in.radius > 0 && !SameXy(start, Xy(in.point))) {
             inArcBlocked = IsLeadArcBlocked(in, true, start, h);
         }
+        // A ramped lead-in of whole turns, or one whose start comes round to
+        // the frag point, runs round all of its circle, not only the part
+        // that its search probes.
+        if (!rampInUse && !inArcBlocked && hasIn && in.radius > 0 &&
+            (turns > 0 || SameXy(start, Xy(in.point))))
+            inArcBlocked = IsLeadCircleBlocked(in);
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
@@ -752,6 +789,10 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                     outPath.AddVerticalArcPoint(leadOutEnd, centre, rv, false);
                 outPath.EndChain();
             }
+        } else if (!outArcWritten) {
+            // No arc and no vertical lead: the link leaves from the frag's
+            // end itself, not from the end of an arc that was never cut.
+            leadOutEnd = out.point;
         }
     }
     if (hasIn) {
