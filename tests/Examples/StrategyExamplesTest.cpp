@@ -64,6 +64,12 @@ const SStrategyExample kExamples[] = {
      ECheckCutterShape::kFlatEnd, 4, 0.02, 0},
 };
 
+// What the linker's orderer writes when it has to cut a frag before one that
+// must precede it, or finds such a frag left over.
+const char* const kOrderSelfChecks[] = {
+    "Output forbidden frag!!", "Unusedprereq exists!!", "something is south!!",
+    "passes were linked before passes that should precede them"};
+
 void PrintTo(const SStrategyExample& example, std::ostream* out)
 {
     *out << example.command;
@@ -78,6 +84,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
     const SStrategyExample& example = GetParam();
     const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{example.command});
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::string log = run.out + run.err;
+    for (const char* check : kOrderSelfChecks)
+        EXPECT_EQ(log.find(check), std::string::npos) << check << "\n" << run.Context();
     const fs::path root = run.folder.Path();
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, example.command, run.out, root))

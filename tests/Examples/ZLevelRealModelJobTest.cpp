@@ -132,11 +132,13 @@ void PrintTo(const SFoldedLevelJob& job, std::ostream* out)
 // At the first three values some level of the waterlines leaves pockets
 // whose loops run out and back along themselves, and their diagrams meet a
 // bisector tangent to a site: the plan kept the rest and gave up each such
-// pocket by name. At the last three a lead between levels joins its loop
+// pocket by name. At the next three a lead between levels joins its loop
 // straight to the far end of its arc, along a slope that the join grazed.
+// At the last, a loop at -25.64 ends in a corner tighter than its lead-out
+// arc: the arc would cut 0.019 into the wall past the loop's end.
 const SFoldedLevelJob kFoldedLevelJobs[] = {
-    {0.624, std::nan("")},  {0.5525, std::nan("")}, {0.624, -6},
-    {0.5225, std::nan("")}, {0.56, std::nan("")},   {0.5625, std::nan("")},
+    {0.624, std::nan("")}, {0.5525, std::nan("")}, {0.624, -6},         {0.5225, std::nan("")},
+    {0.56, std::nan("")},  {0.5625, std::nan("")}, {2.0, std::nan("")},
 };
 
 class ZLevelFoldedLevelJob : public ZLevelRealModelJob,
@@ -148,6 +150,8 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
 {
     constexpr double kBall = 2.496, kTolerance = 0.005;
     SZLevelJob job{5174, 5148, {}};
+    if (!fs::exists(job.model))
+        GTEST_SKIP() << job.model << " is absent";
     job.boundary[0] = -43.45421, job.boundary[1] = -27.1925;
     job.boundary[2] = 47.35811, job.boundary[3] = 20.98758;
     job.hi = std::nan(""), job.lo = GetParam().lo, job.step = GetParam().stepdown;

@@ -238,6 +238,13 @@ public:
                               const Cxyz<double>& end);
     void AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
                            const Cxyz<double>& to);
+    // Whether the side's arc from its frag point round to the tangent point
+    // at its height would bring the machining cutter into the model.
+    bool IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& tangent,
+                          double tangentHeight);
+    // Whether the machining cutter would come into the model anywhere round
+    // the side's whole circle at the height of its frag point.
+    bool IsLeadCircleBlocked(const SHorizontalLeadSide& side);
     // The trim search of one side: moves the side back along its frag while
     // its arc to the tangent point collides, the tangent point seen from the
     // other side's point (kept at its place round the circle without one);
