@@ -26,17 +26,11 @@ struct SRegionWalk
 
     SRegionWalk(const CZLevelWeave& weave, std::int32_t region) : w(weave)
     {
-        // The regions name loops by their place among the weave's loop
-        // groups, group after group.
         if (region < 0 || static_cast<std::size_t>(region) >= w.Regions.size())
             return;
-        std::vector<std::int32_t> firsts;
-        for (const WeaveLoopGroup& group : w.loopGroups)
-            for (const auto& loop : group)
-                firsts.push_back(loop.second);
-        for (const std::uint64_t loop : w.Regions[static_cast<std::size_t>(region)])
-            if (loop < firsts.size() && IsElement(firsts[loop]))
-                loops.push_back(firsts[loop]);
+        for (const auto& [loop, element] : w.Regions[static_cast<std::size_t>(region)])
+            if (IsElement(element))
+                loops.push_back(element);
     }
 
     bool IsElement(std::int32_t e) const

@@ -155,7 +155,7 @@ struct SPocketEngine
         }
         w.xFibres.count = n;
         w.loopGroups = {{{0, 0}}};
-        w.Regions = {{0}};
+        w.Regions = w.loopGroups;
     }
 
     std::size_t Count(const std::string& part)
@@ -376,7 +376,7 @@ TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
     CZLevelWeave& w = pocket.Level(1);
     pocket.Region(w, {{0, 0}, {0, 20}, {-5, 20}, {0, 20}, {0, 40}, {40, 40}, {40, 0}});
     w.loopGroups = {{{0, 0}, {1, 0}}};
-    w.Regions = {{0, 1}};
+    w.Regions = w.loopGroups;
     pocket.engine.BuildRegionProfile({0.01, 0.9, 0.1}, pocket.unit);
     EXPECT_EQ(pocket.engine.VoronoiInput.passKinds, (std::vector<std::int32_t>{15, 14}));
     TMsArray points;
