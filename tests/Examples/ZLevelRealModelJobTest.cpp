@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,10 +130,9 @@ void PrintTo(const SFoldedLevelJob& job, std::ostream* out)
     *out << "Stepdown " << job.stepdown << " PosZLo " << job.lo;
 }
 
-// At the first three values some level of the waterlines leaves pockets
-// whose loops run out and back along themselves, and their diagrams meet a
-// bisector tangent to a site: the plan kept the rest and gave up each such
-// pocket by name. At the last three a lead between levels joins its loop
+// At the first three values some level of the waterlines once gave up
+// pockets whose loops ran out and back along themselves; each level is now
+// machined whole. At the last three a lead between levels joins its loop
 // straight to the far end of its arc, along a slope that the join grazed.
 const SFoldedLevelJob kFoldedLevelJobs[] = {
     {0.624, std::nan("")},  {0.5525, std::nan("")}, {0.624, -6},
@@ -161,10 +161,8 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
     EXPECT_EQ(run.err.find("Structured exception"), std::string::npos) << run.Context();
-    // Every pocket given up is named with its place.
-    const bool failed = run.err.find("Failed to calculate machining profiles") != std::string::npos;
-    EXPECT_EQ(failed, run.err.find("Region left unmachined at x ") != std::string::npos)
-        << run.Context();
+    EXPECT_EQ(run.err.find("Trapped Voronoi failure"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
     const SPartCheckReport report =
         CheckPartProgram(run.program, job.model,
                          {{2, {ECheckCutterShape::kBallNose, kBall / 2, -(kTolerance + 0.001)}}});
@@ -188,6 +186,118 @@ INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(
                                  else if (c == '-')
                                      c = 'm';
                              return name;
+                         });
+
+// ---- the terrain scan at stepdowns whose lower levels once lost a part
+
+// The strategy matrix's job on the terrain scan: a ball of its diagonal / 40
+// inside its outline grown by the ball's diameter, the plan's own levels at
+// the stepdown, and the tolerance, the tessellation's as well.
+SZLevelJob TerrainBallJob(const std::vector<SPartTriangle>& terrain, double stepdown,
+                          double tolerance)
+{
+    const SPartBox box = PartBoxOf(terrain);
+    const double d = box.Diagonal() / 40;
+    SZLevelJob job{5174, 5148, {{"ToolThickness", "0"}}};
+    job.boundary[0] = box.low.x - d, job.boundary[1] = box.low.y - d;
+    job.boundary[2] = box.high.x + d, job.boundary[3] = box.high.y + d;
+    job.hi = std::nan(""), job.lo = std::nan(""), job.step = stepdown;
+    job.tolerance = job.surfaceTolerance = JobNumber(tolerance);
+    job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
+                    "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
+                    "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + JobNumber(d) + "\", \"" + JobNumber(d / 2) +
+               "\", \"60\", \"2\", \"12000\", \"0.05\", \"400\"]";
+    return job;
+}
+
+// The 0.5 mm cells of the plane that the program's feeds pass over, all of
+// them and those of the east part of the terrain (x 25..45, y -15..15).
+struct SReachedCells
+{
+    std::size_t all = 0, east = 0;
+};
+
+SReachedCells ReachedCells(const SZLevelJobRun& run, double diameter)
+{
+    constexpr double kCell = 0.5;  // mm
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, diameter}});
+    std::set<std::pair<long, long>> all, east;
+    for (const SCanonMove& move : InterpretProgram(run.program, table).moves) {
+        if (move.kind == ECanonMoveKind::kTraverse)
+            continue;
+        for (const SCheckPoint& p : SampleMove(move, kCell / 2)) {
+            const std::pair<long, long> cell{std::lround(std::floor(p.x / kCell)),
+                                             std::lround(std::floor(p.y / kCell))};
+            all.insert(cell);
+            if (p.x >= 25 && p.x <= 45 && p.y >= -15 && p.y <= 15)
+                east.insert(cell);
+        }
+    }
+    return {all.size(), east.size()};
+}
+
+struct STerrainStepdown
+{
+    double stepdown;
+    double tolerance;
+    double neighbour;  // a stepdown whose levels were always whole
+};
+
+void PrintTo(const STerrainStepdown& c, std::ostream* out)
+{
+    *out << "Stepdown " << c.stepdown << " Tolerance " << c.tolerance;
+}
+
+// At these stepdowns a pocket given up at -6.5 used to close part of
+// another for every level below: the Voronoi offset of the slivers it left
+// trapped a thousand times, and the east part of the lower levels was not
+// machined. Each level is now whole: the feeds reach what they reach at a
+// neighbouring stepdown.
+const STerrainStepdown kTerrainStepdowns[] = {
+    {0.624, 0.004992811837605381, 0.63},
+    {0.625, 0.004992811837605381, 0.63},
+    {0.624, 0.002, 0.63},
+};
+
+class ZLevelTerrainStepdownJob : public ZLevelRealModelJob,
+                                 public ::testing::WithParamInterface<STerrainStepdown>
+{
+};
+
+TEST_P(ZLevelTerrainStepdownJob, WaterlinesMachineEveryLevelWhole)
+{
+    const STerrainStepdown& c = GetParam();
+    const fs::path model = SZLevelJob{}.model;
+    if (!fs::exists(model))
+        GTEST_SKIP() << model << " is not there";
+    const std::vector<SPartTriangle> terrain = ReadPartTriangles(model);
+    const double diameter = PartBoxOf(terrain).Diagonal() / 40;
+    const SZLevelJobRun run(TerrainBallJob(terrain, c.stepdown, c.tolerance));
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("Trapped Voronoi failure"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Failed to"), std::string::npos) << run.Context();
+    ASSERT_TRUE(fs::exists(run.program)) << run.Context();
+    const SReachedCells reached = ReachedCells(run, diameter);
+    const SZLevelJobRun beside(TerrainBallJob(terrain, c.neighbour, c.tolerance));
+    const SReachedCells expected = ReachedCells(beside, diameter);
+    // The levels differ by a little: a 1 % allowance.
+    EXPECT_GE(reached.east, 0.99 * static_cast<double>(expected.east));
+    EXPECT_GE(reached.all, 0.99 * static_cast<double>(expected.all));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelTerrainStepdownJob,
+                         ::testing::ValuesIn(kTerrainStepdowns), [](const auto& info) {
+                             std::ostringstream name;
+                             name << "Stepdown" << info.param.stepdown << "Tolerance"
+                                  << info.param.tolerance;
+                             std::string text = name.str();
+                             for (char& ch : text)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return text;
                          });
 
 // ---- the other shared meshes and a window of the generated heightfield
