@@ -420,3 +420,63 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
         EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
     }
 }
+
+// A run out along the loop and straight back encloses nothing, however many
+// points it passes, and the diagram cannot be built over it at any
+// tolerance: the fold is taken out before. A loop that is all fold, a sliver
+// of no area, leaves no region to pocket and ends it at the first attempt.
+TEST(DoPockets, FoldsOfNoAreaAreTakenOutBeforeTheDiagram)
+{
+    struct Case
+    {
+        const char* name;
+        Loop loop;
+        bool pocketed;
+    };
+    const std::vector<Case> cases = {
+        {"a fold three points deep out of a side",
+         {{0, 0},
+          {0, 20},
+          {-5, 20},
+          {-10, 20},
+          {-15, 20},
+          {-10, 20},
+          {-5, 20},
+          {0, 20},
+          {0, 40},
+          {40, 40},
+          {40, 0}},
+         true},
+        {"a fold through a point interval at its tip",
+         {{0, 0},
+          {0, 20},
+          {-5, 20},
+          {-10, 20},
+          {-10, 20},
+          {-5, 20},
+          {0, 20},
+          {0, 40},
+          {40, 40},
+          {40, 0}},
+         true},
+        {"a fold across the loop's first point",
+         {{-5, 20}, {0, 20}, {0, 40}, {40, 40}, {40, 0}, {0, 0}, {0, 20}, {-5, 20}, {-10, 20}},
+         true},
+        {"a sliver of no area",
+         {{0, 0}, {5, 1}, {10, 0}, {15, 2}, {20, 0}, {15, 2}, {10, 0}, {5, 1}},
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket({{kVoronoiInputCurveTolerance, "0.01"}, {kStepMachTolerance, "0.1"}});
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Region(w, test.loop);
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
+        EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+        EXPECT_FALSE(w.FailedRegions[0]);
+        EXPECT_EQ(w.KilledRegions[0], !test.pocketed);
+        EXPECT_EQ(w.RegionToolpaths[0].empty(), !test.pocketed);
+        EXPECT_EQ(pocket.Count("AllPolygonsChecked"), test.pocketed ? 0u : 2u);
+    }
+}
