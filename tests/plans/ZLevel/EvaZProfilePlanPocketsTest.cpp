@@ -427,6 +427,16 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
 // of no area, leaves no region to pocket and ends it at the first attempt.
 TEST(DoPockets, FoldsOfNoAreaAreTakenOutBeforeTheDiagram)
 {
+    // The square of side 40 with the fold out of the middle of its left side
+    // and back, walked from its point first.
+    const auto folded = [](const Loop& fold, std::size_t first) {
+        Loop loop{{0, 0}, {0, 20}};
+        loop.insert(loop.end(), fold.begin(), fold.end());
+        loop.insert(loop.end(), {{0, 20}, {0, 40}, {40, 40}, {40, 0}});
+        std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(first), loop.end());
+        return loop;
+    };
+    const Loop deep{{-5, 20}, {-10, 20}, {-15, 20}, {-10, 20}, {-5, 20}};
     struct Case
     {
         const char* name;
@@ -434,34 +444,10 @@ TEST(DoPockets, FoldsOfNoAreaAreTakenOutBeforeTheDiagram)
         bool pocketed;
     };
     const std::vector<Case> cases = {
-        {"a fold three points deep out of a side",
-         {{0, 0},
-          {0, 20},
-          {-5, 20},
-          {-10, 20},
-          {-15, 20},
-          {-10, 20},
-          {-5, 20},
-          {0, 20},
-          {0, 40},
-          {40, 40},
-          {40, 0}},
-         true},
+        {"a fold three points deep out of a side", folded(deep, 0), true},
         {"a fold through a point interval at its tip",
-         {{0, 0},
-          {0, 20},
-          {-5, 20},
-          {-10, 20},
-          {-10, 20},
-          {-5, 20},
-          {0, 20},
-          {0, 40},
-          {40, 40},
-          {40, 0}},
-         true},
-        {"a fold across the loop's first point",
-         {{-5, 20}, {0, 20}, {0, 40}, {40, 40}, {40, 0}, {0, 0}, {0, 20}, {-5, 20}, {-10, 20}},
-         true},
+         folded({{-5, 20}, {-10, 20}, {-10, 20}, {-5, 20}}, 0), true},
+        {"a fold round the loop's first point, its tip", folded(deep, 4), true},
         {"a sliver of no area",
          {{0, 0}, {5, 1}, {10, 0}, {15, 2}, {20, 0}, {15, 2}, {10, 0}, {5, 1}},
          false},
