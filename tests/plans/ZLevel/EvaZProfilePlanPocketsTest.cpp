@@ -392,7 +392,8 @@ TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
 }
 
 // Loops that fail the check and hold no crossing give the region up at the
-// first tolerance: no coarser attempt follows.
+// first tolerance: no coarser attempt follows. The user is told of an area
+// left, not of a loop that encloses none.
 TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
 {
     struct Case
@@ -400,11 +401,15 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
         const char* name;
         Loop loop;
         std::string line;
+        std::size_t told;
     };
     const std::vector<Case> cases = {
-        {"outer of two points", {{0, 0}, {5, 0}}, "AllPolygonsChecked outer profile 3 nodes of 1"},
+        {"outer of two points",
+         {{0, 0}, {5, 0}},
+         "AllPolygonsChecked outer profile 3 nodes of 1",
+         0},
         {"anticlockwise outer", Square(0, 0, 40, false),
-         "AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5"},
+         "AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5", 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -418,6 +423,9 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
         EXPECT_EQ(pocket.Count(test.line), 1u);
         EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
         EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+        EXPECT_EQ(
+            pocket.Count("Region left unmachined at x 0.000000, y 0.000000 at level 4.000000"),
+            test.told);
     }
 }
 
@@ -464,5 +472,6 @@ TEST(DoPockets, FoldsOfNoAreaAreTakenOutBeforeTheDiagram)
         EXPECT_EQ(w.KilledRegions[0], !test.pocketed);
         EXPECT_EQ(w.RegionToolpaths[0].empty(), !test.pocketed);
         EXPECT_EQ(pocket.Count("AllPolygonsChecked"), test.pocketed ? 0u : 2u);
+        EXPECT_EQ(pocket.Count("Region left unmachined"), 0u);
     }
 }
