@@ -8,7 +8,6 @@
 #include <iomanip>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
+#include "Support/ReachedCells.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestMeshes.h"
 
@@ -211,31 +211,29 @@ SZLevelJob TerrainBallJob(const std::vector<SPartTriangle>& terrain, double step
     return job;
 }
 
-// The 0.5 mm cells of the plane that the program's feeds pass over, all of
-// them and those of the east part of the terrain (x 25..45, y -15..15).
-struct SReachedCells
+// What the program's feeds reach of the terrain, as the strategy matrix
+// measures it (cells of the diagonal / 200, a reach of D / 5), over all of
+// it and over its east part (x 25..45, y -15..15).
+struct STerrainReach
 {
-    std::size_t all = 0, east = 0;
+    SReachedCells all, east;
 };
 
-SReachedCells ReachedCells(const SZLevelJobRun& run, double diameter)
+STerrainReach TerrainReach(const SZLevelJobRun& run, const std::vector<SPartTriangle>& terrain)
 {
-    constexpr double kCell = 0.5;  // mm
+    const double diagonal = PartBoxOf(terrain).Diagonal(), d = diagonal / 40;
     const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
-    WriteRS274ToolTable(table, {{2, diameter}});
-    std::set<std::pair<long, long>> all, east;
-    for (const SCanonMove& move : InterpretProgram(run.program, table).moves) {
-        if (move.kind == ECanonMoveKind::kTraverse)
-            continue;
-        for (const SCheckPoint& p : SampleMove(move, kCell / 2)) {
-            const std::pair<long, long> cell{std::lround(std::floor(p.x / kCell)),
-                                             std::lround(std::floor(p.y / kCell))};
-            all.insert(cell);
-            if (p.x >= 25 && p.x <= 45 && p.y >= -15 && p.y <= 15)
-                east.insert(cell);
-        }
-    }
-    return {all.size(), east.size()};
+    WriteRS274ToolTable(table, {{2, d}});
+    const std::vector<SCanonMove> moves = InterpretProgram(run.program, table).moves;
+    const CheckToolTable tools{{2, {ECheckCutterShape::kBallNose, d / 2, 0}}};
+    std::vector<SPartTriangle> east;
+    std::copy_if(terrain.begin(), terrain.end(), std::back_inserter(east),
+                 [](const SPartTriangle& t) {
+                     const double x = (t.a.x + t.b.x + t.c.x) / 3, y = (t.a.y + t.b.y + t.c.y) / 3;
+                     return x >= 25 && x <= 45 && y >= -15 && y <= 15;
+                 });
+    return {ReachedCells(moves, terrain, tools, diagonal / 200, d / 5),
+            ReachedCells(moves, east, tools, diagonal / 200, d / 5)};
 }
 
 struct STerrainStepdown
@@ -269,23 +267,23 @@ class ZLevelTerrainStepdownJob : public ZLevelRealModelJob,
 TEST_P(ZLevelTerrainStepdownJob, WaterlinesMachineEveryLevelWhole)
 {
     const STerrainStepdown& c = GetParam();
-    const fs::path model = SZLevelJob{}.model;
-    if (!fs::exists(model))
-        GTEST_SKIP() << model << " is not there";
-    const std::vector<SPartTriangle> terrain = ReadPartTriangles(model);
-    const double diameter = PartBoxOf(terrain).Diagonal() / 40;
+    const std::vector<SPartTriangle> terrain = ReadPartTriangles(SZLevelJob{}.model);
     const SZLevelJobRun run(TerrainBallJob(terrain, c.stepdown, c.tolerance));
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("Trapped Voronoi failure"), std::string::npos) << run.Context();
     EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
     EXPECT_EQ(run.err.find("Failed to"), std::string::npos) << run.Context();
     ASSERT_TRUE(fs::exists(run.program)) << run.Context();
-    const SReachedCells reached = ReachedCells(run, diameter);
+    const STerrainReach reached = TerrainReach(run, terrain);
     const SZLevelJobRun beside(TerrainBallJob(terrain, c.neighbour, c.tolerance));
-    const SReachedCells expected = ReachedCells(beside, diameter);
+    const STerrainReach expected = TerrainReach(beside, terrain);
+    RecordProperty("reaches", std::to_string(reached.all.reached) + " (east " +
+                                  std::to_string(reached.east.reached) + ") beside " +
+                                  std::to_string(expected.all.reached) + " (east " +
+                                  std::to_string(expected.east.reached) + ")");
     // The levels differ by a little: a 1 % allowance.
-    EXPECT_GE(reached.east, 0.99 * static_cast<double>(expected.east));
-    EXPECT_GE(reached.all, 0.99 * static_cast<double>(expected.all));
+    EXPECT_GE(reached.east.reached, 0.99 * static_cast<double>(expected.east.reached));
+    EXPECT_GE(reached.all.reached, 0.99 * static_cast<double>(expected.all.reached));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelTerrainStepdownJob,
