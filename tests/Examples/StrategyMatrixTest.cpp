@@ -27,7 +27,8 @@
 // rs274 plays every program back and each is checked by brute force: no
 // feed may take the model deeper into the cutter, grown by the stock the
 // plan leaves, than the plan's tolerance and the program's rounding; no
-// rapid may touch the model. A plan that machines nothing must say why.
+// rapid may come within 0.01 mm of it so grown, and every approach stops
+// above the cut and feeds in. A plan that machines nothing must say why.
 
 namespace {
 namespace fs = std::filesystem;
@@ -329,16 +330,19 @@ struct SLinkingResult
         if (feeds == 0)
             return "empty";
         if (Passed())
-            text << "pass (deepest " << gouges.DeepestIntrusion() << ", rapids "
-                 << rapids.DeepestIntrusion() << ")";
+            text << "pass (deepest " << gouges.DeepestIntrusion() << ", nearest rapid "
+                 << rapids.distance << ")";
         if (!gouges.Passed())
             text << "feed " << -gouges.distance << " deep at (" << gouges.tip.x << ", "
                  << gouges.tip.y << ", " << gouges.tip.z << ") line " << gouges.line << ", "
                  << gouges.gouges << " samples";
-        if (!rapids.Passed())
-            text << (gouges.Passed() ? "" : "; ") << "rapid " << -rapids.distance << " deep at ("
+        if (rapids.gouges > 0)
+            text << (gouges.Passed() ? "" : "; ") << "rapid " << rapids.distance << " from it at ("
                  << rapids.tip.x << ", " << rapids.tip.y << ", " << rapids.tip.z << ") line "
                  << rapids.line << ", " << rapids.gouges << " samples";
+        if (rapids.shortApproaches > 0)
+            text << (gouges.Passed() && rapids.gouges == 0 ? "" : "; ") << rapids.shortApproaches
+                 << " approaches stop on the cut, first at line " << rapids.shortApproachLine;
         return text.str();
     }
 };
@@ -418,9 +422,10 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     const fs::path root = run.folder.Path();
     const int tool = static_cast<int>(strategy.tool);
     WriteRS274ToolTable(root / "tools.tbl", {{tool, 2 * sizes.Radius(strategy.tool)}});
-    const SCheckCutter cutter{strategy.tool == ETool::kRoughing ? ECheckCutterShape::kFlatEnd
-                                                                : ECheckCutterShape::kBallNose,
-                              sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
+    SCheckCutter cutter{strategy.tool == ETool::kRoughing ? ECheckCutterShape::kFlatEnd
+                                                          : ECheckCutterShape::kBallNose,
+                        sizes.Radius(strategy.tool), sizes.Clearance(strategy.tool)};
+    cutter.stock = sizes.Thickness(strategy.tool);
 
     // The linkings share their passes: each shared move is tested once.
     std::vector<SLinkingResult> results(linkings.size());
@@ -440,8 +445,8 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     }
     const CheckToolTable tools{{tool, cutter}};
     const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
-    // A rapid may leave the surface a cut ended on, no deeper than the cut
-    // came, but never move into the part or the stock left on it.
+    // No rapid comes within reach of the part or the stock left on it, not
+    // even straight up from where a cut ended, and every approach feeds in.
     const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
 
     std::vector<std::string> known;
