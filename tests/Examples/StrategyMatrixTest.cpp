@@ -34,7 +34,8 @@
 // rs274 plays every program back and each is checked by brute force: no
 // feed may take the model deeper into the cutter, grown by the stock the
 // plan leaves, than the plan's tolerance and the program's rounding; no
-// rapid may touch the model. A plan that machines nothing must say why.
+// rapid may come within 0.01 mm of it so grown, and every approach stops
+// above the cut and feeds in. A plan that machines nothing must say why.
 
 namespace {
 namespace fs = std::filesystem;
@@ -217,6 +218,7 @@ SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
     SCheckCutter cutter;
     cutter.radius = tool.radius + widen;
     cutter.clearance = stock - (stray + kProgramRounding);
+    cutter.stock = stock;
     if (tool.corner <= 0)
         cutter.shape = ECheckCutterShape::kFlatEnd;
     else if (tool.corner >= tool.radius && widen == 0)
@@ -488,7 +490,7 @@ struct SLinkingResult
         // than the stock less its tolerance, one that finishes no deeper
         // than its tolerance.
         const auto nearest = [&](const char* moves, const SGougeReport& report) {
-            if (report.Passed())
+            if (report.gouges == 0)
                 return;
             std::ostringstream part;
             part << std::fixed << std::setprecision(4) << moves << " " << report.distance
@@ -499,6 +501,10 @@ struct SLinkingResult
         };
         nearest("feed", gouges);
         nearest("rapid", rapids);
+        if (rapids.shortApproaches > 0)
+            parts += (parts.empty() ? "" : "; ") + std::to_string(rapids.shortApproaches) +
+                     " approaches stop on the cut, first at line " +
+                     std::to_string(rapids.shortApproachLine);
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         return text.str() + parts;
