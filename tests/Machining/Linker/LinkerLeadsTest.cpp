@@ -546,9 +546,9 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
 // movement and the lead-in arc go out as one chain with no vertical leads,
 // and the link has nothing left to join. The joining movement goes at feed
 // whole: its descent onto the lead-in, at the ramp angle, is too shallow for
-// a rapid before it to stop far enough above the cut. A retract style of 2, a wall across the tangent, or a block beside
-// the lead-in arc where the tangent meets it (which only the search on the
-// lead-in arc at the tangent sees) leaves the leads apart.
+// a rapid before it to stop far enough above the cut. A retract style of 2, a wall across the
+// tangent, or a block beside the lead-in arc where the tangent meets it (which only the search on
+// the lead-in arc at the tangent sees) leaves the leads apart.
 TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfItIsClear)
 {
     struct SCase
