@@ -529,6 +529,7 @@ std::string UnitName(std::uint32_t flag)
 // top-level surfaces: 27
 // triangles: 12345
 // box (-60, -40, 0) (60, 40, 39.32)
+// beyond the tolerance 0.001: 1 surface, deviation up to 0.0123
 void ShowModelSummary(const std::uint8_t* data)
 {
     auto u32 = [&](std::size_t offset) { return HostRecord::Read<std::uint32_t>(data, offset); };
@@ -559,6 +560,14 @@ void ShowModelSummary(const std::uint8_t* data)
         Line("triangles: " + std::to_string(triangles));
         if (triangles > 0)
             Line("box " + Vector(data, 56) + " " + Vector(data, 80));
+        // A surface too large for its grid at this tolerance is only
+        // approximate: how far it strays is measured and told.
+        const std::size_t at = HostRecord::kModelSummaryToleranceOffset;
+        const std::uint32_t beyond = u32(at + 8);
+        if (beyond > 0)
+            Line("beyond the tolerance " + Number(HostRecord::Read<double>(data, at)) + ": " +
+                 std::to_string(beyond) + (beyond == 1 ? " surface" : " surfaces") +
+                 ", deviation up to " + Number(HostRecord::Read<double>(data, at + 16)));
     }
     // A file of notes, views and drawings holds nothing to machine, and
     // nothing of it was refused: it was read.
@@ -608,8 +617,7 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         ++g_run.results;
         g_run.toolpath = {};
         Line("toolpaths: " + std::to_string(HostRecord::Read<std::uint32_t>(data, 0)) +
-             " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) +
-             " helical or vertical arcs, " +
+             " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) + " arcs, " +
              std::to_string(HostRecord::Read<std::uint32_t>(data, 8)) + " frags");
         break;
     case HostRecord::kToolpathTool: {

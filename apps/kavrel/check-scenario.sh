@@ -372,6 +372,16 @@ model)
     expect_status 0
     expect_in "$work/out" '^model: IGES, unit none declared, read as mm$'
     near_box "$work/out" 1 || fail "box of the file without a unit: $(cat "$work/out")"
+    # A unit flag the standard does not know: read at a factor of 1 with a
+    # warning, and nothing refused for it.
+    sed '0,/,2,2HMM,1,0.1,/s//,12,2HMM,1,.1,/' "$igs" >"$work/badunit.igs"
+    run "$kavrel" --model "$work/badunit.igs"
+    expect_status 0
+    expect_in "$work/out" '^model: IGES, unit flag 12$'
+    expect_in "$work/out" ', 0 refused$'
+    expect_not_in "$work/out" 'refused by message'
+    expect_in "$work/err" '^warning: Invalid global section unit flag \(12\)\.$'
+    near_box "$work/out" 1 || fail "box of the file with an unknown unit: $(cat "$work/out")"
     # Notes and views only: nothing to machine, nothing refused, status 0.
     {
         printf '%-72sS%7d\n' 'notes' 1
@@ -475,6 +485,12 @@ hostile)
     expect_status 0
     expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 501 curves, .*, 1 refused$'
     expect_in "$work/out" '^refused by message: (.*, )?5275 x 1(,|$)'
+    # A surface too large for its grid at the tolerance: told on the console
+    # and in the summary, with how far the tessellation strays.
+    run "$kavrel" --model "$work/hostile/large-torus.igs" --tolerance 0.001
+    expect_status 0
+    expect_in "$work/err" '^warning: Surface +\(15\) is too large\.  The tessellation is approximate\.$'
+    expect_in "$work/out" '^beyond the tolerance 0\.001: 1 surface, deviation up to 0\.00[0-9]+$'
     ;;
 emptyinputs)
     # Every number of the plan kinds' range made by a macro with no inputs

@@ -26,7 +26,7 @@ public:
     virtual void SetPaused(bool pause) = 0;
     // A new, committed plan collection of every queued plan in queue order;
     // the null key when the queue is empty. Raises 5707 when it cannot be made.
-    virtual CEntityKey CreateQueuedPlanCollection() = 0;
+    virtual CEntityKey MakeQueuedPlansCollection() = 0;
     // As CEntityDatabase::StartSingleExecutioner, for a key that is not null.
     virtual bool StartSingleExecutioner(CEntityKey planKey) = 0;
     // Cancels every plan that has not finished, wakes the worker and waits

@@ -381,9 +381,9 @@ std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNum
     return found == m_planDefaults.end() ? std::nullopt : std::optional(found->second);
 }
 
-CEntityKey CEntityDatabase::CreateQueuedPlanCollection()
+CEntityKey CEntityDatabase::MakeQueuedPlansCollection()
 {
-    return m_planQueue->CreateQueuedPlanCollection();
+    return m_planQueue->MakeQueuedPlansCollection();
 }
 
 bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)

@@ -50,6 +50,8 @@ private:
 
 // The parameters of a Project Settings plan as the project settings read
 // them: each answers whether the parameter gave a value.
+struct EntityArchiveHeader;
+
 class IProjectSettingsParameters
 {
 public:
@@ -163,7 +165,7 @@ public:
                                 const CString& subkeyName);
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
-    CEntityKey CreateQueuedPlanCollection();
+    CEntityKey MakeQueuedPlansCollection();
     // The listed entities and everything they read, each after what it reads
     // (OrderByDependencies); excludedTypes ascending. Defined with it.
     void CollectInDependencyOrder(const EntityList& entities,
@@ -222,12 +224,15 @@ public:
     }
     // The three folders from the file's folder (spelled as on disk), the
     // prefix from its name without extension.
-    void SetProjectFromPath(const CString& path);
+    void SetProjectPath(const CString& path);
     // Loads the other's profile, then takes its fields, keeping the larger
     // plan count per type.
     void CopyProjectSettings(const CProjectSettings& other);
+    // The settings an archive's header carries, taken as CopyProjectSettings
+    // takes them: a project opened from its archive goes on where it was saved.
+    void RestoreProjectSettings(const EntityArchiveHeader& header);
     // The project folder followed directly by the prefix.
-    CString GetDefaultSavePath() const;
+    CString GetProjectPath() const;
     // The number the next tape file takes; out of range, the numbering
     // restarts at 1.
     std::int32_t GetNextTapeNumber();

@@ -5,6 +5,7 @@
 
 #include "Core/Paths.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityArchiveFileProperties.h"
 
 namespace {
 // The folder of the path as the file system spells it. A folder that does not
@@ -134,7 +135,7 @@ void CEntityDatabase::PublishProjectSettingsDraft(const CProjectSettings& draft,
         m_projectSettings.SetNextTapeNumber(*nextTapeNumber);
 }
 
-void CEntityDatabase::SetProjectFromPath(const CString& path)
+void CEntityDatabase::SetProjectPath(const CString& path)
 {
     const CString absolute = AbsolutePath(path);
     const CString folder = FolderAsOnDisk(absolute);
@@ -167,7 +168,12 @@ void CEntityDatabase::CopyProjectSettings(const CProjectSettings& other)
     settings.MergePlanCounts(other.planCounts);
 }
 
-CString CEntityDatabase::GetDefaultSavePath() const
+void CEntityDatabase::RestoreProjectSettings(const EntityArchiveHeader& header)
+{
+    CopyProjectSettings(header.projectSettings);
+}
+
+CString CEntityDatabase::GetProjectPath() const
 {
     const CProjectSettings settings = GetProjectSettings();
     return settings.projectDirectory + settings.prefix;

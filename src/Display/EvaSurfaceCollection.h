@@ -10,10 +10,8 @@ class CTessSurfaceCollection;
 // evaluators of the collection's surfaces. The rotation form builds them at
 // once and gathers the collection's toolpath frags into one tool box set
 // over a horizontal stock model; it is the base of the triangle box set.
-// Short-lived, one thread; destroy it on the thread that built it.
-// Placeholder: the frags' tool box (a horizontal stock model tool box set)
-// is not built yet, so a rotation form over a collection that holds frags
-// raises 5715 rather than lose them.
+// Short-lived, one thread; destroy it on the thread that built it. A frag
+// tool box that cannot be made raises 5715 rather than lose the frags.
 class EvaSurfaceCollection : public EvaTessArea
 {
 public:

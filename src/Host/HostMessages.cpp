@@ -14,6 +14,20 @@ const SMessageText kHostMessages[] = {
     {kMsgHostApplicationCloseRequested,
      "A plan asked to close the database and the application; the session keeps the database open "
      "until the host ends the session, and the host program decides for itself when to end."},
+    {kMsgClosingCancelsProcesses,
+     "Closing this window will cancel all running and outstanding processes.\nDo you wish to "
+     "continue?"},
+    {kMsgOleInitialisationFailed,
+     "OLE initialisation failed.  Make sure that the OLE libraries are the correct version."},
+    {kMsgEarlyArchiveVersion,
+     "Sorry, this file was created with an early version of this program and cannot be read."},
+    {kMsgEarlyArchiveOtherProgram, "Sorry, this file was created with an early version of this "
+                                   "program and cannot be read by this version."},
+    {kMsgRequiresWindowsNT,
+     "This program requires Windows NT version 4 or later.\nThe program will now terminate."},
+    {kMsgNoExternalToolpaths, "No external toolpaths were found with a valid cutter definition"},
+    {kMsgInvalidLanguageKey, "Invalid language key specified : %s"},
+    {kMsgAskToSave, "Save changes to %s?"},
 };
 
 }  // namespace

@@ -8,5 +8,15 @@ inline constexpr int kMsgHostSessionListsInUse = 5797;
 inline constexpr int kMsgHostCloseRequested = 5798;
 inline constexpr int kMsgHostApplicationCloseRequested = 5799;
 
+// The stand-alone edition's start-up and document opening.
+inline constexpr int kMsgClosingCancelsProcesses = 61;
+inline constexpr int kMsgOleInitialisationFailed = 93;
+inline constexpr int kMsgEarlyArchiveVersion = 97;
+inline constexpr int kMsgEarlyArchiveOtherProgram = 99;
+inline constexpr int kMsgRequiresWindowsNT = 107;
+inline constexpr int kMsgNoExternalToolpaths = 917;
+inline constexpr int kMsgInvalidLanguageKey = 1205;
+inline constexpr int kMsgAskToSave = 61699;
+
 // The texts of these ids, registered at load.
 std::span<const SMessageText> HostMessageTexts();

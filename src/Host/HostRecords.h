@@ -77,12 +77,17 @@ inline constexpr std::uint32_t kMessageDiagnostic = 9;
 // (kModelUnknownCount: no top detection in the chain); u32 padding; u64
 // triangles (all ones: no tessellation in the chain) and 6 f64 of their box
 // xmin, ymin, zmin, xmax, ymax, zmax in mm; u32 number of the message ids
-// of refusals that follow, then up to 8 pairs of u32 message id, u32 count.
+// of refusals that follow, then up to 8 pairs of u32 message id, u32 count;
+// then, after u32 padding, f64 the tessellation's tolerance in mm, u32 the
+// number of its surfaces measured beyond it, u32 padding, f64 the largest
+// deviation measured in mm (negative: none measured).
 inline constexpr std::uint32_t kModelSummary = 2100;
 inline constexpr std::size_t kModelSummaryRefusalPairs = 8;
 // Offsets: 0 type, 4 kind, 8 unit flag, 16 to 40 the counts, 48 triangles,
-// 56 box, 104 pair count, 108 pairs.
+// 56 box, 104 pair count, 108 pairs, 176 tolerance, 184 surfaces beyond it,
+// 192 largest deviation.
 inline constexpr std::size_t kModelSummaryRefusalOffset = 108;
+inline constexpr std::size_t kModelSummaryToleranceOffset = 176;
 inline constexpr std::uint32_t kModelFileUnknown = 0;
 inline constexpr std::uint32_t kModelFileIGES = 1;
 inline constexpr std::uint32_t kModelFileMesh = 2;
@@ -157,7 +162,7 @@ inline constexpr std::size_t DataSize(std::uint32_t code)
     case kPlanMessage:
         return kPlanMessageTextOffset + kPlanMessageTextBytes;
     case kModelSummary:
-        return kModelSummaryRefusalOffset + 8 * kModelSummaryRefusalPairs;
+        return kModelSummaryToleranceOffset + 24;
     default:
         return 0;
     }

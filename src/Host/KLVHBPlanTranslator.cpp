@@ -628,6 +628,11 @@ bool CKLVHBPlanTranslator::TranslateModelSummary(CEntityKey key)
         ++pairs;
     }
     HostRecord::Write(record, 104, pairs);
+    HostRecord::Write(record, HostRecord::kModelSummaryToleranceOffset, summary.tolerance);
+    HostRecord::Write(record, HostRecord::kModelSummaryToleranceOffset + 8,
+                      summary.beyondTolerance);
+    HostRecord::Write(record, HostRecord::kModelSummaryToleranceOffset + 16,
+                      summary.worstDeviation);
     Send(HostRecord::kModelSummary, record);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "Dialogs/PlanDlgFactory.h"
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
+#include "Host/ProgramDocuments.h"
 #include "Macro/MacroFileLookup.h"
 #include "Macro/RunMacroFile.h"
 #include "Templates/EntityHolder.h"
@@ -145,11 +146,7 @@ void CKLVHBSession::SetFileName(CPlanBaseDlg& dialog)
 
 void CKLVHBSession::SubmitPlan(CEntityKey plan)
 {
-    if (plan == kNoEntity)
-        ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
-    m_database.GetPlanScheduler().SubmitPlan(plan);
-    const std::int32_t type = m_database.GetEntityStore().GetEntityType(plan);
-    m_database.RaisePlanCount(type == 0 ? 1 : type);
+    SubmitCountedPlan(m_database, plan);
 }
 
 bool CKLVHBSession::RestoreEntityLists()
@@ -626,18 +623,9 @@ bool CKLVHBSession::SaveDatabase()
         const std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(
             &m_database, m_database.GetSingletonEntity(kTypeDatabaseArchiverPlan));
         // The archive is written only after the plans still queued.
-        if (const CEntityKey queued = m_database.CreateQueuedPlanCollection();
-            queued != kNoEntity) {
-            const std::unique_ptr<CPlanBaseDlg> plans = CPlanDlgFactory::Instance()->Create(
-                &m_database, m_database.GetSingletonEntity(kTypePlanOfPlans));
-            plans->SetInputEntity(kParamCollectionOfPlansIn, queued);
-            CEntityKey blocking = kNoEntity;
-            plans->BuildPlan(blocking, true, false);
-            if (blocking == kNoEntity)
-                ThrowSourceLocationException("Templates\\EntityHolderW", 87,
-                                             kMsgFailedToCreateEntity);
-            dialog->SetInputEntity(kParamArchiverBlockingPlans, blocking);
-        }
+        if (const CEntityKey queued = m_database.MakeQueuedPlansCollection(); queued != kNoEntity)
+            dialog->SetInputEntity(kParamArchiverBlockingPlans,
+                                   BuildPlanOfPlans(m_database, queued));
         dialog->SetInputEntity(kParamEntities, entities);
         SetFileName(*dialog);
         dialog->BuildPlan(archiver, true, false);

@@ -1,6 +1,9 @@
 #include "Host/KavrelApp.h"
 
 #include <algorithm>
+#include <iterator>
+#include <langinfo.h>
+#include <optional>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -8,12 +11,23 @@
 #include "Core/ApplicationTitle.h"
 #include "Core/FaultTranslator.h"
 #include "Core/MemoryStatus.h"
+#include "Core/DecimalSettings.h"
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Database/EntityDatabase.h"
+#include "Dialogs/GraphicsFrameModel.h"
 #include "Core/NumberText.h"
 #include "Core/ReleaseList.h"
 #include "Core/ThreadHeap.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "Core/ProgramSettings.h"
+#include "Core/MessageTable.h"
+#include "Dialogs/OptionsPages.h"
+#include "Host/HostMessages.h"
+#include "Machining/Tools/ToolDatabaseManager.h"
 #include "Platform/Debugger.h"
+#include "plans/Framework/UserInterfaceService.h"
 
 namespace {
 CLoadedGlobal<CProgramDLLApp> g_app;
@@ -182,16 +196,159 @@ void CProgramCommandLineInfo::ParseLast(bool isLast)
     showSplash = !runEmbedded && !runAutomated;
 }
 
-CKavrelApp::CKavrelApp() : CGLBaseApp(GetApplicationTitle()) {}
+CKavrelApp::CKavrelApp()
+    : CGLBaseApp(GetApplicationTitle()), m_recentFiles("Recent File List", "File%d", 9, 40)
+{
+}
 
 CKavrelApp::~CKavrelApp()
 {
+    if (GetRecentFileList() == &m_recentFiles)
+        SetRecentFileList(nullptr);
+    // The documents close before the heap of this thread goes.
+    m_databaseTemplate.reset();
+    m_parameterSpaceTemplate.reset();
+    m_geometryTemplate.reset();
     DestroyThreadHeap();
-    m_databaseTemplate = nullptr;
+}
+
+namespace {
+constexpr const char* kLanguageKeys[] = {"CHS", "CHT", "DEU", "ENG", "ESP", "FRA",
+                                         "ITA", "JPN", "KOR", "PTB", "TRK", "RUS"};
+constexpr std::int32_t kMillimetres = 0;
+constexpr std::int32_t kInches = 1;
+
+// The unit of the locale's measurement system, none when it cannot be read.
+std::optional<std::int32_t> LocaleDistanceUnit()
+{
+#ifdef _NL_MEASUREMENT_MEASUREMENT
+    const char* measurement = nl_langinfo(_NL_MEASUREMENT_MEASUREMENT);
+    if (measurement && *measurement)
+        return *measurement == 1 ? kMillimetres : kInches;
+#endif
+    return std::nullopt;
+}
+
+void SetDistanceUnit(std::int32_t unit)
+{
+    LengthUnitIndex = unit;
+    DecimalPlaces = unit == kInches ? 6 : 4;
+    ReducedDecimalPlaces = unit == kInches ? 4 : 3;
+}
+}  // namespace
+
+bool CheckLanguageKey(const CString& key)
+{
+    return key.empty() || std::any_of(std::begin(kLanguageKeys), std::end(kLanguageKeys),
+                                      [&](const char* known) { return key == known; });
+}
+
+void CKavrelApp::LoadMouseAndUnitSettings()
+{
+    LoadMouseSettings();
+    std::int32_t unit = LengthUnitIndex.load();
+    if (const std::optional<std::int32_t> locale = LocaleDistanceUnit()) {
+        unit = *locale;
+        SetDistanceUnit(unit);
+    }
+    const std::int32_t stored =
+        CRegistrySettings::Instance().ReadInt(RegistryKeys().settings, kDistanceUnits, unit);
+    if (stored == kMillimetres || stored == kInches)
+        SetDistanceUnit(stored);
+}
+
+bool CKavrelApp::InitInstance()
+{
+    if (!CGLBaseApp::InitInstance())
+        return false;
+    // Every platform this edition runs on is past the system the start-up
+    // once checked for, and the profile's key is fixed: nothing to ask.
+    for (std::size_t i = 0; i < m_arguments.size(); ++i)
+        m_commandLine.ParseParam(m_arguments[i].first, m_arguments[i].second,
+                                 i + 1 == m_arguments.size());
+    if (m_arguments.empty())
+        m_commandLine.ParseParam({}, false, true);
+    if (m_commandLine.makeInitialToolDatabases) {
+        CToolDatabaseManager::Instance().MakeInitialToolDatabases();
+        return false;
+    }
+    if (m_commandLine.noSplash)
+        m_commandLine.showSplash = false;
+    if (!CheckLanguageKey(m_commandLine.language)) {
+        UserInterfaceService().MessageBox(
+            nullptr, MessageText(kMsgInvalidLanguageKey, m_commandLine.language.c_str()), 0);
+        return false;
+    }
+    using EShellCommand = CProgramCommandLineInfo::EShellCommand;
+    if (m_commandLine.shellCommand == EShellCommand::kFileNew)
+        m_commandLine.shellCommand = EShellCommand::kFileNothing;
+    m_splashEnabled = m_commandLine.showSplash;
+    m_recentFiles.ReadList();
+    SetRecentFileList(&m_recentFiles);
+    LoadMouseAndUnitSettings();
+    CProgramSettings::Instance().LoadEntityColours();
+    if (m_commandLine.toolDatabaseEditor) {
+        // The sheet loads its pages' settings; showing it is the window
+        // binding's.
+        COptionsSheet editor(true);
+        return false;
+    }
+    m_geometryTemplate = std::make_unique<CHBMultiDocTemplate>(kGeometryTemplateResource);
+    m_parameterSpaceTemplate =
+        std::make_unique<CHBMultiDocTemplate>(kParameterSpaceTemplateResource);
+    m_databaseTemplate = std::make_unique<CHBMultiDocTemplate>(kDatabaseTemplateResource);
+    m_databaseTemplate->SetHideApplication([this] { m_mainFrameShown = false; });
+    m_docManager.AddDocTemplate(*m_databaseTemplate);
+    if (m_commandLine.runEmbedded || m_commandLine.runAutomated)
+        return true;
+    if (!OpenCommandLineFiles())
+        return false;
+    m_mainFrameShown = true;
+    return true;
+}
+
+bool CKavrelApp::OpenCommandLineFiles()
+{
+    using EShellCommand = CProgramCommandLineInfo::EShellCommand;
+    switch (m_commandLine.shellCommand) {
+    case EShellCommand::kFileNothing:
+        return true;
+    case EShellCommand::kFileOpen:
+        break;
+    default:
+        // Printing, DDE and the shell registration need the window system.
+        return false;
+    }
+    CDocument* document = OpenDocumentFile(m_commandLine.fileName);
+    if (!document || m_commandLine.secondFileName.empty())
+        return document != nullptr;
+    // The second file is a macro, run where the first one's document shows.
+    for (auto frame = document->Frames().rbegin(); frame != document->Frames().rend(); ++frame)
+        if (auto* graphics = dynamic_cast<CGraphicsFrame*>(frame->get())) {
+            // A macro that fails leaves the opened document as it is: its
+            // error goes to the document's log, as a run from a frame does.
+            CEntityDatabase& database = graphics->Model().GetDatabase();
+            try {
+                graphics->RunMacroFile(m_commandLine.secondFileName, graphics->GetMacroTargets());
+            } catch (const CException& exception) {
+                CLogFilePtr(kLogError, &database).AppendString(ExceptionText(exception));
+            }
+            return true;
+        }
+    return true;
+}
+
+CDocument* CKavrelApp::OpenDocumentFile(const CString& path)
+{
+    const SOpeningTemplates templates{&m_docManager, m_databaseTemplate.get(),
+                                      m_geometryTemplate.get()};
+    return OpenDocumentWithLoader(templates, path, false);
 }
 
 int CKavrelApp::ExitInstance()
 {
+    if (m_commandLine.makeInitialToolDatabases)
+        return 0;
     const std::int32_t unit = LengthUnitIndex.load();
     const CRegistrySettings& settings = CRegistrySettings::Instance();
     // Only a change is written: the unit the library always starts with needs

@@ -1,14 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "Host/HostExport.h"
 #include "Platform/CString.h"
 
-// The document template of the stand-alone shell's database document; the
-// library edition never makes one.
-class CMultiDocTemplate;
+#include "Core/RecentFileList.h"
+#include "Host/ProgramDocuments.h"
 
 // The common application base. Its construction is the process-wide set-up
 // of the library: it names the loading thread "U_Intrfce", installs the
@@ -70,24 +72,6 @@ private:
     std::map<std::int32_t, std::int32_t> m_mouseBindings;  // binding key to action number
 };
 
-// The product's application. Its templates exist only once the stand-alone
-// start-up made them; the library edition keeps them null.
-class CKavrelApp : public CGLBaseApp
-{
-public:
-    CKavrelApp();
-    ~CKavrelApp() override;  // frees the calling thread's private heap
-
-    // At unload, before the release list runs: stores the distance unit as
-    // "DistanceUnits" under the settings key of the user's settings.
-    int ExitInstance() override;
-
-    CMultiDocTemplate* GetDatabaseTemplate() const { return m_databaseTemplate; }
-
-private:
-    CMultiDocTemplate* m_databaseTemplate = nullptr;  // not owned
-};
-
 // The command line of the stand-alone start-up, over the framework's parser:
 // its first plain parameter is the file to open, and its own switches
 // (without their leading "/" or "-", in any case) are "DebugOutput",
@@ -137,6 +121,61 @@ private:
     void ParseFrameworkPlain(const CString& parameter);
     void ParseLast(bool isLast);
 };
+
+// The product's application. Its templates exist only once the stand-alone
+// start-up made them; the library edition keeps them null.
+class CKavrelApp : public CGLBaseApp
+{
+public:
+    // One parameter of the command line: its text without a leading "/" or
+    // "-", and whether it had one.
+    using Argument = std::pair<CString, bool>;
+
+    CKavrelApp();
+    ~CKavrelApp() override;  // frees the calling thread's private heap
+
+    // The stand-alone start-up, headless: the command line, the settings, the
+    // templates and the files named on the command line opened; false when
+    // the program is to end at once.
+    bool InitInstance() override;
+    // Stores the distance unit as "DistanceUnits" under the settings key of
+    // the user's settings, unless the run only made the tool catalogues.
+    int ExitInstance() override;
+
+    // The parameters the start-up parses, in order.
+    void SetCommandLine(std::vector<Argument> arguments) { m_arguments = std::move(arguments); }
+    const CProgramCommandLineInfo& CommandLine() const { return m_commandLine; }
+    // The document of the file, opened by its kind; null when none opened.
+    CDocument* OpenDocumentFile(const CString& path);
+
+    CMultiDocTemplate* GetDatabaseTemplate() const { return m_databaseTemplate.get(); }
+    CMultiDocTemplate* GetGeometryTemplate() const { return m_geometryTemplate.get(); }
+    CMultiDocTemplate* GetParameterSpaceTemplate() const { return m_parameterSpaceTemplate.get(); }
+    CDocManager& DocManager() { return m_docManager; }
+    CRecentFileList& RecentFiles() { return m_recentFiles; }
+    bool IsSplashEnabled() const { return m_splashEnabled; }
+    // The main frame's state: shown with the show command, or hidden again
+    // once every document was asked to close.
+    bool IsMainFrameShown() const { return m_mainFrameShown; }
+
+private:
+    bool OpenCommandLineFiles();
+    void LoadMouseAndUnitSettings();
+
+    std::vector<Argument> m_arguments;
+    CProgramCommandLineInfo m_commandLine;
+    CRecentFileList m_recentFiles;
+    CDocManager m_docManager;
+    std::unique_ptr<CHBMultiDocTemplate> m_geometryTemplate;
+    std::unique_ptr<CHBMultiDocTemplate> m_parameterSpaceTemplate;
+    std::unique_ptr<CHBMultiDocTemplate> m_databaseTemplate;
+    bool m_splashEnabled = false;
+    bool m_mainFrameShown = false;
+};
+
+// Whether the language key is one the program has texts for; the empty key
+// takes the system's.
+bool CheckLanguageKey(const CString& key);
 
 // The library edition: its initialisation answers true at once, so the
 // stand-alone start-up never runs.

@@ -25,6 +25,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSurfaceCollection.h"
+#include "Tessellation/TriangulatedSurface.h"
 
 namespace {
 constexpr std::int32_t kParamTessellations = 6810;
@@ -148,6 +149,10 @@ void SummarizeTessellation(CEntityDatabase& database, CEntityKey planKey, SModel
         CEntityHolderR<CPlanBase> plan(&database, planKey);
         output = plan->FindOutputKey(kParamTessellations);
     }
+    {
+        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
+        summary.tolerance = evaluator->GetRealParameter(TessellationParam::Tolerance);
+    }
     SFacetBox facets;
     if (output != kNoEntity) {
         std::vector<CEntityKey> members;
@@ -156,6 +161,17 @@ void SummarizeTessellation(CEntityDatabase& database, CEntityKey planKey, SModel
             members = surfaces->GetMembers().Elements();
         }
         for (CEntityKey member : members) {
+            // Measured where the triangulator could not promise the
+            // tolerance, or where the plan was asked to analyse.
+            {
+                CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(member, true);
+                if (const auto* surface = dynamic_cast<const CTriangulatedSurface*>(held.Get())) {
+                    const double deviation = surface->measuredDeviation;
+                    summary.worstDeviation = std::max(summary.worstDeviation, deviation);
+                    if (deviation > summary.tolerance)
+                        ++summary.beyondTolerance;
+                }
+            }
             Quaternion identity = IdentityOrientation();
             EvaluatorHolder<EvaTessArea> area;
             area.Assign(CreateEvaluator(database, member, identity, 0));

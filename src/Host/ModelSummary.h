@@ -24,7 +24,12 @@ struct SModelSummary
     std::uint32_t topLevelSurfaces = 0;
     bool tessellated = false;
     std::uint64_t triangles = 0;
-    double box[6] = {};  // xmin, ymin, zmin, xmax, ymax, zmax in mm
+    double box[6] = {};    // xmin, ymin, zmin, xmax, ymax, zmax in mm
+    double tolerance = 0;  // mm, the tessellation's
+    // The surfaces measured beyond the tolerance, and the largest deviation
+    // measured (mm; -1 when none was measured).
+    std::uint32_t beyondTolerance = 0;
+    double worstDeviation = -1;
 };
 
 // Loader (5153), top-detection (5155) and tessellation (5156) plans.

@@ -325,8 +325,10 @@ bool CIGESFile::ReadGlobalSection(const char*& cursor)
     SIGESGlobalRecord& global = m_properties->global;
     if (!ReadGlobalRecord(global, record))
         return false;
+    // The file is read on at a factor of 1 and nothing is refused for it: a
+    // warning, kept out of the errors that count refusals.
     if (global.unitFlag < 1 || global.unitFlag > 11)
-        AddTextError(nullptr, kMsgIGESUnitFlag, global.unitFlag);
+        AddWarning(kMsgIGESUnitFlag, global.unitFlag);
     return true;
 }
 

@@ -62,24 +62,60 @@ void ParameterSpaceKeys(const IGESBase& entity, std::vector<CEntityKey>& keys)
     }
 }
 
-// The source and the model-space entities it is made of, transitively, in
-// the order found: what a placed copy of it must copy. The first entity of
-// a type that is not copied is named in unsupported.
-std::vector<CEntityKey> ModelSpaceClosure(CEntityDatabase& database, CEntityKey source,
-                                          CEntityKey& unsupported)
+// The types whose evaluators map what their constituents give through
+// their own matrix: a placed copy of one keeps its constituents as they
+// are, or the placement would be applied once for each level.
+constexpr std::int32_t kComposingTypes[] = {102, 118, 120, 122, 130, 140};
+
+// The curves on a surface map both the surface's points and their model-space
+// curve through their own matrix, while the trimmed surface that holds them
+// places the surface: a copy of one keeps its own matrix and places what it
+// is made of instead, so that both representations move once.
+constexpr std::int32_t kCurveOnSurfaceTypes[] = {141, 142, 508};
+
+bool IsComposingType(std::int32_t type)
 {
-    std::vector<CEntityKey> order{source};
+    return std::find(std::begin(kComposingTypes), std::end(kComposingTypes), type) !=
+           std::end(kComposingTypes);
+}
+
+bool IsCurveOnSurfaceType(std::int32_t type)
+{
+    return std::find(std::begin(kCurveOnSurfaceTypes), std::end(kCurveOnSurfaceTypes), type) !=
+           std::end(kCurveOnSurfaceTypes);
+}
+
+// One entity a placed copy must copy, and whether its copy takes the
+// placement or keeps the source's own matrix.
+struct SCopiedEntity
+{
+    CEntityKey key;
+    bool placed;
+};
+
+// The source and the model-space entities below it that a placed copy must
+// copy, transitively, in the order found: the constituents of a composing
+// entity are shared, not copied. The first entity of a type that is not
+// copied is named in unsupported.
+std::vector<SCopiedEntity> ModelSpaceClosure(CEntityDatabase& database, CEntityKey source,
+                                             CEntityKey& unsupported)
+{
+    const auto typeOf = [&](CEntityKey key) {
+        return database.GetEntityStore().GetEntityType(key);
+    };
+    std::vector<SCopiedEntity> order{{source, !IsCurveOnSurfaceType(typeOf(source))}};
     std::set<CEntityKey> seen{source};
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (IsLeafType(database.GetEntityStore().GetEntityType(order[i])))
+        const std::int32_t type = typeOf(order[i].key);
+        if (IsLeafType(type) || IsComposingType(type))
             continue;
-        CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(order[i], true);
+        CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(order[i].key, true);
         const auto* entity = dynamic_cast<const IGESBase*>(held.Get());
         if (!entity)
             continue;
         if (!IsClonedType(entity->GetTypeNumber())) {
             if (unsupported == kNoEntity)
-                unsupported = order[i];
+                unsupported = order[i].key;
             continue;
         }
         EntityList referenced(false);
@@ -91,7 +127,7 @@ std::vector<CEntityKey> ModelSpaceClosure(CEntityDatabase& database, CEntityKey 
                 std::find(shared.begin(), shared.end(), key) != shared.end())
                 continue;
             seen.insert(key);
-            order.push_back(key);
+            order.push_back({key, !IsCurveOnSurfaceType(typeOf(key))});
         }
     }
     return order;
@@ -442,7 +478,7 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityLi
 {
     CEntityDatabase& database = *source.GetDatabase();
     CEntityKey unsupported = kNoEntity;
-    const std::vector<CEntityKey> closure =
+    const std::vector<SCopiedEntity> closure =
         ModelSpaceClosure(database, source.GetKey(), unsupported);
     if (unsupported != kNoEntity) {
         CDtbObjectPtrR<CEntityBase> held = database.AcquireForRead(unsupported, true);
@@ -459,10 +495,11 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityLi
     // copied matrix is one.
     std::vector<CEntityKey> placements;
     placements.reserve(closure.size());
-    for (const CEntityKey key : closure) {
-        CEntityHolderR<IGESBase> entity(&database, key);
+    for (const SCopiedEntity& copied : closure) {
+        CEntityHolderR<IGESBase> entity(&database, copied.key);
         CEntityKey outer = outerKey;
-        placements.push_back(ComposeTransformation(*entity, outer));
+        placements.push_back(copied.placed ? ComposeTransformation(*entity, outer)
+                                           : entity->GetTransformKey());
     }
     const auto type = [&](CEntityKey key) {
         return static_cast<std::uint32_t>(database.GetEntityStore().GetEntityType(key));
@@ -480,22 +517,26 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey, EntityLi
     // Every copy is made before any is filled, so that each can point at the
     // others.
     std::map<CEntityKey, CEntityKey> copies;
-    for (const CEntityKey key : closure) {
+    for (const SCopiedEntity& copied : closure) {
         CEntityKey copy = kNoEntity;
-        CEntityHolderW<IGESBase> made(&database, type(key), copy);
-        copies.emplace(key, copy);
+        CEntityHolderW<IGESBase> made(&database, type(copied.key), copy);
+        copies.emplace(copied.key, copy);
     }
+    const std::map<CEntityKey, CEntityKey> none;
     for (std::size_t i = 0; i < closure.size(); ++i) {
-        CEntityHolderR<IGESBase> from(&database, closure[i]);
+        const CEntityKey key = closure[i].key;
+        CEntityHolderR<IGESBase> from(&database, key);
         // The record the source saves is the one the clone loads, pointing at
-        // the other copies.
-        CRemappingArchive copy(&database, copies);
+        // the other copies; a composing entity points at its constituents
+        // still, even where another copied entity has them copied.
+        CRemappingArchive copy(
+            &database, IsComposingType(static_cast<std::int32_t>(type(key))) ? none : copies);
         const_cast<IGESBase&>(*from).Save(copy);
         CTypedDtbObjectPtrW<IGESBase> clone;
-        clone.Attach(&database, copies.at(closure[i]));
+        clone.Attach(&database, copies.at(key));
         clone->Load(copy);
         FinishClone(*clone, *from, placements[i]);
-        clones.Add(copies.at(closure[i]));
+        clones.Add(copies.at(key));
     }
     return copies.at(source.GetKey());
 }

@@ -112,7 +112,7 @@ TEST(CEntityDatabase, ShutdownWhileAPlanRunsJoinsEveryThread)
         EXPECT_TRUE(database.StartSingleExecutioner(waiting)) << "queued but blocked";
         EXPECT_FALSE(database.StartSingleExecutioner(999));
         EXPECT_FALSE(database.StartSingleExecutioner(kNoEntity));
-        const CEntityKey collection = database.CreateQueuedPlanCollection();
+        const CEntityKey collection = database.MakeQueuedPlansCollection();
         EXPECT_NE(collection, kNoEntity);
         // Shutdown cancels the running plan; its next step ends it.
         std::thread release([&] {

@@ -72,7 +72,7 @@ TEST(CEntityDatabase, ProjectSettingsPlanWritesEverySettingButThePlanCounts)
     EXPECT_EQ(settings.userVariables, (CProjectSettings::UserVariables{
                                           {1, {"10", "a"}}, {2, {"20", "b"}}, {3, {"30", "c"}}}));
     EXPECT_EQ(settings.planCounts, (CProjectSettings::PlanCounts{{5140, 1}, {5239, 1}}));
-    EXPECT_EQ(database.GetDefaultSavePath(), "/jobs/Part7");
+    EXPECT_EQ(database.GetProjectPath(), "/jobs/Part7");
 }
 
 TEST(CEntityDatabase, UserVariablesComeFromTheNamesListWhateverTheOtherLengths)
@@ -189,7 +189,7 @@ TEST(CEntityDatabase, ProjectFromPathTakesTheFoldersAsOnDiskAndTheName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CEntityDatabase database;
-        database.SetProjectFromPath(c.path);
+        database.SetProjectPath(c.path);
         const CProjectSettings settings = database.GetProjectSettings();
         EXPECT_EQ(settings.projectDirectory, c.folder);
         EXPECT_EQ(settings.tapeDirectory, c.folder);
@@ -198,7 +198,7 @@ TEST(CEntityDatabase, ProjectFromPathTakesTheFoldersAsOnDiskAndTheName)
     }
 
     CEntityDatabase database;
-    database.SetProjectFromPath("Part7.mco");
+    database.SetProjectPath("Part7.mco");
     const CProjectSettings settings = database.GetProjectSettings();
     EXPECT_TRUE(std::filesystem::path(settings.projectDirectory).is_absolute())
         << settings.projectDirectory;

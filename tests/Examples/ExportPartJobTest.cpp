@@ -197,7 +197,7 @@ TEST(ExportPartJob, TheVRMLFileHoldsOneLineSetPerFragOfTheToolpath)
 {
     const SKavrelRun& run = ExportRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    // "toolpaths: A straight, B helical or vertical arcs, N frags"
+    // "toolpaths: A straight, B arcs, N frags"
     const std::size_t end = run.out.find(" frags\n");
     ASSERT_NE(end, std::string::npos) << run.out;
     const std::size_t start = run.out.rfind(' ', end - 1) + 1;

@@ -49,6 +49,7 @@ struct SShapeJob
     double ballOfDiagonal = 1;  // the ball's diameter over the diagonal / 40
     std::vector<std::pair<std::string, std::string>> values;
     bool drive = false;  // the outline drives the passes too
+    std::vector<std::pair<std::string, std::string>> linkValues = {};
 };
 
 // The model's size: its box, diagonal, ball and tolerance.
@@ -73,10 +74,14 @@ struct SJobSizes
 std::string JobMacro(const SShapeJob& job, const SJobSizes& sizes)
 {
     const double* o = sizes.outline;
-    std::string names, values;
+    std::string names, values, linkNames, linkValues;
     for (const auto& [name, value] : job.values) {
         names += ", \"" + name + "\"";
         values += ", \"" + value + "\"";
+    }
+    for (const auto& [name, value] : job.linkValues) {
+        linkNames += (linkNames.empty() ? "\"" : ", \"") + name + "\"";
+        linkValues += (linkValues.empty() ? "\"" : ", \"") + value + "\"";
     }
     const std::string inputs = job.drive ? "[s: \"Surfaces\", \"ConstraintBoundaries\", "
                                            "\"DriveBoundaries\"], [e: ekSurfaces, ekOutline, "
@@ -112,7 +117,8 @@ std::string JobMacro(const SShapeJob& job, const SJobSizes& sizes)
           << Number(sizes.ball / 2) << "\", \"60\", \"2\", \"12000\", \"0.0625\", "
           << "\"400\", \"" << Number(sizes.tolerance) << "\"" << values << "]);\n"
           << "    entity ekLinked = Plan(" << job.linking
-          << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: ], [s: ]);\n"
+          << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: " << linkNames
+          << "], [s: " << linkValues << "]);\n"
           << "    CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: "
              "Folder([e: ekLinked])], "
              "[s: \"PostProcessorName\", \"FileName\"], [s: Quoted(\"G-code\"), "
@@ -192,6 +198,31 @@ TEST_F(FinishingShapesJob, ConstantStepoverOverAnEnclosedRimMachinesEveryOffsetA
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
     EXPECT_EQ(run.err.find("Generic algorithm failure."), std::string::npos) << run.Context();
+    run.ExpectClean();
+}
+
+// A disc with a groove 3 wide round its middle: the waterline's loops in it
+// lie 1.4 apart, less than a lead circle of radius 2 needs.
+std::vector<SPartTriangle> GroovedDisc()
+{
+    return TurnedPart({{0, 0}, {10, 0}, {10, -5}, {13, -5}, {13, 0}, {22, 0}}, 128);
+}
+
+// Waterline finishing in the groove with plan leads of radius 2 and no
+// vertical leads: each loop is entered by a helix round its lead circle,
+// which would cut both walls of the groove. A lead that does not fit is
+// left out or replaced by one that keeps to the groove.
+TEST_F(FinishingShapesJob, WaterlineLeadsInANarrowGrooveKeepClearOfItsWalls)
+{
+    SShapeJob job{GroovedDisc(), 5174, 5148, 1, {}};
+    job.values = {{"Stepdown", "1"}};
+    job.linkValues = {{"HorizontalLeadInRadius", "2"},
+                      {"HorizontalLeadOutRadius", "2"},
+                      {"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"}};
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
     run.ExpectClean();
 }
 }  // namespace

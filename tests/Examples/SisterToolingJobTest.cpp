@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -53,8 +54,6 @@ struct SSisterJobRun
         interpreted = RS274Available() && fs::exists(tape);
         if (interpreted)
             canon = InterpretProgram(tape, root / "tools.tbl");
-        if (interpreted && fs::exists(root / "part.ngc"))
-            roughing = InterpretProgram(root / "part.ngc", root / "tools.tbl");
     }
 
     std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
@@ -65,11 +64,12 @@ struct SSisterJobRun
     fs::path tape;
     std::string program;
     bool interpreted = false;
+    // The job's roughing and semi-finishing by the end mill, whose stock the
+    // sister tools finish, then the two halves.
     SInterpretedProgram canon;
-    // The main job's own program, whose roughing and semi-finishing leave
-    // the stock the sister tools finish.
-    SInterpretedProgram roughing;
 };
+
+constexpr int kEndMill = 1, kBall = 2, kSisterBall = 5;
 
 const SSisterJobRun& SisterJob()
 {
@@ -129,7 +129,7 @@ TEST(SisterToolingJob, EachToolCutsAboutHalfOfTheProgram)
     EXPECT_EQ(run.canon.errors, "");
     std::map<int, double> feed;
     for (const SCanonMove& m : run.canon.moves)
-        if (m.kind != ECanonMoveKind::kTraverse)
+        if (m.kind != ECanonMoveKind::kTraverse && m.tool != kEndMill)
             feed[m.tool] += MoveLength(m);
     ASSERT_EQ(feed.size(), 2u);
     const double total = feed.begin()->second + feed.rbegin()->second;
@@ -154,9 +154,12 @@ TEST(SisterToolingJob, NeitherHalfGougesAndNoRapidEntersThePart)
         tools[m.tool] += 1;
     CheckToolTable table;
     for (const auto& [tool, count] : tools)
-        if (tool >= 0)
+        if (tool >= 0 && tool != kEndMill)
             table[tool] = {ECheckCutterShape::kBallNose, 3, -0.014};
     ASSERT_EQ(table.size(), 2u);
+    // The end mill as its semi-finishing leaves the pocket: with nothing
+    // left (the main job's tests hold its roughing to the 0.5 mm it leaves).
+    table[kEndMill] = {ECheckCutterShape::kFlatEnd, 5, -0.014};
     const SGougeReport gouges = CheckGouges(run.canon.moves, part, table);
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     EXPECT_GT(gouges.samples, 10000u);
@@ -165,8 +168,8 @@ TEST(SisterToolingJob, NeitherHalfGougesAndNoRapidEntersThePart)
 }
 
 // The halves followed through the stock as the machine meets it: the main
-// job's block roughed and semi-finished by the end mill (part.ngc up to its
-// finishing), then sister.ngc: tool 1 the end mill, 2 and 5 the two balls.
+// job's block roughed and semi-finished by the end mill, then finished by
+// the two balls, all in sister.ngc: tool 1 the end mill, 2 and 5 the balls.
 // The balls are those of the catalogue, on a D6 neck in a D20 holder 40 mm
 // above the tip, and take on no more than the roughing's steps and stock
 // leave them.
@@ -176,18 +179,12 @@ TEST(SisterToolingJob, BothHalvesCutTheRoughedStockWithinTheToolsReach)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     if (!run.interpreted)
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
-    ASSERT_EQ(run.roughing.errors, "");
-    constexpr int kEndMill = 1, kBall = 2, kSisterBall = 5;
-    // The first move of each program comes from rs274's origin.
-    std::vector<SCanonMove> moves;
-    for (std::size_t i = 1; i < run.roughing.moves.size(); ++i) {
-        if (run.roughing.moves[i].tool != kEndMill && run.roughing.moves[i].tool != -1)
-            break;
-        moves.push_back(run.roughing.moves[i]);
-    }
-    const std::size_t roughingMoves = moves.size();
+    ASSERT_EQ(run.canon.errors, "");
+    // The first move comes from rs274's origin.
+    const std::vector<SCanonMove> moves(run.canon.moves.begin() + 1, run.canon.moves.end());
+    const auto roughingMoves = static_cast<std::size_t>(std::count_if(
+        moves.begin(), moves.end(), [](const SCanonMove& m) { return m.tool == kEndMill; }));
     ASSERT_GT(roughingMoves, 1000u);
-    moves.insert(moves.end(), run.canon.moves.begin() + 1, run.canon.moves.end());
     ASSERT_GT(moves.size(), roughingMoves + 1000);
 
     SStockTool ball = DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 18);

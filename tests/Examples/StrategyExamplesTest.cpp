@@ -14,8 +14,10 @@
 // to run it, and checked as the strategy matrix checks its cases: rs274 reads
 // the program it posts, the program cuts, no feed brings the example insert
 // deeper into the cutter, grown by the stock the plan leaves, than the
-// plan's tolerance, the tessellation's and the program's rounding, and no
-// rapid enters the part. What the guide shows a job print, it prints.
+// plan's tolerance, the tessellation's and the program's rounding, no rapid
+// comes within 0.01 mm of the part so grown, not even straight up from the
+// end of a cut along a wall, and every approach feeds in. What the guide
+// shows a job print, it prints.
 
 namespace {
 namespace fs = std::filesystem;
@@ -64,6 +66,12 @@ const SStrategyExample kExamples[] = {
      ECheckCutterShape::kFlatEnd, 4, 0.02, 0},
 };
 
+// What the linker's orderer writes when it has to cut a frag before one that
+// must precede it, or finds such a frag left over.
+const char* const kOrderSelfChecks[] = {
+    "Output forbidden frag!!", "Unusedprereq exists!!", "something is south!!",
+    "passes were linked before passes that should precede them"};
+
 void PrintTo(const SStrategyExample& example, std::ostream* out)
 {
     *out << example.command;
@@ -78,6 +86,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
     const SStrategyExample& example = GetParam();
     const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{example.command});
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::string log = run.out + run.err;
+    for (const char* check : kOrderSelfChecks)
+        EXPECT_EQ(log.find(check), std::string::npos) << check << "\n" << run.Context();
     const fs::path root = run.folder.Path();
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, example.command, run.out, root))
@@ -89,8 +100,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
         example.areaClearance
             ? AreaClearanceMachiningTolerance(example.tolerance, example.thickness)
             : example.tolerance;
-    const SCheckCutter cutter{example.shape, example.radius,
-                              example.thickness - (machining + kTessellation + kProgramRounding)};
+    SCheckCutter cutter{example.shape, example.radius,
+                        example.thickness - (machining + kTessellation + kProgramRounding)};
+    cutter.stock = example.thickness;
     WriteRS274ToolTable(root / "tools.tbl", {{example.tool, 2 * example.radius}});
     ExpectProgramClearOfThePart(root / example.program, root / "tools.tbl",
                                 kSource / "examples/parts/insert.stl", {{example.tool, cutter}});

@@ -158,6 +158,10 @@ TEST(CKLVHBInterface, ReadModelSendsTheSummaryOfTheModel)
     const double box[6] = {-60, -40, 0, 60, 40, 39.32};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_NEAR(HostRecord::Read<double>(data, 56 + 8 * i), box[i], 0.01) << i;
+    // Every face within the tolerance: none measured beyond it.
+    const std::size_t at = HostRecord::kModelSummaryToleranceOffset;
+    EXPECT_EQ(HostRecord::Read<double>(data, at), 0.01);
+    EXPECT_EQ(u32(at + 8), 0u);
     // A file that is no model fails its loader.
     const std::string notes = sandbox.WriteMacro("notes.txt", "no model here\n");
     EXPECT_FALSE(host.ReadModel(notes.c_str(), 0.01));

@@ -159,5 +159,7 @@ inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
         {"composite-chain.igs", file(CompositeChainEntries(26))},
         {"subfigure-chain.igs", file(SubfigureChainEntries(20))},
         {"wide-subfigure.igs", file(WideSubfigureEntries(500))},
+        // Sound, but too large for its grid at a tolerance of 0.001 mm.
+        {"large-torus.igs", file(TrimmedTorusEntries(60, 15))},
     };
 }

@@ -168,7 +168,8 @@ TEST(IGESLoad, FileLevelFaultsFailTheLoad)
         const std::string global = IGESGlobal("Kavrel test writer", ",12,2HIN;");
         EXPECT_EQ(load.Load(BuildIGES({{124, "124,1,0,0,0,0,1,0,0,0,0,1,0;"}}, "\n", global)),
                   kIGESLoaded);
-        EXPECT_EQ(load.LinesWith("Invalid global section unit flag (12).").size(), 1u);
+        EXPECT_EQ(load.LinesWith("warning: Invalid global section unit flag (12).").size(), 1u);
+        EXPECT_TRUE(load.LinesWith("error").empty());
         CEntityHolderR<IGESTransformationMatrix> matrix(&load.log.database,
                                                         load.loaded.Elements()[0]);
         CEntityHolderR<CSourceEntity> source(&load.log.database, matrix->GetSourceKey());

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 
+#include "Evaluator/SubEvaluators.h"
+#include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSubfigures.h"
+#include "IGES/IGESTrimmedParametricSurface.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGESBRepBox.h"
 #include "IGESEntityTestSupport.h"
@@ -215,9 +219,15 @@ namespace {
 // Four panels, each an instance turned half a turn about Z, lifted 12 and
 // moved along X by a matrix, of a definition that holds the B-rep box and,
 // through a nested definition, the box once more 40 higher.
-TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem)
+void PlaceSolids(bool modelSpaceOnly)
 {
     SIGESBRepBox box;
+    // Without their parameter curves the loops trim in model space only.
+    if (modelSpaceOnly)
+        for (SIGESBRepBox::SItem& item : box.items)
+            if (item.type == 508)
+                item.parameters =
+                    std::regex_replace(item.parameters, std::regex(",1,0,@pcurve[0-9_]+"), ",0");
     box.Add("inner", 308, "00000200", "308,0,5HINNER,1,@solid;");
     box.Add("nested", 408, "00000200", "408,@inner,0.,0.,40.,1.;");
     box.Add("panel", 308, "00000200", "308,1,5HPANEL,2,@solid,@nested;");
@@ -254,6 +264,157 @@ TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem
     for (const auto& [placed, area] : areas)
         EXPECT_NEAR(area, 2 * (10 * 20 + 10 * 30 + 20 * 30), 1e-6)
             << placed.first << " " << placed.second;
+}
+
+TEST(IGESSingularSubfigureInstance, PlacedSolidsComeOutWhereTheirMatricesPutThem)
+{
+    for (const bool modelSpaceOnly : {false, true}) {
+        SCOPED_TRACE(modelSpaceOnly ? "loops of edges only" : "loops with parameter curves");
+        PlaceSolids(modelSpaceOnly);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A composite maps its constituents through its own matrix: a placed copy
+// moves them once, a copy of a copy (the nested instance) once more.
+TEST(IGESSingularSubfigureInstance, APlacedCompositeCurveMovesOnce)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES({{110, kLine, "00010000"},
+                                   {110, "110,1.,0.,0.,1.,1.,0.;", "00010000"},
+                                   {102, "102,2,1,3;"},
+                                   {308, "308,0,1HD,1,5;", "00000200"},
+                                   {408, "408,7,10.,0.,0.,1.;", "00000200"},
+                                   {308, "308,1,1HE,1,9;", "00000200"},
+                                   {408, "408,11,0.,5.,0.,1.;"}})),
+              kIGESLoaded);
+    EXPECT_TRUE(load.LinesWith("error").empty());
+    std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>> held;
+    const struct
+    {
+        int instance;
+        Cxyz<double> start, end;
+    } placed[] = {{9, {10, 0, 0}, {11, 1, 0}}, {13, {10, 5, 0}, {11, 6, 0}}};
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.instance);
+        CEntityKey composite = kNoEntity;
+        for (const CEntityKey clone : Instance(load, p.instance, held).CloneList.Elements())
+            if (load.log.database.GetEntityStore().GetEntityType(clone) == kTypeIGESCompositeCurve)
+                composite = clone;
+        ASSERT_NE(composite, kNoEntity);
+        EvaluatorHolder<EvaCurve> curve =
+            CreateCurveEvaluatorHolder(load.log.database, composite, 0);
+        ExpectNearPoint(curve->Position(curve->GetStart()), p.start);
+        ExpectNearPoint(curve->Position(curve->GetEnd()), p.end);
+    }
+}
+
+// A 100 x 100 plane patch trimmed to the square (20..80, 20..80) by a curve
+// on it with both curves, the lines of each in a composite, the parameter
+// preference given; a definition of the face, an instance of it moved 10
+// along x, and that instance again inside a second definition whose
+// instance is turned a quarter turn about z.
+std::vector<SIGESTestEntry> PlacedTrimmedFaceEntries(int preference)
+{
+    const auto n = [](double v) { return std::to_string(v); };
+    const double corners[5][2] = {{.2, .2}, {.8, .2}, {.8, .8}, {.2, .8}, {.2, .2}};
+    std::vector<SIGESTestEntry> entries = {{128, PatchParameters(0, 0, 100)}};
+    std::string parameterComposite = "102,4";
+    std::string modelComposite = "102,4";
+    for (int k = 0; k < 4; ++k) {
+        entries.push_back({110,
+                           "110," + n(corners[k][0]) + "," + n(corners[k][1]) + ",0.," +
+                               n(corners[k + 1][0]) + "," + n(corners[k + 1][1]) + ",0.;",
+                           "00010500"});
+        parameterComposite += "," + std::to_string(2 * static_cast<int>(entries.size()) - 1);
+    }
+    entries.push_back({102, parameterComposite + ";", "00010500"});  // 11
+    for (int k = 0; k < 4; ++k) {
+        entries.push_back({110,
+                           "110," + n(100 * corners[k][0]) + "," + n(100 * corners[k][1]) + ",0.," +
+                               n(100 * corners[k + 1][0]) + "," + n(100 * corners[k + 1][1]) +
+                               ",0.;",
+                           "00010000"});
+        modelComposite += "," + std::to_string(2 * static_cast<int>(entries.size()) - 1);
+    }
+    entries.push_back({102, modelComposite + ";", "00010000"});  // 21
+    entries.push_back({142, "142,0,1,11,21," + std::to_string(preference) + ";", "00010500"});
+    entries.push_back({144, "144,1,1,0,23;"});                              // 25
+    entries.push_back({308, "308,0,4HFACE,1,25;", "00000200"});             // 27
+    entries.push_back({408, "408,27,10.,0.,0.,1.;"});                       // 29
+    entries.push_back({308, "308,1,6HPLACED,1,29;", "00000200"});           // 31
+    entries.push_back({124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.;"});  // 33
+    SIGESTestEntry turned{408, "408,31,0.,0.,0.,1.;"};                      // 35
+    turned.transform = 33;
+    entries.push_back(turned);
+    return entries;
+}
+
+// The one trimmed surface among an instance's clones.
+CEntityKey ClonedFace(SIGESLoadFixture& load, const IGESSingularSubfigureInstance& instance)
+{
+    CEntityKey face = kNoEntity;
+    for (const CEntityKey clone : instance.CloneList.Elements())
+        if (load.log.database.GetEntityStore().GetEntityType(clone) ==
+            kTypeIGESTrimmedParametricSurface) {
+            EXPECT_EQ(face, kNoEntity) << "one face per instance";
+            face = clone;
+        }
+    return face;
+}
+
+TEST(IGESSingularSubfigureInstance, APlacedTrimmedFaceMovesItsTrimsOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int preference;
+    };
+    const Case cases[] = {{"parameter-space boundary", 1}, {"model-space boundary", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(PlacedTrimmedFaceEntries(c.preference), "\r\n",
+                                      MillimetreGlobal())),
+                  kIGESLoaded);
+        EXPECT_TRUE(load.LinesWith("error").empty());
+        EXPECT_TRUE(load.LinesWith("warning").empty());
+        std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>> held;
+        CEntityKey defined = kNoEntity;
+        const EntityList faces =
+            load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESTrimmedParametricSurface);
+        for (const CEntityKey key : faces.Elements()) {
+            CEntityHolderR<IGESBase> face(&load.log.database, key);
+            if (face->sequenceNumber == 25 && face->GetTransformKey() == kNoEntity)
+                defined = key;
+        }
+        ASSERT_NE(defined, kNoEntity);
+        const STriangulatedFace definition =
+            TriangulateFace(load.log.database, TrimmedEvaluator(load.log.database, defined));
+        ASSERT_FALSE(definition.failed);
+        ExpectNearPoint(definition.low, {20, 20, 0}, 1e-6);
+        ExpectNearPoint(definition.high, {80, 80, 0}, 1e-6);
+        EXPECT_NEAR(definition.area, 60 * 60, 0.1);
+        const struct
+        {
+            int instance;
+            Cxyz<double> low, high;
+        } placed[] = {{29, {30, 20, 0}, {90, 80, 0}}, {35, {-80, 30, 0}, {-20, 90, 0}}};
+        for (const auto& p : placed) {
+            SCOPED_TRACE(p.instance);
+            const CEntityKey face = ClonedFace(load, Instance(load, p.instance, held));
+            ASSERT_NE(face, kNoEntity);
+            const STriangulatedFace mesh =
+                TriangulateFace(load.log.database, TrimmedEvaluator(load.log.database, face));
+            ASSERT_FALSE(mesh.failed);
+            ExpectNearPoint(mesh.low, p.low, 1e-6);
+            ExpectNearPoint(mesh.high, p.high, 1e-6);
+            EXPECT_NEAR(mesh.area, definition.area, 1e-6);
+        }
+    }
 }
 
 }  // namespace

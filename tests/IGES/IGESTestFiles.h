@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,47 @@ inline std::vector<SIGESTestEntry> TrimmedCircleEntries(int first = 1)
         {142, "142,0," + d(0) + "," + d(1) + ",0,1;", "00010500"},
         {144, "144," + d(0) + ",1,0," + d(2) + ";"},
     };
+}
+
+// A closed rational B-spline torus about z, radii major and minor, trimmed
+// to its whole parameter box by a curve on it in parameter space: the 128,
+// the four lines, their 102, the 142 and the 144 (directory number 15).
+inline std::vector<SIGESTestEntry> TrimmedTorusEntries(double major, double minor)
+{
+    const double w = std::sqrt(0.5);
+    // The quarter-circle arcs of a unit circle: corners weighted w.
+    const double circle[9][3] = {{1, 0, 1},   {1, 1, w},  {0, 1, 1},  {-1, 1, w}, {-1, 0, 1},
+                                 {-1, -1, w}, {0, -1, 1}, {1, -1, w}, {1, 0, 1}};
+    const auto n = [](double v) {
+        std::ostringstream text;
+        text.precision(17);
+        text << v;
+        std::string s = text.str();
+        return s.find_first_of(".e") == std::string::npos ? s + "." : s;
+    };
+    std::string knots;
+    for (const double k : {0., 0., 0., .25, .25, .5, .5, .75, .75, 1., 1., 1.})
+        knots += n(k) + ",";
+    std::string weights, points;
+    for (const auto& tube : circle)
+        for (const auto& round : circle) {
+            weights += n(tube[2] * round[2]) + ",";
+            const double radius = major + minor * tube[0];
+            points +=
+                n(radius * round[0]) + "," + n(radius * round[1]) + "," + n(minor * tube[1]) + ",";
+        }
+    const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    std::vector<SIGESTestEntry> entries = {
+        {128, "128,8,8,2,2,1,1,0,0,0," + knots + knots + weights + points + "0.,1.,0.,1.;"}};
+    for (int k = 0; k < 4; ++k)
+        entries.push_back({110,
+                           "110," + n(corners[k][0]) + "," + n(corners[k][1]) + ",0.," +
+                               n(corners[k + 1][0]) + "," + n(corners[k + 1][1]) + ",0.;",
+                           "00010500"});
+    entries.push_back({102, "102,4,3,5,7,9;", "00010500"});
+    entries.push_back({142, "142,0,1,11,0,1;", "00010500"});
+    entries.push_back({144, "144,1,1,0,13;"});
+    return entries;
 }
 
 inline std::string ReadTestFile(const std::string& path)

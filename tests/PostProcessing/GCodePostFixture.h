@@ -11,11 +11,13 @@
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 
-// Toolpaths with a tool, a spindle speed and feed rates, and the
-// post-processor plan that posts them through a registered post.
+// Toolpaths with a tool, a spindle speed, feed rates and a coolant (0 off,
+// 1 on, 2 flood, 3 air or mist), and the post-processor plan that posts them
+// through a registered post.
 struct SGCodePost : SPushWalk
 {
-    CEntityKey Toolpath(const std::vector<CEntityKey>& frags, CEntityKey source, int tool)
+    CEntityKey Toolpath(const std::vector<CEntityKey>& frags, CEntityKey source, int tool,
+                        int coolant = 0)
     {
         const CEntityKey plan =
             ToolpathPlan(CreatePassesCollection(logged.database, frags), source);
@@ -24,6 +26,7 @@ struct SGCodePost : SPushWalk
             p.DeclareRealParameter(6730, 12000, "true", "true", "");
             p.DeclareParameter(6732, {0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 5000, 300, 1000, 400]",
                                "true", "true", "", 0);
+            p.DeclareIntegerParameter(6733, coolant, "true", "true", "", 0);
         });
         return plan;
     }

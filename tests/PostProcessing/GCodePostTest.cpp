@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "GCodePostFixture.h"
 #include "PushWalkFixture.h"
 #include "RS274Interpreter.h"
+#include "Support/CanonMoves.h"
+#include "Support/PartGougeCheck.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 
@@ -56,16 +59,21 @@ void ExpectMove(const SCanonical& move, const std::string& name, Cxyz<double> en
         EXPECT_NEAR(move.feed, feed, kClose);
     }
 }
-}  // namespace
 
-TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
+double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
-    SGCodePost post;
-    post.Register("G-code", kPostTypePush, ReadExample());
-    CEntityDatabase& database = post.logged.database;
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
 
-    // Milling: a rapid approach, a ramp down, then lines, arcs about Z in
-    // both senses, a helix and a vertical half circle.
+// What a shop's programs hold: a milling toolpath with flood coolant (a
+// rapid approach, a ramp down, lines, arcs about Z in both senses, a helix,
+// then vertical half circles in the XZ and in the YZ plane) and a drilling
+// toolpath of another tool with mist (three holes joined by links of three
+// segments).
+std::vector<CEntityKey> ShopJob(SGCodePost& post)
+{
+    CEntityDatabase& database = post.logged.database;
     const STestPass cut{{{10, 0, 0},
                          {20, 0, 0},
                          {20, 10, 0},
@@ -75,18 +83,20 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
                          {30, 10, -2},
                          {35, 10, -2},
                          {40, 10, -2},
-                         {40, 10, 10}},
+                         {40, 15, -2},
+                         {40, 20, -2},
+                         {40, 20, 10}},
                         {0, 1, kAnticlockwiseArc | 2, 3, kClockwiseArc | 4, 5,
-                         kAnticlockwiseArc | 4, 6, kUpperVerticalArc | 7, 8, 9},
+                         kAnticlockwiseArc | 4, 6, kUpperVerticalArc | 7, 8, kUpperVerticalArc | 9,
+                         10, 11},
                         {},
                         {}};
     const CEntityKey milling =
         post.Toolpath({CreateTestFrag(database, Line({0, 0, 20}, {10, 0, 5}), 5073),
                        CreateTestFrag(database, Line({10, 0, 5}, {10, 0, 0}), 5078),
                        CreateTestFrag(database, cut, 5076)},
-                      post.LinkingPlan(), 1);
+                      post.LinkingPlan(), 1, 2);
 
-    // Drilling: three holes joined by links of three segments.
     auto hole = [&](float x) {
         return CreateTestFrag(database, Line({x, 0, 0}, {x, 0, -10}), 5089);
     };
@@ -99,44 +109,133 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
     const CEntityKey drilling = post.Toolpath(
         {CreateTestFrag(database, approach, 5076), hole(60), link(60, 70), hole(70), link(70, 80),
          hole(80), CreateTestFrag(database, Line({80, 0, -10}, {80, 0, 20}), 5076)},
-        post.DrillingSource(), 2);
+        post.DrillingSource(), 2, 3);
+    return {milling, drilling};
+}
 
-    ASSERT_TRUE(post.Post({milling, drilling})) << ::testing::PrintToString(post.Lines());
-
-    // The blocks a machinist reads: the modes, each tool with its length
-    // offset and one spindle start, rates without trailing zeros, F only
-    // where the feed changes, and the end.
-    std::vector<std::string> blocks;
-    {
-        std::istringstream lines(ReadWholeFile(post.output));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            blocks.push_back(line);
-        }
-    }
-    const auto at = [&](const std::string& block) {
-        return std::find(blocks.begin(), blocks.end(), block) - blocks.begin();
-    };
-    ASSERT_LT(at("G17 G21 G40 G49 G80 G90"), at("T1 M6"));
-    EXPECT_EQ(at("G43 H1"), at("T1 M6") + 1);
-    EXPECT_EQ(at("S12000 M3"), at("T1 M6") + 2);
-    EXPECT_EQ(at("G43 H2"), at("T2 M6") + 1);
-    EXPECT_LT(at("G1 X10 Y0 Z0 F300"), static_cast<std::ptrdiff_t>(blocks.size()));
-    EXPECT_LT(at("G1 X20 Y0 Z0 F1000"), static_cast<std::ptrdiff_t>(blocks.size()));
-    std::size_t feeds = 0;
-    for (const std::string& block : blocks)
-        feeds += block.find(" F1000") != std::string::npos;
-    // Once by the milling, once by the drilling after its tool change.
-    EXPECT_EQ(feeds, 2u);
-    ASSERT_GE(blocks.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(blocks.end() - 3, blocks.end()),
-              (std::vector<std::string>{"M5", "M9", "M30"}));
-
+// Posts the shop job through the post program and writes rs274's tool
+// table for its tools beside the tape; answers the table's path.
+std::string PostShopJob(SGCodePost& post, const std::string& program)
+{
+    post.Register("G-code", kPostTypePush, program);
+    EXPECT_TRUE(post.Post(ShopJob(post))) << ::testing::PrintToString(post.Lines());
     const std::string tools = post.folder / "tools.tbl";
     WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\n");
+    return tools;
+}
 
+std::vector<std::string> TapeBlocks(const std::string& path)
+{
+    std::vector<std::string> blocks;
+    std::istringstream lines(ReadWholeFile(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        blocks.push_back(line);
+    }
+    return blocks;
+}
+
+// Where the run of blocks starts in the tape, or the tape's size.
+std::size_t FindRun(const std::vector<std::string>& tape, const std::vector<std::string>& run)
+{
+    return std::search(tape.begin(), tape.end(), run.begin(), run.end()) - tape.begin();
+}
+
+// The example post with one of its settings at the top changed.
+std::string PostWith(const std::string& setting, const std::string& changed)
+{
+    std::string text = ReadExample();
+    const std::size_t at = text.find(setting);
+    if (at == std::string::npos)
+        throw std::runtime_error("The example post has no setting " + setting);
+    return text.replace(at, setting.size(), changed);
+}
+}  // namespace
+
+// Each convention of the programs a shop runs, as a run of blocks of the
+// tape.
+TEST(GCodePost, WritesTheConventionsOfAShop)
+{
+    SGCodePost post;
+    PostShopJob(post, ReadExample());
+    const std::vector<std::string> tape = TapeBlocks(post.output);
+
+    const struct
+    {
+        const char* convention;
+        std::vector<std::string> blocks;
+    } rows[] = {
+        {"modes, then the first tool at the tool-change height, spindle, then flood",
+         {"G17 G21 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3", "M8",
+          "G0 X0 Y0 Z20"}},
+        {"only the axis words that change; F where the feed does",
+         {"G0 X10 Z5", "G1 Z0 F300", "G1 X20 F1000"}},
+        {"arcs about Z name both axes of the plane, a helix its Z",
+         {"G3 X30 Y10 I0 J10", "G2 X40 Y20 I10 J0", "G3 X30 Y10 Z-2 I0 J-10"}},
+        {"a vertical arc in XZ in its plane, XY restored", {"G18 G3 X40 Z-2 I5 K0", "G17"}},
+        {"a vertical arc in YZ in its plane, XY restored", {"G19 G2 Y20 Z-2 J5 K0", "G17"}},
+        {"a tool change: spindle and coolant off, retract, change, offset, spindle, mist, "
+         "the first move in full",
+         {"M5", "M9", "G53 G0 Z0", "T2 M6", "G43 H2", "S12000 M3", "M7", "G0 X60 Y0 Z20"}},
+        {"a canned cycle, the move after it in full", {"G80", "G0 X80 Y0 Z20"}},
+        {"the end: spindle and coolant off, retract", {"M5", "M9", "G53 G0 Z0", "M30"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.convention);
+        EXPECT_LT(FindRun(tape, row.blocks), tape.size()) << ::testing::PrintToString(tape);
+    }
+    // Once by the milling, once by the drilling after its tool change.
+    std::size_t feeds = 0;
+    for (const std::string& block : tape)
+        feeds += block.find(" F1000") != std::string::npos;
+    EXPECT_EQ(feeds, 2u);
+    EXPECT_EQ(tape.back(), "M30");
+}
+
+// The settings at the top of the post change what their names say, and
+// the tape still reads back without an error.
+TEST(GCodePost, SettingsAtTheTopChangeTheTape)
+{
+    const struct
+    {
+        const char* setting;
+        const char* changed;
+        std::vector<std::string> blocks;
+    } rows[] = {
+        {"bool bLineNumbers = false;",
+         "bool bLineNumbers = true;",
+         {"N10 G17 G21 G40 G49 G80 G90", "N20 G53 G0 Z0", "N30 T1 M6"}},
+        {"int nLineStep = 10;",
+         "bool bLineNumbers = true; int nLineStep = 5;",
+         {"N5 G17 G21 G40 G49 G80 G90", "N10 G53 G0 Z0"}},
+        {"string strToolChangeRetract = \"G53 G0 Z0\";",
+         "string strToolChangeRetract = \"G53 G0 Z0 X0\";",
+         {"M9", "G53 G0 Z0 X0", "T2 M6"}},
+        {"string strCoolantFlood = \"M8\";",
+         "string strCoolantFlood = \"M7\";",
+         {"S12000 M3", "M7", "G0 X0 Y0 Z20"}},
+        {"string strCoolantMist = \"M7\";",
+         "string strCoolantMist = \"M8\";",
+         {"S12000 M3", "M8", "G0 X60 Y0 Z20"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.changed);
+        SGCodePost post;
+        const std::string tools = PostShopJob(post, PostWith(row.setting, row.changed));
+        const std::vector<std::string> tape = TapeBlocks(post.output);
+        EXPECT_LT(FindRun(tape, row.blocks), tape.size()) << ::testing::PrintToString(tape);
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        EXPECT_EQ(InterpretProgram(post.output, tools).errors, "") << ReadWholeFile(post.output);
+    }
+}
+
+TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
+{
+    SGCodePost post;
+    const std::string tools = PostShopJob(post, ReadExample());
     std::vector<SCanonical> moves;
     std::string errors;
     if (!Interpret(post.output, tools, moves, errors))
@@ -148,6 +247,8 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
         static const SCanonical none{"(none)", {0, 0, 0, 0, 0, 0}, 0};
         return i < moves.size() ? moves[i++] : none;
     };
+    const double top = kRS274MachineZeroAbove;
+    ExpectMove(next(), "STRAIGHT_TRAVERSE", {0, 0, top});
     EXPECT_EQ(next().name, "CHANGE_TOOL");
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {0, 0, 20});
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {10, 0, 5});
@@ -157,24 +258,32 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
     ExpectMove(next(), "ARC_FEED", {30, 10, 0}, 1000, &first, 1);
     ExpectMove(next(), "ARC_FEED", {40, 20, 0}, 1000, &second, -1);
     ExpectMove(next(), "ARC_FEED", {30, 10, -2}, 1000, &second, 1);
-    // The vertical half circle over its centre, as chords on it.
-    std::size_t chords = 0;
-    while (i < moves.size() && moves[i].name == "STRAIGHT_FEED" && moves[i].values[2] > -2 + 1e-3) {
-        const SCanonical& chord = moves[i++];
-        EXPECT_NEAR(std::hypot(chord.values[0] - 35, chord.values[2] + 2), 5, kClose);
-        EXPECT_NEAR(chord.values[1], 10, kClose);
-        ++chords;
+    // The vertical half circles over their centres: in XZ the arc's first
+    // coordinate is Z and its second X, in YZ Y then Z.
+    {
+        const SCanonical& arc = next();
+        ASSERT_EQ(arc.name, "ARC_FEED");
+        const std::vector<double> expected{-2, 40, -2, 35, 1, 10};
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_NEAR(arc.values[k], expected[k], kClose) << k;
     }
-    EXPECT_GT(chords, 10u);
-    ExpectMove(next(), "STRAIGHT_FEED", {40, 10, -2}, 1000);
-    ExpectMove(next(), "STRAIGHT_FEED", {40, 10, 10}, 1000);
+    {
+        const SCanonical& arc = next();
+        ASSERT_EQ(arc.name, "ARC_FEED");
+        const std::vector<double> expected{20, -2, 15, -2, -1, 40};
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_NEAR(arc.values[k], expected[k], kClose) << k;
+    }
+    ExpectMove(next(), "STRAIGHT_FEED", {40, 20, 10}, 1000);
 
+    ExpectMove(next(), "STRAIGHT_TRAVERSE", {40, 20, top});
     EXPECT_EQ(next().name, "CHANGE_TOOL");
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {60, 0, 20});
     // The approach's positions after its first: the starts of its second
     // and third segments, as far as it has them.
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {60, 0, 5});
-    // Each hole: down to its bottom at the cycle's feed and back to R.
+    // Each hole: down to its bottom at the cycle's feed and back to R at
+    // feed, out of the hole it drilled.
     for (const double x : {60.0, 70.0, 80.0}) {
         SCOPED_TRACE(x);
         while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
@@ -183,8 +292,68 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
             ++i;
         ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, 2});
         ExpectMove(next(), "STRAIGHT_FEED", {x, 0, -10}, 1000);
-        ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, 2});
+        ExpectMove(next(), "STRAIGHT_FEED", {x, 0, 2}, 1000);
     }
+    // The interpreter may add a move to R where the cycle already stands.
+    while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
+           std::abs(moves[i].values[2] - 2) < kClose)
+        ++i;
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, 20});
+    ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, top});
     EXPECT_EQ(i, moves.size());
+}
+
+// Where the post writes vertical arcs as arcs, rs274 plays back the same
+// motion as the chords that the walk writes for a post without them: every
+// other move alike, each arc ending where its chords end and never further
+// from them than the chords' tolerance.
+TEST(GCodePost, VerticalArcsPlayBackAsTheirChords)
+{
+    std::vector<SCanonMove> played[2];
+    for (int arcs = 0; arcs < 2; ++arcs) {
+        SGCodePost post;
+        const std::string tools = PostShopJob(
+            post, arcs ? ReadExample() : PostWith("bool ppGotoVArc(", "bool WithoutVerticalArcs("));
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const SInterpretedProgram program = InterpretProgram(post.output, tools);
+        ASSERT_EQ(program.errors, "") << ReadWholeFile(post.output);
+        played[arcs] = program.moves;
+    }
+    // The walk's chord tolerance, and the rounding of the tape's words.
+    constexpr double kChordTolerance = 0.01 + 1e-4;
+    const std::vector<SCanonMove>& chords = played[0];
+    const std::vector<SCanonMove>& arcs = played[1];
+    std::size_t c = 0;
+    std::size_t verticalArcs = 0;
+    for (const SCanonMove& move : arcs) {
+        ASSERT_LT(c, chords.size());
+        if (move.kind != ECanonMoveKind::kArc || move.axis == 2) {
+            EXPECT_EQ(move.kind, chords[c].kind) << move.line;
+            EXPECT_LT(Distance(move.end, chords[c].end), kClose) << move.line;
+            EXPECT_EQ(move.feed, chords[c].feed) << move.line;
+            ++c;
+            continue;
+        }
+        ++verticalArcs;
+        std::vector<SCheckPoint> along;
+        const std::size_t from = c;
+        while (c < chords.size() && Distance(chords[c].start, move.end) > kClose) {
+            EXPECT_EQ(chords[c].kind, ECanonMoveKind::kFeed);
+            EXPECT_EQ(chords[c].feed, move.feed);
+            for (const SCheckPoint& p : SampleMove(chords[c], kCheckSampleStep))
+                along.push_back(p);
+            ++c;
+        }
+        EXPECT_GT(c - from, 10u) << move.line;
+        EXPECT_LT(Distance(chords[c - 1].end, move.end), kClose) << move.line;
+        for (const SCheckPoint& p : SampleMove(move, kCheckSampleStep)) {
+            double nearest = 1e30;
+            for (const SCheckPoint& q : along)
+                nearest = std::min(nearest, Distance(p, q));
+            EXPECT_LT(nearest, kChordTolerance + kCheckSampleStep) << move.line;
+        }
+    }
+    EXPECT_EQ(c, chords.size());
+    EXPECT_EQ(verticalArcs, 2u);
 }

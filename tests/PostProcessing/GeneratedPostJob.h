@@ -7,11 +7,14 @@
 // A finishing job of a given number of moves for the example G-code post:
 // rows of straight steps and quarter arcs about Z that turn up and down in
 // turn, each row reached by a rapid and a ramp down, the rows shared out
-// among toolpaths of three tools in turn, so that the tape holds tool
-// changes, feed changes, lines and arcs in the proportions of a real job.
+// among toolpaths of three tools in turn, the first and last with flood
+// coolant, the second with mist and the third with none, so that the tape
+// holds tool and coolant changes, feed changes, lines and arcs in the
+// proportions of a real job.
 struct SGeneratedPostJob
 {
     static constexpr int kToolpaths = 4;
+    static constexpr int kCoolants[kToolpaths] = {2, 3, 0, 2};
 
     SGeneratedPostJob(SGCodePost& post, std::int64_t moves, std::int64_t rowMoves = 2000)
     {
@@ -27,8 +30,8 @@ struct SGeneratedPostJob
             into.push_back(CreateTestFrag(database, Row(y, z, rowMoves), 5076));
         }
         for (int t = 0; t < kToolpaths; ++t)
-            toolpaths.push_back(
-                post.Toolpath(frags[static_cast<std::size_t>(t)], post.LinkingPlan(), t % 3 + 1));
+            toolpaths.push_back(post.Toolpath(frags[static_cast<std::size_t>(t)],
+                                              post.LinkingPlan(), t % 3 + 1, kCoolants[t]));
     }
 
     // Straight steps of 0.13 mm with a quarter arc of radius 0.3 mm after

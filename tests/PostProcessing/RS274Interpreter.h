@@ -24,8 +24,8 @@ inline bool Interpret(const std::string& tape, const std::string& tools,
 {
     if (std::system("command -v rs274 >/dev/null 2>&1") != 0)
         return false;
-    const std::string command =
-        "HOME='" + RS274Home(tools) + "' rs274 -g " + tape + " -t " + tools + " 2>&1";
+    const std::string command = "HOME='" + RS274Home(tools) + "' rs274 -g " + tape + " -t " +
+                                tools + " -v '" + WriteRS274Parameters(tools).string() + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         return false;
@@ -41,14 +41,16 @@ inline bool Interpret(const std::string& tape, const std::string& tools,
         // It announces its run on a line of its own.
         if (line == "executing")
             continue;
-        // "   12 N..... NAME(values)": anything else is an error.
-        const std::size_t mark = line.find(" N..... ");
+        // "   12 N..... NAME(values)", the dots the block's line number where
+        // it has one: anything else is an error.
+        const std::size_t begin = CanonNameStart(line);
         const std::size_t open = line.find('(');
-        if (mark == std::string::npos || open == std::string::npos || line.back() != ')') {
+        if (begin == std::string::npos || open == std::string::npos || open < begin ||
+            line.back() != ')') {
             errors += line + "\n";
             continue;
         }
-        const std::string name = line.substr(mark + 8, open - mark - 8);
+        const std::string name = line.substr(begin, open - begin);
         std::vector<double> values;
         std::istringstream fields(line.substr(open + 1, line.size() - open - 2));
         std::string field;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -111,6 +112,20 @@ private:
 };
 }  // namespace
 
+std::size_t CanonNameStart(const std::string& line)
+{
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[at])))
+        return std::string::npos;
+    at = line.find_first_not_of("0123456789", at);
+    if (at == std::string::npos || line.compare(at, 2, " N") != 0)
+        return std::string::npos;
+    at = line.find(' ', at + 2);
+    if (at == std::string::npos)
+        return std::string::npos;
+    return line.find_first_not_of(' ', at);
+}
+
 std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
 {
     std::vector<SCanonMove> moves;
@@ -132,13 +147,13 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-        const std::size_t mark = line.find(" N..... ");
+        const std::size_t begin = CanonNameStart(line);
         const std::size_t open = line.find('(');
         const std::size_t close = line.rfind(')');
-        if (mark == std::string::npos || open == std::string::npos || close == std::string::npos ||
-            open < mark || close < open)
+        if (begin == std::string::npos || open == std::string::npos || close == std::string::npos ||
+            open < begin || close < open)
             continue;
-        const std::string_view name = std::string_view(line).substr(mark + 8, open - mark - 8);
+        const std::string_view name = std::string_view(line).substr(begin, open - begin);
         const std::string_view args = std::string_view(line).substr(open + 1, close - open - 1);
         const int sequence = std::atoi(line.c_str());
         const auto at = [&](double x, double y, double z) {
@@ -246,9 +261,21 @@ std::string RS274Home(const std::filesystem::path& toolTable)
     return std::filesystem::absolute(toolTable).parent_path().string();
 }
 
+std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTable)
+{
+    // rs274 reads its parameters in inches: 5220 selects G54, 5223 is its Z.
+    const std::filesystem::path path = std::filesystem::path(RS274Home(toolTable)) / "rs274.var";
+    std::ofstream out(path);
+    out << "5220\t1\n5223\t" << -kRS274MachineZeroAbove / kMillimetresPerInch << "\n";
+    if (!out)
+        throw std::runtime_error("Cannot write the rs274 parameters " + path.string());
+    return path;
+}
+
 SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
                                      const std::filesystem::path& toolTable)
 {
+    std::string parameters = WriteRS274Parameters(toolTable).string();
     CCapturedStream out;
     CCapturedStream err;
     posix_spawn_file_actions_t actions;
@@ -261,9 +288,10 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
     std::string tape = program.string();
     std::string name = "rs274";
     std::string tableSwitch = "-t";
+    std::string parameterSwitch = "-v";
     std::string batchSwitch = "-g";
-    char* argv[] = {name.data(),        tableSwitch.data(), table.data(),
-                    batchSwitch.data(), tape.data(),        nullptr};
+    char* argv[] = {name.data(),       tableSwitch.data(), table.data(), parameterSwitch.data(),
+                    parameters.data(), batchSwitch.data(), tape.data(),  nullptr};
     // Its own home, and so its own tool table file, beside the table.
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable)

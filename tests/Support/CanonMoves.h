@@ -41,6 +41,11 @@ struct SCanonMove
     int line = 0;     // the sequence number rs274 printed for the command
 };
 
+// Where the command's name starts in one line of rs274's canonical output
+// ("   12 N..... NAME(args)", the dots the block's line number where it has
+// one), or npos for a line of any other form.
+std::size_t CanonNameStart(const std::string& line);
+
 // Reads the canonical commands, one a line ("   12 N..... NAME(args)");
 // lines of any other form are skipped. Coordinates are converted to mm from
 // the length units in force, and work offsets and G92 shifts set after the
@@ -65,8 +70,18 @@ bool RS274Available();
 // gets the tool table's folder as its home.
 std::string RS274Home(const std::filesystem::path& toolTable);
 
-// Runs rs274 -t toolTable -g program (no shell, its home the tool table's
-// folder) and reads its output.
+// The machine's Z zero in the work frame that rs274 is started with, in mm:
+// a retract in machine coordinates (G53 G0 Z0) rises well clear of every
+// test's parts instead of dropping to the work's zero, as it would with
+// rs274's own work offsets of nothing.
+inline constexpr double kRS274MachineZeroAbove = 1016;  // 40 inches, rs274's parameter unit
+
+// Writes the parameter file that starts rs274 in that frame, beside the tool
+// table, and answers its path.
+std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTable);
+
+// Runs rs274 -t toolTable -v parameters -g program (no shell, its home the
+// tool table's folder) and reads its output.
 // Raises std::runtime_error when rs274 cannot be started.
 SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
                                      const std::filesystem::path& toolTable);

@@ -371,17 +371,25 @@ void CLinkMovementConnect::BuildHelixLink(const Cxyz<double>& start, const Cxyz<
     StartPath();
     CSCutLConnect middle = FreshElement(centre);
     middle.pathParameter = 1;
-    InsertElementBefore(m_endNode, middle,
-                        clockwise ? kKindClockwiseCentre : kKindAnticlockwiseCentre, m_startChoice);
+    const Node arcCentre = InsertElementBefore(
+        m_endNode, middle, clockwise ? kKindClockwiseCentre : kKindAnticlockwiseCentre,
+        m_startChoice);
     if (!CheckInputs(start, end) || !Finite(centre)) {
         if (!m_failed)
             Fail("a point or setting of the link is not a finite number");
         m_pathLength = PathLength(m_startNode, m_endNode);
         return;
     }
+    // The lift drops the cutter at points along the arc and lets the arc
+    // pass between them unseen; the arc is cut as it stands, so it is also
+    // judged along its whole length before it counts as clear.
+    const CSCutLConnect arc[3] = {*m_startNode, *arcCentre, *m_endNode};
     LiftPath(m_startNode, m_endNode);
-    if (!m_failed)
+    if (!m_failed) {
         RemoveRedundantPoints(m_startNode, m_endNode);
+        if (!m_raised && !ArcPieceClear(arc[0], arc[1], arc[2]))
+            m_raised = true;
+    }
     m_pathLength = PathLength(m_startNode, m_endNode);
 }
 

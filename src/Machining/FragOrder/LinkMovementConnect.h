@@ -67,7 +67,8 @@ public:
     double HeightAt(double x, double y);
     // Both points lifted from the fixed height, then BuildLink between them.
     void LinkBetweenPoints(const Cxy<double>& p, const Cxy<double>& q);
-    // A link along one horizontal arc about the centre.
+    // A link along one horizontal arc about the centre; raised where the
+    // cutter, cut along the arc at its heights, would come into the model.
     void BuildHelixLink(const Cxyz<double>& start, const Cxyz<double>& centre,
                         const Cxyz<double>& end, bool clockwise);
     // The two end nodes into an empty path.

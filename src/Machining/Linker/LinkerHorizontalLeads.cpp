@@ -167,6 +167,82 @@ void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<do
     toolpath.EndChain();
 }
 
+bool CLinkerEngine::IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadIn,
+                                     const Cxy<double>& tangent, double tangentHeight)
+{
+    // The arc is a cut at the frag's own level: the machining cutter and
+    // the stock it leaves judge it, not the links' clearance cutter, which
+    // no arc beside the wall the frag has just cut could ever clear.
+    const OrderedFragEntry style{1};
+    const double ceiling = std::min(side.point.z, m_baseHeight);
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    const auto probe = [&] {
+        return std::make_unique<CLinkMovementConnect>(
+            linker, RegionsForMoves(), &linker.SpacingTest(), kChoiceMachining,
+            m_context->firstHeight, &style, ceiling, -1.0, true);
+    };
+    const std::unique_ptr<CLinkMovementConnect> first = probe();
+    if (first->HeightAt(tangent.x, tangent.y) > tangentHeight)
+        return true;
+    // A lead-in runs from the tangent point round to the frag: the same arc
+    // walked from the frag is turned the other way.
+    const bool sense = leadIn ? !side.sense : side.sense;
+    const Cxyz<double> a = side.point;
+    const Cxyz<double> b = At(tangent, tangentHeight);
+    const Cxyz<double> c = At(side.centre, side.point.z);
+    const Cxy<double> r = Xy(a) - side.centre;
+    const Cxy<double> q = tangent - side.centre;
+    const double cross = r.x * q.y - r.y * q.x;
+    if (sense ? cross <= 0 : cross >= 0) {
+        first->BuildHelixLink(a, c, b, sense);
+        return first->Raised();
+    }
+    // Past a half turn the arc is probed in two pieces through the point
+    // opposite the frag point.
+    const Cxy<double> opposite = side.centre - r;
+    if (first->HeightAt(opposite.x, opposite.y) > side.point.z ||
+        first->HeightAt(tangent.x, tangent.y) > side.point.z)
+        return true;
+    const Cxyz<double> middle = At(opposite, (a.z + b.z) / 2);
+    first->BuildHelixLink(a, c, middle, sense);
+    if (first->Raised())
+        return true;
+    const std::unique_ptr<CLinkMovementConnect> rest = probe();
+    rest->BuildHelixLink(middle, c, b, sense);
+    return rest->Raised();
+}
+
+bool CLinkerEngine::IsLeadCircleBlocked(const SHorizontalLeadSide& side)
+{
+    // The cutter dropped on the model rests no higher over a point for
+    // being higher itself: the whole circle clear at the frag's height,
+    // every turn of a helix down to it above that height is clear too. The
+    // circle is judged in thirds, each the short way round.
+    const OrderedFragEntry style{1};
+    const double ceiling = std::min(side.point.z, m_baseHeight);
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    const Cxyz<double> c = At(side.centre, side.point.z);
+    const double start = AngleAbout(side.centre, Xy(side.point));
+    const double turn = side.sense ? -kTwoPi / 3 : kTwoPi / 3;
+    Cxyz<double> from = side.point;
+    for (int third = 1; third <= 3; ++third) {
+        const double angle = start + turn * third;
+        const Cxyz<double> to =
+            third == 3
+                ? side.point
+                : At(side.centre + Cxy<double>{std::cos(angle), std::sin(angle)} * side.radius,
+                     side.point.z);
+        CLinkMovementConnect probe(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                   kChoiceMachining, m_context->firstHeight, &style, ceiling, -1.0,
+                                   true);
+        probe.BuildHelixLink(from, c, to, side.sense);
+        if (probe.Raised())
+            return true;
+        from = to;
+    }
+    return false;
+}
+
 bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                                    Cxy<double>& tangent, double& tangentHeight, bool link3D,
                                    bool& blocked)
@@ -183,9 +259,6 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed)
         step = std::min({0.1 * s.LinkMaxAllowedTrimming, 0.1, s.LinkMaxAllowedTrimming});
     const double slope = std::tan(side.rampAngle);
-    // A lead-in runs from the tangent point round to the frag: the same arc
-    // walked from the frag is turned the other way.
-    const bool probeSense = leadIn ? !side.sense : side.sense;
     const SHorizontalLeadSide before = side;
     const Cxy<double> tangentBefore = tangent;
     const double heightBefore = tangentHeight;
@@ -240,47 +313,11 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
             }
         }
     }
-    const OrderedFragEntry style{1};
     bool arcBlocked = true;
     // Each round moves the side on by a step, so the limit bounds them.
     const int rounds = step > 0 ? static_cast<int>(limit / step) + 2 : 1;
     for (int round = 0; round < rounds; ++round) {
-        const double ceiling = std::min(side.point.z, m_baseHeight);
-        ILinkMoveLinker& linker = m_host->MoveLinker();
-        CLinkMovementConnect probe(linker, RegionsForMoves(), &linker.SpacingTest(),
-                                   kChoiceClearance, m_context->secondHeight, &style, ceiling, -1.0,
-                                   true);
-        arcBlocked = probe.HeightAt(tangent.x, tangent.y) > tangentHeight;
-        if (!arcBlocked) {
-            const Cxyz<double> a = side.point;
-            const Cxyz<double> b = At(tangent, tangentHeight);
-            const Cxyz<double> c = At(side.centre, side.point.z);
-            const Cxy<double> r = Xy(a) - side.centre;
-            const Cxy<double> q = tangent - side.centre;
-            const double cross = r.x * q.y - r.y * q.x;
-            const bool shortWay = probeSense ? cross <= 0 : cross >= 0;
-            if (shortWay) {
-                probe.BuildHelixLink(a, c, b, probeSense);
-                arcBlocked = probe.Raised();
-            } else {
-                const Cxy<double> opposite = side.centre - r;
-                if (probe.HeightAt(opposite.x, opposite.y) > side.point.z ||
-                    probe.HeightAt(tangent.x, tangent.y) > side.point.z) {
-                    arcBlocked = true;
-                } else {
-                    const Cxyz<double> middle = At(opposite, (a.z + b.z) / 2);
-                    probe.BuildHelixLink(a, c, middle, probeSense);
-                    arcBlocked = probe.Raised();
-                    if (!arcBlocked) {
-                        CLinkMovementConnect rest(linker, RegionsForMoves(), &linker.SpacingTest(),
-                                                  kChoiceClearance, m_context->secondHeight, &style,
-                                                  ceiling, -1.0, true);
-                        rest.BuildHelixLink(middle, c, b, probeSense);
-                        arcBlocked = rest.Raised();
-                    }
-                }
-            }
-        }
+        arcBlocked = IsLeadArcBlocked(side, leadIn, tangent, tangentHeight);
         if (!arcBlocked || step == 0)
             break;
         if (length + step > limit)
@@ -595,11 +632,15 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             outVerticalBlocked = true;
             break;
         }
+        // A side whose search has ended still has its arc judged: the arc
+        // a search found blocked, or one a retry has shortened since, is no
+        // clearer for not being searched again.
         if (hasOut && out.search && outArc)
             out.search =
                 SearchLeadTrim(out, false, &start, tangent, tangentHeight, link3D, outArcBlocked);
         else
-            outArcBlocked = false;
+            outArcBlocked = hasOut && outArc && !SameXy(tangent, Xy(out.point)) &&
+                            IsLeadArcBlocked(out, false, tangent, tangentHeight);
         inArcBlocked = false;
         const bool rampInUse = hasIn && in.rampAngle > 0 && !rampAlongPass.positions.empty();
         if (rampInUse)
@@ -609,7 +650,15 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             in.search = SearchLeadTrim(in, true, hasOut ? &tangent : nullptr, start, h, link3D,
                                        inArcBlocked);
             inArcBlockedBefore = inArcBlocked;
+        } else if (hasIn && in.radius > 0 && !SameXy(start, Xy(in.point))) {
+            inArcBlocked = IsLeadArcBlocked(in, true, start, h);
         }
+        // A ramped lead-in of whole turns, or one whose start comes round to
+        // the frag point, runs round all of its circle, not only the part
+        // that its search probes.
+        if (!rampInUse && !inArcBlocked && hasIn && in.radius > 0 &&
+            (turns > 0 || SameXy(start, Xy(in.point))))
+            inArcBlocked = IsLeadCircleBlocked(in);
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
@@ -740,6 +789,10 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                     outPath.AddVerticalArcPoint(leadOutEnd, centre, rv, false);
                 outPath.EndChain();
             }
+        } else if (!outArcWritten) {
+            // No arc and no vertical lead: the link leaves from the frag's
+            // end itself, not from the end of an arc that was never cut.
+            leadOutEnd = out.point;
         }
     }
     if (hasIn) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "Core/MathConstants.h"
 #include "Geometry/Segment2D.h"
@@ -15,6 +16,11 @@ const double kWidestArc = 170 * Pi / 180;
 constexpr double kLengthSlack = 1e-4;
 // Squared direction length (mm^2) below which a piece has no direction.
 constexpr double kNoDirectionSquared = 1e-12;
+// A straight run shorter than this many pipe radii is no straight line for
+// the thinning to keep whole: it is the wobble of a curve sampled finely,
+// such as a pencil corner's staircase of fibre contacts a few microns apart,
+// and keeping it would leave the wobble in place as moves of that length.
+constexpr double kStraightRunTolerances = 25;
 // A deviation point this near an arc piece's end (mm) is that end.
 constexpr double kArcEndSnap = 3e-5;
 // A fitted arc's chord must be seen from its centre under less than about
@@ -253,25 +259,49 @@ SSplitPosition CThinSeg::PositionAtDistance(double distance, double snapToleranc
     return NoSplit(*this);
 }
 
-std::size_t CThinSeg::FindCorner(double threshold) const
+std::size_t CThinSeg::FindCorner(double threshold, double shortestRun) const
 {
     if (pieces.size() <= 2)
         return pieces.size();
+    // Each straight piece with a length after the first: whether it keeps
+    // the direction of the one before it.
+    struct SStep
+    {
+        std::size_t index;
+        bool keeps;
+        double length;
+    };
+    std::vector<SStep> steps;
     auto it = pieces.begin();
     Cxy<double> previous = EndTangent(*it);
-    bool havePrevious = false;
-    double previousDot = 0;
     std::size_t index = 1;
     for (++it; it != pieces.end(); ++it, ++index) {
         if (it->kind != kStraight || it->Length() <= 0)
             continue;
         const Cxy<double> direction = EndTangent(*it);
         const double h = std::clamp(Dot(direction, previous), -1.0, 1.0);
-        if (havePrevious && (h >= threshold) != (previousDot >= threshold))
-            return h >= threshold ? index - 1 : index;
-        havePrevious = true;
-        previousDot = h;
+        steps.push_back({index, h >= threshold, it->Length()});
         previous = direction;
+    }
+    for (std::size_t first = 0; first < steps.size();) {
+        if (!steps[first].keeps) {
+            ++first;
+            continue;
+        }
+        // The run: the piece before the first step that keeps its direction,
+        // and every step after it that does.
+        const std::size_t before = first > 0 ? steps[first - 1].index : 0;
+        double length = std::next(pieces.begin(), static_cast<std::ptrdiff_t>(before))->Length();
+        std::size_t last = first;
+        for (; last < steps.size() && steps[last].keeps; ++last)
+            length += steps[last].length;
+        if (length >= shortestRun) {
+            if (first > 0)
+                return steps[first].index - 1;
+            if (last < steps.size())
+                return steps[last].index;
+        }
+        first = last;
     }
     return pieces.size();
 }
@@ -506,7 +536,8 @@ SSplitPosition CThinSeg::FindSplit(const CPipeThinSettings& settings, bool signa
         return p;
     }
     if (!IsArcChord(*this) && settings.snapToPieceEnds) {
-        const std::size_t corner = FindCorner(settings.cornerCosine);
+        const std::size_t corner =
+            FindCorner(settings.cornerCosine, kStraightRunTolerances * settings.tolerance);
         if (corner < pieces.size())
             return {corner, corner == 0 ? 1.0 : 0.0};
     }

@@ -96,8 +96,10 @@ public:
                              bool verticalArcCheck);
     void MeasureDeviation();
     SSplitPosition PositionAtDistance(double distance, double snapTolerance) const;
-    // Piece count when none.
-    std::size_t FindCorner(double threshold) const;
+    // Where the first straight run of pieces (each keeping the direction of
+    // the one before within the threshold's cosine) at least shortestRun
+    // long (mm) starts or ends; piece count when none.
+    std::size_t FindCorner(double threshold, double shortestRun) const;
     bool FitArc(const CPipeThinSettings& settings);
     bool IsOneSided() const;
     bool FitCircle(double tolerance, Cxy<double>& centre) const;

@@ -26,6 +26,25 @@ constexpr double kLongChordSquared = 49.0;
 constexpr int kLongChordSamples = 7;
 // Cancellation is checked once in this many refinement steps.
 constexpr std::uint32_t kTicksPerCheck = 1024;
+// A grid that ran out of cells is refined again at twice the tolerance,
+// and again, up to so many times (2^16 = 65536 times the tolerance): a
+// chord's deviation goes with the square of its length, so each try needs
+// about 0.7 of the lines each way, and half the cells.
+constexpr double kCoarserToleranceStep = 2.0;
+constexpr int kMostCoarserRefinements = 16;
+// The lines across which the cells of a refinement are estimated: the start
+// lines and so many evenly between the ends.
+constexpr int kEstimateLines = 9;
+
+// The values and kEstimateLines more spread evenly between their ends.
+TArray<double> WithEvenlySpread(const TArray<double>& values)
+{
+    TArray<double> spread = values;
+    for (int k = 1; k <= kEstimateLines; ++k)
+        InsertGridValue(spread, values.front() +
+                                    (values.back() - values.front()) * k / (kEstimateLines + 1));
+    return spread;
+}
 
 // Thrown by the evaluation of a point that is not finite; Build catches it.
 struct SNotFinite
@@ -187,6 +206,7 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
     Prepare(surface, tolerance, maxNumberGridLines, gridSettings, tolAdjustThresholds, gridMesh,
             &unit);
     tooLarge = false;
+    Capped = false;
     gaveUp = false;
     TriangulatorSettings check;
     check.Tolerance = tolerance;
@@ -214,11 +234,16 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
                     ResampleGridValues(*list, k);
         }
         TArray<CellDeviation> deviations;
+        bool& capped = Capped;
         {
             LiveWorkUnit child(unit, 0.3f);
             m_unit = &child;
+            const TArray<double> startU = u, startV = v;
             if (!RefineGrid(u, v, deviations)) {
                 tooLarge = true;
+                capped = !RefineCoarser(startU, startV, u, v, deviations);
+            }
+            if (capped) {
                 CapGridLines(u, v);
                 MaxCells = MaxCells > std::numeric_limits<std::int64_t>::max() / 2
                                ? std::numeric_limits<std::int64_t>::max()
@@ -233,7 +258,7 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
         {
             LiveWorkUnit child(unit, 0.5f);
             m_unit = &child;
-            BuildGridMesh(u, v, deviations, tooLarge);
+            BuildGridMesh(u, v, deviations, capped);
             child.Complete();
         }
         {
@@ -245,7 +270,7 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
         {
             LiveWorkUnit child(unit, 1.0f);
             m_unit = &child;
-            if (!tooLarge)
+            if (!capped)
                 RefineMesh();
             // The refinement grew the vectors by doubling; the later stages
             // add comparatively little.
@@ -262,6 +287,48 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
             .AppendString(
                 MessageText(kMsgTriangulatorNotANumber, surfaceName.c_str(), bad.u, bad.v));
     }
+}
+
+bool GridBuilder::RefineCoarser(const TArray<double>& startU, const TArray<double>& startV,
+                                TArray<double>& u, TArray<double>& v,
+                                TArray<CellDeviation>& deviations)
+{
+    // Refined span by span, a grid that runs out of cells has its first
+    // spans fine and the rest as they started: cut to its number of lines
+    // it would stray far where the refinement never came. One refined
+    // evenly at a coarser tolerance strays no further than that anywhere.
+    const double tolerance = Tolerance;
+    // The cells go with one over the tolerance: tries that the estimate
+    // (below what the refinement makes) puts over the limit are skipped.
+    double cells = EstimateCells(startU, startV);
+    for (int k = 0; k < kMostCoarserRefinements; ++k) {
+        Tolerance *= kCoarserToleranceStep;
+        cells /= kCoarserToleranceStep;
+        if (cells >= static_cast<double>(MaxCells) && k + 1 < kMostCoarserRefinements)
+            continue;
+        u = startU;
+        v = startV;
+        deviations.clear();
+        if (RefineGrid(u, v, deviations))
+            return true;
+    }
+    Tolerance = tolerance;
+    return false;
+}
+
+double GridBuilder::EstimateCells(const TArray<double>& startU, const TArray<double>& startV)
+{
+    TArray<double> u = startU, v = startV;
+    TArray<double> acrossU = WithEvenlySpread(startU), acrossV = WithEvenlySpread(startV);
+    // Refined against a few lines only, the lists stay far below the limit
+    // that would end the walk.
+    const std::int64_t limit = MaxCells;
+    MaxCells = std::numeric_limits<std::int64_t>::max();
+    bool added = false;
+    RefineLines(u, acrossV, true, 1, true, added);
+    RefineLines(acrossU, v, false, 1, true, added);
+    MaxCells = limit;
+    return static_cast<double>(u.size()) * static_cast<double>(v.size());
 }
 
 void GridBuilder::Tick()

@@ -63,6 +63,15 @@ public:
     bool AdjustToleranceByAngle(TArray<double>& uValues, TArray<double>& vValues);
     bool AdjustCellSizes(TArray<double>& uValues, TArray<double>& vValues);
     void CapGridLines(TArray<double>& uValues, TArray<double>& vValues);
+    // After RefineGrid ran out of cells: the grid refined again from the
+    // start lists at ever coarser tolerances until one fits, which stays the
+    // stage's Tolerance; false, with Tolerance as it was, when none does.
+    bool RefineCoarser(const TArray<double>& startU, const TArray<double>& startV,
+                       TArray<double>& u, TArray<double>& v, TArray<CellDeviation>& deviations);
+    // The cells of the line refinement at Tolerance from the start lists,
+    // each direction refined across a few lines of the other: less than
+    // RefineGrid makes, at a small part of its cost.
+    double EstimateCells(const TArray<double>& startU, const TArray<double>& startV);
     bool CellFits(const GridPoint& a, const GridPoint& b, const GridPoint& c, const GridPoint& d,
                   double& devAD, double& devBC);
     void DetectClosedAndCollapsed(const TArray<double>& uValues, const TArray<double>& vValues);
@@ -96,6 +105,10 @@ public:
     std::int64_t MaxSplitsForAspectRatio = 0;
     PSMesh* Mesh = nullptr;
     TArray<GridCell> Cells;
+    // Set by Build when the grid lines were cut to their number: the grid
+    // then keeps no tolerance, where otherwise it keeps Tolerance (the
+    // given one, or the coarser one of RefineCoarser).
+    bool Capped = false;
 
 private:
     // S(u, v) in output space; a point that is not finite ends the stage.

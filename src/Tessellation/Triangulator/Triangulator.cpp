@@ -229,7 +229,8 @@ void Triangulator::Triangulate()
         Settings.CurveTolerance *= 0.5;
         pass(kRetryEnd);
     }
-    if (TooLarge || WorkCut)
+    Approximate = TooLarge || WorkCut;
+    if (Approximate)
         Warn(kMsgSurfaceTooLarge);
     if (withPS && AreaUnbounded && !Abandoned) {
         withPS = false;
@@ -245,6 +246,7 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
                            LiveWorkUnit& unit)
 {
     Abandoned = NoFacets = Oriented = TooLarge = WorkCut = false;
+    KeptTolerance = 0;
     GridMesh.Reset();
     TrimmedMesh.Reset();
     LoopGrids.clear();
@@ -258,6 +260,7 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
         grid.Build(*Surface.Get(), Settings.Tolerance, Settings.MaxNumberGridLines,
                    Settings.GridCellAdjustment, Settings.TolAdjustThresholds, withPS, uRange,
                    vRange, GridMesh, TooLarge, boundaryCurves, child, gaveUp, Name);
+        KeptTolerance = grid.Capped ? 0 : grid.Tolerance;
         child.Complete();
         // A setting the grid refuses, or a surface point that is not a
         // number, leaves no grid to trim.

@@ -67,6 +67,13 @@ public:
     // The pass ran out of the work that the grid's limit allows for the angle
     // improvement of its regions; logged as a surface too large.
     bool WorkCut = false;
+    // The result was told as too large: it may not keep the tolerance, and
+    // the caller measures by how much.
+    bool Approximate = false;
+    // The tolerance the last pass's grid kept: Tolerance, or the coarser
+    // one a grid too large for its lines was refined to; 0 when the grid was
+    // cut to its lines and keeps none.
+    double KeptTolerance = 0;  // mm
     bool BoundaryOrientation = false;
     bool AreaUnbounded = false;
     // Per loop: its trim points in (u, v), empty without a parameter form.

@@ -53,7 +53,7 @@ public:
     bool IsPaused() override { return m_scheduler.IsPaused(); }
     void SetPaused(bool pause) override { m_scheduler.SetPaused(pause); }
 
-    CEntityKey CreateQueuedPlanCollection() override
+    CEntityKey MakeQueuedPlansCollection() override
     {
         EntityList plans;
         for (const CEntityKey plan : m_scheduler.QueuedPlanKeys())

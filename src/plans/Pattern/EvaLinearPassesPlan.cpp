@@ -287,17 +287,17 @@ void EvaRadialPassesPlan::GeneratePassLines(SLinePattern& pattern)
     spec.endAngle = GetAngleParameter(kParamRadialEndAngle);
     spec.stepover = RequireStepover();
     spec.extension = GetRealParameter(kParamPassesExtension);
-    m_fullCircle = MakeRadialLines(spec, pattern);
+    MakeRadialLines(spec, pattern);
 }
 
 void EvaRadialPassesPlan::LinkPass(std::size_t index)
 {
     if (index == 0)
         return;
+    // A line follows the one before it, and the first line follows none,
+    // not even the last line of a full circle beside it: the linker cuts a
+    // line only after the lines it follows, so a fan closed into a cycle
+    // would leave it no line to start from.
     const auto& frags = OutputFrags().Elements();
     LinkFrags(frags[index - 1], frags[index]);
-    // Only a full fan closes into a cycle: the two ends of a partial sweep
-    // lie apart, and linking them would cross the region the sweep left out.
-    if (m_fullCircle && index + 1 == PassPolylines.size())
-        LinkFrags(frags[index], frags[0]);
 }

@@ -88,7 +88,7 @@ public:
 };
 
 // Radial passes (5143): a fan about the focal point, each line following the
-// one before it and, for a full circle only, the first following the last.
+// one before it.
 class EvaRadialPassesPlan : public EvaLinearPassesPlan
 {
 public:
@@ -96,7 +96,4 @@ public:
 
     void LinkPass(std::size_t index) override;
     void GeneratePassLines(SLinePattern& pattern) override;
-
-private:
-    bool m_fullCircle = false;
 };

@@ -615,10 +615,14 @@ CEntityKey EvaSurfaceTessellationPlan::RunTriangulator(CEntityKey sourceKey,
     if (triangulator.NoFacets) {
         deviation = 0;
         count = 0;
-    } else if (analyse || full) {
+    } else if (analyse || full || (triangulator.Approximate && !(triangulator.KeptTolerance > 0))) {
         const PSMesh::SAnalysis analysis = triangulator.AnalyseResult();
         deviation = analysis.deviation;
         count = static_cast<std::int32_t>(analysis.beyond);
+    } else if (triangulator.Approximate) {
+        // Refined evenly at a coarser tolerance, the grid keeps that one: the
+        // analysis would only measure it again, at the cost of the mesh.
+        deviation = triangulator.KeptTolerance;
     }
     if (trimmed)
         MapToTrimmedSurfaceOutput(triangulator);

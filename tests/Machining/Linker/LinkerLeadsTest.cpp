@@ -472,6 +472,34 @@ TEST(HorizontalLeads, AnOpenFragRampsDownItsPassBeforeItsStart)
     }
 }
 
+// The lead-out of a level cut from (-60, 0, 0) to the origin over the
+// blocks, searched, on the circle of the radius about (0, radius) on the
+// cut's left, with the plan arc and vertical lead-out radius 10 of a raster
+// linking that the test then adjusts.
+struct SLeadOutAtOrigin
+{
+    SLeadOutAtOrigin(std::initializer_list<std::array<float, 4>> blocks, double radius)
+        : run(BlockTops(blocks, 30))
+    {
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = radius;
+        run.settings.LinkVerticalLeadOutRadius = 10;
+        run.settings.LiftAngle = 0;
+        out.frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
+        out.point = {0, 0, 0};
+        out.radius = radius;
+        out.centre = {0, radius};
+        out.search = true;
+    }
+    // The leads built by the engine of the settings as they stand.
+    bool Build() { return leads.Build(run.Engine(), out, in); }
+
+    SOwnEngineRun run;
+    SHorizontalLeadSide out;
+    SHorizontalLeadSide in;
+    SLeads leads;
+};
+
 // A vertical lead-out that stays blocked while every round trims the cut a
 // little more would go on as long as the trim allows: past the cap of
 // rounds it is left to the link movement, with a warning and no trim and
@@ -484,31 +512,21 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         float wallX;  // where a block ahead of the cut's end begins
         bool capped;
     };
-    for (const SCase c :
-         {SCase{"the trim grows every round", 14, true}, SCase{"the retries end it", 20, false}}) {
+    for (const SCase c : {SCase{"the trim grows every round", 11.9f, true},
+                          SCase{"the retries end it", 17.9f, false}}) {
         SCOPED_TRACE(c.name);
         // A block ahead of the cut and a plateau beside it, both 30 high:
-        // the lead arc clears the block once trimmed, the vertical lead-out
+        // the lead arc, whose cutter of radius 9.99 reaches the nearer block
+        // from the cut's end, clears it once trimmed; the vertical lead-out
         // rising towards the plateau never does.
-        SOwnEngineRun run(BlockTops({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 30));
-        run.settings.PassesKind = 1;
-        run.settings.HorizontalLeadOutRadius = 2;
-        run.settings.LinkVerticalLeadOutRadius = 10;
-        run.settings.LiftAngle = 0;
+        SLeadOutAtOrigin side({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 2);
+        SOwnEngineRun& run = side.run;
         run.settings.LinkMaxAllowedTrimming = 40;
         run.settings.TrimmingStyleIs0 = false;
         run.settings.TrimmingStyleIs1 = true;
-        CLinkerEngine& engine = run.Engine();
-        const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
-        SHorizontalLeadSide out;
-        out.frag = frag;
-        out.point = {0, 0, 0};
-        out.radius = 2;
-        out.centre = {0, 2};
-        out.search = true;
-        SHorizontalLeadSide in;
-        SLeads leads;
-        EXPECT_FALSE(leads.Build(engine, out, in));
+        EXPECT_FALSE(side.Build());
+        const SHorizontalLeadSide& out = side.out;
+        const SLeads& leads = side.leads;
         EXPECT_EQ(run.Logged(MessageText(kMsgHorizontalLeadsBlocked)), c.capped);
         EXPECT_EQ(out.trimmed, 0);
         ASSERT_EQ(leads.outSet.Size(), 1u);
@@ -525,11 +543,12 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
 
 // Two cuts 500 apart with lead circles of 100 whose common tangent runs
 // along x = 100: with nothing in the way the lead-out arc, the joining
-// movement's own runs (rising, rapid, descending) and the lead-in arc go
-// out as one chain with no vertical leads, and the link has nothing left to
-// join. A retract style of 2, a wall across the tangent, or a block beside
-// the lead-in arc where the tangent meets it (which only the search on the
-// lead-in arc at the tangent sees) leaves the leads apart.
+// movement and the lead-in arc go out as one chain with no vertical leads,
+// and the link has nothing left to join. The joining movement goes at feed
+// whole: its descent onto the lead-in, at the ramp angle, is too shallow for
+// a rapid before it to stop far enough above the cut. A retract style of 2, a wall across the
+// tangent, or a block beside the lead-in arc where the tangent meets it (which only the search on
+// the lead-in arc at the tangent sees) leaves the leads apart.
 TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfItIsClear)
 {
     struct SCase
@@ -586,9 +605,8 @@ TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfI
             at = points.back();
         }
         EXPECT_TRUE(Near(at, {0, 500, 0}));
-        EXPECT_EQ(types,
-                  (std::vector<std::int32_t>{kTypeTessToolpathRampUp, kTypeTessToolpathRampUp,
-                                             kTypeTessToolpathRapid, kTypeTessToolpathRampDown}));
+        EXPECT_FALSE(types.empty());
+        EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathRapid), 0);
         EXPECT_TRUE(PassesInOrder(run.Vertices(leads.inSet.Elements().back()),
                                   {{100, 400, 2}, {0, 500, 0}}));
     }
@@ -711,4 +729,55 @@ TEST(VerticalLeads, TheArcOntoARampGivesWayToAWallBehindItsStart)
                                              [](const Cxyz<double>& p) { return p.x < -1; });
         EXPECT_EQ(towardsWall, !c.wall) << "only the arc reaches back past the start";
     }
+}
+
+// A cut that ends short of a block whose corner its lead-out arc, a quarter
+// turn of radius 20, passes nearer than the cutter's radius of 9.99, and a
+// second block that the vertical lead off a shortened arc meets when it
+// leaves along the cut but not along the arc's turn. No trim is allowed, so
+// the arc's search ends at once, finding it blocked. However the leads end
+// up, the cutter follows none of them into the first block.
+TEST(HorizontalLeads, ALeadArcIsNeverWrittenIntoTheModel)
+{
+    constexpr double kRadius = 9.99;     // the fixture's cutter
+    constexpr double kTolerance = 0.01;  // mm, its plan's
+    const std::array<float, 4> block{14.5f, 40, -40, -5.1f};
+    SLeadOutAtOrigin side({block, {35, 60, 10, 30}}, 20);
+    SOwnEngineRun& run = side.run;
+    run.settings.TrimmingStyleIs0 = true;
+    run.settings.TrimmingStyleIs1 = false;
+    run.settings.TrimmingStyleIs2 = false;
+    side.Build();
+    const SLeads& leads = side.leads;
+    ASSERT_EQ(leads.outSet.Size(), 1u);
+    // How far the cutter at p, below the block's top, stays from the block
+    // in plan; a piece of the lead on the circle is followed round it.
+    const auto clearance = [&](const Cxyz<double>& p) {
+        const double dx = std::max({block[0] - p.x, 0.0, p.x - block[1]});
+        const double dy = std::max({block[2] - p.y, 0.0, p.y - block[3]});
+        return std::hypot(dx, dy) - kRadius;
+    };
+    const auto onCircle = [](const Cxyz<double>& p) {
+        return std::fabs(std::hypot(p.x, p.y - 20) - 20) < 1e-3 && std::fabs(p.z) < 1e-6;
+    };
+    double nearest = 1e300;
+    for (const CEntityKey key : leads.outSet.Elements()) {
+        const std::vector<Cxyz<double>> lead = run.Vertices(key);
+        for (std::size_t k = 0; k + 1 < lead.size(); ++k) {
+            const Cxyz<double>& a = lead[k];
+            const Cxyz<double>& b = lead[k + 1];
+            const bool arc = onCircle(a) && onCircle(b);
+            const double from = std::atan2(a.y - 20, a.x), to = std::atan2(b.y - 20, b.x);
+            for (int i = 0; i <= 20; ++i) {
+                const double t = i / 20.0;
+                const double angle = from + t * (to - from);
+                const Cxyz<double> p =
+                    arc ? Cxyz<double>{20 * std::cos(angle), 20 + 20 * std::sin(angle), 0}
+                        : a + (b - a) * t;
+                if (p.z < 30 - kRadius)
+                    nearest = std::min(nearest, clearance(p));
+            }
+        }
+    }
+    EXPECT_GE(nearest, -kTolerance);
 }

@@ -365,6 +365,72 @@ TEST(CPipeThinPass, RefinementSplitsByTheRules)
     }
 }
 
+// A curve that a pass engine samples finely with its positions held on a
+// grid across the curve's way (as the pencil net's fibre contacts come: runs
+// of steps a few microns long along X or Y, then a jump) thins to chords as
+// long as its tolerance allows, not to the runs; a straight line long enough
+// to be one still gets a chord of its own.
+TEST(CPipeThinPass, AStaircaseAlongACurveThinsToItsTolerance)
+{
+    // The pencil passes' own refinement: chords within 2 um, 45 degrees at
+    // most at a node, straight lines preferred.
+    CPipeThinSettings settings = ModeSettings(1, 0.002);
+    settings.minCosine = std::cos(45 * Pi / 180);
+    settings.snapToPieceEnds = true;
+    settings.cornerCosine = std::cos(0.1 * Pi / 180);
+    settings.turnLimit = std::sin(0.1 * Pi / 180);
+    // Steps of 2 um along a circle of radius 3, the coordinate across the
+    // way held to a grid of 1 um.
+    constexpr double r = 3;
+    constexpr double step = 0.002;
+    constexpr double grid = 0.001;
+    const int steps = static_cast<int>(r * Pi / 2 / step);
+    Samples nodes{{r, 0, 0}};
+    const auto staircase = [&](const Cxy<double>& centre, double from) {
+        for (int i = 1; i <= steps; ++i) {
+            const double a = from + (Pi / 2) * i / steps;
+            PipePoint on{centre.x + r * std::cos(a), centre.y + r * std::sin(a), 0};
+            double& across = std::abs(std::sin(a)) < std::abs(std::cos(a)) ? on.x : on.y;
+            across = std::round(across / grid) * grid;
+            nodes.push_back(on);
+        }
+    };
+    // A quarter circle, a straight line of 1 along X in steps of 20 um, and
+    // another quarter circle.
+    staircase({0, 0}, 0);
+    const PipePoint lineStart = nodes.back();
+    for (int i = 1; i <= 50; ++i)
+        nodes.push_back({lineStart.x - 0.02 * i, lineStart.y, 0});
+    staircase({lineStart.x - 1, lineStart.y - r}, Pi / 2);
+    CPipeThinToolpath toolpath(settings, settings);
+    toolpath.StartPass(nodes.front(), true, 25, false);
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+        toolpath.AddPoint(nodes[i], true);
+    toolpath.EndChain();
+    toolpath.FinishPasses();
+
+    const auto segs = Geometric(toolpath.passes.back());
+    Samples thinned{segs.front()->Start()};
+    std::size_t shortChords = 0;
+    bool lineKept = false;
+    for (const CThinSeg* seg : segs) {
+        thinned.push_back(seg->End());
+        shortChords += seg->Length() < 10 * settings.tolerance;
+        // The circles' steps held on the line's own height join its run.
+        lineKept = lineKept || (seg->Length() >= 1 - 1e-9 && seg->Start().y == lineStart.y &&
+                                seg->End().y == lineStart.y);
+    }
+    // Some 6 chords a mm of the circles within 2 um, where the steps number
+    // 500 a mm.
+    EXPECT_LT(segs.size(), 80u);
+    EXPECT_LE(shortChords, 2u);
+    EXPECT_TRUE(lineKept);
+    double worst = 0;
+    for (const PipePoint& node : nodes)
+        worst = std::max(worst, DistanceToSamples(node, thinned));
+    EXPECT_LE(worst, settings.tolerance + 1e-9);
+}
+
 TEST(CPipeThinToolpath, WritesCodesThatStayInThePipe)
 {
     SWriteFixture fixture;

@@ -7,6 +7,7 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Tessellation/Triangulator/FacetChecker.h"
+#include "Support/MeshDeviation.h"
 #include "TriangulatorTestSupport.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct SGridRun
     TArray<GridCell> cells;
     bool tooLarge = false;
     bool gaveUp = false;
+    bool capped = false;
+    double keptTolerance = 0;  // mm
 };
 
 SGridCellAdjustment Cells(bool adjust)
@@ -38,6 +41,8 @@ std::unique_ptr<SGridRun> RunGrid(EvaSurface& surface, double tolerance,
                   PSRange{}, PSRange{}, run->mesh, run->tooLarge, boundaryCurves, unit, run->gaveUp,
                   "S1");
     run->cells = builder.Cells;
+    run->capped = builder.Capped;
+    run->keptTolerance = builder.Tolerance;
     return run;
 }
 
@@ -159,8 +164,9 @@ TEST(GridBuilder, CappedGridIsTooLargeAndNotRefined)
 {
     STriangulatorDatabase db;
     auto cylinder = db.Surface(Cylinder());
-    const auto off = RunGrid(*cylinder, 1e-6, 20, false);
-    EXPECT_TRUE(off->tooLarge);
+    // Too fine for the 400 cells even at 65536 times the tolerance.
+    const auto off = RunGrid(*cylinder, 1e-12, 20, false);
+    EXPECT_TRUE(off->tooLarge && off->capped);
     EXPECT_EQ(Values(off->mesh, true).size(), 20u);
     EXPECT_EQ(Values(off->mesh, false).size(), 20u);
     EXPECT_EQ(off->mesh.Vertices.size(), 400u) << "no refinement vertex";
@@ -169,14 +175,37 @@ TEST(GridBuilder, CappedGridIsTooLargeAndNotRefined)
 
     // Evened out under the doubled limit of 800 cells: the capped cells are
     // longer round than their 0.53 mm height allows, so u spans are cut.
-    const auto on = RunGrid(*cylinder, 1e-6, 20, true);
-    EXPECT_TRUE(on->tooLarge);
+    const auto on = RunGrid(*cylinder, 1e-12, 20, true);
+    EXPECT_TRUE(on->tooLarge && on->capped);
     const std::size_t nu = Values(on->mesh, true).size(), nv = Values(on->mesh, false).size();
     EXPECT_GT(nu, 20u);
     EXPECT_EQ(nv, 20u);
     EXPECT_LT(nu * nv, 800u);
     EXPECT_EQ(on->mesh.Vertices.size(), nu * nv);
     EXPECT_TRUE(AllSplitAlongBC(*on));
+}
+
+TEST(GridBuilder, AGridTooLargeForItsLinesIsRefinedEvenlyAtACoarserTolerance)
+{
+    STriangulatorDatabase db;
+    const auto shape = Cylinder();
+    auto cylinder = db.Surface(shape);
+    // Round the cylinder of radius 10 a chord keeps 1e-4 in about 700 spans.
+    // Spans are halved, and of the 400 cells of 20 lines (2 rows along the
+    // straight lines) the grid can have 128 spans, which keep 3.2e-3 and
+    // not 1.6e-3: 16 and 32 times the tolerance.
+    const auto run = RunGrid(*cylinder, 1e-4, 20, true);
+    ASSERT_FALSE(run->gaveUp);
+    EXPECT_TRUE(run->tooLarge);
+    EXPECT_FALSE(run->capped);
+    EXPECT_NEAR(run->keptTolerance, 3.2e-3, 1e-12);
+    EXPECT_LT(run->cells.size(), 400u);
+    EXPECT_EQ(MeshFault(run->mesh), "");
+    // Every part of the surface within the kept tolerance, where the lines
+    // cut to 20 would stray 0.12 mm between them.
+    const double deviation = SampledMeshDeviation(run->mesh, shape, false);
+    EXPECT_LE(deviation, run->keptTolerance * 1.001);
+    EXPECT_GT(deviation, run->keptTolerance / 4);
 }
 
 TEST(GridBuilder, BoundaryCurvesResampleASinglePatch)

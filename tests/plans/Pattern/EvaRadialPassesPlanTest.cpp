@@ -28,15 +28,15 @@ SPatternOutput RunFan(const char* start, const char* end)
     return db.Read(plan);
 }
 
-TEST(EvaRadialPassesPlan, OnlyAFullCircleClosesTheFanIntoACycle)
+// The linker cuts a line only after the lines it follows: a full circle,
+// whose last line lies beside its first, is still a chain that starts
+// somewhere, never a cycle.
+TEST(EvaRadialPassesPlan, AFanIsAChainEvenRoundAFullCircle)
 {
     const SPatternOutput full = RunFan("0", "360");
     ASSERT_EQ(full.passes.size(), 26u);
-    std::vector<std::pair<std::int32_t, std::int32_t>> cycle = ChainPairs(26);
-    cycle[0] = {0, 25};
-    EXPECT_EQ(full.follows, cycle);
+    EXPECT_EQ(full.follows, ChainPairs(26));
 
-    // A quarter: 8 lines, the last not linked back to the first.
     const SPatternOutput quarter = RunFan("0", "90");
     ASSERT_EQ(quarter.passes.size(), 8u);
     EXPECT_EQ(quarter.follows, ChainPairs(8));
