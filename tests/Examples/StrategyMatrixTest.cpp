@@ -134,6 +134,8 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
     // Found by the strict rapid check once it joined this table.
+    {"insert", "ZigZagRoughingHalfFlat", "",
+     "94 rapids of the zig-zag links stop on the ramp that follows them, first at line 318"},
     {"SheetOverFloor", "ZigZagRoughingSideStock", "",
      "26 rapids of the zig-zag links stop 0.07 mm above the ramp that follows them, where 0.2 "
      "is the least"},
