@@ -98,6 +98,7 @@ const SModel kModels[] = {
     {"SheetOverFloor", nullptr, {}, SheetOverFloor},
     {"EnclosedRim", nullptr, {}, EnclosedRim},
     {"NarrowCavity", nullptr, {}, NarrowCavity},
+    {"BoredRing", nullptr, {}, BoredRing},
 };
 
 // The linkings of a strategy: its kind's defaults, then each retract style.
@@ -125,9 +126,6 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"bunny", "Waterline", "0",
      "a link comes down on a smoothing arc that ends 0.081 mm inside the scan (0.0135 "
      "allowed) at (-89.885, 83.314, -55.025), beside the start of its pass"},
-    {"gearwheel", "AreaClearance", "0",
-     "a link leaves the bore's last pass at z 7.101 by a level move of 0.37 mm into its wall, "
-     "to (-5.524, -0.317), 0.288 mm deeper than the stock allows, before it rises"},
     // The passes themselves, on the scan's small facets.
     {"bunny", "Radial", "",
      "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},

@@ -116,8 +116,9 @@ public:
                        bool allowSearch);
     bool FindBetterArc(Node& lead, double radius, double limit, bool startSide);
     // joinedStraight: the linker will not cut the arc along the cut but join
-    // the cut's end to the arc's far end by a straight move; a fit whose move
-    // would cut into the model is refused.
+    // the cut's end to the arc's far end by a straight move. That move, or on
+    // a closed cut the level move from over the cut's end to the far end, is
+    // checked: a fit whose move would cut into the model is refused.
     bool FitLeadArc(Node& lead, double radius, bool startSide, bool joinedStraight = false);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
