@@ -207,6 +207,11 @@ private:
     bool FitSmoothingArc(bool forward, Node corner, Node rangeEnd, const Cxyz<double>& centre,
                          double radius, Cxyz<double>& far, Cxyz<double>& metTangent, bool& metArc,
                          bool& coincident, Node& endNode);
+    // Whether the smoothing arc from one end about the centre to the other
+    // keeps the cutter out of the model and lies in a vertical plane, as it
+    // is written; forward: the arc starts at the corner.
+    bool SmoothingArcClear(const Cxyz<double>& from, const Cxyz<double>& centre,
+                           const Cxyz<double>& to, bool forward, std::int32_t choice);
     void RemoveArcJoint(Node& a, Node& b, Node& c);
 
 protected:
