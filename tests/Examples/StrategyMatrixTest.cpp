@@ -120,12 +120,7 @@ struct SKnownFailure
 };
 
 const std::vector<SKnownFailure> kKnownFailures = {
-    // Faults of the engine, found when the package's meshes joined the
-    // matrix: the passes themselves, on the scan's small facets.
-    {"bunny", "Radial", "",
-     "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
-    {"bunny", "Morphed", "",
-     "a pass comes 0.0162 mm into the scan (0.0135 allowed) at (-37.887, 42.180, 45.021)"},
+    // Faults of the engine that the cases past the defaults found.
     {"insert", "CoreRoughingSideStock", "",
      "with more stock on the walls than on the floors, core roughing leaves less than the floor "
      "stock and its tolerance allow: 0.08 where 0.12 must stay"},
