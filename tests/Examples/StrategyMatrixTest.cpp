@@ -121,11 +121,6 @@ struct SKnownFailure
 
 const std::vector<SKnownFailure> kKnownFailures = {
     // Faults of the engine that the cases past the defaults found.
-    {"insert", "CoreRoughingSideStock", "",
-     "with more stock on the walls than on the floors, core roughing leaves less than the floor "
-     "stock and its tolerance allow: 0.08 where 0.12 must stay"},
-    {"mount_rush", "AreaClearanceRealMesh", "",
-     "a link at the cutting level runs into the stock left on the part before it retracts"},
     {"insert", "ZigZagRoughingHalfFlat", "", "zig-zag roughing cuts into the part"},
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
