@@ -99,6 +99,7 @@ const SModel kModels[] = {
     {"SheetOverFloor", nullptr, {}, SheetOverFloor},
     {"EnclosedRim", nullptr, {}, EnclosedRim},
     {"NarrowCavity", nullptr, {}, NarrowCavity},
+    {"BoredRing", nullptr, {}, BoredRing},
 };
 
 // The linkings of a strategy: its kind's defaults, then each retract style.
@@ -120,17 +121,6 @@ struct SKnownFailure
 };
 
 const std::vector<SKnownFailure> kKnownFailures = {
-    // Faults of the engine, found when the package's meshes joined the
-    // matrix. Retract style 0 is the only style that keeps the links'
-    // smoothing radius, and the other linkings of the same passes keep clear.
-    {"bunny", "Waterline", "0",
-     "a link comes down on a smoothing arc that ends 0.081 mm inside the scan (0.0135 "
-     "allowed) at (-89.885, 83.314, -55.025), beside the start of its pass"},
-    // The passes themselves, on the scan's small facets.
-    {"bunny", "Radial", "",
-     "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
-    {"bunny", "Morphed", "",
-     "a pass comes 0.0162 mm into the scan (0.0135 allowed) at (-37.887, 42.180, 45.021)"},
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
     // Found by the strict rapid check once it joined this table.

@@ -227,3 +227,9 @@ std::vector<SPartTriangle> NarrowCavity()
     AddPartQuad(t, {-c, yb, z}, {-c, y1, z}, {c, y1, z}, {c, yb, z});
     return t;
 }
+
+std::vector<SPartTriangle> BoredRing()
+{
+    // Up the bore, out over the top, down the rim and back under the foot.
+    return TurnedPart({{6, 0}, {6, 8}, {22, 8}, {22, 0}, {6, 0}}, kPostPieces);
+}

@@ -66,3 +66,7 @@ std::vector<SPartTriangle> EnclosedRim();
 // other leaning in at 80 degrees to a floor narrower than a ball of the
 // model's diagonal / 80.
 std::vector<SPartTriangle> NarrowCavity();
+
+// A ring 8 high, 22 in radius, with a bore of radius 6 through it: the
+// passes round the bore run along a concave wall.
+std::vector<SPartTriangle> BoredRing();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -285,15 +286,32 @@ public:
             o[1] = b + offset;
             o[2] = c + offset;
         }
+        // The drop makes a smoothed facet's plane contact as well as its
+        // patch's (the facet itself always holds the cutter up), and the
+        // plane holds the cutter over the facet offset along its own
+        // normal, which may reach past the tip positions: the entry covers
+        // both triangles.
+        Cxyz<double> plane[3];
+        const bool withPlane = smoothed && n.z != 0;
+        if (withPlane) {
+            const Cxyz<double> offset = m_grid.cutter.ContactOffsetFromNormal(n);
+            plane[0] = a + offset;
+            plane[1] = b + offset;
+            plane[2] = c + offset;
+        }
         float neighbourTop = 0;
         if constexpr (kFill)
             if (smoothed) {
-                // The neighbourhood's highest point: the corners and the stored
-                // heights of the facet's edges.
+                // The neighbourhood's highest point: the corners, the stored
+                // heights of the facet's edges and the plane's offset corners.
                 const EdgeTriangles sides(*f.record);
                 neighbourTop = static_cast<float>(std::max({o[0].z, o[1].z, o[2].z}));
                 for (const TessEdge* e : {f.record, sides.upNext, sides.upThirdEdge})
                     neighbourTop = std::max(neighbourTop, ControlHeight(area, e));
+                if (withPlane)
+                    neighbourTop = std::max(
+                        neighbourTop,
+                        static_cast<float>(std::max({plane[0].z, plane[1].z, plane[2].z})));
                 neighbourTop += kNeighbourLift;
             }
         // A drop meets the facet's plane only with the axis over the offset
@@ -309,22 +327,37 @@ public:
             spanY = {std::min({o[0].y, o[1].y, o[2].y}) - margin,
                      std::max({o[0].y, o[1].y, o[2].y}) + margin};
         }
-        ForEachTriangleCell(
-            m_grid, o[0], o[1], o[2], m_grid.tolerance, [&](std::int32_t col, std::int32_t row) {
-                const std::int32_t k = col + row * m_grid.nx;
-                if constexpr (kFill)
-                    Append(m_offset, k,
-                           {f.record,
-                            smoothed ? neighbourTop
-                                     : static_cast<float>(TriangleMaxZInRect(
-                                           o[0], o[1], o[2], ColumnRange(m_grid, col),
-                                           RowRange(m_grid, row))),
-                            boxed ? PackedFootprintBox(m_grid, col, row, spanX, spanY) : 0});
-                else {
-                    ++m_count.offsetFacetEntries;
-                    ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];
-                }
-            });
+        const auto file = [&](std::int32_t col, std::int32_t row) {
+            const std::int32_t k = col + row * m_grid.nx;
+            if constexpr (kFill)
+                Append(m_offset, k,
+                       {f.record,
+                        smoothed ? neighbourTop
+                                 : static_cast<float>(TriangleMaxZInRect(o[0], o[1], o[2],
+                                                                         ColumnRange(m_grid, col),
+                                                                         RowRange(m_grid, row))),
+                        boxed ? PackedFootprintBox(m_grid, col, row, spanX, spanY) : 0});
+            else {
+                ++m_count.offsetFacetEntries;
+                ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];
+            }
+        };
+        if (!withPlane) {
+            ForEachTriangleCell(m_grid, o[0], o[1], o[2], m_grid.tolerance, file);
+            return;
+        }
+        // Each cell once, whichever triangle covers it.
+        m_facetCells.clear();
+        const auto note = [&](std::int32_t col, std::int32_t row) {
+            m_facetCells.push_back(col + row * m_grid.nx);
+        };
+        ForEachTriangleCell(m_grid, o[0], o[1], o[2], m_grid.tolerance, note);
+        ForEachTriangleCell(m_grid, plane[0], plane[1], plane[2], m_grid.tolerance, note);
+        std::sort(m_facetCells.begin(), m_facetCells.end());
+        m_facetCells.erase(std::unique(m_facetCells.begin(), m_facetCells.end()),
+                           m_facetCells.end());
+        for (const std::int32_t k : m_facetCells)
+            file(k % m_grid.nx, k / m_grid.nx);
     }
 
     SFillFamily m_raw, m_offset, m_edges;
@@ -350,6 +383,7 @@ private:
     BoxSetCount& m_count;
     const CBoxGrid& m_grid;
     std::unordered_map<const Cxyz<float>*, const Cxyz<float>*> m_rotatedCopies;
+    std::vector<std::int32_t> m_facetCells;  // of one smoothed facet, reused
 };
 
 // Lays one family's cells out back to back by their counts; the limits are

@@ -633,8 +633,14 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
     if (trim == 0 || !fit.found)
         return false;
     const Cxyz<double> far = startSide ? fit.first : fit.second;
-    if (joinedStraight) {
-        const CSCutLConnect anchor = *(startSide ? m_startNode : m_endNode);
+    // The far end joins the cut by a straight move: from the cut's end when
+    // the linker cuts no trim, else level from over the cut's end, where its
+    // roll along the cut climbs to. On a closed cut the far end lies off the
+    // loop, on its tangent: beside a concave wall that move runs into it.
+    if (joinedStraight || closed) {
+        CSCutLConnect anchor = *(startSide ? m_startNode : m_endNode);
+        if (!joinedStraight)
+            anchor.z = far.z;
         const CSCutLConnect farEnd = FreshElement(far);
         if (startSide ? StraightCutsIn(anchor, farEnd) : StraightCutsIn(farEnd, anchor)) {
             StoreLeadResult(startSide, 0, 0, 0, 0);

@@ -116,8 +116,9 @@ public:
                        bool allowSearch);
     bool FindBetterArc(Node& lead, double radius, double limit, bool startSide);
     // joinedStraight: the linker will not cut the arc along the cut but join
-    // the cut's end to the arc's far end by a straight move; a fit whose move
-    // would cut into the model is refused.
+    // the cut's end to the arc's far end by a straight move. That move, or on
+    // a closed cut the level move from over the cut's end to the far end, is
+    // checked: a fit whose move would cut into the model is refused.
     bool FitLeadArc(Node& lead, double radius, bool startSide, bool joinedStraight = false);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
@@ -206,6 +207,11 @@ private:
     bool FitSmoothingArc(bool forward, Node corner, Node rangeEnd, const Cxyz<double>& centre,
                          double radius, Cxyz<double>& far, Cxyz<double>& metTangent, bool& metArc,
                          bool& coincident, Node& endNode);
+    // Whether the smoothing arc from one end about the centre to the other
+    // keeps the cutter out of the model and lies in a vertical plane, as it
+    // is written; forward: the arc starts at the corner.
+    bool SmoothingArcClear(const Cxyz<double>& from, const Cxyz<double>& centre,
+                           const Cxyz<double>& to, bool forward, std::int32_t choice);
     void RemoveArcJoint(Node& a, Node& b, Node& c);
 
 protected:

@@ -18,6 +18,10 @@ constexpr double kCentresCoincide = 1e-10;
 constexpr double kAngleSlack = 1e-9;  // radians
 // Two arcs are one when their radii agree this well (share of the radius).
 constexpr double kJoinRadiusAgreement = 0.03;
+// A vertical arc is written in the vertical plane of its centre: an end off
+// that plane moves onto it, by its distance from it. A smoothing arc may be
+// off by this share of the link's model slack.
+constexpr double kOffPlaneShare = 0.1;
 
 double XY(const CSCutLConnect& a, const CSCutLConnect& b)
 {
@@ -488,6 +492,28 @@ bool CLinkMovementConnect::FitSmoothingArc(bool forward, Node corner, Node range
     return true;
 }
 
+bool CLinkMovementConnect::SmoothingArcClear(const Cxyz<double>& from, const Cxyz<double>& centre,
+                                             const Cxyz<double>& to, bool forward,
+                                             std::int32_t choice)
+{
+    // The corner end lies in the arc's vertical plane by construction; the
+    // fit may take the far end off it where the path turns in plan.
+    const Cxyz<double>& corner = forward ? from : to;
+    const Cxyz<double>& far = forward ? to : from;
+    const double dx = centre.x - corner.x, dy = centre.y - corner.y;
+    const double across = std::hypot(dx, dy);
+    if (across > 0) {
+        const double off = std::abs((far.x - centre.x) * dy - (far.y - centre.y) * dx) / across;
+        if (off > kOffPlaneShare * ModelSlack())
+            return false;
+    }
+    CSCutLConnect s = FreshElement(from), c = FreshElement(centre), e = FreshElement(to);
+    for (CSCutLConnect* element : {&s, &c, &e})
+        element->cutterChoice = choice;
+    ApplyPointKind(c, kKindArcOver);
+    return ArcPieceClear(s, c, e);
+}
+
 std::int32_t CLinkMovementConnect::AddSmoothingArcs(Node first, Node last, double radius)
 {
     if (m_pointCount == 2 || !(radius > 0))
@@ -553,7 +579,7 @@ std::int32_t CLinkMovementConnect::AddSmoothingArcs(Node first, Node last, doubl
             else if (!firstArc)
                 skip = span.x * direction.x + span.y * direction.y < 0;
         }
-        if (skip) {
+        if (skip || !SmoothingArcClear(p[0], p[1], p[2], forward, choice)) {
             MoveTripleOn(a, b, c);
             continue;
         }

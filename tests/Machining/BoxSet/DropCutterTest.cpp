@@ -739,6 +739,55 @@ TEST(CToolDropPos, SmoothedCapDropFollowsThePatch)
     }
 }
 
+// A smoothed surface filed in cells for the ball: the inside of a faceted
+// sphere of radius 50, a bowl out to 30 degrees, rippled by 0.02. Where the
+// smoothed patch dips under a facet, the facet's own contact holds the
+// cutter, and with the axis past the facet's tip positions, as its offset
+// along its own normal may reach. The cells' drop never stands lower than
+// the drop onto every facet, edge and vertex.
+TEST(EvaBoxSet, SmoothedCellsDropNoLowerThanTheFacets)
+{
+    const auto onSphere = [](int ring, int k) {
+        const double polar = ring * 3 * M_PI / 180, azimuth = k * 2 * M_PI / 60;
+        const double wave = ring > 0 ? 0.02 * std::sin(7.0 * k + 3.0 * ring) : 0;
+        return Cxyz<float>{static_cast<float>(50 * std::sin(polar) * std::cos(azimuth)),
+                           static_cast<float>(50 * std::sin(polar) * std::sin(azimuth)),
+                           static_cast<float>(50 - 50 * std::cos(polar) + wave)};
+    };
+    std::vector<Facet> facets;
+    for (int ring = 0; ring < 10; ++ring)
+        for (int k = 0; k < 60; ++k) {
+            facets.push_back({onSphere(ring, k), onSphere(ring + 1, k), onSphere(ring + 1, k + 1)});
+            if (ring > 0)
+                facets.push_back(
+                    {onSphere(ring, k), onSphere(ring + 1, k + 1), onSphere(ring, k + 1)});
+        }
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+    set.SetCutterSmoothed(-1, 4, 4, true);
+    set.PrepareVertices();
+    LiveWorkUnit unit;
+    set.BuildMemberEdgeTables(unit);
+    SmoothingParameters parameters;
+    parameters.SetDisplayDefaults();
+    set.SmoothMemberPositions(parameters, unit);
+    set.BuildCells({-30, 30}, {-30, 30}, 0, {-1, 8}, 0.3f, true, unit);
+    ASSERT_TRUE(set.built);
+    const CCutter ball = CutterFromRadii(4, 4);
+    int tested = 0;
+    for (double x = -20; x <= 20; x += 0.237)
+        for (double y = -20; y <= 20; y += 0.241) {
+            const double cells = set.DropCutterPos(x, y, -1, ball).TipZ;
+            CToolDropPos facetsOnly = StartDrop(ball, x, y, -1);
+            facetsOnly.FullSearch = 1;
+            facetsOnly.Drop(set);
+            ASSERT_GE(cells, facetsOnly.TipZ - 1e-6) << "at " << x << ", " << y;
+            ++tested;
+        }
+    EXPECT_GT(tested, 1000);
+}
+
 // The contact question ends its drop at the first contact that lifts the
 // tip: its answer must be the whole drop's at every height, for cutters the
 // cells were filed for and others, a bulging one, tight and wide grids.

@@ -314,27 +314,54 @@ TEST(CLinkMovementConnect, TighteningDropsDipsAndKeepsPeaks)
     }
 }
 
-TEST(CLinkMovementConnect, SmoothingArcsOnlyAtSharperCorners)
+TEST(CLinkMovementConnect, SmoothingArcsOnlyAtSharperCornersInTheirVerticalPlane)
 {
     SLinkModel model(Floor(), 5);
     CTestLinker linker(model);
-    Settings settings;
-    settings.minSmoothingAngle = Radians(175);
+    const auto turned = [](double corner) {
+        const double turn = Radians(180 - corner);
+        return std::vector<Cxyz<double>>{
+            {0, 0, 0}, {50, 0, 0}, {50 + 50 * std::cos(turn), 0, 50 * std::sin(turn)}};
+    };
+    // A level piece into a corner and a steep climb out of it: the arc runs
+    // back from the corner in the level piece's vertical plane and meets the
+    // path again on the piece before, which rises gently and stays in that
+    // plane or turns off it in plan. A vertical arc off its plane would be
+    // written onto it, its end moved beside the path.
+    const auto climb = [](double y) {
+        return std::vector<Cxyz<double>>{{44, y, 1.3}, {49, 0, 1}, {50, 0, 1}, {60, 0, 20}};
+    };
     struct Case
     {
         const char* name;
-        double corner;  // degrees
+        double minimum;  // degrees
+        std::vector<Cxyz<double>> path;
         std::int32_t arcs;
     };
-    for (const Case& k : {Case{"176 degrees", 176, 0}, Case{"170 degrees", 170, 1}}) {
+    const Case cases[] = {
+        {"176 degrees", 175, turned(176), 0},
+        {"170 degrees", 175, turned(170), 1},
+        {"meets the path in its plane", 170, climb(0), 1},
+        {"meets the path off its plane", 170, climb(0.35), 0},
+    };
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        Settings settings;
+        settings.minSmoothingAngle = Radians(k.minimum);
         CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, settings);
-        const double turn = Radians(180 - k.corner);
-        const Node first = Add(move, {0, 0, 0});
-        Add(move, {50, 0, 0});
-        const Node last = Add(move, {50 + 50 * std::cos(turn), 0, 50 * std::sin(turn)});
+        const Node first = Add(move, k.path.front());
+        for (std::size_t n = 1; n + 1 < k.path.size(); ++n)
+            Add(move, k.path[n]);
+        const Node last = Add(move, k.path.back());
         EXPECT_EQ(move.AddSmoothingArcs(first, last, 2), k.arcs);
         EXPECT_EQ(move.PointCount(), static_cast<std::int32_t>(move.size()));
+        for (Node n = std::next(move.begin()); n != move.end() && std::next(n) != move.end(); ++n) {
+            if (!n->IsVerticalCentre())
+                continue;
+            const Node s = std::prev(n), e = std::next(n);
+            const double across = (s->x - n->x) * (e->y - n->y) - (s->y - n->y) * (e->x - n->x);
+            EXPECT_NEAR(across, 0, 1e-9) << "arc about " << n->x << ", " << n->y << ", " << n->z;
+        }
     }
 }
 
