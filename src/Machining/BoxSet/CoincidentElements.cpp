@@ -36,8 +36,8 @@ Corners KeyCorners(const TessEdge& record, int kind)
     c[1] = *record.upper;
     if (kind == 0) {
         c[2] = *OtherEnd(*record.upNext, record.upper);
-        const std::size_t least = Below(c[1], c[0]) ? (Below(c[2], c[1]) ? 2 : 1)
-                                                    : (Below(c[2], c[0]) ? 2 : 0);
+        const std::size_t least =
+            Below(c[1], c[0]) ? (Below(c[2], c[1]) ? 2 : 1) : (Below(c[2], c[0]) ? 2 : 0);
         std::rotate(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(least), c.end());
     } else if (Below(c[1], c[0])) {
         std::swap(c[0], c[1]);
@@ -121,6 +121,7 @@ const TessEdge* CCoincidentElements::First(const TessEdge& record, EKind kind) c
     const STable& table = m_tables[kind];
     if (table.slots.empty())
         return &record;
-    const SSlot& slot = table.slots[Find(table, record, kind, Hash(KeyCorners(record, kind), kind))];
+    const SSlot& slot =
+        table.slots[Find(table, record, kind, Hash(KeyCorners(record, kind), kind))];
     return slot.record ? slot.record : &record;
 }

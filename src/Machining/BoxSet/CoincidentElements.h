@@ -24,7 +24,11 @@ public:
     bool IsFirstEdge(const TessEdge& record) const { return First(record, kEdge) == &record; }
 
 private:
-    enum EKind : int { kFacet, kEdge };
+    enum EKind : int
+    {
+        kFacet,
+        kEdge
+    };
     struct SSlot
     {
         std::uint64_t hash = 0;
