@@ -101,6 +101,13 @@ include)
     expect_not_in "$work/out" 'results:'
     ;;
 failures)
+    # A result the host cannot show is named with its label and kind.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    return [e: CreatePlan(5190, [s: ], [e: ], [s: ], [s: ], false)];' '}' >"$work/curves.mco"
+    run "$kavrel" --progress=none "$work/curves.mco"
+    expect_status 1
+    expect_in "$work/err" '^error: The function "main" returned the plan "Triangulated Curves 1 \[0\.02\]" \(5190, Curve Tessellation Plan\), whose results the host cannot show'
+    expect_in "$work/err" '^kavrel: error 103 '
     # A compile error reads as an error, and a failed run gives no count.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' '    int i = ;' '}' >"$work/bad.mco"
     run "$kavrel" "$work/bad.mco"

@@ -16,5 +16,6 @@ TEST(MessagesReference, TheCommittedPageIsCurrent)
     EXPECT_NE(current.find("| 4344 | `\"%s\" is %s, not a file"), std::string::npos);
     EXPECT_NE(current.find("| 5040 | `Parameter record %d: surface of revolution start"),
               std::string::npos);
-    EXPECT_TRUE(committed == current) << "docs/MESSAGES.md is stale: run scripts/messages-reference";
+    EXPECT_TRUE(committed == current)
+        << "docs/MESSAGES.md is stale: run scripts/messages-reference";
 }
