@@ -4,7 +4,8 @@
 // widened by 5 with cells of 1.0, edge records included; then the same
 // model split 1-to-4 once and twice, over the same region and cells. The
 // time per triangle should hold across the three sizes (O(N)); the counters
-// give the set's bytes beside the build's estimate.
+// give the set's bytes beside the build's estimate. Then a million triangles
+// spread or stacked on one place, which should fill in the same time.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -56,6 +57,34 @@ const std::vector<Facet>& Facets(int splits)
     return levels[static_cast<std::size_t>(splits)];
 }
 
+// The bytes of a built set: its lists, the build's estimate, the edge records.
+struct SBuildBytes
+{
+    std::uint64_t held = 0, estimated = 0, records = 0;
+};
+
+// Times the build of a fresh set for a ball of diameter 6 over the box with
+// cells of 1, once an iteration; the bytes of the last one.
+SBuildBytes TimeBuilds(benchmark::State& state, CEntityDatabase& database, CEntityKey collection,
+                       const FloatBox& box)
+{
+    SBuildBytes bytes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
+            state.ResumeTiming();
+            set.BuildForCutter(box.zmin, 3, 3, box, 1.0f);
+            state.PauseTiming();
+            if (!set.built)
+                state.SkipWithError("the set was not built");
+            bytes = {set.HeldBytes(), set.estimatedBytes, set.edgeRecordBytes};
+        }
+        state.ResumeTiming();
+    }
+    return bytes;
+}
+
 void BM_BuildForCutter(benchmark::State& state)
 {
     const std::vector<Facet>& facets = Facets(static_cast<int>(state.range(0)));
@@ -74,22 +103,7 @@ void BM_BuildForCutter(benchmark::State& state)
         for (const Cxyz<float>& p : f)
             box.Extend(p);
     box.xmin -= 5, box.xmax += 5, box.ymin -= 5, box.ymax += 5, box.zmin -= 5, box.zmax += 5;
-    std::uint64_t held = 0, estimated = 0, records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
-            state.ResumeTiming();
-            set.BuildForCutter(box.zmin, 3, 3, box, 1.0f);
-            state.PauseTiming();
-            if (!set.built)
-                state.SkipWithError("the set was not built");
-            held = set.HeldBytes();
-            estimated = set.estimatedBytes;
-            records = set.edgeRecordBytes;
-        }
-        state.ResumeTiming();
-    }
+    const auto [held, estimated, records] = TimeBuilds(state, database, collection, box);
     const double triangles = static_cast<double>(facets.size());
     state.SetComplexityN(static_cast<benchmark::IterationCount>(facets.size()));
     state.counters["triangles"] = triangles;
@@ -104,4 +118,66 @@ BENCHMARK_ON_MESHES(BM_BuildForCutter)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// A million triangles over a square of side 100, filed in cells of 1: a
+// welded grid mesh (0); stacked, every one on the same place with corners of
+// its own, as a tessellation swept over many turns of a surface gives, one of
+// the grid's triangles (1) or one of legs 5 (2). The fill should cost the
+// same whatever the overlap: the stacked ones within 3 times the spread.
+constexpr int kSquares = 708;  // per side: 2 x 708^2 = 1,002,528 triangles
+constexpr float kSide = 100;   // mm
+
+SWeldedMesh OverlapMesh(int kind)
+{
+    SWeldedMesh mesh;
+    const float step = kSide / kSquares;
+    const auto height = [](float x, float y) { return 0.1f * x + 0.05f * y; };
+    const auto add = [&](float x, float y) {
+        mesh.vertices.push_back({x, y, height(x, y)});
+        mesh.box.Extend(mesh.vertices.back());
+        return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
+    };
+    const auto word = [&](std::uint32_t index) {
+        mesh.words.push_back(mesh.words.empty() ? FacetRunStart(kRunTriangleList, index) : index);
+    };
+    if (kind != 0) {
+        const float x = kSide / 2, y = kSide / 2, leg = kind == 1 ? step : 5;
+        for (int i = 0; i < 2 * kSquares * kSquares; ++i) {
+            word(add(x, y));
+            word(add(x + leg, y));
+            word(add(x, y + leg));
+        }
+        // The region of the spread mesh, so that both have the same cells.
+        mesh.box.Extend({0, 0, 0});
+        mesh.box.Extend({kSide, kSide, height(kSide, kSide)});
+        return mesh;
+    }
+    for (int j = 0; j <= kSquares; ++j)
+        for (int i = 0; i <= kSquares; ++i)
+            add(static_cast<float>(i) * step, static_cast<float>(j) * step);
+    const auto at = [](int i, int j) { return static_cast<std::uint32_t>(i + j * (kSquares + 1)); };
+    for (int j = 0; j < kSquares; ++j)
+        for (int i = 0; i < kSquares; ++i) {
+            for (const std::uint32_t k : {at(i, j), at(i + 1, j), at(i + 1, j + 1)})
+                word(k);
+            for (const std::uint32_t k : {at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                word(k);
+        }
+    return mesh;
+}
+
+void BM_FillSpreadOrStacked(benchmark::State& state)
+{
+    const SWeldedMesh mesh = OverlapMesh(static_cast<int>(state.range(0)));
+    CEntityDatabase database;
+    const CEntityKey surface = MakeTriangulatedSurface(database, mesh.vertices, {mesh.words});
+    const CEntityKey collection =
+        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
+    FloatBox box = mesh.box;
+    box.zmin -= 5, box.zmax += 5;
+    const SBuildBytes bytes = TimeBuilds(state, database, collection, box);
+    state.counters["triangles"] = static_cast<double>(mesh.words.size() / 3);
+    state.counters["set_MB"] = static_cast<double>(bytes.held + bytes.records) * 1e-6;
+}
+BENCHMARK(BM_FillSpreadOrStacked)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 }  // namespace

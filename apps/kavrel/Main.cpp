@@ -3,6 +3,7 @@
 // named), decodes every record it receives, shows progress and errors on
 // standard error and writes the results as text.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -765,10 +766,15 @@ void FlushResultsToFile()
     ::funlockfile(g_run.out);
 }
 
+// How long a cancelled run may take to wind down before the program ends
+// without it: a plan caught in a long step (a read that waits, a fill that
+// does not look at the cancel) must not keep the user waiting.
+constexpr int kCancelGraceMs = 800;
+
 // Turns SIGINT and SIGTERM into a cancel of the running session. The
 // handler only writes the signal's number to a pipe; a thread of the
-// program reads it and asks the library to cancel. A second signal ends the
-// program at once.
+// program reads it and asks the library to cancel. A second signal, or a run
+// still going after the grace time, ends the program at once.
 class CCancelOnSignal
 {
 public:
@@ -818,20 +824,36 @@ private:
     void ReadSignals()
     {
         for (;;) {
+            // Once cancelled, the run has the grace time to end.
+            struct pollfd pipe = {s_pipe[0], POLLIN, 0};
+            const int ready = ::poll(&pipe, 1, g_cancelSignal ? kCancelGraceMs : -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                EndCancelledRun();
             char number = 0;
             const ssize_t got = ::read(s_pipe[0], &number, 1);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0 || number == 0)
                 return;
-            if (g_cancelSignal.exchange(number) != 0) {
-                FlushResultsToFile();
-                ::_exit(kExitSignalBase + g_cancelSignal);
-            }
+            if (g_cancelSignal.exchange(number) != 0)
+                EndCancelledRun();
             std::lock_guard lock(m_hostLock);
             if (m_host)
                 m_host->Cancel();
         }
+    }
+
+    [[noreturn]] static void EndCancelledRun()
+    {
+        FlushResultsToFile();
+        // On a terminal the bar may stand on the line: the text starts afresh.
+        static constexpr char kCancelled[] = "\nkavrel: cancelled\n";
+        const std::size_t skip = ::isatty(STDERR_FILENO) ? 0 : 1;
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, kCancelled + skip, sizeof kCancelled - 1 - skip);
+        ::_exit(kExitSignalBase + g_cancelSignal);
     }
 
     static inline int s_pipe[2] = {-1, -1};

@@ -101,6 +101,13 @@ include)
     expect_not_in "$work/out" 'results:'
     ;;
 failures)
+    # A result the host cannot show is named with its label and kind.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    return [e: CreatePlan(5190, [s: ], [e: ], [s: ], [s: ], false)];' '}' >"$work/curves.mco"
+    run "$kavrel" --progress=none "$work/curves.mco"
+    expect_status 1
+    expect_in "$work/err" '^error: The function "main" returned the plan "Triangulated Curves 1 \[0\.02\]" \(5190, Curve Tessellation Plan\), whose results the host cannot show'
+    expect_in "$work/err" '^kavrel: error 103 '
     # A compile error reads as an error, and a failed run gives no count.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' '    int i = ;' '}' >"$work/bad.mco"
     run "$kavrel" "$work/bad.mco"
@@ -181,6 +188,22 @@ cancel)
     [[ $(cksum <"$work/project/f.hba") == "$before" ]] || fail "the archive changed"
     [[ $(ls -A "$work/project") == f.hba ]] || fail "left beside the archive: $(ls -A "$work/project")"
     expect_no_temporary_files "$work/temp"
+    ;;
+pipe)
+    # A model or an include that is a named pipe is refused without opening
+    # it: the run ends at once with the path and what it is. timeout stands
+    # for the user who would otherwise wait for ever.
+    mkfifo "$work/model.stl" "$work/part.mco"
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        "    entity ekLoader = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], [s: \"\\\"$work/model.stl\\\"\", \"true\"], false);" \
+        '    return [e: ekLoader];' '}' >"$work/load.mco"
+    run timeout 60 "$kavrel" --progress=none "$work/load.mco"
+    expect_status 1
+    expect_in "$work/err" "\"$work/model.stl\" is a named pipe, not a file, and cannot be loaded"
+    printf '%s\n' "include \"$work/part.mco\"" >"$work/include.mco"
+    run timeout 60 "$kavrel" --progress=none "$work/include.mco"
+    expect_status 1
+    expect_not_in "$work/err" 'kavrel: cancelled'
     ;;
 progress)
     # On a terminal: one bar line that names each plan by its label, drawn

@@ -2,6 +2,7 @@
 // used without a window, from the kind's template plan, then queued.
 #include "Builtins/BuiltinFamilies.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Core/RegistrySettings.h"
+#include "Core/TextUtilities.h"
 #include "Macro/BuiltinArguments.h"
 #include "Macro/BuiltinFailure.h"
 #include "Macro/BuiltinMessages.h"
@@ -26,6 +28,7 @@
 #include "Core/Messages.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EmptyInputs.h"
+#include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanScheduler.h"
 
@@ -67,6 +70,33 @@ std::vector<CString> EmptyInputsLeft(CEntityDatabase& database, CEntityKey templ
     });
 }
 
+// A name the kind has no parameter of would otherwise leave its parameter
+// at the template's text without a word: each is told, with the parameter
+// the user most likely meant.
+void WarnUnknownParameters(CMacroRuntimeContext& context, CEntityDatabase& database,
+                           CEntityKey templatePlan, const StringList& names, std::int32_t kind,
+                           const CString& kindName, const char* source, std::int32_t line)
+{
+    std::vector<CString> known;
+    {
+        CEntityHolderR<CPlanBase> plan(&database, templatePlan);
+        const CParameterFactory& factory = *CParameterFactory::Instance();
+        for (const auto& [id, definition] : plan->Definitions())
+            known.push_back(factory.GetName(id));
+    }
+    for (const CString& name : names.Elements()) {
+        if (std::find(known.begin(), known.end(), name) != known.end())
+            continue;
+        const CString nearest = NearestName(name, known);
+        context.Environment().WarningAt(
+            nearest.empty() ? MessageText(kMsgCreatePlanUnknownParameterNoneNear, kind,
+                                          kindName.c_str(), name.c_str())
+                            : MessageText(kMsgCreatePlanUnknownParameter, kind, kindName.c_str(),
+                                          name.c_str(), nearest.c_str()),
+            source, line);
+    }
+}
+
 void CreatePlan(CMacroRuntimeContext& context, MList* result)
 {
     // Read first: evaluating anything else may make calls of its own.
@@ -103,6 +133,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     // The template, never a default a user saved: a macro's plans must not
     // depend on who runs it.
     const CEntityKey templatePlan = database->GetDefaultPlan(kind);
+    WarnUnknownParameters(context, *database, templatePlan, parameterNames, kind, kindName, source,
+                          line);
     const bool mayBecomeDefault =
         displayDialog ||
         CRegistrySettings::Instance().ReadInt(kDebugSettingsKey, kScreenShotCapture, 0) != 0;

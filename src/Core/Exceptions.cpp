@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/MessageTable.h"
+#include "Core/MacroCallerMessages.h"
 #include "Core/Messages.h"
 
 namespace {
@@ -76,8 +77,52 @@ CMacroRuntimeException::CMacroRuntimeException(const char* name, int line)
 bool CMacroRuntimeException::GetErrorMessage(char* buffer, std::size_t capacity,
                                              unsigned* helpContext) const
 {
-    const CString text = MessageText(kMsgMacroRuntimeError, m_name.c_str(), m_line);
-    return Answer(text, buffer, capacity, helpContext, true);
+    // A place taken on the way out comes with the callers.
+    const CString text =
+        m_placedLater ? CString() : MessageText(kMsgMacroRuntimeError, m_name.c_str(), m_line);
+    return Answer(Placed(text), buffer, capacity, helpContext, true);
+}
+
+void CMacroRuntimeException::Locate(const char* name, int line)
+{
+    if (m_hasName || !name)
+        return;
+    m_hasName = true;
+    m_placedLater = true;
+    m_name = name;
+    m_line = line;
+}
+
+void CMacroRuntimeException::AddCaller(const char* name, int line)
+{
+    // A deep recursion would tell thousands: the innermost are the ones
+    // that say where, the rest are counted.
+    constexpr std::size_t kMostCallers = 10;
+    if (!name)
+        return;
+    // A recursion passes one call many times over: it is told once.
+    if (!m_callers.empty() && m_callers.back().second == line && m_callers.back().first == name)
+        return;
+    // After them one entry without a name counts the rest.
+    if (m_callers.size() <= kMostCallers)
+        m_callers.emplace_back(m_callers.size() < kMostCallers ? name : "",
+                               m_callers.size() < kMostCallers ? line : 1);
+    else
+        ++m_callers.back().second;
+}
+
+CString CMacroRuntimeException::Placed(const CString& text) const
+{
+    CString placed;
+    if (m_placedLater)
+        placed = MessageText(kMsgMacroRuntimeError, m_name.c_str(), m_line);
+    if (!placed.empty() && !text.empty())
+        placed += ' ';
+    placed += text;
+    for (const auto& [name, line] : m_callers)
+        placed += name.empty() ? MessageText(kMsgMacroMoreCallers, line)
+                               : MessageText(kMsgMacroCalledFrom, name.c_str(), line);
+    return placed;
 }
 
 CEntityArchiveException::CEntityArchiveException(int messageId) : m_messageId(messageId) {}

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/CString.h"
 #include "Platform/Exception.h"
@@ -41,10 +43,23 @@ public:
     const char* Name() const { return m_hasName ? m_name.c_str() : nullptr; }
     int Line() const { return m_line; }
 
+    // As the error passes a call on its way out: an error raised with no
+    // place takes the call's, and a user function's callers are told after
+    // it, innermost first, so that the user sees the chain that led there.
+    void Locate(const char* name, int line);
+    void AddCaller(const char* name, int line);
+
+protected:
+    // The text with the place the error took on its way out before it, when
+    // it had none, and the callers after it.
+    CString Placed(const CString& text) const;
+
 private:
     bool m_hasName;
+    bool m_placedLater = false;
     std::string m_name;
     int m_line;
+    std::vector<std::pair<std::string, int>> m_callers;
 };
 
 // Reading an archive or catalogue file failed.

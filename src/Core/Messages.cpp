@@ -1,5 +1,7 @@
 #include "Core/Messages.h"
 
+#include "Core/MacroCallerMessages.h"
+
 namespace {
 const SMessageText kCoreMessages[] = {
     {kMsgLogPlain, ": "},
@@ -24,6 +26,8 @@ const SMessageText kCoreMessages[] = {
     {kMsgNoSurfacesSelected, "No surfaces are selected"},
     {kMsgVersionText, "%s.%s"},
     {kMsgMacroRuntimeError, "A runtime error occured while executing %s, line %d."},
+    {kMsgMacroCalledFrom, " Called from %s, line %d."},
+    {kMsgMacroMoreCallers, " Called from %d calls further out."},
     {kMsgUnknownException, "An unknown exception has been generated."},
     {kMsgAccessViolation,
      "Structured Exception caught. Exception code: 0x%08X. %s\nThe instruction at \"0x%08x\" "

@@ -52,6 +52,8 @@ inline constexpr int kMsgFilterStep = 1229;
 inline constexpr int kMsgFilterVeldra = 1266;
 inline constexpr int kMsgVersionText = 2053;
 inline constexpr int kMsgMacroRuntimeError = 4042;
+// One caller of the function a run-time error left, after the error's text.
+inline constexpr int kMsgMacroCalledFrom = 4045;  // %s, %d: the caller's file and line
 inline constexpr int kMsgUnknownException = 5700;
 inline constexpr int kMsgAccessViolation = 5701;
 inline constexpr int kMsgMemoryRead = 5702;

@@ -1,5 +1,7 @@
 #include "Core/TextUtilities.h"
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cwctype>
@@ -128,4 +130,49 @@ CString FormatDuration(double minutes)
     std::snprintf(buffer, sizeof buffer, "%02d%s%02d%s%02d", hours, separator.c_str(), wholeMinutes,
                   separator.c_str(), seconds % 60);
     return buffer;
+}
+
+namespace {
+// Single-letter insertions, deletions and changes from a to b, and swaps of
+// two neighbours ("Stepdwon"), case aside: the optimal string alignment
+// distance, three rows of the table at a time.
+std::size_t EditsBetween(std::string_view a, std::string_view b)
+{
+    const auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1,
+                               previous[j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                row[j] = std::min(row[j], before[j - 2] + 1);
+        }
+        std::swap(before, previous);
+        std::swap(previous, row);
+    }
+    return previous[b.size()];
+}
+}  // namespace
+
+CString NearestName(std::string_view name, const std::vector<CString>& candidates)
+{
+    const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
+    CString nearest;
+    std::size_t best = most + 1;
+    for (const CString& candidate : candidates) {
+        if (candidate == name)
+            return {};
+        const std::size_t edits = EditsBetween(name, candidate);
+        if (edits < best) {
+            best = edits;
+            nearest = candidate;
+        }
+    }
+    return nearest;
 }

@@ -28,3 +28,9 @@ bool ReplaceWholeWord(std::string_view word, std::string_view replacement, CStri
 CString FormatDuration(double minutes);
 // The time separator of the user's locale (":" in most); empty when it has none.
 CString TimeSeparator();
+
+// The candidate a misspelt name most likely meant: the one fewest single
+// letter edits away, case aside, when that is at most a third of the name's
+// length (at least 1) and the name is not a candidate itself; empty when
+// none is near. Of equal ones the first.
+CString NearestName(std::string_view name, const std::vector<CString>& candidates);

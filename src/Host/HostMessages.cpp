@@ -2,6 +2,13 @@
 
 namespace {
 const SMessageText kHostMessages[] = {
+    {kMsgHostResultNotShown,
+     "The function \"main\" returned the plan \"%s\" (%s), whose results the host cannot "
+     "show, and no plan was run. Return boundary, passes, linking, stock model or cutting "
+     "parameters plans, or a post-processor, file writer, loader, top surfaces or surface "
+     "tessellation plan."},
+    {kMsgHostTooManyResults, "The function \"main\" returned %s results; the host has room for "
+                             "%s, and no plan was run."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
     {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},

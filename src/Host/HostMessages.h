@@ -1,6 +1,8 @@
 #pragma once
 #include "Core/MessageBlock.h"
 
+inline constexpr int kMsgHostResultNotShown = 5790;  // %s, %s: the plan's label, its kind
+inline constexpr int kMsgHostTooManyResults = 5791;  // %s, %s: results, room
 inline constexpr int kMsgHostMacroFailed = 5792;
 inline constexpr int kMsgHostNotAnArchive = 5795;
 inline constexpr int kMsgHostSessionWindowCount = 5796;

@@ -242,8 +242,19 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         return false;
     }
     bool translatable = results.Size() <= tagCount;
-    for (const CEntityKey key : results.Elements())
-        translatable = translatable && m_translator.CanTranslate(key);
+    if (!translatable)
+        LogError(kMsgHostTooManyResults, std::to_string(results.Size()), std::to_string(tagCount));
+    for (const CEntityKey key : results.Elements()) {
+        if (!translatable || m_translator.CanTranslate(key))
+            continue;
+        translatable = false;
+        const auto type = m_database.GetEntityStore().GetEntityType(key);
+        CString label = m_database.GetPlanScheduler().PlanName(key);
+        if (label.empty())
+            label = GetEntityTypeName(type);
+        LogError(kMsgHostResultNotShown, label,
+                 std::to_string(type) + ", " + GetEntityTypeName(type));
+    }
     if (!translatable) {
         DropUnfinishedPlans();
         m_translator.SendError(HostRecord::kErrorBadArgument, 0);

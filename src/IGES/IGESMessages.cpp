@@ -162,6 +162,9 @@ const SMessageText kIGESMessages[] = {
                                   "file; the entity's lines were found by their back pointers."},
     {kMsgIGESTrimOutsideRange, "Parameter record %d: trimming curve leaves the parameter range of "
                                "its surface; the part outside is lost."},
+    {kMsgIGESRevolutionPastFullTurn,
+     "Parameter record %d: surface of revolution sweeps more than a full turn (SA = %.15lf. "
+     "TA = %.15lf); reading one turn, SA = %.15lf. TA = %.15lf."},
 };
 
 }  // namespace

@@ -94,6 +94,7 @@ inline constexpr int kMsgIGESPlaneBoundaryAdopted = 5276;
 inline constexpr int kMsgIGESWindowReversed = 5277;
 inline constexpr int kMsgIGESParameterLinesFound = 5278;
 inline constexpr int kMsgIGESTrimOutsideRange = 5279;
+inline constexpr int kMsgIGESRevolutionPastFullTurn = 5284;
 
 // The texts of these ids, with those of the free-format field readers of
 // Core's text files, registered at load.

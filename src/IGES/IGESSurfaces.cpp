@@ -4,6 +4,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
+#include "Core/MathConstants.h"
 #include "Core/Messages.h"
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
@@ -25,6 +26,10 @@ void ReadPoint(EntityArchive& archive, Cxyz<double>& p)
 {
     archive.ReadValue(p.x).ReadValue(p.y).ReadValue(p.z);
 }
+
+// A sweep past a full turn by more than this covers the surface again: the
+// float epsilon times 10, the slack a full turn is recognised with.
+constexpr double kPastFullTurn = 1.1920928955078125e-06;  // radians
 }  // namespace
 
 bool IGESPlane::CheckDirectoryEntry(CIGESFile& file)
@@ -184,6 +189,18 @@ bool IGESSurfaceofRevolution::ReadParameters(CIGESRecordPtr& record, MSet<CEntit
     if (!(terminateAngle >= startAngle)) {
         LogMessage(kLogError, kMsgIGESRevolutionAngles, sequenceNumber, startAngle, terminateAngle);
         ThrowSourceLocationException("IGESGeometry\\IGESSurfaceOfRevolution", 68, kMsgBadInputData);
+    }
+    // Past one turn the surface only covers itself again, and a tessellation
+    // of the whole sweep stacks facet upon facet. The end nearer 0 stays, so
+    // that trims drawn near it still lie on the surface.
+    if (terminateAngle - startAngle > TwoPi + kPastFullTurn) {
+        const double start = startAngle, terminate = terminateAngle;
+        if (std::abs(startAngle) <= std::abs(terminateAngle))
+            terminateAngle = startAngle + TwoPi;
+        else
+            startAngle = terminateAngle - TwoPi;
+        LogMessage(kLogWarning, kMsgIGESRevolutionPastFullTurn, sequenceNumber, start, terminate,
+                   startAngle, terminateAngle);
     }
     return true;
 }

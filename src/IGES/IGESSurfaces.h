@@ -45,7 +45,8 @@ public:
 
     bool CheckDirectoryEntry(CIGESFile& file) override;
     // A terminate angle below the start angle logs 5040 and raises "Bad
-    // input data.", failing the entity.
+    // input data.", failing the entity. A sweep past a full turn is cut to
+    // one turn from the end nearer 0, with a warning.
     bool ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created) override;
 
     void GetReferencedKeys(MSet<CEntityKey>& keys) override;

@@ -26,7 +26,7 @@ public:
     {
         if (helpContext)
             *helpContext = 0;
-        CopyTextToBuffer(m_text, buffer, capacity);
+        CopyTextToBuffer(Placed(m_text), buffer, capacity);
         return true;
     }
 

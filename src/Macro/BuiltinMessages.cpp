@@ -15,6 +15,11 @@ const SMessageText kBuiltinMessages[] = {
     {kMsgCreatePlanNotBuilt, "CreatePlan: the dialog of kind %d (%s) built no plan."},
     {kMsgCreatePlanNoDatabase, "CreatePlan: no database is open."},
     {kMsgCreatePlanFailed, "CreatePlan: the plan of kind %d (%s) could not be made: %s"},
+    {kMsgCreatePlanUnknownParameter,
+     "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used. Did "
+     "you mean \"%s\"?"},
+    {kMsgCreatePlanUnknownParameterNoneNear,
+     "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
 };
 

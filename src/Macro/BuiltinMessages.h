@@ -13,6 +13,9 @@ inline constexpr int kMsgCreatePlanNoDialog = 4056;            // %d, %s: kind, 
 inline constexpr int kMsgCreatePlanNotBuilt = 4057;            // %d, %s: kind, name
 inline constexpr int kMsgCreatePlanNoDatabase = 4058;
 inline constexpr int kMsgCreatePlanFailed = 4059;  // %d, %s, %s: kind, name, why
+// A parameter name the plan's kind does not have, with the nearest it has.
+inline constexpr int kMsgCreatePlanUnknownParameter = 4060;          // %d, %s, %s, %s
+inline constexpr int kMsgCreatePlanUnknownParameterNoneNear = 4083;  // %d, %s, %s
 // The prompt for a number outside a range, with the minimum as "%1" and the
 // maximum as "%2".
 inline constexpr int kMsgNumberOutOfRange = 61715;

@@ -226,6 +226,11 @@ void CMacroEnvironment::ErrorAt(const CString& text, const char* sourceName, std
     Report(FormatMacroMessageLine(kMsgErrorLine, sourceName, line, text));
 }
 
+void CMacroEnvironment::WarningAt(const CString& text, const char* sourceName, std::int32_t line)
+{
+    Report(FormatMacroMessageLine(kMsgWarningLine, sourceName, line, text));
+}
+
 void CMacroEnvironment::Report(const CString& line)
 {
     ReportMacroMessage(m_database, m_sink, line);

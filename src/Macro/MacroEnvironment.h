@@ -75,6 +75,7 @@ public:
     void WarnRealToInt(const char* sourceName, std::int32_t line);
     void ErrorAt(int messageId, const char* sourceName, std::int32_t line);
     void ErrorAt(const CString& text, const char* sourceName, std::int32_t line);
+    void WarningAt(const CString& text, const char* sourceName, std::int32_t line);
     // Delivers one finished message line.
     void Report(const CString& line);
 

@@ -1,3 +1,4 @@
+#include "Macro/RuntimeErrorPlace.h"
 #include "Macro/MacroSlotBody.h"
 
 #include <algorithm>
@@ -766,23 +767,39 @@ public:
             m_at.Raise();
         CMacroRuntimeContext& context = frame.context;
         context.SetCallSite(m_at.sourceName, m_at.line);
+        try {
+            if (Dispatch(frame, *function, lists, result))
+                return;
+        } catch (CMacroRuntimeException& error) {
+            LeaveMacroCall(error, m_at.sourceName, m_at.line, function->Native() != nullptr);
+            throw;
+        }
+        if (m_valueSlots)
+            WriteBack(frame, *function, lists);
+    }
+
+    // Runs the call; true when it ran in place of a call and nothing is to
+    // be written back.
+    bool Dispatch(SFrame& frame, CMacroFunction& function, MList** lists, MList* result) const
+    {
+        CMacroRuntimeContext& context = frame.context;
+        const std::size_t count = m_arguments.size();
         // Only user functions have slot bodies.
-        if (const CMacroSlotBody* body = function->SlotBody(); body && function->IsCompiled()) {
+        if (const CMacroSlotBody* body = function.SlotBody(); body && function.IsCompiled()) {
             if (m_inline && body->Serial() == m_inline->serial &&
-                RunInline(frame, *function, lists, result))
-                return;
-            if (body->RunCall(context, function->Symbol().name.c_str(), lists, count, result,
+                RunInline(frame, function, lists, result))
+                return true;
+            if (body->RunCall(context, function.Symbol().name.c_str(), lists, count, result,
                               m_temporaries))
-                return;
+                return true;
             RunOnStack(context, lists, result);
-        } else if (const CMacroSystemFunction* native = function->Native()) {
+        } else if (const CMacroSystemFunction* native = function.Native()) {
             if (!RunBuiltin(context, *native, lists, result))
                 RunOnStack(context, lists, result);
         } else {
             RunOnStack(context, lists, result);
         }
-        if (m_valueSlots)
-            WriteBack(frame, *function, lists);
+        return false;
     }
 
     // The body of the function the call named when it was compiled, in slots

@@ -101,7 +101,10 @@ bool CMacroUnicodeIncludeFile::Open(const CString& path, int& error)
 {
     Close();
     error = 0;
-    CDescriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a named pipe is refused below rather
+    // than holding the compile until a writer comes.
+    CDescriptor file(
+        ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.Get() < 0) {
         error = errno;
         return false;

@@ -8,6 +8,8 @@
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
+#include "Macro/RuntimeErrorPlace.h"
+#include "Macro/MacroFunction.h"
 #include "Macro/MacroOperators.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
@@ -285,7 +287,15 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
         }
     }
     context.SetCallSite(SourceName(), SourceLine());
-    if (!context.CallSymbolFunction(*m_function))
+    bool called = false;
+    try {
+        called = context.CallSymbolFunction(*m_function);
+    } catch (CMacroRuntimeException& error) {
+        LeaveMacroCall(error, SourceName(), SourceLine(),
+                       m_function->function && m_function->function->IsSystemFunction());
+        throw;
+    }
+    if (!called)
         RaiseAtNode();
     return true;
 }

@@ -16,7 +16,7 @@ TEST(CodeExecutionBuiltins, ValueOfTheTextInEachType)
         {"stringList", R"x(ExecuteSL("SplitString(\"a,b\", \",\")"))x", "[s: a, b]"},
         {"real", R"x(ExecuteR("ExecuteR(\"1.5\") * 2"))x", "[r: 3]"},
         {"real", R"x(ExecuteR("1 / 0"))x", "A runtime error occured while executing , line 1."},
-        {"real", R"x(ExecuteR("2 *"))x", "A runtime error occured while executing , line 0."},
+        {"real", R"x(ExecuteR("2 *"))x", "A runtime error occured while executing t, line 1."},
     };
     ExpectValues(cases);
 }
@@ -28,7 +28,7 @@ TEST(CodeExecutionBuiltins, FailedTextLeavesNothingBehindAndTheNextRuns)
                     "real good() { return ExecuteR(\"2 * 3.5\"); }\n"
                     "real global() { scale = 5; return ExecuteR(\"scale * 2\"); }");
     ASSERT_TRUE(run.compiled);
-    EXPECT_EQ(run.Call("bad", "bool"), "A runtime error occured while executing , line 0.");
+    EXPECT_EQ(run.Call("bad", "bool"), "A runtime error occured while executing t, line 2.");
     EXPECT_EQ(run.environment.FindFunctionByName("__Temp"), nullptr);
     EXPECT_EQ(run.Call("good", "real"), "[r: 7]");
     EXPECT_EQ(run.Call("global", "real"), "[r: 10]");
@@ -41,6 +41,6 @@ TEST(CodeExecutionBuiltins, TextThatWouldDefineMoreIsRefused)
 {
     SBuiltinRun run("real f() { return ExecuteR(\"1; } real g() { return 2\"); }");
     ASSERT_TRUE(run.compiled);
-    EXPECT_EQ(run.Call("f", "real"), "A runtime error occured while executing , line 0.");
+    EXPECT_EQ(run.Call("f", "real"), "A runtime error occured while executing t, line 1.");
     EXPECT_EQ(run.environment.FindFunctionByName("g"), nullptr);
 }

@@ -168,7 +168,7 @@ TEST(CollectionBuiltins, BoundaryArgumentsAreCheckedBeforeAnythingIsMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SEntityMacroFixture f;
-        EXPECT_EQ(MakeBoundary(f, c.points, c.grid), kRunTimeError);
+        EXPECT_EQ(MakeBoundary(f, c.points, c.grid), RunTimeErrorAt(1));
         EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeTessBoundary).IsEmpty());
     }
 }
@@ -251,7 +251,7 @@ TEST(CollectionBuiltins, TransformationMatrixFromTwelveValues)
     EXPECT_EQ(f.Call("none", "entity", 0), "[e: 0]");
     const auto matrices =
         f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size();
-    EXPECT_EQ(f.Call("short", "entity", 0), kRunTimeError);
+    EXPECT_EQ(f.Call("short", "entity", 0), RunTimeErrorAt(7));
     EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size(),
               matrices);
 }

@@ -85,6 +85,48 @@ TEST(CreatePlanBuiltin, TextThatIsMoreThanOneExpressionIsLeftOut)
     EXPECT_NE(f.sink.lines.back().find("The code text is not one expression"), std::string::npos);
 }
 
+// A misspelt name leaves its parameter at the template's text: the call
+// says so at its line, with the name the kind has that is nearest, and the
+// plan is made as before.
+TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
+{
+    const std::string kPlan = "t(3): warning: CreatePlan: the plan of kind 9911 (";
+    const struct
+    {
+        const char* name;
+        const char* told;  // after the kind's name; null for nothing told
+    } cases[] = {
+        {"ToolCutterDiamter", ") has no parameter \"ToolCutterDiamter\"; its text is not used. "
+                              "Did you mean \"ToolCutterDiameter\"?"},
+        {"toolcutterdiameter", ") has no parameter \"toolcutterdiameter\"; its text is not used. "
+                               "Did you mean \"ToolCutterDiameter\"?"},
+        {"Frobnicate", ") has no parameter \"Frobnicate\"; its text is not used."},
+        {"ToolCutterDiameter", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlanMacroFixture f;
+        f.Compile(std::string("entity make(const entity& passes) {\n"
+                              "  return CreatePlan(9911, [s: ], [e: ],\n"
+                              "                    [s: \"") +
+                  c.name + "\"], [s: \"12.5\"], false);\n}\n");
+        ASSERT_TRUE(f.compiled);
+        const std::string plan = f.Call("make", "entity", kNoEntity);
+        ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
+        std::vector<std::string> told;
+        for (const std::string& line : f.sink.lines)
+            if (line.find("has no parameter") != std::string::npos)
+                told.push_back(line);
+        if (!c.told) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(kPlan, 0), 0u) << told[0];
+        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    }
+}
+
 namespace {
 constexpr std::int32_t kKindRasterPasses = 5124;
 constexpr std::int32_t kKindCompactMemory = 5195;

@@ -76,7 +76,7 @@ TEST(DrillingBuiltins, DrillingRecordsComeInSevens)
             c.values + "); return true; }\n");
         const std::string answer = f.Call("add", "bool", plan);
         if (c.fails) {
-            EXPECT_EQ(answer, kRunTimeError);
+            EXPECT_EQ(answer, RunTimeErrorAt(1));
         }
         EXPECT_EQ(MemberCount(f, holes), c.holes);
     }
@@ -132,7 +132,7 @@ TEST(DrillingBuiltins, EqualHoleShapesAreOneEntity)
     f.Call("noParts", "bool", plan);
     EXPECT_EQ(MemberCount(f, shapes), 3u);
     EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeCompositeHoleShape).Size(), 2u);
-    EXPECT_EQ(f.Call("odd", "bool", plan), kRunTimeError);
+    EXPECT_EQ(f.Call("odd", "bool", plan), RunTimeErrorAt(3));
     EXPECT_EQ(MemberCount(f, shapes), 3u);
 }
 
@@ -183,7 +183,7 @@ TEST(DrillingBuiltins, PositionsMakeBlindHolesOfOneZeroShape)
     ASSERT_EQ(f.Call("add", "bool", plan), "[b: true]");
     const std::string firstShapes = f.Call("shapes", "entity", plan);
     ASSERT_EQ(f.Call("again", "bool", plan), "[b: true]");
-    EXPECT_EQ(f.Call("odd", "bool", plan), kRunTimeError);
+    EXPECT_EQ(f.Call("odd", "bool", plan), RunTimeErrorAt(3));
 
     const std::vector<CEntityKey> made = f.Members(holes);
     ASSERT_EQ(made.size(), 3u);

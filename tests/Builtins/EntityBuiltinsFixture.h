@@ -102,4 +102,8 @@ inline std::string EntityLiteral(const std::vector<CEntityKey>& keys)
     return text + "]";
 }
 
-inline constexpr const char* kRunTimeError = "A runtime error occured while executing , line 0.";
+// The text of a run-time error that failed at the line of the macro "t".
+inline std::string RunTimeErrorAt(int line)
+{
+    return "A runtime error occured while executing t, line " + std::to_string(line) + ".";
+}

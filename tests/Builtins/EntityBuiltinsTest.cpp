@@ -113,8 +113,8 @@ TEST(EntityBuiltins, BoundingBoxJoinsCollectionsWithPoints)
     EXPECT_EQ(f.CallWith("hi", "point", {first, empty}), "[p: 2, 3, 0]");
     EXPECT_EQ(f.CallWith("lo", "point", {empty, first, second}), "[p: -1, 0, 0]");
     EXPECT_EQ(f.CallWith("hi", "point", {first, second}), "[p: 2, 6, 0]");
-    EXPECT_EQ(f.CallWith("lo", "point", {empty, empty}), kRunTimeError);
-    EXPECT_EQ(f.CallWith("lo", "point", {}), kRunTimeError);
+    EXPECT_EQ(f.CallWith("lo", "point", {empty, empty}), RunTimeErrorAt(2));
+    EXPECT_EQ(f.CallWith("lo", "point", {}), RunTimeErrorAt(2));
     EXPECT_EQ(f.CallWith("lo", "point", {plain}), kWrongClass);
     EXPECT_EQ(f.CallWith("lo", "point", {kNoEntity}), kMissingRecord);
 }

@@ -31,9 +31,10 @@ TEST(ListBuiltins, ValuesOfEachOperation)
         {"bool", "empty([b: false])", "[b: false]"},
         {"string", R"(GetSinglet([s: "a", "b", "c"], 0))", "[s: a]"},
         {"point", "GetSinglet([p: MakePoint(1, 2, 3), MakePoint(4, 5, 6)], 1)", "[p: 4, 5, 6]"},
-        {"int", "GetSinglet([i: 1, 2, 3], 3)", "A runtime error occured while executing , line 0."},
+        {"int", "GetSinglet([i: 1, 2, 3], 3)",
+         "A runtime error occured while executing t, line 1."},
         {"int", "GetSinglet([i: 1, 2, 3], -1)",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
     };
     ExpectValues(cases);
 }
@@ -77,7 +78,7 @@ TEST(ListBuiltins, ClearAndSetSingletChangeTheCallersVariable)
     EXPECT_EQ(run.Call("g", "intList"), "[i: 5, 6, 9]");
 
     SBuiltinRun outOfRange("intList l = [i: 1];\nvoid f() { SetSinglet(l, 1, 7); }");
-    EXPECT_EQ(outOfRange.Call("f", "int"), "A runtime error occured while executing , line 0.");
+    EXPECT_EQ(outOfRange.Call("f", "int"), "A runtime error occured while executing t, line 2.");
     EXPECT_EQ(outOfRange.context->FindGlobal("l")->ToText(), "[i: 1]");
 }
 

@@ -23,7 +23,8 @@ TEST(LoggingBuiltins, LogFileRefusesLevelsWithoutPrefix)
         SCOPED_TRACE(level);
         SPostRun run(std::string("void f() { LogFile(") + level + ", \"x\"); }");
         EXPECT_EQ(run.CallVoid("f"),
-                  "The log level " + std::string(level) + " is not between 0 and 3.");
+                  std::string("A runtime error occured while executing t, line 1. The log level ") +
+                      level + " is not between 0 and 3.");
         EXPECT_TRUE(run.logged.window.Texts().empty());
     }
 }
@@ -33,5 +34,5 @@ TEST(LoggingBuiltins, AssertStopsTheRunOnFalse)
     SPostRun run("int f() { Assert(1 == 1); return 1; }\n"
                  "int g() { Assert(false); return 2; }");
     EXPECT_EQ(run.Call("f", "int"), "[i: 1]");
-    EXPECT_EQ(run.Call("g", "int"), "A runtime error occured while executing , line 0.");
+    EXPECT_EQ(run.Call("g", "int"), "A runtime error occured while executing t, line 2.");
 }

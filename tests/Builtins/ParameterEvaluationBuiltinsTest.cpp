@@ -70,5 +70,5 @@ TEST(ParameterEvaluationBuiltins, ValueCachedUnderAnotherTypeIsTheRunTimeError)
     f.Compile(kReaders);
     ASSERT_TRUE(f.compiled);
     EXPECT_EQ(f.Call("r", "real", tool), "[r: 6]");
-    EXPECT_EQ(f.Call("i", "int", tool), "A runtime error occured while executing , line 0.");
+    EXPECT_EQ(f.Call("i", "int", tool), "A runtime error occured while executing t, line 3.");
 }

@@ -38,7 +38,7 @@ constexpr const char* kQueries =
     "string asText(const entity& p) { return EvaluateS(p, 7015); }\n";
 
 constexpr std::int32_t kThickness = 6851;  // the real parameter the queries read
-constexpr const char* kRunTimeError = "A runtime error occured while executing , line 0.";
+constexpr const char* kRunTimeError = "A runtime error occured while executing t, line 13.";
 
 struct SPlanQueryFixture : SPlanMacroFixture
 {

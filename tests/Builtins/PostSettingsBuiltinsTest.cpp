@@ -32,7 +32,7 @@ TEST(PostSettingsBuiltins, WorkPlaneNumbersAsTexts)
         {"stringList", "CreateWorkPlanFormulae([r: ])", "[s: ]"},
         {"stringList", "CreateWorkPlanFormulae([r: 0, 0, 0, 1, 2.5])", "[s: 0, 0, 0, 1, 2.5]"},
         {"stringList", "CreateWorkPlanFormulae([r: 1, 2, 3, 4, 5, 6, 7])",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
     };
     ExpectValues(cases);
 }
@@ -56,7 +56,10 @@ TEST(PostSettingsBuiltins, TemporaryFolderMustBeAnAbsoluteExistingFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         SPostRun run("void f() { SetTemporaryFilesFolder(" + Quoted(c.folder) + "); }");
-        EXPECT_EQ(run.CallVoid("f"), c.outcome);
+        EXPECT_EQ(run.CallVoid("f"),
+                  c.outcome == "ran"
+                      ? c.outcome
+                      : "A runtime error occured while executing t, line 1. " + c.outcome);
     }
     EXPECT_EQ(
         CProgramSettings::Instance().ReadString(RegistryKeys().settings, "TemporaryFilesFolder"),

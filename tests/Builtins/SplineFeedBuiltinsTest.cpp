@@ -69,7 +69,9 @@ TEST(SplineFeedBuiltins, SplineErrorIsTheLargestOutwardDeviation)
     EXPECT_EQ(run.Call("gotos", "string"), "[s: 9 1 1]");
     EXPECT_EQ(run.Call("none", "real"), "[r: 0]");
     EXPECT_EQ(run.Call("noneCalls", "int"), "[i: 0]");
-    EXPECT_EQ(run.Call("zero", "real"), "The spline error needs at least one iteration.");
+    EXPECT_EQ(run.Call("zero", "real"),
+              "A runtime error occured while executing t, line 9. The spline error needs at least "
+              "one iteration. Called from t, line 13.");
 }
 
 TEST(SplineFeedBuiltins, FeedFactorsOfCornersAndArcs)

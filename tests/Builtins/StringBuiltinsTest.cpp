@@ -93,5 +93,5 @@ TEST(StringBuiltins, ByValueArgumentIsACopyAndReferenceArgumentIsTheCallersList)
 TEST(StringBuiltins, FieldWidthBeyondTheLimitIsARunTimeError)
 {
     EXPECT_EQ(ValueOf("string", "IntToStringEx(1, 2147483647)"),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing t, line 1.");
 }

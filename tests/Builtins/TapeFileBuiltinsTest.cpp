@@ -160,8 +160,10 @@ TEST(TapeFileBuiltins, CLDFieldsThatAreNoNumbersAreRefused)
         SCOPED_TRACE(field);
         SPostRun run("void f() { entity ec; ppOpenCLDFile(" + Quoted(folder / "bad.cld") +
                      ", ec); ppWriteCLDBlock(ec, 2000, 1, \"" + field + "\"); }");
-        EXPECT_EQ(run.CallVoid("f"),
-                  "The CL data field \"" + std::string(field) + "\" is not a number.");
+        EXPECT_EQ(
+            run.CallVoid("f"),
+            std::string("A runtime error occured while executing t, line 1. The CL data field \"") +
+                field + "\" is not a number.");
     }
 }
 
@@ -253,9 +255,11 @@ TEST(TapeFileBuiltins, LineariseArcEmitsChordEndsUpToTheArcEnd)
          " MakePoint(0, 0, 1), true, 2, 1.0, 0);",
          "[s: 1 10 0]"},
         {"zero tolerance", "real settings_rArcLinearisationTolerance = 0;\n", quarter,
-         "The arc linearisation tolerance 0 is not greater than zero."},
+         "A runtime error occured while executing t, line 4. The arc linearisation tolerance 0 is "
+         "not greater than zero."},
         {"negative tolerance", "real settings_rArcLinearisationTolerance = -0.5;\n", quarter,
-         "The arc linearisation tolerance -0.5 is not greater than zero."},
+         "A runtime error occured while executing t, line 4. The arc linearisation tolerance -0.5 "
+         "is not greater than zero."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +324,10 @@ TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
         SCOPED_TRACE(c.name);
         SPostRun run("bool f() { entity ek; return ppOpenTapeFile(" + Quoted(c.name) +
                      ", ek, false) && ppCloseTapeFile(ek); }");
-        EXPECT_EQ(run.Call("f", "bool"), c.failure.empty() ? "[b: true]" : c.failure);
+        EXPECT_EQ(run.Call("f", "bool"),
+                  c.failure.empty()
+                      ? "[b: true]"
+                      : "A runtime error occured while executing t, line 1. " + c.failure);
         EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), c.failure.empty() ? 1u : 0u);
     }
     EXPECT_EQ(ReadWholeFile(outside / "target.tap"), "kept");

@@ -106,14 +106,14 @@ TEST(ToolAxisBuiltins, DirectionsThroughWorkPlanes)
         {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45], 0)", "[p: 1, 0, 0]"},
         {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45], -3)", "[p: 1, 0, 0]"},
         {"point", "rTransformVec(MakePoint(0, 0, 1), [r: 0, 1, 0, 0, 90, 1, 2])",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
         {"realList", "rTransformABC(0, 0, 0, [r: 0, 1, 0, 0, 90, 1, 2], 1)",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
         // Repeated, the steps are too many to keep.
         {"realList", "rTransformABC(0, 0, 0, [r: 0, 0, 0, 1, 30], 2147483647)",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
         {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45, 1, 1, 0, 0, 0], 50001)",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
         {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45, 1, 1, 0, 0, 0], 50000)",
          "[p: 1, 0, 0]"},
     };

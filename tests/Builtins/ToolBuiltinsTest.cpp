@@ -15,14 +15,14 @@ TEST(ToolBuiltins, TypeNamesAndBodyLengths)
         {"real", "GetBodyLengthFromDefinition([r: 10, 0, 10, 20], 30)", "[r: 50]"},
         {"real", "GetBodyLengthFromDefinition([r: ], 30)", "[r: 30]"},
         {"real", "GetBodyLengthFromDefinition([r: 10, 0, 10], 30)",
-         "A runtime error occured while executing , line 0."},
+         "A runtime error occured while executing t, line 1."},
     };
     ExpectValues(cases);
 }
 
 TEST(ToolBuiltins, HolderAndBodyDefinitions)
 {
-    const char* const error = "A runtime error occured while executing , line 0.";
+    const char* const error = "A runtime error occured while executing t, line 1.";
     const SValueCase cases[] = {
         {"bool", "IsToolHolderDefined([r: ])", "[b: false]"},
         {"bool", "IsToolHolderDefined([r: 10])", "[b: false]"},
@@ -45,7 +45,7 @@ TEST(ToolBuiltins, HolderAndBodyDefinitions)
 
 TEST(ToolBuiltins, JoinedHolderSegments)
 {
-    const char* const error = "A runtime error occured while executing , line 0.";
+    const char* const error = "A runtime error occured while executing t, line 1.";
     const SValueCase cases[] = {
         {"realList", "JoinHolderSegments([r: 10, 0, 10, 20], [r: 8, 0, 8, 15])",
          "[r: 10, 0, 10, 20, 8, 20, 8, 35]"},

@@ -139,6 +139,17 @@ inline std::vector<SIGESTestEntry> DeepSubfigureEntries(int instances, int depth
     return entries;
 }
 
+// A wall turned about the z axis from -1.0E9 rad to 0: more than a hundred
+// million turns, which tessellated as given stack facets to the cap.
+inline std::vector<SIGESTestEntry> RevolutionManyTurnsEntries()
+{
+    return {
+        {110, "110,0.,0.,0.,0.,0.,1.;", "00010000"},
+        {110, "110,4.,0.,0.,4.,0.,10.;", "00010000"},
+        {120, "120,1,3,-1.E9,0.;"},
+    };
+}
+
 // The files in millimetres as the tests load them, each with a name for its
 // fault.
 inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
@@ -161,5 +172,6 @@ inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
         {"wide-subfigure.igs", file(WideSubfigureEntries(500))},
         // Sound, but too large for its grid at a tolerance of 0.001 mm.
         {"large-torus.igs", file(TrimmedTorusEntries(60, 15))},
+        {"revolution-many-turns.igs", file(RevolutionManyTurnsEntries())},
     };
 }

@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "Core/MathConstants.h"
+
 #include "IGES/IGESFileProperties.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESRationalBSplineCurve.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSubfigures.h"
+#include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGESHostileFiles.h"
 
@@ -135,5 +138,19 @@ TEST(IGESHostileFiles, ManyInstancesOfADeepSubfigureShareTheFilesBudget)
         load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESLine).Size();
     EXPECT_LE(lines, IGESSingularSubfigureInstance::kMaxExpansionVisits);
     EXPECT_GT(lines, IGESSingularSubfigureInstance::kMaxExpansionVisits / 4);
+}
+TEST(IGESHostileFiles, ASurfaceOfRevolutionOfManyTurnsIsReadAsOneTurn)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(RevolutionManyTurnsEntries())), kIGESLoaded);
+    const std::vector<CEntityKey> surfaces = LoadedKeysOfType(load, kTypeIGESSurfaceofRevolution);
+    ASSERT_EQ(surfaces.size(), 1u);
+    CEntityHolderR<IGESSurfaceofRevolution> surface(&load.log.database, surfaces[0]);
+    EXPECT_NEAR(surface->startAngle, -TwoPi, 1e-12);
+    EXPECT_EQ(surface->terminateAngle, 0);
+    EXPECT_EQ(load.LinesWith("Parameter record 5: surface of revolution sweeps more than a full "
+                             "turn")
+                  .size(),
+              1u);
 }
 }  // namespace

@@ -83,6 +83,44 @@ TEST(IGESSurfaceofRevolution, TurnsItsGeneratrixAboutTheAxis)
               1u);
 }
 
+// Past one turn the surface repeats itself: one turn is read, from the end
+// nearer 0, and the entity is named; a sweep of a turn or less stays.
+TEST(IGESSurfaceofRevolution, SweepsPastAFullTurnAreReadAsOneTurn)
+{
+    const std::string kPast = "Parameter record 7: surface of revolution sweeps more than a full "
+                              "turn";
+    struct Case
+    {
+        const char* parameters;
+        double start, terminate;
+        const char* warning;  // after kPast; null for none
+    };
+    const Case cases[] = {
+        {"0,0,-1.E9,0.;", -TwoPi, 0,
+         " (SA = -1000000000.000000000000000. TA = 0.000000000000000); reading one turn, SA = "
+         "-6.283185307179586. TA = 0.000000000000000."},
+        {"0,0,1.,100.;", 1, 1 + TwoPi,
+         " (SA = 1.000000000000000. TA = 100.000000000000000); reading one turn, SA = "
+         "1.000000000000000. TA = 7.283185307179586."},
+        {"0,0,-3.2,3.2;", -3.2, -3.2 + TwoPi, ""},
+        {"0,0,0.,6.283185307179586;", 0, TwoPi, nullptr},
+        {"0,0,-3.14159,3.14159;", -3.14159, 3.14159, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        SRevolutionFixture f;
+        const auto read =
+            f.Read<IGESSurfaceofRevolution>(kTypeIGESSurfaceofRevolution, c.parameters);
+        ASSERT_TRUE(read.answer);
+        const auto& surface = f.Entity<IGESSurfaceofRevolution>(read.key);
+        EXPECT_NEAR(surface.startAngle, c.start, 1e-12);
+        EXPECT_NEAR(surface.terminateAngle, c.terminate, 1e-12);
+        EXPECT_EQ(f.LinesWith(kPast).size(), c.warning ? 1u : 0u);
+        if (c.warning)
+            EXPECT_EQ(f.LinesWith(kPast + c.warning).size(), 1u);
+    }
+}
+
 TEST(IGESSurfaceofRevolution, WarnsWhenItsTrimsLeaveTheAngularRange)
 {
     struct Case

@@ -399,10 +399,11 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
          "A runtime error occured while executing t, line 3."},
         {"int g(int x)\n{\n  return x / 0;\n}\nvoid f() { print(g(1)); }",
          {},
-         "A runtime error occured while executing t, line 3."},
+         "A runtime error occured while executing t, line 3. Called from t, line 5."},
         {"int down(int n) { return down(n + 1); }\nvoid f() { print(down(0)); }",
          {},
-         "A runtime error occured while executing down, line 0."},
+         "A runtime error occured while executing down, line 0. Called from t, line 1. Called "
+         "from t, line 2."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -145,7 +145,7 @@ const SWideCase kWideCases[] = {
      "string f() {@ string s = None(true) + None(true); return s + None(false); }",
      "A runtime error occured while executing , line 0."},
     {"int", "int f() {@ string s; return StringLength(s); }",
-     "A runtime error occured while executing , line 0."},
+     "A runtime error occured while executing t, line 1."},
     // Numbers formatted into a call's value, which a slot keeps from call to
     // call: longer and shorter texts, halves, a value that rounds to -0, and
     // a decimal symbol read from the very string the value goes to.
@@ -238,10 +238,11 @@ const SWideCase kWideCases[] = {
     // Errors name the line of the function they happen in; the depth limit
     // names the function.
     {"int", "int Div(int a, int b) {@\nreturn a / b;\n}\nint f() {@\nreturn Div(1, 0);\n}",
-     "A runtime error occured while executing t, line 2."},
+     "A runtime error occured while executing t, line 2. Called from t, line 5."},
     {"string",
      "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
-     "A runtime error occured while executing Rec, line 0."},
+     "A runtime error occured while executing Rec, line 0. Called from t, line 1. Called from t, "
+     "line 2."},
     {"int",
      "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
      "int f() {@ return Deep(900); }",
@@ -404,7 +405,7 @@ TEST(CMacroSlotBody, LimitsAndCancelStand)
     CMacroRuntimeContext context(fixture.environment);
     IntList result;
     EXPECT_EQ(FailureText([&] { context.CallFunction("loop", &result, {}); }),
-              "A runtime error occured while executing loop, line 0.");
+              "A runtime error occured while executing loop, line 0. Called from t, line 1.");
     // Whether the stop comes before the call or during the loop, it ends it.
     std::atomic<bool> cancel{false};
     context.SetCancelFlag(&cancel);

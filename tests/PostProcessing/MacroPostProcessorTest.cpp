@@ -114,8 +114,10 @@ TEST(CMacroPostProcessor, RunTimeErrorOfTheProgramLeavesTheRunAndFileIsClosedWit
         "\"N1\");\n"
         "  stringList sl = CreateWorkPlanFormulae([r: 1]); return true; }\n");
     ASSERT_TRUE(post);
+    // The failing line of the post program, as the built-in raised it there.
     EXPECT_EQ(FailureText([&] { fixture.Run(*post); }),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing " +
+                  std::string(fixture.folder / "post.mco") + ", line 3.");
     post.reset();
     EXPECT_EQ(ReadWholeFile(fixture.output), "N1\r\n");
 }

@@ -120,7 +120,7 @@ TEST(CPostProcessorExecuteBase, RunTimeErrorOfAStoredExpressionRaises)
     fixture.Store("nCount", "size(CreateWorkPlanFormulae([r: 1]))");
     CPostProcessorExecuteBase& post = fixture.Open(kParameters);
     EXPECT_EQ(FailureText([&] { post.ApplyUserParameters(); }),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing , line 1.");
     // The temporary function went with the error: applying again compiles anew.
     fixture.Store("nCount", "5");
     EXPECT_TRUE(post.ApplyUserParameters());

@@ -163,6 +163,11 @@ std::uint32_t PackedFootprintBox(const CBoxGrid& g, std::int32_t c, std::int32_t
            SCellEntry::kPieceKnown;
 }
 
+// Cells across an element's plan box up to which its copies are filed as
+// they come: the cost of a copy is then a handful of entries, less than the
+// search for it.
+constexpr float kStackedSpan = 2;
+
 // The stored control height of an edge of a smoothed area, 0 when it has none.
 float ControlHeight(const EvaTessArea& area, const TessEdge* edge)
 {
@@ -235,6 +240,9 @@ public:
     {
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
+        if (Spreads(*edge.lower, *edge.upper, *edge.upper) &&
+            (kFill ? !m_count.coincident.IsFirstEdge(edge) : m_count.coincident.RepeatsEdge(edge)))
+            return;
         const std::uint32_t valley = kFill && IsValleyEdge(edge) ? SCellEntry::kValley : 0;
         ForEachEdgeCell<kFill>(m_grid, *edge.lower, *edge.upper,
                                [&](std::int32_t k, float top, std::uint32_t piece) {
@@ -249,6 +257,16 @@ public:
 
     void AddRecordFacet(const SRecordFacet& f)
     {
+        const EvaTessArea& area = *f.record->owner;
+        const auto& tips = area.GetTipPositions();
+        const bool smoothed = m_grid.smoothedFacets && (f.flags & EdgeUpSmoothed) &&
+                              tips.size() == area.GetActiveVertexCount();
+        // A smoothed facet's offset comes from its neighbourhood, which its
+        // copies need not share.
+        if (!smoothed && Spreads(*f.a, *f.b, *f.c) &&
+            (kFill ? !m_count.coincident.IsFirstFacet(*f.record)
+                   : m_count.coincident.RepeatsFacet(*f.record)))
+            return;
         const Cxyz<double> a = Widened(*f.a), b = Widened(*f.b), c = Widened(*f.c);
         Cxyz<double> n = Cross(b - a, c - a);
         if (f.flags & EdgeFacesDown)
@@ -269,10 +287,6 @@ public:
         if (m_grid.cutter.kind == 0)
             return;
         Cxyz<double> o[3];
-        const EvaTessArea& area = *f.record->owner;
-        const auto& tips = area.GetTipPositions();
-        const bool smoothed = m_grid.smoothedFacets && (f.flags & EdgeUpSmoothed) &&
-                              tips.size() == area.GetActiveVertexCount();
         if (smoothed) {
             o[0] = Widened(tips[area.VertexIndex(f.a)]);
             o[1] = Widened(tips[area.VertexIndex(f.b)]);
@@ -364,6 +378,16 @@ public:
     TArray<std::uint32_t> m_vertexLimits;
 
 private:
+    // Whether the element's plan box spans more than kStackedSpan cells: a
+    // smaller one fills a few cells whatever its copies, and is filed without
+    // looking for them.
+    bool Spreads(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) const
+    {
+        const float dx = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+        const float dy = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+        return !(std::max(dx, dy) <= kStackedSpan * m_grid.cellSize);
+    }
+
     [[noreturn]] static void OverFull()
     {
         // Both passes file the same elements: a fill past a cell's count is

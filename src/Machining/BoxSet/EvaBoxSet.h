@@ -7,6 +7,7 @@
 #include "Core/HeapContainers.h"
 #include "Display/EvaSurfaceCollection.h"
 #include "Machining/BoxSet/BoxGrid.h"
+#include "Machining/BoxSet/CoincidentElements.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/Fibre/FacetBounds.h"
 #include "Machining/Tools/CutterContact.h"
@@ -118,6 +119,8 @@ public:
     TArray<std::uint32_t> cellOffsetFacetCounts;  // with a cutter only
     TArray<std::uint32_t> cellEdgeCounts;
     double lastValue = -1.0;
+    // The copies of facets and edges that the walk meets, filed once.
+    CCoincidentElements coincident;
 };
 
 // The triangle box set: the evaluator of a surface collection that files

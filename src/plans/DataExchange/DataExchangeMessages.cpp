@@ -12,6 +12,8 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgArchiveFolderNotAllowed,
      "The archive file is not in a folder that the project may be saved to."},
     {kMsgFontFileFailed, "The font file \"%s\" cannot be read: %s."},
+    {kMsgLoaderNotAFile,
+     "\"%s\" is %s, not a file, and cannot be loaded. Give the path of a model file."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},

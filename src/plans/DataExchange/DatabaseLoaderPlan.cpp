@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfenv>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Core/FileTypes.h"
@@ -182,6 +183,25 @@ const char* UnreadKind(std::int32_t fileType, bool marlstone)
         return nullptr;
     }
 }
+
+// What the path names when it is there and no regular file, else null. The
+// type is read without opening the path: opening a named pipe waits for a
+// writer, and a device may never answer.
+const char* NotAFileKind(const CString& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return nullptr;
+    if (S_ISDIR(status.st_mode))
+        return "a folder";
+    if (S_ISFIFO(status.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(status.st_mode))
+        return "a socket";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return "a device";
+    return "a special file";
+}
 }  // namespace
 
 const char* LoaderStepName(ELoaderStep step)
@@ -252,6 +272,12 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
 {
     const bool marlstone = GetBoolParameter(kParamUseMarlstoneReader);
     const CString fileName = GetStringParameter(kParamFileName);
+    // No step reads such a path, and the first to open it might wait for ever.
+    if (const char* kind = NotAFileKind(fileName)) {
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgLoaderNotAFile, fileName.c_str(), kind));
+        return false;
+    }
     std::int32_t fileType = DetectFileType(fileName);
     bool loaded = false;
     bool handled = false;

@@ -515,3 +515,70 @@ TEST(EvaBoxSet, ASurfaceCollectionWithStockFragsBuildsItsStockModelAndDrops)
     EXPECT_TRUE(onlyFrags.GetFragToolBox());
     EXPECT_FALSE(onlyFrags.IsEmpty());
 }
+
+// Copies of a facet on one place (a surface swept over many turns, a surface
+// given twice) are filed once: the stores hold what one copy needs, and the
+// drops are those of one copy. A copy off by a little is a facet of its own.
+TEST(EvaBoxSet, CopiesOfAFacetAreFiledOnce)
+{
+    const std::array<Cxyz<float>, 3> facet = {{{0, 0, 0}, {8, 0, 2}, {0, 8, 4}}};
+    const auto copies = [&](int n, float dz) {
+        std::vector<Cxyz<float>> points;
+        std::vector<std::uint32_t> words;
+        for (int i = 0; i < n; ++i)
+            for (const Cxyz<float>& p : facet) {
+                words.push_back(static_cast<std::uint32_t>(points.size()));
+                points.push_back({p.x, p.y, p.z + (i % 2 ? dz : 0)});
+            }
+        words[0] = FacetRunStart(kRunTriangleList, words[0]);
+        return std::make_pair(points, words);
+    };
+    struct Case
+    {
+        const char* name;
+        int surfaces, copiesEach;
+        float dz;           // of every second copy
+        std::size_t filed;  // times one copy's entries
+    };
+    const Case cases[] = {
+        {"one copy", 1, 1, 0, 1},
+        {"200 copies with corners of their own", 1, 200, 0, 1},
+        {"the surface given twice", 2, 1, 0, 1},
+        {"a copy a hundredth higher", 1, 2, 0.01f, 2},
+    };
+    const CCutter ball = CutterFromRadii(1.5, 1.5);
+    std::size_t single[3] = {};
+    std::vector<double> singleDrops;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntityDatabase database;
+        std::vector<CEntityKey> members;
+        for (int s = 0; s < c.surfaces; ++s) {
+            const auto [points, words] = copies(c.copiesEach, c.dz);
+            members.push_back(MakeTriangulatedSurface(database, points, {words}));
+        }
+        EvaBoxSet set(database, MakeSurfaceCollection(database, members), IdentityOrientation(), 0);
+        set.BuildForCutter(-5, ball.radius, ball.cornerRadius, Box(-3, 11, -3, 11, -5, 10), 1.0f);
+        ASSERT_TRUE(set.built);
+        ExpectFilledToTheCount(set.rawFacetStore, set.cellRawFacets);
+        ExpectFilledToTheCount(set.offsetFacetStore, set.cellOffsetFacets);
+        ExpectFilledToTheCount(set.edgeStore, set.cellEdges);
+        const std::size_t sizes[3] = {set.rawFacetStore.size(), set.offsetFacetStore.size(),
+                                      set.edgeStore.size()};
+        std::vector<double> drops;
+        for (double x = -1; x <= 9; x += 0.7)
+            for (double y = -1; y <= 9; y += 0.9)
+                drops.push_back(set.DropCutter(x, y, -5, ball).tip.z);
+        if (singleDrops.empty()) {
+            std::copy(std::begin(sizes), std::end(sizes), std::begin(single));
+            singleDrops = drops;
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sizes[i], c.filed * single[i]) << "store " << i;
+        if (c.dz == 0) {
+            for (std::size_t i = 0; i < drops.size(); ++i)
+                EXPECT_EQ(drops[i], singleDrops[i]) << "drop " << i;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cfenv>
@@ -165,6 +166,34 @@ TEST_F(DatabaseLoaderPlanTest, AFileThatIsNoIGESOrCannotBeOpenedFailsThePlan)
         std::int32_t state = 0;
         EXPECT_TRUE(LoadThroughPlan(path, state).empty());
         EXPECT_NE(state, kPlanCompleted);
+    }
+}
+
+// A named pipe would hold the first reader that opens it until a writer
+// came: the plan names the path and what it is, and fails without waiting.
+TEST_F(DatabaseLoaderPlanTest, APathThatIsNoFileFailsThePlanBeforeItIsOpened)
+{
+    CScratchFolder folder;
+    const struct
+    {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {folder / "pipe.stl", "a named pipe"},
+        {folder / "pipe", "a named pipe"},
+        {folder / "part.igs", "a folder"},
+    };
+    ASSERT_EQ(::mkfifo(cases[0].path.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(cases[1].path.c_str(), 0600), 0);
+    std::filesystem::create_directory(cases[2].path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::int32_t state = 0;
+        EXPECT_TRUE(LoadThroughPlan(c.path, state).empty());
+        EXPECT_NE(state, kPlanCompleted);
+        EXPECT_TRUE(HasLineWith(Lines(kLogError), "\"" + c.path + "\" is " + c.kind +
+                                                      ", not a file, and cannot be loaded. Give "
+                                                      "the path of a model file."));
     }
 }
 

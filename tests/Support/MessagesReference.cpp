@@ -1,0 +1,159 @@
+#include "Support/MessagesReference.h"
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <sstream>
+#include <string_view>
+
+#include "Builtins/PlanBuiltinMessages.h"
+#include "Builtins/PostBuiltinMessages.h"
+#include "Core/Messages.h"
+#include "IGES/IGESMessages.h"
+#include "Macro/BuiltinMessages.h"
+#include "Macro/MacroMessages.h"
+#include "Machining/Tools/ToolsMessages.h"
+#include "MeshFiles/MeshFilesMessages.h"
+#include "PostProcessing/PostProcessingMessages.h"
+#include "Host/HostMessages.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
+#include "plans/Framework/FrameworkMessages.h"
+
+namespace {
+// One family of the table as a user meets it: where its lines come from,
+// what they mean and what to change.
+struct SFamily
+{
+    const char* title;
+    std::span<const SMessageText> (*texts)();
+    const char* guidance;
+};
+
+const SFamily kFamilies[] = {
+    {"Loading a model", DataExchangeMessageTexts,
+     "A loader plan (kind 5153) that reads no model fails with one of these. Check that\n"
+     "`FileName` names the model file itself (quoted once more: `Quoted(\"part.igs\")`),\n"
+     "that the file is there and readable, and that its extension says its kind."},
+    {"IGES files", IGESMessageTexts,
+     "The IGES reader names the record of each entity it cannot read (\"Parameter record N\"\n"
+     "is the line of the Parameter Data section, \"Directory record N\" that of the\n"
+     "Directory Entry section). A failed entity is left out and the rest of the file loads;\n"
+     "where the whole model is missing, export the part again from its CAD system, as\n"
+     "trimmed surfaces or a B-rep solid."},
+    {"Meshes (STL, RAW, TRI, TTR, HMT)", MeshFilesMessageTexts,
+     "The mesh readers stop at the first record they cannot read and name it. Write the mesh\n"
+     "again, binary STL where the system offers it."},
+    {"Macro files", MacroMessageTexts,
+     "Compile and run-time errors of a macro name its file and line (\"file(line): error:\").\n"
+     "A run-time error ends the function \"main\"; fix the expression at that line, or the\n"
+     "parameter text named with it."},
+    {"CreatePlan and the other built-ins", BuiltinMessageTexts,
+     "Told at the macro line that called the built-in. A parameter name the kind does not\n"
+     "have is not used, and the plan keeps that parameter's default: docs/PLANS.md lists\n"
+     "each kind's names."},
+    {"Plan built-ins", PlanBuiltinMessageTexts,
+     "The built-ins that read and evaluate plans name the plan and the parameter id they\n"
+     "were given; check the id against docs/PLANS.md."},
+    {"Plans and their parameters", FrameworkMessageTexts,
+     "Before a plan runs, every parameter's text is compiled and its validation evaluated.\n"
+     "A parameter that fails is named on the console with its text and its check (for\n"
+     "example `DDV_MinDistanceEx(Stepdown(), 0)`: a distance of at least 0), and the plan is\n"
+     "not run; its parameter does not fall back to the default. Give a text that is one\n"
+     "expression of the parameter's type (`\"0.5\"`, not `\"0.5 0.6\"`)."},
+    {"Post-processors", PostProcessingMessageTexts,
+     "The post-processor plan (kind 5140) names the post program, the step and the file.\n"
+     "A post program is a macro file: its errors read as macro errors."},
+    {"Post built-ins", PostBuiltinMessageTexts,
+     "The built-ins that post programs call name the value they refused."},
+    {"Tools", ToolsMessageTexts,
+     "Tool catalogues and the tool of a plan: give the catalogue's path and a tool it holds,\n"
+     "or the tool's sizes as parameters (`ToolCutterDiameter`, `ToolCornerRadius`, ...)."},
+    {"The session", HostMessageTexts,
+     "The host session's own messages: the macro, the database file and the session's\n"
+     "state."},
+    {"Core", CoreMessageTexts,
+     "The engine's general texts. \"Generic algorithm failure\" and the texts with\n"
+     "\"[exception thrown from ..., line N.]\" are faults of the engine on that input: the\n"
+     "plan named with it failed; a smaller tolerance, another stepover or another tool\n"
+     "often passes, and the input and the line are worth a report."},
+};
+
+// A text that tells something: a sentence, not a heading, unit or filter.
+bool IsSentence(std::string_view text)
+{
+    return text.size() > 20 && text.find(' ') != std::string_view::npos &&
+           text.find('|') == std::string_view::npos;
+}
+
+// Markdown inline code holding text; a backquote in it becomes a quote.
+std::string Code(std::string text)
+{
+    for (char& c : text)
+        if (c == '`')
+            c = '\'';
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;)
+        text.replace(at, 1, " ");
+    return "`" + text + "`";
+}
+}  // namespace
+
+std::string MessagesReferenceText()
+{
+    std::ostringstream out;
+    out << "# Messages\n\n"
+           "The warnings and errors a job can show, with what they mean and what to change.\n"
+           "The engine's lines reach the console as `error: TEXT` and `warning: TEXT` (a\n"
+           "macro's with its file and line in front), a failed plan as\n"
+           "`kavrel: plan \"LABEL\" (KIND) failed: TEXT`, and the run's end as\n"
+           "`kavrel: error N (WHAT)`. `%d`, `%s` and `%lf` in a text stand for the number,\n"
+           "name or value the line gives.\n\n"
+           "`scripts/messages-reference` writes this page from the engine's message table;\n"
+           "a test fails when it is out of date. Each text has its number in the table.\n\n"
+           "## Host errors\n\n"
+           "| error | what it means | what to do |\n"
+           "|---|---|---|\n"
+           "| 100 (bad header) | the host's call was not one the library knows | use this "
+           "program's own `kavrel` |\n"
+           "| 101 (plan failed) | a plan ended without its output; the line before names it "
+           "and why | change the input or parameter the line names |\n"
+           "| 102 (macro failed) | the macro did not compile, or `main` did not run to its end "
+           "| fix the line the error before names |\n"
+           "| 103 (bad argument) | `main` returned an entity that is no result the host can "
+           "show | return the linking, boundary, post-processor, writer, loader or "
+           "tessellation plans, not their inputs |\n"
+           "| 105 (internal) | an exception the engine did not expect | report the job and "
+           "its input |\n"
+           "| 106 (empty result) | a returned plan made nothing | check its inputs: a "
+           "boundary that misses the part, a stepdown past the part |\n"
+           "| 107 (wrong state) | a database was given that cannot be opened here | name a "
+           "`.hba` archive this program wrote, or none |\n"
+           "| 108 (not open) | the session had no database open | open one first |\n\n"
+           "## Engine diagnostics\n\n"
+           "Lines the machining engine writes while it works; none of them stops a plan.\n\n"
+           "| line | what it means | what to do |\n"
+           "|---|---|---|\n"
+           "| `Surface kink or fold encountered:  should not smooth this.` | a surface folds "
+           "back on itself where the cutter positions are smoothed; the fold is left "
+           "unsmoothed | nothing, unless the finish there is wrong: then check the surface "
+           "in its CAD system |\n"
+           "| `Bad shove quadric at X, Y` | a drop of the cutter on a facet edge near (X, Y) "
+           "found no exact contact and took the safe height | nothing; a finer tessellation "
+           "tolerance makes it rarer |\n"
+           "| `Using XYZ representation of pcurve on unparametrized plane.` | a trimming curve "
+           "of a plane is read from its model-space form | nothing |\n"
+           "| `Output forbidden frag!!` | the linker met a toolpath piece it had ruled out and "
+           "wrote it anyway | check the linked toolpath there; report the job |\n";
+    for (const SFamily& family : kFamilies) {
+        std::map<std::uint32_t, std::string> texts;
+        for (const SMessageText& entry : family.texts())
+            if (IsSentence(entry.text))
+                texts.emplace(entry.id, entry.text);
+        if (texts.empty())
+            continue;
+        out << "\n## " << family.title << "\n\n" << family.guidance << "\n\n";
+        out << "| number | text |\n|---|---|\n";
+        for (const auto& [id, text] : texts)
+            out << "| " << id << " | " << Code(text) << " |\n";
+    }
+    return out.str();
+}
