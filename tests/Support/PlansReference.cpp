@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "Core/Exceptions.h"
+#include "Dialogs/PlanPages.h"
+#include "Host/KLVHBPlanTranslator.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -15,6 +18,7 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
+#include "plans/Framework/PlanWords.h"
 
 namespace {
 // The plan kinds' numbers; CreatePlan makes those of the plan categories.
@@ -23,13 +27,13 @@ constexpr std::int32_t kLastPlanKind = 5253;
 // A parameter that at least this share of the kinds declare is one of the
 // shared groups (tool, tolerances, linking, ...), listed once.
 constexpr double kSharedShare = 0.2;
-// A default longer than this is a formula over other parameters, told as
-// such: the plan's dialog or its macro source shows it whole.
-constexpr std::size_t kLongestDefault = 60;  // characters
+constexpr const char* kNoDescription = "*no description yet*";
 
 struct SParameter
 {
-    std::string name, type, unit, value, help;
+    std::string name, type, unit, value, evaluated, help;
+    std::vector<std::string> dependsOn;  // the kind's names its formula calls, when it has no value
+    std::map<int, std::string> choices;  // an enumerated value and its meaning
 };
 
 struct SKind
@@ -39,21 +43,220 @@ struct SKind
     std::vector<std::pair<std::string, bool>> inputs;  // name, the plan waits for it
     std::vector<std::string> outputs;
     std::map<std::string, SParameter> parameters;  // by name
+    std::string returned;                          // what the host prints when main returns it
 };
 
-const char* UnitText(std::int32_t unitKind)
+bool Contains(const std::string& text, std::initializer_list<const char*> words)
 {
-    switch (unitKind) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return text.find(w) != std::string::npos; });
+}
+
+// The unit a user types the value in. The declarations know lengths and
+// angles; feeds, speeds and ratios are told by their names, the choices by
+// the dialog that offers them.
+std::string UnitText(const CParameterDefinition& definition, const std::string& type,
+                     bool enumerated)
+{
+    const std::string name = definition.GetName();
+    const std::string element = type.substr(0, type.find("List"));
+    if (element == "bool")
+        return "flag";
+    if (element == "string")
+        return definition.unitKind == kUnitFileText ? "file" : "text";
+    if (element == "entity")
+        return "entity";
+    if (element == "point")
+        return "mm";
+    if (enumerated)
+        return "choice";
+    if (Contains(name, {"SpindleSpeed"}))
+        return "rpm";
+    if (element == "int")
+        return Contains(name, {"ID", "Number", "Instance", "Coolant", "Type", "State", "Mode"})
+                   ? "number"
+                   : "count";
+    // The cutter's feed is per tooth; the feeds made from it are per minute.
+    if (name == "ToolCuttingFeedrate")
+        return "mm/tooth";
+    if (Contains(name, {"Feedrate", "RampDown", "RampUp", "PlungeRate"}) &&
+        !Contains(name, {"Percentage", "Factor", "Threshold", "Enabled"}))
+        return "mm/min";
+    if (Contains(name, {"Percent"}) || Contains(std::string(definition.validationText), {"100.0)"}))
+        return "%";
+    if (Contains(name, {"Proportion", "Reciprocal", "Relative", "Ratio", "Factor", "Scale"}))
+        return "ratio";
+    switch (definition.unitKind) {
     case kUnitDistance:
         return "mm";
     case kUnitAngle:
         return "degrees";
-    case kUnitFileText:
-        return "file";
+    default:
+        return "ratio";
+    }
+}
+
+// A label as the dialog shows it: no access key marks, no trailing colon.
+std::string Shown(const char* label)
+{
+    std::string text;
+    for (const char* c = label; c && *c; ++c)
+        if (*c != '&')
+            text += *c;
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// What the dialogs say of each parameter: the label of its control, and the
+// meaning of each value of the radio groups and drop-down lists that set it.
+struct SDialogTexts
+{
+    std::map<std::int32_t, std::string> labels;
+    std::map<std::int32_t, std::map<int, std::string>> choices;
+};
+
+SDialogTexts ReadDialogTexts()
+{
+    SDialogTexts texts;
+    for (const auto& table : AllPageTemplates())
+        for (const SPageTemplate& page : table) {
+            const std::span<const SPageControl> controls = page.controls;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const SPageControl& control = controls[i];
+                const bool labelled = i > 0 && controls[i - 1].kind == EPageControl::Label;
+                switch (control.kind) {
+                case EPageControl::Edit:
+                    if (labelled && control.id)
+                        texts.labels.try_emplace(control.id, Shown(controls[i - 1].label));
+                    break;
+                case EPageControl::DropDownList:
+                    if (labelled && control.id)
+                        texts.labels.try_emplace(control.id, Shown(controls[i - 1].label));
+                    for (std::size_t item = 0; item < control.items.size(); ++item)
+                        texts.choices[control.id].try_emplace(static_cast<int>(item),
+                                                              Shown(control.items[item]));
+                    break;
+                case EPageControl::CheckBox:
+                case EPageControl::Group:
+                    if (control.id)
+                        texts.labels.try_emplace(control.id, Shown(control.label));
+                    break;
+                case EPageControl::RadioButton:
+                    if (control.groupStart && control.id) {
+                        int value = 0;
+                        for (std::size_t j = i;
+                             j < controls.size() && controls[j].kind == EPageControl::RadioButton &&
+                             (j == i || !controls[j].groupStart);
+                             ++j)
+                            texts.choices[control.id].try_emplace(value++,
+                                                                  Shown(controls[j].label));
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    return texts;
+}
+
+// The default as the template plan evaluates it, for the scalar types; empty
+// where it cannot be read without inputs.
+std::string Evaluated(EvaPlan& evaluator, std::int32_t id, const std::string& type)
+{
+    try {
+        if (type == "real") {
+            double value = 0;
+            if (!evaluator.TryGetRealParameter(id, value))
+                return "";
+            std::ostringstream text;
+            text.precision(6);
+            text << value;
+            return text.str();
+        }
+        if (type == "int") {
+            int value = 0;
+            return evaluator.TryGetIntParameter(id, value) ? std::to_string(value) : "";
+        }
+        if (type == "bool") {
+            bool value = false;
+            return evaluator.TryGetBoolParameter(id, value) ? (value ? "true" : "false") : "";
+        }
+        if (type == "string") {
+            CString value;
+            return evaluator.TryGetStringParameter(id, value) ? "\"" + std::string(value) + "\""
+                                                              : "";
+        }
+    } catch (const std::exception&) {
+        // A formula over the plan's inputs has no value without them.
+    }
+    return "";
+}
+
+const char* HostResultText(EHostResult result)
+{
+    switch (result) {
+    case EHostResult::kBoundaries:
+        return "its boundaries, as points and arcs";
+    case EHostResult::kToolpaths:
+        return "its toolpath: the moves with their kinds and feed rates, then the summary";
+    case EHostResult::kStockModel:
+        return "its stock model, as triangles";
+    case EHostResult::kModelSummary:
+        return "the summary of its model";
+    case EHostResult::kWrittenFile:
+        return "\"file: PATH, N bytes\" of the file it wrote";
+    case EHostResult::kNcFile:
+        return "the path of the NC file it wrote";
+    case EHostResult::kCuttingParameters:
+        return "its cutting parameters";
     default:
         return "";
     }
 }
+
+// What the plans' own help texts leave to the placeholder, said here.
+const std::map<std::string, std::string> kNotes = {
+    {"ConstraintBoundaries",
+     "The boundaries the plan keeps its passes to (a Boundaries plan's output)."},
+    {"Surfaces", "The model the plan machines or reads (a loader's or tessellation's output)."},
+    {"ProtectedSurfaces", "Surfaces the tool must not touch, kept clear like the model."},
+    {"MachiningPasses", "The passes the plan works on (a passes plan's output)."},
+    {"BoundaryExtents", "The box of the input boundaries under the tool rotations."},
+    {"InputPassesAxiallyOffset",
+     "Whether the input passes come from an Axially Offset Passes plan (5179)."},
+    {"ToolThickness", "The thickness left on the model: the stock to leave."},
+    {"ToolLife", "The cutting length after which the tool is worn."},
+    {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
+    {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
+    {"ShaftProfileMaxShaftDiameter", "The largest shaft diameter the shaft profile considers."},
+    {"ShaftProfileMaxShaftRadius", "Half of ShaftProfileMaxShaftDiameter."},
+    {"ShaftProfileMinShaftRadius", "Half of ShaftProfileMinShaftDiameter."},
+    {"StepContactPointChordChange",
+     "The largest chord between neighbouring contact points, from the largest normal change."},
+    {"CuspHeightDefault",
+     "The cusp height the stepover is computed from when none is set: twice the tolerance."},
+    {"CuspHeightTarget", "The cusp height the stepover aims at."},
+    {"FluteBodyState",
+     "How the flute and body of the cutter are defined: 0 from the cutter's own values."},
+    {"LinkHomePointY", "The Y of the point the toolpath starts from and returns to."},
+    {"LinkHomePointZ",
+     "The Z of the point the toolpath starts from and returns to, above the safe Z."},
+    {"LinkStartY", "The Y of the point the linking starts from."},
+    {"LinkDownMilling", "Whether the passes are turned so that the cutter climbs (down milling)."},
+    {"LinkRampDownToPasses",
+     "Whether the approach ramps down along the passes instead of plunging."},
+    {"PassesJoinGaps", "Gaps between pass ends up to this distance are joined."},
+    {"MinFragLength", "Pieces of pass shorter than this are dropped."},
+    {"Workplane", "The work plane the plan's geometry is placed in."},
+    {"ToolpathInterpolationArcTolerance",
+     "How far a toolpath's arcs may be from the lines that replace them."},
+    {"MachWeaveMaxFibres", "The most fibres the weave may hold before the plan gives up."},
+    {"WeaveCutterRadius", "The radius of the cutter the weave is built for."},
+    {"WeaveFlatTip", "Whether the weave's cutter has a flat tip."},
+    {"UseInputToolRotation", "Whether the plan takes the tool rotation of its input."},
+};
 
 // A table cell: one line, its bars escaped, code quoted.
 std::string Cell(const std::string& text, bool code)
@@ -76,6 +279,7 @@ std::string Cell(const std::string& text, bool code)
 std::vector<SKind> ReadKinds()
 {
     CEntityDatabase database;
+    const SDialogTexts dialogs = ReadDialogTexts();
     std::vector<SKind> kinds;
     for (std::int32_t number = kFirstPlanKind; number <= kLastPlanKind; ++number) {
         if (!IsPlanCategory(GetEntityCategory(number)))
@@ -87,8 +291,8 @@ std::vector<SKind> ReadKinds()
         // built the same way here, in a database of our own, it names them
         // and their kinds.
         CEntityKey built = kNoEntity;
+        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
         try {
-            EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
             if (database.CreateEntity(static_cast<std::uint32_t>(number), built)) {
                 CTypedDtbObjectPtrW<CPlanBase> plan;
                 if (plan.Attach(&database, built)) {
@@ -102,7 +306,7 @@ std::vector<SKind> ReadKinds()
             built = kNoEntity;
         }
         CEntityHolderR<CPlanBase> plan(&database, key);
-        SKind kind{number, GetEntityTypeName(number), {}, {}, {}};
+        SKind kind{number, GetEntityTypeName(number), {}, {}, {}, {}};
         std::set<std::uint32_t> records;
         for (const CPlanIORecord& input : plan->Inputs()) {
             const CParameterDefinition* definition =
@@ -124,24 +328,94 @@ std::vector<SKind> ReadKinds()
         for (const auto& [id, definition] : plan->Definitions()) {
             if (records.count(static_cast<std::uint32_t>(id)) || definition.GetName().empty())
                 continue;
-            kind.parameters[definition.GetName()] = {definition.GetName(), definition.TypeText(),
-                                                     UnitText(definition.unitKind),
-                                                     definition.defaultText, definition.helpText};
+            SParameter parameter;
+            parameter.name = definition.GetName();
+            parameter.type = definition.TypeText();
+            if (const auto found = dialogs.choices.find(id); found != dialogs.choices.end())
+                parameter.choices = found->second;
+            parameter.unit = UnitText(definition, parameter.type, !parameter.choices.empty());
+            parameter.value = definition.defaultText;
+            parameter.evaluated = Evaluated(evaluator, id, parameter.type);
+            // The placeholder that stored plans carry says nothing to a reader;
+            // a remark after it (the unit) stays.
+            std::string help = definition.helpText;
+            const std::string placeholder = PlanWords().undocumentedParameter;
+            if (help.rfind(placeholder, 0) == 0) {
+                help.erase(0, placeholder.size());
+                help.erase(0, help.find_first_not_of(' '));
+            }
+            if (help.empty() || help.front() == '(') {
+                std::string said;
+                if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
+                    said = found->second;
+                else if (const auto note = kNotes.find(parameter.name); note != kNotes.end())
+                    said = note->second;
+                help = said.empty() ? help : (help.empty() ? said : said + " " + help);
+            }
+            parameter.help = help;
+            if (Contains(help, {"(millimetres"}))
+                parameter.unit = "mm";
+            kind.parameters[parameter.name] = std::move(parameter);
         }
+        // A kind that declares no output at all (one that only holds settings
+        // for the plans that read it) leaves the host nothing to print; one
+        // whose outputs follow its inputs makes them when it runs.
+        const EHostResult result = HostResultOf(number, true, true);
+        if (result == EHostResult::kRefused)
+            kind.returned = "no: error 103, exit status 1";
+        else if (built != kNoEntity && kind.outputs.empty() &&
+                 (result == EHostResult::kBoundaries || result == EHostResult::kToolpaths))
+            kind.returned = "no: error 105 and exit status 1, as it makes no output";
+        else
+            kind.returned = std::string("yes: ") + HostResultText(result);
+        // A formula that has no value in the template reads the inputs, or
+        // other parameters that do: it names them.
+        std::set<std::string> names;
+        for (const auto& input : kind.inputs)
+            names.insert(input.first);
+        for (const auto& [name, parameter] : kind.parameters)
+            names.insert(name);
+        for (auto& [name, parameter] : kind.parameters)
+            if (parameter.evaluated.empty())
+                for (const std::string& called : names)
+                    if (parameter.value.find(called + "()") != std::string::npos ||
+                        parameter.value.find(called + " ()") != std::string::npos)
+                        parameter.dependsOn.push_back(called);
         kinds.push_back(std::move(kind));
     }
     return kinds;
 }
 
+std::string DefaultCell(const SParameter& p)
+{
+    if (p.evaluated.empty() && !p.dependsOn.empty()) {
+        std::string text = Cell(p.value, true) + ", from";
+        for (std::size_t i = 0; i < p.dependsOn.size(); ++i)
+            text += (i ? ", `" : " `") + p.dependsOn[i] + "`";
+        return text;
+    }
+    if (p.evaluated.empty() || p.evaluated == p.value)
+        return Cell(p.value, true);
+    return Cell(p.value, true) + " = " + Cell(p.evaluated, true);
+}
+
+std::string DescriptionCell(const SParameter& p)
+{
+    std::string text = p.help;
+    if ((text.empty() || text.front() == '(') && p.choices.empty())
+        text = text.empty() ? std::string(kNoDescription) : kNoDescription + (" " + text);
+    for (const auto& [value, meaning] : p.choices)
+        text += (value == p.choices.begin()->first ? (text.empty() ? "" : " ") : "; ") +
+                std::to_string(value) + ": " + meaning;
+    return Cell(text, false);
+}
+
 void WriteParameters(std::ostringstream& out, const std::vector<const SParameter*>& parameters)
 {
-    out << "| parameter | type | unit | default |\n|---|---|---|---|\n";
+    out << "| parameter | type | unit | default | description |\n|---|---|---|---|---|\n";
     for (const SParameter* p : parameters)
         out << "| " << Cell(p->name, true) << " | " << Cell(p->type, false) << " | " << p->unit
-            << " | "
-            << (p->value.size() > kLongestDefault ? std::string("*computed*")
-                                                  : Cell(p->value, true))
-            << " |\n";
+            << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p) << " |\n";
 }
 }  // namespace
 
@@ -151,12 +425,12 @@ std::string PlansReferenceText()
     // How many kinds declare each parameter, and its most common form.
     std::map<std::string, int> declaring;
     std::map<std::string, std::map<std::string, int>> forms;
-    std::map<std::string, const SParameter*> sample;
+    std::map<std::string, std::map<std::string, const SParameter*>> sample;  // by default
     for (const SKind& kind : kinds)
         for (const auto& [name, parameter] : kind.parameters) {
             ++declaring[name];
             ++forms[name][parameter.value];
-            sample.try_emplace(name, &parameter);
+            sample[name].try_emplace(parameter.value, &parameter);
         }
     const int sharedCount = static_cast<int>(kSharedShare * static_cast<double>(kinds.size()));
     std::set<std::string> shared;
@@ -171,9 +445,15 @@ std::string PlansReferenceText()
            "as the template plan of each kind declares it. A plan waits for the plans of\n"
            "its inputs marked *waits*. A parameter's text is a macro expression (a string\n"
            "value is quoted once more, `Quoted(\"name\")` in the examples); its default\n"
-           "is the expression shown, *computed* where it is a longer formula over other\n"
-           "parameters. Lengths are in millimetres, angles in degrees. [JOBS.md](JOBS.md)\n"
-           "shows how a job uses them.\n\n"
+           "is the expression shown, followed by `= VALUE` where the expression is a\n"
+           "formula: the value it has in a plan that nothing else changes. Units: mm,\n"
+           "mm/min, rpm, degrees, ratio (a plain number, 0.5 is a half), % (50 is a\n"
+           "half), count, number (an id or a code), flag (`true` or `false`), choice\n"
+           "(one of the values the description lists), text, file, entity. The\n"
+           "description is the plan's own help text, else the label of the dialog\n"
+           "control that sets it. *Returned from `main`* tells what `kavrel` prints when\n"
+           "the macro's `main` returns a plan of the kind. [JOBS.md](JOBS.md) shows how\n"
+           "a job uses them.\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
            "fails when it is out of date.\n\n"
            "## Shared parameters\n\n"
@@ -186,8 +466,7 @@ std::string PlansReferenceText()
         const auto& values = forms[name];
         const auto best = std::max_element(values.begin(), values.end(),
                                            [](auto& a, auto& b) { return a.second < b.second; });
-        SParameter row = *sample[name];
-        row.value = best->first;
+        const SParameter row = *sample[name][best->first];
         sharedRows.push_back(row);
     }
     std::vector<const SParameter*> sharedTable;
@@ -208,7 +487,7 @@ std::string PlansReferenceText()
             out << "no entity (it writes files, or its outputs follow its inputs)";
         for (std::size_t i = 0; i < kind.outputs.size(); ++i)
             out << (i ? ", " : "") << kind.outputs[i];
-        out << ".\n";
+        out << ".\nReturned from `main`: " << kind.returned << ".\n";
         std::vector<std::string> sharedTaken;
         std::vector<const SParameter*> own;
         for (const auto& [name, parameter] : kind.parameters)
