@@ -90,9 +90,22 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
                         value.find("`, from `") != std::string::npos)
                 << "a formula without its value or what it reads: " << line;
         if (unit == "choice")
-            EXPECT_NE(description.find("0: "), std::string::npos) << line;
+            EXPECT_TRUE(description.find("0: ") != std::string::npos ||
+                        description.find("0 - ") != std::string::npos)
+                << line;
     }
     EXPECT_GT(rows, 1000);
+
+    // Each kind's section opens with what the kind is for.
+    const std::string text = PlansReferenceText();
+    const std::regex section(R"(\n## (\d+) [^\n]*\n\n([^\n]*)\n)");
+    int kinds = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), section);
+         it != std::sregex_iterator(); ++it, ++kinds)
+        EXPECT_TRUE((*it)[2].length() > 10 && (*it)[2].str().rfind("Inputs:", 0) != 0 &&
+                    (*it)[2].str().find("no purpose") == std::string::npos)
+            << (*it)[1] << ": " << (*it)[2];
+    EXPECT_GT(kinds, 100);
 
     // The values whose meaning users asked for, as the dialogs offer them.
     const std::string page = PlansReferenceText();

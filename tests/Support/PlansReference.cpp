@@ -216,6 +216,125 @@ const char* HostResultText(EHostResult result)
     }
 }
 
+// What each kind is for: the plans describe themselves only by the
+// placeholder.
+const std::map<std::int32_t, const char*> kPurposes = {
+    {5124, "Parallel finishing passes across the model at the raster angle, one stepover apart."},
+    {5130, "Boundaries around the areas of the model flatter than a contact angle."},
+    {5131, "The boundary of the model's outline as seen from above."},
+    {5132, "Passes a constant stepover apart on the model, offset from 2D boundaries."},
+    {5133, "Passes a constant stepover apart on the model, offset from other passes."},
+    {5134, "The profile of the shaft a tool needs to reach the model without touching it."},
+    {5135, "Pencil passes along the model's concave corners and fillets."},
+    {5136, "Boundaries around the areas a larger reference tool left uncut."},
+    {5138, "Passes along boundaries, projected onto the model."},
+    {5140, "Posts the toolpaths of its folder into an NC program with a macro post "
+           "(examples/gcode-post.mco)."},
+    {5141, "The stock left on the model after the toolpaths of its inputs."},
+    {5142, "Passes trimmed to boundaries."},
+    {5143, "Radial passes out from a centre point."},
+    {5144, "A spiral pass around a centre point."},
+    {5148, "Links waterline passes into a toolpath."},
+    {5149, "Links area clearance passes into a toolpath."},
+    {5151, "Passes trimmed to surfaces."},
+    {5152, "Links constant stepover passes into a toolpath."},
+    {5153, "Loads a model file (IGES, STEP, mesh, ...) into the database."},
+    {5154, "The top-level curves of loaded geometry."},
+    {5155, "The top-level surfaces of loaded geometry."},
+    {5156, "Triangulates surfaces to the tolerance: the model the strategies machine."},
+    {5157, "A boundary around the box of its input."},
+    {5158, "A plan whose outputs follow its inputs: another plan's work over them."},
+    {5159, "Boundaries given as geometry: the input other plans take their boundaries from."},
+    {5160, "Boundaries edited by hand from another boundary plan."},
+    {5161, "Saves the database to an archive file."},
+    {5162, "Curves of text in a font."},
+    {5163, "Links raster passes into a toolpath."},
+    {5164, "Links spiral passes into a toolpath."},
+    {5165, "Links radial passes into a toolpath."},
+    {5166, "Links boundary passes into a toolpath."},
+    {5167, "Links morphed passes into a toolpath."},
+    {5168, "Turns passes or curves into a boundary."},
+    {5169, "The convex hull of its input boundaries."},
+    {5170, "Boundaries around the areas a cutter cannot reach, found from the model alone."},
+    {5171, "Passes morphed between two guide curves."},
+    {5172, "Boundaries around where the cutter touches the model."},
+    {5173, "Roughing passes that clear the stock level by level."},
+    {5174, "Waterline finishing passes around the model, level by level."},
+    {5175, "A folder of plans: the input of plans that take several plans."},
+    {5177, "Fillet surfaces between the model's faces."},
+    {5178, "Passes over the model's horizontal areas."},
+    {5179, "Passes offset along the tool axis, stacked below their input."},
+    {5180, "A planar patch surface."},
+    {5181, "Boundaries offset by a distance."},
+    {5182, "The union of boundaries."},
+    {5183, "The intersection of boundaries."},
+    {5184, "The subtraction of boundaries from boundaries."},
+    {5185, "Writes its input as a VRML file."},
+    {5186, "Links pencil passes into a toolpath."},
+    {5188, "Boundaries rolled over the model."},
+    {5189, "Passes a constant stepover apart on the model, offset from 3D boundaries."},
+    {5190, "Triangulates curves to the tolerance."},
+    {5191, "The parameter space of surfaces."},
+    {5192, "Surfaces with their trims removed."},
+    {5193, "Surfaces with their trims edited."},
+    {5194, "The feeds and speeds of the toolpaths of its input."},
+    {5196, "Links horizontal area passes into a toolpath."},
+    {5197, "A triangulated model moved by a transformation."},
+    {5198, "A toolpath moved by a transformation."},
+    {5199, "2D boundaries moved by a transformation."},
+    {5200, "3D boundaries moved by a transformation."},
+    {5201, "The project's settings: the folders of NC programs and of the tool database."},
+    {5202, "Writes a picture of its input to a bitmap file."},
+    {5203, "Writes the tool sheet of the toolpaths."},
+    {5204, "Turns the parameter-space curves of surfaces into top-level curves."},
+    {5205, "Closes the database."},
+    {5206, "A triangulated model moved by a transformation."},
+    {5207, "Toolpaths split among sister tools by tool life."},
+    {5208, "Makes its input's first output its own."},
+    {5209, "Passes trimmed where the tool holder would touch the model."},
+    {5210, "Passes edited by hand."},
+    {5211, "The 2D stock left inside boundaries by passes."},
+    {5212, "Selects among the outputs of its input plan."},
+    {5214, "Loads toolpaths from a file."},
+    {5215, "Links passes with linking parameters shared by several linkers."},
+    {5216, "Core roughing passes over the model."},
+    {5217, "Links core roughing passes into a toolpath."},
+    {5218, "Inspection vectors on the model."},
+    {5219, "Writes the inspection vectors as an NC file for a probe."},
+    {5220, "The results of an inspection, read back."},
+    {5221, "The holes of a hole detection, as drilling data."},
+    {5222, "Drilling cycles over the holes of its drilling data."},
+    {5223, "Links drilling cycles into a toolpath."},
+    {5224, "A UV fine finishing toolpath made by a macro."},
+    {5225, "The step settings of waterline passes joined by parallel pencil passes."},
+    {5226, "Holes detected in the model."},
+    {5227, "Writes its input as a RAW triangle file."},
+    {5228, "Writes its input as an STL file."},
+    {5229, "Holes joined into composite holes."},
+    {5230, "The top folder of drilling data."},
+    {5231, "Passes along curves."},
+    {5232, "Links along-curve passes into a toolpath."},
+    {5233, "Five-axis passes morphed between curves."},
+    {5234, "Toolpaths joined into one."},
+    {5235, "UV fine finishing passes on surfaces."},
+    {5236, "Passes read from a file."},
+    {5237, "Links imported passes into a toolpath."},
+    {5238, "Writes the toolpaths as an APT file."},
+    {5239, "Posts the toolpaths with the external post-processor in KPOST/ beside the program."},
+    {5240, "Zigzag roughing passes."},
+    {5241, "Links zigzag roughing passes into a toolpath."},
+    {5242, "Converts toolpaths to five-axis toolpaths."},
+    {5243, "The top-level points of loaded geometry."},
+    {5244, "The top-level entities of loaded geometry."},
+    {5245, "Five-axis swarf passes, cutting with the side of the tool."},
+    {5246, "Curves joined into composite curves."},
+    {5247, "Checks a toolpath for gouges and gaps."},
+    {5248, "Rest finishing passes where a larger tool left material."},
+    {5251, "Five-axis parallel cuts."},
+    {5252, "Links rest finishing passes into a toolpath."},
+    {5253, "Turns a model into a stock model."},
+};
+
 // What the plans' own help texts leave to the placeholder, said here.
 const std::map<std::string, std::string> kNotes = {
     {"ConstraintBoundaries",
@@ -355,6 +474,9 @@ std::vector<SKind> ReadKinds()
             parameter.help = help;
             if (Contains(help, {"(millimetres"}))
                 parameter.unit = "mm";
+            // A help text that lists the values itself ("0 - eSpotCycle").
+            if (parameter.type == "int" && Contains(help, {"0 - "}) && Contains(help, {"1 - "}))
+                parameter.unit = "choice";
             kind.parameters[parameter.name] = std::move(parameter);
         }
         // A kind that declares no output at all (one that only holds settings
@@ -404,6 +526,8 @@ std::string DescriptionCell(const SParameter& p)
     std::string text = p.help;
     if ((text.empty() || text.front() == '(') && p.choices.empty())
         text = text.empty() ? std::string(kNoDescription) : kNoDescription + (" " + text);
+    if (!text.empty() && !p.choices.empty() && text.back() != '.' && text.back() != ':')
+        text += '.';
     for (const auto& [value, meaning] : p.choices)
         text += (value == p.choices.begin()->first ? (text.empty() ? "" : " ") : "; ") +
                 std::to_string(value) + ": " + meaning;
@@ -476,6 +600,8 @@ std::string PlansReferenceText()
 
     for (const SKind& kind : kinds) {
         out << "\n## " << kind.number << " " << kind.name << "\n\n";
+        const auto purpose = kPurposes.find(kind.number);
+        out << (purpose != kPurposes.end() ? purpose->second : "*no purpose yet*") << "\n\n";
         out << "Inputs: ";
         if (kind.inputs.empty())
             out << "none";
