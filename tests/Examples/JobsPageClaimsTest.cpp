@@ -53,3 +53,15 @@ TEST(JobsPageClaims, SubtractionOfTwoSquaresGivesBothDifferencesWithinTheResolut
                            << run.Context();
     }
 }
+
+// The stock model example as docs/EXAMPLES.md shows it: the plan and its one
+// result.
+TEST(JobsPageClaims, TheStockModelExamplePrintsItsPlanAndOneResult)
+{
+    const SExampleJobRun run(
+        KAVREL_SOURCE_DIR,
+        SExampleJobRun::SCommandLine{"build/release/kavrel examples/stock-model.mco --summary"});
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.out.find("stock model\n"), std::string::npos) << run.Context();
+    EXPECT_NE(run.out.find("results: 1\n"), std::string::npos) << run.Context();
+}
