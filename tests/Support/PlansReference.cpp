@@ -14,6 +14,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "plans/Framework/EmptyInputs.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -40,7 +41,13 @@ struct SKind
 {
     std::int32_t number = 0;
     std::string name;
-    std::vector<std::pair<std::string, bool>> inputs;  // name, the plan waits for it
+    struct SInput
+    {
+        std::string name;
+        bool waits = false;     // the plan waits for the input's plan
+        bool optional = false;  // the plan does without it
+    };
+    std::vector<SInput> inputs;
     std::vector<std::string> outputs;
     std::map<std::string, SParameter> parameters;  // by name
     std::string returned;                          // what the host prints when main returns it
@@ -430,8 +437,9 @@ std::vector<SKind> ReadKinds()
         for (const CPlanIORecord& input : plan->Inputs()) {
             const CParameterDefinition* definition =
                 plan->FindParameter(static_cast<std::int32_t>(input.parameterId));
-            kind.inputs.emplace_back(definition ? definition->GetName() : "",
-                                     input.kind == kInputDependent);
+            const CString name = definition ? definition->GetName() : CString();
+            kind.inputs.push_back(
+                {name, input.kind == kInputDependent, IsOptionalInput(*plan, name)});
             records.insert(input.parameterId);
         }
         CEntityHolderR<CPlanBase> madeOutputs(&database, built != kNoEntity ? built : key);
@@ -494,7 +502,7 @@ std::vector<SKind> ReadKinds()
         // other parameters that do: it names them.
         std::set<std::string> names;
         for (const auto& input : kind.inputs)
-            names.insert(input.first);
+            names.insert(input.name);
         for (const auto& [name, parameter] : kind.parameters)
             names.insert(name);
         for (auto& [name, parameter] : kind.parameters)
@@ -566,8 +574,11 @@ std::string PlansReferenceText()
     out << "# Plan kinds\n\n"
            "Every plan kind a macro can make with\n"
            "`CreatePlan(KIND, inputNames, inputs, parameterNames, parameterTexts, false)`,\n"
-           "as the template plan of each kind declares it. A plan waits for the plans of\n"
-           "its inputs marked *waits*. A parameter's text is a macro expression (a string\n"
+           "as the template plan of each kind declares it. An input is *optional* where\n"
+           "the plan's own parameters allow for its absence, else *required*: a plan that\n"
+           "fails for want of one names it (\"input Surfaces is empty\"). A plan waits\n"
+           "for the plans of the inputs marked *waits*. A parameter's text is a macro expression "
+           "(a string\n"
            "value is quoted once more, `Quoted(\"name\")` in the examples); its default\n"
            "is the expression shown, followed by `= VALUE` where the expression is a\n"
            "formula: the value it has in a plan that nothing else changes. Units: mm,\n"
@@ -606,8 +617,9 @@ std::string PlansReferenceText()
         if (kind.inputs.empty())
             out << "none";
         for (std::size_t i = 0; i < kind.inputs.size(); ++i)
-            out << (i ? ", " : "") << "`" << kind.inputs[i].first << "`"
-                << (kind.inputs[i].second ? " (waits)" : "");
+            out << (i ? ", " : "") << "`" << kind.inputs[i].name << "` ("
+                << (kind.inputs[i].optional ? "optional" : "required")
+                << (kind.inputs[i].waits ? ", waits" : "") << ")";
         out << ".\nOutputs: ";
         if (kind.outputs.empty())
             out << "no entity (it writes files, or its outputs follow its inputs)";
