@@ -6,11 +6,13 @@
 // written passes; at the default fibres (Arg 0) and at MachWeaveResolution
 // 0.1 (Arg 1). The targets are under 0.5 s and 1 s, and 40 MB at the peak.
 // Each run is checked: every level holds the recorded number of closed
-// loops, or the case fails.
+// loops, or the case fails. A second case runs the strategy matrix's job at
+// two stepdowns (below).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,4 +104,53 @@ void BM_WaterlinePlan(benchmark::State& state)
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 BENCHMARK_ON_MESHES(BM_WaterlinePlan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The strategy matrix's waterline job on the same model: a ball of its
+// diagonal / 40 within its diagonal / 20,000, over its outline grown by the
+// ball's diameter, at the plan's own levels, at Stepdown 0.624 (Arg 624),
+// where a level once lost part of its area and the slivers it left trapped
+// the Voronoi offset a thousand times, and beside it at 0.63 (Arg 630).
+// Timed: the whole plan. Compare the two interleaved, for example with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true: the
+// target is that 0.624 takes no longer than 0.63. Each run must end with
+// passes written.
+void BM_WaterlineTerrainStepdown(benchmark::State& state)
+{
+    constexpr double kBall = 2.4964059188026906;         // mm
+    constexpr double kTolerance = 0.004992811837605381;  // mm
+    SMachiningBaseDatabase db;
+    EntityList keys(false);
+    if (const char* error = LoadBenchModel(db.database, keys)) {
+        state.SkipWithError(error);
+        return;
+    }
+    const CEntityKey surfaces = MakeCollection<CTessSurfaceCollection>(db.database, keys.Elements(),
+                                                                       kTypeTessSurfaceCollection);
+    // The model's box, (-40.958, -24.696) to (44.862, 18.492), grown by the
+    // ball's diameter.
+    const CEntityKey boundaries =
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(-43.45462, 47.35852, -27.19290, 20.98798)});
+    const auto text = [](double v) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.17g", v);
+        return CString(digits);
+    };
+    const std::vector<std::pair<std::int32_t, CString>> texts = {
+        {ToolCutterDiameter, text(kBall)},
+        {ToolCornerRadius, text(kBall / 2)},
+        {Tolerance, text(kTolerance)},
+        {ToolThickness, "0"},
+        {Stepdown, text(static_cast<double>(state.range(0)) / 1000)}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CEntityKey plan = db.MakeKindPlan(5174, texts, boundaries, surfaces);
+        state.ResumeTiming();
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        if (!engine.Evaluate(nullptr)) {
+            state.SkipWithError("the plan failed");
+            return;
+        }
+    }
+}
+BENCHMARK_ON_MESHES(BM_WaterlineTerrainStepdown)->Arg(624)->Arg(630)->Unit(benchmark::kMillisecond);
 }  // namespace

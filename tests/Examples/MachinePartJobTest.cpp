@@ -146,7 +146,7 @@ std::vector<SSummary> Summaries(const std::string& out)
     return found;
 }
 
-// The cycle blocks of the program: X, Y and Z of each G81 or G83.
+// The cycle blocks of the program: X, Y and Z of each G85 or G83.
 struct SCycle
 {
     std::string code;
@@ -162,7 +162,7 @@ std::vector<SCycle> Cycles(const std::string& program)
         SCycle c;
         int code = 0;
         if (std::sscanf(line.c_str(), "G%d X%lf Y%lf Z%lf", &code, &c.x, &c.y, &c.z) == 4 &&
-            (code == 81 || code == 83)) {
+            (code == 85 || code == 83)) {
             c.code = "G" + std::to_string(code);
             cycles.push_back(c);
         }
@@ -670,6 +670,26 @@ TEST_F(MachinePartJob, RapidsStopAboveTheStockThePlanKnows)
     EXPECT_GT(descents, 10);
     EXPECT_EQ(low, 0) << first;
     EXPECT_GT(fed, 0);
+}
+
+// No rapid of any tool comes within 0.01 mm of the part, grown by the stock
+// the roughing leaves, not even straight up from the end of a cut along a
+// wall or out of a drilled hole, and every approach stops above the cut and
+// feeds in: the IGES job and its STL twin.
+TEST_F(MachinePartJob, NoRapidComesNearThePartAndEveryApproachFeedsIn)
+{
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    CheckToolTable tools = kJobTools;
+    tools.at(1).stock = 0.5;
+    for (const SJobRun* run : {&Iges(), &Stl()}) {
+        SCOPED_TRACE(run->tape.filename().string());
+        ASSERT_EQ(run->exitStatus, 0) << run->Context();
+        ASSERT_GT(run->moves.size(), 1u);
+        const SGougeReport rapids = CheckRapids(run->moves, part, tools);
+        EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+        EXPECT_GT(rapids.samples, 100u);
+    }
 }
 
 // The program's head as a machinist reads it: what it is, when it was

@@ -12,7 +12,8 @@
 
 // Plays a posted program back and checks it against the part by brute force:
 // it reads to its end, cuts at all, no feed comes deeper into the part than
-// the tools allow and no rapid enters it.
+// the tools allow, no rapid comes within 0.01 mm of it (grown by the stock
+// left) and every approach stops above the cut and feeds in.
 inline void ExpectProgramClearOfThePart(const std::filesystem::path& tape,
                                         const std::filesystem::path& toolTable,
                                         const std::filesystem::path& partMesh,
@@ -51,13 +52,16 @@ inline void ExpectBallNoseJobSummary(const std::string& out, const std::string& 
 }
 
 // Every feed move of a played-back program ends at height z, within
-// tolerance, and there are more than ten of them.
+// tolerance, and there are more than ten of them; a feed straight up, which
+// leaves the cut before the retract, is none of them.
 inline void ExpectFeedsAtHeight(const SInterpretedProgram& canon, double z, double tolerance)
 {
     EXPECT_TRUE(canon.errors.empty()) << canon.errors;
     std::size_t feeds = 0;
     for (const SCanonMove& move : canon.moves) {
         if (move.kind != ECanonMoveKind::kFeed)
+            continue;
+        if (move.end.x == move.start.x && move.end.y == move.start.y && move.end.z > move.start.z)
             continue;
         ++feeds;
         EXPECT_NEAR(move.end.z, z, tolerance) << "line " << move.line;

@@ -14,8 +14,10 @@
 // to run it, and checked as the strategy matrix checks its cases: rs274 reads
 // the program it posts, the program cuts, no feed brings the example insert
 // deeper into the cutter, grown by the stock the plan leaves, than the
-// plan's tolerance, the tessellation's and the program's rounding, and no
-// rapid enters the part. What the guide shows a job print, it prints.
+// plan's tolerance, the tessellation's and the program's rounding, no rapid
+// comes within 0.01 mm of the part so grown, not even straight up from the
+// end of a cut along a wall, and every approach feeds in. What the guide
+// shows a job print, it prints.
 
 namespace {
 namespace fs = std::filesystem;
@@ -98,8 +100,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
         example.areaClearance
             ? AreaClearanceMachiningTolerance(example.tolerance, example.thickness)
             : example.tolerance;
-    const SCheckCutter cutter{example.shape, example.radius,
-                              example.thickness - (machining + kTessellation + kProgramRounding)};
+    SCheckCutter cutter{example.shape, example.radius,
+                        example.thickness - (machining + kTessellation + kProgramRounding)};
+    cutter.stock = example.thickness;
     WriteRS274ToolTable(root / "tools.tbl", {{example.tool, 2 * example.radius}});
     ExpectProgramClearOfThePart(root / example.program, root / "tools.tbl",
                                 kSource / "examples/parts/insert.stl", {{example.tool, cutter}});

@@ -34,7 +34,8 @@
 // rs274 plays every program back and each is checked by brute force: no
 // feed may take the model deeper into the cutter, grown by the stock the
 // plan leaves, than the plan's tolerance and the program's rounding; no
-// rapid may touch the model. A plan that machines nothing must say why.
+// rapid may come within 0.01 mm of it so grown, and every approach stops
+// above the cut and feeds in. A plan that machines nothing must say why.
 
 namespace {
 namespace fs = std::filesystem;
@@ -133,15 +134,6 @@ const std::vector<SKnownFailure> kKnownFailures = {
      "a pass comes 0.0163 mm into the scan (0.0135 allowed) at (-17.736, 108.664, 41.701)"},
     {"bunny", "Morphed", "",
      "a pass comes 0.0162 mm into the scan (0.0135 allowed) at (-37.887, 42.180, 45.021)"},
-    {"mount_rush", "Waterline", "",
-     "the Voronoi construction of a level's region traps and the region is left unmachined"},
-    {"mount_rush", "WaterlineFine", "",
-     "the Voronoi construction of a level's region traps and the region is left unmachined"},
-    {"mount_rush", "WaterlineStepdowns620", "0.624 0.625",
-     "the Voronoi construction of a level's region traps and the region is left unmachined"},
-    {"mount_rush", "WaterlineStepdowns635", "0.6375 0.65",
-     "the Voronoi construction of a level's region traps and the region is left unmachined"},
-    {"mount_rush", "WaterlineStepdown2", "", "a lead-out arc of the waterline cuts into the part"},
     {"insert", "CoreRoughingSideStock", "",
      "with more stock on the walls than on the floors, core roughing leaves less than the floor "
      "stock and its tolerance allow: 0.08 where 0.12 must stay"},
@@ -151,6 +143,12 @@ const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
     {"EnclosedRim", "ZigZagRoughingBullNose", "", "zig-zag roughing cuts into the part"},
+    // Found by the strict rapid check once it joined this table.
+    {"SheetOverFloor", "ZigZagRoughingSideStock", "",
+     "26 rapids of the zig-zag links stop 0.07 mm above the ramp that follows them, where 0.2 "
+     "is the least"},
+    {"mount_rush", "SisterRasterRealMesh", "",
+     "a rapid of the second tool comes 0.0009 mm from the scan (0.01 the least), 714 samples"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -226,6 +224,7 @@ SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
     SCheckCutter cutter;
     cutter.radius = tool.radius + widen;
     cutter.clearance = stock - (stray + kProgramRounding);
+    cutter.stock = stock;
     if (tool.corner <= 0)
         cutter.shape = ECheckCutterShape::kFlatEnd;
     else if (tool.corner >= tool.radius && widen == 0)
@@ -497,7 +496,7 @@ struct SLinkingResult
         // than the stock less its tolerance, one that finishes no deeper
         // than its tolerance.
         const auto nearest = [&](const char* moves, const SGougeReport& report) {
-            if (report.Passed())
+            if (report.gouges == 0)
                 return;
             std::ostringstream part;
             part << std::fixed << std::setprecision(4) << moves << " " << report.distance
@@ -508,6 +507,10 @@ struct SLinkingResult
         };
         nearest("feed", gouges);
         nearest("rapid", rapids);
+        if (rapids.shortApproaches > 0)
+            parts += (parts.empty() ? "" : "; ") + std::to_string(rapids.shortApproaches) +
+                     " approaches stop on the cut, first at line " +
+                     std::to_string(rapids.shortApproachLine);
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         return text.str() + parts;

@@ -17,6 +17,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
+#include "Support/ReachedCells.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestMeshes.h"
 
@@ -130,9 +131,8 @@ void PrintTo(const SFoldedLevelJob& job, std::ostream* out)
 }
 
 // At the first three values some level of the waterlines leaves pockets
-// whose loops run out and back along themselves, and their diagrams meet a
-// bisector tangent to a site: the plan kept the rest and gave up each such
-// pocket by name. At the next three a lead between levels joins its loop
+// whose loops run out and back along themselves: every level must still be
+// machined whole. At the next three a lead between levels joins its loop
 // straight to the far end of its arc, along a slope that the join grazed.
 // At the last, a loop at -25.64 ends in a corner tighter than its lead-out
 // arc: the arc would cut 0.019 into the wall past the loop's end.
@@ -165,10 +165,8 @@ TEST_P(ZLevelFoldedLevelJob, WaterlinesMachineEveryLevelWithoutGouging)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
     EXPECT_EQ(run.err.find("Structured exception"), std::string::npos) << run.Context();
-    // Every pocket given up is named with its place.
-    const bool failed = run.err.find("Failed to calculate machining profiles") != std::string::npos;
-    EXPECT_EQ(failed, run.err.find("Region left unmachined at x ") != std::string::npos)
-        << run.Context();
+    EXPECT_EQ(run.err.find("Trapped Voronoi failure"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
     const SPartCheckReport report =
         CheckPartProgram(run.program, job.model,
                          {{2, {ECheckCutterShape::kBallNose, kBall / 2, -(kTolerance + 0.001)}}});
@@ -192,6 +190,116 @@ INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelFoldedLevelJob, ::testing::ValuesIn(
                                  else if (c == '-')
                                      c = 'm';
                              return name;
+                         });
+
+// ---- the terrain scan at stepdowns whose lower levels once lost a part
+
+// The strategy matrix's job on the terrain scan: a ball of its diagonal / 40
+// inside its outline grown by the ball's diameter, the plan's own levels at
+// the stepdown, and the tolerance, the tessellation's as well.
+SZLevelJob TerrainBallJob(const std::vector<SPartTriangle>& terrain, double stepdown,
+                          double tolerance)
+{
+    const SPartBox box = PartBoxOf(terrain);
+    const double d = box.Diagonal() / 40;
+    SZLevelJob job{5174, 5148, {{"ToolThickness", "0"}}};
+    job.boundary[0] = box.low.x - d, job.boundary[1] = box.low.y - d;
+    job.boundary[2] = box.high.x + d, job.boundary[3] = box.high.y + d;
+    job.hi = std::nan(""), job.lo = std::nan(""), job.step = stepdown;
+    job.tolerance = job.surfaceTolerance = JobNumber(tolerance);
+    job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
+                    "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
+                    "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + JobNumber(d) + "\", \"" + JobNumber(d / 2) +
+               "\", \"60\", \"2\", \"12000\", \"0.05\", \"400\"]";
+    return job;
+}
+
+// What the program's feeds reach of the terrain, as the strategy matrix
+// measures it (cells of the diagonal / 200, a reach of D / 5), over all of
+// it and over its east part (x 25..45, y -15..15).
+struct STerrainReach
+{
+    SReachedCells all, east;
+};
+
+STerrainReach TerrainReach(const SZLevelJobRun& run, const std::vector<SPartTriangle>& terrain)
+{
+    const double diagonal = PartBoxOf(terrain).Diagonal(), d = diagonal / 40;
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const std::vector<SCanonMove> moves = InterpretProgram(run.program, table).moves;
+    const CheckToolTable tools{{2, {ECheckCutterShape::kBallNose, d / 2, 0}}};
+    std::vector<SPartTriangle> east;
+    std::copy_if(terrain.begin(), terrain.end(), std::back_inserter(east),
+                 [](const SPartTriangle& t) {
+                     const double x = (t.a.x + t.b.x + t.c.x) / 3, y = (t.a.y + t.b.y + t.c.y) / 3;
+                     return x >= 25 && x <= 45 && y >= -15 && y <= 15;
+                 });
+    return {ReachedCells(moves, terrain, tools, diagonal / 200, d / 5),
+            ReachedCells(moves, east, tools, diagonal / 200, d / 5)};
+}
+
+struct STerrainStepdown
+{
+    double stepdown;
+    double tolerance;
+    double neighbour;  // a stepdown whose levels were always whole
+};
+
+void PrintTo(const STerrainStepdown& c, std::ostream* out)
+{
+    *out << "Stepdown " << c.stepdown << " Tolerance " << c.tolerance;
+}
+
+// At these stepdowns a pocket given up at -6.5 used to close part of
+// another for every level below: the Voronoi offset of the slivers it left
+// trapped a thousand times, and the east part of the lower levels was not
+// machined. Each level is now whole: the feeds reach what they reach at a
+// neighbouring stepdown.
+const STerrainStepdown kTerrainStepdowns[] = {
+    {0.624, 0.004992811837605381, 0.63},
+    {0.625, 0.004992811837605381, 0.63},
+    {0.624, 0.002, 0.63},
+};
+
+class ZLevelTerrainStepdownJob : public ZLevelRealModelJob,
+                                 public ::testing::WithParamInterface<STerrainStepdown>
+{
+};
+
+TEST_P(ZLevelTerrainStepdownJob, WaterlinesMachineEveryLevelWhole)
+{
+    const STerrainStepdown& c = GetParam();
+    const std::vector<SPartTriangle> terrain = ReadPartTriangles(SZLevelJob{}.model);
+    const SZLevelJobRun run(TerrainBallJob(terrain, c.stepdown, c.tolerance));
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("Trapped Voronoi failure"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.err.find("Failed to"), std::string::npos) << run.Context();
+    ASSERT_TRUE(fs::exists(run.program)) << run.Context();
+    const STerrainReach reached = TerrainReach(run, terrain);
+    const SZLevelJobRun beside(TerrainBallJob(terrain, c.neighbour, c.tolerance));
+    const STerrainReach expected = TerrainReach(beside, terrain);
+    RecordProperty("reaches", std::to_string(reached.all.reached) + " (east " +
+                                  std::to_string(reached.east.reached) + ") beside " +
+                                  std::to_string(expected.all.reached) + " (east " +
+                                  std::to_string(expected.east.reached) + ")");
+    // The levels differ by a little: a 1 % allowance.
+    EXPECT_GE(reached.east.reached, 0.99 * static_cast<double>(expected.east.reached));
+    EXPECT_GE(reached.all.reached, 0.99 * static_cast<double>(expected.all.reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerrainScan, ZLevelTerrainStepdownJob,
+                         ::testing::ValuesIn(kTerrainStepdowns), [](const auto& info) {
+                             std::ostringstream name;
+                             name << "Stepdown" << info.param.stepdown << "Tolerance"
+                                  << info.param.tolerance;
+                             std::string text = name.str();
+                             for (char& ch : text)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return text;
                          });
 
 // ---- the other shared meshes and a window of the generated heightfield

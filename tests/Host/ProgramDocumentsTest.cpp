@@ -153,6 +153,8 @@ protected:
         return kNoEntity;
     }
 
+    // First: the settings the test writes go to its own folder.
+    CSettingsSandbox settings;
     CScratchFolder folder;
     CScratchFolder temporary;
     CScriptedUser user;
@@ -456,6 +458,7 @@ protected:
         SetUserInterfaceService(nullptr);
     }
 
+    CSettingsSandbox settings;
     CScriptedUser user;
     CScratchFolder folder;
     CKavrelApp app;

@@ -149,7 +149,7 @@ TEST(FiveAxisPost, AThreeAxisJobComesOutAsTheGCodePostWritesIt)
         std::string text = ReadWholeFile(post.output);
         programs.push_back(text.substr(text.find('\n') + 1));
     }
-    EXPECT_NE(programs[0].find("G81"), std::string::npos) << programs[0];
+    EXPECT_NE(programs[0].find("G85"), std::string::npos) << programs[0];
     EXPECT_EQ(programs[1], programs[0]);
 }
 }  // namespace

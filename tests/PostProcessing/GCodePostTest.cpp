@@ -282,7 +282,8 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
     // The approach's positions after its first: the starts of its second
     // and third segments, as far as it has them.
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {60, 0, 5});
-    // Each hole: down to its bottom at the cycle's feed and back to R.
+    // Each hole: down to its bottom at the cycle's feed and back to R at
+    // feed, out of the hole it drilled.
     for (const double x : {60.0, 70.0, 80.0}) {
         SCOPED_TRACE(x);
         while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
@@ -291,8 +292,12 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
             ++i;
         ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, 2});
         ExpectMove(next(), "STRAIGHT_FEED", {x, 0, -10}, 1000);
-        ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, 2});
+        ExpectMove(next(), "STRAIGHT_FEED", {x, 0, 2}, 1000);
     }
+    // The interpreter may add a move to R where the cycle already stands.
+    while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
+           std::abs(moves[i].values[2] - 2) < kClose)
+        ++i;
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, 20});
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, top});
     EXPECT_EQ(i, moves.size());

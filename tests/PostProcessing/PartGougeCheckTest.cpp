@@ -461,9 +461,16 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
                 SCOPED_TRACE(limit.name);
                 SCheckCutter cutter = shape;
                 cutter.clearance = (limit.grazing ? grazing : nearest) + limit.over;
+                if (rapids) {
+                    // Held to the limit itself: the rapids' own margin
+                    // taken off, beyond a stock as large.
+                    cutter.clearance -= kRapidClearance;
+                    cutter.stock = cutter.clearance;
+                }
+                const double allowed = rapids ? RapidClearance(cutter) : cutter.clearance;
                 std::size_t gouges = 0;
                 for (const SPlainPosition& p : positions)
-                    gouges += p.least - cutter.clearance < 0;
+                    gouges += p.least - allowed < 0;
                 if (limit.over > 0) {
                     ASSERT_GT(gouges, 0u);
                 }
@@ -475,7 +482,7 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
                     EXPECT_EQ(report.samples, positions.size());
                     EXPECT_EQ(report.gouges, gouges);
                     ASSERT_TRUE(report.found);
-                    EXPECT_NEAR(report.margin, nearest - cutter.clearance, kExact);
+                    EXPECT_NEAR(report.margin, nearest - allowed, kExact);
                     EXPECT_NEAR(report.distance, nearest, kExact);
                     // The position named is one of the nearest, and so is
                     // the triangle named there.
@@ -541,41 +548,105 @@ TEST(CheckGouges, ReadsTheDepthOfTheDeepestModelPointInsideTheCutter)
     }
 }
 
-TEST(CheckRapids, FindsARapidThatComesIntoThePart)
+TEST(CheckRapids, FindsARapidThatTouchesThePartOrStopsOnTheCut)
 {
-    const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, 0};
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, -0.014};
+    SCheckCutter roughing = ball;
+    roughing.clearance = 0.486;
+    roughing.stock = 0.5;
     struct Case
     {
         const char* name;
         CCanonProgram program;
-        double depth;
+        SCheckCutter cutter;
+        double depth;  // of the rapid deepest in the part
+        bool passed;
+        std::size_t shortApproaches;
     };
     const Case cases[] = {
         // From rs274's origin, inside the plate, to the first cut: no
         // machine stands there.
         {"the traverse before the first feed",
-         CCanonProgram(kBall, {20, 15, -5}).Rapid({20, 15, 10}).Feed({20, 15, 0}), 0},
-        {"a retract straight up from the cut",
-         CCanonProgram(kBall, {10, 15, 10}).Feed({10, 15, 0}).Feed({30, 15, 0}).Rapid({30, 15, 10}),
+         CCanonProgram(kBall, {20, 15, -5}).Rapid({20, 15, 10}).Feed({20, 15, 0}), ball, 0, true,
          0},
+        {"a retract straight up from the top",
+         CCanonProgram(kBall, {10, 15, 10}).Feed({10, 15, 0}).Feed({30, 15, 0}).Rapid({30, 15, 10}),
+         ball, 0, false, 0},
+        {"a retract up the side wall it cut",
+         CCanonProgram(kBall, {43, 15, 10}).Feed({43, 15, -5}).Rapid({43, 15, 10}), ball, 0, false,
+         0},
+        {"a feed up the side wall until clear, then the retract",
+         CCanonProgram(kBall, {43, 15, 10})
+             .Feed({43, 15, -5})
+             .Feed({43, 15, -2})
+             .Rapid({43, 15, 10}),
+         ball, 0, true, 0},
+        {"a retract from the stock a roughing cut left",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0.5})
+             .Feed({30, 15, 0.5})
+             .Rapid({30, 15, 10}),
+         roughing, 0, false, 0},
+        {"a roughing cut that feeds up 0.1 before its retract",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0.5})
+             .Feed({30, 15, 0.5})
+             .Feed({30, 15, 0.6})
+             .Rapid({30, 15, 10}),
+         roughing, 0, true, 0},
         {"a rapid down through the plate",
          CCanonProgram(kBall, {10, 15, 10})
              .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
              .Rapid({10, 15, 20})
              .Rapid({30, 15, -2}),
-         2},
+         ball, 2, false, 0},
         {"a rapid across the top 1 below it",
          CCanonProgram(kBall, {10, 15, 10})
              .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
              .Rapid({10, 15, -1})
              .Rapid({30, 15, -1}),
-         1},
+         ball, 1, false, 0},
+        {"an approach down onto the cut",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
+             .Rapid({20, 15, 1})
+             .Rapid({20, 15, 0.05})
+             .Feed({25, 15, 0.05}),
+         ball, 0, true, 1},
+        {"an approach that stops 0.1 above and feeds in",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
+             .Rapid({20, 15, 0.15})
+             .Feed({20, 15, 0.05})
+             .Feed({25, 15, 0.05}),
+         ball, 0, false, 1},
+        {"an approach that feeds across 2 before it goes down",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
+             .Rapid({20, 15, 1})
+             .Feed({22.5, 15, 1})
+             .Feed({22.5, 15, 0.05}),
+         ball, 0, false, 1},
+        {"an approach that stops 1 above and feeds in",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Feed({10, 15, 1})
+             .Rapid({20, 15, 1.05})
+             .Feed({20, 15, 0.05})
+             .Feed({25, 15, 0.05}),
+         ball, 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SGougeReport report = CheckRapids(c.program.Moves(), Plate(), {{kBall, ball}});
+        const SGougeReport report = CheckRapids(c.program.Moves(), Plate(), {{kBall, c.cutter}});
         EXPECT_NEAR(report.DeepestIntrusion(), c.depth, kExact) << report.Describe();
-        EXPECT_EQ(report.Passed(), c.depth == 0);
+        EXPECT_EQ(report.shortApproaches, c.shortApproaches) << report.Describe();
+        EXPECT_EQ(report.Passed(), c.passed && c.shortApproaches == 0) << report.Describe();
     }
 }
 
@@ -655,10 +726,11 @@ TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
 {
     if (!RS274Available())
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
-    // Three passes 0.01 over the plate, the middle one maybe dipping to 20, 15.
+    // Three passes 0.01 over the plate, the middle one maybe dipping to 20,
+    // 15, left at feed before the retract.
     const auto passes = [](double dip) {
         return "G0 X5 Y10 Z5\nG1 Z0.01\nG1 X35\nG1 Y15\nG1 X20 Z" + Fixed(dip) +
-               "\nG1 X5 Z0.01\nG1 Y20\nG1 X35\n";
+               "\nG1 X5 Z0.01\nG1 Y20\nG1 X35\nG1 Z1\n";
     };
     const SCheckCutter flatRough{ECheckCutterShape::kFlatEnd, 5, 0.486};
     struct Case
@@ -710,7 +782,7 @@ TEST(CheckPartProgram, FollowsArcsInEveryPlane)
     };
     const Case cases[] = {
         {"level arcs 0.01 over the plate",
-         "G0 X10 Y15 Z5\nG1 Z0.01\nG2 X20 I5 J0\nG3 X30 I5 J0\n",
+         "G0 X10 Y15 Z5\nG1 Z0.01\nG2 X20 I5 J0\nG3 X30 I5 J0\nG1 Z1\n",
          0,
          {}},
         // Down from 0.01 to -0.05: below -0.014 on the last 60 % of the path,

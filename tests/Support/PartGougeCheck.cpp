@@ -1282,6 +1282,11 @@ std::string SGougeReport::Describe() const
              << " mm from the part (allowed " << clearance << ", margin " << margin << ") at move "
              << move << " (line " << line << ", tool " << tool << "), tip " << Point(tip)
              << ", triangle " << triangle;
+    if (shortApproaches > 0)
+        text << std::fixed << std::setprecision(4) << "\n"
+             << shortApproaches << " rapids stop less than " << kApproachFeedIn
+             << " mm above the feed after them, first at line " << shortApproachLine << " ("
+             << shortApproachHeight << " mm above)";
     return text.str();
 }
 
@@ -1410,7 +1415,58 @@ std::vector<SCanonMove> RapidsAsFeeds(const std::vector<SCanonMove>& moves,
     }
     return rapids;
 }
+
+// The tools as the rapids are held to them.
+CheckToolTable RapidTools(const CheckToolTable& tools)
+{
+    CheckToolTable rapid = tools;
+    for (auto& [number, cutter] : rapid)
+        cutter.clearance = RapidClearance(cutter);
+    return rapid;
+}
+
+// The posted programs round coordinates to 0.1 um: an approach that stops
+// exactly kApproachFeedIn above its cut may read a little less.
+constexpr double kPostedRounding = 1e-4;  // mm
+
+// Counts the traverses that stop too near the cut the feeds after them
+// make: the tool must feed the last of the way in.
+void CheckApproaches(const std::vector<SCanonMove>& moves, const CheckToolTable& tools,
+                     SGougeReport& report)
+{
+    for (std::size_t m = 0; m + 1 < moves.size(); ++m) {
+        const SCanonMove& rapid = moves[m];
+        if (rapid.kind != ECanonMoveKind::kTraverse ||
+            moves[m + 1].kind == ECanonMoveKind::kTraverse || !tools.contains(rapid.tool))
+            continue;
+        double lowest = rapid.end.z;
+        double along = 0;
+        SCheckPoint previous = rapid.end;
+        for (std::size_t f = m + 1; f < moves.size() && along <= kApproachFeedLength &&
+                                    moves[f].kind != ECanonMoveKind::kTraverse;
+             ++f)
+            for (const SCheckPoint& p : SampleMove(moves[f], kCheckSampleStep)) {
+                along += Length(p - previous);
+                previous = p;
+                if (along > kApproachFeedLength)
+                    break;
+                lowest = std::min(lowest, p.z);
+            }
+        const double height = rapid.end.z - lowest;
+        if (height >= kApproachFeedIn - kPostedRounding)
+            continue;
+        if (report.shortApproaches++ == 0) {
+            report.shortApproachLine = rapid.line;
+            report.shortApproachHeight = height;
+        }
+    }
+}
 }  // namespace
+
+double RapidClearance(const SCheckCutter& cutter)
+{
+    return std::max(cutter.clearance, cutter.stock) + kRapidClearance;
+}
 
 SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
@@ -1477,7 +1533,11 @@ CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
     std::vector<std::vector<SCanonMove>> rapids;
     for (const std::vector<SCanonMove>& moves : programs)
         rapids.push_back(RapidsAsFeeds(moves, tools));
-    return CheckGougesOfPrograms(rapids, triangles, tools, threads);
+    std::vector<SGougeReport> reports =
+        CheckGougesOfPrograms(rapids, triangles, RapidTools(tools), threads);
+    for (std::size_t k = 0; k < programs.size(); ++k)
+        CheckApproaches(programs[k], tools, reports[k]);
+    return reports;
 }
 
 std::string SScallopReport::Describe() const
@@ -1618,7 +1678,10 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads)
 {
-    return CheckGouges(RapidsAsFeeds(moves, tools), triangles, tools, threads);
+    SGougeReport report =
+        CheckGouges(RapidsAsFeeds(moves, tools), triangles, RapidTools(tools), threads);
+    CheckApproaches(moves, tools, report);
+    return report;
 }
 
 bool SPartCheckReport::Passed() const

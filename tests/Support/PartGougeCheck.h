@@ -57,7 +57,19 @@ struct SCheckCutter
     double radius = 0;  // mm
     double clearance = 0;
     double corner = 0;  // mm, the bull nose's corner radius, in (0, radius)
+    double stock = 0;   // mm the plan leaves on the part, which rapids keep clear of too
 };
+
+// How near the part, grown by the stock the plan leaves, a rapid may come.
+inline constexpr double kRapidClearance = 0.01;  // mm
+// An approach stops at least this far above the lowest point of the feed
+// that follows it over kApproachFeedLength, so that the tool feeds the rest.
+inline constexpr double kApproachFeedIn = 0.2;      // mm
+inline constexpr double kApproachFeedLength = 2.0;  // mm along the feed
+
+// The least distance from the part that a rapid of the cutter keeps: never
+// less than its feeds keep, and clear of the stock left by kRapidClearance.
+double RapidClearance(const SCheckCutter& cutter);
 
 using CheckToolTable = std::map<int, SCheckCutter>;
 
@@ -97,7 +109,13 @@ struct SGougeReport
     SCheckPoint tip;
     std::size_t triangle = 0;
 
-    bool Passed() const { return gouges == 0 && errors.empty(); }
+    // Rapids that end less than kApproachFeedIn above the lowest point of
+    // the feed after them (CheckRapids only), and the first of them.
+    std::size_t shortApproaches = 0;
+    int shortApproachLine = 0;
+    double shortApproachHeight = 0;  // mm above that lowest point
+
+    bool Passed() const { return gouges == 0 && shortApproaches == 0 && errors.empty(); }
     // How deep the model came into the cutter at the position nearest to
     // breaking its clearance, 0 when it did not: the deepest intrusion of
     // the program when all its tools have one clearance.
@@ -154,10 +172,12 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                              const std::vector<SPartTriangle>& triangles,
                              const CheckToolTable& tools, const SScallopOptions& options);
 
-// Tests every traverse after the program's first feed against the part
-// with the same allowance as the feeds: a rapid may leave the surface a cut
-// ended on, but never come into the part. The moves before the first feed
-// start from rs274's origin, where no machine stands.
+// Tests every traverse after the program's first feed against the part:
+// each keeps RapidClearance of its tool, a vertical retract from the
+// surface a cut ended on too, since a cut must leave the part at feed. The
+// moves before the first feed start from rs274's origin, where no machine
+// stands. Every traverse that a feed follows must also end kApproachFeedIn
+// above the lowest point of that feed's first kApproachFeedLength.
 SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads = 0);

@@ -7,6 +7,8 @@
 #include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
@@ -16,6 +18,14 @@
 namespace {
 // Points closer than this in plan are checked by the drop alone (mm).
 constexpr double kStraightMoveMinimum = 0.001;
+// How far a rapid keeps off the model and the stock left on it: beyond the
+// 0.01 mm that no rapid may come nearer, the tessellations' deviation from
+// the surfaces and the posted program's rounding.
+constexpr double kRapidMargin = 0.02;  // mm
+// The samples of a rapid's test lie at most this share of the cutter's
+// radius apart, and never closer than the least step.
+constexpr double kRapidSampleShare = 0.25;
+constexpr double kLeastRapidSample = 0.05;  // mm
 
 bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -246,6 +256,63 @@ void CLinkerEngine::WriteSignalPath(const SignalPointList& path, bool backwards,
     EmitLinkPieces(toolpath, type, unit);
 }
 
+Cxyz<double> CLinkerEngine::ClearPointAbove(const Cxyz<double>& p, double top)
+{
+    bool below = false;
+    const double safe = SurfaceHeightAt(p, below);
+    if (!below)
+        return p;
+    return {p.x, p.y, std::min(safe, top)};
+}
+
+bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to)
+{
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    if (!m_rapidCutter) {
+        m_rapidCutter.emplace();
+        m_rapidCutter->InitOffset(linker.MachiningCutter(), m_settings->ToolHolderThickness,
+                                  m_settings->LinkerNarrowing + kRapidMargin, 0);
+    }
+    EvaBoxSet& surfaces = linker.SurfacesBoxSet();
+    const double step = std::max(kRapidSampleShare * m_rapidCutter->radius, kLeastRapidSample);
+    const int samples = std::max(1, static_cast<int>(std::ceil(Length(to - from) / step)));
+    for (int k = 0; k <= samples; ++k) {
+        const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);
+        if (surfaces.CutterRisesAbove(p.x, p.y, p.z, *m_rapidCutter))
+            return false;
+    }
+    return true;
+}
+
+Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point)
+{
+    if (path.size() < 2)
+        return point;
+    const Cxyz<double>& above = std::prev(path.end(), 2)->point;
+    if (above.x != point.x || above.y != point.y)
+        return point;
+    const Cxyz<double> end = ClearPointAbove(point, above.z);
+    path.back().point = end;
+    // Clear only at the top of the path: the feed takes all of it.
+    if (SameXYZ(end, above))
+        path.pop_back();
+    if (path.size() < 2)
+        path.clear();
+    return end;
+}
+
+void CLinkerEngine::WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to,
+                                   std::int32_t type, EntityList& keys)
+{
+    if (SameXYZ(from, to))
+        return;
+    CPipeThinToolpath feed = MakeToolpath(m_context->firstThinning);
+    feed.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, false);
+    feed.AddPoint(to, true);
+    feed.EndChain();
+    WriteLinkPieces(feed, type, keys);
+}
+
 void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<double>& point,
                                   LiveWorkUnit& unit)
 {
@@ -255,24 +322,11 @@ void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<dou
     // the rapid stops where the linking cutter, grown by that stock and the
     // links' clearance, stands on the surface, and the tool feeds the rest
     // of the way down.
-    Cxyz<double> stop = point;
-    if (path.size() >= 2) {
-        const Cxyz<double>& above = std::prev(path.end(), 2)->point;
-        bool below = false;
-        const double safe = SurfaceHeightAt(point, below);
-        if (above.x == point.x && above.y == point.y && below && safe < above.z) {
-            stop.z = safe;
-            path.back().point = stop;
-        }
-    }
+    const Cxyz<double> stop = RapidEndOfPath(path, point);
     WriteSignalPath(path, false, kTypeTessToolpathRapid, unit);
-    if (stop.z == point.z)
-        return;
-    CPipeThinToolpath descent = MakeToolpath(m_context->firstThinning);
-    descent.StartPass(stop, true, CPipeThinToolpath::kGeneralPassKind, false);
-    descent.AddPoint(point, true);
-    descent.EndChain();
-    EmitLinkPieces(descent, kTypeTessToolpathRampDown, unit);
+    EntityList keys(false);
+    WriteFeedPiece(stop, point, kTypeTessToolpathRampDown, keys);
+    AddOutputFrags(keys, unit);
 }
 
 void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz<double>& point,
@@ -280,6 +334,13 @@ void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz
 {
     SignalPointList path;
     BuildSafePath(clearance, safeZ, point, m_context->LinkReturnToHomePoint && !rapidBreak, path);
+    // A cut that ends against the model, a wall beside it or the stock on
+    // it, leaves it at feed: the rapid starts only where the linking cutter
+    // stands clear.
+    const Cxyz<double> start = RapidEndOfPath(path, point);
+    EntityList keys(false);
+    WriteFeedPiece(point, start, kTypeTessToolpathRampUp, keys);
+    AddOutputFrags(keys, unit);
     WriteSignalPath(path, true, rapidBreak ? kTypeTessToolpathRapidBreak : kTypeTessToolpathRapid,
                     unit);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -16,6 +17,7 @@
 #include "Machining/Linker/LinkEngine.h"
 #include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkerSettings.h"
+#include "Machining/Tools/Cutter.h"
 
 class CFragQueries;
 class CLinkMovementConnect;
@@ -340,6 +342,15 @@ public:
                            bool rapidBreak, LiveWorkUnit& unit);
     bool CheckStraightMove(const Cxyz<double>& from, const Cxyz<double>& to, double& clearing);
     double SurfaceHeightAt(const Cxyz<double>& point, bool& below);
+    // The point straight above p, no higher than top, from which the linking
+    // cutter (grown by the stock and the links' clearance) stands clear of
+    // the model: p itself when it does. A rapid starts or ends there and the
+    // tool feeds between it and p, so that no rapid touches the part.
+    Cxyz<double> ClearPointAbove(const Cxyz<double>& p, double top);
+    // Whether a rapid along the straight move keeps its margin off the
+    // model and the stock left on it: the machining cutter grown by that
+    // margin clears every sample of the move.
+    bool RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to);
 
     // Leads and output.
     double BuildLeadOut(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,
@@ -353,6 +364,10 @@ public:
                         double heightOffset);
     void AppendMovementAsToolpaths(CPipeThinToolpath& toolpath, CLinkMovementConnect& move,
                                    EntityList& keys);
+    // Whether a rapid along the move between two points of the movement,
+    // straight or a vertical arc, keeps its margin off the model.
+    bool MoveStandsClear(CLinkMovementConnect& move, CLinkMovementBase::Node from,
+                         CLinkMovementBase::Node to);
     void BuildRetractLink(EntityList& keys, const Cxyz<double>& from, const Cxyz<double>& to);
     CEntityKey WriteLinkToolpath(CPipeThinToolpath& toolpath, std::int32_t type);
     // Writes the toolpath like WriteLinkToolpath and adds the frag of every
@@ -445,6 +460,13 @@ private:
     void FallBackFromHomePoint(SignalPointList& path, double g);
     void WriteSignalPath(const SignalPointList& path, bool backwards, std::int32_t type,
                          LiveWorkUnit& unit);
+    // Moves the point end of a safe path up to where the rapid may stop and
+    // answers that point.
+    Cxyz<double> RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point);
+    // A straight feed from one point to the other as a link toolpath of its
+    // own; nothing when they coincide.
+    void WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to, std::int32_t type,
+                        EntityList& keys);
     bool IsRapidType(std::int32_t type) const { return type == 5072 || type == 5073; }
     bool FragIsRapid(CEntityKey frag) const;
     CEntityDatabase& Database() const { return *m_context->database; }
@@ -467,6 +489,7 @@ private:
     EvaFragAdjacency* m_adjacency = nullptr;
     bool m_previousLinked = false;
     EntityList m_retired{false};
+    std::optional<CCutter> m_rapidCutter;  // made at the first rapid's test
     // The per-toolpath frags the last ramp frag choice took its candidates
     // from.
     EntityList m_rampGroup{false};

@@ -19,6 +19,15 @@ namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 // An open frag shorter than this is a point and cuts nothing (mm).
 constexpr double kNoLength = 1e-9;
+// Below this cosine between its two radii a vertical arc turns by more than
+// about 135 degrees: its chords would not follow it.
+constexpr double kHalfTurnCosine = -0.707;
+// The chords a vertical arc of a link is tested by before it may be rapid.
+constexpr int kArcClearChords = 8;
+// A rapid stops at least this much above the lowest point of the feed over
+// its first kFeedInLength, so that the tool feeds in onto the cut.
+constexpr double kLeastFeedIn = 0.25;  // mm
+constexpr double kFeedInLength = 2.0;  // mm
 
 bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -147,6 +156,34 @@ void CLinkerEngine::WriteLinkPieces(CPipeThinToolpath& toolpath, std::int32_t ty
         AddKey(keys, frag);
 }
 
+bool CLinkerEngine::MoveStandsClear(CLinkMovementConnect& move, CLinkMovementBase::Node from,
+                                    CLinkMovementBase::Node to)
+{
+    const Cxyz<double> p = from->Position(), e = to->Position();
+    const auto centre = std::next(from);
+    if (centre == to)
+        return RapidStandsClear(p, e);
+    // A vertical arc, the one kind a link's path curls by: its chords.
+    if (std::next(centre) != to || centre == move.end() || !centre->IsVerticalCentre())
+        return false;
+    const Cxyz<double> c = centre->Position();
+    const Cxyz<double> a = p - c, b = e - c;
+    const double r = Length(b);
+    if (r <= 0 || Dot(a, b) < kHalfTurnCosine * Length(a) * r)
+        return false;
+    Cxyz<double> last = p;
+    for (int k = 1; k <= kArcClearChords; ++k) {
+        const double t = static_cast<double>(k) / kArcClearChords;
+        const Cxyz<double> v = a * (1 - t) + b * t;
+        const double length = Length(v);
+        const Cxyz<double> q = k == kArcClearChords || length <= 0 ? e : c + v * (r / length);
+        if (!RapidStandsClear(last, q))
+            return false;
+        last = q;
+    }
+    return true;
+}
+
 void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
                                               CLinkMovementConnect& move, EntityList& keys)
 {
@@ -172,6 +209,66 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         firstRapid = std::min(firstRapid, i);
         lastRapid = i;
     }
+    // The link's path past its last rapid move, rising on to the raised
+    // start of the lead-in, stays rapid while it keeps a rapid's margin, so
+    // that the rapid ends where the feed down into the next cut begins
+    // rather than in the air before it. What descends stays at feed: the
+    // part may still carry material there that the linker does not know of.
+    if (firstRapid < points.size()) {
+        const std::size_t stop = points.size() - 1;
+        while (lastRapid < stop &&
+               points[lastRapid + 1]->Position().z >= points[lastRapid]->Position().z &&
+               MoveStandsClear(move, points[lastRapid], points[lastRapid + 1]))
+            ++lastRapid;
+        // A rapid that would stop in the air short of the descent, the feed
+        // after it going on over the model, is no rapid: the link goes at
+        // feed.
+        if (lastRapid + 1 < points.size() - 1 &&
+            points[lastRapid + 1]->Position().z >= points[lastRapid]->Position().z)
+            firstRapid = points.size();
+    }
+    // A rapid that rises straight up from the cut, or drops straight down
+    // to the next, starts or ends only where the linking cutter stands clear
+    // of the model; the tool feeds the rest.
+    const auto vertical = [&](std::size_t a, std::size_t b) {
+        const Cxyz<double> p = points[a]->Position(), q = points[b]->Position();
+        return p.x == q.x && p.y == q.y && std::next(points[a]) == points[b];
+    };
+    // A stretch with any other move that comes within a rapid's margin of
+    // the model or its stock goes at feed whole: a short rapid between feeds
+    // would stop short of the cut. Moves at the clearance plane clear it.
+    const double plane = m_context->EffectiveZClearance;
+    for (std::size_t i = firstRapid; i < lastRapid && firstRapid < points.size(); ++i) {
+        const Cxyz<double> a = points[i]->Position(), b = points[i + 1]->Position();
+        if (vertical(i, i + 1) || (a.z >= plane && b.z >= plane))
+            continue;
+        const bool straight = std::next(points[i]) == points[i + 1];
+        if (!straight || !RapidStandsClear(a, b))
+            firstRapid = points.size();
+    }
+    // The movement's last move down reaches the cut, or the lead that
+    // enters it: it is fed, never a rapid. A last move that rises, to the
+    // raised start of a lead the caller adds, stays rapid.
+    const auto at = [&](std::size_t i) { return points[i]->Position(); };
+    if (firstRapid < points.size() && lastRapid + 1 == points.size() &&
+        at(lastRapid).z < at(lastRapid - 1).z) {
+        --lastRapid;
+        if (lastRapid <= firstRapid)
+            firstRapid = points.size();
+    }
+    // A rapid must stop high enough over the feed after it for the tool to
+    // feed in: where that feed keeps level or climbs on, over a hump of
+    // the model, the link goes at feed whole.
+    if (firstRapid < points.size()) {
+        const double top = points[lastRapid]->Position().z;
+        double lowest = top, along = 0;
+        for (std::size_t i = lastRapid; i + 1 < points.size() && along < kFeedInLength; ++i) {
+            along += Length(points[i + 1]->Position() - points[i]->Position());
+            lowest = std::min(lowest, points[i + 1]->Position().z);
+        }
+        if (along >= kFeedInLength && top - lowest < kLeastFeedIn)
+            firstRapid = points.size();
+    }
     // A rapid stretch runs from its first rapid move to its last, so that
     // feed moves between two rapid stretches stay rapid; what comes before
     // it rises from the cut, what comes after descends into the next one.
@@ -191,11 +288,45 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         if (lastRapid + 1 < points.size())
             runs.push_back({lastRapid, points.size() - 1, false});
     }
+    Cxyz<double> dropEnd{};
+    bool dropped = false;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const SRun& run = runs[r];
-        toolpath.StartPass(points[run.from]->Position(), true, CPipeThinToolpath::kGeneralPassKind,
+        Cxyz<double> start = points[run.from]->Position();
+        Cxyz<double> end = points[run.to]->Position();
+        if (run.rapid && run.to > run.from) {
+            if (vertical(run.from, run.from + 1)) {
+                const Cxyz<double> lift =
+                    ClearPointAbove(start, points[run.from + 1]->Position().z);
+                if (!SameXYZ(lift, start)) {
+                    // The lift goes out as a feed, with a raise the caller left.
+                    toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);
+                    toolpath.AddPoint(lift, true);
+                    toolpath.EndChain();
+                    WriteLinkPieces(toolpath, kTypeTessToolpathRampUp, keys);
+                    start = lift;
+                }
+            }
+            if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
+                end = ClearPointAbove(end, points[run.to - 1]->Position().z);
+                dropped = !SameXYZ(end, points[run.to]->Position());
+                dropEnd = end;
+            }
+        }
+        // The feed after a rapid that stopped short starts where it stopped.
+        const bool afterDrop = !run.rapid && dropped && r > 0 && runs[r - 1].rapid;
+        toolpath.StartPass(afterDrop ? dropEnd : start, true, CPipeThinToolpath::kGeneralPassKind,
                            false);
-        AppendMovement(toolpath, move, points[run.from], points[run.to]);
+        if (run.rapid && dropped) {
+            AppendMovement(toolpath, move, points[run.from], points[run.to - 1]);
+            toolpath.AddPoint(end, true);
+        } else {
+            if (afterDrop) {
+                toolpath.AddPoint(start, true);
+                dropped = false;
+            }
+            AppendMovement(toolpath, move, points[run.from], points[run.to]);
+        }
         toolpath.EndChain();
         const bool last = r + 1 == runs.size();
         if (run.rapid || (r == 0 && !last)) {
@@ -205,22 +336,42 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             WriteLinkPieces(toolpath, type, keys);
         }
     }
+    // A rapid that ends the movement still stops clear of the cut it
+    // reaches: the caller writes the feed down with its own pieces.
+    if (dropped) {
+        toolpath.StartPass(dropEnd, true, CPipeThinToolpath::kGeneralPassKind, false);
+        toolpath.AddPoint(points.back()->Position(), true);
+        toolpath.EndChain();
+    }
 }
 
 void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
                                      const Cxyz<double>& to)
 {
-    const double c =
-        m_settings->RetractStyleIs2 ? m_context->EffectiveZClearance : ClearingHeight(from, to);
+    const double plane = m_context->EffectiveZClearance;
+    // The link crosses at the height that clears it, never below either
+    // end, so that it comes down onto the next cut from straight above.
+    double c =
+        std::max({m_settings->RetractStyleIs2 ? plane : ClearingHeight(from, to), from.z, to.z});
+    // Across at that height may still pass within a rapid's margin of the
+    // stock: then the link rises to the plane.
+    if (c < plane && !RapidStandsClear({from.x, from.y, c}, {to.x, to.y, c}))
+        c = plane;
+    // The rapid leaves the cut and reaches the next one only where the
+    // linking cutter stands clear; the tool feeds the rest.
+    const Cxyz<double> start = ClearPointAbove(from, c);
+    const Cxyz<double> end = ClearPointAbove(to, c);
+    WriteFeedPiece(from, start, kTypeTessToolpathRampUp, keys);
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
-    toolpath.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, false);
-    if (c > from.z)
+    toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);
+    if (c > start.z)
         toolpath.AddPoint({from.x, from.y, c}, true);
-    if (c > to.z)
+    if (c > end.z)
         toolpath.AddPoint({to.x, to.y, c}, true);
-    toolpath.AddPoint(to, true);
+    toolpath.AddPoint(end, true);
     toolpath.EndChain();
     AddKey(keys, WriteLinkToolpath(toolpath, kTypeTessToolpathRapid));
+    WriteFeedPiece(end, to, kTypeTessToolpathRampDown, keys);
 }
 
 double CLinkerEngine::BuildLeadOut(CEntityKey frag, const OrderedFragEntry& link,

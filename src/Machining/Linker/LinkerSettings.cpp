@@ -215,6 +215,8 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     }
 
     ToolHolderThickness = linking.GetRealParameter(LinkerParam::ToolHolderThickness);
+    LinkerNarrowing = std::max(0.0, linking.GetRealParameter(LinkerParam::ToolThicknessZ) -
+                                        linking.GetRealParameter(LinkerParam::LinkerToolThickness));
     ZeroLinkThickness = LinkMinThinningTolerance + LinkClearSurfaceBy == 0;
 }
 

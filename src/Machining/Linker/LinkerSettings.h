@@ -128,6 +128,9 @@ struct SLinkerSettings
     std::int32_t MachiningPassesPlanType = 0;
     CEntityKey InputCollectionKey = kNoEntity;  // the first output of the MachiningPasses plan
     double ToolHolderThickness = 0;
+    // How much thinner than the stock the linker's machining cutter is grown
+    // (mm): a rapid's test grows it back.
+    double LinkerNarrowing = 0;
     bool ZeroLinkThickness = false;  // LinkMinThinningTolerance + LinkClearSurfaceBy is 0
 
     // Resolves the source plan and reads every member from the linking

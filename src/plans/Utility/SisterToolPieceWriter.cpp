@@ -16,6 +16,9 @@
 namespace {
 // The extents of a surface collection that has none yet.
 constexpr double kUnsetTop = -8.888880e28;
+// The least height a piece's new approach feeds in by (mm): a rapid stops
+// no lower above the cut it reaches.
+constexpr double kLeastSisterFeedIn = 0.2;
 
 const Quaternion kIdentity{0, 0, 0, 1};
 
@@ -271,12 +274,20 @@ void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& p
         if (box.count != 0)
             top = box.zmax;
     }
-    link.clearance = std::max(zClearance, top + input->GetRealParameter(LinkClearSurfaceBy));
+    const double clearSurfaceBy = input->GetRealParameter(LinkClearSurfaceBy);
+    link.clearance = std::max(zClearance, top + clearSurfaceBy);
     link.curlRadius = input->GetRealParameter(LinkCurlOverradius);
     link.a = GetAngleParameter(MachParam::ToolARotation);
     link.b = GetAngleParameter(MachParam::ToolBRotation);
     link.c = GetAngleParameter(MachParam::ToolCRotation);
-    const double x = GetRealParameter(LinkRampHeightOffset);
+    // A piece may start or end on the surface, where the source stayed down
+    // between two passes: with a ramp extension too small to feed in by, the
+    // new tool's approach stops the links' clearance above the surface and
+    // feeds in, and the piece before it leaves at feed by as much before its
+    // retract.
+    const double extension = GetRealParameter(LinkRampHeightOffset);
+    const double x =
+        extension >= kLeastSisterFeedIn ? extension : std::max(extension, clearSurfaceBy);
 
     const auto n = static_cast<std::int64_t>(frags.size());
     const auto at = [&](std::int64_t i) { return frags[static_cast<std::size_t>(i)]; };

@@ -45,8 +45,10 @@ public:
     // Elements, regions and the per-region lists; the bookkeeping stays.
     void ClearLevelData();
 
-    // Each region the loop references of the level's loops, outer loop first.
-    std::vector<std::vector<std::uint64_t>> Regions;
+    // Each region the references of its loops, outer loop first: the loop's
+    // number, which its intervals' loop marks carry, and one of its
+    // elements.
+    std::vector<WeaveLoopGroup> Regions;
     std::vector<bool> KilledRegions;
     std::vector<bool> FailedRegions;
     bool ProfileFailed = false;

@@ -203,12 +203,7 @@ void EvaZProfilePlan::BuildLevelRegions(CZLevelWeave& weave)
         ThrowSourceLocationException("plans\\ZLevel\\EvaZProfilePlanLevels", __LINE__,
                                      kMsgGenericAlgorithmFailure);
     // One region per loop group, the group's loops in their order.
-    std::uint64_t loop = 0;
-    for (const WeaveLoopGroup& group : weave.loopGroups) {
-        std::vector<std::uint64_t>& region = weave.Regions.emplace_back();
-        for (std::size_t k = 0; k < group.size(); ++k)
-            region.push_back(loop++);
-    }
+    weave.Regions = weave.loopGroups;
     weave.KilledRegions.assign(weave.Regions.size(), false);
     weave.FailedRegions.assign(weave.Regions.size(), false);
     weave.RegionToolpaths.assign(weave.Regions.size(), {});

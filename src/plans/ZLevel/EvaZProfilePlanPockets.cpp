@@ -33,6 +33,11 @@ constexpr double kIslandContactDistance = 0.001;  // mm
 // A closed loop of two distinct points and the closing repeat.
 constexpr std::uint64_t kDegenerateLoopCount = 3;
 
+// Folds and spikes enclose exactly nothing; a region whose outer loop
+// encloses less than this is float noise round one, with nothing in it to
+// tell the user of.
+constexpr double kLeastUnmachinedArea = 0.01;  // mm^2
+
 SZProfileSettings ProfileSettings(double tolerance, double angle, double minSegmentLength)
 {
     SZProfileSettings s;
@@ -58,6 +63,19 @@ bool MeetsIslands(const CPipeThinPass& outer, ToolBoxSet& islands)
             return true;
     }
     return false;
+}
+
+// The area the closed loop encloses: (sum of x_i y_{i+1} - x_{i+1} y_i) / 2
+// over its positions, the last repeating the first.
+double EnclosedArea(const FMsArray& points, FGridC loop)
+{
+    double sum = 0;
+    for (std::uint64_t k = 0; k + 1 < loop.count; ++k) {
+        const Cxyz<float> a = points.Point(GetGridPoint(loop, k).PointIndex());
+        const Cxyz<float> b = points.Point(GetGridPoint(loop, k + 1).PointIndex());
+        sum += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+    }
+    return std::abs(sum) / 2;
 }
 
 std::unique_ptr<VoiDiagram> MakeDiagram(EvaPlan& plan)
@@ -256,6 +274,14 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
     if (!built && !repaired) {
         w.KilledRegions[r] = true;
         answer = !buildFailed;
+        // Loops unfit for the diagram with nothing to repair end the region
+        // at once: where they enclose an area, the user is told it is left.
+        if (answer && !loops.grids.empty() &&
+            EnclosedArea(FMsArray(loops.points), FGridC(loops.grids.front())) >=
+                kLeastUnmachinedArea)
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgRegionLeftUnmachined, FailedRegionAt.x,
+                                          FailedRegionAt.y, w.LevelZ));
     } else if (!built) {
         w.ProfileFailed = true;
         w.FailedRegions[r] = true;

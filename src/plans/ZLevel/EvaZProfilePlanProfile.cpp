@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Core/FloatCompare.h"
@@ -26,17 +27,11 @@ struct SRegionWalk
 
     SRegionWalk(const CZLevelWeave& weave, std::int32_t region) : w(weave)
     {
-        // The regions name loops by their place among the weave's loop
-        // groups, group after group.
         if (region < 0 || static_cast<std::size_t>(region) >= w.Regions.size())
             return;
-        std::vector<std::int32_t> firsts;
-        for (const WeaveLoopGroup& group : w.loopGroups)
-            for (const auto& loop : group)
-                firsts.push_back(loop.second);
-        for (const std::uint64_t loop : w.Regions[static_cast<std::size_t>(region)])
-            if (loop < firsts.size() && IsElement(firsts[loop]))
-                loops.push_back(firsts[loop]);
+        for (const auto& [loop, element] : w.Regions[static_cast<std::size_t>(region)])
+            if (IsElement(element))
+                loops.push_back(element);
     }
 
     bool IsElement(std::int32_t e) const
@@ -160,6 +155,62 @@ void CloseGaps(const SRegionWalk& walk, std::vector<bool>& valid, double joinGap
 }  // namespace
 
 namespace {
+// Which elements of a loop, walked from its referenced one, lie in folds: a
+// run out and straight back along itself bounds nothing, however many points
+// it passes, and the Voronoi diagram cannot be built over it at any
+// tolerance. Points compare as floats, as the weave made them, and a point
+// repeated at once counts once. On a closed loop a fold may reach round its
+// start, the referenced element itself at its tip. Of a loop that is all
+// fold two points stay, the form of a loop of no area that the pocket step
+// gives up at once.
+std::vector<bool> FoldedElements(const SRegionWalk& walk, const std::vector<std::int32_t>& elements,
+                                 bool closed)
+{
+    const std::size_t n = elements.size();
+    std::vector<bool> folded(n, false);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        const Cxy<float> p = walk.Point(elements[a]), q = walk.Point(elements[b]);
+        return p.x == q.x && p.y == q.y;
+    };
+    const auto fold = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            folded[k] = true;
+    };
+    // The first element of each run of one point that still stands.
+    std::deque<std::size_t> runs;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!runs.empty() && same(runs.back(), k))
+            continue;
+        if (runs.size() >= 2 && same(runs[runs.size() - 2], k)) {
+            // Back along the last step: the last run is a fold's tip.
+            fold(runs.back(), k);
+            runs.pop_back();
+            continue;
+        }
+        runs.push_back(k);
+    }
+    // Round the start the first run goes on in the elements from tail on.
+    std::size_t tail = n;
+    while (closed && runs.size() >= 3) {
+        const std::size_t m = runs.size();
+        if (same(runs[m - 1], runs[0])) {
+            tail = runs.back();
+            runs.pop_back();
+        } else if (same(runs[m - 2], runs[0])) {
+            fold(runs[m - 1], tail);
+            runs.pop_back();
+        } else if (same(runs[m - 1], runs[1])) {
+            fold(runs[0], runs[1]);
+            fold(tail, n);
+            tail = n;
+            runs.pop_front();
+        } else {
+            break;
+        }
+    }
+    return folded;
+}
+
 struct SContactLimits
 {
     bool active = false;
@@ -249,26 +300,26 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
     const auto isValid = [&](std::int32_t e) { return bool(valid[static_cast<std::size_t>(e)]); };
     for (std::size_t k = 0; k < walk.loops.size(); ++k) {
         const std::int32_t ref = walk.loops[k];
-        VoronoiInput.StartPass(at(ref), isValid(ref),
+        const std::vector<std::int32_t> elements = walk.LoopElements(ref);
+        const std::size_t n = elements.size();
+        const bool closed = walk.Next(elements.back()) == ref;
+        const std::vector<bool> folded = FoldedElements(walk, elements, closed);
+        std::size_t start = 0;
+        while (folded[start])
+            ++start;
+        VoronoiInput.StartPass(at(elements[start]), isValid(elements[start]),
                                k == 0 ? kOuterProfileKind : kIslandProfileKind, false);
-        std::int32_t x = ref;
-        for (std::size_t steps = 0; steps <= w.crossings.size(); ++steps) {
-            const std::int32_t y = walk.Next(x);
-            if (y == -1)
-                break;
-            const std::int32_t after = walk.Next(y);
-            // A spike out and straight back: the point it reaches is dropped.
-            const bool spike = y != ref && after != -1 && after != x &&
-                               walk.Point(after).x == walk.Point(x).x &&
-                               walk.Point(after).y == walk.Point(x).y;
-            if (!spike) {
-                if (WeaveSubdivision && walk.Element(x).mark == -1 && (isValid(x) || isValid(y)))
-                    SubdivideProfileSpan(x, y);
-                VoronoiInput.AddPoint(at(y), isValid(y));
-            }
-            if (y == ref)
-                break;
-            x = y;
+        // Round to the start again; a loop that breaks ends where it breaks.
+        for (std::size_t j = 1; j < (closed ? n + 1 : n); ++j) {
+            const std::size_t a = (start + j - 1) % n, b = (start + j) % n;
+            if (folded[b])
+                continue;
+            // The span back out of a fold is the fold's own: nothing to refine.
+            const std::int32_t x = elements[a], y = elements[b];
+            if (!folded[a] && WeaveSubdivision && walk.Element(x).mark == -1 &&
+                (isValid(x) || isValid(y)))
+                SubdivideProfileSpan(x, y);
+            VoronoiInput.AddPoint(at(y), isValid(y));
         }
         VoronoiInput.EndChain();
     }

@@ -10,13 +10,11 @@ using namespace MachParam;
 
 namespace {
 // Keeps in both fibre sets (Y first) only the gaps of the loops (keep), or
-// only the others; the open length left.
-float KeepLoopGaps(CWeave& weave, const std::vector<std::uint64_t>& loops, bool keep)
+// only the others; the open length left. The gaps know their loops by the
+// numbers of the loop marks, which the references carry first.
+float KeepLoopGaps(CWeave& weave, const WeaveLoopGroup& loops, bool keep)
 {
-    std::vector<FibreLoopEntry> entries;
-    entries.reserve(loops.size());
-    for (std::uint64_t loop : loops)
-        entries.emplace_back(static_cast<std::int32_t>(loop), 0);
+    std::vector<FibreLoopEntry> entries(loops.begin(), loops.end());
     std::sort(entries.begin(), entries.end());
     const float y = weave.yFibres.FillGapsById(entries, keep);
     const float x = weave.xFibres.FillGapsById(entries, keep);
@@ -95,7 +93,7 @@ bool EvaZProfilePlan::SplitLevel(bool keep, LiveWorkUnit& unit)
         for (std::int32_t k = 0; k < spawned; ++k, ++it)
             it->Weight *= sum == 0 ? 0.0f : it->PartSize / sum;
     } else {
-        std::vector<std::uint64_t> dead;
+        WeaveLoopGroup dead;
         bool alive = false;
         for (std::int32_t i = 0; i < n; ++i) {
             const auto ui = static_cast<std::size_t>(i);

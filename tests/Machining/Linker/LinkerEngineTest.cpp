@@ -238,11 +238,12 @@ TEST(CLinkerEngine, ALinkMovementIsWrittenRunByRun)
          {0, 0, 1, 1, 0, 0},
          {kTypeTessToolpathRampUp, kTypeTessToolpathRapid},
          true},
-        {"one rapid run", {1, 1, 1}, {kTypeTessToolpathRapid}, false},
+        // The last move reaches the cut: it goes at feed, left to the caller.
+        {"one rapid run", {1, 1, 1}, {kTypeTessToolpathRapid}, true},
         {"feed between two rapid stretches stays rapid",
          {1, 1, 0, 1, 1},
          {kTypeTessToolpathRapid},
-         false},
+         true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -543,11 +543,12 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
 
 // Two cuts 500 apart with lead circles of 100 whose common tangent runs
 // along x = 100: with nothing in the way the lead-out arc, the joining
-// movement's own runs (rising, rapid, descending) and the lead-in arc go
-// out as one chain with no vertical leads, and the link has nothing left to
-// join. A retract style of 2, a wall across the tangent, or a block beside
-// the lead-in arc where the tangent meets it (which only the search on the
-// lead-in arc at the tangent sees) leaves the leads apart.
+// movement and the lead-in arc go out as one chain with no vertical leads,
+// and the link has nothing left to join. The joining movement goes at feed
+// whole: its descent onto the lead-in, at the ramp angle, is too shallow for
+// a rapid before it to stop far enough above the cut. A retract style of 2, a wall across the
+// tangent, or a block beside the lead-in arc where the tangent meets it (which only the search on
+// the lead-in arc at the tangent sees) leaves the leads apart.
 TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfItIsClear)
 {
     struct SCase
@@ -604,9 +605,8 @@ TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfI
             at = points.back();
         }
         EXPECT_TRUE(Near(at, {0, 500, 0}));
-        EXPECT_EQ(types,
-                  (std::vector<std::int32_t>{kTypeTessToolpathRampUp, kTypeTessToolpathRampUp,
-                                             kTypeTessToolpathRapid, kTypeTessToolpathRampDown}));
+        EXPECT_FALSE(types.empty());
+        EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathRapid), 0);
         EXPECT_TRUE(PassesInOrder(run.Vertices(leads.inSet.Elements().back()),
                                   {{100, 400, 2}, {0, 500, 0}}));
     }

@@ -112,7 +112,7 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
         std::size_t minimumFeeds;  // per hole
     };
     const SCase cases[] = {
-        {"G81", {{kParamDrillingCycleType, "0"}}, 1},
+        {"G85", {{kParamDrillingCycleType, "0"}}, 1},
         {"G83", {{kParamDrillingCycleType, "1"}, {kParamDrillingPeckDepth, "0.6"}}, 20},
     };
     for (const SCase& c : cases) {
@@ -188,7 +188,7 @@ TEST(DrillingCycleNC, LinkingPlanPostedAsItStandsGivesCycles)
     std::ifstream written(tape);
     const std::string program((std::istreambuf_iterator<char>(written)), {});
     // Coordinates without trailing zeros.
-    for (const char* block : {"G81 X-15 Y-15 Z-20", "G81 X10 Y5 Z-20"})
+    for (const char* block : {"G85 X-15 Y-15 Z-20", "G85 X10 Y5 Z-20"})
         EXPECT_NE(program.find(block), std::string::npos) << program;
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << program;
 }

@@ -235,18 +235,22 @@ TEST(CToolpathSisterToolingPlan, TwoToolsShareTheCuttingLengthWithNewRetractAndA
     EXPECT_EQ(job.Ends(one[7]).first.z, 1);
     EXPECT_EQ(job.Ends(one[7]).second.z, 20);
 
-    // Piece 2: a rapid down from the clearance height onto the plunge of
-    // cut 3, the plunge rebuilt, then the source to the end.
-    ASSERT_EQ(two.size(), 8u);
+    // Piece 2: no ramp extension to feed in by, so a rapid down from the
+    // clearance height stops the links' clearance (5) above the plunge of
+    // cut 3 and the tool feeds down onto it; the plunge rebuilt, then the
+    // source to the end.
+    ASSERT_EQ(two.size(), 9u);
     EXPECT_EQ(job.ToolpathType(two[0]), kRapid);
     EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
-    EXPECT_EQ(job.Ends(two[0]).second, (Cxyz<double>{40, 0, 1}));
+    EXPECT_EQ(job.Ends(two[0]).second, (Cxyz<double>{40, 0, 6}));
     EXPECT_EQ(job.ToolpathType(two[1]), kDown);
-    EXPECT_EQ(std::vector<CEntityKey>(two.begin() + 2, two.end()),
+    EXPECT_EQ(job.Ends(two[1]).second, (Cxyz<double>{40, 0, 1}));
+    EXPECT_EQ(job.ToolpathType(two[2]), kDown);
+    EXPECT_EQ(std::vector<CEntityKey>(two.begin() + 3, two.end()),
               std::vector<CEntityKey>(job.frags.begin() + 9, job.frags.end()));
 
     EXPECT_DOUBLE_EQ(job.CuttingLength(one), 24);
-    EXPECT_DOUBLE_EQ(job.CuttingLength(two), 24);
+    EXPECT_DOUBLE_EQ(job.CuttingLength(two), 29);
 }
 
 TEST(CToolpathSisterToolingPlan, OneToolKeepsTheWholeToolpath)

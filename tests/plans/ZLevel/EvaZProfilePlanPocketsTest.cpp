@@ -155,7 +155,7 @@ struct SPocketEngine
         }
         w.xFibres.count = n;
         w.loopGroups = {{{0, 0}}};
-        w.Regions = {{0}};
+        w.Regions = w.loopGroups;
     }
 
     std::size_t Count(const std::string& part)
@@ -376,7 +376,7 @@ TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
     CZLevelWeave& w = pocket.Level(1);
     pocket.Region(w, {{0, 0}, {0, 20}, {-5, 20}, {0, 20}, {0, 40}, {40, 40}, {40, 0}});
     w.loopGroups = {{{0, 0}, {1, 0}}};
-    w.Regions = {{0, 1}};
+    w.Regions = w.loopGroups;
     pocket.engine.BuildRegionProfile({0.01, 0.9, 0.1}, pocket.unit);
     EXPECT_EQ(pocket.engine.VoronoiInput.passKinds, (std::vector<std::int32_t>{15, 14}));
     TMsArray points;
@@ -392,7 +392,8 @@ TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
 }
 
 // Loops that fail the check and hold no crossing give the region up at the
-// first tolerance: no coarser attempt follows.
+// first tolerance: no coarser attempt follows. The user is told of an area
+// left, not of a loop that encloses none.
 TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
 {
     struct Case
@@ -400,11 +401,15 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
         const char* name;
         Loop loop;
         std::string line;
+        std::size_t told;
     };
     const std::vector<Case> cases = {
-        {"outer of two points", {{0, 0}, {5, 0}}, "AllPolygonsChecked outer profile 3 nodes of 1"},
+        {"outer of two points",
+         {{0, 0}, {5, 0}},
+         "AllPolygonsChecked outer profile 3 nodes of 1",
+         0},
         {"anticlockwise outer", Square(0, 0, 40, false),
-         "AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5"},
+         "AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5", 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -418,5 +423,55 @@ TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
         EXPECT_EQ(pocket.Count(test.line), 1u);
         EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
         EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+        EXPECT_EQ(
+            pocket.Count("Region left unmachined at x 0.000000, y 0.000000 at level 4.000000"),
+            test.told);
+    }
+}
+
+// A run out along the loop and straight back encloses nothing, however many
+// points it passes, and the diagram cannot be built over it at any
+// tolerance: the fold is taken out before. A loop that is all fold, a sliver
+// of no area, leaves no region to pocket and ends it at the first attempt.
+TEST(DoPockets, FoldsOfNoAreaAreTakenOutBeforeTheDiagram)
+{
+    // The square of side 40 with the fold out of the middle of its left side
+    // and back, walked from its point first.
+    const auto folded = [](const Loop& fold, std::size_t first) {
+        Loop loop{{0, 0}, {0, 20}};
+        loop.insert(loop.end(), fold.begin(), fold.end());
+        loop.insert(loop.end(), {{0, 20}, {0, 40}, {40, 40}, {40, 0}});
+        std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(first), loop.end());
+        return loop;
+    };
+    const Loop deep{{-5, 20}, {-10, 20}, {-15, 20}, {-10, 20}, {-5, 20}};
+    struct Case
+    {
+        const char* name;
+        Loop loop;
+        bool pocketed;
+    };
+    const std::vector<Case> cases = {
+        {"a fold three points deep out of a side", folded(deep, 0), true},
+        {"a fold through a point interval at its tip",
+         folded({{-5, 20}, {-10, 20}, {-10, 20}, {-5, 20}}, 0), true},
+        {"a fold round the loop's first point, its tip", folded(deep, 4), true},
+        {"a sliver of no area",
+         {{0, 0}, {5, 1}, {10, 0}, {15, 2}, {20, 0}, {15, 2}, {10, 0}, {5, 1}},
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket({{kVoronoiInputCurveTolerance, "0.01"}, {kStepMachTolerance, "0.1"}});
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Region(w, test.loop);
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
+        EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+        EXPECT_FALSE(w.FailedRegions[0]);
+        EXPECT_EQ(w.KilledRegions[0], !test.pocketed);
+        EXPECT_EQ(w.RegionToolpaths[0].empty(), !test.pocketed);
+        EXPECT_EQ(pocket.Count("AllPolygonsChecked"), test.pocketed ? 0u : 2u);
+        EXPECT_EQ(pocket.Count("Region left unmachined"), 0u);
     }
 }

@@ -166,7 +166,7 @@ CZLevelWeave& AddLevel(EvaZProfilePlan& engine, std::int32_t n, double z, bool l
     w.LastLevel = last;
     w.Weight = 1;
     for (std::int32_t i = 0; i < n; ++i)
-        w.Regions.push_back({static_cast<std::uint64_t>(i)});
+        w.Regions.push_back({{i, 0}});
     w.KilledRegions.assign(static_cast<std::size_t>(n), false);
     w.FailedRegions.assign(static_cast<std::size_t>(n), false);
     w.RegionToolpaths.assign(static_cast<std::size_t>(n), {});
@@ -303,45 +303,36 @@ CEntityKey SurfacesOf(SZLevelDatabase& db, CEntityKey surface)
     return key;
 }
 
-// A closed block over x, y 0..50 and z 0..height, its sides and top as one
-// triangle-list run.
-CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
+// Closed blocks over the boxes (x0, x1, y0, y1), z 0..height, each its
+// sides and top as one triangle-list run.
+struct SBlockBox
 {
-    const float s = size, h = height;
-    const std::vector<Cxyz<float>> v = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0},
-                                        {0, 0, h}, {s, 0, h}, {s, s, h}, {0, s, h}};
-    const std::vector<std::uint32_t> words = {FacetRunStart(kRunTriangleList, 4),
-                                              5,
-                                              6,
-                                              4,
-                                              6,
-                                              7,  // top
-                                              0,
-                                              1,
-                                              5,
-                                              0,
-                                              5,
-                                              4,
-                                              1,
-                                              2,
-                                              6,
-                                              1,
-                                              6,
-                                              5,
-                                              2,
-                                              3,
-                                              7,
-                                              2,
-                                              7,
-                                              6,
-                                              3,
-                                              0,
-                                              4,
-                                              3,
-                                              4,
-                                              7};
-    const CEntityKey block = MakeTriangulatedSurface(db.database, v, {words});
-    return SurfacesOf(db, block);
+    float x0, x1, y0, y1;
+};
+CEntityKey MakeBlocksSurfaces(SZLevelDatabase& db, const std::vector<SBlockBox>& boxes,
+                              float height)
+{
+    const float h = height;
+    std::vector<Cxyz<float>> v;
+    std::vector<std::vector<std::uint32_t>> runs;
+    for (const SBlockBox& b : boxes) {
+        const auto o = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), {{b.x0, b.y0, 0},
+                           {b.x1, b.y0, 0},
+                           {b.x1, b.y1, 0},
+                           {b.x0, b.y1, 0},
+                           {b.x0, b.y0, h},
+                           {b.x1, b.y0, h},
+                           {b.x1, b.y1, h},
+                           {b.x0, b.y1, h}});
+        std::vector<std::uint32_t> words = {FacetRunStart(kRunTriangleList, o + 4)};
+        // The top, then the four sides.
+        for (const std::uint32_t k : {5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1,
+                                      6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7})
+            words.push_back(o + k);
+        runs.push_back(std::move(words));
+    }
+    return SurfacesOf(db, MakeTriangulatedSurface(db.database, v, runs));
 }
 
 // A plan of the kind over the 50 x 50 x 25 block inside a boundary around
@@ -356,7 +347,7 @@ CEntityKey MakeBlockPlan(SZLevelDatabase& db, std::int32_t kind,
                                  {StepDownInflexionToleranceEnable, "false"}});
     return db.MakeKindPlan(kind, texts,
                            db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
-                           MakeBlockSurfaces(db, 50, 25));
+                           MakeBlocksSurfaces(db, {{0, 50, 0, 50}}, 25));
 }
 
 TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
@@ -384,6 +375,85 @@ TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
     }
     EXPECT_EQ(levels, (std::vector<double>{20, 15, 10, 5, 2}));
     EXPECT_TRUE(db.Logged("non-adaptive Stepdown 5 to 15"));
+}
+
+// Whether the fibre of the set nearest to across covers along.
+bool Covered(const CFibreSet& set, float across, float along)
+{
+    const FibreIntervalList& fibre = set.Fibre(set.NearestFibre(across));
+    return std::any_of(fibre.begin(), fibre.end(), [along](const SFibreInterval& iv) {
+        return iv.low <= along && along <= iv.high;
+    });
+}
+
+// The box of the points of the region's outer loop.
+FloatBox OuterLoopBox(const CZLevelWeave& w, std::size_t region)
+{
+    FloatBox box;
+    const std::int32_t first = w.Regions[region].front().second;
+    std::int32_t e = first;
+    for (std::size_t steps = 0; steps <= w.crossings.size(); ++steps) {
+        const Cxy<float> p = w.CrossingPoint(w.crossings[static_cast<std::size_t>(e)]);
+        box.Extend({p.x, p.y, 0});
+        e = w.crossings[static_cast<std::size_t>(e)].next;
+        if (e == first)
+            break;
+    }
+    return box;
+}
+
+// A block of 200 x 200 x 25 with a C-shaped pocket open to the right, an
+// island post in its top arm, and a small pocket in the C's mouth. The weave
+// numbers its loops from the lowest fibre up: the boundary, the block's
+// outline, the C, the small pocket, then the post, which belongs to the C's
+// region. A region given up must close its own area for the levels below,
+// and no part of another's.
+TEST(EvaZProfilePlan, AKilledRegionGivesUpItsOwnAreaAndNoOther)
+{
+    SZLevelDatabase db;
+    const std::vector<SBlockBox> material = {
+        {0, 200, 0, 20},      {0, 20, 20, 180},    {180, 200, 20, 70},  {70, 200, 70, 90},
+        {70, 100, 90, 110},   {160, 200, 90, 110}, {70, 200, 110, 130}, {180, 200, 130, 180},
+        {140, 160, 145, 165}, {0, 200, 180, 200}};
+    const CEntityKey plan =
+        db.MakeKindPlan(kKindWaterlinePasses,
+                        {{PosZHi, "10"},
+                         {PosZLo, "5"},
+                         {Stepdown, "5"},
+                         {StepDownInflexionToleranceEnable, "false"}},
+                        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 220, -20, 220)}),
+                        MakeBlocksSurfaces(db, material, 25));
+    EvaWaterlinePassesPlan engine(db.database, plan);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(engine.PrepareLevels(false, unit));
+    engine.NextLevel(unit);
+    CZLevelWeave& w = engine.Current();
+    // Round the block, the C with its post, and the small pocket.
+    ASSERT_EQ(w.Regions.size(), 3u);
+    std::size_t small = w.Regions.size();
+    for (std::size_t r = 0; r < w.Regions.size(); ++r) {
+        const FloatBox box = OuterLoopBox(w, r);
+        if (box.xmin > 95 && box.xmax < 165 && box.ymin > 85 && box.ymax < 115)
+            small = r;
+    }
+    ASSERT_LT(small, w.Regions.size());
+    w.KilledRegions[small] = true;
+    engine.SplitLevel(false, unit);
+
+    ASSERT_EQ(engine.LevelQueue.size(), 1u);
+    const CZLevelWeave& next = engine.LevelQueue.front();
+    const auto covered = [&](float x, float y) {
+        return Covered(next.xFibres, x, y) && Covered(next.yFibres, y, x);
+    };
+    const auto open = [&](float x, float y) {
+        return !Covered(next.xFibres, x, y) && !Covered(next.yFibres, y, x);
+    };
+    EXPECT_TRUE(covered(130, 100));
+    EXPECT_TRUE(open(150, 138));  // below the post
+    EXPECT_TRUE(open(150, 172));  // above it
+    EXPECT_TRUE(open(100, 45));
+    EXPECT_TRUE(open(45, 100));
+    EXPECT_TRUE(open(-10, 100));
 }
 }  // namespace
 
