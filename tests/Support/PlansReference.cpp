@@ -131,7 +131,11 @@ SDialogTexts ReadDialogTexts()
             const std::span<const SPageControl> controls = page.controls;
             for (std::size_t i = 0; i < controls.size(); ++i) {
                 const SPageControl& control = controls[i];
-                const bool labelled = i > 0 && controls[i - 1].kind == EPageControl::Label;
+                // An edit's label is the text before it, or the check box or
+                // radio button it follows ("Force retract every:" [edit]).
+                const bool labelled = i > 0 && (controls[i - 1].kind == EPageControl::Label ||
+                                                controls[i - 1].kind == EPageControl::CheckBox ||
+                                                controls[i - 1].kind == EPageControl::RadioButton);
                 switch (control.kind) {
                 case EPageControl::Edit:
                     if (labelled && control.id)
@@ -344,6 +348,11 @@ const std::map<std::int32_t, const char*> kPurposes = {
 
 // What the plans' own help texts leave to the placeholder, said here.
 const std::map<std::string, std::string> kNotes = {
+    {"LinkRFDiscardShortPass", "Whether the linker drops passes shorter than LinkRFMinPassLength."},
+    {"LinkRFDiscardSmallProfile",
+     "Whether the linker drops closed profiles narrower than LinkRFMinProfileDiameter."},
+    {"LinkRFMinProfileDiameter",
+     "The narrowest closed profile the linker keeps when LinkRFDiscardSmallProfile is on."},
     {"ConstraintBoundaries",
      "The boundaries the plan keeps its passes to (a Boundaries plan's output)."},
     {"Surfaces", "The model the plan machines or reads (a loader's or tessellation's output)."},
