@@ -72,19 +72,24 @@ bool IsInputOrOutput(const CPlanBase& plan, std::int32_t id)
 }
 }  // namespace
 
+std::vector<std::span<const SPageTemplate>> AllPageTemplates()
+{
+    return {BoundaryPageTemplates(),          LinkingPageTemplates(),
+            PostProcessorPageTemplates(),     ZLevelPageTemplates(),
+            PatternPageTemplates(),           DataExchangePageTemplates(),
+            DrillingPageTemplates(),          DrillingPlanPageTemplates(),
+            StockModelPageTemplates(),        RestFinishingPageTemplates(),
+            CuttingParametersPageTemplates(), AxiallyOffsetPageTemplates(),
+            ConstantStepoverPageTemplates(),  AreaDetectionPageTemplates(),
+            InspectionPageTemplates(),        TrimPassesPageTemplates(),
+            PicturePageTemplates(),           ToolPageTemplates(),
+            UtilityPageTemplates(),           FiveAxisPageTemplates(),
+            AssortedPlanPageTemplates()};
+}
+
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates : {BoundaryPageTemplates(),          LinkingPageTemplates(),
-                                  PostProcessorPageTemplates(),     ZLevelPageTemplates(),
-                                  PatternPageTemplates(),           DataExchangePageTemplates(),
-                                  DrillingPageTemplates(),          DrillingPlanPageTemplates(),
-                                  StockModelPageTemplates(),        RestFinishingPageTemplates(),
-                                  CuttingParametersPageTemplates(), AxiallyOffsetPageTemplates(),
-                                  ConstantStepoverPageTemplates(),  AreaDetectionPageTemplates(),
-                                  InspectionPageTemplates(),        TrimPassesPageTemplates(),
-                                  PicturePageTemplates(),           ToolPageTemplates(),
-                                  UtilityPageTemplates(),           FiveAxisPageTemplates(),
-                                  AssortedPlanPageTemplates()})
+    for (const auto& templates : AllPageTemplates())
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -45,6 +45,9 @@ struct SPageTemplate
 
 // The template of the id, or null for a page without one of its own.
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId);
+// Every page template, table by table: what the reference of the plans reads
+// the labels of the controls from.
+std::vector<std::span<const SPageTemplate>> AllPageTemplates();
 
 // A control bound to a parameter; a radio button also carries the value it
 // sets.

@@ -135,23 +135,39 @@ CKLVHBPlanTranslator::~CKLVHBPlanTranslator()
     m_receiver = nullptr;
 }
 
-bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
+EHostResult HostResultOf(std::int32_t type, bool summaries, bool modelSummaries)
 {
-    const std::int32_t type = m_database->GetEntityStore().GetEntityType(key);
     switch (GetEntityCategory(type)) {
     case kCategoryBoundaryPlans:
     case kCategoryPassesPlans:
-    case kCategoryLinkingPlans:
     case kCategoryPassesEditingPlans:
-        return true;
+        return EHostResult::kBoundaries;
+    case kCategoryLinkingPlans:
+        return EHostResult::kToolpaths;
     case kCategoryOtherPlans:
-        return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan ||
-               type == kTypeUVMacroPlan ||
-               (m_summaries && (type == kTypePostProcessorPlan || IsFileWriterPlanType(type))) ||
-               (m_modelSummaries && IsModelPlanType(type));
+        // Its one output is a toolpath collection, as a linking plan's.
+        if (type == kTypeUVMacroPlan)
+            return EHostResult::kToolpaths;
+        if (type == kTypeStockModelPlan)
+            return EHostResult::kStockModel;
+        if (type == kTypeCuttingParametersPlan)
+            return EHostResult::kCuttingParameters;
+        if (summaries && type == kTypePostProcessorPlan)
+            return EHostResult::kNcFile;
+        if (summaries && IsFileWriterPlanType(type))
+            return EHostResult::kWrittenFile;
+        if (modelSummaries && IsModelPlanType(type))
+            return EHostResult::kModelSummary;
+        return EHostResult::kRefused;
     default:
-        return false;
+        return EHostResult::kRefused;
     }
+}
+
+bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
+{
+    return HostResultOf(m_database->GetEntityStore().GetEntityType(key), m_summaries,
+                        m_modelSummaries) != EHostResult::kRefused;
 }
 
 void* CKLVHBPlanTranslator::Scrambled(std::uint32_t code, const void* data)
@@ -581,21 +597,19 @@ bool CKLVHBPlanTranslator::Translate(CEntityKey key)
         return false;
     }
     const std::int32_t type = m_database->GetEntityStore().GetEntityType(key);
-    switch (GetEntityCategory(type)) {
-    case kCategoryLinkingPlans:
+    switch (HostResultOf(type, m_summaries, m_modelSummaries)) {
+    case EHostResult::kToolpaths:
         return TranslateToolpaths(key);
-    case kCategoryOtherPlans:
-        // Its one output is a toolpath collection, as a linking plan's.
-        if (type == kTypeUVMacroPlan)
-            return TranslateToolpaths(key);
-        if (type == kTypeStockModelPlan)
-            return TranslateStockModel(key);
-        if (IsModelPlanType(type))
-            return TranslateModelSummary(key);
-        if (IsFileWriterPlanType(type))
-            return TranslateWrittenFile(key);
-        return type == kTypePostProcessorPlan ? TranslatePostProcessor(key)
-                                              : TranslateCuttingParameters(key);
+    case EHostResult::kStockModel:
+        return TranslateStockModel(key);
+    case EHostResult::kModelSummary:
+        return TranslateModelSummary(key);
+    case EHostResult::kWrittenFile:
+        return TranslateWrittenFile(key);
+    case EHostResult::kNcFile:
+        return TranslatePostProcessor(key);
+    case EHostResult::kCuttingParameters:
+        return TranslateCuttingParameters(key);
     default:
         return TranslateBoundaries(key);
     }

@@ -18,6 +18,22 @@ class CKLVHBInterface;
 class EvaTessBase;
 class EvaToolpathFrag;
 
+// What the host is sent for a plan of the type that a macro returns: the
+// summaries switch on the NC and written files, the model summaries switch
+// the models' summaries.
+enum class EHostResult
+{
+    kRefused,  // error 103
+    kBoundaries,
+    kToolpaths,
+    kStockModel,
+    kModelSummary,
+    kWrittenFile,
+    kNcFile,
+    kCuttingParameters
+};
+EHostResult HostResultOf(std::int32_t type, bool summaries, bool modelSummaries);
+
 // Turns the plan behind a host tag into records and sends every record of
 // the host side (errors, progress, geometry) to the interface's receiver,
 // scrambling geometry once the switch is on. Lives inside the session; host

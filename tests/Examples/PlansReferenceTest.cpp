@@ -1,19 +1,171 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Support/ExampleJobRun.h"
 #include "Support/PlansReference.h"
 #include "Support/ReferencePage.h"
+
+namespace {
+const std::filesystem::path kSource = KAVREL_SOURCE_DIR;
+
+std::string CommittedPage()
+{
+    return CommittedPage(kSource, "docs/PLANS.md");
+}
+
+// The cells of a table row, bars escaped inside a cell left alone.
+std::vector<std::string> Cells(const std::string& row)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        if (row[i] == '|' && row[i - 1] != '\\') {
+            const auto first = cell.find_first_not_of(' ');
+            const auto last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+            cell.clear();
+        } else {
+            cell += row[i];
+        }
+    }
+    return cells;
+}
+
+// The line of the kind's section that tells what main's return of it prints.
+std::string ReturnedLine(const std::string& page, int kind)
+{
+    const std::size_t section = page.find("\n## " + std::to_string(kind) + " ");
+    if (section == std::string::npos)
+        return "";
+    const std::size_t line = page.find("\nReturned from `main`: ", section);
+    return line == std::string::npos ? ""
+                                     : page.substr(line + 1, page.find('\n', line + 1) - line - 1);
+}
+}  // namespace
 
 // docs/PLANS.md is what the plan kinds declare today: a kind, input or
 // default that changes makes it stale until scripts/plans-reference writes
 // it again.
 TEST(PlansReference, TheCommittedPageIsCurrent)
 {
-    const std::string committed = CommittedPage(KAVREL_SOURCE_DIR, "docs/PLANS.md");
+    const std::string committed = CommittedPage();
     ASSERT_FALSE(committed.empty());
     const std::string current = PlansReferenceText();
     EXPECT_NE(current.find("## 5124 Raster Passes Plan"), std::string::npos);
     EXPECT_NE(current.find("`ConstraintBoundaries`"), std::string::npos);
     EXPECT_TRUE(committed == current) << "docs/PLANS.md is stale: run scripts/plans-reference";
+}
+
+// A reader looks a parameter up to learn what it does, in which unit to type
+// it and what it is when left alone: every row says all three, a formula
+// with its value or the names it is computed from, a choice with what each
+// value means.
+TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
+{
+    std::istringstream lines(PlansReferenceText());
+    int rows = 0;
+    const std::regex formula(R"([A-Za-z_]\w*\s*\()");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| `", 0) != 0)
+            continue;
+        ++rows;
+        const std::vector<std::string> cells = Cells(line);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        const std::string& unit = cells[2];
+        const std::string& value = cells[3];
+        const std::string& description = cells[4];
+        EXPECT_FALSE(unit.empty()) << "no unit: " << line;
+        EXPECT_FALSE(description.empty()) << "no description: " << line;
+        EXPECT_EQ(description.find("Kavrel undocumented parameter"), std::string::npos) << line;
+        EXPECT_EQ(value.find("*computed*"), std::string::npos) << line;
+        const std::string expression = value.substr(0, value.find("` = `"));
+        if (std::regex_search(expression, formula) && cells[1].find("List") == std::string::npos &&
+            cells[1] != "entity")
+            EXPECT_TRUE(value.find("` = `") != std::string::npos ||
+                        value.find("`, from `") != std::string::npos)
+                << "a formula without its value or what it reads: " << line;
+        if (unit == "choice")
+            EXPECT_TRUE(description.find("0: ") != std::string::npos ||
+                        description.find("0 - ") != std::string::npos)
+                << line;
+    }
+    EXPECT_GT(rows, 1000);
+
+    // Each kind's section opens with what the kind is for.
+    const std::string text = PlansReferenceText();
+    const std::regex section(R"(\n## (\d+) [^\n]*\n\n([^\n]*)\n)");
+    int kinds = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), section);
+         it != std::sregex_iterator(); ++it, ++kinds)
+        EXPECT_TRUE((*it)[2].length() > 10 && (*it)[2].str().rfind("Inputs:", 0) != 0 &&
+                    (*it)[2].str().find("no purpose") == std::string::npos)
+            << (*it)[1] << ": " << (*it)[2];
+    EXPECT_GT(kinds, 100);
+
+    // The values whose meaning users asked for, as the dialogs offer them.
+    const std::string page = PlansReferenceText();
+    for (const char* expected :
+         {"| `LinkRetractStyle` | int | choice | `false ? 2 : 1` = `1` | 0: Shortest route; 1: "
+          "Minimal vertical retract; 2: Full vertical retract |",
+          "| `ToolCuttingFeedrate` | real | mm/tooth |",
+          "| `PosSmoothMinProportionSmoothed` | real | ratio |",
+          "| `ToolRampDown` | real | mm/min |", "| `ToolSpindleSpeed` | int | rpm |"})
+        EXPECT_NE(page.find(expected), std::string::npos) << expected;
+}
+
+// What the page says kavrel prints for a plan that main returns is what
+// kavrel does: printed and status 0, or the error it names and status 1.
+TEST(PlansReference, WhatMainMayReturnIsWhatTheHostDoes)
+{
+    struct SCase
+    {
+        int kind;
+        const char* plan;  // the returned plan, over the job's model and outline
+    };
+    const SCase cases[] = {
+        {5159, "ekOutline"},
+        {5156, "ekSurfaces"},
+        {5199, R"(Plan(5199, [s: "Geometry"], [e: ekOutline], [s: ], [s: ]))"},
+        {5211, R"(Plan(5211, [s: "ConstraintBoundaries"], [e: ekOutline], [s: ], [s: ]))"},
+        {5225, R"(Plan(5225, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
+                       [e: ekSurfaces, ekOutline, Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                                                       [e: ekSurfaces, ekOutline], [s: ], [s: ])],
+                       [s: ], [s: ]))"},
+    };
+    const std::string page = CommittedPage();
+    for (const SCase& c : cases) {
+        const std::string claim = ReturnedLine(page, c.kind);
+        ASSERT_FALSE(claim.empty()) << c.kind;
+        const SExampleJobRun run(kSource, std::string(R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
+    entity ekOutline = BoundaryPlan(Outline(), "Outline");
+    return [e: )") + c.plan + R"(];
+}
+)",
+                                 "--summary --progress=none");
+        std::smatch error;
+        if (std::regex_search(claim, error, std::regex(R"(no: error (\d+))"))) {
+            EXPECT_EQ(run.exitStatus, 1) << claim << "\n" << run.Context();
+            EXPECT_NE(run.err.find("kavrel: error " + error[1].str() + " "), std::string::npos)
+                << claim << "\n"
+                << run.Context();
+        } else {
+            EXPECT_EQ(claim.rfind("Returned from `main`: yes: ", 0), 0u) << claim;
+            EXPECT_EQ(run.exitStatus, 0) << claim << "\n" << run.Context();
+            EXPECT_EQ(run.err.find("kavrel: error"), std::string::npos) << run.Context();
+            EXPECT_NE(run.out.find("results: 1"), std::string::npos) << claim << "\n"
+                                                                     << run.Context();
+        }
+    }
 }

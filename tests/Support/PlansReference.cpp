@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "Core/Exceptions.h"
+#include "Dialogs/PlanPages.h"
+#include "Host/KLVHBPlanTranslator.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "plans/Framework/EmptyInputs.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
+#include "plans/Framework/PlanWords.h"
 
 namespace {
 // The plan kinds' numbers; CreatePlan makes those of the plan categories.
@@ -23,37 +28,370 @@ constexpr std::int32_t kLastPlanKind = 5253;
 // A parameter that at least this share of the kinds declare is one of the
 // shared groups (tool, tolerances, linking, ...), listed once.
 constexpr double kSharedShare = 0.2;
-// A default longer than this is a formula over other parameters, told as
-// such: the plan's dialog or its macro source shows it whole.
-constexpr std::size_t kLongestDefault = 60;  // characters
+constexpr const char* kNoDescription = "*no description yet*";
 
 struct SParameter
 {
-    std::string name, type, unit, value, help;
+    std::string name, type, unit, value, evaluated, help;
+    std::vector<std::string> dependsOn;  // the kind's names its formula calls, when it has no value
+    std::map<int, std::string> choices;  // an enumerated value and its meaning
 };
 
 struct SKind
 {
     std::int32_t number = 0;
     std::string name;
-    std::vector<std::pair<std::string, bool>> inputs;  // name, the plan waits for it
+    struct SInput
+    {
+        std::string name;
+        bool waits = false;     // the plan waits for the input's plan
+        bool optional = false;  // the plan does without it
+    };
+    std::vector<SInput> inputs;
     std::vector<std::string> outputs;
     std::map<std::string, SParameter> parameters;  // by name
+    std::string returned;                          // what the host prints when main returns it
 };
 
-const char* UnitText(std::int32_t unitKind)
+bool Contains(const std::string& text, std::initializer_list<const char*> words)
 {
-    switch (unitKind) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return text.find(w) != std::string::npos; });
+}
+
+// The unit a user types the value in. The declarations know lengths and
+// angles; feeds, speeds and ratios are told by their names, the choices by
+// the dialog that offers them.
+std::string UnitText(const CParameterDefinition& definition, const std::string& type,
+                     bool enumerated)
+{
+    const std::string name = definition.GetName();
+    const std::string element = type.substr(0, type.find("List"));
+    if (element == "bool")
+        return "flag";
+    if (element == "string")
+        return definition.unitKind == kUnitFileText ? "file" : "text";
+    if (element == "entity")
+        return "entity";
+    if (element == "point")
+        return "mm";
+    if (enumerated)
+        return "choice";
+    if (Contains(name, {"SpindleSpeed"}))
+        return "rpm";
+    if (element == "int")
+        return Contains(name, {"ID", "Number", "Instance", "Coolant", "Type", "State", "Mode"})
+                   ? "number"
+                   : "count";
+    // The cutter's feed is per tooth; the feeds made from it are per minute.
+    if (name == "ToolCuttingFeedrate")
+        return "mm/tooth";
+    if (Contains(name, {"Feedrate", "RampDown", "RampUp", "PlungeRate"}) &&
+        !Contains(name, {"Percentage", "Factor", "Threshold", "Enabled"}))
+        return "mm/min";
+    if (Contains(name, {"Percent"}) || Contains(std::string(definition.validationText), {"100.0)"}))
+        return "%";
+    if (Contains(name, {"Proportion", "Reciprocal", "Relative", "Ratio", "Factor", "Scale"}))
+        return "ratio";
+    switch (definition.unitKind) {
     case kUnitDistance:
         return "mm";
     case kUnitAngle:
         return "degrees";
-    case kUnitFileText:
-        return "file";
+    default:
+        return "ratio";
+    }
+}
+
+// A label as the dialog shows it: no access key marks, no trailing colon.
+std::string Shown(const char* label)
+{
+    std::string text;
+    for (const char* c = label; c && *c; ++c)
+        if (*c != '&')
+            text += *c;
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// What the dialogs say of each parameter: the label of its control, and the
+// meaning of each value of the radio groups and drop-down lists that set it.
+struct SDialogTexts
+{
+    std::map<std::int32_t, std::string> labels;
+    std::map<std::int32_t, std::map<int, std::string>> choices;
+};
+
+SDialogTexts ReadDialogTexts()
+{
+    SDialogTexts texts;
+    for (const auto& table : AllPageTemplates())
+        for (const SPageTemplate& page : table) {
+            const std::span<const SPageControl> controls = page.controls;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const SPageControl& control = controls[i];
+                // An edit's label is the text before it, or the check box or
+                // radio button it follows ("Force retract every:" [edit]).
+                const bool labelled = i > 0 && (controls[i - 1].kind == EPageControl::Label ||
+                                                controls[i - 1].kind == EPageControl::CheckBox ||
+                                                controls[i - 1].kind == EPageControl::RadioButton);
+                switch (control.kind) {
+                case EPageControl::Edit:
+                    if (labelled && control.id)
+                        texts.labels.try_emplace(control.id, Shown(controls[i - 1].label));
+                    break;
+                case EPageControl::DropDownList:
+                    if (labelled && control.id)
+                        texts.labels.try_emplace(control.id, Shown(controls[i - 1].label));
+                    for (std::size_t item = 0; item < control.items.size(); ++item)
+                        texts.choices[control.id].try_emplace(static_cast<int>(item),
+                                                              Shown(control.items[item]));
+                    break;
+                case EPageControl::CheckBox:
+                case EPageControl::Group:
+                    if (control.id)
+                        texts.labels.try_emplace(control.id, Shown(control.label));
+                    break;
+                case EPageControl::RadioButton:
+                    if (control.groupStart && control.id) {
+                        int value = 0;
+                        for (std::size_t j = i;
+                             j < controls.size() && controls[j].kind == EPageControl::RadioButton &&
+                             (j == i || !controls[j].groupStart);
+                             ++j)
+                            texts.choices[control.id].try_emplace(value++,
+                                                                  Shown(controls[j].label));
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    return texts;
+}
+
+// The default as the template plan evaluates it, for the scalar types; empty
+// where it cannot be read without inputs.
+std::string Evaluated(EvaPlan& evaluator, std::int32_t id, const std::string& type)
+{
+    try {
+        if (type == "real") {
+            double value = 0;
+            if (!evaluator.TryGetRealParameter(id, value))
+                return "";
+            std::ostringstream text;
+            text.precision(6);
+            text << value;
+            return text.str();
+        }
+        if (type == "int") {
+            int value = 0;
+            return evaluator.TryGetIntParameter(id, value) ? std::to_string(value) : "";
+        }
+        if (type == "bool") {
+            bool value = false;
+            return evaluator.TryGetBoolParameter(id, value) ? (value ? "true" : "false") : "";
+        }
+        if (type == "string") {
+            CString value;
+            return evaluator.TryGetStringParameter(id, value) ? "\"" + std::string(value) + "\""
+                                                              : "";
+        }
+    } catch (const std::exception&) {
+        // A formula over the plan's inputs has no value without them.
+    }
+    return "";
+}
+
+const char* HostResultText(EHostResult result)
+{
+    switch (result) {
+    case EHostResult::kBoundaries:
+        return "its boundaries, as points and arcs";
+    case EHostResult::kToolpaths:
+        return "its toolpath: the moves with their kinds and feed rates, then the summary";
+    case EHostResult::kStockModel:
+        return "its stock model, as triangles";
+    case EHostResult::kModelSummary:
+        return "the summary of its model";
+    case EHostResult::kWrittenFile:
+        return "\"file: PATH, N bytes\" of the file it wrote";
+    case EHostResult::kNcFile:
+        return "the path of the NC file it wrote";
+    case EHostResult::kCuttingParameters:
+        return "its cutting parameters";
     default:
         return "";
     }
 }
+
+// What each kind is for: the plans describe themselves only by the
+// placeholder.
+const std::map<std::int32_t, const char*> kPurposes = {
+    {5124, "Parallel finishing passes across the model at the raster angle, one stepover apart."},
+    {5130, "Boundaries around the areas of the model flatter than a contact angle."},
+    {5131, "The boundary of the model's outline as seen from above."},
+    {5132, "Passes a constant stepover apart on the model, offset from 2D boundaries."},
+    {5133, "Passes a constant stepover apart on the model, offset from other passes."},
+    {5134, "The profile of the shaft a tool needs to reach the model without touching it."},
+    {5135, "Pencil passes along the model's concave corners and fillets."},
+    {5136, "Boundaries around the areas a larger reference tool left uncut."},
+    {5138, "Passes along boundaries, projected onto the model."},
+    {5140, "Posts the toolpaths of its folder into an NC program with a macro post "
+           "(examples/gcode-post.mco)."},
+    {5141, "The stock left on the model after the toolpaths of its inputs."},
+    {5142, "Passes trimmed to boundaries."},
+    {5143, "Radial passes out from a centre point."},
+    {5144, "A spiral pass around a centre point."},
+    {5148, "Links waterline passes into a toolpath."},
+    {5149, "Links area clearance passes into a toolpath."},
+    {5151, "Passes trimmed to surfaces."},
+    {5152, "Links constant stepover passes into a toolpath."},
+    {5153, "Loads a model file (IGES, STEP, mesh, ...) into the database."},
+    {5154, "The top-level curves of loaded geometry."},
+    {5155, "The top-level surfaces of loaded geometry."},
+    {5156, "Triangulates surfaces to the tolerance: the model the strategies machine."},
+    {5157, "A boundary around the box of its input."},
+    {5158, "A plan whose outputs follow its inputs: another plan's work over them."},
+    {5159, "Boundaries given as geometry: the input other plans take their boundaries from."},
+    {5160, "Boundaries edited by hand from another boundary plan."},
+    {5161, "Saves the database to an archive file."},
+    {5162, "Curves of text in a font."},
+    {5163, "Links raster passes into a toolpath."},
+    {5164, "Links spiral passes into a toolpath."},
+    {5165, "Links radial passes into a toolpath."},
+    {5166, "Links boundary passes into a toolpath."},
+    {5167, "Links morphed passes into a toolpath."},
+    {5168, "Turns passes or curves into a boundary."},
+    {5169, "The convex hull of its input boundaries."},
+    {5170, "Boundaries around the areas a cutter cannot reach, found from the model alone."},
+    {5171, "Passes morphed between two guide curves."},
+    {5172, "Boundaries around where the cutter touches the model."},
+    {5173, "Roughing passes that clear the stock level by level."},
+    {5174, "Waterline finishing passes around the model, level by level."},
+    {5175, "A folder of plans: the input of plans that take several plans."},
+    {5177, "Fillet surfaces between the model's faces."},
+    {5178, "Passes over the model's horizontal areas."},
+    {5179, "Passes offset along the tool axis, stacked below their input."},
+    {5180, "A planar patch surface."},
+    {5181, "Boundaries offset by a distance."},
+    {5182, "The union of boundaries."},
+    {5183, "The intersection of boundaries."},
+    {5184, "The subtraction of boundaries from boundaries."},
+    {5185, "Writes its input as a VRML file."},
+    {5186, "Links pencil passes into a toolpath."},
+    {5188, "Boundaries rolled over the model."},
+    {5189, "Passes a constant stepover apart on the model, offset from 3D boundaries."},
+    {5190, "Triangulates curves to the tolerance."},
+    {5191, "The parameter space of surfaces."},
+    {5192, "Surfaces with their trims removed."},
+    {5193, "Surfaces with their trims edited."},
+    {5194, "The feeds and speeds of the toolpaths of its input."},
+    {5196, "Links horizontal area passes into a toolpath."},
+    {5197, "A triangulated model moved by a transformation."},
+    {5198, "A toolpath moved by a transformation."},
+    {5199, "2D boundaries moved by a transformation."},
+    {5200, "3D boundaries moved by a transformation."},
+    {5201, "The project's settings: the folders of NC programs and of the tool database."},
+    {5202, "Writes a picture of its input to a bitmap file."},
+    {5203, "Writes the tool sheet of the toolpaths."},
+    {5204, "Turns the parameter-space curves of surfaces into top-level curves."},
+    {5205, "Closes the database."},
+    {5206, "A triangulated model moved by a transformation."},
+    {5207, "Toolpaths split among sister tools by tool life."},
+    {5208, "Makes its input's first output its own."},
+    {5209, "Passes trimmed where the tool holder would touch the model."},
+    {5210, "Passes edited by hand."},
+    {5211, "The 2D stock left inside boundaries by passes."},
+    {5212, "Selects among the outputs of its input plan."},
+    {5214, "Loads toolpaths from a file."},
+    {5215, "Links passes with linking parameters shared by several linkers."},
+    {5216, "Core roughing passes over the model."},
+    {5217, "Links core roughing passes into a toolpath."},
+    {5218, "Inspection vectors on the model."},
+    {5219, "Writes the inspection vectors as an NC file for a probe."},
+    {5220, "The results of an inspection, read back."},
+    {5221, "The holes of a hole detection, as drilling data."},
+    {5222, "Drilling cycles over the holes of its drilling data."},
+    {5223, "Links drilling cycles into a toolpath."},
+    {5224, "A UV fine finishing toolpath made by a macro."},
+    {5225, "The step settings of waterline passes joined by parallel pencil passes."},
+    {5226, "Holes detected in the model."},
+    {5227, "Writes its input as a RAW triangle file."},
+    {5228, "Writes its input as an STL file."},
+    {5229, "Holes joined into composite holes."},
+    {5230, "The top folder of drilling data."},
+    {5231, "Passes along curves."},
+    {5232, "Links along-curve passes into a toolpath."},
+    {5233, "Five-axis passes morphed between curves."},
+    {5234, "Toolpaths joined into one."},
+    {5235, "UV fine finishing passes on surfaces."},
+    {5236, "Passes read from a file."},
+    {5237, "Links imported passes into a toolpath."},
+    {5238, "Writes the toolpaths as an APT file."},
+    {5239, "Posts the toolpaths with the external post-processor in KPOST/ beside the program."},
+    {5240, "Zigzag roughing passes."},
+    {5241, "Links zigzag roughing passes into a toolpath."},
+    {5242, "Converts toolpaths to five-axis toolpaths."},
+    {5243, "The top-level points of loaded geometry."},
+    {5244, "The top-level entities of loaded geometry."},
+    {5245, "Five-axis swarf passes, cutting with the side of the tool."},
+    {5246, "Curves joined into composite curves."},
+    {5247, "Checks a toolpath for gouges and gaps."},
+    {5248, "Rest finishing passes where a larger tool left material."},
+    {5251, "Five-axis parallel cuts."},
+    {5252, "Links rest finishing passes into a toolpath."},
+    {5253, "Turns a model into a stock model."},
+};
+
+// What the plans' own help texts leave to the placeholder, said here.
+const std::map<std::string, std::string> kNotes = {
+    {"LinkRFDiscardShortPass", "Whether the linker drops passes shorter than LinkRFMinPassLength."},
+    {"LinkRFDiscardSmallProfile",
+     "Whether the linker drops closed profiles narrower than LinkRFMinProfileDiameter."},
+    {"LinkRFMinProfileDiameter",
+     "The narrowest closed profile the linker keeps when LinkRFDiscardSmallProfile is on."},
+    {"ConstraintBoundaries",
+     "The boundaries the plan keeps its passes to (a Boundaries plan's output)."},
+    {"Surfaces", "The model the plan machines or reads (a loader's or tessellation's output)."},
+    {"ProtectedSurfaces", "Surfaces the tool must not touch, kept clear like the model."},
+    {"MachiningPasses", "The passes the plan works on (a passes plan's output)."},
+    {"BoundaryExtents", "The box of the input boundaries under the tool rotations."},
+    {"InputPassesAxiallyOffset",
+     "Whether the input passes come from an Axially Offset Passes plan (5179)."},
+    {"ToolThickness", "The thickness left on the model: the stock to leave."},
+    {"ToolLife", "The cutting length after which the tool is worn."},
+    {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
+    {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
+    {"ShaftProfileMaxShaftDiameter", "The largest shaft diameter the shaft profile considers."},
+    {"ShaftProfileMaxShaftRadius", "Half of ShaftProfileMaxShaftDiameter."},
+    {"ShaftProfileMinShaftRadius", "Half of ShaftProfileMinShaftDiameter."},
+    {"StepContactPointChordChange",
+     "The largest chord between neighbouring contact points, from the largest normal change."},
+    {"CuspHeightDefault",
+     "The cusp height the stepover is computed from when none is set: twice the tolerance."},
+    {"CuspHeightTarget", "The cusp height the stepover aims at."},
+    {"FluteBodyState",
+     "How the flute and body of the cutter are defined: 0 from the cutter's own values."},
+    {"LinkHomePointY", "The Y of the point the toolpath starts from and returns to."},
+    {"LinkHomePointZ",
+     "The Z of the point the toolpath starts from and returns to, above the safe Z."},
+    {"LinkStartY", "The Y of the point the linking starts from."},
+    {"LinkDownMilling", "Whether the passes are turned so that the cutter climbs (down milling)."},
+    {"LinkRampDownToPasses",
+     "Whether the approach ramps down along the passes instead of plunging."},
+    {"PassesJoinGaps", "Gaps between pass ends up to this distance are joined."},
+    {"MinFragLength", "Pieces of pass shorter than this are dropped."},
+    {"Workplane", "The work plane the plan's geometry is placed in."},
+    {"ToolpathInterpolationArcTolerance",
+     "How far a toolpath's arcs may be from the lines that replace them."},
+    {"MachWeaveMaxFibres", "The most fibres the weave may hold before the plan gives up."},
+    {"WeaveCutterRadius", "The radius of the cutter the weave is built for."},
+    {"WeaveFlatTip", "Whether the weave's cutter has a flat tip."},
+    {"UseInputToolRotation", "Whether the plan takes the tool rotation of its input."},
+};
 
 // A table cell: one line, its bars escaped, code quoted.
 std::string Cell(const std::string& text, bool code)
@@ -76,6 +414,7 @@ std::string Cell(const std::string& text, bool code)
 std::vector<SKind> ReadKinds()
 {
     CEntityDatabase database;
+    const SDialogTexts dialogs = ReadDialogTexts();
     std::vector<SKind> kinds;
     for (std::int32_t number = kFirstPlanKind; number <= kLastPlanKind; ++number) {
         if (!IsPlanCategory(GetEntityCategory(number)))
@@ -87,8 +426,8 @@ std::vector<SKind> ReadKinds()
         // built the same way here, in a database of our own, it names them
         // and their kinds.
         CEntityKey built = kNoEntity;
+        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
         try {
-            EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
             if (database.CreateEntity(static_cast<std::uint32_t>(number), built)) {
                 CTypedDtbObjectPtrW<CPlanBase> plan;
                 if (plan.Attach(&database, built)) {
@@ -102,13 +441,14 @@ std::vector<SKind> ReadKinds()
             built = kNoEntity;
         }
         CEntityHolderR<CPlanBase> plan(&database, key);
-        SKind kind{number, GetEntityTypeName(number), {}, {}, {}};
+        SKind kind{number, GetEntityTypeName(number), {}, {}, {}, {}};
         std::set<std::uint32_t> records;
         for (const CPlanIORecord& input : plan->Inputs()) {
             const CParameterDefinition* definition =
                 plan->FindParameter(static_cast<std::int32_t>(input.parameterId));
-            kind.inputs.emplace_back(definition ? definition->GetName() : "",
-                                     input.kind == kInputDependent);
+            const CString name = definition ? definition->GetName() : CString();
+            kind.inputs.push_back(
+                {name, input.kind == kInputDependent, IsOptionalInput(*plan, name)});
             records.insert(input.parameterId);
         }
         CEntityHolderR<CPlanBase> madeOutputs(&database, built != kNoEntity ? built : key);
@@ -124,24 +464,99 @@ std::vector<SKind> ReadKinds()
         for (const auto& [id, definition] : plan->Definitions()) {
             if (records.count(static_cast<std::uint32_t>(id)) || definition.GetName().empty())
                 continue;
-            kind.parameters[definition.GetName()] = {definition.GetName(), definition.TypeText(),
-                                                     UnitText(definition.unitKind),
-                                                     definition.defaultText, definition.helpText};
+            SParameter parameter;
+            parameter.name = definition.GetName();
+            parameter.type = definition.TypeText();
+            if (const auto found = dialogs.choices.find(id); found != dialogs.choices.end())
+                parameter.choices = found->second;
+            parameter.unit = UnitText(definition, parameter.type, !parameter.choices.empty());
+            parameter.value = definition.defaultText;
+            parameter.evaluated = Evaluated(evaluator, id, parameter.type);
+            // The placeholder that stored plans carry says nothing to a reader;
+            // a remark after it (the unit) stays.
+            std::string help = definition.helpText;
+            const std::string placeholder = PlanWords().undocumentedParameter;
+            if (help.rfind(placeholder, 0) == 0) {
+                help.erase(0, placeholder.size());
+                help.erase(0, help.find_first_not_of(' '));
+            }
+            if (help.empty() || help.front() == '(') {
+                std::string said;
+                if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
+                    said = found->second;
+                else if (const auto note = kNotes.find(parameter.name); note != kNotes.end())
+                    said = note->second;
+                help = said.empty() ? help : (help.empty() ? said : said + " " + help);
+            }
+            parameter.help = help;
+            if (Contains(help, {"(millimetres"}))
+                parameter.unit = "mm";
+            // A help text that lists the values itself ("0 - eSpotCycle").
+            if (parameter.type == "int" && Contains(help, {"0 - "}) && Contains(help, {"1 - "}))
+                parameter.unit = "choice";
+            kind.parameters[parameter.name] = std::move(parameter);
         }
+        // A kind that declares no output at all (one that only holds settings
+        // for the plans that read it) leaves the host nothing to print; one
+        // whose outputs follow its inputs makes them when it runs.
+        const EHostResult result = HostResultOf(number, true, true);
+        if (result == EHostResult::kRefused)
+            kind.returned = "no: error 103, exit status 1";
+        else if (built != kNoEntity && kind.outputs.empty() &&
+                 (result == EHostResult::kBoundaries || result == EHostResult::kToolpaths))
+            kind.returned = "no: error 105 and exit status 1, as it makes no output";
+        else
+            kind.returned = std::string("yes: ") + HostResultText(result);
+        // A formula that has no value in the template reads the inputs, or
+        // other parameters that do: it names them.
+        std::set<std::string> names;
+        for (const auto& input : kind.inputs)
+            names.insert(input.name);
+        for (const auto& [name, parameter] : kind.parameters)
+            names.insert(name);
+        for (auto& [name, parameter] : kind.parameters)
+            if (parameter.evaluated.empty())
+                for (const std::string& called : names)
+                    if (parameter.value.find(called + "()") != std::string::npos ||
+                        parameter.value.find(called + " ()") != std::string::npos)
+                        parameter.dependsOn.push_back(called);
         kinds.push_back(std::move(kind));
     }
     return kinds;
 }
 
+std::string DefaultCell(const SParameter& p)
+{
+    if (p.evaluated.empty() && !p.dependsOn.empty()) {
+        std::string text = Cell(p.value, true) + ", from";
+        for (std::size_t i = 0; i < p.dependsOn.size(); ++i)
+            text += (i ? ", `" : " `") + p.dependsOn[i] + "`";
+        return text;
+    }
+    if (p.evaluated.empty() || p.evaluated == p.value)
+        return Cell(p.value, true);
+    return Cell(p.value, true) + " = " + Cell(p.evaluated, true);
+}
+
+std::string DescriptionCell(const SParameter& p)
+{
+    std::string text = p.help;
+    if ((text.empty() || text.front() == '(') && p.choices.empty())
+        text = text.empty() ? std::string(kNoDescription) : kNoDescription + (" " + text);
+    if (!text.empty() && !p.choices.empty() && text.back() != '.' && text.back() != ':')
+        text += '.';
+    for (const auto& [value, meaning] : p.choices)
+        text += (value == p.choices.begin()->first ? (text.empty() ? "" : " ") : "; ") +
+                std::to_string(value) + ": " + meaning;
+    return Cell(text, false);
+}
+
 void WriteParameters(std::ostringstream& out, const std::vector<const SParameter*>& parameters)
 {
-    out << "| parameter | type | unit | default |\n|---|---|---|---|\n";
+    out << "| parameter | type | unit | default | description |\n|---|---|---|---|---|\n";
     for (const SParameter* p : parameters)
         out << "| " << Cell(p->name, true) << " | " << Cell(p->type, false) << " | " << p->unit
-            << " | "
-            << (p->value.size() > kLongestDefault ? std::string("*computed*")
-                                                  : Cell(p->value, true))
-            << " |\n";
+            << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p) << " |\n";
 }
 }  // namespace
 
@@ -151,12 +566,12 @@ std::string PlansReferenceText()
     // How many kinds declare each parameter, and its most common form.
     std::map<std::string, int> declaring;
     std::map<std::string, std::map<std::string, int>> forms;
-    std::map<std::string, const SParameter*> sample;
+    std::map<std::string, std::map<std::string, const SParameter*>> sample;  // by default
     for (const SKind& kind : kinds)
         for (const auto& [name, parameter] : kind.parameters) {
             ++declaring[name];
             ++forms[name][parameter.value];
-            sample.try_emplace(name, &parameter);
+            sample[name].try_emplace(parameter.value, &parameter);
         }
     const int sharedCount = static_cast<int>(kSharedShare * static_cast<double>(kinds.size()));
     std::set<std::string> shared;
@@ -168,12 +583,21 @@ std::string PlansReferenceText()
     out << "# Plan kinds\n\n"
            "Every plan kind a macro can make with\n"
            "`CreatePlan(KIND, inputNames, inputs, parameterNames, parameterTexts, false)`,\n"
-           "as the template plan of each kind declares it. A plan waits for the plans of\n"
-           "its inputs marked *waits*. A parameter's text is a macro expression (a string\n"
+           "as the template plan of each kind declares it. An input is *optional* where\n"
+           "the plan's own parameters allow for its absence, else *required*: a plan that\n"
+           "fails for want of one names it (\"input Surfaces is empty\"). A plan waits\n"
+           "for the plans of the inputs marked *waits*. A parameter's text is a macro expression "
+           "(a string\n"
            "value is quoted once more, `Quoted(\"name\")` in the examples); its default\n"
-           "is the expression shown, *computed* where it is a longer formula over other\n"
-           "parameters. Lengths are in millimetres, angles in degrees. [JOBS.md](JOBS.md)\n"
-           "shows how a job uses them.\n\n"
+           "is the expression shown, followed by `= VALUE` where the expression is a\n"
+           "formula: the value it has in a plan that nothing else changes. Units: mm,\n"
+           "mm/min, rpm, degrees, ratio (a plain number, 0.5 is a half), % (50 is a\n"
+           "half), count, number (an id or a code), flag (`true` or `false`), choice\n"
+           "(one of the values the description lists), text, file, entity. The\n"
+           "description is the plan's own help text, else the label of the dialog\n"
+           "control that sets it. *Returned from `main`* tells what `kavrel` prints when\n"
+           "the macro's `main` returns a plan of the kind. [JOBS.md](JOBS.md) shows how\n"
+           "a job uses them.\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
            "fails when it is out of date.\n\n"
            "## Shared parameters\n\n"
@@ -186,8 +610,7 @@ std::string PlansReferenceText()
         const auto& values = forms[name];
         const auto best = std::max_element(values.begin(), values.end(),
                                            [](auto& a, auto& b) { return a.second < b.second; });
-        SParameter row = *sample[name];
-        row.value = best->first;
+        const SParameter row = *sample[name][best->first];
         sharedRows.push_back(row);
     }
     std::vector<const SParameter*> sharedTable;
@@ -197,18 +620,21 @@ std::string PlansReferenceText()
 
     for (const SKind& kind : kinds) {
         out << "\n## " << kind.number << " " << kind.name << "\n\n";
+        const auto purpose = kPurposes.find(kind.number);
+        out << (purpose != kPurposes.end() ? purpose->second : "*no purpose yet*") << "\n\n";
         out << "Inputs: ";
         if (kind.inputs.empty())
             out << "none";
         for (std::size_t i = 0; i < kind.inputs.size(); ++i)
-            out << (i ? ", " : "") << "`" << kind.inputs[i].first << "`"
-                << (kind.inputs[i].second ? " (waits)" : "");
+            out << (i ? ", " : "") << "`" << kind.inputs[i].name << "` ("
+                << (kind.inputs[i].optional ? "optional" : "required")
+                << (kind.inputs[i].waits ? ", waits" : "") << ")";
         out << ".\nOutputs: ";
         if (kind.outputs.empty())
             out << "no entity (it writes files, or its outputs follow its inputs)";
         for (std::size_t i = 0; i < kind.outputs.size(); ++i)
             out << (i ? ", " : "") << kind.outputs[i];
-        out << ".\n";
+        out << ".\nReturned from `main`: " << kind.returned << ".\n";
         std::vector<std::string> sharedTaken;
         std::vector<const SParameter*> own;
         for (const auto& [name, parameter] : kind.parameters)

@@ -16,20 +16,22 @@ bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key)
     return collection && collection->GetMembers().IsEmpty();
 }
 
+bool IsOptionalInput(const CPlanBase& plan, const CString& name)
+{
+    const CString test = "IsNullKey(" + name + "()";
+    for (const auto& [id, definition] : plan.Definitions())
+        for (const CString* text :
+             {&definition.defaultText, &definition.validationText, &definition.enabledText})
+            if (text->find(test) != CString::npos)
+                return true;
+    return false;
+}
+
 std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
                                      const std::function<bool(const CString&)>& filled)
 {
-    // An input the plan's own texts test for absence is one it can do
-    // without: its emptiness explains a failure only when nothing else does.
-    const auto optional = [&](const CString& name) {
-        const CString test = "IsNullKey(" + name + "()";
-        for (const auto& [id, definition] : plan.Definitions())
-            for (const CString* text :
-                 {&definition.defaultText, &definition.validationText, &definition.enabledText})
-                if (text->find(test) != CString::npos)
-                    return true;
-        return false;
-    };
+    // An optional input's emptiness explains a failure only when nothing
+    // else does.
     std::vector<CString> needed, optionalOnes;
     for (const CPlanIORecord& input : plan.Inputs()) {
         if (!InputHoldsNothing(database, input.key))
@@ -38,7 +40,7 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
             CParameterFactory::Instance()->GetName(static_cast<std::int32_t>(input.parameterId));
         if (name.empty() || (filled && filled(name)))
             continue;
-        (optional(name) ? optionalOnes : needed).push_back(name);
+        (IsOptionalInput(plan, name) ? optionalOnes : needed).push_back(name);
     }
     return needed.empty() ? optionalOnes : needed;
 }

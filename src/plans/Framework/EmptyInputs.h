@@ -12,6 +12,10 @@ class CPlanBase;
 // without members.
 bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key);
 
+// An input the plan's own parameter texts test for absence ("IsNullKey("
+// the input's name "()"): one the plan can do without.
+bool IsOptionalInput(const CPlanBase& plan, const CString& name);
+
 // The inputs a failure to find a record blames, by name in declaration
 // order: those of the plan's inputs that hold nothing and are not filled
 // (filled may be empty), leaving out the ones the plan's own parameter texts
