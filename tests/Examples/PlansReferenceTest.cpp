@@ -15,7 +15,7 @@ const std::filesystem::path kSource = KAVREL_SOURCE_DIR;
 
 std::string CommittedPage()
 {
-    return CommittedPage(kSource, "docs/PLANS.md");
+    return ::CommittedPage(kSource, "docs/PLANS.md");
 }
 
 // The cells of a table row, bars escaped inside a cell left alone.
