@@ -123,14 +123,6 @@ struct SKnownFailure
 const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "ZigZagRoughingRealMesh", "",
      "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
-    // Found by the strict rapid check once it joined this table.
-    {"insert", "ZigZagRoughingHalfFlat", "",
-     "94 rapids of the zig-zag links stop on the ramp that follows them, first at line 318"},
-    {"SheetOverFloor", "ZigZagRoughingSideStock", "",
-     "26 rapids of the zig-zag links stop 0.07 mm above the ramp that follows them, where 0.2 "
-     "is the least"},
-    {"mount_rush", "SisterRasterRealMesh", "",
-     "a rapid of the second tool comes 0.0009 mm from the scan (0.01 the least), 714 samples"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,

@@ -353,6 +353,12 @@ void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
     // end, so that it comes down onto the next cut from straight above.
     double c =
         std::max({m_settings->RetractStyleIs2 ? plane : ClearingHeight(from, to), from.z, to.z});
+    // The link ends where a ramp or a lead starts down into the next cut,
+    // which may fall too gently for the tool to feed in over its first
+    // millimetres: the rapid stops high enough above that start that the
+    // tool feeds down onto it.
+    const double feedInTop = to.z + kLeastFeedIn;
+    c = std::max(c, feedInTop);
     // Across at that height may still pass within a rapid's margin of the
     // stock: then the link rises to the plane.
     if (c < plane && !RapidStandsClear({from.x, from.y, c}, {to.x, to.y, c}))
@@ -360,7 +366,8 @@ void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
     // The rapid leaves the cut and reaches the next one only where the
     // linking cutter stands clear; the tool feeds the rest.
     const Cxyz<double> start = ClearPointAbove(from, c);
-    const Cxyz<double> end = ClearPointAbove(to, c);
+    Cxyz<double> end = ClearPointAbove(to, c);
+    end.z = std::max(end.z, feedInTop);
     WriteFeedPiece(from, start, kTypeTessToolpathRampUp, keys);
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
     toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);

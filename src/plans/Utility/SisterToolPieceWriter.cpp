@@ -19,6 +19,9 @@ constexpr double kUnsetTop = -8.888880e28;
 // The least height a piece's new approach feeds in by (mm): a rapid stops
 // no lower above the cut it reaches.
 constexpr double kLeastSisterFeedIn = 0.2;
+// How far a rapid keeps off the surfaces: beyond the 0.01 mm that no rapid
+// may come nearer, the tessellation's deviation and the program's rounding.
+constexpr double kSisterRapidMargin = 0.02;  // mm
 
 const Quaternion kIdentity{0, 0, 0, 1};
 
@@ -252,6 +255,31 @@ EntityList BuildSisterRetract(const SSisterLink& link, const Cxyz<double>& p,
     return WritePipeAsToolpath(pipe, kTypeTessToolpathRapid, database);
 }
 
+std::vector<double>
+EvaToolpathSisterToolingPlan::RapidClearHeights(const std::vector<Cxyz<double>>& points)
+{
+    std::vector<double> heights;
+    if (points.empty())
+        return heights;
+    CCutter grown;
+    grown.InitOffset(GetCutter(), 0, kSisterRapidMargin, 0);
+    const float margin = GetModelMargin(grown, 0);
+    // Over the points in plan, and every height of the surfaces: what
+    // stands above a point, a wall's top, holds the tool up as much as what
+    // lies below it.
+    FloatBox box;
+    for (const Cxyz<double>& p : points)
+        box.Extend({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    const FloatBox extents = Surfaces().GetExtents();
+    box.zmin = std::min(box.zmin, extents.zmin);
+    box.zmax = std::max(box.zmax, extents.zmax);
+    LiveWorkUnit detached;
+    Surfaces().PrepareForPlan(*this, box, margin, true, detached);
+    for (const Cxyz<double>& p : points)
+        heights.push_back(Surfaces().DropCutter(p.x, p.y, Surfaces().baseZ, grown).tip.z);
+    return heights;
+}
+
 void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& piece,
                                                         const std::vector<CEntityKey>& frags)
 {
@@ -291,25 +319,62 @@ void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& p
 
     const auto n = static_cast<std::int64_t>(frags.size());
     const auto at = [&](std::int64_t i) { return frags[static_cast<std::size_t>(i)]; };
+    EntityList startLead(false), endLead(false);
+    Cxyz<double> entry{}, exit{};
+    if (piece.startFirst != 0) {
+        startLead = BuildSisterLeadIn(piece.startFirst, piece.startLast, frags, x, database);
+        entry = ReadEnds(database,
+                         startLead.IsEmpty() ? at(piece.startFirst) : startLead.Elements().front())
+                    .start;
+    }
+    if (piece.endFirst < n - 1) {
+        endLead = BuildSisterLeadOut(piece.endFirst, piece.endLast, frags, x, database);
+        exit = endLead.IsEmpty() ? ReadEnds(database, at(piece.endFirst)).start
+                                 : ReadEnds(database, endLead.Elements().back()).end;
+    }
+    // Raised by the extension, a lead's end may still stand against a steep
+    // wall beside it: the rapid stops, or starts, only where the tool stands
+    // clear of the surfaces, and the tool feeds the rest. A tilted tool
+    // leaves along its own axis, which its curl keeps off the surfaces.
+    std::vector<Cxyz<double>> ends;
+    if (!IsTilted(link)) {
+        if (piece.startFirst != 0)
+            ends.push_back(entry);
+        if (piece.endFirst < n - 1)
+            ends.push_back(exit);
+    }
+    const std::vector<double> clear = RapidClearHeights(ends);
+    std::size_t next = 0;
+    const auto clearAbove = [&](const Cxyz<double>& p) {
+        if (next >= clear.size())
+            return p;
+        return Cxyz<double>{p.x, p.y, std::max(p.z, clear[next++])};
+    };
+    const auto feed = [&](const Cxyz<double>& from, const Cxyz<double>& to, std::int32_t type) {
+        CPipeThinToolpath pipe;
+        if (from.z != to.z) {
+            pipe.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, false);
+            pipe.AddPoint(to, true);
+            pipe.EndChain();
+        }
+        return WritePipeAsToolpath(pipe, type, database);
+    };
     EntityList piecesFrags(false);
     if (piece.startFirst != 0) {
-        const EntityList lead =
-            BuildSisterLeadIn(piece.startFirst, piece.startLast, frags, x, database);
-        const CEntityKey entry = lead.IsEmpty() ? at(piece.startFirst) : lead.Elements().front();
-        piecesFrags.Unite(BuildSisterApproach(link, ReadEnds(database, entry).start, database));
-        piecesFrags.Unite(lead);
+        const Cxyz<double> stop = clearAbove(entry);
+        piecesFrags.Unite(BuildSisterApproach(link, stop, database));
+        piecesFrags.Unite(feed(stop, entry, kTypeTessToolpathRampDown));
+        piecesFrags.Unite(startLead);
     } else {
         piecesFrags.Add(at(0));
     }
     for (std::int64_t i = piece.startLast + 1; i < piece.endFirst; ++i)
         piecesFrags.Add(at(i));
     if (piece.endFirst < n - 1) {
-        const EntityList lead =
-            BuildSisterLeadOut(piece.endFirst, piece.endLast, frags, x, database);
-        piecesFrags.Unite(lead);
-        const Cxyz<double> exit = lead.IsEmpty() ? ReadEnds(database, at(piece.endFirst)).start
-                                                 : ReadEnds(database, lead.Elements().back()).end;
-        piecesFrags.Unite(BuildSisterRetract(link, exit, database));
+        piecesFrags.Unite(endLead);
+        const Cxyz<double> start = clearAbove(exit);
+        piecesFrags.Unite(feed(exit, start, kTypeTessToolpathRampUp));
+        piecesFrags.Unite(BuildSisterRetract(link, start, database));
     } else {
         piecesFrags.Add(at(piece.endFirst));
     }

@@ -93,6 +93,9 @@ public:
 
 private:
     bool EvaluateSisterTooling(LiveWorkUnit& unit);
+    // The lowest tip height over each point at which the plan's tool, grown
+    // by a rapid's margin, stands clear of the surfaces.
+    std::vector<double> RapidClearHeights(const std::vector<Cxyz<double>>& points);
 };
 
 // The pieces of the writer, each answering the keys of the frags it wrote,

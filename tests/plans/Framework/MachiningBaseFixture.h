@@ -53,14 +53,19 @@ struct SMachiningBaseDatabase : SRecipeDatabase
     // A collection of one square surface over x, y -50..50 at the height.
     CEntityKey MakeFlatSurfaces(float z)
     {
-        const CEntityKey square = MakeTriangulatedSurface(
+        return MakeSurfaces(MakeTriangulatedSurface(
             database, {{-50, -50, z}, {50, -50, z}, {50, 50, z}, {-50, 50, z}},
-            {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+            {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}}));
+    }
+
+    // A collection of the one surface.
+    CEntityKey MakeSurfaces(CEntityKey surface)
+    {
         CEntityKey key = kNoEntity;
         {
             CEntityHolderW<CTessSurfaceCollection> collection(&database, kTypeTessSurfaceCollection,
                                                               key);
-            collection->AddKey(square);
+            collection->AddKey(surface);
         }
         database.GetEntityStore().CommitEntity(key);
         return key;

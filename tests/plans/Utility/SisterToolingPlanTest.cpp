@@ -104,9 +104,12 @@ TEST(ComputeSisterToolPieces, CutsAtRetractsPlungesAndOpenFrags)
 // over it.
 struct SSisterJob : SMachiningBaseDatabase
 {
-    SSisterJob()
+    // With a wall, a block 15 high stands over x 32 .. 39.5 on the floor,
+    // its face half a millimetre short of the plunge of cut 3.
+    explicit SSisterJob(bool wall = false)
     {
-        passes = MakeKindPlan(kRasterPassesKind, {}, kNoEntity, MakeFlatSurfaces(0));
+        passes = MakeKindPlan(kRasterPassesKind, {}, kNoEntity,
+                              wall ? MakeWallSurfaces() : MakeFlatSurfaces(0));
         if (!database.CreateEntity(static_cast<std::uint32_t>(kLinkingKind), linking))
             throw std::runtime_error("no linking plan");
         BindInput(linking, MachParam::MachiningPasses, passes);
@@ -115,6 +118,23 @@ struct SSisterJob : SMachiningBaseDatabase
                                        {SisterParam::LinkSafeZ, "30"},
                                        {SisterParam::LinkRampHeightOffset, "0"}})
             SetText(linking, id, text);
+    }
+
+    CEntityKey MakeWallSurfaces()
+    {
+        return MakeSurfaces(MakeTriangulatedSurface(database,
+                                                    {{-50, -50, 0},
+                                                     {50, -50, 0},
+                                                     {50, 50, 0},
+                                                     {-50, 50, 0},
+                                                     {32, -50, 15},
+                                                     {39.5f, -50, 15},
+                                                     {39.5f, 50, 15},
+                                                     {32, 50, 15},
+                                                     {39.5f, -50, 0},
+                                                     {39.5f, 50, 0}},
+                                                    {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0,
+                                                      2, 3, 4, 5, 6, 4, 6, 7, 5, 8, 9, 5, 9, 6}}));
     }
 
     CEntityKey Frag(Cxyz<float> a, Cxyz<float> b, std::int32_t type)
@@ -253,6 +273,31 @@ TEST(CToolpathSisterToolingPlan, TwoToolsShareTheCuttingLengthWithNewRetractAndA
     EXPECT_DOUBLE_EQ(job.CuttingLength(two), 29);
 }
 
+// Raised by the links' clearance, the new tool's approach would stop
+// against the face of the block beside the plunge: the rapid stops where the
+// tool clears the block's top, and the tool feeds down beside the face.
+TEST(CToolpathSisterToolingPlan, ANewToolsRapidStopsClearOfAWallBesideItsPlunge)
+{
+    SSisterJob job(true);
+    job.SetFourCuts();
+    const CEntityKey second = job.MakeSister(2, 2);
+    EXPECT_TRUE(job.Run(second));
+    const std::vector<CEntityKey> two = job.Output(second);
+    ASSERT_GE(two.size(), 3u);
+    EXPECT_EQ(job.ToolpathType(two[0]), kRapid);
+    EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
+    const Cxyz<double> stop = job.Ends(two[0]).second;
+    EXPECT_EQ(stop.x, 40);
+    EXPECT_EQ(stop.y, 0);
+    EXPECT_GT(stop.z, 14.5);
+    EXPECT_LT(stop.z, 20);
+    EXPECT_EQ(job.ToolpathType(two[1]), kDown);
+    EXPECT_EQ(job.Ends(two[1]).first, stop);
+    EXPECT_EQ(job.Ends(two[1]).second, (Cxyz<double>{40, 0, 6}));
+    EXPECT_EQ(job.ToolpathType(two[2]), kDown);
+    EXPECT_EQ(job.Ends(two[2]).second, (Cxyz<double>{40, 0, 1}));
+}
+
 TEST(CToolpathSisterToolingPlan, OneToolKeepsTheWholeToolpath)
 {
     SSisterJob job;
@@ -362,9 +407,13 @@ TEST(CToolpathSisterToolingPlan, ARangeCheckFailingInTheLinkingPlansValuesIsLogg
     job.SetText(job.linking, SisterParam::LinkZClearance, "20 + 0 * DDV_MinDistance(-1.0, 0.0)");
     const CEntityKey second = job.MakeSister(2, 2);
     EXPECT_TRUE(job.Run(second));
-    EXPECT_EQ(
-        job.log.window.Texts(),
-        std::vector<std::string>{"error: Please enter a number greater than or equal to 0\n"});
+    // The plan's own reports (the memory its surfaces take) may join it.
+    std::vector<std::string> said;
+    for (const std::string& text : job.log.window.Texts())
+        if (text.rfind("information: ", 0) != 0)
+            said.push_back(text);
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "error: Please enter a number greater than or equal to 0\n"});
     const std::vector<CEntityKey> two = job.Output(second);
     ASSERT_FALSE(two.empty());
     EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
