@@ -414,6 +414,16 @@ std::string Cell(const std::string& text, bool code)
 std::vector<SKind> ReadKinds()
 {
     CEntityDatabase database;
+    // The project's folders, prefix and engineer default to the program's
+    // folder and the user who runs it, which differ from one checkout, build
+    // and machine to the next: the page names them instead.
+    CProjectSettings project = database.GetProjectSettings();
+    project.SetProjectDirectory("<project folder>/");
+    project.SetTapeDirectory("<project folder>/");
+    project.SetToolsheetDirectory("<project folder>/");
+    project.prefix = "<prefix>";
+    project.engineer = "<engineer>";
+    database.SetProjectSettings(project);
     const SDialogTexts dialogs = ReadDialogTexts();
     std::vector<SKind> kinds;
     for (std::int32_t number = kFirstPlanKind; number <= kLastPlanKind; ++number) {
