@@ -58,6 +58,13 @@ void CBoxGrid::Init(std::pair<float, float> xRange, std::pair<float, float> yRan
     const float area = (xRange.second - xRange.first) * (yRange.second - yRange.first);
     if (area > size * kMaxCells * size)
         size = static_cast<float>(std::sqrt(area * (1.0 / kMaxCells)));
+    // A range long in one direction and thin in the other has little area,
+    // yet would give one row of as many cells as its length allows: a model
+    // with a stray point far out must not cost gigabytes of bounds.
+    const double longest =
+        std::max(double(xRange.second) - xRange.first, double(yRange.second) - yRange.first);
+    if (longest > size * kMaxCells)
+        size = static_cast<float>(longest * (1.0 / kMaxCells));
     xmin = xRange.first;
     xmax = xRange.second;
     ymin = yRange.first;

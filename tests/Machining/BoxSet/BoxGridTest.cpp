@@ -77,6 +77,23 @@ TEST(CBoxGrid, InitCapsTheCellsAndCountsWholeCellsOnly)
     EXPECT_NEAR(fine.tolerance, 0.02 * std::sqrt(0.08), 1e-6);  // about 0.00566
 }
 
+// A model with a point far out along one axis and none across it: a strip
+// of little area whose length alone would give a row of a billion cells.
+TEST(CBoxGrid, AStripLongInOneDirectionKeepsToTheCellCap)
+{
+    for (const bool alongX : {true, false}) {
+        SCOPED_TRACE(alongX ? "along x" : "along y");
+        const std::pair<float, float> strip{0, 1.2e10f}, across{0, 1};
+        CBoxGrid grid;
+        grid.Init(alongX ? strip : across, alongX ? across : strip, 1, {0, 1}, 0, 0);
+        EXPECT_LE(grid.nx, CBoxGrid::kMaxCells);
+        EXPECT_LE(grid.ny, CBoxGrid::kMaxCells);
+        EXPECT_LE(static_cast<double>(grid.count), CBoxGrid::kMaxCells);
+        EXPECT_EQ(grid.xBounds.size(), static_cast<std::size_t>(grid.nx) + 1);
+        EXPECT_EQ(grid.yBounds.size(), static_cast<std::size_t>(grid.ny) + 1);
+    }
+}
+
 TEST(CBoxGrid, CellsAndRangesOfCoordinates)
 {
     CBoxGrid grid;
