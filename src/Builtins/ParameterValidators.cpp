@@ -219,6 +219,41 @@ void ValidateProfile(CMacroRuntimeContext& context, MList* result)
 // counting as negative.
 constexpr double kThicknessMargin = 1e-6;  // mm
 
+CString ShownLength(double millimetres)
+{
+    return FormatLength(millimetres, 4, ".");
+}
+
+// A stock may be negative only as far as the corner radius reaches: beyond
+// it the cutter grown by the stocks has no shape. The message of the rule
+// names no parameter and no value, and a side stock below the floor stock
+// breaks it with neither negative, so the second line names the user's
+// parameters and what would pass.
+bool CheckThicknessAgainstCorner(CMacroRuntimeContext& context, double xyThickness,
+                                 double zThickness, double cornerRadius)
+{
+    CString advice;
+    if (cornerRadius + xyThickness + kThicknessMargin < 0.0)
+        advice = InsertNumbered(
+            kMsgSideStockBeyondCorner,
+            {ShownLength(xyThickness), ShownLength(cornerRadius), ShownLength(-cornerRadius)});
+    else if (cornerRadius + zThickness + kThicknessMargin < 0.0)
+        advice = InsertNumbered(
+            kMsgFloorStockBeyondCorner,
+            {ShownLength(zThickness), ShownLength(cornerRadius), ShownLength(-cornerRadius)});
+    else if (xyThickness - zThickness + cornerRadius + kThicknessMargin < 0.0)
+        advice = InsertNumbered(kMsgSideStockBelowFloorStock,
+                                {ShownLength(xyThickness), ShownLength(zThickness),
+                                 ShownLength(cornerRadius), ShownLength(zThickness - cornerRadius),
+                                 ShownLength(xyThickness + cornerRadius),
+                                 ShownLength(zThickness - xyThickness)});
+    else
+        return true;
+    context.ReportValidationFailure(MessageText(kMsgNegativeThicknessTooLarge));
+    context.ReportValidationFailure(advice);
+    return false;
+}
+
 void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
 {
     const double xyThickness = context.GetRealArgument(0);
@@ -234,12 +269,8 @@ void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
         0.0) {
         context.ReportValidationFailure(MessageText(kMsgFlatRadiusNegative));
         valid = false;
-    } else if (restrainNegative &&
-               (cornerRadius + xyThickness + kThicknessMargin < 0.0 ||
-                cornerRadius + zThickness + kThicknessMargin < 0.0 ||
-                xyThickness - zThickness + cornerRadius + kThicknessMargin < 0.0)) {
-        context.ReportValidationFailure(MessageText(kMsgNegativeThicknessTooLarge));
-        valid = false;
+    } else if (restrainNegative) {
+        valid = CheckThicknessAgainstCorner(context, xyThickness, zThickness, cornerRadius);
     }
     SetSingleValue<BoolList>(result, valid);
 }

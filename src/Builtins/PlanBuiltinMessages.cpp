@@ -9,6 +9,18 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgPostProcessorNotInstalled, "Post processor \"%s\" is not installed."},
     {kMsgFlatRadiusNegative, "Radius of flat area of tool is negative"},
     {kMsgNegativeThicknessTooLarge, "Negative thickness larger than cutter radius"},
+    {kMsgSideStockBeyondCorner,
+     "The side stock ToolThicknessXY (%1) is negative by more than the corner "
+     "radius ToolCornerRadius (%2). Give a side stock of at least %3, or a cutter with a larger "
+     "corner radius."},
+    {kMsgFloorStockBeyondCorner,
+     "The floor stock ToolThicknessZ (%1) is negative by more than the corner "
+     "radius ToolCornerRadius (%2). Give a floor stock of at least %3, or a cutter with a larger "
+     "corner radius."},
+    {kMsgSideStockBelowFloorStock,
+     "The side stock ToolThicknessXY (%1) is below the floor stock ToolThicknessZ (%2) by more "
+     "than the corner radius ToolCornerRadius (%3). Give a side stock of at least %4, a floor "
+     "stock of at most %5, or a cutter with a corner radius of at least %6."},
     {kMsgHolderNotPairs, "Please enter a series of d, z values to define the tool holder"},
     {kMsgHolderFirstNotZero, "The first point on the tool holder must have a Z value of 0."},
     {kMsgHolderDiameterNotPositive,

@@ -9,6 +9,10 @@ inline constexpr int kMsgGougeProtectionWhenDrilling = 1206;
 inline constexpr int kMsgPostProcessorNotInstalled = 1208;
 inline constexpr int kMsgFlatRadiusNegative = 6879;
 inline constexpr int kMsgNegativeThicknessTooLarge = 7132;
+// What a stock beyond the corner radius breaks, with the user's values.
+inline constexpr int kMsgSideStockBeyondCorner = 4345;
+inline constexpr int kMsgFloorStockBeyondCorner = 4346;
+inline constexpr int kMsgSideStockBelowFloorStock = 4347;
 
 inline constexpr int kMsgHolderNotPairs = 7270;
 inline constexpr int kMsgHolderFirstNotZero = 7265;

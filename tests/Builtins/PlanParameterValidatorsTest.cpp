@@ -127,7 +127,20 @@ TEST(ParameterValidators, ToolAndDrillingRules)
         {"DDV_XYThickness(0, false, 1, 0, 5, 0)", "[b: false]",
          "[s: Radius of flat area of tool is negative]"},
         {"DDV_XYThickness(-2, true, 10, 0, 1, 0)", "[b: false]",
-         "[s: Negative thickness larger than cutter radius]"},
+         "[s: Negative thickness larger than cutter radius, The side stock ToolThicknessXY (-2) "
+         "is negative by more than the corner radius ToolCornerRadius (1). Give a side stock of "
+         "at least -1, or a cutter with a larger corner radius.]"},
+        {"DDV_XYThickness(0, true, 10, -1.5, 1, 0)", "[b: false]",
+         "[s: Negative thickness larger than cutter radius, The floor stock ToolThicknessZ (-1.5) "
+         "is negative by more than the corner radius ToolCornerRadius (1). Give a floor stock of "
+         "at least -1, or a cutter with a larger corner radius.]"},
+        // A side stock below the floor stock on a flat end: neither is negative.
+        {"DDV_XYThickness(0.2, true, 10, 0.5, 0, 0)", "[b: false]",
+         "[s: Negative thickness larger than cutter radius, The side stock ToolThicknessXY (0.2) "
+         "is below the floor stock ToolThicknessZ (0.5) by more than the corner radius "
+         "ToolCornerRadius (0). Give a side stock of at least 0.5, a floor stock of at most 0.2, "
+         "or a cutter with a corner radius of at least 0.3.]"},
+        {"DDV_XYThickness(0.2, true, 10, 0.5, 0.3, 0)", "[b: true]", "[s: ]"},
         {"DDV_XYThickness(-2, false, 10, 0, 1, 0)", "[b: true]", "[s: ]"},
         {"DDV_DrillingGougeProtection(0, true)", "[b: false]",
          "[s: Gouge protection should be set when drilling to depth]"},

@@ -1,9 +1,11 @@
 #include "plans/Framework/EvaPlan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <string_view>
 #include <typeinfo>
 
 #include "Core/Exceptions.h"
@@ -175,6 +177,41 @@ CString RealValueText(double value, std::int32_t unitKind)
     const double shown = unitKind == kUnitDistance ? value / CurrentUnitFactor() : value;
     return FormatReal(shown, decimals, false, DecimalPoint, true, false);
 }
+
+// The plan's parameters that a parameter's function calls, in the order they
+// first appear: a derived default that fails names no input of the user's,
+// so the failure lists the values it was computed from.
+std::vector<std::int32_t>
+ParametersCalledIn(const CString& text, std::int32_t self,
+                   const std::map<std::int32_t, CParameterDefinition>& definitions)
+{
+    std::vector<std::int32_t> called;
+    const std::string_view body(text.c_str(), text.size());
+    const auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (std::size_t k = 0; k < body.size();) {
+        if (!isNameChar(body[k])) {
+            ++k;
+            continue;
+        }
+        const std::size_t start = k;
+        while (k < body.size() && isNameChar(body[k]))
+            ++k;
+        std::size_t next = k;
+        while (next < body.size() && body[next] == ' ')
+            ++next;
+        if (next == body.size() || body[next] != '(')
+            continue;
+        const std::string_view name = body.substr(start, k - start);
+        for (const auto& [id, definition] : definitions) {
+            if (id != self && std::string_view(definition.GetName().c_str()) == name &&
+                std::ranges::find(called, id) == called.end())
+                called.push_back(id);
+        }
+    }
+    return called;
+}
 }  // namespace
 
 EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey, false)
@@ -282,9 +319,48 @@ bool EvaPlan::ValidateParameters()
             .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
                                       id, definition.defaultText.c_str(),
                                       definition.validationText.c_str(), value.c_str()));
+        ReportInputsOfFailedParameter(id, definition);
         return false;
     }
     return true;
+}
+
+CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
+{
+    const auto& definitions = m_plan->Definitions();
+    CString inputs;
+    for (const std::int32_t input :
+         ParametersCalledIn(definitions.at(id).defaultText, id, definitions)) {
+        if (!named.insert(input).second)
+            continue;
+        CString value;
+        bool known = false;
+        try {
+            known = GetParameterValueText(input, value);
+        } catch (const CMacroRuntimeException&) {
+        }
+        if (!inputs.empty())
+            inputs += ", ";
+        inputs += definitions.at(input).GetName() + " = " +
+                  (known ? value : MessageText(kMsgUnknownValue));
+        // An input that is itself derived names what it comes from in turn,
+        // down to what the user gave or the plan's sources answer.
+        const CString deeper = InputsText(input, named);
+        if (!deeper.empty())
+            inputs += " (from " + deeper + ")";
+    }
+    return inputs;
+}
+
+void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition)
+{
+    std::set<std::int32_t> named{id};
+    const CString inputs = InputsText(id, named);
+    if (inputs.empty())
+        return;
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgParameterComputedFrom, definition.GetName().c_str(),
+                                  inputs.c_str(), definition.GetName().c_str()));
 }
 
 bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)

@@ -50,7 +50,8 @@ public:
     // for the kinds that commit their own).
     bool EvaluateAndCommit(LiveWorkUnit* workUnit);
     // Each declared parameter's validation function in id order; logs message
-    // 6883 for the first that fails and evaluates no further.
+    // 6883 for the first that fails and evaluates no further; when its
+    // function calls other parameters of the plan, 4348 lists their values.
     bool ValidateParameters();
 
     // The one road from an id to its value: the plan's function of the
@@ -146,6 +147,9 @@ public:
     bool GetParameterValueText(std::int32_t id, CString& text);
 
 private:
+    void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition);
+    // "Name = value" of each parameter of the plan that id's function calls.
+    CString InputsText(std::int32_t id, std::set<std::int32_t>& named);
     struct SSourcePlan
     {
         CEntityKey key;

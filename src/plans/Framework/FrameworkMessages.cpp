@@ -7,6 +7,9 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgParameterValidationFailed,
      "Validation of parameter %s (%d) failed. Function is %s. Validation function is %s. "
      "Current evaluation is %s"},
+    {kMsgParameterComputedFrom,
+     "%s is computed from %s. Give %s a value of its own, or change the parameters it is "
+     "computed from."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

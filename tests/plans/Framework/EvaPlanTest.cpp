@@ -93,6 +93,29 @@ TEST(EvaPlan, ParameterThatDoesNotCompileFailsValidationAlone)
                   "Validation function is ToolThickness() > 0. Current evaluation is unknown.\n"}));
 }
 
+// A derived default that fails names no value the user gave: the failure
+// goes on to the parameters it was computed from.
+TEST(EvaPlan, FailingDerivedParameterNamesWhatItIsComputedFrom)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolThickness, 0, "%1 > 0", "true", "");
+        plan.FindParameter(kToolThickness)->defaultText = "ToolCutterDiameter() / 2 - 3";
+        plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    EXPECT_EQ(fixture.ErrorLines(),
+              (std::vector<std::string>{
+                  "error: Validation of parameter ToolThickness (6851) failed. Function is "
+                  "ToolCutterDiameter() / 2 - 3. Validation function is ToolThickness() > 0. "
+                  "Current evaluation is 0\n",
+                  "error: ToolThickness is computed from ToolCutterDiameter = 6. Give "
+                  "ToolThickness a value of its own, or change the parameters it is computed "
+                  "from.\n"}));
+}
+
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
 {
     SPlanFixture fixture;
