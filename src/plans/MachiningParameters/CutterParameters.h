@@ -7,6 +7,11 @@
 
 class CPlanBase;
 
+// The largest measure of a cutter a plan accepts, in millimetres (ten
+// metres): beyond it the single-precision geometry of the cutter's boxes and
+// drops overflows.
+inline constexpr double kLargestCutterMeasure = 10000;
+
 // The cutter, body and holder parameters of a machining plan, in the three
 // forms a plan may need: its own cutter with literal measures, the cutter of
 // the plan whose output it works on, or the cutter recorded with a loaded

@@ -534,3 +534,36 @@ TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
 }
 
 }  // namespace
+
+// The cutter is built before the parameters are validated: a measure that
+// would overflow its single-precision geometry ends the plan there, naming
+// the parameter, instead of in a floating-point trap.
+TEST(EvaMachLocBasePlan, OversizedCutterMeasureEndsThePlanNamingTheParameter)
+{
+    struct SCase
+    {
+        std::int32_t id;
+        const char* value;
+        const char* line;
+    };
+    const SCase cases[] = {
+        {ToolShaftRadius, "5e299",
+         "error: ToolCutterDiameter is 1E+300 mm, more than the 10000 mm a cutter may measure "
+         "either way. Give it a value within 10000 mm."},
+        {ToolFluteLength, "20000",
+         "error: ToolFluteLength is 20000 mm, more than the 10000 mm a cutter may measure either "
+         "way. Give it a value within 10000 mm."},
+        {ToolThicknessXY, "-1e12",
+         "error: ToolThicknessXY is -1E+012 mm, more than the 10000 mm a cutter may measure "
+         "either way. Give it a value within 10000 mm."},
+    };
+    for (const SCase& c : cases) {
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolCornerRadius, "1"},
+                                                                   {ToolShaftRadius, "5"},
+                                                                   {ToolThicknessZ, "0"},
+                                                                   {c.id, c.value}});
+        EXPECT_THROW(CLocationTestEvaluator(plans.database, plan), CPlanAbortException) << c.value;
+        EXPECT_TRUE(Logged(plans, c.line)) << c.line;
+    }
+}

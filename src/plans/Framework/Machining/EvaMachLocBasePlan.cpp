@@ -22,6 +22,9 @@
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/MachiningParameters/CutterParameters.h"
+#include "plans/Framework/ParameterFactory.h"
+#include "Core/NumberText.h"
 
 namespace {
 
@@ -195,6 +198,14 @@ void EvaMachLocBasePlan::BuildCutters(bool linking)
 {
     using namespace MachParam;
     const double flute = GetRealParameter(linking ? LinkerToolFluteLength : ToolFluteLength);
+    RefuseOversizedMeasures({
+        {ToolCutterDiameter, 2 * shaftRadius},
+        {linking ? LinkerToolCornerRadius : ToolCornerRadius, cornerRadius},
+        {linking ? LinkerToolFluteLength : ToolFluteLength, flute},
+        {linking ? LinkerToolThickness : ToolThicknessZ, thickness},
+        {ToolThicknessXY, GetRealParameter(ToolThicknessXY)},
+        {ToolHolderThickness, GetRealParameter(ToolHolderThickness)},
+    });
     const double r = std::max(cornerRadius, -thickness);
     if (r > cornerRadius) {
         CString text;
@@ -221,6 +232,33 @@ void EvaMachLocBasePlan::BuildCutters(bool linking)
     CCutter basic;
     basic.InitWithOutline(shaftRadius, r, outline, shaftReference);
     cutter.InitOffset(basic, GetRealParameter(ToolHolderThickness), thickness, 0);
+}
+
+namespace {
+// Past a billion the digits of a fixed form say nothing a user can read.
+CString ShownMeasure(double value)
+{
+    return std::fabs(value) < 1e9 ? FormatReal(value, 4, false, ".", true, false)
+                                  : FormatRealScientific(value, 3, false, ".", true, false);
+}
+}  // namespace
+
+// The plan's evaluator builds its cutter before the parameters are validated:
+// a measure that would overflow the cutter's geometry ends the plan here, with
+// the parameter named, rather than in a floating-point trap.
+void EvaMachLocBasePlan::RefuseOversizedMeasures(
+    std::initializer_list<std::pair<std::int32_t, double>> measures)
+{
+    for (const auto& [id, value] : measures) {
+        if (std::fabs(value) <= kLargestCutterMeasure)
+            continue;
+        const CString limit = FormatReal(kLargestCutterMeasure, 0, false, ".", true, false);
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(MessageText(kMsgCutterMeasureTooLarge,
+                                      CParameterFactory::Instance()->GetName(id).c_str(),
+                                      ShownMeasure(value).c_str(), limit.c_str(), limit.c_str()));
+        throw CPlanAbortException(kMsgBadInputData);
+    }
 }
 
 void EvaMachLocBasePlan::BuildZBands(std::int32_t kind)

@@ -1,4 +1,6 @@
 #pragma once
+#include <initializer_list>
+#include <utility>
 #include <cstdint>
 
 #include "Core/Cxyz.h"
@@ -139,6 +141,7 @@ private:
     void ReadSurfaces(const Quaternion& rotation);
     void StoreToolOnOutput(std::int32_t kind);
     void BuildCutters(bool linking);
+    void RefuseOversizedMeasures(std::initializer_list<std::pair<std::int32_t, double>> measures);
     void BuildZBands(std::int32_t kind);
     void SetContactLimits();
     void SetRasterStepover();

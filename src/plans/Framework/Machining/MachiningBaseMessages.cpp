@@ -5,6 +5,9 @@ const SMessageText kMachiningBaseMessages[] = {
     {kMsgNegativeThicknessBeyondCorner,
      "The negative thickness you have specified is greater then the corner radius of your "
      "cutter. Results may be unreliable."},
+    {kMsgCutterMeasureTooLarge,
+     "%s is %s mm, more than the %s mm a cutter may measure either way. Give it a value within "
+     "%s mm."},
     {kMsgTrimToSurfacesNotSetUp,
      "Trimming passes to surfaces was asked for, but no surface trimmer was set up for this "
      "plan; the plan was not run."},

@@ -4,6 +4,8 @@
 // Ids of the machining evaluator bases' messages in the library's string table.
 
 inline constexpr int kMsgNegativeThicknessBeyondCorner = 111;
+// A cutter measure past the largest a plan accepts.
+inline constexpr int kMsgCutterMeasureTooLarge = 4349;
 // Not in the program's own table: the refusal of surface trimming asked of
 // an evaluator that set up no surface trimmer.
 inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;
