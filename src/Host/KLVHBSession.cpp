@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,10 @@ template <class TStep> bool CKLVHBSession::Guarded(TStep step)
         return answer;
     } catch (const CException& exception) {
         CLogFilePtr(kLogError, &m_database).AppendString(ExceptionText(exception));
+    } catch (const std::bad_alloc&) {
+        // A macro that builds a list past the memory left: the user is told
+        // so, not that something unknown happened.
+        CLogFilePtr(kLogError, &m_database).AppendString(MessageText(kMsgNotEnoughMemory));
     } catch (...) {
         CLogFilePtr(kLogError, &m_database).AppendString(MessageText(kMsgUnknownException));
     }
