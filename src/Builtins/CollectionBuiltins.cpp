@@ -18,7 +18,9 @@
 #include "Geometry/MsArray.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "Macro/CallingFrame.h"
+#include "Builtins/PlanBuiltinMessages.h"
 #include "Macro/BuiltinArguments.h"
+#include "Macro/BuiltinFailure.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
@@ -160,6 +162,11 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
             ThrowMacroRuntimeException(nullptr, 0);
     // A code naming a point that is not there would read past the points.
     const std::uint64_t pointCount = values.Size() / 2;
+    // A boundary's codes name its points in 20 bits: past them the points
+    // cannot be told apart, and the user is told how many fit.
+    if (pointCount > CGridVal::kMaxPointIndex + 1)
+        ThrowBuiltinFailure(kMsgBoundaryTooManyPoints, static_cast<unsigned long long>(pointCount),
+                            static_cast<unsigned long long>(CGridVal::kMaxPointIndex + 1));
     for (const int value : grid.Elements())
         if ((static_cast<std::uint32_t>(value) & kGridIndexBits) >= pointCount)
             ThrowMacroRuntimeException(nullptr, 0);

@@ -21,6 +21,9 @@ const SMessageText kPlanBuiltinMessages[] = {
      "The side stock ToolThicknessXY (%1) is below the floor stock ToolThicknessZ (%2) by more "
      "than the corner radius ToolCornerRadius (%3). Give a side stock of at least %4, a floor "
      "stock of at most %5, or a cutter with a corner radius of at least %6."},
+    {kMsgBoundaryTooManyPoints,
+     "Create2DBoundary: the boundary has %llu points, more than the %llu a boundary may hold. "
+     "Split it into boundaries of fewer points, or give its curves with fewer points."},
     {kMsgHolderNotPairs, "Please enter a series of d, z values to define the tool holder"},
     {kMsgHolderFirstNotZero, "The first point on the tool holder must have a Z value of 0."},
     {kMsgHolderDiameterNotPositive,

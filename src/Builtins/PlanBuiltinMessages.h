@@ -13,6 +13,8 @@ inline constexpr int kMsgNegativeThicknessTooLarge = 7132;
 inline constexpr int kMsgSideStockBeyondCorner = 4345;
 inline constexpr int kMsgFloorStockBeyondCorner = 4346;
 inline constexpr int kMsgSideStockBelowFloorStock = 4347;
+// A boundary of more points than its codes can name.
+inline constexpr int kMsgBoundaryTooManyPoints = 4350;
 
 inline constexpr int kMsgHolderNotPairs = 7270;
 inline constexpr int kMsgHolderFirstNotZero = 7265;

@@ -173,6 +173,24 @@ TEST(CollectionBuiltins, BoundaryArgumentsAreCheckedBeforeAnythingIsMade)
     }
 }
 
+// A boundary's codes name 2^20 points: one point more is refused with how
+// many fit, before anything is made.
+TEST(CollectionBuiltins, BoundaryOfMorePointsThanItsCodesNameIsRefusedWithTheLimit)
+{
+    SEntityMacroFixture f;
+    f.CompileOrFail("entityList make(const entity& e) {\n"
+                    "  realList points;\n"
+                    "  int k = 0;\n"
+                    "  while (k < 1048577) { points += [r: k, 0]; k = k + 1; }\n"
+                    "  return Create2DBoundary(points, [i: 0, 1], true);\n"
+                    "}\n");
+    EXPECT_EQ(f.Call("make", "entityList", kNoEntity),
+              "A runtime error occured while executing t, line 5. Create2DBoundary: the boundary "
+              "has 1048577 points, more than the 1048576 a boundary may hold. Split it into "
+              "boundaries of fewer points, or give its curves with fewer points.");
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeTessBoundary).IsEmpty());
+}
+
 TEST(CollectionBuiltins, SquareBoundaryClosesIntoOneFrag)
 {
     SEntityMacroFixture f;
