@@ -96,6 +96,20 @@ SZLevelStepping EvaZProfilePlan::Stepping()
     return s;
 }
 
+// A stepdown far below the cutter's size passes validation (its floor is the
+// Z range / 100,000) and runs for hours: the user is told the level count at
+// the start, when cancelling costs nothing.
+void EvaZProfilePlan::WarnOfManyLevels()
+{
+    constexpr double kManyLevels = 2000;
+    const SZLevelStepping s = Stepping();
+    const double levels = std::ceil((s.posZHi - s.posZLo) / s.stepdown);
+    if (!(s.stepdown > 0) || !(levels > kManyLevels))
+        return;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgManyLevels, s.stepdown, levels, s.posZHi, s.posZLo));
+}
+
 namespace {
 // Logs the refusal of a parameter the run cannot work with, in the words of
 // the parameter checks, and answers false.
@@ -251,6 +265,7 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
             LevelQueue.emplace_back(*levelBoxSet, m, resolution, zTop, thickness, offsetCutter);
         first.FirstLevel = true;
         first.Weight = 1.0f;
+        WarnOfManyLevels();
         // The cutter may stand only inside the boundary: the fibres are
         // blocked outside it, grown by c where c is set.
         first.FillFromToolBoxSet(*levelBoxSet, c, c != 0 ? 1 : 0, true);

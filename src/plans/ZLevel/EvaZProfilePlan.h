@@ -228,6 +228,7 @@ public:
 
     // The stepping values of the plan, read once.
     SZLevelStepping Stepping();
+    void WarnOfManyLevels();
     // The weave CurrentLevel designates; the queue's end raises
     // "Generic algorithm failure.".
     CZLevelWeave& Current();

@@ -9,6 +9,8 @@ const SMessageText kZLevelMessages[] = {
     {kMsgZProfileNotToDepth, "Z Profile Passes have not gone to depth"},
     {kMsgZProfileLevelFailed, "Failed to create Z profile at Z level %f."},
     {kMsgRegionLeftUnmachined, "Region left unmachined at x %f, y %f at level %f"},
+    {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
+                     "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
 };
 }  // namespace
 

@@ -377,6 +377,25 @@ TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
     EXPECT_TRUE(db.Logged("non-adaptive Stepdown 5 to 15"));
 }
 
+// The level count of a stepdown far below the block's size is told when the
+// levels are prepared, before the first is sliced; a usual one says nothing.
+TEST(EvaZProfilePlan, AStepdownOfThousandsOfLevelsWarnsWithTheCount)
+{
+    for (const auto& [stepdown, warned] : {std::pair{"0.009", false}, std::pair{"0.001", true}}) {
+        SZLevelDatabase db;
+        const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{Stepdown, stepdown}});
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(engine.PrepareLevels(false, unit));
+        EXPECT_EQ(db.Logged("warning: Stepdown 0.001 makes 18000 levels from z 20.000 down to "
+                            "2.000: the plan may run for a long time. Cancel it and give a larger "
+                            "Stepdown to machine fewer levels."),
+                  warned)
+            << stepdown;
+        EXPECT_FALSE(db.Logged("non-adaptive Stepdown")) << "no level is sliced yet";
+    }
+}
+
 // Whether the fibre of the set nearest to across covers along.
 bool Covered(const CFibreSet& set, float across, float along)
 {
