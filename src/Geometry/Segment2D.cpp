@@ -148,19 +148,26 @@ SParameterDistance SegmentSegmentClosest2D(const Segment2D& p, const Segment2D& 
     const Cxy<double> q0 = q.P0();
     const Cxy<double> q1 = q.P1();
     const SLineParameters lines = LineLineParameters2D(p0, p1, q0, q1);
-    if (lines.t >= 0 && lines.t <= 1) {
-        const double s = Clamp01(lines.s);
-        const Cxy<double> a = PointsMatch2D(p0, p1) ? p0 : p.PointAt(lines.t);
-        const Cxy<double> b = PointsMatch2D(q0, q1) ? q0 : q.PointAt(s);
+    // The lines' closest points on both segments: nothing is nearer. Where
+    // the one on q lies beyond q, the point at t is not the nearest to q's
+    // end: two segments nearly along one line meet anywhere on their lines,
+    // and such a pair sharing an end would come out as far apart as the
+    // length of p.
+    // A point p is nearest to the clamped foot on q.
+    const bool pointP = PointsMatch2D(p0, p1);
+    const bool onQ = pointP || PointsMatch2D(q0, q1) || (lines.s >= 0 && lines.s <= 1);
+    if (lines.t >= 0 && lines.t <= 1 && onQ) {
+        const Cxy<double> a = pointP ? p0 : p.PointAt(lines.t);
+        const Cxy<double> b = PointsMatch2D(q0, q1) ? q0 : q.PointAt(Clamp01(lines.s));
         return {lines.t, LengthSquared(a - b)};
     }
 
-    // The lines' closest points lie beyond this segment: an end of it, or the
-    // foot of an end of q, is nearest.
+    // The lines' closest points lie beyond one of the segments: an end of p,
+    // or the foot of an end of q, is nearest.
     const double d0 = PointSegmentDistanceSquared2D(p0, q0, q1);
     const double d1 = PointSegmentDistanceSquared2D(p1, q0, q1);
     SParameterDistance best = d0 < d1 ? SParameterDistance{0, d0} : SParameterDistance{1, d1};
-    if (PointsMatch2D(p0, p1))
+    if (pointP)
         return best;
     std::optional<SParameterDistance> foot;
     for (const Cxy<double>& end : {q0, q1}) {

@@ -120,10 +120,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"mount_rush", "ZigZagRoughingRealMesh", "",
-     "zig-zag roughing fails: its undercut removal leaves a level undercutting the one above"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -838,6 +835,12 @@ SVariantPlan ZLevelPlan(const char* strategy, SCutterInD cutter, double stepdown
             .linking = linking};
 }
 
+SVariantPlan AtStepdownMM(SVariantPlan plan, double stepdown)
+{
+    plan.stepdownMM = stepdown;
+    return plan;
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -882,9 +885,14 @@ const SVariantCase kVariantCases[] = {
     {"CoreRoughingRealMesh",
      "mount_rush",
      {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")}},
+    // Also at 0.6025 mm, where a level's island follows the arcs and walls
+    // of the island above it within the tolerance.
     {"ZigZagRoughingRealMesh",
      "mount_rush",
-     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2")}},
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2"),
+      AtStepdownMM(ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2"), 0.6025)},
+     EPosting::kEach,
+     true},
     // A finer tolerance than the model's.
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},

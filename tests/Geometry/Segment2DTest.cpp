@@ -100,6 +100,11 @@ TEST(SegmentSegmentClosest2D, ClosestApproach)
         {"end of q projects inside", Seg(0, 0, 10, 0), Seg(3, 1, 3, 20), 0.3, 1},
         {"crossing segments", Seg(0, 0, 4, 4), Seg(0, 4, 4, 0), 0.5, 0},
         {"zero-length p", Seg(1, 1, 1, 1), Seg(0, 0, 2, 0), 0.5, 1},
+        // Nearly along one line and ending at one point: the lines' closest
+        // points lie beyond q, yet the two touch at their ends.
+        {"sharing an end nearly along one line", Seg(5.5355701, -23.5959663, 5.9277873, -23.511137),
+         Seg(-3.502213, -25.5506744, 5.9277873, -23.511137), 1, 0},
+        {"crossing q's line beyond its end", Seg(0, 1e-7, 4, -1e-7), Seg(-10, 0, 1, 0), 0.25, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

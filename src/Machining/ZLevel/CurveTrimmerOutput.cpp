@@ -467,8 +467,12 @@ bool CurveTrimmer::GougeCheck(const TMsArray& points, const TGridC& grid,
             const double size = std::max(
                 {std::abs(sample.x), std::abs(sample.y), std::abs(last.x), std::abs(last.y)});
             const double margin = 2 * measure.Radius + kClearStretchRounding * (1 + size);
-            const SDistanceLam d = LineToSegmentsDistance2D(
-                {last.x, last.y, 0}, {sample.x, sample.y, 0}, 2 * margin, *measure.OtherBoxSet);
+            // The other level's arcs count as much as its lines: a stretch
+            // near an arc or across one is not clear.
+            std::int64_t colour = -1;
+            const SDistanceLam d =
+                LineToSegmentsDistance2DColor({last.x, last.y, 0}, {sample.x, sample.y, 0},
+                                              2 * margin, *measure.OtherBoxSet, 1, -1, colour);
             if (d.dist > margin) {
                 if (!inside)
                     return true;

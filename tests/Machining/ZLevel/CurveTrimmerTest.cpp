@@ -485,6 +485,41 @@ TEST(CurveTrimmer, GougeCheckFindsVerticesOutsideCByMoreThanTheRadius)
     }
 }
 
+// Where the level above follows an arc of C, its vertices lie on the arc
+// within the tolerance, on either side, and its chords cut inside C: the
+// piece of B that closes the trimmed loop runs along C all the way, far from
+// every straight span of C, and is no gouge.
+TEST(CurveTrimmer, APieceOfBAlongAnArcOfCIsNoGouge)
+{
+    const double radius = std::hypot(0.5, 1.0);  // of C's arc about (9.5, 5)
+    for (const double off : {3e-5, 0.0, -3e-5}) {
+        SCOPED_TRACE(off);
+        auto onArc = [&](double degrees) {
+            const double a = degrees * std::acos(-1.0) / 180;
+            return SLoopPoint{9.5 + (radius + off) * std::cos(a), 5 + (radius + off) * std::sin(a)};
+        };
+        const SLoopPoint p1 = onArc(-30), p2 = onArc(30);
+        SLevel c, b;
+        c.Loop({{0, 0}, {10, 0}, {10, 4}, {9.5, 5, kCcw}, {10, 6}, {10, 10}, {0, 10}});
+        b.Loop({{3, 2}, {5, 2}, {10, 4}, p1, p2, {10, 6}, {5, 8}, {5, 12}, {3, 12}});
+        const SResult r = Trim(c, b);
+        EXPECT_TRUE(r.result);
+        EXPECT_FALSE(r.failure.failed);
+        ASSERT_EQ(r.grids.size(), 1u);
+        EXPECT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}}));
+        const auto f = [](double v) { return static_cast<float>(v); };
+        EXPECT_EQ(Corners(r, 0), Sorted({{3, 2},
+                                         {5, 2},
+                                         {10, 4},
+                                         {f(p1.x), f(p1.y)},
+                                         {f(p2.x), f(p2.y)},
+                                         {10, 6},
+                                         {5, 8},
+                                         {5, 10},
+                                         {3, 10}}));
+    }
+}
+
 TEST(CurveTrimmer, TrappedLoopedArcStopsTheCopy)
 {
     // An anticlockwise arc of 240 degrees about (10, 3); the copy ends on
