@@ -81,6 +81,10 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
         const std::string& description = cells[4];
         EXPECT_FALSE(unit.empty()) << "no unit: " << line;
         EXPECT_FALSE(description.empty()) << "no description: " << line;
+        // A parameter that its plan and dialogs leave undescribed takes a line
+        // in tests/Support/PlanParameterNotes.cpp.
+        EXPECT_EQ(description.find("no description yet"), std::string::npos)
+            << "describe it in PlanParameterNotes: " << line;
         EXPECT_EQ(description.find("Kavrel undocumented parameter"), std::string::npos) << line;
         EXPECT_EQ(value.find("*computed*"), std::string::npos) << line;
         const std::string expression = value.substr(0, value.find("` = `"));

@@ -20,6 +20,7 @@
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/PlanWords.h"
+#include "Support/PlanParameterNotes.h"
 
 namespace {
 // The plan kinds' numbers; CreatePlan makes those of the plan categories.
@@ -346,53 +347,6 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5253, "Turns a model into a stock model."},
 };
 
-// What the plans' own help texts leave to the placeholder, said here.
-const std::map<std::string, std::string> kNotes = {
-    {"LinkRFDiscardShortPass", "Whether the linker drops passes shorter than LinkRFMinPassLength."},
-    {"LinkRFDiscardSmallProfile",
-     "Whether the linker drops closed profiles narrower than LinkRFMinProfileDiameter."},
-    {"LinkRFMinProfileDiameter",
-     "The narrowest closed profile the linker keeps when LinkRFDiscardSmallProfile is on."},
-    {"ConstraintBoundaries",
-     "The boundaries the plan keeps its passes to (a Boundaries plan's output)."},
-    {"Surfaces", "The model the plan machines or reads (a loader's or tessellation's output)."},
-    {"ProtectedSurfaces", "Surfaces the tool must not touch, kept clear like the model."},
-    {"MachiningPasses", "The passes the plan works on (a passes plan's output)."},
-    {"BoundaryExtents", "The box of the input boundaries under the tool rotations."},
-    {"InputPassesAxiallyOffset",
-     "Whether the input passes come from an Axially Offset Passes plan (5179)."},
-    {"ToolThickness", "The thickness left on the model: the stock to leave."},
-    {"ToolLife", "The cutting length after which the tool is worn."},
-    {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
-    {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
-    {"ShaftProfileMaxShaftDiameter", "The largest shaft diameter the shaft profile considers."},
-    {"ShaftProfileMaxShaftRadius", "Half of ShaftProfileMaxShaftDiameter."},
-    {"ShaftProfileMinShaftRadius", "Half of ShaftProfileMinShaftDiameter."},
-    {"StepContactPointChordChange",
-     "The largest chord between neighbouring contact points, from the largest normal change."},
-    {"CuspHeightDefault",
-     "The cusp height the stepover is computed from when none is set: twice the tolerance."},
-    {"CuspHeightTarget", "The cusp height the stepover aims at."},
-    {"FluteBodyState",
-     "How the flute and body of the cutter are defined: 0 from the cutter's own values."},
-    {"LinkHomePointY", "The Y of the point the toolpath starts from and returns to."},
-    {"LinkHomePointZ",
-     "The Z of the point the toolpath starts from and returns to, above the safe Z."},
-    {"LinkStartY", "The Y of the point the linking starts from."},
-    {"LinkDownMilling", "Whether the passes are turned so that the cutter climbs (down milling)."},
-    {"LinkRampDownToPasses",
-     "Whether the approach ramps down along the passes instead of plunging."},
-    {"PassesJoinGaps", "Gaps between pass ends up to this distance are joined."},
-    {"MinFragLength", "Pieces of pass shorter than this are dropped."},
-    {"Workplane", "The work plane the plan's geometry is placed in."},
-    {"ToolpathInterpolationArcTolerance",
-     "How far a toolpath's arcs may be from the lines that replace them."},
-    {"MachWeaveMaxFibres", "The most fibres the weave may hold before the plan gives up."},
-    {"WeaveCutterRadius", "The radius of the cutter the weave is built for."},
-    {"WeaveFlatTip", "Whether the weave's cutter has a flat tip."},
-    {"UseInputToolRotation", "Whether the plan takes the tool rotation of its input."},
-};
-
 // A table cell: one line, its bars escaped, code quoted.
 std::string Cell(const std::string& text, bool code)
 {
@@ -494,7 +448,8 @@ std::vector<SKind> ReadKinds()
                 std::string said;
                 if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
                     said = found->second;
-                else if (const auto note = kNotes.find(parameter.name); note != kNotes.end())
+                else if (const auto note = PlanParameterNotes().find(parameter.name);
+                         note != PlanParameterNotes().end())
                     said = note->second;
                 help = said.empty() ? help : (help.empty() ? said : said + " " + help);
             }
