@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "Support/MessagesReference.h"
@@ -18,4 +20,23 @@ TEST(MessagesReference, TheCommittedPageIsCurrent)
               std::string::npos);
     EXPECT_TRUE(committed == current)
         << "docs/MESSAGES.md is stale: run scripts/messages-reference";
+}
+
+// A user who meets a message looks it up to learn what to change: every
+// message the page lists says so, beside its family's advice.
+TEST(MessagesReference, EveryMessageSaysWhatToDo)
+{
+    std::istringstream lines(MessagesReferenceText());
+    int messages = 0;
+    const std::regex row(R"(^\| (\d+) \| `.*` \| (.*) \|$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch cells;
+        if (!std::regex_match(line, cells, row))
+            continue;
+        ++messages;
+        EXPECT_GT(cells[2].length(), 5) << line;
+        EXPECT_EQ(cells[2].str().find("no advice yet"), std::string::npos)
+            << "describe message " << cells[1] << " in tests/Support/MessageAdvice.cpp";
+    }
+    EXPECT_GT(messages, 100);
 }

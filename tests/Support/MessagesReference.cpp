@@ -18,8 +18,12 @@
 #include "Host/HostMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
+#include "Support/MessageAdvice.h"
 
 namespace {
+// The mark of a message that MessageAdvice does not describe yet.
+constexpr const char* kNoAdvice = "*no advice yet*";
+
 // One family of the table as a user meets it: where its lines come from,
 // what they mean and what to change.
 struct SFamily
@@ -151,9 +155,12 @@ std::string MessagesReferenceText()
         if (texts.empty())
             continue;
         out << "\n## " << family.title << "\n\n" << family.guidance << "\n\n";
-        out << "| number | text |\n|---|---|\n";
-        for (const auto& [id, text] : texts)
-            out << "| " << id << " | " << Code(text) << " |\n";
+        out << "| number | text | what it means, what to do |\n|---|---|---|\n";
+        for (const auto& [id, text] : texts) {
+            const auto advice = MessageAdvice().find(id);
+            out << "| " << id << " | " << Code(text) << " | "
+                << (advice != MessageAdvice().end() ? advice->second : kNoAdvice) << " |\n";
+        }
     }
     return out.str();
 }

@@ -1,0 +1,429 @@
+#include "Support/MessageAdvice.h"
+
+// Written from the code that raises each message: what it tells the user and
+// what to change. A text that says both already says "As the text says"; a
+// text that is a name or header of a file, not a message, says so; one that
+// no job can show says "internal".
+const std::map<std::uint32_t, std::string>& MessageAdvice()
+{
+    static const std::map<std::uint32_t, std::string> advice = {
+        {1, "The loader knows no reader for the file's kind. Check the extension; save the model "
+            "as IGES, STEP or STL."},
+        {46, "The plan ran out of memory. Give a coarser tolerance, a larger stepover or a smaller "
+             "model."},
+        {61, "Asked before a window closes (internal)."},
+        {64, "A message number has no text (internal)."},
+        {68, "A value is not above the limit named. Give a larger one."},
+        {69, "A value is not below the limit named. Give a smaller one."},
+        {70, "A value is below the limit named. Give at least that."},
+        {71, "A value is above the limit named. Give at most that."},
+        {93, "Internal."},
+        {97, "The archive is of an early version this program does not read. Save it again with a "
+             "newer version."},
+        {99, "The archive is of an early version this program does not read. Save it again with a "
+             "newer version."},
+        {100,
+         "The file is larger than the loader can map. Split the model, or save it as binary STL."},
+        {101, "The file `FileName` names is not there. Check the path, relative to the folder "
+              "kavrel runs in."},
+        {107, "Internal."},
+        {109, "A shaft profile must start at height 0. Make its first point (d, 0)."},
+        {110, "A shaft profile has a diameter of 0 or less. Give every diameter above 0."},
+        {112, "A shaft profile's heights go down. Give the (d, z) pairs in rising z."},
+        {113, "A shaft profile has more than two diameters at one height. Keep at most two."},
+        {114, "A shaft profile is empty or odd in length. Give pairs of diameter and height."},
+        {131, "A text parameter is empty. Give it a text."},
+        {171, "The run ran out of memory. Give a coarser tolerance, a larger stepover or a smaller "
+              "model."},
+        {199, "APT output takes passes at one height; this pass is not. Post it with a macro post "
+              "instead."},
+        {200, "The point of the pass named in the line before, not an error of its own."},
+        {201, "The arc of the pass named in the line before, not an error of its own."},
+        {202, "The APT file uses a toolpath before it defines one. Fix the APT file."},
+        {203, "The pair of passes named in the line before, not an error of its own."},
+        {410, "A colour name of IGES files, not an error."},
+        {438, "The header text of STL files, not an error."},
+        {847, "The plan was given no surfaces. Give it its Surfaces input."},
+        {917, "The toolpath file holds no toolpath with a valid cutter. Check the file's tool "
+              "definitions."},
+        {927, "The inspection ini file's header line is wrong. Fix the line named."},
+        {928, "A parameter line of the inspection ini file cannot be read. Fix the line named."},
+        {929, "A probe name of the inspection ini file is wrong. Fix the line named."},
+        {930, "A probe definition header of the inspection ini file is wrong. Fix the line named."},
+        {931, "A point definition of the inspection ini file cannot be read. Fix the line named."},
+        {932, "The inspection ini file ends inside a definition. Complete or remove its last "
+              "definition."},
+        {933, "The inspection results file named is not there. Check the results file name."},
+        {937, "A circle is measured from at least 3 inspection vectors. Give the circle task 3 or "
+              "more."},
+        {977, "The inspection ini file the probes are read from is not there. Install it beside "
+              "the program."},
+        {978, "The inspection NC file cannot be written. Check that its folder exists and may be "
+              "written."},
+        {991, "A drilling cycle's name, not an error."},
+        {993, "A drilling cycle's name, not an error."},
+        {994, "A drilling cycle's name, not an error."},
+        {996, "A drilling cycle's name, not an error."},
+        {1071, "The project's user variables refer to each other in a loop, or to names that are "
+               "not there. Break the loop."},
+        {1080, "An extents function that only a dialog can answer was called in a plan. Give the "
+               "value itself."},
+        {1124,
+         "A cutter row of the tool list has fewer than nine fields. Complete the line named."},
+        {1125, "The holder's segments do not stack into one holder, for the reason given. Fix the "
+               "segments."},
+        {1205, "The language asked for is not known. Leave the language option out."},
+        {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
+               "own depth."},
+        {1208, "The post-processor the plan names is not in KPOST/ beside the program. Install it "
+               "there, or name one that is."},
+        {1209, "Some surfaces could not be read and are left out of the model. The lines before "
+               "name them; check the toolpath there."},
+        {1217, "The stock model was made with another tool axis than this plan's. Make the stock "
+               "model with the same tool rotation."},
+        {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
+        {1246, "The plan has fewer input curves than it needs. Give it the number named."},
+        {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "
+               "curve. Switch the primary strategy off, or tilt relative to the cut direction."},
+        {1251, "Tilt cannot be used with 3 axis output. Choose no tilt, or 4 or 5 axis output."},
+        {1252, "A tilting gouge avoidance cannot be used with 3 axis output. Switch it off, or "
+               "choose 4 or 5 axis output."},
+        {4003, "An include line's file name cannot be read. Write it in double quotes: `include "
+               "\"file.mco\"`."},
+        {4004, "An integer is larger than 2147483647. Write it as a real (with a point)."},
+        {4005, "A comment runs to the end of the file. Close it with `*/`."},
+        {4006, "The macro file cannot be opened, for the reason given. Check its path and rights."},
+        {4007, "A file includes itself, directly or through another. Remove the include."},
+        {4008,
+         "An included file cannot be opened. Check its path, relative to the including file."},
+        {4019, "A function's body has errors; the lines before name them. Fix them."},
+        {4020, "A name is defined twice. Rename one."},
+        {4028, "A real is given where an int is asked; its fraction is lost. Use `int(...)` or an "
+               "int value."},
+        {4032, "A built-in's prototype does not load (internal)."},
+        {4033,
+         "A function is defined with other parameter types than its prototype. Make them agree."},
+        {4035, "A value of one type is given where another is asked. Convert it, or give the asked "
+               "type."},
+        {4036, "The right side of a condition is a list. Use one value."},
+        {4037, "The left side of an expression is a list. Use one value."},
+        {4038, "An expression's type cannot be used here. Check the operands."},
+        {4039, "The operator does not take these operand types. Check the operands."},
+        {4040, "A name is used that is not defined. Check its spelling, or include the file that "
+               "defines it."},
+        {4042, "A runtime error at the macro line named. Fix the expression there; the lines after "
+               "name its callers."},
+        {4043,
+         "A string holds a backslash escape that is not known. Write `\\\\` for a backslash."},
+        {4044, "A built-in that this program does not carry out (internal)."},
+        {4045, "A caller of the line before: the call chain of a runtime error."},
+        {4046, "Calls left out of a long call chain, not an error of its own."},
+        {4050, "The macro calls a built-in that this program does not carry out. Use another "
+               "built-in, or leave the call out."},
+        {4051, "A parameter text or code text holds more than one expression. Give one expression, "
+               "e.g. \"0.5\", not \"0.5 0.6\"."},
+        {4052,
+         "The first argument of `CreatePlan` is no entity type. Take a kind from docs/PLANS.md."},
+        {4053, "The kind is not a plan a macro may make. Take a plan kind from docs/PLANS.md."},
+        {4054, "The lists of input names and input entities differ in length. Give one entity for "
+               "each name."},
+        {4055,
+         "The lists of parameter names and texts differ in length. Give one text for each name."},
+        {4056, "No dialog of this program makes plans of the kind. Take another kind from "
+               "docs/PLANS.md."},
+        {4057, "The kind's dialog made no plan (internal)."},
+        {4058, "`CreatePlan` was called with no database open. Run the job through kavrel, which "
+               "opens one."},
+        {4059, "The plan could not be made, for the reason given. Change what the reason names."},
+        {4060, "The kind has no parameter of that name and the text is not used. Take the name "
+               "suggested, or one of docs/PLANS.md."},
+        {4061,
+         "A post built-in was given an arc tolerance of 0 or below. Give it a value above 0."},
+        {4062, "A field of the CL data file is not a number. Fix or write the file again."},
+        {4063, "The spline feed needs at least one iteration. Give 1 or more."},
+        {4064, "The temporary folder must be an absolute path. Give one that starts with \"/\"."},
+        {4065, "The temporary folder is not there. Create it, or give another."},
+        {4066, "A post setting could not be saved. Check that the settings file may be written."},
+        {4067, "The log level must be 0 to 3. Give one of those."},
+        {4068, "A CL data record holds too many fields. Fix or write the file again."},
+        {4069,
+         "Post programs write only into the project's output folders. Give a path inside them."},
+        {4070,
+         "The output file is a symbolic link, which is not written through. Give the real path."},
+        {4071, "The program holds characters the file's code page lacks, written as \"?\". "
+               "Nothing, unless a comment needs them."},
+        {4072, "The post-processor failed in the step named, for the reason given. Change what the "
+               "reason names."},
+        {4073, "A post macro's event handler takes more parameters than the event passes. Give it "
+               "the event's parameters."},
+        {4074,
+         "The post program's arc tolerance is 0 or below; 0.01 is used. Give it a value above 0."},
+        {4075, "Bore milling needs a tool narrower than the hole. Take a smaller tool."},
+        {4076, "Bore milling needs the drilling tool's body. Give the tool a body definition."},
+        {4077, "The external post program ran too long and was stopped. Check the program, or give "
+               "it a smaller toolpath."},
+        {4078, "The post-processor's name holds other characters than letters, digits, \"_\", "
+               "\"-\" and \".\". Rename it."},
+        {4079, "The APT file holds a statement this program does not read. Remove it."},
+        {4080, "A line of the APT file cannot be read. Fix it."},
+        {4081, "The tape file's extension is the one the post-processor gives its own files. Give "
+               "another extension."},
+        {4082, "A level whose passes run both ways cannot be written as APT. Link it one way."},
+        {4083, "The kind has no parameter of that name and the text is not used. Take a name of "
+               "docs/PLANS.md."},
+        {4340,
+         "The file is not an archive this program wrote. Give a `.hba` file that kavrel saved."},
+        {4341, "The archive is damaged at the record named; the rest is not loaded. Save it again "
+               "from its source."},
+        {4342, "Archives are saved only into the project's folders. Give a path inside the project "
+               "folder."},
+        {4343, "The font file cannot be read, for the reason given. Give a readable font file."},
+        {4344, "The model path is a folder, a pipe or a device. Give the path of a model file."},
+        {4345,
+         "As the text says: raise the side stock, or take a cutter with a larger corner radius."},
+        {4346,
+         "As the text says: raise the floor stock, or take a cutter with a larger corner radius."},
+        {4347, "As the text says: raise the side stock, lower the floor stock, or take a cutter "
+               "with a larger corner radius."},
+        {4348, "The parameter that failed is a formula over others. Give it a value, or change the "
+               "parameters named."},
+        {4350, "As the text says: split the boundary, or give its curves with fewer points."},
+        {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
+               "Export it again."},
+        {5005, "The global section cannot be read. Export the file again."},
+        {5007, "The directory section cannot be read. Export the file again."},
+        {5008,
+         "A line of the start section is numbered wrongly. The file is damaged: export it again."},
+        {5009, "A sequence number holds a character that is not a digit. The file is damaged: "
+               "export it again."},
+        {5011,
+         "A line of the global section is numbered wrongly. The file is damaged: export it again."},
+        {5012, "The file has no global section: it is not a whole IGES file. Export it again."},
+        {5013, "A field of the global section cannot be read. Export the file again."},
+        {5014, "A directory line is numbered wrongly. The file is damaged: export it again."},
+        {5015, "A directory record cannot be read; its entity is left out. Export the file again."},
+        {5016, "A directory field holds a character that is not a digit. Export the file again."},
+        {5017, "A parameter line's number is wrong. Export the file again."},
+        {5018,
+         "A parameter line has text in column 65, which must be blank. Export the file again."},
+        {5019, "A parameter line is numbered wrongly. Export the file again."},
+        {5020, "A directory record points to a parameter record that is not there; the entity is "
+               "left out. Export the file again."},
+        {5021, "A parameter record's entity type differs from its directory record's; the entity "
+               "is left out. Export the file again."},
+        {5022, "A number holds a character that is not a digit. Export the file again."},
+        {5023,
+         "A real number holds a character that is not part of a number. Export the file again."},
+        {5024, "A string's length holds a character that is not a digit. Export the file again."},
+        {5025, "The global section names a delimiter that cannot be one. Export the file again."},
+        {5026, "The directory section does not end where the parameter data begins. Export the "
+               "file again."},
+        {5027,
+         "An entity's parameter record cannot be read; it is left out. Export the file again."},
+        {5028, "The unit flag is not one of IGES units 1 to 11; the file is read unscaled. Check "
+               "the model's size."},
+        {5029, "A directory record's blank status is not 0 or 1 and is set as shown. Nothing, "
+               "unless the entity is missing."},
+        {5030, "A directory record's subordinate switch is invalid and is set as shown. Nothing."},
+        {5031, "A directory record's use flag is invalid and is set as shown. Nothing."},
+        {5032, "A directory record's hierarchy number is invalid and is set as shown. Nothing."},
+        {5033, "The file ends inside a real number. It is cut short: export it again."},
+        {5034, "The file ends inside an integer. It is cut short: export it again."},
+        {5035, "The file ends inside a string. It is cut short: export it again."},
+        {5036, "A ruled surface refers to a curve that cannot be read; the surface is left out. "
+               "Export it as a B-spline surface."},
+        {5037,
+         "The entity's form number is not one of its type; it is left out. Export the file again."},
+        {5038, "The entity's form number is invalid and is set as shown. Check the entity."},
+        {5040, "A surface of revolution ends before it starts; it is left out. Export it as a "
+               "B-spline surface."},
+        {5041, "A ruled surface's direction flag is invalid; the surface is left out. Export it as "
+               "a B-spline surface."},
+        {5042, "A ruled surface's development flag is invalid; the surface is left out. Export it "
+               "as a B-spline surface."},
+        {5045, "An unbounded plane points to a boundary; the boundary is left out. Nothing, unless "
+               "the plane should be bounded."},
+        {5046, "A plane whose coefficients are all zero is no plane; it is left out. Export the "
+               "file again."},
+        {5047, "A spline surface's U nodes do not increase; it is left out. Export it as a "
+               "B-spline surface."},
+        {5048, "A spline surface's V nodes do not increase; it is left out. Export it as a "
+               "B-spline surface."},
+        {5049,
+         "A spline curve's nodes do not increase; it is left out. Export it as a B-spline curve."},
+        {5050,
+         "An offset curve's limits are invalid; it is left out. Export it as a B-spline curve."},
+        {5051, "A colour lies outside 0 to 100 and is corrected. Nothing."},
+        {5052, "A circular arc of radius zero is left out. Nothing, unless a trim needs it."},
+        {5053,
+         "A circular arc's end lies off its circle; the arc is left out. Export the file again."},
+        {5054, "A bounded surface has no boundary; it is left out. Export the file again."},
+        {5061, "A parameter line is missing. The file is damaged: export it again."},
+        {5062, "A spline surface's U patches are invalid; it is left out. Export it as a B-spline "
+               "surface."},
+        {5063, "A spline surface's V patches are invalid; it is left out. Export it as a B-spline "
+               "surface."},
+        {5064, "A count in the record is not valid for it; the entity is left out. Export the file "
+               "again."},
+        {5065, "A sum of the wrongly numbered lines the lines before name. Export the file again "
+               "if entities are missing."},
+        {5066, "A parameter line lacks the P of its section. Export the file again."},
+        {5074, "A conic arc's ends lie off its conic; it is read as given. Check the arc."},
+        {5075,
+         "A copious data entity's form value is invalid; it is left out. Export the file again."},
+        {5076, "A field name of the IGES header, not an error."},
+        {5080, "A field name of the IGES header, not an error."},
+        {5081, "A field name of the IGES header, not an error."},
+        {5082, "A field name of the IGES header, not an error."},
+        {5083, "A field name of the IGES header, not an error."},
+        {5084, "A field name of the IGES header, not an error."},
+        {5085, "A field name of the IGES header, not an error."},
+        {5089, "A field name of the IGES header, not an error."},
+        {5090, "A field name of the IGES header, not an error."},
+        {5091, "A field name of the IGES header, not an error."},
+        {5092, "A field name of the IGES header, not an error."},
+        {5093, "A field name of the IGES header, not an error."},
+        {5097, "A field name of the IGES header, not an error."},
+        {5098, "A field name of the IGES header, not an error."},
+        {5102, "A bounded plane has no boundary and is read as unbounded. Nothing, unless the "
+               "plane should be bounded."},
+        {5103, "A plane's trim is read from its model-space curve. Nothing."},
+        {5104, "A solid refers to itself; it is left out. Export the file again."},
+        {5105, "A subfigure instance of a kind not read is left out. Export the model without "
+               "subfigures."},
+        {5106, "A spline curve has an invalid number of segments; it is left out. Export it as a "
+               "B-spline curve."},
+        {5108, "A trimmed surface's outer boundary count is invalid; it is left out. Export the "
+               "file again."},
+        {5109, "A trimmed surface's inner boundary count is invalid; it is left out. Export the "
+               "file again."},
+        {5110, "A composite curve has an invalid number of curves; it is left out. Export the file "
+               "again."},
+        {5201, "A solid has no shell; it is left out. Export the file again."},
+        {5203, "A trimmed surface points to a boundary that cannot be read; the boundary is left "
+               "out. Check the surface's trim."},
+        {5254, "A line with coincident ends cannot be an axis; the surface of revolution is left "
+               "out. Export it as a B-spline surface."},
+        {5255, "A trim's preferred form failed and the other is used. Nothing, unless the trim "
+               "looks wrong."},
+        {5256, "An offset curve's distance kind is not read; it is left out. Export it as a "
+               "B-spline curve."},
+        {5257, "A sphere, cylinder or cone of radius zero is no surface; it is left out. Nothing."},
+        {5270, "A loop uses an edge its edge list does not have; the face is left out. Export the "
+               "file again."},
+        {5271,
+         "Two faces on different surfaces share a loop; the first loses it. Check that face."},
+        {5272, "A subfigure contains itself; it is skipped. Export the model without subfigures."},
+        {5273, "Subfigures nest too deeply; the deeper ones are skipped. Export the model without "
+               "subfigures."},
+        {5274, "A chain of transformation matrices loops; the entity is left out. Export the file "
+               "again."},
+        {5275, "Subfigure instances would make more entities than the file can hold; the instance "
+               "is skipped. Export the model without subfigures."},
+        {5276, "A trimmed surface lacks its outer boundary; it is bounded by its plane's curve. "
+               "Check the surface."},
+        {5277,
+         "A surface's parameter range lies outside its knots; the knot range is used. Nothing."},
+        {5278, "A directory record's line count is wrong; the lines were found anyway. Nothing."},
+        {5279,
+         "A trim leaves its surface's range; the part outside is lost. Check the surface's edge."},
+        {5281,
+         "An axis of zero length is no axis; the surface is left out. Export the file again."},
+        {5282, "A reference direction along the axis is replaced by the default. Nothing."},
+        {5283, "A cone's half-angle is not between -90 and 90 degrees; it is left out. Export it "
+               "as a B-spline surface."},
+        {5284, "A surface of revolution turns more than once; one turn is read. Nothing, unless "
+               "the surface looks wrong."},
+        {5506, "The mesh to write has no triangles. Check the plan's input."},
+        {5507, "The mesh to write has a bad triangle. Triangulate the model again."},
+        {5508, "The header text of STL files, not an error."},
+        {5509, "An ASCII STL file holds several solids and only the first is read. Join the solids "
+               "or save them as separate files."},
+        {5510, "The HMT file is damaged at the byte named. Write it again."},
+        {5511, "The TTR file is damaged at the byte named. Write it again."},
+        {5512, "The TRI file is damaged at the byte named. Write it again."},
+        {5605, "A RAW file's vertices do not make whole triangles; the last ones are dropped. "
+               "Check the end of the file."},
+        {5606, "A RAW line is not a triangle of nine numbers. Fix or write the file again."},
+        {5700, "An error the engine did not expect. Report the job and its input."},
+        {5701, "A crash of the engine (internal). Report the job and its input."},
+        {5704, "An algorithm of the engine failed on this input. Try another tolerance, stepover "
+               "or tool; report the job."},
+        {5706, "A fault of the engine at the source line named. Report the job and its input."},
+        {5707, "The database could not make an entity (internal). Report the job."},
+        {5708,
+         "The offsets failed on this profile. Change the stepover or the tolerance a little."},
+        {5709, "The archive is cut short. Save it again."},
+        {5710, "The archive is damaged. Save it again."},
+        {5712, "The archive is of a newer version, or damaged. Save it again with this version."},
+        {5714, "An archive check failed. Save it again."},
+        {5715,
+         "A plan's input is of a kind it does not take. Give the input kind docs/PLANS.md names."},
+        {5718, "A plan's input holds a record of a kind it does not take. Give the input kind "
+               "docs/PLANS.md names."},
+        {5719, "An error the engine did not expect. Report the job and its input."},
+        {5726, "A plan's input holds a record of a kind it does not take. Give the input kind "
+               "docs/PLANS.md names."},
+        {5729, "An archive holds an entity of a kind that cannot be converted. Save it again with "
+               "this version."},
+        {5730, "A crash of the engine (internal). Report the job and its input."},
+        {5732, "The plan was given no boundaries, or empty ones. Give it boundaries that hold a "
+               "closed loop."},
+        {5733, "A parameter of the plan failed its check; the lines before name it and why. Change "
+               "that parameter."},
+        {5770, "A parameter text calls a built-in that plans may not run. Give the value itself."},
+        {5772,
+         "A user variable holds more than one expression and is left out. Give it one expression."},
+        {5773, "A parameter's text does not compile. Fix the expression shown."},
+        {5774, "A saved parameter holds more than one expression and keeps its default. Give it "
+               "one expression."},
+        {5790, "As the text says: return from `main` one of the plans it names."},
+        {5791, "`main` returned more results than the host takes. Return fewer."},
+        {5792, "The macro did not compile, or `main` stopped on an error; the lines before name "
+               "it. Fix that line."},
+        {5793, "Plans that read each other in a loop cannot be written as a macro. Break the loop "
+               "of inputs."},
+        {5795, "The database file is not an archive this program reads. Give a `.hba` file kavrel "
+               "saved."},
+        {5796, "The archive holds more or fewer than one session. Give an archive of one session."},
+        {5797, "A database cannot be restored into a session that already has entities. Start a "
+               "new session."},
+        {5798,
+         "A plan asked to close the database; it stays open until the session ends. Nothing."},
+        {5799, "A plan asked to close the program; it is closed when the session ends. Nothing."},
+        {5860, "A boundary names a pass it does not have (internal)."},
+        {5912,
+         "APT files are written only into the project's output folders. Give a path inside them."},
+        {5996, "A plan's macro text may not define the name given. Leave the definition out."},
+        {5997, "A folder of plans lists itself. Take it out of its own list."},
+        {5998, "A folder of plans lists itself. Take it out of its own list."},
+        {6300, "The CL data file ends inside a record. Write it again."},
+        {6301, "A CL data record's length is wrong. Write the file again."},
+        {6302, "A CL data record has an invalid number of fields. Write the file again."},
+        {6303, "A CL data record is out of order. Write the file again."},
+        {6304, "A CL data record's type is not known. Write the file again."},
+        {6305, "A CL data record's lengths disagree. Write the file again."},
+        {6306, "A CL data record's header cannot be read. Write the file again."},
+        {6307, "A CL data record's data cannot be read. Write the file again."},
+        {6308, "The CL data file's tool has an invalid shaft or corner radius. Fix the tool in the "
+               "file."},
+        {6313, "The CL data file's inch scaling is ignored; its values are read as millimetres. "
+               "Nothing, if it is in millimetres."},
+        {6879, "The cutter's corner radius is larger than its radius. Give a corner radius of at "
+               "most half the diameter."},
+        {6883, "The parameter named failed its check; the plan is not run. Give it a value the "
+               "check accepts (the check is shown)."},
+        {7132, "A stock to leave is negative by more than the cutter's corner radius. Raise it to "
+               "at least minus the corner radius."},
+        {7265, "A holder profile must start at height 0. Make its first point (d, 0)."},
+        {7266, "A holder profile has a diameter of 0 or less. Give every diameter above 0."},
+        {7267, "A holder profile's heights go down. Give the (d, z) pairs in rising z."},
+        {7268, "A holder profile has more than two diameters at one height. Keep at most two."},
+        {7270, "A holder profile is empty or odd in length. Give pairs of diameter and height."},
+        {61712, "A value that must be an integer is not. Give a whole number."},
+        {61713, "A value that must be a number is not. Give a number."},
+        {61715, "A value lies outside the range a built-in or parameter takes. Give one between "
+                "the two numbers."},
+    };
+    return advice;
+}
