@@ -7,8 +7,8 @@ const std::map<std::string, std::string>& PlanParameterNotes()
 {
     static const std::map<std::string, std::string> notes = {
         {"AdaptiveStepDownBetweenDistanceOffset",
-         "How far apart two neighbouring levels' profiles may lie before adaptive stepdown adds a "
-         "level between them: half the profile step-in by default."},
+         "The allowance with which adaptive stepdown measures how far two levels' profiles lie "
+         "apart before it compares that with AdaptiveStepDownDiff: by default half of it."},
         {"AreaClearStockNegativeThickness",
          "A margin added to the cutter's radius when the roughing checks the stock left by the "
          "levels above for the shaft to pass."},
@@ -17,8 +17,8 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "on; half of it is added above the shaft."},
         {"AreaDetectContactNormalChange", "A limit of the area detection: how far the contact "
                                           "normal may change between neighbouring contacts."},
-        {"BoundariesIntersect", "Whether the boundary operation intersects its inputs; each "
-                                "boolean kind sets its own default (on for offset and subtract)."},
+        {"BoundariesIntersect", "When the plan neither offsets nor rolls, whether it intersects "
+                                "its input boundaries (true) or joins them (false)."},
         {"BoundaryExtents", "The box of the input boundaries under the tool rotations."},
         {"BoundaryLinearisationTolerance", "How far the straight segments that replace the drive "
                                            "boundaries' arcs may lie from them."},
@@ -63,10 +63,12 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"DropPerHelixRevolution",
          "How far a helical entry drops in one turn: by default the helix circumference times the "
          "tangent of the largest ramp angle."},
-        {"EnableOffset", "Whether the boundary operation offsets its result by OffsetDistance; "
-                         "each boolean kind sets its own default."},
-        {"EnableRoll", "Whether the boundary operation rolls its result over the model; on only "
-                       "for the roll kind."},
+        {"EnableOffset",
+         "Whether the plan offsets its input boundaries by OffsetDistance in OfffsetDirection "
+         "instead of combining them; the subtract kind offsets by 0 both ways."},
+        {"EnableRoll",
+         "Whether the plan rounds its input boundaries' corners by OffsetDistance (offsets them "
+         "in, out by twice that and in again); on for the roll kind only."},
         {"ExactOffsetTolerance",
          "Declared with the boundary operations, default 0.000001; no step of them reads it."},
         {"ExcludeFirstLevel", "Whether the linker leaves the first Z level of roughing out of its "
@@ -492,8 +494,9 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "The cell size of the grid that finds full width cuts, as a share of the cutter diameter; "
          "smaller finds them more exactly."},
         {"HorizontalFlatAreaSize",
-         "Flat areas narrower than this are left out of the horizontal area passes."},
-        {"HorizontalInflexionGradient", "Below this gradient the model counts as horizontal."},
+         "Flat levels of less area than this size squared are not machined."},
+        {"HorizontalInflexionGradient",
+         "The gradient below which the model counts as flat when the flat levels are found."},
         {"HorizontalTipEdgeOffsetIn",
          "How far inside a flat area's edge the cutter's tip stays; by default from the weave "
          "resolution and the cutter's flat radius."},

@@ -283,7 +283,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5184, "The subtraction of boundaries from boundaries."},
     {5185, "Writes its input as a VRML file."},
     {5186, "Links pencil passes into a toolpath."},
-    {5188, "Boundaries rolled over the model."},
+    {5188, "Boundaries with their corners rounded by the roll radius."},
     {5189, "Passes a constant stepover apart on the model, offset from 3D boundaries."},
     {5190, "Triangulates curves to the tolerance."},
     {5191, "The parameter space of surfaces."},
