@@ -9,6 +9,16 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
     static const std::map<std::uint32_t, std::string> advice = {
         {1, "The loader knows no reader for the file's kind. Check the extension; save the model "
             "as IGES, STEP or STL."},
+        {7, "An archive holds an entity of a kind this program does not know; it is left empty. "
+            "Nothing, unless something is missing."},
+        {9, "Internal."},
+        {38, "As the text says: give a finer triangulation tolerance, or a larger "
+             "`RestMinMaterialDepth`."},
+        {43, "An archive of an old version; entities it does not know are left out. Check what is "
+             "missing."},
+        {44, "The surface is too large for the triangulation's grid and is approximate. Give a "
+             "larger cell size or grid line count."},
+        {45, "The surface has a boundary of zero size. Nothing, unless the surface looks wrong."},
         {46, "The plan ran out of memory. Give a coarser tolerance, a larger stepover or a smaller "
              "model."},
         {61, "Asked before a window closes (internal)."},
@@ -29,6 +39,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {107, "Internal."},
         {109, "A shaft profile must start at height 0. Make its first point (d, 0)."},
         {110, "A shaft profile has a diameter of 0 or less. Give every diameter above 0."},
+        {111, "A negative stock is larger than the corner radius; the toolpath may gouge. Give a "
+              "stock of at least minus the corner radius."},
         {112, "A shaft profile's heights go down. Give the (d, z) pairs in rising z."},
         {113, "A shaft profile has more than two diameters at one height. Keep at most two."},
         {114, "A shaft profile is empty or odd in length. Give pairs of diameter and height."},
@@ -41,7 +53,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {201, "The arc of the pass named in the line before, not an error of its own."},
         {202, "The APT file uses a toolpath before it defines one. Fix the APT file."},
         {203, "The pair of passes named in the line before, not an error of its own."},
+        {307, "An entity of a kind that is not triangulated was given. Give surfaces or curves."},
+        {311, "The triangulation could not be redone for the surfaces asked. Triangulate the model "
+              "again whole."},
         {410, "A colour name of IGES files, not an error."},
+        {426, "A work plane step's label, not an error."},
+        {430, "A work plane step's label, not an error."},
+        {432, "A work plane step's label, not an error."},
         {438, "The header text of STL files, not an error."},
         {847, "The plan was given no surfaces. Give it its Surfaces input."},
         {917, "The toolpath file holds no toolpath with a valid cutter. Check the file's tool "
@@ -60,27 +78,75 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
               "the program."},
         {978, "The inspection NC file cannot be written. Check that its folder exists and may be "
               "written."},
+        {986, "The holder would hit the model at the hole named. Give a longer tool or a shallower "
+              "hole."},
+        {987, "The tool would cut the model at the hole named. Check the hole's depth and the "
+              "tool's size."},
+        {988, "The drilling cycle has no holes to drill. Give it a drilling data plan with holes."},
         {991, "A drilling cycle's name, not an error."},
         {993, "A drilling cycle's name, not an error."},
         {994, "A drilling cycle's name, not an error."},
         {996, "A drilling cycle's name, not an error."},
+        {1011, "A folder label of drilling data, not an error."},
+        {1028, "A folder label of drilling data, not an error."},
+        {1037, "The drilling cycles made no toolpath. Check the holes and the cycle's depths."},
+        {1044, "As the text says; the surfaces are in the Unoffset Surfaces output. Give a help "
+               "direction (`NewTessellationOffsetHelpX` to `Z`)."},
+        {1059, "As the text says. Give a help direction (`NewTessellationOffsetHelpX` to `Z`)."},
+        {1060, "A hole is left out: drilling to depth there would collide. Check the hole, or "
+               "switch gouge protection off there."},
         {1071, "The project's user variables refer to each other in a loop, or to names that are "
                "not there. Break the loop."},
+        {1073,
+         "A hole is left out: it is shallower than the peck depth. Give a smaller peck depth."},
+        {1078, "The surface lies outside `NewTessellationMaximumValidCoordinate`; it is left out. "
+               "Check the model's units."},
+        {1079, "Some surfaces lie outside `NewTessellationMaximumValidCoordinate` and are left "
+               "out. Check the model's units and position."},
         {1080, "An extents function that only a dialog can answer was called in a plan. Give the "
                "value itself."},
+        {1085, "Two holes at one position have different depths. Check the drilling data."},
+        {1086, "A surface has no geometry and is left out. Nothing, unless a face is missing."},
+        {1087, "The surface has no area; it is left out. Nothing."},
+        {1091,
+         "A triangulation setting has an invalid value. Give the setting named a valid value."},
+        {1092, "The surface gives an invalid point; it is not triangulated. Export it again."},
+        {1093, "A curve of zero length is left out. Nothing."},
+        {1094, "`Workplane` must hold five finite numbers for each step. Fix its list."},
+        {1095, "`Tolerance` and `CurveTolerance` must be above 0. Give them positive values."},
+        {1096,
+         "A count of the entities left out; the lines before name them. Check those entities."},
+        {1099, "The toolpath may cross itself. Check the toolpath where the log says."},
+        {1100, "The toolpath may cross itself or gouge at the point given. Check it there."},
+        {1101, "Closing a curve leaves a cusp above the tolerance. Check the curve's ends."},
         {1124,
          "A cutter row of the tool list has fewer than nine fields. Complete the line named."},
         {1125, "The holder's segments do not stack into one holder, for the reason given. Fix the "
                "segments."},
+        {1130,
+         "A B-spline's decreasing knots are set equal. Nothing, unless the shape looks wrong."},
+        {1201, "As the text says: heal the model in its CAD system and export it again."},
+        {1204, "Undercut removal failed at the level named; that level undercuts the ones above. "
+               "Check the toolpath there; a finer tolerance may help."},
         {1205, "The language asked for is not known. Leave the language option out."},
         {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
                "own depth."},
+        {1207, "As the text says: give the tool a holder, or another gouge protection."},
         {1208, "The post-processor the plan names is not in KPOST/ beside the program. Install it "
                "there, or name one that is."},
         {1209, "Some surfaces could not be read and are left out of the model. The lines before "
                "name them; check the toolpath there."},
         {1217, "The stock model was made with another tool axis than this plan's. Make the stock "
                "model with the same tool rotation."},
+        {1219, "The profiles of the level named could not be made; that level is missing. Change "
+               "the stepdown or the tolerance a little."},
+        {1220, "A piece of toolpath with a large arc was removed. Check the toolpath there."},
+        {1221, "No safe path up to the safe Z; the link goes to the clearance plane. Check that "
+               "link, or raise `LinkSafeZ`."},
+        {1222, "No safe path to the home point; the toolpath goes to the point named instead. Move "
+               "the home point above the part."},
+        {1230, "The horizontal leads do not fit; the link uses vertical leads. Nothing, or give "
+               "smaller lead radii."},
         {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
         {1246, "The plan has fewer input curves than it needs. Give it the number named."},
         {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "
@@ -88,6 +154,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1251, "Tilt cannot be used with 3 axis output. Choose no tilt, or 4 or 5 axis output."},
         {1252, "A tilting gouge avoidance cannot be used with 3 axis output. Switch it off, or "
                "choose 4 or 5 axis output."},
+        {1263, "The stock model takes linked toolpaths. Give it the linking plan, not the passes."},
+        {1264,
+         "The toolpath's tool axis differs from the boundary's. Give both the same tool rotation."},
+        {1265, "The reference cutter is smaller than the plan's. Swap them: the reference is the "
+               "larger tool that cut before."},
+        {1267, "The waterline passes stop above the bottom. Check `PosZLo` and the boundary."},
         {4003, "An include line's file name cannot be read. Write it in double quotes: `include "
                "\"file.mco\"`."},
         {4004, "An integer is larger than 2147483647. Write it as a real (with a point)."},
@@ -171,6 +243,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4082, "A level whose passes run both ways cannot be written as APT. Link it one way."},
         {4083, "The kind has no parameter of that name and the text is not used. Take a name of "
                "docs/PLANS.md."},
+        {4308, "A field name of database properties, not an error."},
+        {4314, "A field name of database properties, not an error."},
+        {4316, "A field name of database properties, not an error."},
+        {4335, "A surface's trim is missing; it loads untrimmed. Save the database again from its "
+               "source."},
+        {4336, "A trim's surface is missing. Save the database again from its source."},
+        {4337, "A boundary's curve is missing. Save the database again from its source."},
         {4340,
          "The file is not an archive this program wrote. Give a `.hba` file that kavrel saved."},
         {4341, "The archive is damaged at the record named; the rest is not loaded. Save it again "
@@ -187,7 +266,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "with a larger corner radius."},
         {4348, "The parameter that failed is a formula over others. Give it a value, or change the "
                "parameters named."},
+        {4349, "As the text says: give the parameter a value within the range named."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
+        {4351, "As the text says: cancel, and give a larger `Stepdown`."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},
@@ -241,6 +322,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "a B-spline surface."},
         {5042, "A ruled surface's development flag is invalid; the surface is left out. Export it "
                "as a B-spline surface."},
+        {5044, "A rational B-spline surface has weights of 0 or less; it is left out. Export the "
+               "file again."},
         {5045, "An unbounded plane points to a boundary; the boundary is left out. Nothing, unless "
                "the plane should be bounded."},
         {5046, "A plane whose coefficients are all zero is no plane; it is left out. Export the "
@@ -258,6 +341,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5053,
          "A circular arc's end lies off its circle; the arc is left out. Export the file again."},
         {5054, "A bounded surface has no boundary; it is left out. Export the file again."},
+        {5056, "A rational B-spline curve has weights of 0 or less; it is left out. Export the "
+               "file again."},
+        {5057, "A curve's start parameter lies outside its knots and is corrected. Nothing."},
+        {5058, "A curve's end parameter lies outside its knots and is corrected. Nothing."},
+        {5060, "A B-spline's knots decrease; it is left out. Export the file again."},
         {5061, "A parameter line is missing. The file is damaged: export it again."},
         {5062, "A spline surface's U patches are invalid; it is left out. Export it as a B-spline "
                "surface."},
@@ -268,6 +356,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5065, "A sum of the wrongly numbered lines the lines before name. Export the file again "
                "if entities are missing."},
         {5066, "A parameter line lacks the P of its section. Export the file again."},
+        {5068, "A B-spline curve has too few knots; it is left out. Export the file again."},
+        {5069, "A surface's U start lies outside its knots and is corrected. Nothing."},
+        {5070, "A surface's U end lies outside its knots and is corrected. Nothing."},
+        {5071, "A surface's V start lies outside its knots and is corrected. Nothing."},
+        {5072, "A surface's V end lies outside its knots and is corrected. Nothing."},
         {5074, "A conic arc's ends lie off its conic; it is read as given. Check the arc."},
         {5075,
          "A copious data entity's form value is invalid; it is left out. Export the file again."},
@@ -327,6 +420,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5278, "A directory record's line count is wrong; the lines were found anyway. Nothing."},
         {5279,
          "A trim leaves its surface's range; the part outside is lost. Check the surface's edge."},
+        {5280, "A region of the level named is left unmachined at the point given. Check the "
+               "toolpath there; a smaller tool may reach it."},
         {5281,
          "An axis of zero length is no axis; the surface is left out. Export the file again."},
         {5282, "A reference direction along the axis is replaced by the default. Nothing."},
@@ -334,6 +429,16 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "as a B-spline surface."},
         {5284, "A surface of revolution turns more than once; one turn is read. Nothing, unless "
                "the surface looks wrong."},
+        {5304, "A VDA-FS name is too long. Shorten it in the file."},
+        {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
+        {5308, "A closed curve's start is corrected as shown. Nothing."},
+        {5309, "A VDA-FS line is numbered wrongly. Export the file again."},
+        {5310,
+         "A VDA-FS surface's patch counts are invalid; it is left out. Export the file again."},
+        {5312, "A curve on a surface leaves its parameter range. Check the surface's trim."},
+        {5325, "A field name of VDA-FS headers, not an error."},
+        {5326, "A field name of VDA-FS headers, not an error."},
+        {5347, "Internal."},
         {5506, "The mesh to write has no triangles. Check the plan's input."},
         {5507, "The mesh to write has a bad triangle. Triangulate the model again."},
         {5508, "The header text of STL files, not an error."},
@@ -355,6 +460,7 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "The offsets failed on this profile. Change the stepover or the tolerance a little."},
         {5709, "The archive is cut short. Save it again."},
         {5710, "The archive is damaged. Save it again."},
+        {5711, "The archive was changed after it was saved. Save it again from its source."},
         {5712, "The archive is of a newer version, or damaged. Save it again with this version."},
         {5714, "An archive check failed. Save it again."},
         {5715,
@@ -364,6 +470,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5719, "An error the engine did not expect. Report the job and its input."},
         {5726, "A plan's input holds a record of a kind it does not take. Give the input kind "
                "docs/PLANS.md names."},
+        {5727, "The profile of the level named could not be made; that level is missing. Change "
+               "the stepdown or the tolerance a little."},
         {5729, "An archive holds an entity of a kind that cannot be converted. Save it again with "
                "this version."},
         {5730, "A crash of the engine (internal). Report the job and its input."},
@@ -371,6 +479,17 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "closed loop."},
         {5733, "A parameter of the plan failed its check; the lines before name it and why. Change "
                "that parameter."},
+        {5750, "Internal."},
+        {5751, "The paging file lost an entity. Run the job again with more free disk space."},
+        {5752, "An entity of a kind this build cannot save. Leave it out of the saved database."},
+        {5753, "The paging file cannot be written (disk full?); the run goes on in memory. Free "
+               "disk space."},
+        {5754, "One entity could not be paged out and stays in memory. Free disk space."},
+        {5760, "The file is not an archive of this program. Give a `.hba` file kavrel saved."},
+        {5761, "As the text says: save fewer entities to the archive."},
+        {5762,
+         "Some entities of the archive are damaged and left out. Save it again from its source."},
+        {5763, "The archive is of a version too old to read. Save it again with a newer version."},
         {5770, "A parameter text calls a built-in that plans may not run. Give the value itself."},
         {5772,
          "A user variable holds more than one expression and is left out. Give it one expression."},
@@ -391,12 +510,72 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5798,
          "A plan asked to close the database; it stays open until the session ends. Nothing."},
         {5799, "A plan asked to close the program; it is closed when the session ends. Nothing."},
+        {5810, "Plans that read each other in a loop cannot run. Break the loop of inputs."},
+        {5811, "The plans' inputs cross too often to be ordered. Split the job."},
         {5860, "A boundary names a pass it does not have (internal)."},
+        {5900, "Internal."},
+        {5904, "The input passes are of a kind that cannot be copied along the tool axis. Give the "
+               "passes of another plan kind."},
         {5912,
          "APT files are written only into the project's output folders. Give a path inside them."},
+        {5920, "The drilling points file cannot be opened. Check its path."},
+        {5921, "A line of the points file is not X Y Z. Fix the line named."},
+        {5923, "The geometry plan's `Workplane` is not whole steps of five numbers. Fix it."},
+        {5924, "Surfaces of a kind hole detection cannot read are passed over. Give it "
+               "triangulated or trimmed surfaces."},
+        {5925, "The surfaces' plans read each other in a loop. Break the loop."},
+        {5926, "The surfaces' plans nest too deeply. Give the surfaces more directly."},
+        {5927, "The hole's end lies above its start; it is left out. Check the hole's data."},
+        {5928, "Nothing lies below the hole to drill to; it is left out. Check the hole's position "
+               "against the model."},
+        {5929, "As the text says: make one cycle for each tool axis."},
+        {5931, "The work plane's steps times `RepeatCount` are too many. Give fewer steps or "
+               "repetitions."},
+        {5932, "The patch's trimming curve would have too many points. Give a larger arc "
+               "linearisation tolerance."},
+        {5940, "As the text says: give `MachStepover` a number above 0."},
+        {5941, "As the text says: give a larger stepover, or a smaller boundary."},
+        {5942, "The spiral's points would be too many for its radii. Give a larger "
+               "`SpiralLinearisationTolerance`."},
+        {5943, "A parameter of the pattern is not a finite number (a division by zero, a huge "
+               "value). Check the parameter texts."},
+        {5944, "As the text says: give `SpiralLinearisationTolerance` a number above 0."},
+        {5945, "Part of a pass is left uncut. As the text says: give a larger "
+               "`StepMinHorizontalChange`."},
+        {5957, "Five-axis plans keep their parameters but make no toolpath in this program. Use a "
+               "three-axis plan."},
+        {5961, "Internal."},
+        {5962, "As the text says: give `RestReferenceToolShaftRadius` at least the reference "
+               "corner radius."},
+        {5965, "As the text says: give `Stepdown` a number above 0."},
+        {5966, "As the text says: give `MachStepover` a number above 0."},
+        {5967, "A fillet needs more passes than the plan makes; the rest are left out. Give a "
+               "larger stepover."},
+        {5968, "Some gaps of a projected pass stay as they are. Nothing, unless the pass looks "
+               "wrong there."},
+        {5970, "As the text says: give a coarser resolution, or a smaller boundary."},
+        {5971, "The stock boundary is empty or of no area. Give a closed boundary."},
+        {5972, "Tools after the 62nd share one class in the stock model. Nothing, unless you need "
+               "to tell them apart."},
+        {5973, "A Z limit or the resolution of the stock model is not a number. Check those "
+               "parameter texts."},
+        {5974, "The stock model was given no linked toolpaths. Give it linking plans."},
+        {5975, "As the text says: give the resolution a value above 0."},
+        {5976, "The grid of the stock model is too large. Give a coarser resolution, or a smaller "
+               "boundary."},
+        {5985, "A curve with a point that is not a number is skipped. Check the curves' source."},
+        {5990, "The toolpath number is larger than the input's toolpath count. Give one of the "
+               "numbers named."},
+        {5991, "The input's entry of that number is no toolpath. Give the number of a toolpath."},
+        {5992, "The sister tool index is beyond the pieces made. Give a smaller index, or a "
+               "shorter tool life."},
+        {5993, "The input toolpath is empty. Check the plan it comes from."},
+        {5994, "As the text says: take the plan out of its own list."},
+        {5995, "As the text says: check the order of the levels."},
         {5996, "A plan's macro text may not define the name given. Leave the definition out."},
         {5997, "A folder of plans lists itself. Take it out of its own list."},
         {5998, "A folder of plans lists itself. Take it out of its own list."},
+        {5999, "As the text says: give a profile name without a path."},
         {6300, "The CL data file ends inside a record. Write it again."},
         {6301, "A CL data record's length is wrong. Write the file again."},
         {6302, "A CL data record has an invalid number of fields. Write the file again."},

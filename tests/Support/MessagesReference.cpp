@@ -5,6 +5,7 @@
 #include <span>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Builtins/PostBuiltinMessages.h"
@@ -17,6 +18,29 @@
 #include "PostProcessing/PostProcessingMessages.h"
 #include "Host/HostMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
+#include "Database/DatabaseMessages.h"
+#include "Evaluator/EvaluatorMessages.h"
+#include "Geometry/GeometryMessages.h"
+#include "Kavrel/KavrelMessages.h"
+#include "Machining/Drilling/DrillingMessages.h"
+#include "Machining/FragOrder/FragOrderMessages.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/StockModel/StockModelMessages.h"
+#include "Machining/Toolpath/PipeThinMessages.h"
+#include "Tessellation/TessellationMessages.h"
+#include "Tessellation/Triangulator/TriangulatorMessages.h"
+#include "VDA/VDAMessages.h"
+#include "plans/Boundary/AreaDetectionMessages.h"
+#include "plans/Drilling/DrillingCycleMessages.h"
+#include "plans/FiveAxis/FiveAxisMessages.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
+#include "plans/Pattern/PatternMessages.h"
+#include "plans/RestFinishing/RestFinishingMessages.h"
+#include "plans/Stepover/StepoverMessages.h"
+#include "plans/Tessellation/TessellationPlanMessages.h"
+#include "plans/Utility/MachiningUtilityMessages.h"
+#include "plans/Utility/ToolpathUtilityMessages.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Support/MessageAdvice.h"
 
@@ -29,53 +53,97 @@ constexpr const char* kNoAdvice = "*no advice yet*";
 struct SFamily
 {
     const char* title;
-    std::span<const SMessageText> (*texts)();
+    std::vector<std::span<const SMessageText> (*)()> tables;  // one family may span several
     const char* guidance;
 };
 
 const SFamily kFamilies[] = {
-    {"Loading a model", DataExchangeMessageTexts,
+    {"Loading a model",
+     {DataExchangeMessageTexts},
      "A loader plan (kind 5153) that reads no model fails with one of these. Check that\n"
      "`FileName` names the model file itself (quoted once more: `Quoted(\"part.igs\")`),\n"
      "that the file is there and readable, and that its extension says its kind."},
-    {"IGES files", IGESMessageTexts,
+    {"IGES files",
+     {IGESMessageTexts, EvaluatorMessageTexts},
      "The IGES reader names the record of each entity it cannot read (\"Parameter record N\"\n"
      "is the line of the Parameter Data section, \"Directory record N\" that of the\n"
      "Directory Entry section). A failed entity is left out and the rest of the file loads;\n"
      "where the whole model is missing, export the part again from its CAD system, as\n"
-     "trimmed surfaces or a B-rep solid."},
-    {"Meshes (STL, RAW, TRI, TTR, HMT)", MeshFilesMessageTexts,
+     "trimmed surfaces or a B-rep solid. The B-spline checks are told by the surfaces'\n"
+     "and curves' own readers, with the same record numbers."},
+    {"VDA-FS files",
+     {VDAMessageTexts},
+     "The VDA-FS reader names the element it cannot read; the rest of the file loads.\n"
+     "Export the part again, or as IGES."},
+    {"Triangulating the model",
+     {TessellationPlanMessageTexts, TessellationMessageTexts, TriangulatorMessageTexts},
+     "The tessellation plan (kind 5156) names each surface it leaves out or approximates.\n"
+     "A surface left out is not machined and not protected: check the toolpath there, and\n"
+     "heal or export that surface again."},
+    {"Meshes (STL, RAW, TRI, TTR, HMT)",
+     {MeshFilesMessageTexts},
      "The mesh readers stop at the first record they cannot read and name it. Write the mesh\n"
      "again, binary STL where the system offers it."},
-    {"Macro files", MacroMessageTexts,
+    {"Macro files",
+     {MacroMessageTexts},
      "Compile and run-time errors of a macro name its file and line (\"file(line): error:\").\n"
      "A run-time error ends the function \"main\"; fix the expression at that line, or the\n"
      "parameter text named with it."},
-    {"CreatePlan and the other built-ins", BuiltinMessageTexts,
+    {"CreatePlan and the other built-ins",
+     {BuiltinMessageTexts},
      "Told at the macro line that called the built-in. A parameter name the kind does not\n"
      "have is not used, and the plan keeps that parameter's default: docs/PLANS.md lists\n"
      "each kind's names."},
-    {"Plan built-ins", PlanBuiltinMessageTexts,
+    {"Plan built-ins",
+     {PlanBuiltinMessageTexts},
      "The built-ins that read and evaluate plans name the plan and the parameter id they\n"
      "were given; check the id against docs/PLANS.md."},
-    {"Plans and their parameters", FrameworkMessageTexts,
+    {"Plans and their parameters",
+     {FrameworkMessageTexts},
      "Before a plan runs, every parameter's text is compiled and its validation evaluated.\n"
      "A parameter that fails is named on the console with its text and its check (for\n"
      "example `DDV_MinDistanceEx(Stepdown(), 0)`: a distance of at least 0), and the plan is\n"
      "not run; its parameter does not fall back to the default. Give a text that is one\n"
      "expression of the parameter's type (`\"0.5\"`, not `\"0.5 0.6\"`)."},
-    {"Post-processors", PostProcessingMessageTexts,
+    {"Machining passes",
+     {PatternMessageTexts, StepoverMessageTexts, ZLevelMessageTexts, RestFinishingMessageTexts,
+      MachiningBaseMessageTexts, AreaDetectionMessageTexts, UtilityMessageTexts,
+      FiveAxisMessageTexts, GeometryMessageTexts, PipeThinMessageTexts},
+     "The passes plans name the parameter or the level that failed. A warning leaves the\n"
+     "plan's other passes as they are: check the toolpath where it says."},
+    {"Linking",
+     {LinkerMessageTexts, FragOrderMessageTexts},
+     "The linking plans warn where a link could not be made as asked and say what they did\n"
+     "instead; the toolpath is still made."},
+    {"Drilling",
+     {DrillingCycleMessageTexts, DrillingMessageTexts},
+     "The drilling plans name the hole at fault by its position; a hole that cannot be\n"
+     "drilled is left out of the cycle and the others are drilled."},
+    {"Toolpaths and the stock model",
+     {ToolpathUtilityMessageTexts, StockModelMessageTexts},
+     "The plans that split, join and check toolpaths, and the stock model, name the\n"
+     "toolpath or the size at fault."},
+    {"Post-processors",
+     {PostProcessingMessageTexts},
      "The post-processor plan (kind 5140) names the post program, the step and the file.\n"
      "A post program is a macro file: its errors read as macro errors."},
-    {"Post built-ins", PostBuiltinMessageTexts,
+    {"Post built-ins",
+     {PostBuiltinMessageTexts},
      "The built-ins that post programs call name the value they refused."},
-    {"Tools", ToolsMessageTexts,
+    {"Tools",
+     {ToolsMessageTexts},
      "Tool catalogues and the tool of a plan: give the catalogue's path and a tool it holds,\n"
      "or the tool's sizes as parameters (`ToolCutterDiameter`, `ToolCornerRadius`, ...)."},
-    {"The session", HostMessageTexts,
+    {"Databases and archives",
+     {DatabaseMessageTexts, KavrelMessageTexts},
+     "An archive (`.hba`) that cannot be read whole loads what it can and says what it left\n"
+     "out. Save it again from the program that made it."},
+    {"The session",
+     {HostMessageTexts},
      "The host session's own messages: the macro, the database file and the session's\n"
      "state."},
-    {"Core", CoreMessageTexts,
+    {"Core",
+     {CoreMessageTexts},
      "The engine's general texts. \"Generic algorithm failure\" and the texts with\n"
      "\"[exception thrown from ..., line N.]\" are faults of the engine on that input: the\n"
      "plan named with it failed; a smaller tolerance, another stepover or another tool\n"
@@ -112,7 +180,10 @@ std::string MessagesReferenceText()
            "`kavrel: error N (WHAT)`. `%d`, `%s` and `%lf` in a text stand for the number,\n"
            "name or value the line gives.\n\n"
            "`scripts/messages-reference` writes this page from the engine's message table;\n"
-           "a test fails when it is out of date. Each text has its number in the table.\n\n"
+           "a test fails when it is out of date. Each text has its number in the table.\n"
+           "Not listed: the dialogs' own messages (kavrel shows no dialog) and those of the\n"
+           "readers that need an outside kernel (CATIA, Veldra and Parasolid part files),\n"
+           "which no Linux build has.\n\n"
            "## Host errors\n\n"
            "| error | what it means | what to do |\n"
            "|---|---|---|\n"
@@ -149,9 +220,10 @@ std::string MessagesReferenceText()
            "wrote it anyway | check the linked toolpath there; report the job |\n";
     for (const SFamily& family : kFamilies) {
         std::map<std::uint32_t, std::string> texts;
-        for (const SMessageText& entry : family.texts())
-            if (IsSentence(entry.text))
-                texts.emplace(entry.id, entry.text);
+        for (const auto table : family.tables)
+            for (const SMessageText& entry : table())
+                if (IsSentence(entry.text))
+                    texts.emplace(entry.id, entry.text);
         if (texts.empty())
             continue;
         out << "\n## " << family.title << "\n\n" << family.guidance << "\n\n";
