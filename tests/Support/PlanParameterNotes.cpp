@@ -71,8 +71,8 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "in, out by twice that and in again); on for the roll kind only."},
         {"ExactOffsetTolerance",
          "Declared with the boundary operations, default 0.000001; no step of them reads it."},
-        {"ExcludeFirstLevel", "Whether the linker leaves the first Z level of roughing out of its "
-                              "profile ramp entries."},
+        {"ExcludeFirstLevel", "Whether the linker leaves out the first Z level of roughing passes "
+                              "that have more than one level."},
         {"FeedrateControlActive", "Whether any feed rate adjustment is on: on when the path shape "
                                   "or full width cut adjustment is."},
         {"FeedrateControlAreaClearanceScaleFactor",

@@ -87,6 +87,9 @@ std::string UnitText(const CParameterDefinition& definition, const std::string& 
     // The cutter's feed is per tooth; the feeds made from it are per minute.
     if (name == "ToolCuttingFeedrate")
         return "mm/tooth";
+    // A surface ramp's tangent "factor" is a length: the passes' stepover.
+    if (name == "SurfaceRampTangentFactor")
+        return "mm";
     if (Contains(name, {"Feedrate", "RampDown", "RampUp", "PlungeRate"}) &&
         !Contains(name, {"Percentage", "Factor", "Threshold", "Enabled"}))
         return "mm/min";
