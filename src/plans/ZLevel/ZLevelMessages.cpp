@@ -9,6 +9,9 @@ const SMessageText kZLevelMessages[] = {
     {kMsgZProfileNotToDepth, "Z Profile Passes have not gone to depth"},
     {kMsgZProfileLevelFailed, "Failed to create Z profile at Z level %f."},
     {kMsgRegionLeftUnmachined, "Region left unmachined at x %f, y %f at level %f"},
+    {kMsgStepPastFlutes,
+     "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
+     "above its flutes. Set Stepdown to the flute length less the corner radius or less"},
 };
 }  // namespace
 

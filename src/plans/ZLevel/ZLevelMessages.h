@@ -8,6 +8,7 @@ inline constexpr int kMsgMachiningProfilesFailed = 1219;
 inline constexpr int kMsgZProfileNotToDepth = 1267;
 inline constexpr int kMsgZProfileLevelFailed = 5727;
 inline constexpr int kMsgRegionLeftUnmachined = 5280;
+inline constexpr int kMsgStepPastFlutes = 5285;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> ZLevelMessageTexts();
