@@ -779,6 +779,14 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
 
     std::vector<std::string> known;
     const std::string unmachined = UnmachinedRegionsOf(run.err);
+    // A roughing is followed through the block it roughs, as in the second
+    // table.
+    const SStockBlock block = RoughedBlock(sizes);
+    const StockToolTable stockTools{{tool.number, StockTool(sizes, tool)}};
+    for (std::size_t k = 0; k < results.size(); ++k)
+        if (strategy.tool == ETool::kRoughing && results[k].written)
+            results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
+                                          FirstMoveAbove(programs[k], block.top));
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
         ExpectRunClean(model.name, strategy.name, result, run, sizes, known);
