@@ -7,6 +7,7 @@
 #include "BicubicPatch.h"
 #include "Tessellation/Triangulator/GridBuilder.h"
 #include "Tessellation/Triangulator/LoopImprinter.h"
+#include "Tessellation/Triangulator/TriangulatorTestSupport.h"  // GridRequest
 
 namespace {
 
@@ -25,8 +26,7 @@ void Imprint(benchmark::State& state, int lines)
     {
         GridBuilder builder;
         LiveWorkUnit unit;
-        builder.Prepare(surface, 1, lines, SGridCellAdjustment{}, STolAdjustThresholds{}, mesh,
-                        &unit);
+        builder.Prepare(surface, GridRequest(1, lines), mesh, &unit);
         TArray<double> values;
         for (int k = 0; k < lines; ++k)
             values.push_back(k + 1 == lines ? 1.0 : static_cast<double>(k) / (lines - 1));

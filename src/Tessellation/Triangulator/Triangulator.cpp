@@ -256,15 +256,24 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
     {
         LiveWorkUnit child(unit, 0.5f);
         GridBuilder grid;
-        bool gaveUp = false;
-        grid.Build(*Surface.Get(), Settings.Tolerance, Settings.MaxNumberGridLines,
-                   Settings.GridCellAdjustment, Settings.TolAdjustThresholds, withPS, uRange,
-                   vRange, GridMesh, TooLarge, boundaryCurves, child, gaveUp, Name);
+        const SGridOutcome outcome =
+            grid.Build(*Surface.Get(),
+                       {.Tolerance = Settings.Tolerance,
+                        .MaxNumberGridLines = Settings.MaxNumberGridLines,
+                        .GridSettings = Settings.GridCellAdjustment,
+                        .TolAdjustThresholds = Settings.TolAdjustThresholds,
+                        .UsePSBox = withPS,
+                        .PSURange = uRange,
+                        .PSVRange = vRange,
+                        .BoundaryCurveCount = boundaryCurves,
+                        .SurfaceName = Name},
+                       GridMesh, child);
+        TooLarge = outcome.TooLarge;
         KeptTolerance = grid.Capped ? 0 : grid.Tolerance;
         child.Complete();
         // A setting the grid refuses, or a surface point that is not a
         // number, leaves no grid to trim.
-        if (gaveUp) {
+        if (outcome.GaveUp) {
             Abandoned = true;
             unit.SetProgress(1.0f);
             return;
