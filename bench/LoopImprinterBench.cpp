@@ -51,11 +51,15 @@ void Imprint(benchmark::State& state, int lines)
     for (auto _ : state) {
         TArray<LoopPiece> emitted;
         TArray<TGridC> chains;
-        bool winds = false, onBox = false;
         LoopImprinter imprinter;
         LiveWorkUnit unit;
-        imprinter.Imprint(mesh, surface, points, uv, 0.01, 0.01, emitted, chains, winds, onBox,
-                          gaveUp, unit);
+        gaveUp =
+            imprinter
+                .Imprint(
+                    mesh, surface,
+                    {.Points3D = points, .PointsUV = uv, .SnapTolerance = 0.01, .Tolerance = 0.01},
+                    emitted, chains, unit)
+                .GaveUp;
         pieces = emitted.size();
         state.PauseTiming();
         mesh.Vertices.resize(gridVertices);

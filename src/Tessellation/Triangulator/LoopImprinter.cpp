@@ -267,12 +267,13 @@ void LoopImprinter::Tick()
         m_unit->SetProgress(LiveWorkUnit::kKeepProgress);
 }
 
-void LoopImprinter::Imprint(PSMesh& mesh, EvaSurface& surface, const TArray<Cxyz<double>>& points3D,
-                            const TArray<SParameterPair>& pointsUV, double imprintCurveTolerance,
-                            double tolerance, TArray<LoopPiece>& pieces, TArray<TGridC>& chains,
-                            bool& winds, bool& onBox, bool& gaveUp, LiveWorkUnit& unit)
+SImprintOutcome LoopImprinter::Imprint(PSMesh& mesh, EvaSurface& surface, const SImprintLoop& input,
+                                       TArray<LoopPiece>& pieces, TArray<TGridC>& chains,
+                                       LiveWorkUnit& unit)
 {
-    Prepare(mesh, &surface, imprintCurveTolerance, tolerance, !pointsUV.empty());
+    const TArray<Cxyz<double>>& points3D = input.Points3D;
+    const TArray<SParameterPair>& pointsUV = input.PointsUV;
+    Prepare(mesh, &surface, input.SnapTolerance, input.Tolerance, !pointsUV.empty());
     // A loop point that is not a number would be walked nowhere, or for ever;
     // (u, v) points are one per 3-D point or none.
     bool badInput = HasLoopPoints && pointsUV.size() != points3D.size();
@@ -341,15 +342,17 @@ void LoopImprinter::Imprint(PSMesh& mesh, EvaSurface& surface, const TArray<Cxyz
         working[0].triangle != working[1].triangle)
         working[0].triangle = working[1].triangle;
 
+    SImprintOutcome outcome;
     {
         LiveWorkUnit phase(unit, 1.0f);
         if (!GaveUp)
             MergeAndEmitPieces(working, pieces);
-        BuildChains(pieces, chains, winds);
+        BuildChains(pieces, chains, outcome.Winds);
         phase.Complete();
     }
-    onBox = locatedOnBox || (!GaveUp && CancelledOntoBoxSides(pieces));
-    gaveUp = GaveUp;
+    outcome.OnBox = locatedOnBox || (!GaveUp && CancelledOntoBoxSides(pieces));
+    outcome.GaveUp = GaveUp;
+    return outcome;
 }
 
 void LoopImprinter::AppendLocated(const FacetChecker& checker, TArray<LocatedPoint>& loop,

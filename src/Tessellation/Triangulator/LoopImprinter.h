@@ -40,6 +40,24 @@ void TakeFacetHit(LocatedPoint& p, const FacetHit& hit);
 // counts as a jump across the box.
 double ImprintJumpLimit(double range);
 
+// One boundary loop handed to the imprinting stage with the tolerances it is
+// imprinted at. It refers to the pass's lists and lives no longer than they.
+struct SImprintLoop
+{
+    const TArray<Cxyz<double>>& Points3D;    // the loop's sampled points
+    const TArray<SParameterPair>& PointsUV;  // one per 3-D point, or none
+    double SnapTolerance;                    // mm: onto grid edges and vertices
+    double Tolerance;                        // mm: the pass's
+};
+
+// What the imprinting stage tells its pass besides the pieces and chains.
+struct SImprintOutcome
+{
+    bool Winds = false;   // the loop winds round a closed parameter direction
+    bool OnBox = false;   // every segment runs along a side of the box
+    bool GaveUp = false;  // no pieces and no chains were made
+};
+
 // Cuts one boundary loop into pieces between grid-mesh vertices, each inside
 // one grid triangle or along one grid edge, appending vertices to the mesh
 // where the loop crosses an edge or stops inside a triangle (no triangle or
@@ -55,10 +73,9 @@ public:
     // below any tolerance the settings allow.
     static constexpr int kMaxChordSplits = 32;
 
-    void Imprint(PSMesh& mesh, EvaSurface& surface, const TArray<Cxyz<double>>& points3D,
-                 const TArray<SParameterPair>& pointsUV, double imprintCurveTolerance,
-                 double tolerance, TArray<LoopPiece>& pieces, TArray<TGridC>& chains, bool& winds,
-                 bool& onBox, bool& gaveUp, LiveWorkUnit& unit);
+    // Pieces must be empty; the loop's chains are appended to chains.
+    SImprintOutcome Imprint(PSMesh& mesh, EvaSurface& surface, const SImprintLoop& input,
+                            TArray<LoopPiece>& pieces, TArray<TGridC>& chains, LiveWorkUnit& unit);
 
     // The steps of Imprint, open for the stage's own tests. Prepare sets the
     // fields and the mesh's look-up tables; the mesh's edges and triangles

@@ -348,20 +348,23 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
                     withPSInfo = false;
                 LiveWorkUnit loopUnit(child, static_cast<float>(i + 1) / static_cast<float>(n));
                 LoopImprinter imprinter;
-                bool winds = false, loopOnBox = false, gaveUp = false;
-                imprinter.Imprint(GridMesh, *Surface.Get(), points3D[i], LoopPoints[i],
-                                  Settings.BoundaryCurveTolerance, Settings.Tolerance, pieces[i],
-                                  LoopGrids[i], winds, loopOnBox, gaveUp, loopUnit);
+                const SImprintOutcome outcome =
+                    imprinter.Imprint(GridMesh, *Surface.Get(),
+                                      {.Points3D = points3D[i],
+                                       .PointsUV = LoopPoints[i],
+                                       .SnapTolerance = Settings.BoundaryCurveTolerance,
+                                       .Tolerance = Settings.Tolerance},
+                                      pieces[i], LoopGrids[i], loopUnit);
                 loopUnit.Complete();
-                if (gaveUp)
+                if (outcome.GaveUp)
                     Abandoned = true;
-                if (winds)
+                if (outcome.Winds)
                     AreaUnbounded = true;
                 if (!Abandoned && pieces[i].empty())
                     Warn(kMsgSurfaceCollapsedBoundary);
                 else
                     allCollapsed = false;
-                if (!loopOnBox)
+                if (!outcome.OnBox)
                     allOnBox = false;
             }
         }
