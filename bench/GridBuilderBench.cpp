@@ -5,6 +5,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "BicubicPatch.h"
 #include "Tessellation/Triangulator/GridBuilder.h"
+#include "Tessellation/Triangulator/TriangulatorTestSupport.h"  // GridRequest
 
 namespace {
 
@@ -29,9 +30,9 @@ void GridBuild(benchmark::State& state, double tolerance, std::int64_t gridLines
         mesh = std::make_unique<PSMesh>();
         GridBuilder builder;
         LiveWorkUnit unit;
-        bool gaveUp = false;
-        builder.Build(surface, tolerance, gridLines, cells, STolAdjustThresholds{}, false,
-                      PSRange{}, PSRange{}, *mesh, tooLarge, 0, unit, gaveUp, "patch");
+        tooLarge =
+            builder.Build(surface, GridRequest(tolerance, gridLines, cells, "patch"), *mesh, unit)
+                .TooLarge;
         triangles = mesh->Triangles.size();
         vertices = mesh->Vertices.size();
         bytes = mesh->MemoryBytes();

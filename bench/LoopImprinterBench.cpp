@@ -7,6 +7,7 @@
 #include "BicubicPatch.h"
 #include "Tessellation/Triangulator/GridBuilder.h"
 #include "Tessellation/Triangulator/LoopImprinter.h"
+#include "Tessellation/Triangulator/TriangulatorTestSupport.h"  // GridRequest
 
 namespace {
 
@@ -25,8 +26,7 @@ void Imprint(benchmark::State& state, int lines)
     {
         GridBuilder builder;
         LiveWorkUnit unit;
-        builder.Prepare(surface, 1, lines, SGridCellAdjustment{}, STolAdjustThresholds{}, mesh,
-                        &unit);
+        builder.Prepare(surface, GridRequest(1, lines), mesh, &unit);
         TArray<double> values;
         for (int k = 0; k < lines; ++k)
             values.push_back(k + 1 == lines ? 1.0 : static_cast<double>(k) / (lines - 1));
@@ -51,11 +51,15 @@ void Imprint(benchmark::State& state, int lines)
     for (auto _ : state) {
         TArray<LoopPiece> emitted;
         TArray<TGridC> chains;
-        bool winds = false, onBox = false;
         LoopImprinter imprinter;
         LiveWorkUnit unit;
-        imprinter.Imprint(mesh, surface, points, uv, 0.01, 0.01, emitted, chains, winds, onBox,
-                          gaveUp, unit);
+        gaveUp =
+            imprinter
+                .Imprint(
+                    mesh, surface,
+                    {.Points3D = points, .PointsUV = uv, .SnapTolerance = 0.01, .Tolerance = 0.01},
+                    emitted, chains, unit)
+                .GaveUp;
         pieces = emitted.size();
         state.PauseTiming();
         mesh.Vertices.resize(gridVertices);

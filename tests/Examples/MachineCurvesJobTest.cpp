@@ -12,6 +12,8 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
+#include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -170,4 +172,90 @@ TEST_F(MachineCurvesJob, PrintsThePencilAndProfilePassesAndPostsAProgramRS274Rea
                          {{4, {ECheckCutterShape::kBallNose, 5, -0.011}},
                           {1, {ECheckCutterShape::kFlatEnd, 5, -0.011}}});
     EXPECT_TRUE(report.Passed()) << report.Describe();
+}
+
+namespace {
+// A plate with a wall standing beside a straight curve, on the side the end
+// mill D10 machines it from: the tool runs along the wall's foot, and a lead
+// arc that turned to that side at either end would cut into the wall.
+std::vector<SPartTriangle> WallBesideCurve()
+{
+    std::vector<SPartTriangle> part = BoxPart({-30, -20, -5}, {30, 20, 0});
+    const std::vector<SPartTriangle> wall = BoxPart({-30, 10, 0}, {30, 20, 10});
+    part.insert(part.end(), wall.begin(), wall.end());
+    return part;
+}
+
+std::string AlongCurveJob(const char* side, const std::string& linking)
+{
+    return R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
+               [s: Quoted("."), Quoted("examples/tools.tdb")], false);
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("wall.stl"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekOutline = BoundaryPlan(Create2DBoundary([r: -28, -18, 28, -18, 28, 18, -28, 18],
+                                                     [i: 0, 1, 2, 3, 0], true), "Outline");
+    entity ekLine = BoundaryPlan(Create2DBoundary([r: -15, 0, 15, 0], [i: 0, 1], false), "Line");
+    entity ekCurves = Plan(5190, [s: "Geometry"], [e: ekLine], [s: ], [s: ]);
+    stringList slNames = ToolParameters();
+    slNames += [s: "MachineAlongCurveSide", "MachineAlongCurveDepth"];
+    stringList slValues = FlatEndMillD10();
+    slValues += [s: ")" +
+           std::string(side) + R"(", "0"];
+    entity ekAlong = Plan(5231, [s: "Curves", "Surfaces", "ConstraintBoundaries"],
+                          [e: ekCurves, ekSurfaces, ekOutline], slNames, slValues);
+    entity ekLinked = Plan(5232, [s: "MachiningPasses"], [e: ekAlong], )" +
+           linking + R"();
+    entity ekPost = CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+                               [s: "PostProcessorName", "FileName"],
+                               [s: Quoted("G-code"), Quoted("./along.ngc")], false);
+    return [e: ekAlong, ekPost];
+}
+)";
+}
+}  // namespace
+
+// The leads of the end mill along the curve by the wall: the arcs that would
+// turn into the wall are left out and the tool comes straight down onto the
+// curve's ends and leaves them straight up, clear of the wall; from the
+// open side the arcs are kept.
+TEST_F(MachineCurvesJob, LeadsBesideAWallStayOutOfIt)
+{
+    constexpr const char* kHorizontal =
+        "[s: \"HorizontalLeadInRadius\", \"HorizontalLeadOutRadius\"], [s: \"4\", \"4\"]";
+    constexpr const char* kBoth = "[s: \"HorizontalLeadInRadius\", \"HorizontalLeadOutRadius\", "
+                                  "\"LinkVerticalLeadInRadius\", \"LinkVerticalLeadOutRadius\"], "
+                                  "[s: \"4\", \"4\", \"3\", \"3\"]";
+    struct SCase
+    {
+        const char* side;  // 1: the wall's side of the curve, 2: the open side
+        const char* linking;
+        bool arcs;  // lead arcs kept
+    };
+    const SCase cases[] = {
+        {"1", "[s: ], [s: ]", false}, {"1", kHorizontal, false}, {"1", kBoth, false},
+        {"2", kHorizontal, true},     {"2", kBoth, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("side ") + c.side + ", " + c.linking);
+        const SExampleJobRun run(
+            kSource, AlongCurveJob(c.side, c.linking), "",
+            [](const fs::path& root) { WritePartTriangles(root / "wall.stl", WallBesideCurve()); });
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        const fs::path root = run.folder.Path();
+        const fs::path program = root / "along.ngc";
+        ASSERT_TRUE(fs::exists(program)) << run.Context();
+        const std::string text = ReadWhole(program);
+        EXPECT_EQ(text.find("\nG3 ") != std::string::npos ||
+                      text.find("\nG2 ") != std::string::npos,
+                  c.arcs)
+            << text;
+        const SPartCheckReport report = CheckPartProgram(
+            program, root / "wall.stl", {{1, {ECheckCutterShape::kFlatEnd, 5, -0.011}}});
+        EXPECT_TRUE(report.Passed()) << report.Describe() << text;
+    }
 }

@@ -108,6 +108,39 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
                                 kSource / "examples/parts/insert.stl", {{example.tool, cutter}});
 }
 
+// The drilling example with its holes pecked, 5 mm a peck, in place of
+// drilled in one go: the drill leaves each hole at feed after every peck
+// and feeds back down it, never a rapid along a hole's wall.
+TEST(StrategyExample, PeckDrillingLeavesEveryHoleAtFeed)
+{
+    std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = macro.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        macro.replace(at, from.size(), to);
+    };
+    replace("\"HighestDiameter\", \"Tolerance\"]",
+            "\"HighestDiameter\", \"Tolerance\", \"DrillingPeckDepth\"]");
+    replace("\"0.0667\", \"0\", \"true\"", "\"0.0667\", \"1\", \"true\"");
+    replace("\"8\", \"0.02\"]", "\"8\", \"0.02\", \"5\"]");
+    const SExampleJobRun run(kSource, macro);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const fs::path root = run.folder.Path();
+    // Each hole pecked: a cycle block a peck.
+    const std::string program = SExampleJobRun::ReadWhole(root / "drilling.ngc");
+    std::size_t blocks = 0;
+    for (std::size_t at = program.find("G85"); at != std::string::npos;
+         at = program.find("G85", at + 1))
+        ++blocks;
+    EXPECT_GE(blocks, 4u * 8) << program;
+    SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4, -(0.02 + kTessellation + kProgramRounding)};
+    WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+    ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                kSource / "examples/parts/insert.stl", {{3, cutter}});
+}
+
 INSTANTIATE_TEST_SUITE_P(JobGuide, StrategyExample, ::testing::ValuesIn(kExamples),
                          [](const auto& info) {
                              std::string name = fs::path(info.param.program).stem().string();

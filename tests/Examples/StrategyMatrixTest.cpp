@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@
 #include "Support/PartGougeCheck.h"
 #include "Support/ReachedCells.h"
 #include "Support/ScratchFolder.h"
+#include "Support/StockCheck.h"
 #include "Support/TestMeshes.h"
 
 // Every strategy of the engine on every model a new user might bring, run as
@@ -120,7 +123,11 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"TwoPostsOnPlate", "CoreRoughingShortFlutes", "",
+     "a core roughing link of retract style 1 rapids over a post's top edge at the height of "
+     "the passes beside it and the link clearance, nearer than the stock left on the post"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -171,6 +178,7 @@ struct SPlanTool
     int number = 1;
     double radius = 0, corner = 0;         // mm
     double sideStock = 0, floorStock = 0;  // mm
+    double flutes = 0;                     // mm; 0: longer than the model is high
 };
 
 // The first table's tool of the strategy: its own size, and the roughing
@@ -205,12 +213,53 @@ SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
     return cutter;
 }
 
+// Unless the case bounds its cuts by them, flutes longer than the model is
+// high.
+double FluteLength(const SJobSizes& sizes, const SPlanTool& tool)
+{
+    return tool.flutes > 0 ? tool.flutes : sizes.box.high.z - sizes.box.low.z + 4 * sizes.diameter;
+}
+
+// The tool as it goes through the block: its own size, not widened by the
+// stock it leaves, and a shank of its diameter above the flutes, which no
+// stock may stand against.
+SStockTool StockTool(const SJobSizes& sizes, const SPlanTool& tool)
+{
+    SStockTool stock;
+    stock.shape = tool.corner <= 0             ? ECheckCutterShape::kFlatEnd
+                  : tool.corner >= tool.radius ? ECheckCutterShape::kBallNose
+                                               : ECheckCutterShape::kBullNose;
+    stock.radius = tool.radius;
+    stock.corner = tool.corner;
+    stock.fluteLength = FluteLength(sizes, tool);
+    stock.holderHeight = std::numeric_limits<double>::infinity();
+    return stock;
+}
+
+// The block a roughing starts from: the outline, from the model's top to
+// below its bottom. Its cells are fine against the cutter.
+SStockBlock RoughedBlock(const SJobSizes& sizes)
+{
+    return {
+        sizes.x0,         sizes.y0,           sizes.x1, sizes.y1, sizes.box.low.z - sizes.diameter,
+        sizes.box.high.z, sizes.diameter / 10};
+}
+
+// Where the program's own moves begin: rs274 starts at its origin, which may
+// lie inside the block, and the program first rises from there.
+std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, double top)
+{
+    std::size_t k = 0;
+    while (k < moves.size() && (moves[k].tool < 0 || moves[k].start.z < top))
+        ++k;
+    return k;
+}
+
 // The names and values of the tool of the plan, for the macro's lists.
 void AddTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<std::string>& names,
              std::vector<std::string>& values)
 {
-    // Longer flutes than the model is high: the flutes bound no cut here.
-    const double flutes = sizes.box.high.z - sizes.box.low.z + 4 * sizes.diameter;
+    const double flutes = FluteLength(sizes, tool);
     const char* const name = tool.corner <= 0             ? "Flat end mill"
                              : tool.corner >= tool.radius ? "Ball nose"
                                                           : "Bull nose";
@@ -440,13 +489,15 @@ struct SLinkingResult
     std::size_t feeds = 0;
     SGougeReport gouges;
     SGougeReport rapids;
+    // The program followed through the block it roughs, where it does.
+    std::optional<SStockReport> stock;
     // What the run left unmachined, said in its log or found by a check.
     std::string unmachined;
 
     bool Passed() const
     {
         return written && interpreterErrors.empty() && gouges.Passed() && rapids.Passed() &&
-               unmachined.empty();
+               (!stock || stock->Passed()) && unmachined.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -482,6 +533,21 @@ struct SLinkingResult
             parts += (parts.empty() ? "" : "; ") + std::to_string(rapids.shortApproaches) +
                      " approaches stop on the cut, first at line " +
                      std::to_string(rapids.shortApproachLine);
+        if (stock) {
+            const auto through = [&](const char* what, const SStockViolation& v) {
+                if (v.count == 0)
+                    return;
+                std::ostringstream part;
+                part << std::fixed << std::setprecision(4) << what << " " << v.amount << " mm at ("
+                     << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ") line " << v.line << ", "
+                     << v.count << " samples";
+                parts += (parts.empty() ? "" : "; ") + part.str();
+            };
+            through("stock above the flutes", stock->flutes);
+            through("rapid into the stock", stock->rapids);
+            for (const std::string& error : stock->errors)
+                parts += (parts.empty() ? "" : "; ") + error;
+        }
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         return text.str() + parts;
@@ -600,6 +666,10 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
         << result.gouges.Describe();
     EXPECT_TRUE(result.rapids.Passed()) << "a rapid meets the part: " << cell << "\n"
                                         << result.rapids.Describe();
+    if (result.stock) {
+        EXPECT_TRUE(result.stock->Passed()) << "through the block: " << cell << "\n"
+                                            << result.stock->Describe();
+    }
     EXPECT_EQ(result.unmachined, "") << cell;
 }
 
@@ -707,6 +777,14 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
 
     std::vector<std::string> known;
     const std::string unmachined = UnmachinedRegionsOf(run.err);
+    // A roughing is followed through the block it roughs, as in the second
+    // table.
+    const SStockBlock block = RoughedBlock(sizes);
+    const StockToolTable stockTools{{tool.number, StockTool(sizes, tool)}};
+    for (std::size_t k = 0; k < results.size(); ++k)
+        if (strategy.tool == ETool::kRoughing && results[k].written)
+            results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
+                                          FirstMoveAbove(programs[k], block.top));
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
         ExpectRunClean(model.name, strategy.name, result, run, sizes, known);
@@ -765,7 +843,8 @@ struct SVariantPlan
     double stepdownMM = 0;                 // in mm, in place of stepdown
     double tolerance = 0;                  // mm; 0: the model's
     const char* linking = kDefaults;
-    int tool = 0;  // its number; 0: the strategy's tool's
+    int tool = 0;       // its number; 0: the strategy's tool's
+    double flutes = 0;  // in D; 0: longer than the model is high
 };
 
 enum class EPosting
@@ -784,6 +863,9 @@ struct SVariantCase
     // Each plan reaches as much of the part as the plans beside it, which
     // differ from it by a little stepdown, within 1 %.
     bool reachesAll = false;
+    // A warning the run must give, which names its cuts above the flutes:
+    // those it warns of are no fault of the program.
+    const char* warning = nullptr;
 };
 
 constexpr int kSisterTool = 5;
@@ -841,6 +923,13 @@ SVariantPlan AtStepdownMM(SVariantPlan plan, double stepdown)
     return plan;
 }
 
+// The plan with flutes of the given length, in D.
+SVariantPlan ShortFlutes(SVariantPlan plan, double flutes)
+{
+    plan.flutes = flutes;
+    return plan;
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -893,6 +982,29 @@ const SVariantCase kVariantCases[] = {
       AtStepdownMM(ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2"), 0.6025)},
      EPosting::kEach,
      true},
+    // Flutes shorter than the part is deep: a roughing cuts no deeper into
+    // the block than its flutes reach, at a stepdown within them and at one
+    // past them, and a finishing after it takes no more than they hold.
+    {"AreaClearanceShortFlutes",
+     "NarrowCavity",
+     {ShortFlutes(ZLevelPlan("AreaClearance", kFlat, 0.25, kNoStock), 0.5)}},
+    {"AreaClearancePastFlutes",
+     "insert",
+     {ShortFlutes(ZLevelPlan("AreaClearance", kBullNose, 1, kStockAllOver), 0.5)},
+     EPosting::kEach,
+     false,
+     "the tool cuts above its flutes"},
+    {"CoreRoughingShortFlutes",
+     "TwoPostsOnPlate",
+     {ShortFlutes(ZLevelPlan("CoreRoughing", kHalfFlat, 0.25, kMoreOnWalls, "1"), 0.5)}},
+    {"ZigZagRoughingShortFlutes",
+     "EnclosedRim",
+     {ShortFlutes(ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, kStockAllOver, "2"), 0.75)}},
+    {"RoughThenWaterlineShortFlutes",
+     "TwoPostsOnPlate",
+     {ShortFlutes(ZLevelPlan("AreaClearance", kFlat, 0.25, {0.05, 0.05}), 0.5),
+      ShortFlutes({.strategy = "Waterline"}, 0.8)},
+     EPosting::kOne},
     // A finer tolerance than the model's.
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
@@ -950,12 +1062,16 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     std::vector<SOperation> operations;
     std::vector<std::string> runs;
     CheckToolTable tools;
+    StockToolTable stockTools;
     std::vector<std::pair<int, double>> toolTable;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
-                             plan.diameter * d / 2, plan.corner * d, plan.sideStock * d,
-                             plan.floorStock * d};
+                             plan.diameter * d / 2,
+                             plan.corner * d,
+                             plan.sideStock * d,
+                             plan.floorStock * d,
+                             plan.flutes * d};
         SOperation operation{&strategy, tool, {}, {plan.linking}};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
@@ -966,6 +1082,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
         tools[tool.number] = CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing);
+        stockTools[tool.number] = StockTool(sizes, tool);
         operations.push_back(std::move(operation));
         runs.push_back(RunName(variant, plan));
     }
@@ -989,6 +1106,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             const int first = operations.front().tool.number;
             posting.sisters = {first, kSisterTool};
             tools[kSisterTool] = tools.at(first);
+            stockTools[kSisterTool] = stockTools.at(first);
             toolTable.emplace_back(kSisterTool, toolTable.front().second);
         }
         jobs.push_back({operations, {posting}, {runs.front()}});
@@ -1004,6 +1122,11 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     // by no more than 0.6 % from one stepdown to the next, while a region a
     // level leaves unmachined takes several percent.
     const double cell = sizes.box.Diagonal() / 200, reach = d / 5;
+    // A job that starts by roughing is followed through the block it roughs:
+    // no tool may go through stock standing above its flutes, nor a rapid
+    // through stock at all.
+    const bool roughs = StrategyNamed(variant.plans.front().strategy).tool == ETool::kRoughing;
+    const SStockBlock block = RoughedBlock(sizes);
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const SJob& job = jobs[j];
         jobRuns.push_back(std::make_unique<SExampleJobRun>(
@@ -1020,6 +1143,16 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
+            if (roughs && checked[k].written)
+                checked[k].stock = CheckStock(programs[k], block, stockTools, triangles,
+                                              FirstMoveAbove(programs[k], block.top));
+            if (variant.warning) {
+                EXPECT_NE(run.err.find(variant.warning), std::string::npos)
+                    << "no warning \"" << variant.warning << "\"\n"
+                    << run.Context();
+                if (checked[k].stock)
+                    checked[k].stock->flutes = {};
+            }
             // A program of more than one tool cuts with each.
             for (const auto& [number, cutter] : tools)
                 if (checked[k].feeds > 0 && tools.size() > 1 &&

@@ -243,3 +243,45 @@ TEST_F(ZLevelRoughingLinksJob, RetractLinksClearThePostsBetweenTheirEnds)
     }
 }
 }  // namespace
+
+namespace {
+// A block 40 by 30 by 8 under z 0 with a pocket 4 wide and 24 long, 6 deep,
+// its walls standing up all round: a helix of the roughing's entry that is
+// wider than the pocket leaves for it cuts into its walls.
+std::vector<SPartTriangle> NarrowPocket()
+{
+    std::vector<SPartTriangle> part;
+    const double x = 20, y = 15, px = 12, py = 2, depth = -6;
+    AddQuad(part, {-x, -y, 0}, {x, -y, 0}, {x, -py, 0}, {-x, -py, 0});
+    AddQuad(part, {-x, py, 0}, {x, py, 0}, {x, y, 0}, {-x, y, 0});
+    AddQuad(part, {-x, -py, 0}, {-px, -py, 0}, {-px, py, 0}, {-x, py, 0});
+    AddQuad(part, {px, -py, 0}, {x, -py, 0}, {x, py, 0}, {px, py, 0});
+    AddQuad(part, {-px, -py, depth}, {px, -py, depth}, {px, py, depth}, {-px, py, depth});
+    AddQuad(part, {-px, -py, 0}, {-px, -py, depth}, {px, -py, depth}, {px, -py, 0});
+    AddQuad(part, {px, py, 0}, {px, py, depth}, {-px, py, depth}, {-px, py, 0});
+    AddQuad(part, {-px, py, 0}, {-px, py, depth}, {-px, -py, depth}, {-px, -py, 0});
+    AddQuad(part, {px, -py, 0}, {px, -py, depth}, {px, py, depth}, {px, py, 0});
+    AddQuad(part, {-x, -y, -8}, {-x, y, -8}, {x, y, -8}, {x, -y, -8});
+    return part;
+}
+}  // namespace
+
+// The end mill D2 enters the pocket by helices that fit it, from one well
+// within the 1.8 mm its centre has across the pocket to ones wider than
+// the pocket itself, which must give way to another entry.
+TEST_F(ZLevelRoughingLinksJob, HelixEntriesIntoANarrowPocketStayInIt)
+{
+    const CScratchFolder scratch;
+    const fs::path model = fs::path(scratch.Path()) / "narrow-pocket.stl";
+    WritePartTriangles(model, NarrowPocket());
+    const char* const diameters[] = {"1", "1.5", "1.9", "3", "6"};
+    for (const char* diameter : diameters) {
+        SCOPED_TRACE(std::string("HelixDiameter ") + diameter);
+        ExpectRoughingClearOfThePart({"narrow pocket",
+                                      model,
+                                      SRoughingSizes{2, 0.0025, 1, 0.1},
+                                      std::nullopt,
+                                      {{"HelixDiameter", diameter}},
+                                      std::array<double, 4>{-11.5, -1.5, 11.5, 1.5}});
+    }
+}

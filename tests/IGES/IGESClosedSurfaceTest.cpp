@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,13 +137,20 @@ struct SMeshFigures
     double nearestToAxis = 1e300;  // of the inside triangles' corners
 };
 
-SMeshFigures MeshFigures(const PSMesh& mesh)
+// The distance of a point from the z axis.
+double FromZAxis(const Cxyz<double>& p)
+{
+    return std::hypot(p.x, p.y);
+}
+
+SMeshFigures MeshFigures(const PSMesh& mesh,
+                         const std::function<double(const Cxyz<double>&)>& fromAxis = FromZAxis)
 {
     SMeshFigures figures;
     std::map<std::pair<std::int64_t, std::int64_t>, int> uses;
     ForEachInsideTriangle(mesh, [&](const PSTriangle& t, const std::array<Cxyz<double>, 3>& p) {
         for (std::size_t k = 0; k < 3; ++k) {
-            figures.nearestToAxis = std::min(figures.nearestToAxis, std::hypot(p[k].x, p[k].y));
+            figures.nearestToAxis = std::min(figures.nearestToAxis, fromAxis(p[k]));
             const std::int64_t a = t.Vertices[k], b = t.Vertices[(k + 1) % 3];
             ++uses[{std::min(a, b), std::max(a, b)}];
         }
@@ -152,6 +160,21 @@ SMeshFigures MeshFigures(const PSMesh& mesh)
         if (count > 2)
             ++figures.nonManifoldEdges;
     return figures;
+}
+
+// The figures of the face's mesh at each tolerance from 0.1 to 0.0001 mm, in
+// that order, handed to check with the tolerance.
+void ForEachTolerance(SIGESLoadFixture& load, CEntityKey key,
+                      const std::function<void(double, const SMeshFigures&)>& check,
+                      const std::function<double(const Cxyz<double>&)>& fromAxis = FromZAxis)
+{
+    for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
+        SCOPED_TRACE(tolerance);
+        Triangulator triangulator;
+        ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
+                                        TrimmedEvaluator(load.log.database, key), tolerance));
+        check(tolerance, MeshFigures(triangulator.ResultMesh(), fromAxis));
+    }
 }
 
 TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
@@ -171,12 +194,7 @@ TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
         const CEntityKey key = LoadedKeysOfType(load, 144).at(c.face);
         const double area = kPi * (c.R + r) * std::hypot(c.R - r, c.H);
         double previous = 0;
-        for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
-            SCOPED_TRACE(tolerance);
-            Triangulator triangulator;
-            ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
-                                            TrimmedEvaluator(load.log.database, key), tolerance));
-            const SMeshFigures figures = MeshFigures(triangulator.ResultMesh());
+        ForEachTolerance(load, key, [&](double tolerance, const SMeshFigures& figures) {
             EXPECT_EQ(figures.nonManifoldEdges, 0u);
             // The mesh reaches the circle round the tip: no hole there.
             EXPECT_LE(figures.nearestToAxis, r + tolerance);
@@ -186,7 +204,7 @@ TEST(IGESClosedSurface, AConeTipIsCoveredAndItsAreaConverges)
             EXPECT_GE(figures.area, area * (1 - std::sqrt(tolerance) / 10));
             EXPECT_GE(figures.area, previous - 1e-9);
             previous = figures.area;
-        }
+        });
     }
 }
 
@@ -289,17 +307,134 @@ TEST(IGESClosedSurface, AConeTipBoundedInModelSpaceIsWholeAtEveryTolerance)
         ASSERT_EQ(load.Load(BuildIGES(ConeShapeEntries(shape, r, R, H), "\n", MillimetreGlobal())),
                   kIGESLoaded);
         const CEntityKey key = LoadedKeysOfType(load, 144).at(0);
-        for (const double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
-            SCOPED_TRACE(tolerance);
-            Triangulator triangulator;
-            ASSERT_TRUE(TriangulateFaceMesh(triangulator, load.log.database,
-                                            TrimmedEvaluator(load.log.database, key), tolerance));
-            const SMeshFigures figures = MeshFigures(triangulator.ResultMesh());
+        ForEachTolerance(load, key, [&](double tolerance, const SMeshFigures& figures) {
             EXPECT_EQ(figures.nonManifoldEdges, 0u);
             EXPECT_LE(figures.nearestToAxis, r + tolerance);
             EXPECT_LE(figures.area, area + 1e-9);
             EXPECT_GE(figures.area, area * (1 - std::sqrt(tolerance) / 10));
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A cone of radius r at its tip and R at its wide end, H apart, on an axis
+// tilted 30 degrees about X and moved off the origin: a line turned a full
+// turn about a line (120), and a face bounded in model space only (PREF 2,
+// no parameter-space curve) by three B-splines (126): a line from the tip
+// point at one angle to the wide end at another, the wide circle from there,
+// and the same line back. Angles are about the axis in the cone's own frame;
+// the surface's seam lies where its generatrix does.
+struct STiltedCone
+{
+    double generatrixAngle = 0, tipAngle = 0, seamAngle = 0;
+
+    static constexpr double r = 0.034, R = 5, H = 8.33;
+    static constexpr double kTilt = 0.5235987755982988;  // 30 degrees
+
+    Cxyz<double> Place(const Cxyz<double>& p) const
+    {
+        const double c = std::cos(kTilt), s = std::sin(kTilt);
+        return {p.x + 3, c * p.y - s * p.z - 2, s * p.y + c * p.z + 1};
+    }
+    static Cxyz<double> At(double radius, double angle, double z)
+    {
+        return {radius * std::cos(angle), radius * std::sin(angle), z};
+    }
+    std::string Point(const Cxyz<double>& p) const
+    {
+        const Cxyz<double> q = Place(p);
+        return IGESReal(q.x) + "," + IGESReal(q.y) + "," + IGESReal(q.z);
+    }
+    std::string Line(const Cxyz<double>& a, const Cxyz<double>& b) const
+    {
+        return "110," + Point(a) + "," + Point(b) + ";";
+    }
+    std::string SplineLine(const Cxyz<double>& a, const Cxyz<double>& b) const
+    {
+        return "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.," + Point(a) + "," + Point(b) +
+               ",0.,1.,0.,0.,0.;";
+    }
+    // The wide circle as four rational quarters from the seam's angle on.
+    std::string WideCircle() const
+    {
+        const double w = std::sqrt(0.5);
+        std::string weights, points;
+        for (int k = 0; k <= 8; ++k) {
+            weights += (k % 2 ? IGESReal(w) : std::string("1.")) + ",";
+            points += Point(At(k % 2 ? R / w : R, seamAngle + k * kPi / 4, H)) + ",";
         }
+        return "126,8,2,1,1,0,0,0.,0.,0.,.25,.25,.5,.5,.75,.75,1.,1.,1.," + weights + points +
+               "0.,1.,0.,0.,1.;";
+    }
+    std::vector<SIGESTestEntry> Entries() const
+    {
+        const Cxyz<double> tip = At(r, tipAngle, 0), wide = At(R, seamAngle, H);
+        return {
+            {110, Line({0, 0, 0}, {0, 0, 1}), "00010000"},
+            {110, Line(At(r, generatrixAngle, 0), At(R, generatrixAngle, H)), "00010000"},
+            {120, "120,1,3,0.," + IGESReal(2 * kPi) + ";", "00010000"},
+            {126, SplineLine(tip, wide), "00010000"},
+            {126, WideCircle(), "00010000"},
+            {126, SplineLine(wide, tip), "00010000"},
+            {102, "102,3,7,9,11;", "00010000"},
+            {142, "142,0,5,0,13,2;", "00010500"},
+            {144, "144,5,1,0,15;"},
+        };
+    }
+    static double Slant() { return std::hypot(R - r, H); }
+    static double Area() { return kPi * (R + r) * Slant(); }
+    double DistanceFromAxis(const Cxyz<double>& p) const
+    {
+        const Cxyz<double> origin = Place({0, 0, 0});
+        const Cxyz<double> along = Place({0, 0, 1}) - origin;
+        return Length(Cross(p - origin, along)) / Length(along);
+    }
+};
+
+// A line from the tip at one angle to the wide end at another lies inside
+// the cone, 0.068 mm at most where it passes the axis, and its nearest
+// points on the surface jump half a turn there; the line runs there and
+// back, so that in (u, v) it bounds nothing and the face is the whole cone.
+TEST(IGESClosedSurface, ATiltedConeBoundedByALineToItsTipPointAndBackIsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        double generatrix, tip, seam;
+    };
+    const Case cases[] = {
+        {"the line passes the axis, the loop's seam half a turn from the surface's", 0, 0, kPi},
+        {"the line passes the axis, the loop's seam on the surface's", kPi, 0, kPi},
+        {"the line on the cone half a turn from the surface's seam", 0, kPi, kPi},
+        {"the line on the cone off the grid's lines", 0, 2, 2},
+        {"the line inside the cone, off the grid's lines", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const STiltedCone cone{c.generatrix, c.tip, c.seam};
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(cone.Entries(), "\n", MillimetreGlobal())), kIGESLoaded);
+        EXPECT_TRUE(load.LinesWith("error").empty());
+        const CEntityKey key = LoadedKeysOfType(load, 144).at(0);
+        const auto fromAxis = [&](const Cxyz<double>& p) { return cone.DistanceFromAxis(p); };
+        ForEachTolerance(
+            load, key,
+            [&](double tolerance, const SMeshFigures& figures) {
+                EXPECT_EQ(figures.nonManifoldEdges, 0u);
+                EXPECT_LE(figures.nearestToAxis, STiltedCone::r + tolerance)
+                    << "the mesh reaches the tip";
+                // A chord within the tolerance of a circle of radius rho cuts
+                // off about 2 pi tolerance / 3 of its length, whatever rho;
+                // half as much again for triangles that lie across the
+                // circles.
+                EXPECT_LE(figures.area, STiltedCone::Area() + 1e-9);
+                EXPECT_GE(figures.area,
+                          STiltedCone::Area() - kPi * tolerance * STiltedCone::Slant());
+            },
+            fromAxis);
     }
 }
 

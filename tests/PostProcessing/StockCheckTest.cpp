@@ -125,3 +125,27 @@ TEST(CheckStock, ReportsAToolItDoesNotKnow)
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0], "line 1: tool 7 is not in the table");
 }
+
+// A bull nose leaves its corners' fillets along the slot it cuts: a flat of
+// its size that follows it at the same depth takes only those, the corner
+// radius deep, where a ball's underside would have left its whole radius.
+TEST(CheckStock, BullNoseLeavesItsCornersInTheSlot)
+{
+    constexpr int kBullNose = 4;
+    StockToolTable tools = Tools();
+    tools[kBullNose] = DefaultHolderTool(ECheckCutterShape::kBullNose, 5, 25);
+    tools[kBullNose].corner = 1;
+    const CCanonProgram program = CCanonProgram(kBullNose, {-10, 15, 25})
+                                      .Rapid({-10, 15, 17})
+                                      .Feed({50, 15, 17})
+                                      .Rapid({-10, 15, 25})
+                                      .Tool(kFlat)
+                                      .Rapid({-10, 15, 17})
+                                      .Feed({50, 15, 17});
+    const SStockReport report = CheckStock(program.Moves(), kBlock, tools);
+    EXPECT_TRUE(report.Passed()) << report.Describe();
+    EXPECT_NEAR(report.deepestEngagement.at(kBullNose), 3, 1e-9);
+    // The cell centres nearest the rim lie within a cell of it.
+    EXPECT_NEAR(report.deepestEngagement.at(kFlat), 1, 0.5);
+    EXPECT_GT(report.deepestEngagement.at(kFlat), 0.3);
+}

@@ -113,7 +113,14 @@ double UndersideRise(const SStockTool& tool, double d2)
 {
     if (tool.shape == ECheckCutterShape::kFlatEnd)
         return 0;
-    return tool.radius - std::sqrt(std::max(0.0, tool.radius * tool.radius - d2));
+    if (tool.shape == ECheckCutterShape::kBallNose)
+        return tool.radius - std::sqrt(std::max(0.0, tool.radius * tool.radius - d2));
+    // The bull nose is flat out to radius - corner, then rises along its
+    // corner's quarter circle: rise = c - sqrt(c^2 - (d - (R - c))^2).
+    const double out = std::sqrt(d2) - (tool.radius - tool.corner);
+    if (out <= 0)
+        return 0;
+    return tool.corner - std::sqrt(std::max(0.0, tool.corner * tool.corner - out * out));
 }
 
 void Record(SStockViolation& v, double excess, double amount, const SCanonMove& move, const V& tip)
@@ -210,6 +217,10 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 continue;
             double above = -kInfinity;    // highest stock met since the move began, over the tip
             double through = -kInfinity;  // deepest stock inside it since the move began
+            // A cell centre at the cutter's rim stands for a sliver thinner
+            // than the allowance that a chord of the path shaves off where a
+            // pass beside it left it: cut, but not measured.
+            const double rim = std::max(0.0, tool.radius - kRapidContactAllowance);
             stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
                 const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
@@ -221,7 +232,10 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                     }
                     stock.At(i, j) = underside;
                 }
-                if (cutBy[c] == k) {
+                // A cell whose part stands above the cutter is a wall the
+                // cutter grazes within its tolerance: what stands there is
+                // the part, which the gouge checks judge, not stock.
+                if (cutBy[c] == k && d2 <= rim * rim && !(partHeights.At(i, j) > underside)) {
                     through = std::max(through, before[c] - underside);
                     above = std::max(above, before[c] - tip.z);
                 }

@@ -31,6 +31,7 @@ struct SStockTool
 {
     ECheckCutterShape shape = ECheckCutterShape::kFlatEnd;
     double radius = 0;       // mm
+    double corner = 0;       // mm, the bull nose's corner radius, in (0, radius)
     double fluteLength = 0;  // mm above the tip
     double holderRadius = 0;
     double holderHeight = 0;  // mm, of the holder's bottom above the tip
@@ -83,7 +84,8 @@ struct SStockReport
 // rs274 starts the program at its origin, where the machine does not stand),
 // every traverse, feed and arc sampled every kCheckSampleStep. Each position
 // is tested against the stock as the moves before it left it, then cuts it.
-// The part, when given, is what the holders must miss as well.
+// The part, when given, is what the holders must miss as well, and where
+// the cutter meets it, within its tolerance beside a wall, it meets no stock.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
                         std::size_t firstMove = 0);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerHorizontalLeads.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -45,6 +46,19 @@ void CLinkerEngine::MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, Enti
     };
     // Compensation turns right of the curve into a clockwise arc.
     const bool clockwise = !left;
+    // A lead arc that would cut into the model beside the curve is left out:
+    // the lead then comes along the curve, straight or by its vertical arc,
+    // which the cut itself keeps clear, and a vertical arc that is not clear
+    // either leaves the tool to come straight down or go straight up.
+    const auto arcClear = [&](const Cxyz<double>& e, const Cxyz<double>& k, const Cxyz<double>& p,
+                              double radius, bool leadIn) {
+        SHorizontalLeadSide side;
+        side.point = e;
+        side.centre = {k.x, k.y};
+        side.radius = radius;
+        side.sense = clockwise;
+        return !IsLeadArcBlocked(side, leadIn, {p.x, p.y}, e.z);
+    };
 
     if (leave != kNoEntity) {
         CFragQueriesHolder frag(Database(), leave, kIdentity, 0);
@@ -53,12 +67,15 @@ void CLinkerEngine::MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, Enti
         const Cxyz<double> d = PlanDirection(*frag.Get(), exit);
         const Cxyz<double> n = sideNormal(d);
         const double ro = s.HorizontalLeadOutRadius;
-        const double vo = s.LinkVerticalLeadOutRadius;
-        const bool arc = ro > 0;
         const Cxyz<double> k = e + n * ro;
+        const bool arc = ro > 0 && arcClear(e, k, k + d * ro, ro, false);
         const Cxyz<double> p = arc ? k + d * ro : e;
         const Cxyz<double> w = arc ? n : d;
         const Cxyz<double> shift = w * c;
+        const double rise = s.LinkVerticalLeadOutRadius;
+        const bool up = rise > 0 && !IsVerticalArcBlocked(p + shift, Raised(p + shift, rise),
+                                                          Raised(p + shift, rise) + w * rise);
+        const double vo = up ? rise : 0;
         const Cxyz<double> centre = Raised(p + shift, vo);
         const Cxyz<double> q = vo > 0 ? centre + w * vo : p + shift;
         leadOutEnd = h > 0 ? Raised(q, h) : q;
@@ -85,15 +102,18 @@ void CLinkerEngine::MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, Enti
         const Cxyz<double> d = PlanDirection(*frag.Get(), entry);
         const Cxyz<double> n = sideNormal(d);
         const double ri = s.HorizontalLeadInRadius;
-        const double vi = s.LinkVerticalLeadInRadius;
-        const bool arc = ri > 0;
         const Cxyz<double> k = e + n * ri;
+        const bool arc = ri > 0 && arcClear(e, k, k - d * ri, ri, true);
         const Cxyz<double> p = arc ? k - d * ri : e;
         // The vertical arc comes in along w and the compensation run lies
         // on the other side, along w'.
         const Cxyz<double> w = arc ? n * -1.0 : d;
         const Cxyz<double> away = arc ? n : d * -1.0;
         const Cxyz<double> shift = away * c;
+        const double drop = s.LinkVerticalLeadInRadius;
+        const bool down = drop > 0 && !IsVerticalArcBlocked(Raised(p + shift, drop) - w * drop,
+                                                            Raised(p + shift, drop), p + shift);
+        const double vi = down ? drop : 0;
         const Cxyz<double> centre = Raised(p + shift, vi);
         const Cxyz<double> start = vi > 0 ? centre - w * vi : p + shift;
         leadInStart = h > 0 ? Raised(start, h) : start;

@@ -172,19 +172,19 @@ std::uint64_t PiecesNeeded(double length, double maximum, std::int64_t splitLimi
     return std::min(static_cast<std::uint64_t>(pieces), limit);
 }
 
-void GridBuilder::Prepare(EvaSurface& surface, double tolerance, std::int64_t maxNumberGridLines,
-                          const SGridCellAdjustment& gridSettings,
-                          const STolAdjustThresholds& tolAdjustThresholds, PSMesh& gridMesh,
+void GridBuilder::Prepare(EvaSurface& surface, const SGridRequest& request, PSMesh& gridMesh,
                           LiveWorkUnit* unit)
 {
+    const SGridCellAdjustment& gridSettings = request.GridSettings;
+    const STolAdjustThresholds& tolAdjustThresholds = request.TolAdjustThresholds;
     Surface = &surface;
-    Tolerance = tolerance;
-    MaxNumberGridLines = maxNumberGridLines;
-    MaxCells = SaturatingSquare(maxNumberGridLines);
+    Tolerance = request.Tolerance;
+    MaxNumberGridLines = request.MaxNumberGridLines;
+    MaxCells = SaturatingSquare(request.MaxNumberGridLines);
     TolAdjustAreaThreshold = tolAdjustThresholds.NewTessellationTolAdjustAreaThreshold;
     TolAdjustAngleThreshold = tolAdjustThresholds.NewTessellationTolAdjustAngleThreshold;
     UseAdjustedTolerance = false;
-    AdjustedTolerance = tolerance;
+    AdjustedTolerance = request.Tolerance;
     AdjustGridCellSizes = gridSettings.NewTessellationAdjustGridCellSizes;
     MaxCellSize = gridSettings.NewTessellationMaxCellSize;
     MaxCellAspectRatio = gridSettings.NewTessellationMaxCellAspectRatio;
@@ -196,39 +196,33 @@ void GridBuilder::Prepare(EvaSurface& surface, double tolerance, std::int64_t ma
     m_unit = unit;
 }
 
-void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxNumberGridLines,
-                        const SGridCellAdjustment& gridSettings,
-                        const STolAdjustThresholds& tolAdjustThresholds, bool usePSBox,
-                        const PSRange& psURange, const PSRange& psVRange, PSMesh& gridMesh,
-                        bool& tooLarge, std::int64_t boundaryCurveCount, LiveWorkUnit& unit,
-                        bool& gaveUp, const CString& surfaceName)
+SGridOutcome GridBuilder::Build(EvaSurface& surface, const SGridRequest& request, PSMesh& gridMesh,
+                                LiveWorkUnit& unit)
 {
-    Prepare(surface, tolerance, maxNumberGridLines, gridSettings, tolAdjustThresholds, gridMesh,
-            &unit);
-    tooLarge = false;
+    Prepare(surface, request, gridMesh, &unit);
+    SGridOutcome outcome;
     Capped = false;
-    gaveUp = false;
     TriangulatorSettings check;
-    check.Tolerance = tolerance;
-    check.MaxNumberGridLines = maxNumberGridLines;
-    if (!check.Check(surfaceName, &surface.GetDatabase())) {
-        gaveUp = true;
-        return;
+    check.Tolerance = request.Tolerance;
+    check.MaxNumberGridLines = request.MaxNumberGridLines;
+    if (!check.Check(request.SurfaceName, &surface.GetDatabase())) {
+        outcome.GaveUp = true;
+        return outcome;
     }
     try {
         TArray<double> u, v;
         surface.GetBreakpointsU(u);
         surface.GetBreakpointsV(v);
         if (u.size() < 2 || v.size() < 2)
-            return;
-        if (usePSBox)
-            ClipGridValuesToBox(u, v, psURange, psVRange);
+            return outcome;
+        if (request.UsePSBox)
+            ClipGridValuesToBox(u, v, request.PSURange, request.PSVRange);
         Mesh->Box = {u.front(), u.back(), v.front(), v.back()};
         if (u.front() > u.back() || v.front() > v.back())
-            return;
-        if (boundaryCurveCount > 10) {
+            return outcome;
+        if (request.BoundaryCurveCount > 10) {
             const std::int64_t k = static_cast<std::int64_t>(
-                std::floor(std::sqrt(static_cast<double>(boundaryCurveCount))));
+                std::floor(std::sqrt(static_cast<double>(request.BoundaryCurveCount))));
             for (TArray<double>* list : {&u, &v})
                 if (list->size() == 2 || static_cast<std::int64_t>(list->size()) <= k / 2)
                     ResampleGridValues(*list, k);
@@ -240,7 +234,7 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
             m_unit = &child;
             const TArray<double> startU = u, startV = v;
             if (!RefineGrid(u, v, deviations)) {
-                tooLarge = true;
+                outcome.TooLarge = true;
                 capped = !RefineCoarser(startU, startV, u, v, deviations);
             }
             if (capped) {
@@ -282,11 +276,12 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
         m_unit = &unit;
         Mesh->Reset();
         Cells.clear();
-        gaveUp = true;
+        outcome.GaveUp = true;
         CLogFilePtr(kLogError, &surface.GetDatabase())
             .AppendString(
-                MessageText(kMsgTriangulatorNotANumber, surfaceName.c_str(), bad.u, bad.v));
+                MessageText(kMsgTriangulatorNotANumber, request.SurfaceName.c_str(), bad.u, bad.v));
     }
+    return outcome;
 }
 
 bool GridBuilder::RefineCoarser(const TArray<double>& startU, const TArray<double>& startV,

@@ -33,6 +33,33 @@ struct GridPoint
     Cxyz<double> p;
 };
 
+// What one grid stage is asked for: the pass's settings, the part of the
+// parameter box to cover and the surface's name for its error lines.
+struct SGridRequest
+{
+    double Tolerance = 0;  // mm
+    std::int64_t MaxNumberGridLines = 0;
+    SGridCellAdjustment GridSettings;
+    STolAdjustThresholds TolAdjustThresholds;
+    // Only the box of the trimming curves (with its margin) is gridded.
+    bool UsePSBox = false;
+    PSRange PSURange, PSVRange;
+    // Of the trimmed surface: many curves resample a grid of few lines.
+    std::int64_t BoundaryCurveCount = 0;
+    CString SurfaceName;
+};
+
+// What the grid stage tells its pass besides the mesh.
+struct SGridOutcome
+{
+    // The lines ran out of cells at the tolerance.
+    bool TooLarge = false;
+    // A tolerance that is not a positive number, fewer than two grid lines,
+    // or a surface point that is not finite: an error line names the
+    // surface, and the mesh is left empty.
+    bool GaveUp = false;
+};
+
 // The grid stage of a triangulation pass: covers the surface's parameter box
 // with u and v grid lines refined until every grid segment and cell follows
 // the surface within the tolerance, writes the grid into GridMesh and
@@ -45,15 +72,8 @@ public:
     GridBuilder(const GridBuilder&) = delete;
     GridBuilder& operator=(const GridBuilder&) = delete;
 
-    // gaveUp is set (with an error line naming the surface, and the mesh
-    // left empty) for a tolerance that is not a positive number, fewer than
-    // two grid lines, or a surface that answers a point that is not finite.
-    void Build(EvaSurface& surface, double tolerance, std::int64_t maxNumberGridLines,
-               const SGridCellAdjustment& gridSettings,
-               const STolAdjustThresholds& tolAdjustThresholds, bool usePSBox,
-               const PSRange& psURange, const PSRange& psVRange, PSMesh& gridMesh, bool& tooLarge,
-               std::int64_t boundaryCurveCount, LiveWorkUnit& unit, bool& gaveUp,
-               const CString& surfaceName);
+    SGridOutcome Build(EvaSurface& surface, const SGridRequest& request, PSMesh& gridMesh,
+                       LiveWorkUnit& unit);
 
     // The steps of Build, open for the stage's own tests.
     bool SegmentNeedsSplit(const SParameterPair& start, const SParameterPair& end, bool alongU,
@@ -84,9 +104,7 @@ public:
     void RefineMesh();
 
     // Sets the fields that Build sets before its first step.
-    void Prepare(EvaSurface& surface, double tolerance, std::int64_t maxNumberGridLines,
-                 const SGridCellAdjustment& gridSettings,
-                 const STolAdjustThresholds& tolAdjustThresholds, PSMesh& gridMesh,
+    void Prepare(EvaSurface& surface, const SGridRequest& request, PSMesh& gridMesh,
                  LiveWorkUnit* unit);
 
     EvaSurface* Surface = nullptr;

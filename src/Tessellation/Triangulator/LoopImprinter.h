@@ -40,6 +40,24 @@ void TakeFacetHit(LocatedPoint& p, const FacetHit& hit);
 // counts as a jump across the box.
 double ImprintJumpLimit(double range);
 
+// One boundary loop handed to the imprinting stage with the tolerances it is
+// imprinted at. It refers to the pass's lists and lives no longer than they.
+struct SImprintLoop
+{
+    const TArray<Cxyz<double>>& Points3D;    // the loop's sampled points
+    const TArray<SParameterPair>& PointsUV;  // one per 3-D point, or none
+    double SnapTolerance;                    // mm: onto grid edges and vertices
+    double Tolerance;                        // mm: the pass's
+};
+
+// What the imprinting stage tells its pass besides the pieces and chains.
+struct SImprintOutcome
+{
+    bool Winds = false;   // the loop winds round a closed parameter direction
+    bool OnBox = false;   // every segment runs along a side of the box
+    bool GaveUp = false;  // no pieces and no chains were made
+};
+
 // Cuts one boundary loop into pieces between grid-mesh vertices, each inside
 // one grid triangle or along one grid edge, appending vertices to the mesh
 // where the loop crosses an edge or stops inside a triangle (no triangle or
@@ -51,19 +69,37 @@ class LoopImprinter
 public:
     // Pieces one segment may add in one attempt.
     static constexpr std::size_t kMaxPiecesPerSegment = 10000;
+    // Halvings of one chord between two loop points: 2^-32 of a chord is
+    // below any tolerance the settings allow.
+    static constexpr int kMaxChordSplits = 32;
 
-    void Imprint(PSMesh& mesh, EvaSurface& surface, const TArray<Cxyz<double>>& points3D,
-                 const TArray<SParameterPair>& pointsUV, double imprintCurveTolerance,
-                 double tolerance, TArray<LoopPiece>& pieces, TArray<TGridC>& chains, bool& winds,
-                 bool& onBox, bool& gaveUp, LiveWorkUnit& unit);
+    // Pieces must be empty; the loop's chains are appended to chains.
+    SImprintOutcome Imprint(PSMesh& mesh, EvaSurface& surface, const SImprintLoop& input,
+                            TArray<LoopPiece>& pieces, TArray<TGridC>& chains, LiveWorkUnit& unit);
 
     // The steps of Imprint, open for the stage's own tests. Prepare sets the
     // fields and the mesh's look-up tables; the mesh's edges and triangles
     // must not change afterwards.
     void Prepare(PSMesh& mesh, EvaSurface* surface, double snapTolerance, double tolerance,
                  bool hasLoopPoints);
+    // Locates the loop's points on the mesh. Between two points of a loop
+    // without (u, v) points the chord is split at its middle, and its halves
+    // in turn, while the mesh point at the parameters' middle lies farther
+    // from the chord's middle than the nearest mesh point does, by more than
+    // the tolerance: the walk follows the straight way in (u, v), and a chord
+    // that strays from the surface (by a cone's tip) projects elsewhere. A
+    // chord back along an earlier one takes that one's points, reversed.
     void Locate(const FacetChecker& checker, const TArray<Cxyz<double>>& points3D,
                 const TArray<SParameterPair>& pointsUV, TArray<LocatedPoint>& loop);
+    void AppendLocated(const FacetChecker& checker, TArray<LocatedPoint>& loop,
+                       const LocatedPoint& c);
+    bool LocateNearest(const FacetChecker& checker, const Cxyz<double>& point, LocatedPoint& c);
+    void FollowChord(const FacetChecker& checker, const Cxyz<double>& a, const Cxyz<double>& b,
+                     const LocatedPoint& la, const LocatedPoint& lb, int splitsLeft,
+                     TArray<LocatedPoint>& loop);
+    // The middle of two located points in (u, v), the nearer way round a
+    // closed direction.
+    SParameterPair ParameterMiddle(const LocatedPoint& a, const LocatedPoint& b) const;
     bool OnBoxSides(const TArray<LocatedPoint>& loop) const;
     void RotateStart(TArray<LocatedPoint>& loop) const;
 
@@ -97,6 +133,13 @@ public:
     void FixEndEdges(LoopPiece& piece) const;
     double ExcessLength(const TArray<LoopPiece>& pieces, std::size_t first, const LocatedPoint& a,
                         const LocatedPoint& b) const;
+
+    // Appends the pieces [first, end) of the list once more, last first and
+    // each turned round: a segment that runs back along an earlier one.
+    void AppendReversed(TArray<LoopPiece>& pieces, std::size_t first, std::size_t end) const;
+    // Whether the emitted pieces that do not cancel out (a vertex pair used
+    // an odd number of times) all run along sides of the box, and some do.
+    bool CancelledOntoBoxSides(const TArray<LoopPiece>& emitted) const;
 
     void MergeAndEmitPieces(TArray<LoopPiece>& working, TArray<LoopPiece>& emitted);
     void BuildChains(const TArray<LoopPiece>& emitted, TArray<TGridC>& chains, bool& winds);

@@ -245,40 +245,77 @@ void Triangulator::Triangulate()
 void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vRange,
                            LiveWorkUnit& unit)
 {
+    ResetPass();
+    if (BuildGrid(withPS, uRange, vRange, unit)) {
+        const bool degenerate = WarnIfDegenerate();
+        if (UsePSInfo && TrimmedSurface)
+            TrimByLoops(withPS, degenerate, unit);
+    } else {
+        // A setting the grid refuses, or a surface point that is not a
+        // number, leaves no grid to trim.
+        Abandoned = true;
+    }
+    unit.SetProgress(1.0f);
+}
+
+void Triangulator::ResetPass()
+{
     Abandoned = NoFacets = Oriented = TooLarge = WorkCut = false;
     KeptTolerance = 0;
     GridMesh.Reset();
     TrimmedMesh.Reset();
     LoopGrids.clear();
     LoopPoints.clear();
+}
+
+bool Triangulator::BuildGrid(bool withPS, const PSRange& uRange, const PSRange& vRange,
+                             LiveWorkUnit& unit)
+{
     const std::int64_t boundaryCurves =
         UsePSInfo && TrimmedSurface ? TrimmedSurface->outerCount + TrimmedSurface->otherCount : 0;
-    {
-        LiveWorkUnit child(unit, 0.5f);
-        GridBuilder grid;
-        bool gaveUp = false;
-        grid.Build(*Surface.Get(), Settings.Tolerance, Settings.MaxNumberGridLines,
-                   Settings.GridCellAdjustment, Settings.TolAdjustThresholds, withPS, uRange,
-                   vRange, GridMesh, TooLarge, boundaryCurves, child, gaveUp, Name);
-        KeptTolerance = grid.Capped ? 0 : grid.Tolerance;
-        child.Complete();
-        // A setting the grid refuses, or a surface point that is not a
-        // number, leaves no grid to trim.
-        if (gaveUp) {
-            Abandoned = true;
-            unit.SetProgress(1.0f);
-            return;
-        }
-    }
+    LiveWorkUnit child(unit, 0.5f);
+    GridBuilder grid;
+    const SGridOutcome outcome = grid.Build(*Surface.Get(),
+                                            {.Tolerance = Settings.Tolerance,
+                                             .MaxNumberGridLines = Settings.MaxNumberGridLines,
+                                             .GridSettings = Settings.GridCellAdjustment,
+                                             .TolAdjustThresholds = Settings.TolAdjustThresholds,
+                                             .UsePSBox = withPS,
+                                             .PSURange = uRange,
+                                             .PSVRange = vRange,
+                                             .BoundaryCurveCount = boundaryCurves,
+                                             .SurfaceName = Name},
+                                            GridMesh, child);
+    TooLarge = outcome.TooLarge;
+    KeptTolerance = grid.Capped ? 0 : grid.Tolerance;
+    child.Complete();
+    return !outcome.GaveUp;
+}
+
+bool Triangulator::WarnIfDegenerate() const
+{
     const PSBox& box = GridMesh.Box;
     const bool degenerate = !(box.UMax > box.UMin && box.VMax > box.VMin);
     if (degenerate)
         Warn(kMsgSurfaceDegenerate);
-    if (!UsePSInfo || !TrimmedSurface) {
-        unit.SetProgress(1.0f);
-        return;
-    }
+    return degenerate;
+}
 
+void Triangulator::TrimByLoops(bool withPS, bool degenerate, LiveWorkUnit& unit)
+{
+    const TArray<EvaCurve*> loops = PassLoops();
+    const SSampledLoops sampled = SampleLoops(loops, degenerate, unit);
+    const SImprintedLoops imprinted = ImprintLoops(sampled, unit);
+    if (imprinted.AllCollapsed)
+        NoFacets = true;
+    // Loops along the box sides trim nothing; an area that the loops leave
+    // unbounded is gridded again without the box of the trimming curves.
+    if (!Abandoned && !NoFacets && !imprinted.AllOnBox && !(withPS && AreaUnbounded))
+        TriangulateRegions(imprinted.Pieces, imprinted.WithPSInfo, unit);
+}
+
+TArray<EvaCurve*> Triangulator::PassLoops() const
+{
     const std::int64_t outerCount = TrimmedSurface->outerCount > 0 && TrimmedSurface->outer ? 1 : 0;
     const auto innerCount = static_cast<std::int64_t>(TrimmedSurface->boundaries.size());
     std::int64_t loopCount = outerCount + innerCount;
@@ -296,94 +333,109 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
         if (curve)
             loops.push_back(curve);
     }
+    return loops;
+}
+
+Triangulator::SSampledLoops Triangulator::SampleLoops(const TArray<EvaCurve*>& loops,
+                                                      bool degenerate, LiveWorkUnit& unit)
+{
     const std::size_t n = loops.size();
     LoopGrids.resize(n);
     LoopPoints.resize(n);
-    TArray<TArray<Cxyz<double>>> points3D(n);
-    TArray<TArray<LoopPiece>> pieces(n);
+    SSampledLoops sampled;
+    sampled.Points3D.resize(n);
+    sampled.AllZeroWinding = n > 0;
+    LiveWorkUnit child(unit, 0.55f);
+    for (std::size_t i = 0; i < n && !Abandoned; ++i) {
+        if (degenerate) {
+            sampled.OnBox = sampled.AllZeroWinding = false;
+            continue;
+        }
+        TrimCurveSampler sampler(*loops[i], Settings.CurveTolerance, false);
+        sampler.Sample();
+        for (const TrimPoint& p : sampler.Points)
+            sampled.Points3D[i].push_back(p.Position);
+        bool isBoxLoop = false, zeroWinding = false;
+        auto* pcurve = dynamic_cast<EvaPCurve*>(loops[i]);
+        if (pcurve && pcurve->GetRepresentation() == EvaPCurve::kParameterSpace)
+            isBoxLoop = sampler.MapToParameterSpace(*pcurve, zeroWinding, LoopPoints[i]);
+        if (i > 0 || !isBoxLoop)
+            sampled.OnBox = false;
+        if (sampled.Points3D[i].empty())
+            Abandoned = true;
+        if (!zeroWinding)
+            sampled.AllZeroWinding = false;
+    }
+    child.Complete();
+    return sampled;
+}
 
-    bool onBox = true, allZeroWinding = n > 0;
+Triangulator::SImprintedLoops Triangulator::ImprintLoops(const SSampledLoops& sampled,
+                                                         LiveWorkUnit& unit)
+{
+    const std::size_t n = sampled.Points3D.size();
+    SImprintedLoops imprinted;
+    imprinted.Pieces.resize(n);
+    LiveWorkUnit child(unit, 0.6f);
+    // One loop along the box sides, or loops that all wind nowhere, need
+    // no imprinting.
+    if (sampled.OnBox || sampled.AllZeroWinding) {
+        imprinted.AllCollapsed = sampled.AllZeroWinding;
+        imprinted.AllOnBox = sampled.OnBox;
+        child.Complete();
+        return imprinted;
+    }
+    for (std::size_t i = 0; i < n && !Abandoned; ++i) {
+        if (LoopPoints[i].empty())
+            imprinted.WithPSInfo = false;
+        LiveWorkUnit loopUnit(child, static_cast<float>(i + 1) / static_cast<float>(n));
+        LoopImprinter imprinter;
+        const SImprintOutcome outcome =
+            imprinter.Imprint(GridMesh, *Surface.Get(),
+                              {.Points3D = sampled.Points3D[i],
+                               .PointsUV = LoopPoints[i],
+                               .SnapTolerance = Settings.BoundaryCurveTolerance,
+                               .Tolerance = Settings.Tolerance},
+                              imprinted.Pieces[i], LoopGrids[i], loopUnit);
+        loopUnit.Complete();
+        if (outcome.GaveUp)
+            Abandoned = true;
+        if (outcome.Winds)
+            AreaUnbounded = true;
+        if (!Abandoned && imprinted.Pieces[i].empty())
+            Warn(kMsgSurfaceCollapsedBoundary);
+        else
+            imprinted.AllCollapsed = false;
+        if (!outcome.OnBox)
+            imprinted.AllOnBox = false;
+    }
+    child.Complete();
+    return imprinted;
+}
+
+void Triangulator::TriangulateRegions(const TArray<TArray<LoopPiece>>& pieces, bool withPSInfo,
+                                      LiveWorkUnit& unit)
+{
+    TArray<LoopPiece> trimEdges;
     {
-        LiveWorkUnit child(unit, 0.55f);
-        for (std::size_t i = 0; i < n && !Abandoned; ++i) {
-            if (degenerate) {
-                onBox = allZeroWinding = false;
-                continue;
-            }
-            TrimCurveSampler sampler(*loops[i], Settings.CurveTolerance, false);
-            sampler.Sample();
-            for (const TrimPoint& p : sampler.Points)
-                points3D[i].push_back(p.Position);
-            bool isBoxLoop = false, zeroWinding = false;
-            auto* pcurve = dynamic_cast<EvaPCurve*>(loops[i]);
-            if (pcurve && pcurve->GetRepresentation() == EvaPCurve::kParameterSpace)
-                isBoxLoop = sampler.MapToParameterSpace(*pcurve, zeroWinding, LoopPoints[i]);
-            if (i > 0 || !isBoxLoop)
-                onBox = false;
-            if (points3D[i].empty())
-                Abandoned = true;
-            if (!zeroWinding)
-                allZeroWinding = false;
-        }
+        LiveWorkUnit child(unit, 0.9f);
+        RegionTriangulator regions;
+        bool gaveUp = false;
+        regions.AngleWorkLeft = RegionWorkBudget(kAngleWorkPerCell, Settings.MaxNumberGridLines);
+        regions.ScanWorkLeft = RegionWorkBudget(kScanWorkPerCell, Settings.MaxNumberGridLines);
+        regions.Run(GridMesh, pieces, Settings.CurveTolerance, TrimmedMesh, trimEdges, gaveUp,
+                    child);
+        Abandoned = gaveUp;
+        WorkCut = regions.WorkCut;
         child.Complete();
     }
-    bool allCollapsed = true, withPSInfo = true, allOnBox = true;
-    {
-        LiveWorkUnit child(unit, 0.6f);
-        if (onBox || allZeroWinding) {
-            allCollapsed = allZeroWinding;
-            allOnBox = onBox;
-        } else {
-            for (std::size_t i = 0; i < n && !Abandoned; ++i) {
-                if (LoopPoints[i].empty())
-                    withPSInfo = false;
-                LiveWorkUnit loopUnit(child, static_cast<float>(i + 1) / static_cast<float>(n));
-                LoopImprinter imprinter;
-                bool winds = false, loopOnBox = false, gaveUp = false;
-                imprinter.Imprint(GridMesh, *Surface.Get(), points3D[i], LoopPoints[i],
-                                  Settings.BoundaryCurveTolerance, Settings.Tolerance, pieces[i],
-                                  LoopGrids[i], winds, loopOnBox, gaveUp, loopUnit);
-                loopUnit.Complete();
-                if (gaveUp)
-                    Abandoned = true;
-                if (winds)
-                    AreaUnbounded = true;
-                if (!Abandoned && pieces[i].empty())
-                    Warn(kMsgSurfaceCollapsedBoundary);
-                else
-                    allCollapsed = false;
-                if (!loopOnBox)
-                    allOnBox = false;
-            }
-        }
-        child.Complete();
-    }
-    if (allCollapsed)
-        NoFacets = true;
-    if (!Abandoned && !NoFacets && !allOnBox && !(withPS && AreaUnbounded)) {
-        TArray<LoopPiece> trimEdges;
-        {
-            LiveWorkUnit child(unit, 0.9f);
-            RegionTriangulator regions;
-            bool gaveUp = false;
-            regions.AngleWorkLeft =
-                RegionWorkBudget(kAngleWorkPerCell, Settings.MaxNumberGridLines);
-            regions.ScanWorkLeft = RegionWorkBudget(kScanWorkPerCell, Settings.MaxNumberGridLines);
-            regions.Run(GridMesh, pieces, Settings.CurveTolerance, TrimmedMesh, trimEdges, gaveUp,
-                        child);
-            Abandoned = gaveUp;
-            WorkCut = regions.WorkCut;
-            child.Complete();
-        }
-        if (!Abandoned) {
-            LiveWorkUnit child(unit, 1.0f);
-            OrientRegions(trimEdges, withPSInfo, &child);
-            child.Complete();
-            if (!Abandoned)
-                Oriented = true;
-        }
-    }
-    unit.SetProgress(1.0f);
+    if (Abandoned)
+        return;
+    LiveWorkUnit child(unit, 1.0f);
+    OrientRegions(trimEdges, withPSInfo, &child);
+    child.Complete();
+    if (!Abandoned)
+        Oriented = true;
 }
 
 void Triangulator::CheckCoordinates()

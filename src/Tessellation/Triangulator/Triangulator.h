@@ -85,6 +85,36 @@ public:
     double OffsetDistance = 0;  // mm
 
 private:
+    // The loops of one pass sampled: their 3-D points, and whether the one
+    // loop runs along the box sides in (u, v) or none winds round anything.
+    struct SSampledLoops
+    {
+        TArray<TArray<Cxyz<double>>> Points3D;
+        bool OnBox = true;
+        bool AllZeroWinding = false;
+    };
+    // The pieces of each loop, and what imprinting them found.
+    struct SImprintedLoops
+    {
+        TArray<TArray<LoopPiece>> Pieces;
+        bool AllCollapsed = true;
+        bool WithPSInfo = true;  // every loop came with (u, v) points
+        bool AllOnBox = true;
+    };
+
+    // The steps of one pass, in order.
+    void ResetPass();
+    // False when the grid stage gave up.
+    bool BuildGrid(bool withPS, const PSRange& uRange, const PSRange& vRange, LiveWorkUnit& unit);
+    bool WarnIfDegenerate() const;
+    void TrimByLoops(bool withPS, bool degenerate, LiveWorkUnit& unit);
+    // The boundary curves the pass trims by, as the edit-trim settings leave them.
+    TArray<EvaCurve*> PassLoops() const;
+    SSampledLoops SampleLoops(const TArray<EvaCurve*>& loops, bool degenerate, LiveWorkUnit& unit);
+    SImprintedLoops ImprintLoops(const SSampledLoops& sampled, LiveWorkUnit& unit);
+    void TriangulateRegions(const TArray<TArray<LoopPiece>>& pieces, bool withPSInfo,
+                            LiveWorkUnit& unit);
+
     const ILogContext* LogContext() const;
     void Warn(int message) const;
 };

@@ -26,6 +26,9 @@ using namespace MachParam;
 namespace {
 constexpr std::int32_t kParamDebugOutputs[] = {7135, 7136, 7137, 7138};
 constexpr std::int32_t kParamToolHolderDefinition = 6968;
+// Levels are held as floats: a step the flutes hold may read longer by their
+// rounding, and inflexion avoidance moves levels by less than a micron.
+constexpr double kStepPastFlutesAllowance = 1e-3;  // mm
 }  // namespace
 
 void CZLevelWeave::ClearLevelData()
@@ -155,6 +158,8 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
             return false;
     }
     bool allDeep = true;
+    // The deepest step from one level to the next, which the flutes must hold.
+    double deepestStep = 0;
     {
         LiveWorkUnit levels(unit, 0.9f);
         float remaining = 0;
@@ -170,6 +175,8 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
                     LiveWorkUnit step(levels, -1.0f);
                     remaining = NextLevel(step);
                 }
+                if (!before.first)
+                    deepestStep = std::max(deepestStep, before.levelZ - Current().LevelZ);
                 level.emplace(levels, 1.0f - remaining);
                 LiveWorkUnit pockets(*level, 0.8f);
                 DoPockets(ClearsAreas ? 2 : 0, pockets);
@@ -201,7 +208,22 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
     }
     if (result && !allDeep)
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(MessageText(kMsgZProfileNotToDepth));
+    WarnOfStepsPastFlutes(deepestStep);
     return result;
+}
+
+void EvaZProfilePlan::WarnOfStepsPastFlutes(double deepestStep)
+{
+    // Each level meets the material the level above left, and beside a wall
+    // that material stands as high as the step over the corner the level
+    // above cut it with: a step that with the corner reaches past the
+    // flutes drives the shank through it. The plan's own levels are kept, as
+    // the user set them; the warning says what to change.
+    const double flutes = GetRealParameter(ToolFluteLength);
+    const double corner = GetRealParameter(ToolCornerRadius);
+    if (deepestStep + corner > flutes + kStepPastFlutesAllowance)
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgStepPastFlutes, deepestStep, corner, flutes));
 }
 
 ZLevelQueue::iterator EvaZProfilePlan::ChooseLevel()

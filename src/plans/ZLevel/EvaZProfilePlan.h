@@ -175,6 +175,8 @@ public:
         double levelZ = 0;
     };
     void AbandonLevel(const SLevelStart& before, const CException& failure);
+    // Warns when levels lie further apart than the flutes are long.
+    void WarnOfStepsPastFlutes(double deepestStep);
     // The pending level that NextLevel steps next.
     ZLevelQueue::iterator ChooseLevel();
 

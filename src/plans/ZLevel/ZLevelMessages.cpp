@@ -11,6 +11,9 @@ const SMessageText kZLevelMessages[] = {
     {kMsgRegionLeftUnmachined, "Region left unmachined at x %f, y %f at level %f"},
     {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
                      "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
+    {kMsgStepPastFlutes,
+     "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
+     "above its flutes. Set Stepdown to the flute length less the corner radius or less."},
 };
 }  // namespace
 

@@ -10,6 +10,8 @@ inline constexpr int kMsgZProfileLevelFailed = 5727;
 inline constexpr int kMsgRegionLeftUnmachined = 5280;
 // A stepdown that makes more levels than a run ends in reasonable time.
 inline constexpr int kMsgManyLevels = 4351;
+// Levels deeper than the flutes reach beside a wall.
+inline constexpr int kMsgStepPastFlutes = 5285;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> ZLevelMessageTexts();

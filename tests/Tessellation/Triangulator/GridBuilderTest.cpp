@@ -37,9 +37,11 @@ std::unique_ptr<SGridRun> RunGrid(EvaSurface& surface, double tolerance,
     auto run = std::make_unique<SGridRun>();
     GridBuilder builder;
     LiveWorkUnit unit;
-    builder.Build(surface, tolerance, gridLines, Cells(adjust), STolAdjustThresholds{}, false,
-                  PSRange{}, PSRange{}, run->mesh, run->tooLarge, boundaryCurves, unit, run->gaveUp,
-                  "S1");
+    SGridRequest request = GridRequest(tolerance, gridLines, Cells(adjust));
+    request.BoundaryCurveCount = boundaryCurves;
+    const SGridOutcome outcome = builder.Build(surface, request, run->mesh, unit);
+    run->tooLarge = outcome.TooLarge;
+    run->gaveUp = outcome.GaveUp;
     run->cells = builder.Cells;
     run->capped = builder.Capped;
     run->keptTolerance = builder.Tolerance;
@@ -153,7 +155,7 @@ TEST(GridBuilder, EndLinesThatAreSinglePointsAreNoSeam)
     PSMesh mesh;
     mesh.Box = {0, 1, 0, 1};
     GridBuilder builder;
-    builder.Prepare(*strip, 0.01, 1000, Cells(true), STolAdjustThresholds{}, mesh, nullptr);
+    builder.Prepare(*strip, GridRequest(0.01, 1000, Cells(true)), mesh, nullptr);
     builder.DetectClosedAndCollapsed({0, 0.5, 1}, {0, 0.5, 1});
     EXPECT_FALSE(mesh.ClosedInV);
     EXPECT_FALSE(mesh.ClosedInU);
@@ -248,7 +250,7 @@ TEST(GridBuilder, SegmentSamplesGrowWithTheChord)
         PSMesh mesh;
         mesh.Box = {0, 1, 0, 1};
         GridBuilder builder;
-        builder.Prepare(*plane, 0.01, 1000, Cells(true), STolAdjustThresholds{}, mesh, nullptr);
+        builder.Prepare(*plane, GridRequest(0.01, 1000, Cells(true)), mesh, nullptr);
         double split = -1;
         plane->evaluations = 0;
         EXPECT_FALSE(builder.SegmentNeedsSplit({0, 0}, {1, 0}, true, true, split));
@@ -263,7 +265,7 @@ TEST(GridBuilder, SplitsNearASegmentEndAreNotUsed)
     PSMesh mesh;
     mesh.Box = {0, 1, 0, 1};
     GridBuilder builder;
-    builder.Prepare(*cylinder, 1e-12, 1000, Cells(true), STolAdjustThresholds{}, mesh, nullptr);
+    builder.Prepare(*cylinder, GridRequest(1e-12, 1000, Cells(true)), mesh, nullptr);
     double split = -1;
     EXPECT_FALSE(builder.SegmentNeedsSplit({0, 0}, {1.5e-5, 0}, true, false, split));
     EXPECT_EQ(split, -1);
@@ -373,10 +375,8 @@ TEST(GridBuilder, RefinementHasCancellationPoints)
         LiveWorkUnit root(&probe, &timing);
         PSMesh mesh;
         GridBuilder builder;
-        bool tooLarge = false, gaveUp = false;
         auto build = [&] {
-            builder.Build(*cylinder, 0.001, 1000, Cells(true), STolAdjustThresholds{}, false,
-                          PSRange{}, PSRange{}, mesh, tooLarge, 0, root, gaveUp, "S1");
+            builder.Build(*cylinder, GridRequest(0.001, 1000, Cells(true)), mesh, root);
         };
         if (cancel) {
             EXPECT_ANY_THROW(build());

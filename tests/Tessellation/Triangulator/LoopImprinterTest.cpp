@@ -32,8 +32,15 @@ std::unique_ptr<SImprint> ImprintCurve(PSMesh& mesh, EvaSurface& surface, EvaPCu
     auto run = std::make_unique<SImprint>();
     LoopImprinter imprinter;
     LiveWorkUnit unit;
-    imprinter.Imprint(mesh, surface, loop.points, loop.uv, tolerance, tolerance, run->pieces,
-                      run->chains, run->winds, run->onBox, run->gaveUp, unit);
+    const SImprintOutcome outcome = imprinter.Imprint(mesh, surface,
+                                                      {.Points3D = loop.points,
+                                                       .PointsUV = loop.uv,
+                                                       .SnapTolerance = tolerance,
+                                                       .Tolerance = tolerance},
+                                                      run->pieces, run->chains, unit);
+    run->winds = outcome.Winds;
+    run->onBox = outcome.OnBox;
+    run->gaveUp = outcome.GaveUp;
     if (sampled)
         *sampled = loop.points;
     return run;
@@ -468,9 +475,12 @@ TEST(LoopImprinter, LoopPointsThatAreNotNumbersGiveUp)
     SImprint run;
     LoopImprinter imprinter;
     LiveWorkUnit unit;
-    imprinter.Imprint(mesh, surface, points, {}, 0.01, 0.01, run.pieces, run.chains, run.winds,
-                      run.onBox, run.gaveUp, unit);
-    EXPECT_TRUE(run.gaveUp);
+    const TArray<SParameterPair> noUV;
+    const SImprintOutcome outcome = imprinter.Imprint(
+        mesh, surface,
+        {.Points3D = points, .PointsUV = noUV, .SnapTolerance = 0.01, .Tolerance = 0.01},
+        run.pieces, run.chains, unit);
+    EXPECT_TRUE(outcome.GaveUp);
     EXPECT_TRUE(run.pieces.empty() && run.chains.empty());
 }
 

@@ -19,12 +19,11 @@ std::unique_ptr<PSMesh> Triangulated(EvaSurface& surface, double tolerance)
     auto mesh = std::make_unique<PSMesh>();
     GridBuilder builder;
     LiveWorkUnit unit;
-    bool tooLarge = false, gaveUp = false;
     SGridCellAdjustment cells;
     cells.NewTessellationAdjustGridCellSizes = false;
-    builder.Build(surface, tolerance, 1000, cells, STolAdjustThresholds{}, false, PSRange{},
-                  PSRange{}, *mesh, tooLarge, 0, unit, gaveUp, "S1");
-    EXPECT_FALSE(gaveUp);
+    const SGridOutcome outcome =
+        builder.Build(surface, GridRequest(tolerance, 1000, cells), *mesh, unit);
+    EXPECT_FALSE(outcome.GaveUp);
     for (PSTriangle& t : mesh->Triangles)
         t.Inside = kInsideTrimmed;
     return mesh;

@@ -34,11 +34,14 @@ struct SHolePlane
         LoopImprinter imprinter;
         LiveWorkUnit unit;
         TArray<TGridC> chains;
-        bool winds = false, onBox = false, gaveUp = false;
         pieces.emplace_back();
-        imprinter.Imprint(grid, *surface, loop.points, loop.uv, 0.01, 0.01, pieces[0], chains,
-                          winds, onBox, gaveUp, unit);
-        EXPECT_FALSE(gaveUp);
+        const SImprintOutcome outcome = imprinter.Imprint(grid, *surface,
+                                                          {.Points3D = loop.points,
+                                                           .PointsUV = loop.uv,
+                                                           .SnapTolerance = 0.01,
+                                                           .Tolerance = 0.01},
+                                                          pieces[0], chains, unit);
+        EXPECT_FALSE(outcome.GaveUp);
     }
 
     STriangulatorDatabase db;

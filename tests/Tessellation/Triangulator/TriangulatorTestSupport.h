@@ -280,6 +280,20 @@ inline std::vector<double> Steps(double low, double high, int n)
     return values;
 }
 
+// A grid stage's request at the tolerance and line limit, everything else
+// as a new request has it.
+inline SGridRequest GridRequest(double tolerance, std::int64_t maxNumberGridLines,
+                                const SGridCellAdjustment& cells = {},
+                                const CString& surfaceName = "S1")
+{
+    SGridRequest request;
+    request.Tolerance = tolerance;
+    request.MaxNumberGridLines = maxNumberGridLines;
+    request.GridSettings = cells;
+    request.SurfaceName = surfaceName;
+    return request;
+}
+
 // GridMesh over the given grid lines, every cell split along B-C, with its
 // seams and collapsed sides detected as the grid stage does.
 inline void BuildTestGrid(PSMesh& mesh, EvaSurface& surface, const std::vector<double>& u,
@@ -287,8 +301,7 @@ inline void BuildTestGrid(PSMesh& mesh, EvaSurface& surface, const std::vector<d
 {
     GridBuilder builder;
     LiveWorkUnit unit;
-    builder.Prepare(surface, 1, 1000000, SGridCellAdjustment{}, STolAdjustThresholds{}, mesh,
-                    &unit);
+    builder.Prepare(surface, GridRequest(1, 1000000), mesh, &unit);
     mesh.Box = {u.front(), u.back(), v.front(), v.back()};
     const TArray<double> uValues(u.begin(), u.end()), vValues(v.begin(), v.end());
     builder.DetectClosedAndCollapsed(uValues, vValues);

@@ -110,10 +110,14 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
         const char* name;
         std::vector<std::pair<std::int32_t, CString>> texts;
         std::size_t minimumFeeds;  // per hole
+        double peck;               // mm; 0: the hole in one go
     };
     const SCase cases[] = {
-        {"G85", {{kParamDrillingCycleType, "0"}}, 1},
-        {"G83", {{kParamDrillingCycleType, "1"}, {kParamDrillingPeckDepth, "0.6"}}, 20},
+        {"spot drilling", {{kParamDrillingCycleType, "0"}}, 1, 0},
+        {"deep drilling",
+         {{kParamDrillingCycleType, "1"}, {kParamDrillingPeckDepth, "0.6"}},
+         20,
+         0.6},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +161,29 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
                 }
             EXPECT_GE(feeds, c.minimumFeeds);
             EXPECT_NEAR(deepest, -20, kClose);
+            // Each feed into the hole goes one peck deeper than the one
+            // before it, and the last to the bottom.
+            std::vector<double> depths;
+            double before = 0;  // the height the feed starts from
+            for (const SCanonical& move : moves) {
+                if (move.name != "STRAIGHT_FEED" && move.name != "STRAIGHT_TRAVERSE")
+                    continue;
+                if (move.name == "STRAIGHT_FEED" && At(move, hole) &&
+                    move.values[2] < before - kClose)
+                    depths.push_back(move.values[2]);
+                before = move.values[2];
+            }
+            ASSERT_FALSE(depths.empty());
+            EXPECT_NEAR(depths.back(), -20, kClose);
+            if (c.peck <= 0)
+                EXPECT_EQ(depths.size(), 1u);
+            for (std::size_t k = 1; k < depths.size(); ++k) {
+                const double step = depths[k - 1] - depths[k];
+                if (k + 1 < depths.size())
+                    EXPECT_NEAR(step, c.peck, kClose) << k;
+                else
+                    EXPECT_TRUE(step > kClose && step < c.peck + kClose) << step;
+            }
             // Back up over the hole, at least to the toolpath's top, after its
             // bottom.
             bool retracted = false;
@@ -165,10 +192,20 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
                             moves[i].values[2] > 1 - kClose;
             EXPECT_TRUE(retracted) << program;
         }
+        double z = 0;  // where the move before left the tool; rs274 starts at 0
         for (const SCanonical& move : moves) {
             if (move.name == "STRAIGHT_FEED") {
                 EXPECT_FALSE(At(move, {5, 0, 0})) << "the left-out hole is not drilled";
             }
+            // No rapid below the holes' tops, where it would run along a
+            // hole's wall: the drill leaves every hole at feed.
+            if (move.name == "STRAIGHT_TRAVERSE") {
+                EXPECT_GT(std::min(z, move.values[2]), -kClose) << "a rapid in a hole\n" << program;
+            }
+            if (move.name == "STRAIGHT_TRAVERSE" || move.name == "STRAIGHT_FEED")
+                z = move.values[2];
+            else if (move.name == "ARC_FEED")
+                z = move.values[5];
         }
     }
 }
