@@ -429,6 +429,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "as a B-spline surface."},
         {5284, "A surface of revolution turns more than once; one turn is read. Nothing, unless "
                "the surface looks wrong."},
+        {5285, "As the text says: give a `Stepdown` of at most the flute length less the corner "
+               "radius, or a tool with longer flutes."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},
