@@ -26,8 +26,8 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "How far inside the boundaries a contact must lie when BoundaryOffsetContactEnable is on; "
          "contacts nearer the boundary edge are rejected."},
         {"BoundaryOutwardsOffsetRad",
-         "How far outside the model's outline the waterline profiles are offset: the flat radius, "
-         "plus the weave resolution and 1 mm when only contact areas are cut."},
+         "How far outwards the boundaries are grown when each level is cut to them: the flat "
+         "radius, plus 1 mm and the weave resolution when only contact areas are cut."},
         {"CalculatedRequiredBodyCatalogue", "The catalogue of the tool body the cutting parameters "
                                             "found the toolpath needs; empty until found."},
         {"CalculatedRequiredBodyHolderID",
@@ -58,7 +58,7 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "The cusp height the stepover is computed from when none is set: twice the tolerance."},
         {"CuspHeightTarget", "The cusp height the stepover aims at."},
         {"DeltaPlanOutputID", "The parameter id of the output of the delta plan that the operation "
-                              "takes (such as that of MachiningPasses); 0 for the first."},
+                              "takes (such as that of MachiningPasses)."},
         {"DrillingTopFolderAxisLabel", "Text appended to the drilling folder's label."},
         {"DropPerHelixRevolution",
          "How far a helical entry drops in one turn: by default the helix circumference times the "
@@ -81,10 +81,10 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"FeedrateControlEnabled", "Whether the feed rate is adjusted for the path shape."},
         {"FeedrateControlFullWidthCutReductionEnabled",
          "Whether the feed rate is reduced on full width cuts."},
-        {"FilletEpsilonInterior",
-         "How far inside the model's faces the fillet surfaces' edges are kept."},
+        {"FilletEpsilonInterior", "How far inside the boundaries the fillet pieces are measured to "
+                                  "decide which to keep; -1 keeps them all."},
         {"FilletThinTol",
-         "The tolerance to which the fillet edges are thinned; 0 keeps every point."},
+         "The tolerance to which the fillet strips are thinned; 0 keeps every point."},
         {"FiveAxisAdditionalRadius", "The radius added where the contours are fitted with a "
                                      "radius. Stored only: five-axis plans make no output."},
         {"FiveAxisAreaUsesExtTrimFlg", "Whether the cutting area is trimmed by the outer trims. "
@@ -487,7 +487,8 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"FiveAxisYZLimitMin", "The smallest angle of the tool axis in the YZ plane. Stored only: "
                                "five-axis plans make no output."},
         {"FlatSensitivityAngle",
-         "Below this slope the rest detection takes an area as flat; -1 switches the limit off."},
+         "The pencil net's slot test (MinContactPointSlotLimit) applies only where both contact "
+         "normals lie within this angle of vertical; -1 switches it off."},
         {"FluteBodyState",
          "How the flute and body of the cutter are defined: 0 from the cutter's own values."},
         {"FullwidthCutResolutionRactor",
@@ -606,10 +607,12 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"MidpointOffsetTolerancePositive", "How far outside the wanted offset the offset at a "
                                             "step's midpoint may lie; -1 for no limit."},
         {"MinContactPointSlotLimit",
-         "Slots narrower than this are not reported as rest areas; -1 switches the limit off."},
+         "The slot limit of the pencil net: how far apart the two contacts of a corner may lie on "
+         "flat ground (see FlatSensitivityAngle); -1 switches it off."},
         {"MinFragLength", "Pieces of pass shorter than this are dropped."},
         {"NewTessellationAdjustGridCellSizes",
-         "Whether the triangulation adjusts its grid cells to the surface's size."},
+         "Whether the triangulation evens out grid cells that are too long or too elongated (see "
+         "NewTessellationMaxCellSize and NewTessellationMaxCellAspectRatio)."},
         {"NewTessellationAnalyse", "Whether surfaces that could not be offset are reported in the "
                                    "log instead of in a message box."},
         {"NewTessellationEditOffsetSurfacesEnabled",
@@ -622,9 +625,11 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"NewTessellationMaxCellSize", "The largest grid cell of the triangulation: 5,000 times "
                                        "the tolerance, kept between 10 and 100 mm."},
         {"NewTessellationMaxNumberGridLinesTrimmed",
-         "The most grid lines a trimmed surface's triangulation may take in each direction."},
+         "The most grid lines a trimmed surface's triangulation takes each way; the grid may hold "
+         "their square in cells."},
         {"NewTessellationMaxNumberGridLinesUntrimmed",
-         "The most grid lines an untrimmed surface's triangulation may take in each direction."},
+         "The most grid lines an untrimmed surface's triangulation takes each way; the grid may "
+         "hold their square in cells."},
         {"NewTessellationMaxSplitsForAspectRatio",
          "The most times a grid cell is split to bring its aspect ratio under "
          "NewTessellationMaxCellAspectRatio."},
@@ -643,9 +648,11 @@ const std::map<std::string, std::string>& PlanParameterNotes()
                                       "the default of NewTessellationMaxCellAspectRatio."},
         {"NewTessellationSurface", "The name of the only surface to triangulate; empty for all."},
         {"NewTessellationTolAdjustAngleThreshold",
-         "The angle below which the triangulation may adjust its tolerance on a surface."},
+         "Where grid lines turn by more than this angle inside a large cell, the tolerance there "
+         "is lowered by the square of this angle over the turn."},
         {"NewTessellationTolAdjustAreaThreshold",
-         "The size below which the triangulation may adjust its tolerance on a surface."},
+         "Grid cells of more area than this length squared are looked at for sharply turning grid "
+         "lines (see NewTessellationTolAdjustAngleThreshold)."},
         {"NewTessellationValue",
          "1 triangulates every surface as untrimmed (the grid alone); 0 keeps the trims."},
         {"OutputNormals",
@@ -670,10 +677,12 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"ProtectedSurfaces", "Surfaces the tool must not touch, kept clear like the model."},
         {"RadExtra", "The stepover between the offset loops of area clearance: by default "
                      "MaxOffset less MinOffset."},
-        {"RadPushUp", "The step by which the offsets are raised to get past a gap narrower than "
-                      "the flat radius."},
+        {"RadPushUp",
+         "The margin the offset of a flat-bottomed cutter keeps from every clearance at which the "
+         "offsets change shape: the flat radius is moved up until it is this far from them."},
         {"RadPushUpLimit",
-         "The most the offsets are raised to get past a gap narrower than the flat radius."},
+         "How far above the flat radius the offset clearance may be moved to keep RadPushUp from "
+         "the offsets' changes of shape; beyond it the widest gap is taken."},
         {"RadialEndAngle", "The angle at which the passes end, from the X axis; with "
                            "RadialStartAngle it sets the sweep (equal angles give a full circle)."},
         {"RadialFarRad", "The radius at which the passes end: by default the farthest boundary "
@@ -683,15 +692,16 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"RasterStepoverCutoffOverlapAngle", "The overlap of the steep and shallow slope limits of "
                                              "the raster stepover when RasterStepoverMode is 2."},
         {"RedoTriangulationEnabled", "A switch that only enables RedoTriangulation."},
-        {"ReferenceOverOffsetInZ", "How far the reference toolpath check raises the reference "
-                                   "tool: by default 1.1 times RestMinMaterialDepth."},
+        {"ReferenceOverOffsetInZ",
+         "The height above a contact at which the reference cutter is tested: where it reaches "
+         "that high, the contact is not rest material. By default 1.1 times RestMinMaterialDepth."},
         {"RestMaxDepthOfCut", "The deepest cut of the rest passes: by default the corner radius, "
                               "between RestMinDepthOfCut and the shaft diameter."},
-        {"RestReferenceToolOverOffset", "How far the reference tool is offset beyond its stock: by "
-                                        "default 1.5 times RestMinMaterialDepth."},
+        {"RestReferenceToolOverOffset", "How much the reference cutter is grown for the rest test: "
+                                        "by default 1.5 times RestMinMaterialDepth."},
         {"RestReferenceToolOverThickness",
-         "How much the reference tool is grown sideways: up to 2 mm when its corner radius is near "
-         "the cutter's, else 0."},
+         "How much the reference cutter is grown sideways before its pencil corners are found: up "
+         "to 2 mm when its corner radius is near the cutter's, else 0."},
         {"RestSmoothFillet",
          "Whether the rest fillets are smoothed after their overlaps are removed."},
         {"RestSmoothFilletTolerance",
@@ -723,8 +733,9 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"Surfaces", "The model the plan machines or reads (a loader's or tessellation's output)."},
         {"TessellationEditType", "How the model is edited when EditSurfacesInput is given; 2 keeps "
                                  "only raw triangulations."},
-        {"TheoreticalRestAreaFilletThreshold", "Fillets thinner than this are not rest areas: by "
-                                               "default 0.3 times RestMinMaterialDepth."},
+        {"TheoreticalRestAreaFilletThreshold",
+         "How much the cutter that shapes the theoretical fillets is grown sideways: by default "
+         "0.3 times RestMinMaterialDepth."},
         {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
         {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
         {"ToolLife", "The cutting length after which the tool is worn."},
