@@ -28,17 +28,21 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"BoundaryOutwardsOffsetRad",
          "How far outwards the boundaries are grown when each level is cut to them: the flat "
          "radius, plus 1 mm and the weave resolution when only contact areas are cut."},
-        {"CalculatedRequiredBodyCatalogue", "The catalogue of the tool body the cutting parameters "
-                                            "found the toolpath needs; empty until found."},
+        {"CalculatedRequiredBodyCatalogue",
+         "The catalogue of the tool body the toolpath requires, as post programs read it "
+         "(eCalculatedRequiredBodyCatalogue); empty by default."},
         {"CalculatedRequiredBodyHolderID",
-         "The id of the holder the cutting parameters found the toolpath needs; -1 for none."},
-        {"CalculatedRequiredBodyHolderName", "The name of the holder the cutting parameters found "
-                                             "the toolpath needs; empty until found."},
+         "The id of the holder the toolpath requires, as post programs read it "
+         "(eCalculatedRequiredBodyHolderID); -1 for none."},
+        {"CalculatedRequiredBodyHolderName",
+         "The name of the holder the toolpath requires, as post programs read it "
+         "(eCalculatedRequiredBodyHolderName); empty by default."},
         {"CalculatedRequiredBodyLength",
-         "The tool body length the cutting parameters found the toolpath needs; 0 until found."},
+         "The tool body length the toolpath requires, as post programs read it "
+         "(eCalculatedRequiredBodyLength); 0 by default."},
         {"CalculatedRequiredBodyShaftDefinition",
-         "The shaft profile the cutting parameters found the toolpath needs, as text; empty until "
-         "found."},
+         "The shaft definition the toolpath requires, as post programs read it "
+         "(eCalculatedRequiredBodyShaftDefinition); empty by default."},
         {"CheckAreaClearanceStockShaft", "Whether each level checks that the cutter's shaft clears "
                                          "the stock that the levels above leave."},
         {"Compressed", "Whether the file is written compressed (deflated as it is written)."},
@@ -665,13 +669,15 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"ProfileLinkAllowOvershoot", "Whether links between profiles may overshoot the profile; "
                                       "off for axially offset input passes."},
         {"ProfileMaxUndercut",
-         "The largest undercut left where undercut removal uses an absolute tolerance."},
+         "Declared with the undercut removal settings (default 0.01 mm); the removal works to "
+         "StepMachTolerance and ProfileUndercutRelativePrecision and does not read it."},
         {"ProfileSmoothingMinDeviation",
          "Corners that deviate less than this from a smooth profile are left as they are."},
-        {"ProfileUndercutUseAbsoluteTolerance",
-         "Whether undercut removal uses the absolute tolerance ProfileMaxUndercut."},
+        {"ProfileUndercutUseAbsoluteTolerance", "Declared with the undercut removal settings "
+                                                "(default true); the removal does not read it."},
         {"ProfileUndercutUseRelativeTolerance",
-         "Whether undercut removal uses the relative precision ProfileUndercutRelativePrecision."},
+         "Declared with the undercut removal settings (default true); the removal always uses "
+         "ProfileUndercutRelativePrecision."},
         {"ProjectUserVariablesComment", "The comments of the project's user variables, one for "
                                         "each name of ProjectUserVariablesName."},
         {"ProtectedSurfaces", "Surfaces the tool must not touch, kept clear like the model."},
@@ -761,8 +767,10 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"WeaveFlatTip", "Whether the weave's cutter has a flat tip."},
         {"WeaveResolveAmbiguous", "Whether the weave settles its ambiguous fibres: on when the "
                                   "flat radius is less than 1.5 times the weave resolution."},
-        {"WeaveThinAngleTolerance", "The angle tolerance of the thinning of the weave's outlines."},
-        {"WeaveThinCurveTolerance", "How far the thinned outlines may lie from the weave's."},
+        {"WeaveThinAngleTolerance",
+         "The angle tolerance of the thinning of the silhouette outlines."},
+        {"WeaveThinCurveTolerance", "How far the thinned silhouette outlines may lie from the "
+                                    "weave's; 0 switches thinning off."},
         {"WeaveThinEnableArcs", "Fitting arcs to the thinned outlines: can only be false."},
         {"WeaveThinSegmentLengthMax", "The longest segment the thinning leaves; -1 for no limit."},
         {"WeaveThinSegmentLengthMin", "The shortest segment the thinning leaves."},
