@@ -61,7 +61,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {430, "A work plane step's label, not an error."},
         {432, "A work plane step's label, not an error."},
         {438, "The header text of STL files, not an error."},
-        {847, "The plan was given no surfaces. Give it its Surfaces input."},
+        {847, "The plan has no surfaces to work on or to trim to. Give its Surfaces input, and "
+              "ProtectedSurfaces when EnableTrimToSurfaces is on; check that they hold triangles."},
         {917, "The toolpath file holds no toolpath with a valid cutter. Check the file's tool "
               "definitions."},
         {927, "The inspection ini file's header line is wrong. Fix the line named."},
@@ -132,8 +133,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
                "own depth."},
         {1207, "As the text says: give the tool a holder, or another gouge protection."},
-        {1208, "The post-processor the plan names is not in KPOST/ beside the program. Install it "
-               "there, or name one that is."},
+        {1208, "No post-processor of that name is registered (for the external post plan 5239: "
+               "none in KPOST/ beside the program). Check the name."},
         {1209, "Some surfaces could not be read and are left out of the model. The lines before "
                "name them; check the toolpath there."},
         {1217, "The stock model was made with another tool axis than this plan's. Make the stock "
@@ -159,7 +160,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "The toolpath's tool axis differs from the boundary's. Give both the same tool rotation."},
         {1265, "The reference cutter is smaller than the plan's. Swap them: the reference is the "
                "larger tool that cut before."},
-        {1267, "The waterline passes stop above the bottom. Check `PosZLo` and the boundary."},
+        {1267, "Some of the passes did not reach the lowest level; the lines before name the "
+               "levels that failed. Check the toolpath there."},
         {4003, "An include line's file name cannot be read. Write it in double quotes: `include "
                "\"file.mco\"`."},
         {4004, "An integer is larger than 2147483647. Write it as a real (with a point)."},
