@@ -2141,10 +2141,19 @@ void CMacroSlotBody::Release(SStorage* storage) const noexcept
     m_idleLock.clear(std::memory_order_release);
 }
 
+namespace {
+std::atomic<bool> g_enabled{true};
+}  // namespace
+
+void CMacroSlotBody::SetEnabled(bool enabled)
+{
+    g_enabled.store(enabled, std::memory_order_relaxed);
+}
+
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)
 {
     const CNodeList* body = function.Body();
-    if (!body)
+    if (!body || !g_enabled.load(std::memory_order_relaxed))
         return nullptr;
     CCompiler compiler;
     compiler.m_function = &function;
