@@ -111,8 +111,8 @@ const SValue kValues[] = {
     {"bool", "false"},
 };
 
-const char* const kBinary[] = {"+",  "-", "*",  "/", "%",  "==", "!=",
-                               "<",  "<=", ">", ">=", "&&", "||"};
+const char* const kBinary[] = {
+    "+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
 
 // The declared type of a binary operation's value: what the check makes of
 // the operands where it accepts them (any other pair is refused by both
@@ -149,8 +149,8 @@ TEST(MacroForms, OperatorsOnEdgeValuesAnswerAlike)
                 const std::string expression = "a " + op + " b";
                 std::string locals;
                 std::string literals;
-                std::string callee = type + " g(" + typeA + " a, " + typeB + " b) { return " +
-                                     expression + "; }\n";
+                std::string callee =
+                    type + " g(" + typeA + " a, " + typeB + " b) { return " + expression + "; }\n";
                 std::string converted;
                 std::vector<std::string> functions;
                 for (const SValue& a : kValues)
@@ -159,14 +159,14 @@ TEST(MacroForms, OperatorsOnEdgeValuesAnswerAlike)
                             continue;
                         const std::string f = "f" + std::to_string(functions.size());
                         functions.push_back(f);
-                        const std::string declare = typeA + " a = " + a.text + "; " + typeB +
-                                                    " b = " + b.text + "; ";
-                        locals += type + " " + f + "() { " + declare + "return " + expression +
-                                  "; }\n";
+                        const std::string declare =
+                            typeA + " a = " + a.text + "; " + typeB + " b = " + b.text + "; ";
+                        locals +=
+                            type + " " + f + "() { " + declare + "return " + expression + "; }\n";
                         literals += type + " " + f + "() { return " + a.text + " " + op + " " +
                                     b.text + "; }\n";
-                        callee += type + " " + f + "() { return g(" + a.text + ", " + b.text +
-                                  "); }\n";
+                        callee +=
+                            type + " " + f + "() { return g(" + a.text + ", " + b.text + "); }\n";
                         converted += "int " + f + "() { " + declare + "int i = " + expression +
                                      "; i += " + expression + "; return i; }\n";
                     }
@@ -185,11 +185,11 @@ TEST(MacroForms, PrefixOperatorsAndBranchesAnswerAlike)
         const std::string type = a.type;
         const char letter = Letter(type);
         const std::string local = type + " a = " + a.text + "; ";
-        for (const std::string body : {"return -a;", "return !a;", "return a ? a : -a;",
-                                       "a += a; return a;", "if (a) return a; return a + a;",
-                                       "while (a) { a = !a; } return a;",
-                                       "int k = 0; do { a = a - 1; k += 1; } while (a > 0 && k < 3); "
-                                       "return a;"})
+        for (const std::string body :
+             {"return -a;", "return !a;", "return a ? a : -a;", "a += a; return a;",
+              "if (a) return a; return a + a;", "while (a) { a = !a; } return a;",
+              "int k = 0; do { a = a - 1; k += 1; } while (a > 0 && k < 3); "
+              "return a;"})
             ExpectSameInBothForms(type + " f() { " + local + body + " }", letter);
     }
 }
@@ -232,7 +232,8 @@ TEST(MacroForms, StatementsAnswerAlike)
         {'r', "real f() { point p = MakePoint(1, 2, 3); point q = p * 2 - p / 2; return "
               "GetXPosition(q) + GetYPosition(q) + GetZPosition(q); }"},
         {'r', "real f() { point p = MakePoint(1, 2, 3); p = p / 0; return GetXPosition(p); }"},
-        {'b', "bool f() { point p = MakePoint(1, 2, 3); return p == MakePoint(1, 2, 3) && !(p < p); }"},
+        {'b',
+         "bool f() { point p = MakePoint(1, 2, 3); return p == MakePoint(1, 2, 3) && !(p < p); }"},
         {'i', "int n = 5; int g() { n = n + 1; return n; } int f() { int a = g() + n; return a; "
               "}"},
         {'i', "int n; int f() { return n + 1; }"},
