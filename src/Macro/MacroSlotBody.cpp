@@ -222,26 +222,94 @@ template <class T> struct SOperand
     }
 };
 
+// How an operator reads an operand, fixed when the statement is built for
+// the operands of arithmetic and comparisons: a slot or a constant is then
+// one load, with no test of its kind, and a constant int divisor other than
+// -1, 0 and 1 divides by a multiplication.
+enum class EReads : std::uint8_t
+{
+    kSlot,
+    kConstant,
+    kDivisor,
+    kAny,
+};
+
+template <EReads TReads, class T>
+[[gnu::always_inline]] inline T ReadBy(const SOperand<T>& operand, SFrame& frame, bool& set)
+{
+    if constexpr (TReads == EReads::kSlot) {
+        SSlot& slot = frame.slots[operand.slot];
+        set = slot.set;
+        return SlotValue<T>(slot);
+    } else if constexpr (TReads == EReads::kConstant || TReads == EReads::kDivisor) {
+        set = true;
+        return operand.constant;
+    } else {
+        return operand.Read(frame, set);
+    }
+}
+
 // Both operands of an operator: a variable on the left is read once the
 // right ran, as the tree walk reads a variable's list only when both
 // operands are on the stack (the right may be a call that changes it).
-template <class T>
+template <EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline void ReadBoth(const SOperand<T>& a, const SOperand<T>& b,
                                             SFrame& frame, T& x, bool& setA, T& y, bool& setB)
 {
     using EKind = typename SOperand<T>::EKind;
-    if (a.kind == EKind::kSlot) {
-        y = b.Read(frame, setB);
-        x = a.Read(frame, setA);
-    } else if (a.kind == EKind::kGlobal) {
+    if (TA == EReads::kSlot || (TA == EReads::kAny && a.kind == EKind::kSlot)) {
+        y = ReadBy<TB>(b, frame, setB);
+        x = ReadBy<EReads::kSlot>(a, frame, setA);
+    } else if (TA == EReads::kAny && a.kind == EKind::kGlobal) {
         const MList* list = GlobalList(frame, *a.global);
-        y = b.Read(frame, setB);
+        y = ReadBy<TB>(b, frame, setB);
         x = ReadScalar<T>(list, setA);
     } else {
-        x = a.Read(frame, setA);
-        y = b.Read(frame, setB);
+        x = ReadBy<TA>(a, frame, setA);
+        y = ReadBy<TB>(b, frame, setB);
     }
 }
+
+// How an operator built now reads its operands: a slot or any operand on
+// the left, a slot, a constant, a divisor or any operand on the right.
+// make(reads of a, reads of b) is called with the two as constants.
+template <bool TDivides, class T, class TMake>
+auto WithReads(const SOperand<T>& a, const SOperand<T>& b, TMake make)
+{
+    using EKind = typename SOperand<T>::EKind;
+    using Slot = std::integral_constant<EReads, EReads::kSlot>;
+    using Any = std::integral_constant<EReads, EReads::kAny>;
+    const auto right = [&](auto left) {
+        switch (b.kind) {
+        case EKind::kSlot:
+            return make(left, Slot{});
+        case EKind::kConstant:
+            if constexpr (TDivides && std::is_same_v<T, std::int32_t>)
+                if (CIntDivisor::Usable(b.constant))
+                    return make(left, std::integral_constant<EReads, EReads::kDivisor>{});
+            return make(left, std::integral_constant<EReads, EReads::kConstant>{});
+        default:
+            return make(left, Any{});
+        }
+    };
+    return a.kind == EKind::kSlot ? right(Slot{}) : right(Any{});
+}
+
+// The divisor an operator divides by when it reads its right operand as
+// one: none for any other reading.
+template <EReads TB> struct SDivisor
+{
+    explicit SDivisor(std::int32_t) {}
+};
+
+template <> struct SDivisor<EReads::kDivisor>
+{
+    explicit SDivisor(std::int32_t divisor) : divisor(divisor) {}
+    CIntDivisor divisor;
+};
+
+template <class TOp>
+constexpr bool kDivides = std::is_same_v<TOp, SDivide> || std::is_same_v<TOp, SModulus>;
 
 // An expression of one type; the computation, TDerived::Value, is called
 // directly, so an expression costs one virtual call.
@@ -273,41 +341,48 @@ public:
 
 // Both operands run, left first, before either is read, as the tree walk
 // reads its operand lists only once both are on the stack.
-template <class TOp, class T>
+template <class TOp, EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline T Arithmetic(const SOperand<T>& a, const SOperand<T>& b,
-                                           SFrame& frame, const SLocation& at)
+                                           const SDivisor<TB>& divisor, SFrame& frame,
+                                           const SLocation& at)
 {
     bool setA = false;
     bool setB = false;
     T x{};
     T y{};
-    ReadBoth(a, b, frame, x, setA, y, setB);
+    ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
-    T result{};
-    if (!TOp::Apply(x, y, result))
-        at.Raise();
-    return result;
+    if constexpr (TB == EReads::kDivisor) {
+        return TOp::By(divisor.divisor, x);
+    } else {
+        T result{};
+        if (!TOp::Apply(x, y, result))
+            at.Raise();
+        return result;
+    }
 }
 
-template <class TOp, class T>
-class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T>, T>
+template <class TOp, class T, EReads TA, EReads TB>
+class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T, TA, TB>, T>
 {
 public:
     CArithmetic(SOperand<T> a, SOperand<T> b, const CMacroNode& node)
-        : m_a(std::move(a)), m_b(std::move(b)), m_at(node)
+        : m_a(std::move(a)), m_b(std::move(b)), m_divisor(static_cast<std::int32_t>(m_b.constant)),
+          m_at(node)
     {
     }
 
     T Value(SFrame& frame, bool& set) const
     {
         set = true;
-        return Arithmetic<TOp>(m_a, m_b, frame, m_at);
+        return Arithmetic<TOp, TA, TB>(m_a, m_b, m_divisor, frame, m_at);
     }
 
 private:
     SOperand<T> m_a;
     SOperand<T> m_b;
+    SDivisor<TB> m_divisor;
     SLocation m_at;
 };
 
@@ -358,7 +433,7 @@ template <ECompare TCompare> bool Holds(int order)
     }
 }
 
-template <ECompare TCompare, class T>
+template <ECompare TCompare, EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline bool Compare(const SOperand<T>& a, const SOperand<T>& b,
                                            SFrame& frame)
 {
@@ -366,7 +441,7 @@ template <ECompare TCompare, class T>
     bool setB = false;
     T x{};
     T y{};
-    ReadBoth(a, b, frame, x, setA, y, setB);
+    ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
     if constexpr (std::is_same_v<T, double>) {
@@ -379,8 +454,8 @@ template <ECompare TCompare, class T>
     }
 }
 
-template <ECompare TCompare, class T>
-class CComparison final : public CTypedExpression<CComparison<TCompare, T>, bool>
+template <ECompare TCompare, class T, EReads TA, EReads TB>
+class CComparison final : public CTypedExpression<CComparison<TCompare, T, TA, TB>, bool>
 {
 public:
     CComparison(SOperand<T> a, SOperand<T> b) : m_a(std::move(a)), m_b(std::move(b)) {}
@@ -388,7 +463,7 @@ public:
     bool Value(SFrame& frame, bool& set) const
     {
         set = true;
-        return Compare<TCompare>(m_a, m_b, frame);
+        return Compare<TCompare, TA, TB>(m_a, m_b, frame);
     }
 
 private:
@@ -1009,17 +1084,19 @@ private:
 };
 
 // target "=" a op b, the most frequent statement of a loop, in one step.
-template <class TOp, class T> class CArithmeticAssignment final : public CStatement
+template <class TOp, class T, EReads TA, EReads TB>
+class CArithmeticAssignment final : public CStatement
 {
 public:
     CArithmeticAssignment(std::uint32_t target, SOperand<T> a, SOperand<T> b,
                           const CMacroNode& node)
-        : m_target(target), m_a(std::move(a)), m_b(std::move(b)), m_at(node)
+        : m_target(target), m_a(std::move(a)), m_b(std::move(b)),
+          m_divisor(static_cast<std::int32_t>(m_b.constant)), m_at(node)
     {
     }
     bool Run(SFrame& frame) const override
     {
-        const T value = Arithmetic<TOp>(m_a, m_b, frame, m_at);
+        const T value = Arithmetic<TOp, TA, TB>(m_a, m_b, m_divisor, frame, m_at);
         SSlot& target = frame.slots[m_target];
         SlotValue<T>(target) = value;
         target.set = true;
@@ -1030,6 +1107,7 @@ private:
     std::uint32_t m_target;
     SOperand<T> m_a;
     SOperand<T> m_b;
+    SDivisor<TB> m_divisor;
     SLocation m_at;
 };
 
@@ -1100,7 +1178,7 @@ struct SBoolCondition
     bool Holds(SFrame& frame) const { return operand.Value(frame); }
 };
 
-template <ECompare TCompare, class T> struct SComparisonCondition
+template <ECompare TCompare, class T, EReads TA, EReads TB> struct SComparisonCondition
 {
     SOperand<T> a;
     SOperand<T> b;
@@ -1108,7 +1186,7 @@ template <ECompare TCompare, class T> struct SComparisonCondition
     // tight loop a tenth of its time.
     [[gnu::always_inline]] bool Holds(SFrame& frame) const
     {
-        return Compare<TCompare>(a, b, frame);
+        return Compare<TCompare, TA, TB>(a, b, frame);
     }
 };
 
@@ -1747,8 +1825,11 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
         if (dynamic_cast<const CMacroBinaryOperationNode*>(&node))
             return WithArithmetic<T, CExpressionPtr>(
                 node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
-                    return std::make_unique<CArithmetic<decltype(op), T>>(std::move(a),
-                                                                          std::move(b), node);
+                    using TOp = decltype(op);
+                    return WithReads<kDivides<TOp>>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+                        return std::make_unique<CArithmetic<TOp, T, ta, tb>>(std::move(a),
+                                                                             std::move(b), node);
+                    });
                 });
         if (const auto* minus = dynamic_cast<const CMacroMinusNode*>(&node)) {
             SOperand<T> operand;
@@ -1761,8 +1842,11 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
             return WithComparison<CExpressionPtr>(
                 node, [](auto compare, auto a, auto b) -> CExpressionPtr {
                     using TOperand = typename decltype(a)::TValue;
-                    return std::make_unique<CComparison<decltype(compare)::value, TOperand>>(
-                        std::move(a), std::move(b));
+                    return WithReads<false>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+                        return std::make_unique<
+                            CComparison<decltype(compare)::value, TOperand, ta, tb>>(std::move(a),
+                                                                                     std::move(b));
+                    });
                 });
         if (const auto* negation = dynamic_cast<const CMacroNotNode*>(&node)) {
             SOperand<bool> operand;
@@ -1842,8 +1926,12 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
             if (!add && dynamic_cast<const CMacroBinaryOperationNode*>(&node.Value()))
                 return WithArithmetic<T, CStatementPtr>(
                     node.Value(), [&](auto op, SOperand<T> a, SOperand<T> b) -> CStatementPtr {
-                        return std::make_unique<CArithmeticAssignment<decltype(op), T>>(
-                            slot, std::move(a), std::move(b), node.Value());
+                        using TOp = decltype(op);
+                        return WithReads<kDivides<TOp>>(
+                            a, b, [&](auto ta, auto tb) -> CStatementPtr {
+                                return std::make_unique<CArithmeticAssignment<TOp, T, ta, tb>>(
+                                    slot, std::move(a), std::move(b), node.Value());
+                            });
                     });
         }
         SOperand<T> value;
@@ -1935,9 +2023,12 @@ CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
         return WithComparison<CStatementPtr>(
             condition, [&](auto compare, auto a, auto b) -> CStatementPtr {
                 using TOperand = typename decltype(a)::TValue;
-                using TCondition = SComparisonCondition<decltype(compare)::value, TOperand>;
-                return std::make_unique<CLoop<TCondition>>(TCondition{std::move(a), std::move(b)},
-                                                           std::move(body), testFirst);
+                return WithReads<false>(a, b, [&](auto ta, auto tb) -> CStatementPtr {
+                    using TCondition =
+                        SComparisonCondition<decltype(compare)::value, TOperand, ta, tb>;
+                    return std::make_unique<CLoop<TCondition>>(
+                        TCondition{std::move(a), std::move(b)}, std::move(body), testFirst);
+                });
             });
     SOperand<bool> operand;
     if (!Operand(condition, operand))
