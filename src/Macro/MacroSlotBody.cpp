@@ -680,8 +680,8 @@ inline void HandOver(MList& target, MList& value)
         StringList* to = ExactList<StringList>(&target);
         StringList* from = to ? ExactList<StringList>(&value) : nullptr;
         if (from && from->Elements().size() == 1 && to->Elements().size() == 1) {
-            auto& text = const_cast<CString&>(to->Elements().front());
-            auto& taken = const_cast<CString&>(from->Elements().front());
+            CString& text = to->SingleElement();
+            CString& taken = from->SingleElement();
             if (taken.size() <= text.capacity())
                 text.assign(taken);
             else
@@ -739,10 +739,8 @@ public:
     MList* List(SFrame& frame) const override
     {
         auto* out = static_cast<StringList*>(frame.lists[m_slot]);
-        if (out->Size() != 1)
-            out->SetSingle(CString());
         // The list's one string is this node's alone: no part is this list.
-        auto& text = const_cast<CString&>(out->Elements().front());
+        CString& text = out->SingleElement();
         const MList* a = m_parts[0].Get(frame);
         const MList* b = m_parts[1].Get(frame);
         const CString& first = SingleReference<StringList>(a);
