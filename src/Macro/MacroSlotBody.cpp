@@ -8,7 +8,6 @@
 #include <map>
 #include <new>
 #include <type_traits>
-#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -1194,15 +1193,9 @@ template <ECompare TCompare, class T, EReads TA, EReads TB> struct SComparisonCo
 template <class TCondition> class CLoop final : public CStatement
 {
 public:
-    CLoop(TCondition condition, CStatementPtr body, bool testFirst)
-        : m_condition(std::move(condition)), m_testFirst(testFirst)
+    CLoop(TCondition condition, CSequence body, bool testFirst)
+        : m_condition(std::move(condition)), m_body(std::move(body)), m_testFirst(testFirst)
     {
-        if (auto* sequence = dynamic_cast<CSequence*>(body.get())) {
-            m_body.m_locals = std::move(sequence->m_locals);
-            m_body.m_listLocals = std::move(sequence->m_listLocals);
-            m_body.m_statements = std::move(sequence->m_statements);
-        } else
-            m_body.m_statements.push_back(std::move(body));
     }
     bool Run(SFrame& frame) const override
     {
@@ -1382,6 +1375,48 @@ private:
     bool m_take;
 };
 
+using ENodeKind = CMacroNode::ENodeKind;
+
+// Whether a node of the kind is a TNode: one kind for each node class, a
+// range of kinds for the bases of the operators and assignments.
+template <class TNode> constexpr bool IsKindOf(ENodeKind kind)
+{
+    if constexpr (std::is_same_v<TNode, CMacroBinaryOperationNode>)
+        return kind >= ENodeKind::kAdd && kind <= ENodeKind::kModulus;
+    else if constexpr (std::is_same_v<TNode, CMacroBinaryConditionNode>)
+        return kind >= ENodeKind::kEqualTo && kind <= ENodeKind::kGreaterThanEqualTo;
+    else if constexpr (std::is_same_v<TNode, CMacroAssignmentNode>)
+        return kind == ENodeKind::kAssignment || kind == ENodeKind::kDripAssignment;
+    else if constexpr (std::is_same_v<TNode, CMacroVariableNode>)
+        return kind == ENodeKind::kVariable;
+    else if constexpr (std::is_same_v<TNode, CMacroLiteralNode>)
+        return kind == ENodeKind::kLiteral;
+    else if constexpr (std::is_same_v<TNode, CMacroFunctionCallNode>)
+        return kind == ENodeKind::kFunctionCall;
+    else if constexpr (std::is_same_v<TNode, CMacroAddNode>)
+        return kind == ENodeKind::kAdd;
+    else if constexpr (std::is_same_v<TNode, CMacroMinusNode>)
+        return kind == ENodeKind::kMinus;
+    else if constexpr (std::is_same_v<TNode, CMacroNotNode>)
+        return kind == ENodeKind::kNot;
+    else if constexpr (std::is_same_v<TNode, CMacroAndNode>)
+        return kind == ENodeKind::kAnd;
+    else if constexpr (std::is_same_v<TNode, CMacroOrNode>)
+        return kind == ENodeKind::kOr;
+    else if constexpr (std::is_same_v<TNode, CMacroConditionalNode>)
+        return kind == ENodeKind::kConditional;
+    else if constexpr (std::is_same_v<TNode, CMacroConversionNode>)
+        return kind == ENodeKind::kConversion;
+    else
+        static_assert(!sizeof(TNode), "a node class the slot form does not read by kind");
+}
+
+// The node as a TNode when it is one, else null.
+template <class TNode> const TNode* NodeAs(const CMacroNode& node)
+{
+    return IsKindOf<TNode>(node.Kind()) ? static_cast<const TNode*>(&node) : nullptr;
+}
+
 // Turns the checked tree of one function into statements on slots; every
 // method answers null (or false) for a construct it does not take.
 class CCompiler
@@ -1468,8 +1503,14 @@ private:
     template <class T> CStatementPtr TypedStatement(const CMacroNode& node);
     CStatementPtr Loop(const CMacroLoop& node, bool testFirst);
     CStatementPtr Assignment(const CMacroAssignmentNode& node);
+    CStatementPtr Declaration(const CMacroVariableDeclarationNode& node);
     CStatementPtr Block(const CMacroBlockNode& node);
+    std::unique_ptr<CSequence> Sequence(const CMacroBlockNode& node);
+    std::unique_ptr<CSequence> LoopBody(const CMacroNode& node);
+    CStatementPtr If(const CMacroIfNode& node);
     CStatementPtr Return(const CMacroReturnNode& node);
+    CStatementPtr CallStatement(const CMacroNode& node);
+    CStatementPtr ExpressionStatement(const CMacroNode& node);
 
     std::map<const CMacroSymbol*, SSlotInfo> m_slots;
     std::uint32_t m_slotCount = 0;
@@ -1490,7 +1531,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
     if (!IsListCode(code))
         return false;
     using EKind = SListOperand::EKind;
-    if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
+    if (const auto* variable = NodeAs<CMacroVariableNode>(node)) {
         const CMacroSymbol* symbol = variable->Symbol();
         if (const auto found = m_lists.find(symbol); found != m_lists.end()) {
             operand.kind = EKind::kSlot;
@@ -1512,13 +1553,13 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
         operand.code = code;
         operand.list = NewList(code);
         return true;
-    } else if (const auto* literal = dynamic_cast<const CMacroLiteralNode*>(&node)) {
+    } else if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
         operand.kind = EKind::kLiteral;
         operand.literal = const_cast<MList*>(&literal->Value());
         return true;
     }
     operand.kind = EKind::kExpression;
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+    if (NodeAs<CMacroFunctionCallNode>(node)) {
         std::unique_ptr<CCall> call = Call(node);
         if (!call)
             return false;
@@ -1543,7 +1584,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
             return scalar(double{});
         }
     }
-    if (code == MACRO_TYPE_STRING && dynamic_cast<const CMacroAddNode*>(&node)) {
+    if (code == MACRO_TYPE_STRING && NodeAs<CMacroAddNode>(node)) {
         std::vector<SListOperand> parts;
         if (!Join(node, parts))
             return false;
@@ -1556,7 +1597,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
 // The parts of a string addition and of the additions on its left.
 bool CCompiler::Join(const CMacroNode& node, std::vector<SListOperand>& parts)
 {
-    const auto* add = dynamic_cast<const CMacroAddNode*>(&node);
+    const auto* add = NodeAs<CMacroAddNode>(node);
     if (add && node.Type().code == MACRO_TYPE_STRING) {
         if (!node.Type().Has(MACRO_FLAG_SINGLET) || add->Left().Type().code != MACRO_TYPE_STRING ||
             add->Right().Type().code != MACRO_TYPE_STRING || !Join(add->Left(), parts))
@@ -1570,7 +1611,7 @@ bool CCompiler::Join(const CMacroNode& node, std::vector<SListOperand>& parts)
 
 std::unique_ptr<CCall> CCompiler::Call(const CMacroNode& node)
 {
-    const auto* call = dynamic_cast<const CMacroFunctionCallNode*>(&node);
+    const auto* call = NodeAs<CMacroFunctionCallNode>(node);
     if (!call || !call->Function() || call->Arguments().Size() > kMaxArguments)
         return nullptr;
     std::vector<SListOperand> arguments(call->Arguments().Size());
@@ -1663,7 +1704,7 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
     constexpr std::uint32_t code = CodeOf<T>();
     if (node.Type().code != code)
         return false;
-    if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
+    if (const auto* variable = NodeAs<CMacroVariableNode>(node)) {
         const auto found = m_slots.find(variable->Symbol());
         if (found == m_slots.end()) {
             // A singlet global is read where the run keeps it.
@@ -1680,7 +1721,7 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
         operand.slot = found->second.slot;
         return true;
     }
-    if (const auto* literal = dynamic_cast<const CMacroLiteralNode*>(&node)) {
+    if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
         const MList* value = &literal->Value();
         if constexpr (std::is_same_v<T, bool>)
             value = literal->Bools();
@@ -1706,30 +1747,31 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
 template <class T, class TResult, class TMake>
 TResult CCompiler::WithArithmetic(const CMacroNode& node, TMake make)
 {
-    const auto* operands = dynamic_cast<const CMacroBinaryOperationNode*>(&node);
+    const auto* operands = NodeAs<CMacroBinaryOperationNode>(node);
     if (!operands || !IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
     SOperand<T> a;
     SOperand<T> b;
     if (!Operand(operands->Left(), a) || !Operand(operands->Right(), b))
         return nullptr;
-    if (dynamic_cast<const CMacroAddNode*>(&node))
+    switch (node.Kind()) {
+    case ENodeKind::kAdd:
         return make(SAdd{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroSubtractNode*>(&node))
+    case ENodeKind::kSubtract:
         return make(SSubtract{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroMultiplyNode*>(&node))
+    case ENodeKind::kMultiply:
         return make(SMultiply{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroDivideNode*>(&node))
+    case ENodeKind::kDivide:
         return make(SDivide{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroModulusNode*>(&node))
+    default:
         return make(SModulus{}, std::move(a), std::move(b));
-    return nullptr;
+    }
 }
 
 template <class TResult, class TMake>
 TResult CCompiler::WithComparison(const CMacroNode& node, TMake make)
 {
-    const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
+    const auto* comparison = NodeAs<CMacroBinaryConditionNode>(node);
     if (!comparison || comparison->Left().Type().code != comparison->Right().Type().code)
         return nullptr;
     const auto typed = [&](auto type) -> TResult {
@@ -1742,19 +1784,20 @@ TResult CCompiler::WithComparison(const CMacroNode& node, TMake make)
             return make(compare, std::move(a), std::move(b));
         };
         using E = ECompare;
-        if (dynamic_cast<const CMacroEqualToNode*>(&node))
+        switch (node.Kind()) {
+        case ENodeKind::kEqualTo:
             return as(std::integral_constant<E, E::kEqual>{});
-        if (dynamic_cast<const CMacroNotEqualToNode*>(&node))
+        case ENodeKind::kNotEqualTo:
             return as(std::integral_constant<E, E::kNotEqual>{});
-        if (dynamic_cast<const CMacroLessThanNode*>(&node))
+        case ENodeKind::kLessThan:
             return as(std::integral_constant<E, E::kLess>{});
-        if (dynamic_cast<const CMacroLessThanEqualToNode*>(&node))
+        case ENodeKind::kLessThanEqualTo:
             return as(std::integral_constant<E, E::kLessEqual>{});
-        if (dynamic_cast<const CMacroGreaterThanNode*>(&node))
+        case ENodeKind::kGreaterThan:
             return as(std::integral_constant<E, E::kGreater>{});
-        if (dynamic_cast<const CMacroGreaterThanEqualToNode*>(&node))
+        default:
             return as(std::integral_constant<E, E::kGreaterEqual>{});
-        return nullptr;
+        }
     };
     switch (comparison->Left().Type().code) {
     case MACRO_TYPE_BOOL:
@@ -1797,18 +1840,18 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
     if (!IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
     using CExpressionPtr = std::unique_ptr<CExpression>;
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+    if (NodeAs<CMacroFunctionCallNode>(node)) {
         SListOperand value;
         if (!ListOperand(node, value))
             return nullptr;
         return std::make_unique<CListScalar<T>>(std::move(value));
     }
     if constexpr (std::is_same_v<T, bool>) {
-        const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
+        const auto* comparison = NodeAs<CMacroBinaryConditionNode>(node);
         if (comparison && comparison->Left().Type().code == MACRO_TYPE_STRING &&
             comparison->Right().Type().code == MACRO_TYPE_STRING) {
-            const bool equal = dynamic_cast<const CMacroEqualToNode*>(&node) != nullptr;
-            if (!equal && !dynamic_cast<const CMacroNotEqualToNode*>(&node))
+            const bool equal = node.Kind() == ENodeKind::kEqualTo;
+            if (!equal && node.Kind() != ENodeKind::kNotEqualTo)
                 return nullptr;
             SListOperand a;
             SListOperand b;
@@ -1820,7 +1863,7 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
         }
     }
     if constexpr (!std::is_same_v<T, bool>) {
-        if (dynamic_cast<const CMacroBinaryOperationNode*>(&node))
+        if (NodeAs<CMacroBinaryOperationNode>(node))
             return WithArithmetic<T, CExpressionPtr>(
                 node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
                     using TOp = decltype(op);
@@ -1829,14 +1872,14 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
                                                                              std::move(b), node);
                     });
                 });
-        if (const auto* minus = dynamic_cast<const CMacroMinusNode*>(&node)) {
+        if (const auto* minus = NodeAs<CMacroMinusNode>(node)) {
             SOperand<T> operand;
             if (!Operand(minus->Operand(), operand))
                 return nullptr;
             return std::make_unique<CNegation<T>>(std::move(operand));
         }
     } else {
-        if (dynamic_cast<const CMacroBinaryConditionNode*>(&node))
+        if (NodeAs<CMacroBinaryConditionNode>(node))
             return WithComparison<CExpressionPtr>(
                 node, [](auto compare, auto a, auto b) -> CExpressionPtr {
                     using TOperand = typename decltype(a)::TValue;
@@ -1846,7 +1889,7 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
                                                                                      std::move(b));
                     });
                 });
-        if (const auto* negation = dynamic_cast<const CMacroNotNode*>(&node)) {
+        if (const auto* negation = NodeAs<CMacroNotNode>(node)) {
             SOperand<bool> operand;
             if (!Operand(negation->Operand(), operand))
                 return nullptr;
@@ -1860,12 +1903,12 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
                 return nullptr;
             return std::make_unique<CLogical<decltype(isAnd)::value>>(std::move(a), std::move(b));
         };
-        if (const auto* conjunction = dynamic_cast<const CMacroAndNode*>(&node))
+        if (const auto* conjunction = NodeAs<CMacroAndNode>(node))
             return logical(*conjunction, std::true_type{});
-        if (const auto* disjunction = dynamic_cast<const CMacroOrNode*>(&node))
+        if (const auto* disjunction = NodeAs<CMacroOrNode>(node))
             return logical(*disjunction, std::false_type{});
     }
-    if (const auto* conditional = dynamic_cast<const CMacroConditionalNode*>(&node)) {
+    if (const auto* conditional = NodeAs<CMacroConditionalNode>(node)) {
         SOperand<bool> condition;
         SOperand<T> a;
         SOperand<T> b;
@@ -1874,7 +1917,7 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
             return nullptr;
         return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
     }
-    if (const auto* conversion = dynamic_cast<const CMacroConversionNode*>(&node))
+    if (const auto* conversion = NodeAs<CMacroConversionNode>(node))
         return Conversion<T>(*conversion);
     return nullptr;
 }
@@ -1889,10 +1932,10 @@ template <class T> CStatementPtr CCompiler::TypedStatement(const CMacroNode& nod
 
 CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
 {
-    const auto* target = dynamic_cast<const CMacroVariableNode*>(&node.Target());
+    const auto* target = NodeAs<CMacroVariableNode>(node.Target());
     if (!target)
         return nullptr;
-    const bool add = dynamic_cast<const CMacroDripAssignmentNode*>(&node) != nullptr;
+    const bool add = node.Kind() == ENodeKind::kDripAssignment;
     const auto found = m_slots.find(target->Symbol());
     if (found == m_slots.end()) {
         if (add)
@@ -1921,7 +1964,7 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
     const auto make = [&](auto type) -> CStatementPtr {
         using T = decltype(type);
         if constexpr (!std::is_same_v<T, bool>) {
-            if (!add && dynamic_cast<const CMacroBinaryOperationNode*>(&node.Value()))
+            if (!add && NodeAs<CMacroBinaryOperationNode>(node.Value()))
                 return WithArithmetic<T, CStatementPtr>(
                     node.Value(), [&](auto op, SOperand<T> a, SOperand<T> b) -> CStatementPtr {
                         using TOp = decltype(op);
@@ -1953,6 +1996,11 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
 }
 
 CStatementPtr CCompiler::Block(const CMacroBlockNode& node)
+{
+    return Sequence(node);
+}
+
+std::unique_ptr<CSequence> CCompiler::Sequence(const CMacroBlockNode& node)
 {
     auto block = std::make_unique<CSequence>();
     for (const auto& [name, symbol] : node.Scope()) {
@@ -2011,13 +2059,27 @@ CStatementPtr CCompiler::Return(const CMacroReturnNode& node)
     }
 }
 
+// A block body runs in place, as the loop's own sequence.
+std::unique_ptr<CSequence> CCompiler::LoopBody(const CMacroNode& node)
+{
+    if (node.Kind() == ENodeKind::kBlock)
+        return Sequence(static_cast<const CMacroBlockNode&>(node));
+    CStatementPtr statement = Statement(node);
+    if (!statement)
+        return nullptr;
+    auto body = std::make_unique<CSequence>();
+    body->m_statements.push_back(std::move(statement));
+    return body;
+}
+
 CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
 {
-    CStatementPtr body = Statement(node.Body());
-    if (!body)
+    std::unique_ptr<CSequence> made = LoopBody(node.Body());
+    if (!made)
         return nullptr;
+    CSequence& body = *made;
     const CMacroNode& condition = node.Condition();
-    if (dynamic_cast<const CMacroBinaryConditionNode*>(&condition) && IsSlotType(condition.Type()))
+    if (NodeAs<CMacroBinaryConditionNode>(condition) && IsSlotType(condition.Type()))
         return WithComparison<CStatementPtr>(
             condition, [&](auto compare, auto a, auto b) -> CStatementPtr {
                 using TOperand = typename decltype(a)::TValue;
@@ -2037,54 +2099,77 @@ CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
 
 CStatementPtr CCompiler::Statement(const CMacroNode& node)
 {
-    if (const auto* assignment = dynamic_cast<const CMacroAssignmentNode*>(&node))
-        return Assignment(*assignment);
-    if (const auto* declaration = dynamic_cast<const CMacroVariableDeclarationNode*>(&node)) {
-        auto sequence = std::make_unique<CSequence>();
-        // A bare declarator has nothing to run.
-        for (const CMacroNodePtr& declarator : declaration->Declarators()) {
-            if (!declarator->IsAssignment())
-                continue;
-            CStatementPtr compiled = Statement(*declarator);
-            if (!compiled)
-                return nullptr;
-            sequence->m_statements.push_back(std::move(compiled));
-        }
-        return sequence;
+    switch (node.Kind()) {
+    case ENodeKind::kAssignment:
+    case ENodeKind::kDripAssignment:
+        return Assignment(static_cast<const CMacroAssignmentNode&>(node));
+    case ENodeKind::kVariableDeclaration:
+        return Declaration(static_cast<const CMacroVariableDeclarationNode&>(node));
+    case ENodeKind::kBlock:
+        return Block(static_cast<const CMacroBlockNode&>(node));
+    case ENodeKind::kIf:
+        return If(static_cast<const CMacroIfNode&>(node));
+    case ENodeKind::kWhile:
+        return Loop(static_cast<const CMacroWhileNode&>(node), true);
+    case ENodeKind::kDo:
+        return Loop(static_cast<const CMacroDoNode&>(node), false);
+    case ENodeKind::kReturn:
+        return Return(static_cast<const CMacroReturnNode&>(node));
+    case ENodeKind::kFunctionCall:
+        return CallStatement(node);
+    default:
+        return ExpressionStatement(node);
     }
-    if (const auto* block = dynamic_cast<const CMacroBlockNode*>(&node))
-        return Block(*block);
-    if (const auto* branch = dynamic_cast<const CMacroIfNode*>(&node)) {
-        SOperand<bool> condition;
-        if (!Operand(branch->Condition(), condition))
+}
+
+CStatementPtr CCompiler::Declaration(const CMacroVariableDeclarationNode& node)
+{
+    auto sequence = std::make_unique<CSequence>();
+    // A bare declarator has nothing to run.
+    for (const CMacroNodePtr& declarator : node.Declarators()) {
+        if (!declarator->IsAssignment())
+            continue;
+        CStatementPtr compiled = Statement(*declarator);
+        if (!compiled)
             return nullptr;
-        CStatementPtr then = Statement(branch->ThenStatement());
-        if (!then)
-            return nullptr;
-        CStatementPtr otherwise;
-        if (branch->ElseStatement()) {
-            otherwise = Statement(*branch->ElseStatement());
-            if (!otherwise)
-                return nullptr;
-        }
-        return std::make_unique<CIf>(std::move(condition), std::move(then), std::move(otherwise));
+        sequence->m_statements.push_back(std::move(compiled));
     }
-    if (const auto* whileLoop = dynamic_cast<const CMacroWhileNode*>(&node))
-        return Loop(*whileLoop, true);
-    if (const auto* doLoop = dynamic_cast<const CMacroDoNode*>(&node))
-        return Loop(*doLoop, false);
-    if (const auto* ret = dynamic_cast<const CMacroReturnNode*>(&node))
-        return Return(*ret);
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
-        std::unique_ptr<CCall> call = Call(node);
-        if (!call)
+    return sequence;
+}
+
+CStatementPtr CCompiler::If(const CMacroIfNode& node)
+{
+    SOperand<bool> condition;
+    if (!Operand(node.Condition(), condition))
+        return nullptr;
+    CStatementPtr then = Statement(node.ThenStatement());
+    if (!then)
+        return nullptr;
+    CStatementPtr otherwise;
+    if (node.ElseStatement()) {
+        otherwise = Statement(*node.ElseStatement());
+        if (!otherwise)
             return nullptr;
-        const std::uint32_t code = node.Type().code;
-        if (code != MACRO_TYPE_VOID && !IsListCode(code))
-            return nullptr;
-        return std::make_unique<CCallStatement>(
-            std::move(*call), code == MACRO_TYPE_VOID ? -1 : std::int64_t{NewList(code)});
     }
+    return std::make_unique<CIf>(std::move(condition), std::move(then), std::move(otherwise));
+}
+
+CStatementPtr CCompiler::CallStatement(const CMacroNode& node)
+{
+    std::unique_ptr<CCall> call = Call(node);
+    if (!call)
+        return nullptr;
+    const std::uint32_t code = node.Type().code;
+    if (code != MACRO_TYPE_VOID && !IsListCode(code))
+        return nullptr;
+    return std::make_unique<CCallStatement>(
+        std::move(*call), code == MACRO_TYPE_VOID ? -1 : std::int64_t{NewList(code)});
+}
+
+// An expression whose value is dropped; a construct this form does not run
+// (a for loop) has no type it takes, and answers null.
+CStatementPtr CCompiler::ExpressionStatement(const CMacroNode& node)
+{
     if (!IsSlotType(node.Type())) {
         SListOperand value;
         if (!ListOperand(node, value))

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
-#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -48,7 +47,7 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
 // The list is the one the entry would have held, so aliasing is as before.
 MList* OperandValue(CMacroNode& operand, CMacroRuntimeContext& context)
 {
-    if (operand.Leaf() == CMacroNode::ELeaf::kVariable)
+    if (operand.Kind() == CMacroNode::ENodeKind::kVariable)
         return VariableList(static_cast<CMacroVariableNode&>(operand), context);
     if (MList* list = operand.ValueInPlace(context))
         return list;
@@ -69,7 +68,7 @@ MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
 // The list an assignment writes into: its target is a variable, found in place.
 MList* TargetList(CMacroNodePtr& target, CMacroRuntimeContext& context)
 {
-    if (target->Leaf() == CMacroNode::ELeaf::kVariable)
+    if (target->Kind() == CMacroNode::ENodeKind::kVariable)
         return VariableList(static_cast<CMacroVariableNode&>(*target), context);
     return OperandValue(*target, context);
 }
@@ -121,10 +120,10 @@ template <class T>
 [[gnu::always_inline]] inline const MList* EvaluateAs(CMacroNode& node,
                                                       CMacroRuntimeContext& context, T& value)
 {
-    switch (node.Leaf()) {
-    case CMacroNode::ELeaf::kVariable:
+    switch (node.Kind()) {
+    case CMacroNode::ENodeKind::kVariable:
         return VariableList(static_cast<CMacroVariableNode&>(node), context);
-    case CMacroNode::ELeaf::kLiteral: {
+    case CMacroNode::ENodeKind::kLiteral: {
         auto& literal = static_cast<CMacroLiteralNode&>(node);
         return LiteralValue(LiteralList(literal, T{}), &literal.Value(), value);
     }
@@ -265,8 +264,8 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments) {
         // Variables and literals, most arguments, push their own lists as
         // their Evaluate would, without the virtual call.
-        switch (argument->Leaf()) {
-        case ELeaf::kVariable: {
+        switch (argument->Kind()) {
+        case ENodeKind::kVariable: {
             auto& variable = static_cast<CMacroVariableNode&>(*argument);
             bool constant = false;
             MList* list =
@@ -277,7 +276,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
                 stack.PushList(list, false);
             break;
         }
-        case ELeaf::kLiteral:
+        case ENodeKind::kLiteral:
             // Marked constant, as the literal's Evaluate pushes it.
             stack.PushConstant(
                 const_cast<MList*>(&static_cast<CMacroLiteralNode&>(*argument).Value()));
@@ -992,14 +991,14 @@ namespace {
 // nothing evaluated, for any other declarator; the caller assigns it.
 bool InitialiseLocal(CMacroNode& declarator, CMacroRuntimeContext& context)
 {
-    if (typeid(declarator) != typeid(CMacroAssignmentNode))
+    if (declarator.Kind() != CMacroNode::ENodeKind::kAssignment)
         return false;
     auto& assignment = static_cast<CMacroAssignmentNode&>(declarator);
     CMacroNode& target = *assignment.Target();
     CMacroNode& value = *assignment.Value();
     // Single numbers are set in place by the assignment itself.
     const std::uint32_t code = value.Type().code;
-    if (target.Leaf() != CMacroNode::ELeaf::kVariable || value.Leaf() != CMacroNode::ELeaf::kNone ||
+    if (target.Kind() != CMacroNode::ENodeKind::kVariable || value.IsLeaf() ||
         code == MACRO_TYPE_INT || code == MACRO_TYPE_REAL || code == MACRO_TYPE_BOOL)
         return false;
     auto& variable = static_cast<CMacroVariableNode&>(target);
@@ -1168,7 +1167,7 @@ bool HoldsListOfCode(const CMacroStackEntry& entry, std::uint32_t code)
 bool ReturnLocalList(CMacroNode& value, CMacroRuntimeContext& context,
                      CMacroStackEntry& resultEntry)
 {
-    if (value.Leaf() != CMacroNode::ELeaf::kVariable)
+    if (value.Kind() != CMacroNode::ENodeKind::kVariable)
         return false;
     auto& variable = static_cast<CMacroVariableNode&>(value);
     CMacroStackEntry* local = context.VariableEntry(variable.Symbol(), variable.BindingHint());
@@ -1184,7 +1183,7 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
     if (!m_value)
         return false;
     CMacroValueStack& stack = context.Stack();
-    if (m_type.code != MACRO_TYPE_VOID && m_value->Leaf() == ELeaf::kVariable &&
+    if (m_type.code != MACRO_TYPE_VOID && m_value->Kind() == ENodeKind::kVariable &&
         !stack.ResultIndices().empty()) {
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
         if (HoldsListOfCode(resultEntry, m_type.code) &&
