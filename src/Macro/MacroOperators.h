@@ -19,6 +19,67 @@ template <class T> int Order(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The six comparisons of the language. Each holds for an order of its two
+// operands, given as a sign (a before b: negative).
+enum class ECompare : std::uint8_t
+{
+    kEqual,
+    kNotEqual,
+    kLess,
+    kLessEqual,
+    kGreater,
+    kGreaterEqual,
+};
+
+constexpr bool Holds(ECompare compare, int order)
+{
+    switch (compare) {
+    case ECompare::kEqual:
+        return order == 0;
+    case ECompare::kNotEqual:
+        return order != 0;
+    case ECompare::kLess:
+        return order < 0;
+    case ECompare::kLessEqual:
+        return order <= 0;
+    case ECompare::kGreater:
+        return order > 0;
+    default:
+        return order >= 0;
+    }
+}
+
+// A comparison of two bool, int or real values: bools as 0 and 1, reals
+// exactly, and a NaN is unordered: only != holds.
+template <class T> bool Compare(ECompare compare, T a, T b)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        if (std::isnan(a) || std::isnan(b))
+            return compare == ECompare::kNotEqual;
+        return Holds(compare, Order(a, b));
+    } else {
+        return Holds(compare, Order(static_cast<int>(a), static_cast<int>(b)));
+    }
+}
+
+// Points have no order: only == and != hold, on all three coordinates.
+inline bool ComparePoints(ECompare compare, bool equal)
+{
+    return (compare == ECompare::kEqual || compare == ECompare::kNotEqual) &&
+           Holds(compare, equal ? 0 : 1);
+}
+
+// Unary minus; ints wrap around, as the smallest int's negation is itself.
+inline std::int32_t Negate(std::int32_t a)
+{
+    return Wrap(0u - static_cast<std::uint32_t>(a));
+}
+
+inline double Negate(double a)
+{
+    return -a;
+}
+
 // A checked conversion of a real to an int: truncated toward zero; false
 // for NaN or a value outside the int range.
 inline bool RealToInt(double value, std::int32_t& result)

@@ -394,43 +394,12 @@ public:
     {
         const T x = m_operand.Value(frame);
         set = true;
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            return Wrap(0u - static_cast<std::uint32_t>(x));
-        else
-            return -x;
+        return Negate(x);
     }
 
 private:
     SOperand<T> m_operand;
 };
-
-enum class ECompare : std::uint8_t
-{
-    kEqual,
-    kNotEqual,
-    kLess,
-    kLessEqual,
-    kGreater,
-    kGreaterEqual,
-};
-
-template <ECompare TCompare> bool Holds(int order)
-{
-    switch (TCompare) {
-    case ECompare::kEqual:
-        return order == 0;
-    case ECompare::kNotEqual:
-        return order != 0;
-    case ECompare::kLess:
-        return order < 0;
-    case ECompare::kLessEqual:
-        return order <= 0;
-    case ECompare::kGreater:
-        return order > 0;
-    default:
-        return order >= 0;
-    }
-}
 
 template <ECompare TCompare, EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline bool Compare(const SOperand<T>& a, const SOperand<T>& b,
@@ -443,14 +412,7 @@ template <ECompare TCompare, EReads TA, EReads TB, class T>
     ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
-    if constexpr (std::is_same_v<T, double>) {
-        // Exact, and a NaN is unordered: only != holds.
-        if (std::isnan(x) || std::isnan(y))
-            return TCompare == ECompare::kNotEqual;
-        return Holds<TCompare>(Order(x, y));
-    } else {
-        return Holds<TCompare>(Order(static_cast<int>(x), static_cast<int>(y)));
-    }
+    return MacroOperators::Compare(TCompare, x, y);
 }
 
 template <ECompare TCompare, class T, EReads TA, EReads TB>

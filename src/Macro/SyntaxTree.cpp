@@ -175,6 +175,12 @@ CMacroBinaryOperationNode::CMacroBinaryOperationNode(ENodeKind kind, CMacroNodeP
 {
 }
 
+// Comparison() counts the comparison kinds from the first in the order of
+// the comparisons.
+static_assert(static_cast<int>(CMacroNode::ENodeKind::kGreaterThanEqualTo) -
+                  static_cast<int>(CMacroNode::ENodeKind::kEqualTo) ==
+              static_cast<int>(MacroOperators::ECompare::kGreaterEqual));
+
 CMacroBinaryConditionNode::CMacroBinaryConditionNode(ENodeKind kind, CMacroNodePtr left,
                                                      CMacroNodePtr right)
     : CMacroNode(kind), CMacroOperands(std::move(left), std::move(right))

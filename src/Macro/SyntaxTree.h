@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Macro/MacroOperators.h"
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
@@ -434,12 +435,13 @@ public:
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
 
-    // Whether the comparison holds for operands whose order is given as the
-    // sign of order (a before b: negative). Points and entities have no order
-    // of their own: points answer only equality, entities compare their keys.
-    virtual bool Holds(int order) const = 0;
-    // Whether the comparison is one of equality (== or !=).
-    virtual bool IsEquality() const { return false; }
+    // Which comparison the node is, by its kind; the comparison nodes list
+    // theirs in the order of the comparisons.
+    MacroOperators::ECompare Comparison() const
+    {
+        return static_cast<MacroOperators::ECompare>(static_cast<int>(Kind()) -
+                                                     static_cast<int>(ENodeKind::kEqualTo));
+    }
 
 protected:
     // EvaluateBool with the Holds of TNode, the comparison node it serves,
@@ -460,8 +462,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order == 0; }
-    bool IsEquality() const override { return true; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kEqual;
 };
 
 // expression "!=" expression
@@ -473,8 +474,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order != 0; }
-    bool IsEquality() const override { return true; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kNotEqual;
 };
 
 // expression "<" expression
@@ -486,7 +486,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order < 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kLess;
 };
 
 // expression "<=" expression
@@ -498,7 +498,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order <= 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kLessEqual;
 };
 
 // expression ">" expression
@@ -510,7 +510,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order > 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kGreater;
 };
 
 // expression ">=" expression
@@ -523,7 +523,7 @@ public:
     {
     }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order >= 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kGreaterEqual;
 };
 
 // expression "&&" expression

@@ -347,12 +347,12 @@ const MList* CMacroUnaryOperationNode::EvaluateReal(CMacroRuntimeContext& contex
 
 double CMacroMinusNode::RealOp(double a) const
 {
-    return -a;
+    return Negate(a);
 }
 
 std::int32_t CMacroMinusNode::IntOp(std::int32_t a) const
 {
-    return Wrap(0u - static_cast<std::uint32_t>(a));
+    return Negate(a);
 }
 
 bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
@@ -431,33 +431,27 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 template <class TNode>
 const MList* CMacroBinaryConditionNode::EvaluateBoolAs(CMacroRuntimeContext& context, bool& value)
 {
-    const auto& node = static_cast<const TNode&>(*this);
     CMacroHeightScope mark(context);
     switch (m_left->Type().code) {
     case MACRO_TYPE_BOOL: {
         const CBoolOperand a(m_left, context);
         const CBoolOperand b(m_right, context);
-        const int x = a.Get();
-        value = node.TNode::Holds(Order(x, static_cast<int>(b.Get())));
+        const bool x = a.Get();
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     case MACRO_TYPE_INT: {
         const CIntOperand a(m_left, context);
         const CIntOperand b(m_right, context);
         const std::int32_t x = a.Get();
-        value = node.TNode::Holds(Order(x, b.Get()));
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     case MACRO_TYPE_REAL: {
         const CRealOperand a(m_left, context);
         const CRealOperand b(m_right, context);
-        // Exact, and a NaN is unordered: only != holds.
         const double x = a.Get();
-        const double y = b.Get();
-        if (std::isnan(x) || std::isnan(y))
-            value = node.TNode::IsEquality() && node.TNode::Holds(1);
-        else
-            value = node.TNode::Holds(Order(x, y));
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     default:
@@ -472,15 +466,17 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
     bool holds = false;
     switch (m_left->Type().code) {
     case MACRO_TYPE_ENTITY:
-        holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
+        holds = MacroOperators::Holds(
+            Comparison(), Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
     case MACRO_TYPE_STRING:
-        holds = Holds(StringOrder(SingleReference<StringList>(a), SingleReference<StringList>(b)));
+        holds = MacroOperators::Holds(Comparison(), StringOrder(SingleReference<StringList>(a),
+                                                                SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
         const Point q = SingleValue<PointList>(b);
-        holds = IsEquality() && Holds(p == q ? 0 : 1);
+        holds = ComparePoints(Comparison(), p == q);
         break;
     }
     default:
