@@ -1453,7 +1453,17 @@ private:
     }
 
     template <class T> bool Operand(const CMacroNode& node, SOperand<T>& operand);
+    // The expressions of a value of type T, one step for each kind of node.
     template <class T> std::unique_ptr<CExpression> Expression(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> CallValue(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> ArithmeticValue(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> NegationValue(const CMacroMinusNode& node);
+    std::unique_ptr<CExpression> ComparisonValue(const CMacroBinaryConditionNode& node);
+    std::unique_ptr<CExpression> NotValue(const CMacroNotNode& node);
+    template <bool TIsAnd>
+    std::unique_ptr<CExpression> LogicalValue(const CMacroOperands& operands);
+    template <class T>
+    std::unique_ptr<CExpression> ConditionalValue(const CMacroConditionalNode& node);
     // make(operator, a, b) for an arithmetic node of T; null for another node.
     template <class T, class TResult, class TMake>
     TResult WithArithmetic(const CMacroNode& node, TMake make);
@@ -1801,87 +1811,138 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
 {
     if (!IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
+    constexpr bool kBool = std::is_same_v<T, bool>;
+    switch (node.Kind()) {
+    case ENodeKind::kFunctionCall:
+        return CallValue<T>(node);
+    case ENodeKind::kAdd:
+    case ENodeKind::kSubtract:
+    case ENodeKind::kMultiply:
+    case ENodeKind::kDivide:
+    case ENodeKind::kModulus:
+        if constexpr (!kBool)
+            return ArithmeticValue<T>(node);
+        return nullptr;
+    case ENodeKind::kMinus:
+        if constexpr (!kBool)
+            return NegationValue<T>(static_cast<const CMacroMinusNode&>(node));
+        return nullptr;
+    case ENodeKind::kEqualTo:
+    case ENodeKind::kNotEqualTo:
+    case ENodeKind::kLessThan:
+    case ENodeKind::kLessThanEqualTo:
+    case ENodeKind::kGreaterThan:
+    case ENodeKind::kGreaterThanEqualTo:
+        if constexpr (kBool)
+            return ComparisonValue(static_cast<const CMacroBinaryConditionNode&>(node));
+        return nullptr;
+    case ENodeKind::kNot:
+        if constexpr (kBool)
+            return NotValue(static_cast<const CMacroNotNode&>(node));
+        return nullptr;
+    case ENodeKind::kAnd:
+        if constexpr (kBool)
+            return LogicalValue<true>(static_cast<const CMacroAndNode&>(node));
+        return nullptr;
+    case ENodeKind::kOr:
+        if constexpr (kBool)
+            return LogicalValue<false>(static_cast<const CMacroOrNode&>(node));
+        return nullptr;
+    case ENodeKind::kConditional:
+        return ConditionalValue<T>(static_cast<const CMacroConditionalNode&>(node));
+    case ENodeKind::kConversion:
+        return Conversion<T>(static_cast<const CMacroConversionNode&>(node));
+    default:
+        return nullptr;
+    }
+}
+
+// A call's value, read from the list the call fills.
+template <class T> std::unique_ptr<CExpression> CCompiler::CallValue(const CMacroNode& node)
+{
+    SListOperand value;
+    if (!ListOperand(node, value))
+        return nullptr;
+    return std::make_unique<CListScalar<T>>(std::move(value));
+}
+
+template <class T> std::unique_ptr<CExpression> CCompiler::ArithmeticValue(const CMacroNode& node)
+{
     using CExpressionPtr = std::unique_ptr<CExpression>;
-    if (NodeAs<CMacroFunctionCallNode>(node)) {
-        SListOperand value;
-        if (!ListOperand(node, value))
+    return WithArithmetic<T, CExpressionPtr>(
+        node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
+            using TOp = decltype(op);
+            return WithReads<kDivides<TOp>>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+                return std::make_unique<CArithmetic<TOp, T, ta, tb>>(std::move(a), std::move(b),
+                                                                     node);
+            });
+        });
+}
+
+template <class T>
+std::unique_ptr<CExpression> CCompiler::NegationValue(const CMacroMinusNode& node)
+{
+    SOperand<T> operand;
+    if (!Operand(node.Operand(), operand))
+        return nullptr;
+    return std::make_unique<CNegation<T>>(std::move(operand));
+}
+
+// Two strings compare for equality here; any other comparison of them is
+// left to the tree walk.
+std::unique_ptr<CExpression> CCompiler::ComparisonValue(const CMacroBinaryConditionNode& node)
+{
+    using CExpressionPtr = std::unique_ptr<CExpression>;
+    if (node.Left().Type().code == MACRO_TYPE_STRING &&
+        node.Right().Type().code == MACRO_TYPE_STRING) {
+        const bool equal = node.Kind() == ENodeKind::kEqualTo;
+        if (!equal && node.Kind() != ENodeKind::kNotEqualTo)
             return nullptr;
-        return std::make_unique<CListScalar<T>>(std::move(value));
-    }
-    if constexpr (std::is_same_v<T, bool>) {
-        const auto* comparison = NodeAs<CMacroBinaryConditionNode>(node);
-        if (comparison && comparison->Left().Type().code == MACRO_TYPE_STRING &&
-            comparison->Right().Type().code == MACRO_TYPE_STRING) {
-            const bool equal = node.Kind() == ENodeKind::kEqualTo;
-            if (!equal && node.Kind() != ENodeKind::kNotEqualTo)
-                return nullptr;
-            SListOperand a;
-            SListOperand b;
-            if (!ListOperand(comparison->Left(), a) || !ListOperand(comparison->Right(), b))
-                return nullptr;
-            if (equal)
-                return std::make_unique<CStringEquality<true>>(std::move(a), std::move(b));
-            return std::make_unique<CStringEquality<false>>(std::move(a), std::move(b));
-        }
-    }
-    if constexpr (!std::is_same_v<T, bool>) {
-        if (NodeAs<CMacroBinaryOperationNode>(node))
-            return WithArithmetic<T, CExpressionPtr>(
-                node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
-                    using TOp = decltype(op);
-                    return WithReads<kDivides<TOp>>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
-                        return std::make_unique<CArithmetic<TOp, T, ta, tb>>(std::move(a),
-                                                                             std::move(b), node);
-                    });
-                });
-        if (const auto* minus = NodeAs<CMacroMinusNode>(node)) {
-            SOperand<T> operand;
-            if (!Operand(minus->Operand(), operand))
-                return nullptr;
-            return std::make_unique<CNegation<T>>(std::move(operand));
-        }
-    } else {
-        if (NodeAs<CMacroBinaryConditionNode>(node))
-            return WithComparison<CExpressionPtr>(
-                node, [](auto compare, auto a, auto b) -> CExpressionPtr {
-                    using TOperand = typename decltype(a)::TValue;
-                    return WithReads<false>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
-                        return std::make_unique<
-                            CComparison<decltype(compare)::value, TOperand, ta, tb>>(std::move(a),
-                                                                                     std::move(b));
-                    });
-                });
-        if (const auto* negation = NodeAs<CMacroNotNode>(node)) {
-            SOperand<bool> operand;
-            if (!Operand(negation->Operand(), operand))
-                return nullptr;
-            return std::make_unique<CNot>(std::move(operand));
-        }
-        const auto logical = [&](const CMacroOperands& operands,
-                                 auto isAnd) -> std::unique_ptr<CExpression> {
-            SOperand<bool> a;
-            SOperand<bool> b;
-            if (!Operand(operands.Left(), a) || !Operand(operands.Right(), b))
-                return nullptr;
-            return std::make_unique<CLogical<decltype(isAnd)::value>>(std::move(a), std::move(b));
-        };
-        if (const auto* conjunction = NodeAs<CMacroAndNode>(node))
-            return logical(*conjunction, std::true_type{});
-        if (const auto* disjunction = NodeAs<CMacroOrNode>(node))
-            return logical(*disjunction, std::false_type{});
-    }
-    if (const auto* conditional = NodeAs<CMacroConditionalNode>(node)) {
-        SOperand<bool> condition;
-        SOperand<T> a;
-        SOperand<T> b;
-        if (!Operand(conditional->Condition(), condition) ||
-            !Operand(conditional->ThenValue(), a) || !Operand(conditional->ElseValue(), b))
+        SListOperand a;
+        SListOperand b;
+        if (!ListOperand(node.Left(), a) || !ListOperand(node.Right(), b))
             return nullptr;
-        return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
+        if (equal)
+            return std::make_unique<CStringEquality<true>>(std::move(a), std::move(b));
+        return std::make_unique<CStringEquality<false>>(std::move(a), std::move(b));
     }
-    if (const auto* conversion = NodeAs<CMacroConversionNode>(node))
-        return Conversion<T>(*conversion);
-    return nullptr;
+    return WithComparison<CExpressionPtr>(node, [](auto compare, auto a, auto b) -> CExpressionPtr {
+        using TOperand = typename decltype(a)::TValue;
+        return WithReads<false>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+            return std::make_unique<CComparison<decltype(compare)::value, TOperand, ta, tb>>(
+                std::move(a), std::move(b));
+        });
+    });
+}
+
+std::unique_ptr<CExpression> CCompiler::NotValue(const CMacroNotNode& node)
+{
+    SOperand<bool> operand;
+    if (!Operand(node.Operand(), operand))
+        return nullptr;
+    return std::make_unique<CNot>(std::move(operand));
+}
+
+template <bool TIsAnd>
+std::unique_ptr<CExpression> CCompiler::LogicalValue(const CMacroOperands& operands)
+{
+    SOperand<bool> a;
+    SOperand<bool> b;
+    if (!Operand(operands.Left(), a) || !Operand(operands.Right(), b))
+        return nullptr;
+    return std::make_unique<CLogical<TIsAnd>>(std::move(a), std::move(b));
+}
+
+template <class T>
+std::unique_ptr<CExpression> CCompiler::ConditionalValue(const CMacroConditionalNode& node)
+{
+    SOperand<bool> condition;
+    SOperand<T> a;
+    SOperand<T> b;
+    if (!Operand(node.Condition(), condition) || !Operand(node.ThenValue(), a) ||
+        !Operand(node.ElseValue(), b))
+        return nullptr;
+    return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
 }
 
 template <class T> CStatementPtr CCompiler::TypedStatement(const CMacroNode& node)
