@@ -146,7 +146,8 @@ public:
     {
         const auto high = static_cast<std::int32_t>((static_cast<std::int64_t>(m_magic) * n) >> 32);
         const std::int32_t q =
-            Wrap(static_cast<std::uint32_t>(high) + static_cast<std::uint32_t>(m_correction * n)) >>
+            Wrap(static_cast<std::uint32_t>(high) +
+                 static_cast<std::uint32_t>(m_correction) * static_cast<std::uint32_t>(n)) >>
             m_shift;
         // The floor of a negative quotient, one below its truncation.
         return q + static_cast<std::int32_t>(static_cast<std::uint32_t>(q) >> 31);

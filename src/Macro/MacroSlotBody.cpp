@@ -298,7 +298,7 @@ auto WithReads(const SOperand<T>& a, const SOperand<T>& b, TMake make)
 // one: none for any other reading.
 template <EReads TB> struct SDivisor
 {
-    explicit SDivisor(std::int32_t) {}
+    template <class T> explicit SDivisor(T) {}
 };
 
 template <> struct SDivisor<EReads::kDivisor>
@@ -367,8 +367,7 @@ class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T, TA, TB>, T
 {
 public:
     CArithmetic(SOperand<T> a, SOperand<T> b, const CMacroNode& node)
-        : m_a(std::move(a)), m_b(std::move(b)), m_divisor(static_cast<std::int32_t>(m_b.constant)),
-          m_at(node)
+        : m_a(std::move(a)), m_b(std::move(b)), m_divisor(m_b.constant), m_at(node)
     {
     }
 
@@ -1049,8 +1048,8 @@ class CArithmeticAssignment final : public CStatement
 public:
     CArithmeticAssignment(std::uint32_t target, SOperand<T> a, SOperand<T> b,
                           const CMacroNode& node)
-        : m_target(target), m_a(std::move(a)), m_b(std::move(b)),
-          m_divisor(static_cast<std::int32_t>(m_b.constant)), m_at(node)
+        : m_target(target), m_a(std::move(a)), m_b(std::move(b)), m_divisor(m_b.constant),
+          m_at(node)
     {
     }
     bool Run(SFrame& frame) const override
