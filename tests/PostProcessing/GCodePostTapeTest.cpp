@@ -13,13 +13,6 @@
 // day to day.
 
 namespace {
-std::string WithoutDate(std::string tape)
-{
-    const std::size_t at = tape.find("(Date: ");
-    if (at != std::string::npos)
-        tape.erase(at + 7, tape.find(')', at) - at - 7);
-    return tape;
-}
 }  // namespace
 
 namespace {
