@@ -44,8 +44,10 @@ void BM_MacroWhileLoop(benchmark::State& state)
 }
 BENCHMARK(BM_MacroWhileLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same loop in Lua 5.4, as its programmers write it (locals in a
-// function), run by the lua5.4 program; the time includes its start, about a
+// The same loop in Lua 5.4, as its programmers write it: a counted for loop
+// over locals in a function, which Lua runs on an instruction of its own
+// (the macro language has no counted loop: its side is the while loop
+// above). Run by the lua5.4 program; the time includes its start, about a
 // millisecond.
 bool RunLua(const std::string& script)
 {
@@ -60,15 +62,15 @@ bool RunLua(const std::string& script)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_LuaWhileLoop(benchmark::State& state)
+void BM_LuaForLoop(benchmark::State& state)
 {
     long long expected = 0;
     for (int i = 0; i < kPasses; ++i)
         expected += i % 7;
     // A wrong sum fails the run, so that the loop cannot be skipped unseen.
-    const std::string script = "local function Loop() local i = 0 local n = 0 while i < " +
-                               std::to_string(kPasses) +
-                               " do n = n + i % 7 i = i + 1 end return n end "
+    const std::string script = "local function Loop() local n = 0 for i = 0, " +
+                               std::to_string(kPasses - 1) +
+                               " do n = n + i % 7 end return n end "
                                "if Loop() ~= " +
                                std::to_string(expected) + " then os.exit(1) end";
     if (!RunLua("os.exit(0)")) {
@@ -83,5 +85,5 @@ void BM_LuaWhileLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(kPasses) * state.iterations());
 }
-BENCHMARK(BM_LuaWhileLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LuaForLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

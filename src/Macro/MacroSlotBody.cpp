@@ -8,7 +8,6 @@
 #include <map>
 #include <new>
 #include <type_traits>
-#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -222,26 +221,94 @@ template <class T> struct SOperand
     }
 };
 
+// How an operator reads an operand, fixed when the statement is built for
+// the operands of arithmetic and comparisons: a slot or a constant is then
+// one load, with no test of its kind, and a constant int divisor other than
+// -1, 0 and 1 divides by a multiplication.
+enum class EReads : std::uint8_t
+{
+    kSlot,
+    kConstant,
+    kDivisor,
+    kAny,
+};
+
+template <EReads TReads, class T>
+[[gnu::always_inline]] inline T ReadBy(const SOperand<T>& operand, SFrame& frame, bool& set)
+{
+    if constexpr (TReads == EReads::kSlot) {
+        SSlot& slot = frame.slots[operand.slot];
+        set = slot.set;
+        return SlotValue<T>(slot);
+    } else if constexpr (TReads == EReads::kConstant || TReads == EReads::kDivisor) {
+        set = true;
+        return operand.constant;
+    } else {
+        return operand.Read(frame, set);
+    }
+}
+
 // Both operands of an operator: a variable on the left is read once the
 // right ran, as the tree walk reads a variable's list only when both
 // operands are on the stack (the right may be a call that changes it).
-template <class T>
+template <EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline void ReadBoth(const SOperand<T>& a, const SOperand<T>& b,
                                             SFrame& frame, T& x, bool& setA, T& y, bool& setB)
 {
     using EKind = typename SOperand<T>::EKind;
-    if (a.kind == EKind::kSlot) {
-        y = b.Read(frame, setB);
-        x = a.Read(frame, setA);
-    } else if (a.kind == EKind::kGlobal) {
+    if (TA == EReads::kSlot || (TA == EReads::kAny && a.kind == EKind::kSlot)) {
+        y = ReadBy<TB>(b, frame, setB);
+        x = ReadBy<EReads::kSlot>(a, frame, setA);
+    } else if (TA == EReads::kAny && a.kind == EKind::kGlobal) {
         const MList* list = GlobalList(frame, *a.global);
-        y = b.Read(frame, setB);
+        y = ReadBy<TB>(b, frame, setB);
         x = ReadScalar<T>(list, setA);
     } else {
-        x = a.Read(frame, setA);
-        y = b.Read(frame, setB);
+        x = ReadBy<TA>(a, frame, setA);
+        y = ReadBy<TB>(b, frame, setB);
     }
 }
+
+// How an operator built now reads its operands: a slot or any operand on
+// the left, a slot, a constant, a divisor or any operand on the right.
+// make(reads of a, reads of b) is called with the two as constants.
+template <bool TDivides, class T, class TMake>
+auto WithReads(const SOperand<T>& a, const SOperand<T>& b, TMake make)
+{
+    using EKind = typename SOperand<T>::EKind;
+    using Slot = std::integral_constant<EReads, EReads::kSlot>;
+    using Any = std::integral_constant<EReads, EReads::kAny>;
+    const auto right = [&](auto left) {
+        switch (b.kind) {
+        case EKind::kSlot:
+            return make(left, Slot{});
+        case EKind::kConstant:
+            if constexpr (TDivides && std::is_same_v<T, std::int32_t>)
+                if (CIntDivisor::Usable(b.constant))
+                    return make(left, std::integral_constant<EReads, EReads::kDivisor>{});
+            return make(left, std::integral_constant<EReads, EReads::kConstant>{});
+        default:
+            return make(left, Any{});
+        }
+    };
+    return a.kind == EKind::kSlot ? right(Slot{}) : right(Any{});
+}
+
+// The divisor an operator divides by when it reads its right operand as
+// one: none for any other reading.
+template <EReads TB> struct SDivisor
+{
+    template <class T> explicit SDivisor(T) {}
+};
+
+template <> struct SDivisor<EReads::kDivisor>
+{
+    explicit SDivisor(std::int32_t divisor) : divisor(divisor) {}
+    CIntDivisor divisor;
+};
+
+template <class TOp>
+constexpr bool kDivides = std::is_same_v<TOp, SDivide> || std::is_same_v<TOp, SModulus>;
 
 // An expression of one type; the computation, TDerived::Value, is called
 // directly, so an expression costs one virtual call.
@@ -273,41 +340,47 @@ public:
 
 // Both operands run, left first, before either is read, as the tree walk
 // reads its operand lists only once both are on the stack.
-template <class TOp, class T>
+template <class TOp, EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline T Arithmetic(const SOperand<T>& a, const SOperand<T>& b,
-                                           SFrame& frame, const SLocation& at)
+                                           const SDivisor<TB>& divisor, SFrame& frame,
+                                           const SLocation& at)
 {
     bool setA = false;
     bool setB = false;
     T x{};
     T y{};
-    ReadBoth(a, b, frame, x, setA, y, setB);
+    ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
-    T result{};
-    if (!TOp::Apply(x, y, result))
-        at.Raise();
-    return result;
+    if constexpr (TB == EReads::kDivisor) {
+        return TOp::By(divisor.divisor, x);
+    } else {
+        T result{};
+        if (!TOp::Apply(x, y, result))
+            at.Raise();
+        return result;
+    }
 }
 
-template <class TOp, class T>
-class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T>, T>
+template <class TOp, class T, EReads TA, EReads TB>
+class CArithmetic final : public CTypedExpression<CArithmetic<TOp, T, TA, TB>, T>
 {
 public:
     CArithmetic(SOperand<T> a, SOperand<T> b, const CMacroNode& node)
-        : m_a(std::move(a)), m_b(std::move(b)), m_at(node)
+        : m_a(std::move(a)), m_b(std::move(b)), m_divisor(m_b.constant), m_at(node)
     {
     }
 
     T Value(SFrame& frame, bool& set) const
     {
         set = true;
-        return Arithmetic<TOp>(m_a, m_b, frame, m_at);
+        return Arithmetic<TOp, TA, TB>(m_a, m_b, m_divisor, frame, m_at);
     }
 
 private:
     SOperand<T> m_a;
     SOperand<T> m_b;
+    SDivisor<TB> m_divisor;
     SLocation m_at;
 };
 
@@ -320,45 +393,14 @@ public:
     {
         const T x = m_operand.Value(frame);
         set = true;
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            return Wrap(0u - static_cast<std::uint32_t>(x));
-        else
-            return -x;
+        return Negate(x);
     }
 
 private:
     SOperand<T> m_operand;
 };
 
-enum class ECompare : std::uint8_t
-{
-    kEqual,
-    kNotEqual,
-    kLess,
-    kLessEqual,
-    kGreater,
-    kGreaterEqual,
-};
-
-template <ECompare TCompare> bool Holds(int order)
-{
-    switch (TCompare) {
-    case ECompare::kEqual:
-        return order == 0;
-    case ECompare::kNotEqual:
-        return order != 0;
-    case ECompare::kLess:
-        return order < 0;
-    case ECompare::kLessEqual:
-        return order <= 0;
-    case ECompare::kGreater:
-        return order > 0;
-    default:
-        return order >= 0;
-    }
-}
-
-template <ECompare TCompare, class T>
+template <ECompare TCompare, EReads TA, EReads TB, class T>
 [[gnu::always_inline]] inline bool Compare(const SOperand<T>& a, const SOperand<T>& b,
                                            SFrame& frame)
 {
@@ -366,21 +408,14 @@ template <ECompare TCompare, class T>
     bool setB = false;
     T x{};
     T y{};
-    ReadBoth(a, b, frame, x, setA, y, setB);
+    ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
         RaiseNotSingle();
-    if constexpr (std::is_same_v<T, double>) {
-        // Exact, and a NaN is unordered: only != holds.
-        if (std::isnan(x) || std::isnan(y))
-            return TCompare == ECompare::kNotEqual;
-        return Holds<TCompare>(Order(x, y));
-    } else {
-        return Holds<TCompare>(Order(static_cast<int>(x), static_cast<int>(y)));
-    }
+    return MacroOperators::Compare(TCompare, x, y);
 }
 
-template <ECompare TCompare, class T>
-class CComparison final : public CTypedExpression<CComparison<TCompare, T>, bool>
+template <ECompare TCompare, class T, EReads TA, EReads TB>
+class CComparison final : public CTypedExpression<CComparison<TCompare, T, TA, TB>, bool>
 {
 public:
     CComparison(SOperand<T> a, SOperand<T> b) : m_a(std::move(a)), m_b(std::move(b)) {}
@@ -388,7 +423,7 @@ public:
     bool Value(SFrame& frame, bool& set) const
     {
         set = true;
-        return Compare<TCompare>(m_a, m_b, frame);
+        return Compare<TCompare, TA, TB>(m_a, m_b, frame);
     }
 
 private:
@@ -605,8 +640,8 @@ inline void HandOver(MList& target, MList& value)
         StringList* to = ExactList<StringList>(&target);
         StringList* from = to ? ExactList<StringList>(&value) : nullptr;
         if (from && from->Elements().size() == 1 && to->Elements().size() == 1) {
-            auto& text = const_cast<CString&>(to->Elements().front());
-            auto& taken = const_cast<CString&>(from->Elements().front());
+            CString& text = to->SingleElement();
+            CString& taken = from->SingleElement();
             if (taken.size() <= text.capacity())
                 text.assign(taken);
             else
@@ -664,10 +699,8 @@ public:
     MList* List(SFrame& frame) const override
     {
         auto* out = static_cast<StringList*>(frame.lists[m_slot]);
-        if (out->Size() != 1)
-            out->SetSingle(CString());
         // The list's one string is this node's alone: no part is this list.
-        auto& text = const_cast<CString&>(out->Elements().front());
+        CString& text = out->SingleElement();
         const MList* a = m_parts[0].Get(frame);
         const MList* b = m_parts[1].Get(frame);
         const CString& first = SingleReference<StringList>(a);
@@ -1009,17 +1042,19 @@ private:
 };
 
 // target "=" a op b, the most frequent statement of a loop, in one step.
-template <class TOp, class T> class CArithmeticAssignment final : public CStatement
+template <class TOp, class T, EReads TA, EReads TB>
+class CArithmeticAssignment final : public CStatement
 {
 public:
     CArithmeticAssignment(std::uint32_t target, SOperand<T> a, SOperand<T> b,
                           const CMacroNode& node)
-        : m_target(target), m_a(std::move(a)), m_b(std::move(b)), m_at(node)
+        : m_target(target), m_a(std::move(a)), m_b(std::move(b)), m_divisor(m_b.constant),
+          m_at(node)
     {
     }
     bool Run(SFrame& frame) const override
     {
-        const T value = Arithmetic<TOp>(m_a, m_b, frame, m_at);
+        const T value = Arithmetic<TOp, TA, TB>(m_a, m_b, m_divisor, frame, m_at);
         SSlot& target = frame.slots[m_target];
         SlotValue<T>(target) = value;
         target.set = true;
@@ -1030,6 +1065,7 @@ private:
     std::uint32_t m_target;
     SOperand<T> m_a;
     SOperand<T> m_b;
+    SDivisor<TB> m_divisor;
     SLocation m_at;
 };
 
@@ -1100,7 +1136,7 @@ struct SBoolCondition
     bool Holds(SFrame& frame) const { return operand.Value(frame); }
 };
 
-template <ECompare TCompare, class T> struct SComparisonCondition
+template <ECompare TCompare, class T, EReads TA, EReads TB> struct SComparisonCondition
 {
     SOperand<T> a;
     SOperand<T> b;
@@ -1108,7 +1144,7 @@ template <ECompare TCompare, class T> struct SComparisonCondition
     // tight loop a tenth of its time.
     [[gnu::always_inline]] bool Holds(SFrame& frame) const
     {
-        return Compare<TCompare>(a, b, frame);
+        return Compare<TCompare, TA, TB>(a, b, frame);
     }
 };
 
@@ -1118,15 +1154,9 @@ template <ECompare TCompare, class T> struct SComparisonCondition
 template <class TCondition> class CLoop final : public CStatement
 {
 public:
-    CLoop(TCondition condition, CStatementPtr body, bool testFirst)
-        : m_condition(std::move(condition)), m_testFirst(testFirst)
+    CLoop(TCondition condition, CSequence body, bool testFirst)
+        : m_condition(std::move(condition)), m_body(std::move(body)), m_testFirst(testFirst)
     {
-        if (auto* sequence = dynamic_cast<CSequence*>(body.get())) {
-            m_body.m_locals = std::move(sequence->m_locals);
-            m_body.m_listLocals = std::move(sequence->m_listLocals);
-            m_body.m_statements = std::move(sequence->m_statements);
-        } else
-            m_body.m_statements.push_back(std::move(body));
     }
     bool Run(SFrame& frame) const override
     {
@@ -1306,6 +1336,48 @@ private:
     bool m_take;
 };
 
+using ENodeKind = CMacroNode::ENodeKind;
+
+// Whether a node of the kind is a TNode: one kind for each node class, a
+// range of kinds for the bases of the operators and assignments.
+template <class TNode> constexpr bool IsKindOf(ENodeKind kind)
+{
+    if constexpr (std::is_same_v<TNode, CMacroBinaryOperationNode>)
+        return kind >= ENodeKind::kAdd && kind <= ENodeKind::kModulus;
+    else if constexpr (std::is_same_v<TNode, CMacroBinaryConditionNode>)
+        return kind >= ENodeKind::kEqualTo && kind <= ENodeKind::kGreaterThanEqualTo;
+    else if constexpr (std::is_same_v<TNode, CMacroAssignmentNode>)
+        return kind == ENodeKind::kAssignment || kind == ENodeKind::kDripAssignment;
+    else if constexpr (std::is_same_v<TNode, CMacroVariableNode>)
+        return kind == ENodeKind::kVariable;
+    else if constexpr (std::is_same_v<TNode, CMacroLiteralNode>)
+        return kind == ENodeKind::kLiteral;
+    else if constexpr (std::is_same_v<TNode, CMacroFunctionCallNode>)
+        return kind == ENodeKind::kFunctionCall;
+    else if constexpr (std::is_same_v<TNode, CMacroAddNode>)
+        return kind == ENodeKind::kAdd;
+    else if constexpr (std::is_same_v<TNode, CMacroMinusNode>)
+        return kind == ENodeKind::kMinus;
+    else if constexpr (std::is_same_v<TNode, CMacroNotNode>)
+        return kind == ENodeKind::kNot;
+    else if constexpr (std::is_same_v<TNode, CMacroAndNode>)
+        return kind == ENodeKind::kAnd;
+    else if constexpr (std::is_same_v<TNode, CMacroOrNode>)
+        return kind == ENodeKind::kOr;
+    else if constexpr (std::is_same_v<TNode, CMacroConditionalNode>)
+        return kind == ENodeKind::kConditional;
+    else if constexpr (std::is_same_v<TNode, CMacroConversionNode>)
+        return kind == ENodeKind::kConversion;
+    else
+        static_assert(!sizeof(TNode), "a node class the slot form does not read by kind");
+}
+
+// The node as a TNode when it is one, else null.
+template <class TNode> const TNode* NodeAs(const CMacroNode& node)
+{
+    return IsKindOf<TNode>(node.Kind()) ? static_cast<const TNode*>(&node) : nullptr;
+}
+
 // Turns the checked tree of one function into statements on slots; every
 // method answers null (or false) for a construct it does not take.
 class CCompiler
@@ -1380,7 +1452,17 @@ private:
     }
 
     template <class T> bool Operand(const CMacroNode& node, SOperand<T>& operand);
+    // The expressions of a value of type T, one step for each kind of node.
     template <class T> std::unique_ptr<CExpression> Expression(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> CallValue(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> ArithmeticValue(const CMacroNode& node);
+    template <class T> std::unique_ptr<CExpression> NegationValue(const CMacroMinusNode& node);
+    std::unique_ptr<CExpression> ComparisonValue(const CMacroBinaryConditionNode& node);
+    std::unique_ptr<CExpression> NotValue(const CMacroNotNode& node);
+    template <bool TIsAnd>
+    std::unique_ptr<CExpression> LogicalValue(const CMacroOperands& operands);
+    template <class T>
+    std::unique_ptr<CExpression> ConditionalValue(const CMacroConditionalNode& node);
     // make(operator, a, b) for an arithmetic node of T; null for another node.
     template <class T, class TResult, class TMake>
     TResult WithArithmetic(const CMacroNode& node, TMake make);
@@ -1392,8 +1474,14 @@ private:
     template <class T> CStatementPtr TypedStatement(const CMacroNode& node);
     CStatementPtr Loop(const CMacroLoop& node, bool testFirst);
     CStatementPtr Assignment(const CMacroAssignmentNode& node);
+    CStatementPtr Declaration(const CMacroVariableDeclarationNode& node);
     CStatementPtr Block(const CMacroBlockNode& node);
+    std::unique_ptr<CSequence> Sequence(const CMacroBlockNode& node);
+    std::unique_ptr<CSequence> LoopBody(const CMacroNode& node);
+    CStatementPtr If(const CMacroIfNode& node);
     CStatementPtr Return(const CMacroReturnNode& node);
+    CStatementPtr CallStatement(const CMacroNode& node);
+    CStatementPtr ExpressionStatement(const CMacroNode& node);
 
     std::map<const CMacroSymbol*, SSlotInfo> m_slots;
     std::uint32_t m_slotCount = 0;
@@ -1414,7 +1502,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
     if (!IsListCode(code))
         return false;
     using EKind = SListOperand::EKind;
-    if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
+    if (const auto* variable = NodeAs<CMacroVariableNode>(node)) {
         const CMacroSymbol* symbol = variable->Symbol();
         if (const auto found = m_lists.find(symbol); found != m_lists.end()) {
             operand.kind = EKind::kSlot;
@@ -1436,13 +1524,13 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
         operand.code = code;
         operand.list = NewList(code);
         return true;
-    } else if (const auto* literal = dynamic_cast<const CMacroLiteralNode*>(&node)) {
+    } else if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
         operand.kind = EKind::kLiteral;
         operand.literal = const_cast<MList*>(&literal->Value());
         return true;
     }
     operand.kind = EKind::kExpression;
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
+    if (NodeAs<CMacroFunctionCallNode>(node)) {
         std::unique_ptr<CCall> call = Call(node);
         if (!call)
             return false;
@@ -1467,7 +1555,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
             return scalar(double{});
         }
     }
-    if (code == MACRO_TYPE_STRING && dynamic_cast<const CMacroAddNode*>(&node)) {
+    if (code == MACRO_TYPE_STRING && NodeAs<CMacroAddNode>(node)) {
         std::vector<SListOperand> parts;
         if (!Join(node, parts))
             return false;
@@ -1480,7 +1568,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
 // The parts of a string addition and of the additions on its left.
 bool CCompiler::Join(const CMacroNode& node, std::vector<SListOperand>& parts)
 {
-    const auto* add = dynamic_cast<const CMacroAddNode*>(&node);
+    const auto* add = NodeAs<CMacroAddNode>(node);
     if (add && node.Type().code == MACRO_TYPE_STRING) {
         if (!node.Type().Has(MACRO_FLAG_SINGLET) || add->Left().Type().code != MACRO_TYPE_STRING ||
             add->Right().Type().code != MACRO_TYPE_STRING || !Join(add->Left(), parts))
@@ -1494,7 +1582,7 @@ bool CCompiler::Join(const CMacroNode& node, std::vector<SListOperand>& parts)
 
 std::unique_ptr<CCall> CCompiler::Call(const CMacroNode& node)
 {
-    const auto* call = dynamic_cast<const CMacroFunctionCallNode*>(&node);
+    const auto* call = NodeAs<CMacroFunctionCallNode>(node);
     if (!call || !call->Function() || call->Arguments().Size() > kMaxArguments)
         return nullptr;
     std::vector<SListOperand> arguments(call->Arguments().Size());
@@ -1587,7 +1675,7 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
     constexpr std::uint32_t code = CodeOf<T>();
     if (node.Type().code != code)
         return false;
-    if (const auto* variable = dynamic_cast<const CMacroVariableNode*>(&node)) {
+    if (const auto* variable = NodeAs<CMacroVariableNode>(node)) {
         const auto found = m_slots.find(variable->Symbol());
         if (found == m_slots.end()) {
             // A singlet global is read where the run keeps it.
@@ -1604,7 +1692,7 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
         operand.slot = found->second.slot;
         return true;
     }
-    if (const auto* literal = dynamic_cast<const CMacroLiteralNode*>(&node)) {
+    if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
         const MList* value = &literal->Value();
         if constexpr (std::is_same_v<T, bool>)
             value = literal->Bools();
@@ -1630,30 +1718,31 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
 template <class T, class TResult, class TMake>
 TResult CCompiler::WithArithmetic(const CMacroNode& node, TMake make)
 {
-    const auto* operands = dynamic_cast<const CMacroBinaryOperationNode*>(&node);
+    const auto* operands = NodeAs<CMacroBinaryOperationNode>(node);
     if (!operands || !IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
     SOperand<T> a;
     SOperand<T> b;
     if (!Operand(operands->Left(), a) || !Operand(operands->Right(), b))
         return nullptr;
-    if (dynamic_cast<const CMacroAddNode*>(&node))
+    switch (node.Kind()) {
+    case ENodeKind::kAdd:
         return make(SAdd{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroSubtractNode*>(&node))
+    case ENodeKind::kSubtract:
         return make(SSubtract{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroMultiplyNode*>(&node))
+    case ENodeKind::kMultiply:
         return make(SMultiply{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroDivideNode*>(&node))
+    case ENodeKind::kDivide:
         return make(SDivide{}, std::move(a), std::move(b));
-    if (dynamic_cast<const CMacroModulusNode*>(&node))
+    default:
         return make(SModulus{}, std::move(a), std::move(b));
-    return nullptr;
+    }
 }
 
 template <class TResult, class TMake>
 TResult CCompiler::WithComparison(const CMacroNode& node, TMake make)
 {
-    const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
+    const auto* comparison = NodeAs<CMacroBinaryConditionNode>(node);
     if (!comparison || comparison->Left().Type().code != comparison->Right().Type().code)
         return nullptr;
     const auto typed = [&](auto type) -> TResult {
@@ -1666,19 +1755,20 @@ TResult CCompiler::WithComparison(const CMacroNode& node, TMake make)
             return make(compare, std::move(a), std::move(b));
         };
         using E = ECompare;
-        if (dynamic_cast<const CMacroEqualToNode*>(&node))
+        switch (node.Kind()) {
+        case ENodeKind::kEqualTo:
             return as(std::integral_constant<E, E::kEqual>{});
-        if (dynamic_cast<const CMacroNotEqualToNode*>(&node))
+        case ENodeKind::kNotEqualTo:
             return as(std::integral_constant<E, E::kNotEqual>{});
-        if (dynamic_cast<const CMacroLessThanNode*>(&node))
+        case ENodeKind::kLessThan:
             return as(std::integral_constant<E, E::kLess>{});
-        if (dynamic_cast<const CMacroLessThanEqualToNode*>(&node))
+        case ENodeKind::kLessThanEqualTo:
             return as(std::integral_constant<E, E::kLessEqual>{});
-        if (dynamic_cast<const CMacroGreaterThanNode*>(&node))
+        case ENodeKind::kGreaterThan:
             return as(std::integral_constant<E, E::kGreater>{});
-        if (dynamic_cast<const CMacroGreaterThanEqualToNode*>(&node))
+        default:
             return as(std::integral_constant<E, E::kGreaterEqual>{});
-        return nullptr;
+        }
     };
     switch (comparison->Left().Type().code) {
     case MACRO_TYPE_BOOL:
@@ -1720,81 +1810,138 @@ template <class T> std::unique_ptr<CExpression> CCompiler::Expression(const CMac
 {
     if (!IsSlotType(node.Type()) || node.Type().code != CodeOf<T>())
         return nullptr;
+    constexpr bool kBool = std::is_same_v<T, bool>;
+    switch (node.Kind()) {
+    case ENodeKind::kFunctionCall:
+        return CallValue<T>(node);
+    case ENodeKind::kAdd:
+    case ENodeKind::kSubtract:
+    case ENodeKind::kMultiply:
+    case ENodeKind::kDivide:
+    case ENodeKind::kModulus:
+        if constexpr (!kBool)
+            return ArithmeticValue<T>(node);
+        return nullptr;
+    case ENodeKind::kMinus:
+        if constexpr (!kBool)
+            return NegationValue<T>(static_cast<const CMacroMinusNode&>(node));
+        return nullptr;
+    case ENodeKind::kEqualTo:
+    case ENodeKind::kNotEqualTo:
+    case ENodeKind::kLessThan:
+    case ENodeKind::kLessThanEqualTo:
+    case ENodeKind::kGreaterThan:
+    case ENodeKind::kGreaterThanEqualTo:
+        if constexpr (kBool)
+            return ComparisonValue(static_cast<const CMacroBinaryConditionNode&>(node));
+        return nullptr;
+    case ENodeKind::kNot:
+        if constexpr (kBool)
+            return NotValue(static_cast<const CMacroNotNode&>(node));
+        return nullptr;
+    case ENodeKind::kAnd:
+        if constexpr (kBool)
+            return LogicalValue<true>(static_cast<const CMacroAndNode&>(node));
+        return nullptr;
+    case ENodeKind::kOr:
+        if constexpr (kBool)
+            return LogicalValue<false>(static_cast<const CMacroOrNode&>(node));
+        return nullptr;
+    case ENodeKind::kConditional:
+        return ConditionalValue<T>(static_cast<const CMacroConditionalNode&>(node));
+    case ENodeKind::kConversion:
+        return Conversion<T>(static_cast<const CMacroConversionNode&>(node));
+    default:
+        return nullptr;
+    }
+}
+
+// A call's value, read from the list the call fills.
+template <class T> std::unique_ptr<CExpression> CCompiler::CallValue(const CMacroNode& node)
+{
+    SListOperand value;
+    if (!ListOperand(node, value))
+        return nullptr;
+    return std::make_unique<CListScalar<T>>(std::move(value));
+}
+
+template <class T> std::unique_ptr<CExpression> CCompiler::ArithmeticValue(const CMacroNode& node)
+{
     using CExpressionPtr = std::unique_ptr<CExpression>;
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
-        SListOperand value;
-        if (!ListOperand(node, value))
+    return WithArithmetic<T, CExpressionPtr>(
+        node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
+            using TOp = decltype(op);
+            return WithReads<kDivides<TOp>>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+                return std::make_unique<CArithmetic<TOp, T, ta, tb>>(std::move(a), std::move(b),
+                                                                     node);
+            });
+        });
+}
+
+template <class T>
+std::unique_ptr<CExpression> CCompiler::NegationValue(const CMacroMinusNode& node)
+{
+    SOperand<T> operand;
+    if (!Operand(node.Operand(), operand))
+        return nullptr;
+    return std::make_unique<CNegation<T>>(std::move(operand));
+}
+
+// Two strings compare for equality here; any other comparison of them is
+// left to the tree walk.
+std::unique_ptr<CExpression> CCompiler::ComparisonValue(const CMacroBinaryConditionNode& node)
+{
+    using CExpressionPtr = std::unique_ptr<CExpression>;
+    if (node.Left().Type().code == MACRO_TYPE_STRING &&
+        node.Right().Type().code == MACRO_TYPE_STRING) {
+        const bool equal = node.Kind() == ENodeKind::kEqualTo;
+        if (!equal && node.Kind() != ENodeKind::kNotEqualTo)
             return nullptr;
-        return std::make_unique<CListScalar<T>>(std::move(value));
-    }
-    if constexpr (std::is_same_v<T, bool>) {
-        const auto* comparison = dynamic_cast<const CMacroBinaryConditionNode*>(&node);
-        if (comparison && comparison->Left().Type().code == MACRO_TYPE_STRING &&
-            comparison->Right().Type().code == MACRO_TYPE_STRING) {
-            const bool equal = dynamic_cast<const CMacroEqualToNode*>(&node) != nullptr;
-            if (!equal && !dynamic_cast<const CMacroNotEqualToNode*>(&node))
-                return nullptr;
-            SListOperand a;
-            SListOperand b;
-            if (!ListOperand(comparison->Left(), a) || !ListOperand(comparison->Right(), b))
-                return nullptr;
-            if (equal)
-                return std::make_unique<CStringEquality<true>>(std::move(a), std::move(b));
-            return std::make_unique<CStringEquality<false>>(std::move(a), std::move(b));
-        }
-    }
-    if constexpr (!std::is_same_v<T, bool>) {
-        if (dynamic_cast<const CMacroBinaryOperationNode*>(&node))
-            return WithArithmetic<T, CExpressionPtr>(
-                node, [&](auto op, SOperand<T> a, SOperand<T> b) -> CExpressionPtr {
-                    return std::make_unique<CArithmetic<decltype(op), T>>(std::move(a),
-                                                                          std::move(b), node);
-                });
-        if (const auto* minus = dynamic_cast<const CMacroMinusNode*>(&node)) {
-            SOperand<T> operand;
-            if (!Operand(minus->Operand(), operand))
-                return nullptr;
-            return std::make_unique<CNegation<T>>(std::move(operand));
-        }
-    } else {
-        if (dynamic_cast<const CMacroBinaryConditionNode*>(&node))
-            return WithComparison<CExpressionPtr>(
-                node, [](auto compare, auto a, auto b) -> CExpressionPtr {
-                    using TOperand = typename decltype(a)::TValue;
-                    return std::make_unique<CComparison<decltype(compare)::value, TOperand>>(
-                        std::move(a), std::move(b));
-                });
-        if (const auto* negation = dynamic_cast<const CMacroNotNode*>(&node)) {
-            SOperand<bool> operand;
-            if (!Operand(negation->Operand(), operand))
-                return nullptr;
-            return std::make_unique<CNot>(std::move(operand));
-        }
-        const auto logical = [&](const CMacroOperands& operands,
-                                 auto isAnd) -> std::unique_ptr<CExpression> {
-            SOperand<bool> a;
-            SOperand<bool> b;
-            if (!Operand(operands.Left(), a) || !Operand(operands.Right(), b))
-                return nullptr;
-            return std::make_unique<CLogical<decltype(isAnd)::value>>(std::move(a), std::move(b));
-        };
-        if (const auto* conjunction = dynamic_cast<const CMacroAndNode*>(&node))
-            return logical(*conjunction, std::true_type{});
-        if (const auto* disjunction = dynamic_cast<const CMacroOrNode*>(&node))
-            return logical(*disjunction, std::false_type{});
-    }
-    if (const auto* conditional = dynamic_cast<const CMacroConditionalNode*>(&node)) {
-        SOperand<bool> condition;
-        SOperand<T> a;
-        SOperand<T> b;
-        if (!Operand(conditional->Condition(), condition) ||
-            !Operand(conditional->ThenValue(), a) || !Operand(conditional->ElseValue(), b))
+        SListOperand a;
+        SListOperand b;
+        if (!ListOperand(node.Left(), a) || !ListOperand(node.Right(), b))
             return nullptr;
-        return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
+        if (equal)
+            return std::make_unique<CStringEquality<true>>(std::move(a), std::move(b));
+        return std::make_unique<CStringEquality<false>>(std::move(a), std::move(b));
     }
-    if (const auto* conversion = dynamic_cast<const CMacroConversionNode*>(&node))
-        return Conversion<T>(*conversion);
-    return nullptr;
+    return WithComparison<CExpressionPtr>(node, [](auto compare, auto a, auto b) -> CExpressionPtr {
+        using TOperand = typename decltype(a)::TValue;
+        return WithReads<false>(a, b, [&](auto ta, auto tb) -> CExpressionPtr {
+            return std::make_unique<CComparison<decltype(compare)::value, TOperand, ta, tb>>(
+                std::move(a), std::move(b));
+        });
+    });
+}
+
+std::unique_ptr<CExpression> CCompiler::NotValue(const CMacroNotNode& node)
+{
+    SOperand<bool> operand;
+    if (!Operand(node.Operand(), operand))
+        return nullptr;
+    return std::make_unique<CNot>(std::move(operand));
+}
+
+template <bool TIsAnd>
+std::unique_ptr<CExpression> CCompiler::LogicalValue(const CMacroOperands& operands)
+{
+    SOperand<bool> a;
+    SOperand<bool> b;
+    if (!Operand(operands.Left(), a) || !Operand(operands.Right(), b))
+        return nullptr;
+    return std::make_unique<CLogical<TIsAnd>>(std::move(a), std::move(b));
+}
+
+template <class T>
+std::unique_ptr<CExpression> CCompiler::ConditionalValue(const CMacroConditionalNode& node)
+{
+    SOperand<bool> condition;
+    SOperand<T> a;
+    SOperand<T> b;
+    if (!Operand(node.Condition(), condition) || !Operand(node.ThenValue(), a) ||
+        !Operand(node.ElseValue(), b))
+        return nullptr;
+    return std::make_unique<CConditional<T>>(std::move(condition), std::move(a), std::move(b));
 }
 
 template <class T> CStatementPtr CCompiler::TypedStatement(const CMacroNode& node)
@@ -1807,10 +1954,10 @@ template <class T> CStatementPtr CCompiler::TypedStatement(const CMacroNode& nod
 
 CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
 {
-    const auto* target = dynamic_cast<const CMacroVariableNode*>(&node.Target());
+    const auto* target = NodeAs<CMacroVariableNode>(node.Target());
     if (!target)
         return nullptr;
-    const bool add = dynamic_cast<const CMacroDripAssignmentNode*>(&node) != nullptr;
+    const bool add = node.Kind() == ENodeKind::kDripAssignment;
     const auto found = m_slots.find(target->Symbol());
     if (found == m_slots.end()) {
         if (add)
@@ -1839,11 +1986,15 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
     const auto make = [&](auto type) -> CStatementPtr {
         using T = decltype(type);
         if constexpr (!std::is_same_v<T, bool>) {
-            if (!add && dynamic_cast<const CMacroBinaryOperationNode*>(&node.Value()))
+            if (!add && NodeAs<CMacroBinaryOperationNode>(node.Value()))
                 return WithArithmetic<T, CStatementPtr>(
                     node.Value(), [&](auto op, SOperand<T> a, SOperand<T> b) -> CStatementPtr {
-                        return std::make_unique<CArithmeticAssignment<decltype(op), T>>(
-                            slot, std::move(a), std::move(b), node.Value());
+                        using TOp = decltype(op);
+                        return WithReads<kDivides<TOp>>(
+                            a, b, [&](auto ta, auto tb) -> CStatementPtr {
+                                return std::make_unique<CArithmeticAssignment<TOp, T, ta, tb>>(
+                                    slot, std::move(a), std::move(b), node.Value());
+                            });
                     });
         }
         SOperand<T> value;
@@ -1867,6 +2018,11 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
 }
 
 CStatementPtr CCompiler::Block(const CMacroBlockNode& node)
+{
+    return Sequence(node);
+}
+
+std::unique_ptr<CSequence> CCompiler::Sequence(const CMacroBlockNode& node)
 {
     auto block = std::make_unique<CSequence>();
     for (const auto& [name, symbol] : node.Scope()) {
@@ -1925,19 +2081,36 @@ CStatementPtr CCompiler::Return(const CMacroReturnNode& node)
     }
 }
 
+// A block body runs in place, as the loop's own sequence.
+std::unique_ptr<CSequence> CCompiler::LoopBody(const CMacroNode& node)
+{
+    if (node.Kind() == ENodeKind::kBlock)
+        return Sequence(static_cast<const CMacroBlockNode&>(node));
+    CStatementPtr statement = Statement(node);
+    if (!statement)
+        return nullptr;
+    auto body = std::make_unique<CSequence>();
+    body->m_statements.push_back(std::move(statement));
+    return body;
+}
+
 CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
 {
-    CStatementPtr body = Statement(node.Body());
-    if (!body)
+    std::unique_ptr<CSequence> made = LoopBody(node.Body());
+    if (!made)
         return nullptr;
+    CSequence& body = *made;
     const CMacroNode& condition = node.Condition();
-    if (dynamic_cast<const CMacroBinaryConditionNode*>(&condition) && IsSlotType(condition.Type()))
+    if (NodeAs<CMacroBinaryConditionNode>(condition) && IsSlotType(condition.Type()))
         return WithComparison<CStatementPtr>(
             condition, [&](auto compare, auto a, auto b) -> CStatementPtr {
                 using TOperand = typename decltype(a)::TValue;
-                using TCondition = SComparisonCondition<decltype(compare)::value, TOperand>;
-                return std::make_unique<CLoop<TCondition>>(TCondition{std::move(a), std::move(b)},
-                                                           std::move(body), testFirst);
+                return WithReads<false>(a, b, [&](auto ta, auto tb) -> CStatementPtr {
+                    using TCondition =
+                        SComparisonCondition<decltype(compare)::value, TOperand, ta, tb>;
+                    return std::make_unique<CLoop<TCondition>>(
+                        TCondition{std::move(a), std::move(b)}, std::move(body), testFirst);
+                });
             });
     SOperand<bool> operand;
     if (!Operand(condition, operand))
@@ -1948,54 +2121,77 @@ CStatementPtr CCompiler::Loop(const CMacroLoop& node, bool testFirst)
 
 CStatementPtr CCompiler::Statement(const CMacroNode& node)
 {
-    if (const auto* assignment = dynamic_cast<const CMacroAssignmentNode*>(&node))
-        return Assignment(*assignment);
-    if (const auto* declaration = dynamic_cast<const CMacroVariableDeclarationNode*>(&node)) {
-        auto sequence = std::make_unique<CSequence>();
-        // A bare declarator has nothing to run.
-        for (const CMacroNodePtr& declarator : declaration->Declarators()) {
-            if (!declarator->IsAssignment())
-                continue;
-            CStatementPtr compiled = Statement(*declarator);
-            if (!compiled)
-                return nullptr;
-            sequence->m_statements.push_back(std::move(compiled));
-        }
-        return sequence;
+    switch (node.Kind()) {
+    case ENodeKind::kAssignment:
+    case ENodeKind::kDripAssignment:
+        return Assignment(static_cast<const CMacroAssignmentNode&>(node));
+    case ENodeKind::kVariableDeclaration:
+        return Declaration(static_cast<const CMacroVariableDeclarationNode&>(node));
+    case ENodeKind::kBlock:
+        return Block(static_cast<const CMacroBlockNode&>(node));
+    case ENodeKind::kIf:
+        return If(static_cast<const CMacroIfNode&>(node));
+    case ENodeKind::kWhile:
+        return Loop(static_cast<const CMacroWhileNode&>(node), true);
+    case ENodeKind::kDo:
+        return Loop(static_cast<const CMacroDoNode&>(node), false);
+    case ENodeKind::kReturn:
+        return Return(static_cast<const CMacroReturnNode&>(node));
+    case ENodeKind::kFunctionCall:
+        return CallStatement(node);
+    default:
+        return ExpressionStatement(node);
     }
-    if (const auto* block = dynamic_cast<const CMacroBlockNode*>(&node))
-        return Block(*block);
-    if (const auto* branch = dynamic_cast<const CMacroIfNode*>(&node)) {
-        SOperand<bool> condition;
-        if (!Operand(branch->Condition(), condition))
+}
+
+CStatementPtr CCompiler::Declaration(const CMacroVariableDeclarationNode& node)
+{
+    auto sequence = std::make_unique<CSequence>();
+    // A bare declarator has nothing to run.
+    for (const CMacroNodePtr& declarator : node.Declarators()) {
+        if (!declarator->IsAssignment())
+            continue;
+        CStatementPtr compiled = Statement(*declarator);
+        if (!compiled)
             return nullptr;
-        CStatementPtr then = Statement(branch->ThenStatement());
-        if (!then)
-            return nullptr;
-        CStatementPtr otherwise;
-        if (branch->ElseStatement()) {
-            otherwise = Statement(*branch->ElseStatement());
-            if (!otherwise)
-                return nullptr;
-        }
-        return std::make_unique<CIf>(std::move(condition), std::move(then), std::move(otherwise));
+        sequence->m_statements.push_back(std::move(compiled));
     }
-    if (const auto* whileLoop = dynamic_cast<const CMacroWhileNode*>(&node))
-        return Loop(*whileLoop, true);
-    if (const auto* doLoop = dynamic_cast<const CMacroDoNode*>(&node))
-        return Loop(*doLoop, false);
-    if (const auto* ret = dynamic_cast<const CMacroReturnNode*>(&node))
-        return Return(*ret);
-    if (dynamic_cast<const CMacroFunctionCallNode*>(&node)) {
-        std::unique_ptr<CCall> call = Call(node);
-        if (!call)
+    return sequence;
+}
+
+CStatementPtr CCompiler::If(const CMacroIfNode& node)
+{
+    SOperand<bool> condition;
+    if (!Operand(node.Condition(), condition))
+        return nullptr;
+    CStatementPtr then = Statement(node.ThenStatement());
+    if (!then)
+        return nullptr;
+    CStatementPtr otherwise;
+    if (node.ElseStatement()) {
+        otherwise = Statement(*node.ElseStatement());
+        if (!otherwise)
             return nullptr;
-        const std::uint32_t code = node.Type().code;
-        if (code != MACRO_TYPE_VOID && !IsListCode(code))
-            return nullptr;
-        return std::make_unique<CCallStatement>(
-            std::move(*call), code == MACRO_TYPE_VOID ? -1 : std::int64_t{NewList(code)});
     }
+    return std::make_unique<CIf>(std::move(condition), std::move(then), std::move(otherwise));
+}
+
+CStatementPtr CCompiler::CallStatement(const CMacroNode& node)
+{
+    std::unique_ptr<CCall> call = Call(node);
+    if (!call)
+        return nullptr;
+    const std::uint32_t code = node.Type().code;
+    if (code != MACRO_TYPE_VOID && !IsListCode(code))
+        return nullptr;
+    return std::make_unique<CCallStatement>(
+        std::move(*call), code == MACRO_TYPE_VOID ? -1 : std::int64_t{NewList(code)});
+}
+
+// An expression whose value is dropped; a construct this form does not run
+// (a for loop) has no type it takes, and answers null.
+CStatementPtr CCompiler::ExpressionStatement(const CMacroNode& node)
+{
     if (!IsSlotType(node.Type())) {
         SListOperand value;
         if (!ListOperand(node, value))
@@ -2141,10 +2337,19 @@ void CMacroSlotBody::Release(SStorage* storage) const noexcept
     m_idleLock.clear(std::memory_order_release);
 }
 
+namespace {
+std::atomic<bool> g_enabled{true};
+}  // namespace
+
+void CMacroSlotBody::SetEnabled(bool enabled)
+{
+    g_enabled.store(enabled, std::memory_order_relaxed);
+}
+
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)
 {
     const CNodeList* body = function.Body();
-    if (!body)
+    if (!body || !g_enabled.load(std::memory_order_relaxed))
         return nullptr;
     CCompiler compiler;
     compiler.m_function = &function;

@@ -36,8 +36,12 @@ struct SStorage;
 class CMacroSlotBody
 {
 public:
-    // Null when the body uses a construct this form does not run.
+    // Null when the body uses a construct this form does not run, or while
+    // the form is turned off.
     static std::unique_ptr<CMacroSlotBody> Compile(const CMacroFunction& function);
+    // On from the start. Off, functions compiled from then on run on the
+    // tree walk alone: the tests run the same macros both ways and compare.
+    static void SetEnabled(bool enabled);
     CMacroSlotBody(const CMacroSlotBody&) = delete;
     CMacroSlotBody& operator=(const CMacroSlotBody&) = delete;
     ~CMacroSlotBody();

@@ -113,10 +113,10 @@ void CNodeList::Append(CMacroNodePtr node)
     m_nodes.push_back(std::move(node));
 }
 
-CMacroVariableNode::CMacroVariableNode(CMacroSymbol* symbol) : m_symbol(symbol)
+CMacroVariableNode::CMacroVariableNode(CMacroSymbol* symbol)
+    : CMacroNode(ENodeKind::kVariable), m_symbol(symbol)
 {
     m_type = symbol->type;
-    m_leaf = ELeaf::kVariable;
 }
 
 bool CMacroVariableNode::DeclareAsLocal(const CMacroType& type)
@@ -140,61 +140,73 @@ bool CMacroVariableNode::Declare(std::int32_t kind, const CMacroType& type)
 }
 
 CMacroLiteralNode::CMacroLiteralNode(std::unique_ptr<MList> value)
-    : m_value(std::move(value)), m_ints(ExactList<IntList>(m_value.get())),
-      m_reals(ExactList<RealList>(m_value.get())), m_bools(ExactList<BoolList>(m_value.get()))
+    : CMacroNode(ENodeKind::kLiteral), m_value(std::move(value)),
+      m_ints(ExactList<IntList>(m_value.get())), m_reals(ExactList<RealList>(m_value.get())),
+      m_bools(ExactList<BoolList>(m_value.get()))
 {
     m_type = {MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, m_value->Kind()};
-    m_leaf = ELeaf::kLiteral;
 }
 
 CMacroLiteralNode::~CMacroLiteralNode() = default;
 
 CMacroLiteralListNode::CMacroLiteralListNode(CNodeListPtr elements)
-    : m_elements(std::move(elements))
+    : CMacroNode(ENodeKind::kLiteralList), m_elements(std::move(elements))
 {
 }
 
 CMacroFunctionCallNode::CMacroFunctionCallNode(CMacroSymbol* function, CNodeListPtr arguments)
-    : m_function(function), m_arguments(std::move(arguments))
+    : CMacroNode(ENodeKind::kFunctionCall), m_function(function), m_arguments(std::move(arguments))
 {
 }
 
-CMacroUnaryOperationNode::CMacroUnaryOperationNode(CMacroNodePtr operand)
-    : CMacroOperand(std::move(operand))
+CMacroUnaryOperationNode::CMacroUnaryOperationNode(ENodeKind kind, CMacroNodePtr operand)
+    : CMacroNode(kind), CMacroOperand(std::move(operand))
 {
 }
 
-CMacroNotNode::CMacroNotNode(CMacroNodePtr operand) : CMacroOperand(std::move(operand)) {}
-
-CMacroBinaryOperationNode::CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right)
-    : CMacroOperands(std::move(left), std::move(right))
+CMacroNotNode::CMacroNotNode(CMacroNodePtr operand)
+    : CMacroNode(ENodeKind::kNot), CMacroOperand(std::move(operand))
 {
 }
 
-CMacroBinaryConditionNode::CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right)
-    : CMacroOperands(std::move(left), std::move(right))
+CMacroBinaryOperationNode::CMacroBinaryOperationNode(ENodeKind kind, CMacroNodePtr left,
+                                                     CMacroNodePtr right)
+    : CMacroNode(kind), CMacroOperands(std::move(left), std::move(right))
+{
+}
+
+// Comparison() counts the comparison kinds from the first in the order of
+// the comparisons.
+static_assert(static_cast<int>(CMacroNode::ENodeKind::kGreaterThanEqualTo) -
+                  static_cast<int>(CMacroNode::ENodeKind::kEqualTo) ==
+              static_cast<int>(MacroOperators::ECompare::kGreaterEqual));
+
+CMacroBinaryConditionNode::CMacroBinaryConditionNode(ENodeKind kind, CMacroNodePtr left,
+                                                     CMacroNodePtr right)
+    : CMacroNode(kind), CMacroOperands(std::move(left), std::move(right))
 {
     m_type = kConstantSingletBool;
 }
 
 CMacroAndNode::CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right)
-    : CMacroOperands(std::move(left), std::move(right))
+    : CMacroNode(ENodeKind::kAnd), CMacroOperands(std::move(left), std::move(right))
 {
 }
 
 CMacroOrNode::CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right)
-    : CMacroOperands(std::move(left), std::move(right))
+    : CMacroNode(ENodeKind::kOr), CMacroOperands(std::move(left), std::move(right))
 {
 }
 
 CMacroConditionalNode::CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
                                              CMacroNodePtr elseValue)
-    : m_condition(std::move(condition)), m_then(std::move(thenValue)), m_else(std::move(elseValue))
+    : CMacroNode(ENodeKind::kConditional), m_condition(std::move(condition)),
+      m_then(std::move(thenValue)), m_else(std::move(elseValue))
 {
 }
 
 CMacroConversionNode::CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target)
-    : CMacroOperand(std::move(operand)), m_target(target)
+    : CMacroNode(ENodeKind::kConversion), CMacroOperand(std::move(operand)), m_target(target)
 {
     m_type = target;
 }
@@ -209,8 +221,9 @@ bool CMacroConversionNode::DeclareAsGlobal(const CMacroType& type)
     return m_operand->DeclareAsGlobal(type);
 }
 
-CMacroAssignmentNode::CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value)
-    : m_target(std::move(target)), m_value(std::move(value))
+CMacroAssignmentNode::CMacroAssignmentNode(ENodeKind kind, CMacroNodePtr target,
+                                           CMacroNodePtr value)
+    : CMacroNode(kind), m_target(std::move(target)), m_value(std::move(value))
 {
 }
 
@@ -225,38 +238,42 @@ bool CMacroAssignmentNode::DeclareAsGlobal(const CMacroType& type)
 }
 
 CMacroVariableDeclarationNode::CMacroVariableDeclarationNode(CNodeListPtr declarators)
-    : m_declarators(std::move(declarators))
+    : CMacroNode(ENodeKind::kVariableDeclaration), m_declarators(std::move(declarators))
 {
 }
 
 CMacroBlockNode::CMacroBlockNode(CNodeListPtr statements, CMacroSymbolTablePtr scope)
-    : m_statements(std::move(statements)), m_scope(std::move(scope))
+    : CMacroNode(ENodeKind::kBlock), m_statements(std::move(statements)), m_scope(std::move(scope))
 {
 }
 
 CMacroIfNode::CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement,
                            CMacroNodePtr elseStatement)
-    : m_condition(std::move(condition)), m_then(std::move(thenStatement)),
-      m_else(std::move(elseStatement))
+    : CMacroNode(ENodeKind::kIf), m_condition(std::move(condition)),
+      m_then(std::move(thenStatement)), m_else(std::move(elseStatement))
 {
 }
 
 CMacroWhileNode::CMacroWhileNode(CMacroNodePtr condition, CMacroNodePtr body)
-    : CMacroLoop(std::move(condition), std::move(body))
+    : CMacroNode(ENodeKind::kWhile), CMacroLoop(std::move(condition), std::move(body))
 {
 }
 
 CMacroDoNode::CMacroDoNode(CMacroNodePtr condition, CMacroNodePtr body)
-    : CMacroLoop(std::move(condition), std::move(body))
+    : CMacroNode(ENodeKind::kDo), CMacroLoop(std::move(condition), std::move(body))
 {
 }
 
 CMacroForNode::CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroNodePtr body)
-    : m_variable(std::move(variable)), m_list(std::move(list)), m_body(std::move(body))
+    : CMacroNode(ENodeKind::kFor), m_variable(std::move(variable)), m_list(std::move(list)),
+      m_body(std::move(body))
 {
 }
 
-CMacroReturnNode::CMacroReturnNode(CMacroNodePtr value) : m_value(std::move(value)) {}
+CMacroReturnNode::CMacroReturnNode(CMacroNodePtr value)
+    : CMacroNode(ENodeKind::kReturn), m_value(std::move(value))
+{
+}
 
 bool CMacroVariableNode::Check(CMacroEnvironment& environment, const CMacroType&)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Macro/MacroOperators.h"
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
@@ -24,7 +25,6 @@ class RealList;
 class CMacroNode
 {
 public:
-    CMacroNode() = default;
     CMacroNode(const CMacroNode&) = delete;
     CMacroNode& operator=(const CMacroNode&) = delete;
     virtual ~CMacroNode() = default;
@@ -65,15 +65,45 @@ public:
     // An error line at this node's location.
     void ReportError(CMacroEnvironment& environment, const CString& text) const;
 
-    // The two leaves, told apart without a virtual call by the readers of
-    // operands, which meet them on every operand.
-    enum class ELeaf : std::uint8_t
+    // What the node is, one kind for each concrete node class: the readers of
+    // operands tell the leaves apart by it with no virtual call, and the slot
+    // form of function bodies chooses what to build for each node by it.
+    enum class ENodeKind : std::uint8_t
     {
-        kNone,
         kVariable,
         kLiteral,
+        kLiteralList,
+        kFunctionCall,
+        kMinus,
+        kNot,
+        kAdd,
+        kSubtract,
+        kMultiply,
+        kDivide,
+        kModulus,
+        kEqualTo,
+        kNotEqualTo,
+        kLessThan,
+        kLessThanEqualTo,
+        kGreaterThan,
+        kGreaterThanEqualTo,
+        kAnd,
+        kOr,
+        kConditional,
+        kConversion,
+        kAssignment,
+        kDripAssignment,
+        kVariableDeclaration,
+        kBlock,
+        kIf,
+        kWhile,
+        kDo,
+        kFor,
+        kReturn,
     };
-    ELeaf Leaf() const { return m_leaf; }
+    ENodeKind Kind() const { return m_kind; }
+    // A variable or a literal: a node that holds its value in a list of its own.
+    bool IsLeaf() const { return m_kind == ENodeKind::kVariable || m_kind == ENodeKind::kLiteral; }
 
     const CMacroType& Type() const { return m_type; }
     void SetType(const CMacroType& type) { m_type = type; }
@@ -87,10 +117,14 @@ protected:
     // The run-time error at this node.
     [[noreturn]] void RaiseAtNode() const;
 
+    explicit CMacroNode(ENodeKind kind) : m_kind(kind) {}
+
     CMacroType m_type;  // unset ({0; 0}) for statements
     const char* m_sourceName = nullptr;
     std::int32_t m_sourceLine = 0;
-    ELeaf m_leaf = ELeaf::kNone;
+
+private:
+    ENodeKind m_kind;
 };
 
 using CMacroNodePtr = std::unique_ptr<CMacroNode>;
@@ -233,7 +267,7 @@ protected:
 class CMacroUnaryOperationNode : public CMacroNode, public CMacroOperand
 {
 public:
-    explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
+    CMacroUnaryOperationNode(ENodeKind kind, CMacroNodePtr operand);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
@@ -246,7 +280,10 @@ public:
 class CMacroMinusNode : public CMacroUnaryOperationNode
 {
 public:
-    using CMacroUnaryOperationNode::CMacroUnaryOperationNode;
+    explicit CMacroMinusNode(CMacroNodePtr operand)
+        : CMacroUnaryOperationNode(ENodeKind::kMinus, std::move(operand))
+    {
+    }
     double RealOp(double a) const override;
     std::int32_t IntOp(std::int32_t a) const override;
 };
@@ -265,7 +302,7 @@ public:
 class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 {
 public:
-    CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
+    CMacroBinaryOperationNode(ENodeKind kind, CMacroNodePtr left, CMacroNodePtr right);
     bool Evaluate(CMacroRuntimeContext& context) override;
 
     // The operator on values of each code; an operator a code lacks raises
@@ -300,7 +337,10 @@ public:
 class CMacroAddNode : public CMacroBinaryOperationNode
 {
 public:
-    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    CMacroAddNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryOperationNode(ENodeKind::kAdd, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
     const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
@@ -317,7 +357,10 @@ public:
 class CMacroSubtractNode : public CMacroBinaryOperationNode
 {
 public:
-    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    CMacroSubtractNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryOperationNode(ENodeKind::kSubtract, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
     const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
@@ -333,7 +376,10 @@ public:
 class CMacroMultiplyNode : public CMacroBinaryOperationNode
 {
 public:
-    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    CMacroMultiplyNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryOperationNode(ENodeKind::kMultiply, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
     const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
@@ -349,7 +395,10 @@ public:
 class CMacroDivideNode : public CMacroBinaryOperationNode
 {
 public:
-    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    CMacroDivideNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryOperationNode(ENodeKind::kDivide, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
     const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
@@ -365,7 +414,10 @@ public:
 class CMacroModulusNode : public CMacroBinaryOperationNode
 {
 public:
-    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    CMacroModulusNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryOperationNode(ENodeKind::kModulus, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
     const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
@@ -379,16 +431,17 @@ public:
 class CMacroBinaryConditionNode : public CMacroNode, public CMacroOperands
 {
 public:
-    CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
+    CMacroBinaryConditionNode(ENodeKind kind, CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
 
-    // Whether the comparison holds for operands whose order is given as the
-    // sign of order (a before b: negative). Points and entities have no order
-    // of their own: points answer only equality, entities compare their keys.
-    virtual bool Holds(int order) const = 0;
-    // Whether the comparison is one of equality (== or !=).
-    virtual bool IsEquality() const { return false; }
+    // Which comparison the node is, by its kind; the comparison nodes list
+    // theirs in the order of the comparisons.
+    MacroOperators::ECompare Comparison() const
+    {
+        return static_cast<MacroOperators::ECompare>(static_cast<int>(Kind()) -
+                                                     static_cast<int>(ENodeKind::kEqualTo));
+    }
 
 protected:
     // EvaluateBool with the Holds of TNode, the comparison node it serves,
@@ -404,56 +457,73 @@ private:
 class CMacroEqualToNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroEqualToNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kEqualTo, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order == 0; }
-    bool IsEquality() const override { return true; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kEqual;
 };
 
 // expression "!=" expression
 class CMacroNotEqualToNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroNotEqualToNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kNotEqualTo, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order != 0; }
-    bool IsEquality() const override { return true; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kNotEqual;
 };
 
 // expression "<" expression
 class CMacroLessThanNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroLessThanNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kLessThan, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order < 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kLess;
 };
 
 // expression "<=" expression
 class CMacroLessThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroLessThanEqualToNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kLessThanEqualTo, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order <= 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kLessEqual;
 };
 
 // expression ">" expression
 class CMacroGreaterThanNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroGreaterThanNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kGreaterThan, std::move(left), std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order > 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kGreater;
 };
 
 // expression ">=" expression
 class CMacroGreaterThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
-    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    CMacroGreaterThanEqualToNode(CMacroNodePtr left, CMacroNodePtr right)
+        : CMacroBinaryConditionNode(ENodeKind::kGreaterThanEqualTo, std::move(left),
+                                    std::move(right))
+    {
+    }
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
-    bool Holds(int order) const override { return order >= 0; }
+    static constexpr MacroOperators::ECompare kCompare = MacroOperators::ECompare::kGreaterEqual;
 };
 
 // expression "&&" expression
@@ -525,7 +595,10 @@ private:
 class CMacroAssignmentNode : public CMacroNode
 {
 public:
-    CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value);
+    CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value)
+        : CMacroAssignmentNode(ENodeKind::kAssignment, std::move(target), std::move(value))
+    {
+    }
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -537,6 +610,9 @@ public:
     const CMacroNode& Target() const { return *m_target; }
     const CMacroNode& Value() const { return *m_value; }
 
+protected:
+    CMacroAssignmentNode(ENodeKind kind, CMacroNodePtr target, CMacroNodePtr value);
+
 private:
     CMacroNodePtr m_target;  // a CMacroVariableNode
     CMacroNodePtr m_value;
@@ -546,7 +622,10 @@ private:
 class CMacroDripAssignmentNode : public CMacroAssignmentNode
 {
 public:
-    using CMacroAssignmentNode::CMacroAssignmentNode;
+    CMacroDripAssignmentNode(CMacroNodePtr target, CMacroNodePtr value)
+        : CMacroAssignmentNode(ENodeKind::kDripAssignment, std::move(target), std::move(value))
+    {
+    }
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
 };

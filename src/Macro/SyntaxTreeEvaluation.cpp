@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
-#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -48,7 +47,7 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
 // The list is the one the entry would have held, so aliasing is as before.
 MList* OperandValue(CMacroNode& operand, CMacroRuntimeContext& context)
 {
-    if (operand.Leaf() == CMacroNode::ELeaf::kVariable)
+    if (operand.Kind() == CMacroNode::ENodeKind::kVariable)
         return VariableList(static_cast<CMacroVariableNode&>(operand), context);
     if (MList* list = operand.ValueInPlace(context))
         return list;
@@ -69,7 +68,7 @@ MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
 // The list an assignment writes into: its target is a variable, found in place.
 MList* TargetList(CMacroNodePtr& target, CMacroRuntimeContext& context)
 {
-    if (target->Leaf() == CMacroNode::ELeaf::kVariable)
+    if (target->Kind() == CMacroNode::ENodeKind::kVariable)
         return VariableList(static_cast<CMacroVariableNode&>(*target), context);
     return OperandValue(*target, context);
 }
@@ -121,10 +120,10 @@ template <class T>
 [[gnu::always_inline]] inline const MList* EvaluateAs(CMacroNode& node,
                                                       CMacroRuntimeContext& context, T& value)
 {
-    switch (node.Leaf()) {
-    case CMacroNode::ELeaf::kVariable:
+    switch (node.Kind()) {
+    case CMacroNode::ENodeKind::kVariable:
         return VariableList(static_cast<CMacroVariableNode&>(node), context);
-    case CMacroNode::ELeaf::kLiteral: {
+    case CMacroNode::ENodeKind::kLiteral: {
         auto& literal = static_cast<CMacroLiteralNode&>(node);
         return LiteralValue(LiteralList(literal, T{}), &literal.Value(), value);
     }
@@ -265,8 +264,8 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     for (CMacroNodePtr& argument : *m_arguments) {
         // Variables and literals, most arguments, push their own lists as
         // their Evaluate would, without the virtual call.
-        switch (argument->Leaf()) {
-        case ELeaf::kVariable: {
+        switch (argument->Kind()) {
+        case ENodeKind::kVariable: {
             auto& variable = static_cast<CMacroVariableNode&>(*argument);
             bool constant = false;
             MList* list =
@@ -277,7 +276,7 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
                 stack.PushList(list, false);
             break;
         }
-        case ELeaf::kLiteral:
+        case ENodeKind::kLiteral:
             // Marked constant, as the literal's Evaluate pushes it.
             stack.PushConstant(
                 const_cast<MList*>(&static_cast<CMacroLiteralNode&>(*argument).Value()));
@@ -348,12 +347,12 @@ const MList* CMacroUnaryOperationNode::EvaluateReal(CMacroRuntimeContext& contex
 
 double CMacroMinusNode::RealOp(double a) const
 {
-    return -a;
+    return Negate(a);
 }
 
 std::int32_t CMacroMinusNode::IntOp(std::int32_t a) const
 {
-    return Wrap(0u - static_cast<std::uint32_t>(a));
+    return Negate(a);
 }
 
 bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
@@ -432,33 +431,27 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 template <class TNode>
 const MList* CMacroBinaryConditionNode::EvaluateBoolAs(CMacroRuntimeContext& context, bool& value)
 {
-    const auto& node = static_cast<const TNode&>(*this);
     CMacroHeightScope mark(context);
     switch (m_left->Type().code) {
     case MACRO_TYPE_BOOL: {
         const CBoolOperand a(m_left, context);
         const CBoolOperand b(m_right, context);
-        const int x = a.Get();
-        value = node.TNode::Holds(Order(x, static_cast<int>(b.Get())));
+        const bool x = a.Get();
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     case MACRO_TYPE_INT: {
         const CIntOperand a(m_left, context);
         const CIntOperand b(m_right, context);
         const std::int32_t x = a.Get();
-        value = node.TNode::Holds(Order(x, b.Get()));
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     case MACRO_TYPE_REAL: {
         const CRealOperand a(m_left, context);
         const CRealOperand b(m_right, context);
-        // Exact, and a NaN is unordered: only != holds.
         const double x = a.Get();
-        const double y = b.Get();
-        if (std::isnan(x) || std::isnan(y))
-            value = node.TNode::IsEquality() && node.TNode::Holds(1);
-        else
-            value = node.TNode::Holds(Order(x, y));
+        value = Compare(TNode::kCompare, x, b.Get());
         return nullptr;
     }
     default:
@@ -473,15 +466,17 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
     bool holds = false;
     switch (m_left->Type().code) {
     case MACRO_TYPE_ENTITY:
-        holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
+        holds = MacroOperators::Holds(
+            Comparison(), Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
     case MACRO_TYPE_STRING:
-        holds = Holds(StringOrder(SingleReference<StringList>(a), SingleReference<StringList>(b)));
+        holds = MacroOperators::Holds(Comparison(), StringOrder(SingleReference<StringList>(a),
+                                                                SingleReference<StringList>(b)));
         break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
         const Point q = SingleValue<PointList>(b);
-        holds = IsEquality() && Holds(p == q ? 0 : 1);
+        holds = ComparePoints(Comparison(), p == q);
         break;
     }
     default:
@@ -992,14 +987,14 @@ namespace {
 // nothing evaluated, for any other declarator; the caller assigns it.
 bool InitialiseLocal(CMacroNode& declarator, CMacroRuntimeContext& context)
 {
-    if (typeid(declarator) != typeid(CMacroAssignmentNode))
+    if (declarator.Kind() != CMacroNode::ENodeKind::kAssignment)
         return false;
     auto& assignment = static_cast<CMacroAssignmentNode&>(declarator);
     CMacroNode& target = *assignment.Target();
     CMacroNode& value = *assignment.Value();
     // Single numbers are set in place by the assignment itself.
     const std::uint32_t code = value.Type().code;
-    if (target.Leaf() != CMacroNode::ELeaf::kVariable || value.Leaf() != CMacroNode::ELeaf::kNone ||
+    if (target.Kind() != CMacroNode::ENodeKind::kVariable || value.IsLeaf() ||
         code == MACRO_TYPE_INT || code == MACRO_TYPE_REAL || code == MACRO_TYPE_BOOL)
         return false;
     auto& variable = static_cast<CMacroVariableNode&>(target);
@@ -1168,7 +1163,7 @@ bool HoldsListOfCode(const CMacroStackEntry& entry, std::uint32_t code)
 bool ReturnLocalList(CMacroNode& value, CMacroRuntimeContext& context,
                      CMacroStackEntry& resultEntry)
 {
-    if (value.Leaf() != CMacroNode::ELeaf::kVariable)
+    if (value.Kind() != CMacroNode::ENodeKind::kVariable)
         return false;
     auto& variable = static_cast<CMacroVariableNode&>(value);
     CMacroStackEntry* local = context.VariableEntry(variable.Symbol(), variable.BindingHint());
@@ -1184,7 +1179,7 @@ bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
     if (!m_value)
         return false;
     CMacroValueStack& stack = context.Stack();
-    if (m_type.code != MACRO_TYPE_VOID && m_value->Leaf() == ELeaf::kVariable &&
+    if (m_type.code != MACRO_TYPE_VOID && m_value->Kind() == ENodeKind::kVariable &&
         !stack.ResultIndices().empty()) {
         CMacroStackEntry& resultEntry = stack.Entry(stack.ResultIndices().back());
         if (HoldsListOfCode(resultEntry, m_type.code) &&

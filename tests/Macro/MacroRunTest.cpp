@@ -13,6 +13,7 @@
 #include "Macro/RuntimeContext.h"
 #include "MacroTestSupport.h"
 #include "Support/FailureText.h"
+#include "Support/TreeWalkOnly.h"
 
 namespace {
 std::vector<std::string> g_printed;
@@ -98,15 +99,17 @@ TEST(CMacroRuntimeContext, ArithmeticAndComparisonValues)
         {"int i = 0; while (i < 5) i += 2; print(i);", "[i: 6]"},
         {"int i = 9; do i += 1; while (false); print(i);", "[i: 10]"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.statement);
-        SRunFixture run(std::string("void f() { ") + c.statement + " }");
-        ASSERT_TRUE(run.compiled);
-        CMacroRuntimeContext context(run.environment);
-        EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
-        EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
-        EXPECT_EQ(context.Stack().EntryCount(), 0);
-    }
+    InBothForms([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.statement);
+            SRunFixture run(std::string("void f() { ") + c.statement + " }");
+            ASSERT_TRUE(run.compiled);
+            CMacroRuntimeContext context(run.environment);
+            EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+            EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
+            EXPECT_EQ(context.Stack().EntryCount(), 0);
+        }
+    });
 }
 
 TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
@@ -123,16 +126,18 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
         "int i; i = i + 1 / 0;",
         "int i; real r = i + 1.0 / 0.0;",
     };
-    for (const char* statement : cases) {
-        SCOPED_TRACE(statement);
-        SRunFixture run(std::string("void f()\n{\n  ") + statement + "\n}");
-        ASSERT_TRUE(run.compiled);
-        CMacroRuntimeContext context(run.environment);
-        EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-                  "A runtime error occured while executing t, line 3.");
-        EXPECT_EQ(context.Stack().EntryCount(), 0);
-        EXPECT_EQ(context.Stack().Base(), 0);
-    }
+    InBothForms([&] {
+        for (const char* statement : cases) {
+            SCOPED_TRACE(statement);
+            SRunFixture run(std::string("void f()\n{\n  ") + statement + "\n}");
+            ASSERT_TRUE(run.compiled);
+            CMacroRuntimeContext context(run.environment);
+            EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
+                      "A runtime error occured while executing t, line 3.");
+            EXPECT_EQ(context.Stack().EntryCount(), 0);
+            EXPECT_EQ(context.Stack().Base(), 0);
+        }
+    });
     SRunFixture unassigned("void f() { int i; i += 1; }");
     CMacroRuntimeContext context(unassigned.environment);
     EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
@@ -159,18 +164,20 @@ TEST(CMacroRuntimeContext, OperandsReadWhenTheirOperatorApplies)
         {"g += Bump(); print(g);", "[i: 10]"},
         {"g = g + Bump(); print(g);", "[i: 10]"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.statement);
-        SRunFixture run(std::string("int g = 1;\n"
-                                    "int Bump() { g = 10; return 0; }\n"
-                                    "real BumpReal() { g = 10; return 0.0; }\n"
-                                    "void f() { ") +
-                        c.statement + " }");
-        ASSERT_TRUE(run.compiled);
-        CMacroRuntimeContext context(run.environment);
-        EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
-        EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
-    }
+    InBothForms([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.statement);
+            SRunFixture run(std::string("int g = 1;\n"
+                                        "int Bump() { g = 10; return 0; }\n"
+                                        "real BumpReal() { g = 10; return 0.0; }\n"
+                                        "void f() { ") +
+                            c.statement + " }");
+            ASSERT_TRUE(run.compiled);
+            CMacroRuntimeContext context(run.environment);
+            EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+            EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
+        }
+    });
 }
 
 TEST(CMacroRuntimeContext, ReferenceParametersAndLiterals)
@@ -405,17 +412,19 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
          "A runtime error occured while executing down, line 0. Called from t, line 1. Called "
          "from t, line 2."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        SRunFixture run(c.source);
-        ASSERT_TRUE(run.compiled);
-        CMacroRuntimeContext context(run.environment);
-        if (c.failure)
-            EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }), c.failure);
-        else
-            EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
-        EXPECT_EQ(g_printed, c.printed);
-        EXPECT_EQ(context.Stack().EntryCount(), 0);
-        EXPECT_EQ(context.Stack().Base(), 0);
-    }
+    InBothForms([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.source);
+            SRunFixture run(c.source);
+            ASSERT_TRUE(run.compiled);
+            CMacroRuntimeContext context(run.environment);
+            if (c.failure)
+                EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }), c.failure);
+            else
+                EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+            EXPECT_EQ(g_printed, c.printed);
+            EXPECT_EQ(context.Stack().EntryCount(), 0);
+            EXPECT_EQ(context.Stack().Base(), 0);
+        }
+    });
 }

@@ -8,6 +8,7 @@
 #include "GCodePostFixture.h"
 #include "Macro/RunMacroFile.h"
 #include "Support/CanonMoves.h"
+#include "Support/TreeWalkOnly.h"
 
 // The example five-axis post writes the rotary words of a toolpath that
 // carries tool axes, so that an outside interpreter (LinuxCNC's rs274) plays
@@ -104,6 +105,21 @@ TEST(FiveAxisPost, RotaryWordsCarryTheToolAxisThroughAnOutsideInterpreter)
         EXPECT_NEAR(back.y, axis.y, 1e-6);
         EXPECT_NEAR(back.z, axis.z, 1e-6);
     }
+}
+
+// The post's functions run on slots where they can; on the tree walk
+// alone the tape is the same.
+TEST(FiveAxisPost, TreeWalkWritesTheSameTape)
+{
+    const auto tape = [] {
+        SFiveAxisPost post;
+        const CEntityKey toolpath = post.TiltedToolpath();
+        EXPECT_TRUE(post.Post({toolpath}, "Five-axis")) << ::testing::PrintToString(post.Lines());
+        return WithoutDate(ReadWholeFile(post.output));
+    };
+    const std::string slots = tape();
+    const STreeWalkOnly treeWalk;
+    EXPECT_EQ(tape(), slots);
 }
 
 TEST(FiveAxisPost, TheGCodePostRefusesAToolpathWithToolAxes)

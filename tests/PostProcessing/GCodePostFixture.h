@@ -76,3 +76,13 @@ inline std::string ReadExamplePost(const std::string& testData, const std::strin
     text << file.rdbuf();
     return text.str();
 }
+
+// A tape without the text of its date line, the one line that differs from
+// day to day.
+inline std::string WithoutDate(std::string tape)
+{
+    const std::size_t at = tape.find("(Date: ");
+    if (at != std::string::npos)
+        tape.erase(at + 7, tape.find(')', at) - at - 7);
+    return tape;
+}

@@ -5,6 +5,7 @@
 #include "GCodePostFixture.h"
 #include "GeneratedPostJob.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TreeWalkOnly.h"
 
 // The example G-code post writes the same tape, byte for byte, as the
 // interpreter it was first written for did: a changed character in a tape
@@ -12,14 +13,27 @@
 // day to day.
 
 namespace {
-std::string WithoutDate(std::string tape)
+}  // namespace
+
+namespace {
+std::string GeneratedJobTape()
 {
-    const std::size_t at = tape.find("(Date: ");
-    if (at != std::string::npos)
-        tape.erase(at + 7, tape.find(')', at) - at - 7);
-    return tape;
+    SGCodePost post;
+    post.Register("G-code", kPostTypePush, ReadExamplePost(KAVREL_TEST_DATA, "gcode-post.mco"));
+    const SGeneratedPostJob job(post, 1200, 100);
+    EXPECT_TRUE(post.Post(job.toolpaths)) << ::testing::PrintToString(post.Lines());
+    return WithoutDate(ReadWholeFile(post.output));
 }
 }  // namespace
+
+// The post's functions run on slots where they can; on the tree walk
+// alone, which defines what they do, the tape is the same.
+TEST(GCodePostTape, TreeWalkWritesTheSameTape)
+{
+    const STreeWalkOnly treeWalk;
+    EXPECT_EQ(GeneratedJobTape(),
+              ReadWholeFile(KAVREL_TEST_DATA "/examples/gcode-post-generated.nc"));
+}
 
 TEST(GCodePostTape, GeneratedJobWritesTheReferenceTape)
 {
