@@ -10,7 +10,6 @@
 // CPU time the case's own CPU time leaves out: kavrel_cpu_ms is the child's
 // user and system time per run.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -19,17 +18,6 @@
 #include "Support/PartGougeCheck.h"
 
 namespace {
-// The user and system time of the waited-for children so far.
-double ChildrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 void BM_ZLevelRoughingJob(benchmark::State& state)
 {
     SZLevelJob job;

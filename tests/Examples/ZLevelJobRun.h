@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +47,8 @@ struct SZLevelJob
     double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
     // The macro's lists of the tool's parameters and of their values.
     std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
-    // A level bound that is not a number is left to the plan's default.
+    // A level bound or step that is not a number is left to the plan's
+    // default.
     double hi = 0, lo = -20, step = 5;
     bool levels = true;  // false: the plan's own range of levels
     std::string tolerance = "0.01";
@@ -67,6 +70,18 @@ inline std::string ReadJobText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The user and system time of the waited-for children so far: a job's
+// run is one.
+inline double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // One run of kavrel on a macro of the job, in a folder of its own beside a
@@ -115,9 +130,11 @@ struct SZLevelJobRun
             << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
                "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
             << "    stringList slNames = " << job.toolNames << ";\n"
-            << "    slNames += [s: \"Tolerance\", \"Stepdown\"" << levelNames << names << "];\n"
+            << "    slNames += [s: \"Tolerance\"" << (std::isnan(job.step) ? "" : ", \"Stepdown\"")
+            << levelNames << names << "];\n"
             << "    stringList slValues = " << job.tool << ";\n"
-            << "    slValues += [s: \"" << job.tolerance << "\", \"" << JobNumber(job.step) << "\""
+            << "    slValues += [s: \"" << job.tolerance << "\""
+            << (std::isnan(job.step) ? std::string() : ", \"" + JobNumber(job.step) + "\"")
             << levelValues << values << "];\n"
             << "    entity ekPasses = Plan(" << job.kind
             << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "

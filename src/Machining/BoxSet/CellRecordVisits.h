@@ -104,8 +104,8 @@ void VisitCellFacetCorners(EvaBoxSet& set, std::int32_t cell, double threshold, 
         const std::uint32_t facet = entries[i].facet;
         if (facet == SFacetEntry::kNoFacet)
             continue;
-        const std::uint32_t place = facet & ~SFacetEntry::kUnmarkedFacet;
-        if (place == facet) {
+        const std::uint32_t place = facet & ~SFacetEntry::kRecordFacet;
+        if (!(facet & SFacetEntry::kUnmarkedFacet)) {
             if (marks[place] == mark)
                 continue;
             marks[place] = mark;

@@ -24,6 +24,11 @@ namespace {
 constexpr double kFloorSlack = 1e-10;
 constexpr double kFloorSlackPerMm = 1e-13;
 
+// A facet's contact point lies within the cutter's reach of the axis but
+// for the rounding of its offset: a facet's box is out of reach only this
+// much farther, in mm.
+constexpr double kFacetReachSlack = 1e-6;
+
 // An offset facet's top is its highest height in the cell rounded to
 // float: this many parts of it, a dozen times the rounding, stand for it.
 constexpr double kOffsetTopSlack = 1e-6;
@@ -215,6 +220,30 @@ struct SDropRings
             drop.VisitCellEdges(set, cell, h);
     }
 };
+// Whether a facet, by its box, can lift a cutter of one analytic row above
+// the tip: its contact lies inside it, within reach of the axis, as high as
+// the facet there less the profile's height at its distance, so a facet out
+// of reach, or whose top stands no higher than the profile at the box's
+// nearest point above the tip, cannot.
+struct SFacetBoxTest
+{
+    double x, y;
+    double reach2;  // mm^2, with kFacetReachSlack
+    const CCutter& cutter;
+
+    bool BelowTip(const SFacetBounds& box, double tipZ) const
+    {
+        const double dx = x < box.low[0] ? box.low[0] - x : (x > box.high[0] ? x - box.high[0] : 0);
+        const double dy = y < box.low[1] ? box.low[1] - y : (y > box.high[1] ? y - box.high[1] : 0);
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > reach2)
+            return true;
+        const double top = box.high[2];
+        const double rise =
+            top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(tipZ)) - tipZ;
+        return rise <= ProfileHeightFloorAtRadiusSquared(cutter, d2);
+    }
+};
 }  // namespace
 
 bool SameCutterProfile(const CCutter& a, const CCutter& b)
@@ -255,26 +284,84 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
         }
     }
     if (facetPass) {
+        // A smoothed facet's patch is read through its records.
+        if ((!Smoothing || m_skipBottom) && !set.rawFacetEntries.empty() &&
+            set.rawFacetEntries.size() == set.rawFacetStore.size())
+            return VisitCellFacetCopies(set, cell, h) || any;
         const SCellRange range = set.cellRawFacets[static_cast<std::size_t>(cell)];
         for (std::uint32_t k = range.begin; k < range.end; ++k) {
             const SCellEntry& entry = set.rawFacetStore[k];
             if (!(entry.top > h + TipZ - s))
                 break;
             any = true;
-            std::uint32_t* word = FlagWordOf(entry.element);
-            if (!word) {
-                searchFlags |= EvaBoxSet::kFullVisit;
-                continue;
-            }
-            if ((*word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
-                continue;
-            const SDropFacet f = FacetFromEdgeRecord(*entry.element);
-            if (f.p[2] && f.e[2])
-                DropOnFacet(f, m_skipBottom ? 1 : 0);
-            Stamp(*word, m_stamp);
+            VisitRawFacetRecord(entry);
             if (Stopped())
                 return any;
         }
+    }
+    return any;
+}
+
+std::uint32_t* CToolDropPos::UnstampedRecordWord(const SCellEntry& entry)
+{
+    // An element filed without its record cannot be read here: the whole
+    // areas answer for it.
+    std::uint32_t* word = FlagWordOf(entry.element);
+    if (!word) {
+        searchFlags |= EvaBoxSet::kFullVisit;
+        return nullptr;
+    }
+    if ((*word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+        return nullptr;
+    return word;
+}
+
+void CToolDropPos::VisitRawFacetRecord(const SCellEntry& entry)
+{
+    std::uint32_t* word = UnstampedRecordWord(entry);
+    if (!word)
+        return;
+    const SDropFacet f = FacetFromEdgeRecord(*entry.element);
+    if (f.p[2] && f.e[2])
+        DropOnFacet(f, m_skipBottom ? 1 : 0);
+    Stamp(*word, m_stamp);
+}
+
+bool CToolDropPos::VisitCellFacetCopies(EvaBoxSet& set, std::int32_t cell, double h)
+{
+    if (m_facetMark == 0)
+        m_facetMark = set.NextRawFacetMark();
+    const double s = Cutter->bulgeDepth;
+    // A facet's contact lies inside it, as high as the facet there less the
+    // profile's height at its distance: only a cutter whose profile bounds
+    // that from below (one analytic row, no bulge) passes facets by box.
+    const bool boxes = IsAnalyticRow(*Cutter);
+    const double reach = Cutter->profile.back().radius + kFacetReachSlack;
+    const SFacetBoxTest box{X, Y, reach * reach, *Cutter};
+    const SCellRange range = set.cellRawFacets[static_cast<std::size_t>(cell)];
+    const SFacetEntry* entries = set.rawFacetEntries.data();
+    std::uint32_t* marks = set.rawFacetMarks.data();
+    bool any = false;
+    for (std::uint32_t k = range.begin; k < range.end; ++k) {
+        const SFacetEntry& entry = entries[k];
+        if (!(entry.top > h + TipZ - s))
+            break;
+        any = true;
+        // An entry without a facet, or whose facet the copies cannot stand
+        // for, is read through its record.
+        if (entry.facet & SFacetEntry::kRecordFacet) {
+            VisitRawFacetRecord(set.rawFacetStore[k]);
+        } else {
+            if (marks[entry.facet] == m_facetMark)
+                continue;
+            marks[entry.facet] = m_facetMark;
+            const SFacetCorners& f = set.rawFacetCorners[entry.facet];
+            if (boxes && box.BelowTip(f.bounds, TipZ))
+                continue;
+            DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], m_skipBottom ? 1 : 0);
+        }
+        if (Stopped())
+            return any;
     }
     return any;
 }
@@ -293,6 +380,12 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
     const bool pieces = m_piece.stepX > 0;
     double x0 = 0, y0 = 0;
     bool placed = false;
+    // The copies of the edges' ends, where the set keeps them, spare each
+    // entry the loads of its record and flag word.
+    const bool copies =
+        !set.edgeEntryPlaces.empty() && set.edgeEntryPlaces.size() == set.edgeStore.size();
+    if (copies && m_edgeMark == 0)
+        m_edgeMark = set.NextEdgeMark();
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SCellEntry& entry = set.edgeStore[k];
@@ -321,17 +414,17 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
                                    x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy, limit2))
                 continue;
         }
-        // An edge filed without its record cannot be read here: the whole
-        // areas answer for it.
-        std::uint32_t* word = FlagWordOf(entry.element);
-        if (!word) {
-            searchFlags |= EvaBoxSet::kFullVisit;
-            continue;
+        const std::uint32_t place = copies ? set.edgeEntryPlaces[k] : EvaBoxSet::kRecordEdge;
+        if (place != EvaBoxSet::kRecordEdge) {
+            if (set.edgeMarks[place] == m_edgeMark)
+                continue;
+            set.edgeMarks[place] = m_edgeMark;
+            const auto& ends = set.edgeEnds[place];
+            DropOnEdgeEnds(ends[0], ends[1]);
+        } else if (std::uint32_t* word = UnstampedRecordWord(entry)) {
+            DropOnEdgeRecord(*entry.element, *word);
+            Stamp(*word, m_stamp);
         }
-        if ((*word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
-            continue;
-        DropOnEdgeRecord(*entry.element, *word);
-        Stamp(*word, m_stamp);
         if (Stopped())
             return any;
     }
@@ -363,6 +456,8 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     const CCutter& cutter = *Cutter;
     m_stamp = set.NextVisitStamp();
     searchFlags = 0;
+    m_facetMark = 0;
+    m_edgeMark = 0;
     const double s = cutter.bulgeDepth;
     const double reach = cutter.profile.empty() ? 0.0 : cutter.profile.back().radius;
     bool gridAnswered = set.built && !cutter.profile.empty();

@@ -616,7 +616,9 @@ std::uint64_t EvaBoxSet::HeldBytes() const
            rawFacetEntries.capacity() * sizeof(SFacetEntry) +
            rawFacetCorners.capacity() * sizeof(rawFacetCorners[0]) +
            rawFacetMarks.capacity() * sizeof(std::uint32_t) +
-           skipRuns.capacity() * sizeof(skipRuns[0]) + rotatedVertices.size() * sizeof(Cxyz<float>);
+           (edgeEntryPlaces.capacity() + edgeMarks.capacity()) * sizeof(std::uint32_t) +
+           edgeEnds.capacity() * sizeof(edgeEnds[0]) + skipRuns.capacity() * sizeof(skipRuns[0]) +
+           rotatedVertices.size() * sizeof(Cxyz<float>);
 }
 
 void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange,
@@ -696,6 +698,7 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         FinishCells(unit);
         ComputeReachTops();
         PlaceRawFacets();
+        PlaceEdges();
     } catch (...) {
         // A failed or cancelled fill leaves an unbuilt set with no lists.
         for (auto* store : {&rawFacetStore, &offsetFacetStore, &edgeStore})
@@ -703,6 +706,9 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         rawFacetEntries.clear();
         rawFacetCorners.clear();
         rawFacetMarks.clear();
+        edgeEntryPlaces.clear();
+        edgeEnds.clear();
+        edgeMarks.clear();
         for (auto* ranges : {&cellVertices, &cellRawFacets, &cellOffsetFacets, &cellEdges})
             ranges->clear();
         vertexStore.clear();
@@ -866,6 +872,8 @@ void EvaBoxSet::PlaceRawFacets()
                 EvaTessArea* area = record->owner;
                 if (!area || area->EdgeIndex(record) >= area->GetEdgeFlags().size())
                     at->second |= SFacetEntry::kUnmarkedFacet;
+                if (!NextFrom(*record->upNext, record->upper))
+                    at->second |= SFacetEntry::kOpenFacet;
             }
             facet = at->second;
         }
@@ -874,13 +882,50 @@ void EvaBoxSet::PlaceRawFacets()
     rawFacetMarks.assign(rawFacetCorners.size(), 0);
 }
 
+void EvaBoxSet::PlaceEdges()
+{
+    edgeEntryPlaces.clear();
+    edgeEnds.clear();
+    edgeMarks.clear();
+    edgeMark = 0;
+    if (!copyRawFacets)
+        return;
+    edgeEntryPlaces.reserve(edgeStore.size());
+    std::unordered_map<const TessEdge*, std::uint32_t> places;
+    for (const SCellEntry& entry : edgeStore) {
+        const TessEdge* record = entry.element;
+        std::uint32_t place = kRecordEdge;
+        EvaTessArea* area = record ? record->owner : nullptr;
+        if (area && record->lower && record->upper &&
+            area->EdgeIndex(record) < area->GetEdgeFlags().size()) {
+            const auto [at, added] =
+                places.try_emplace(record, static_cast<std::uint32_t>(edgeEnds.size()));
+            if (added)
+                edgeEnds.push_back({*record->lower, *record->upper});
+            place = at->second;
+        }
+        edgeEntryPlaces.push_back(place);
+    }
+    edgeMarks.assign(edgeEnds.size(), 0);
+}
+
 void EvaBoxSet::KeepRawFacetCopies()
 {
     if (copyRawFacets)
         return;
     copyRawFacets = true;
-    if (built)
+    if (built) {
         PlaceRawFacets();
+        PlaceEdges();
+    }
+}
+
+std::uint32_t EvaBoxSet::NextEdgeMark()
+{
+    if (++edgeMark != 0)
+        return edgeMark;
+    std::fill(edgeMarks.begin(), edgeMarks.end(), 0);
+    return edgeMark = 1;
 }
 
 std::uint32_t EvaBoxSet::NextRawFacetMark()

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -63,11 +64,15 @@ struct SCellRange
 // A raw-facet entry as the inclined projection reads it: the entry's top
 // and the place of its facet's corners, or kNoFacet for a record with no
 // facet. A place with kUnmarkedFacet set is met every time, as a record
-// whose area keeps no flag word for it is.
+// whose area keeps no flag word for it is; one with kOpenFacet set has no
+// record after its second, which the drop's facet pass asks for. The drop
+// reads an entry with either bit (or kNoFacet) through its record.
 struct SFacetEntry
 {
     static constexpr std::uint32_t kNoFacet = 0xffffffff;
     static constexpr std::uint32_t kUnmarkedFacet = 0x80000000;
+    static constexpr std::uint32_t kOpenFacet = 0x40000000;
+    static constexpr std::uint32_t kRecordFacet = kUnmarkedFacet | kOpenFacet;
     float top;
     std::uint32_t facet;
 };
@@ -181,9 +186,12 @@ public:
     std::int32_t NextVisitStamp();
     // A mark for rawFacetMarks no place carries yet.
     std::uint32_t NextRawFacetMark();
-    // Keeps the copies of the raw-facet lists the projection's walk reads,
-    // made at once for a built set and with every build from then on; a
-    // set that serves no projection saves their memory.
+    // A mark for edgeMarks no place carries yet.
+    std::uint32_t NextEdgeMark();
+    // Keeps the copies of the raw-facet lists the projection's walk and the
+    // drops read, and of the edge lists the drops read, made at once for a
+    // built set and with every build from then on; a set that serves
+    // neither a projection nor many full drops saves their memory.
     void KeepRawFacetCopies();
 
     // The cutter dropped along the vertical at (x, y) from startZ onto
@@ -232,6 +240,15 @@ public:
     TArray<SFacetCorners> rawFacetCorners;
     TArray<std::uint32_t> rawFacetMarks;
     std::uint32_t rawFacetMark = 0;
+    // The edge lists' records the same way, for the drops' edge pass: for
+    // each entry of edgeStore the place of its edge's ends, which every
+    // cell filing the edge shares with a mark, or kRecordEdge for a record
+    // read through itself (one whose area keeps no flag word for it).
+    static constexpr std::uint32_t kRecordEdge = 0xffffffff;
+    TArray<std::uint32_t> edgeEntryPlaces;
+    TArray<std::array<Cxyz<float>, 2>> edgeEnds;  // lower, upper
+    TArray<std::uint32_t> edgeMarks;
+    std::uint32_t edgeMark = 0;
     bool copyRawFacets = false;
     double cutterRadius = 0;
     double cornerRadius = 0;
@@ -269,6 +286,8 @@ private:
     void ComputeReachTops();
     // rawFacetEntries and the facets' corners from the sorted raw lists.
     void PlaceRawFacets();
+    // edgeEntryPlaces and the edges' ends from the sorted edge lists.
+    void PlaceEdges();
     void OrientEntityBox(EvaTessArea& area, std::int32_t line);
 
     IBoxSetMemoryBudget* m_budget = nullptr;

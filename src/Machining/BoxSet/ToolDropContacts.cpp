@@ -678,12 +678,17 @@ void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
 
 void CToolDropPos::DropOnEdgeRecord(const TessEdge& edge, std::uint32_t)
 {
+    DropOnEdgeEnds(*edge.lower, *edge.upper);
+}
+
+void CToolDropPos::DropOnEdgeEnds(const Cxyz<float>& lower, const Cxyz<float>& upper)
+{
     // Smoothed or not, the edge and its ends hold the cutter up: a smoothed
     // patch only ever raises it above the facets (see DropOnFacet).
-    DropOnEdge(*edge.lower, *edge.upper, 0);
+    DropOnEdge(lower, upper, 0);
     if (Smoothing) {
-        DropOnVertex(*edge.lower, 1, 0);
-        DropOnVertex(*edge.upper, 1, 0);
+        DropOnVertex(lower, 1, 0);
+        DropOnVertex(upper, 1, 0);
     }
 }
 

@@ -14,6 +14,7 @@ class ToolBoxSet;
 class EvaStockModel;
 struct TessEdge;
 struct SRecordFacet;
+struct SCellEntry;
 
 // A facet of a prepared area as the drop takes it: its vertices P0, P1, P2
 // and the edge records P0 -> P1, P1 -> P2, P2 -> P0 (P0 is the vertex the
@@ -71,6 +72,8 @@ public:
     bool DropOnSmoothPatch(const Cxyz<double> (&smoothed)[3],
                            const SCurvedEdgeControl (&controls)[3]);
     void DropOnEdgeRecord(const TessEdge& edge, std::uint32_t flags);
+    // The same for the record's ends.
+    void DropOnEdgeEnds(const Cxyz<float>& lower, const Cxyz<float>& upper);
 
     // The whole drop over a box set: its cells, its stock models' grids,
     // and the whole areas where the grid did not answer. True when the grid
@@ -124,8 +127,24 @@ private:
         double slack2 = 0, reach2 = 0;  // mm^2
         double perRow = 0;              // 1 / the grid's columns
     };
+    // The facet pass of a cell over the set's copies of its raw facets'
+    // corners (EvaBoxSet::KeepRawFacetCopies), in the order of the raw
+    // lists: one facet's corners are read together, and a facet out of
+    // reach, or too low at its nearest, is passed over by its box.
+    bool VisitCellFacetCopies(EvaBoxSet& set, std::int32_t cell, double h);
+    // The flag word of an entry's record when it does not carry the stamp
+    // yet; null when it does, or when the record has none (the whole areas
+    // are then searched).
+    std::uint32_t* UnstampedRecordWord(const SCellEntry& entry);
+    // One raw-facet entry through its edge record, with its stamp.
+    void VisitRawFacetRecord(const SCellEntry& entry);
+
     SPieceScale m_piece;
     std::int32_t m_stamp = 0;
+    // The set's raw-facet and edge marks of this drop's copies, 0 until
+    // taken.
+    std::uint32_t m_facetMark = 0;
+    std::uint32_t m_edgeMark = 0;
     bool m_skipBottom = false;
     bool m_skipValleys = false;
 };

@@ -97,6 +97,9 @@ void FullPencilNet::BuildWeave(float spacing, float offset, IPencilNetOwner& own
                                double overthicknessIn, double crossingStepIn)
 {
     m_owner = &owner;
+    // Every drop of the net searches all contacts through the raw facets:
+    // their corners' copies spare each facet a chain of record loads.
+    owner.PencilSurfaces().KeepRawFacetCopies();
     ToolBoxSet& boundary = owner.PencilToolBoxSet();
     weave = CWeave(boundary, spacing + offset, spacing);
     overthickness = overthicknessIn;

@@ -131,7 +131,10 @@ class DropAgainstEveryTriangle : public ::testing::TestWithParam<SMeshCase>
 // Cutters of a fortieth of the mesh's diagonal, cells of a quarter of it,
 // over the mesh grown by twice the cutter's radius, as a plan files its
 // model: the cells answer every drop. The points cover the mesh grown by the
-// cutter's radius, from below the mesh, in both modes of the walk.
+// cutter's radius, from below the mesh, in both modes of the walk. A set
+// that keeps copies of its facets' corners and edges' ends reads those
+// instead of the records, and passes facets by their boxes: its drops must
+// end on the very contact of the set without them, to the bit.
 TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
 {
     const SMeshCase& c = GetParam();
@@ -160,12 +163,17 @@ TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
     for (const CCutter& cutter : cutters) {
         SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
         EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        EvaBoxSet copies(database, collection, IdentityOrientation(), 0);
+        copies.KeepRawFacetCopies();
         const auto grow = static_cast<float>(2 * radius);
-        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
-                           {6, box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow,
-                            box.zmin - 1, box.zmax + 1},
-                           static_cast<float>(radius / 2));
-        ASSERT_TRUE(set.built);
+        for (EvaBoxSet* built : {&set, &copies}) {
+            built->BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+                                  {6, box.xmin - grow, box.xmax + grow, box.ymin - grow,
+                                   box.ymax + grow, box.zmin - 1, box.zmax + 1},
+                                  static_cast<float>(radius / 2));
+            ASSERT_TRUE(built->built);
+        }
+        ASSERT_FALSE(copies.edgeEnds.empty());
         std::mt19937 random(12345u + static_cast<unsigned>(cutter.kind));
         std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);
         std::uniform_real_distribution<double> ay(box.ymin - radius, box.ymax + radius);
@@ -181,6 +189,25 @@ TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
                     ++misses;
                     ADD_FAILURE() << "at " << x << ", " << y << " full search " << int{full}
                                   << ": tip " << d.TipZ << ", every triangle " << expected;
+                }
+                CToolDropPos c = StartDrop(cutter, x, y, start);
+                c.FullSearch = full;
+                c.Drop(copies);
+                const bool same = c.TipZ == d.TipZ && c.ContactPoint.x == d.ContactPoint.x &&
+                                  c.ContactPoint.y == d.ContactPoint.y &&
+                                  c.ContactPoint.z == d.ContactPoint.z &&
+                                  c.ContactNormal.x == d.ContactNormal.x &&
+                                  c.ContactNormal.y == d.ContactNormal.y &&
+                                  c.ContactNormal.z == d.ContactNormal.z &&
+                                  c.Segment == d.Segment && c.ContactByNormal == d.ContactByNormal;
+                if (!same) {
+                    ++misses;
+                    ADD_FAILURE() << "at " << x << ", " << y << " full search " << int{full}
+                                  << ": with copies tip " << c.TipZ << " contact "
+                                  << c.ContactPoint.x << ", " << c.ContactPoint.y << ", "
+                                  << c.ContactPoint.z << "; without " << d.TipZ << " contact "
+                                  << d.ContactPoint.x << ", " << d.ContactPoint.y << ", "
+                                  << d.ContactPoint.z;
                 }
             }
         }
