@@ -99,7 +99,7 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
                             m.zfac))
             return;
         if (sorted)
-            VisitSortedCellLines(
+            VisitSortedCellLines<false>(
                 set, cell, m, [&] { return m.point.z - reach(); },
                 [&] { return m.point.z + reach(); });
         else
