@@ -15,6 +15,7 @@
 #include "Machining/PlungeScan/PlungeProfile.h"
 #include "Machining/PlungeScan/ScanPieces.h"
 
+class CMeasuredPointTable;
 class CPipeThinToolpath;
 class IPlungeScanOwner;
 class LiveWorkUnit;
@@ -171,7 +172,8 @@ private:
     // corners, new values, cut ends where points became inside, offset
     // refinement and the removal of cells left with nothing.
     void RescanFill(std::int32_t row, LiveWorkUnit* progress);
-    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference,
+                       CMeasuredPointTable& measured);
     void RescanCutFlagged(std::int32_t row);
     void RescanRefine(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
     void RescanPrune(std::int32_t row);
