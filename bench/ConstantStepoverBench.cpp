@@ -1,13 +1,16 @@
 // Constant-stepover passes from 2D boundaries over ../shared/bench/mount_rush.stl
-// (loaded outside the timing): kind 5132's evaluator with a ball of diameter
-// 6 inside the model's XY box inset by 5, stepover 1 horizontally and
-// vertically (height scale 1), resolution 0.5, offsets limited to 10. The
-// plan and its evaluator are made outside the timing; the timed region is
-// the evaluation: set-up (which prepares the triangle box set), the
-// outline, the ten offset steps, the trim and the commit. Targets,
-// single-threaded: the run under 5 s, peak memory under 128 MB, no offset
-// step over 1.5 times the first step at the stepover (counter
-// max_step_over_first). Outside the timing the pass count (frags in the
+// (loaded outside the timing), kind 5132's evaluator in two cases. limited:
+// a ball of diameter 6 inside the model's XY box inset by 5, stepover 1
+// horizontally and vertically (height scale 1), resolution 0.5, offsets
+// limited to 10; targets, single-threaded: the run under 5 s, peak memory
+// under 128 MB, no offset step over 1.5 times the first step at the
+// stepover (counter max_step_over_first). outline: as a new user runs it, a
+// ball of D = the model's diagonal / 40 inside the model's XY box grown by
+// D, passes D / 2 apart at the tolerance diagonal / 20,000, every other
+// setting the plan's default, offsets unlimited. The plan and its evaluator
+// are made outside the timing; the timed region is the evaluation: set-up
+// (which prepares the triangle box set), the outline, the offset steps, the
+// trim and the commit. Outside the timing the pass count (frags in the
 // output) must be the same on every run and equal the figure below, every
 // point node a run took must be back in the point pool when it ends, every
 // point a step keeps as the next reference must lie one stepover (within
@@ -40,10 +43,22 @@
 using namespace MachParam;
 
 namespace {
-constexpr float kInset = 5;  // mm inside the model's XY box
-// The frags the run writes into its passes collection: a change of it is a
+// A case: the cutter, the stepover and how far the boundary lies outside
+// the model's XY box, in mm (the model's diagonal / 40 when 0), and the
+// frags the run writes into its passes collection: a change of it is a
 // change of the answer.
-constexpr std::size_t kPasses = 14;
+struct SCase
+{
+    double diameter = 0;
+    double stepover = 0;
+    double grow = 0;
+    bool limited = false;  // to ten offsets at resolution 0.5, vertical stepover 1
+    std::size_t passes = 0;
+    // Whether kept points off the stepover are counted rather than failed.
+    bool tolerateOff = false;
+};
+constexpr SCase kLimited{6, 1, -5, true, 14};
+constexpr SCase kOutline{0, 0, 0, false, 58, true};
 
 using Clock = std::chrono::steady_clock;
 
@@ -130,6 +145,11 @@ struct SStepChecks
     std::vector<bool> offsetting;
     std::uint64_t cells = 0;
     std::string failure;
+    // Kept points off the stepover, and the worst distance from it, where
+    // the case tolerates them.
+    bool tolerateOff = false;
+    std::uint64_t offPoints = 0;
+    double worstOff = 0;
 
     void Observe(benchmark::State& state, const SOffsetStepRecord& record)
     {
@@ -145,7 +165,12 @@ struct SStepChecks
                         failure = "a kept pass crosses itself";
                     for (const SPoint3& p : line) {
                         const double d = DistanceToPolylines(p, previous);
-                        if (std::abs(d - stepover) > slack && failure.empty())
+                        const double off = std::abs(d - stepover);
+                        if (off <= slack)
+                            continue;
+                        ++offPoints;
+                        worstOff = std::max(worstOff, off);
+                        if (!tolerateOff && failure.empty())
                             failure = "a kept point lies " + std::to_string(d) +
                                       " from the pass before at (" + std::to_string(p.x) + ", " +
                                       std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
@@ -180,14 +205,28 @@ struct SRun
     bool ok = false;
 };
 
-CEntityKey MakePlan(SMachiningBaseDatabase& db, CEntityKey surfaces, CEntityKey boundaries)
+CString Text(double value)
 {
-    const std::vector<std::pair<std::int32_t, CString>> texts = {
-        {ToolParam::ToolCutterDiameter, "6"}, {ToolParam::ToolCornerRadius, "3"},
-        {MachConstStepoverHorizontal, "1"},   {MachConstStepoverVertical, "1"},
-        {MachWeaveResolution, "0.5"},         {MachConstLimitOffsets, "true"},
-        {MachConstNumberOfOffsets, "10"},
+    return CString(std::to_string(value).c_str());
+}
+
+CEntityKey MakePlan(SMachiningBaseDatabase& db, CEntityKey surfaces, CEntityKey boundaries,
+                    const SCase& c, double diagonal)
+{
+    const double diameter = c.diameter > 0 ? c.diameter : diagonal / 40;
+    const double stepover = c.stepover > 0 ? c.stepover : diameter / 2;
+    std::vector<std::pair<std::int32_t, CString>> texts = {
+        {ToolParam::ToolCutterDiameter, Text(diameter)},
+        {ToolParam::ToolCornerRadius, Text(diameter / 2)},
+        {MachConstStepoverHorizontal, Text(stepover)},
     };
+    if (c.limited)
+        texts.insert(texts.end(), {{MachConstStepoverVertical, "1"},
+                                   {MachWeaveResolution, "0.5"},
+                                   {MachConstLimitOffsets, "true"},
+                                   {MachConstNumberOfOffsets, "10"}});
+    else
+        texts.push_back({Tolerance, Text(diagonal / 20000)});
     const CEntityKey plan = db.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
                                             texts, boundaries, surfaces);
     db.BindInput(plan, DriveBoundaries, db.MakeSourcePlan(kOutputBoundaries, boundaries));
@@ -202,7 +241,7 @@ std::size_t OutputPasses(SMachiningBaseDatabase& db, CEntityKey plan)
     return passes->GetMembers().Size();
 }
 
-void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
+void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state, const SCase& c)
 {
     SMachiningBaseDatabase db;
     CEntityKey surfaces = kNoEntity;
@@ -215,8 +254,11 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
         CEntityHolderR<CTessCollection> collection(&db.database, surfaces);
         box = collection->GetExtents(0, 0, 0);
     }
+    const double diagonal =
+        std::hypot(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
+    const auto grow = static_cast<float>(c.grow != 0 ? c.grow : diagonal / 40);
     const CEntityKey boundaries = db.MakeBoundaries({SMachiningBaseDatabase::Box(
-        box.xmin + kInset, box.xmax - kInset, box.ymin + kInset, box.ymax - kInset)});
+        box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow)});
 
     SRun last;
     SStepChecks lastSteps;
@@ -224,9 +266,10 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
     bool firstRun = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const CEntityKey plan = MakePlan(db, surfaces, boundaries);
+        const CEntityKey plan = MakePlan(db, surfaces, boundaries, c, diagonal);
         SRun run;
         SStepChecks steps;
+        steps.tolerateOff = c.tolerateOff;
         {
             EvaConstantStepoverPassesFrom2DBoundariesPlan evaluator(db.database, plan);
             steps.stepover = evaluator.GetRealParameter(MachConstStepoverHorizontal);
@@ -262,7 +305,7 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
         if (firstRun)
             first = run.passes;
         firstRun = false;
-        if (run.passes != first || run.passes != kPasses) {
+        if (run.passes != first || (c.passes != 0 && run.passes != c.passes)) {
             state.SkipWithError(
                 ("the run wrote " + std::to_string(run.passes) + " passes").c_str());
             return;
@@ -279,13 +322,20 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state)
     state.counters["cells_per_step"] =
         stepCount > 0 ? static_cast<double>(lastSteps.cells) / stepCount : 0;
     state.counters["max_step_over_first"] = lastSteps.MaxStepOverFirst();
+    if (c.tolerateOff) {
+        state.counters["points_off_stepover"] = static_cast<double>(lastSteps.offPoints);
+        state.counters["worst_off_stepover"] = lastSteps.worstOff;
+    }
     if (!lastSteps.stepSeconds.empty()) {
         const auto slowest =
             std::max_element(lastSteps.stepSeconds.begin(), lastSteps.stepSeconds.end());
         state.counters["slowest_step_ms"] = *slowest * 1000;
     }
 }
-BENCHMARK_ON_MESHES(BM_ConstantStepoverFrom2DBoundaries)
+BENCHMARK_CAPTURE_ON_MODEL(BM_ConstantStepoverFrom2DBoundaries, limited, kLimited)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE_ON_MODEL(BM_ConstantStepoverFrom2DBoundaries, outline, kOutline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 }  // namespace

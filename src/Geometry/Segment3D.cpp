@@ -85,16 +85,6 @@ Cxy<double> Flat(const Cxyz<double>& p)
 }
 }  // namespace
 
-double Segment3D::LengthSquared() const
-{
-    return ::LengthSquared(Direction());
-}
-
-Segment3D MakeSegment3D(const Cxyz<double>& from, const Cxyz<double>& to)
-{
-    return {from, to};
-}
-
 double SegmentProjectionParameter(const Segment3D& s, const Cxyz<double>& q)
 {
     const Cxyz<double> d = s.Direction();
@@ -110,14 +100,6 @@ SChordParameters SegmentSphereParameters(const Segment3D& s, const Cxyz<double>&
     const double t = Dot(c - s.s0, d) / dd;
     const Cxyz<double> e = c - (s.s0 + d * t);
     return {t, (r * r - LengthSquared(e)) / dd};
-}
-
-SParameterDistance ClosestPointOnSegmentClamped(const Segment3D& s, const Cxyz<double>& q)
-{
-    const Cxyz<double> d = s.Direction();
-    const double dd = LengthSquared(d);
-    const double t = dd == 0 ? 0.5 : Clamp01(Dot(q - s.s0, d) / dd);
-    return {t, LengthSquared(q - (s.s0 + d * t))};
 }
 
 double SegmentDistanceSquared(const Cxyz<double>& q, const Cxyz<double>& start,

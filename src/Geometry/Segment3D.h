@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <optional>
 
 #include "Core/Cxyz.h"
@@ -18,18 +19,29 @@ struct Segment3D
     Cxyz<double> s0, s1;
 
     Cxyz<double> Direction() const { return s1 - s0; }
-    double LengthSquared() const;
+    double LengthSquared() const { return ::LengthSquared(Direction()); }
     Cxyz<double> PointAt(double t) const { return s0 + Direction() * t; }
 };
 
-Segment3D MakeSegment3D(const Cxyz<double>& from, const Cxyz<double>& to);
+// In the header: the nearest-segment walks call these once for every
+// segment they read.
+inline Segment3D MakeSegment3D(const Cxyz<double>& from, const Cxyz<double>& to)
+{
+    return {from, to};
+}
 
 // ((Q - S0) . d) / |d|^2, unclamped; the segment must not be degenerate.
 double SegmentProjectionParameter(const Segment3D& s, const Cxyz<double>& q);
 // The sphere (c, r) against the segment's line; (0.5, -1) when degenerate.
 SChordParameters SegmentSphereParameters(const Segment3D& s, const Cxyz<double>& c, double r);
 // t limited to [0, 1] (0.5 when degenerate) and the squared distance there.
-SParameterDistance ClosestPointOnSegmentClamped(const Segment3D& s, const Cxyz<double>& q);
+inline SParameterDistance ClosestPointOnSegmentClamped(const Segment3D& s, const Cxyz<double>& q)
+{
+    const Cxyz<double> d = s.Direction();
+    const double dd = LengthSquared(d);
+    const double t = dd == 0 ? 0.5 : std::clamp(Dot(q - s.s0, d) / dd, 0.0, 1.0);
+    return {t, LengthSquared(q - (s.s0 + d * t))};
+}
 double SegmentDistanceSquared(const Cxyz<double>& q, const Cxyz<double>& start,
                               const Cxyz<double>& end);
 // Parameters of the closest points of the two lines (t on s, s on the other);

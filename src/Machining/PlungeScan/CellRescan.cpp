@@ -1,10 +1,105 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/PlungeScan/CellModifier.h"
 #include "Machining/PlungeScan/PlungeScanClassConstStep.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+
+// A cell's corner is also the end of the pieces of up to four cell sides,
+// and each holds its own copy of the sample: most points a rescan measures
+// were measured already, in this row or the one below. The value is the
+// same for the same position (the measure depends on nothing else), so the
+// values of the current and the last row are kept by position and a repeat
+// takes its value from there. Entries of older rows are free slots.
+class CMeasuredPointTable
+{
+public:
+    CMeasuredPointTable() { m_slots.resize(kFirstCapacity); }
+
+    void StartRow(std::int32_t row)
+    {
+        m_row = row;
+        m_previousCount = m_count;
+        m_count = 0;
+    }
+    const float* Find(const BetweenScanPoint& p) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Hash(p) & mask, n = 0; n < m_slots.size(); i = (i + 1) & mask, ++n) {
+            const SSlot& slot = m_slots[i];
+            if (!Live(slot))
+                return nullptr;
+            if (SameBits(slot, p))
+                return &slot.value;
+        }
+        return nullptr;
+    }
+    void Add(const BetweenScanPoint& p, float value)
+    {
+        // Half full at most, so that every probe ends soon at a free slot.
+        if (2 * (m_previousCount + m_count + 1) > m_slots.size())
+            Grow();
+        Place({p.x, p.y, p.z, value, m_row});
+        ++m_count;
+    }
+
+private:
+    static constexpr std::size_t kFirstCapacity = 4096;  // a power of two
+    static constexpr std::int32_t kNoRow = std::numeric_limits<std::int32_t>::min();
+    struct SSlot
+    {
+        double x = 0, y = 0, z = 0;
+        float value = 0;
+        std::int32_t row = kNoRow;
+    };
+
+    bool Live(const SSlot& slot) const { return slot.row != kNoRow && slot.row >= m_row - 1; }
+    // Bit for bit: the value belongs to the exact position measured.
+    static bool SameBits(const SSlot& slot, const BetweenScanPoint& p)
+    {
+        return std::memcmp(&slot.x, &p.x, sizeof(double)) == 0 &&
+               std::memcmp(&slot.y, &p.y, sizeof(double)) == 0 &&
+               std::memcmp(&slot.z, &p.z, sizeof(double)) == 0;
+    }
+    static std::uint64_t Bits(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    template <class P> static std::size_t Hash(const P& p)
+    {
+        std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    void Place(const SSlot& entry)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = Hash(entry) & mask;
+        while (Live(m_slots[i]))
+            i = (i + 1) & mask;
+        m_slots[i] = entry;
+    }
+    void Grow()
+    {
+        TArray<SSlot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        for (const SSlot& slot : old)
+            if (Live(slot))
+                Place(slot);
+    }
+
+    TArray<SSlot> m_slots;
+    std::int32_t m_row = 0;
+    std::size_t m_count = 0;          // entries of the current row
+    std::size_t m_previousCount = 0;  // and of the row before
+};
 
 namespace {
 constexpr std::int32_t kConnectorTag = -1;
@@ -15,14 +110,25 @@ bool SameSample(const BetweenScanPoint& a, const BetweenScanPoint& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+void TakeValue(BetweenScanPoint& p, float value)
+{
+    p.value = value;
+    if (p.value < 0)
+        SetInside(p, true);
+}
+
 // The new value of a sample against the reference, without a new drop; a
 // point already inside stays inside, and one that is no number never
 // becomes so.
 void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxSet& reference,
-               SNearestSegment& hint)
+               SNearestSegment& hint, CMeasuredPointTable& measured)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
         p.value = std::nanf("");
+        return;
+    }
+    if (const float* value = measured.Find(p)) {
+        TakeValue(p, *value);
         return;
     }
     if (settings.offset != -1) {
@@ -38,6 +144,7 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
         p.value = static_cast<float>(
             MeasureInteriorDistance2D(p.x, p.y, settings.searchRadius, reference));
     }
+    measured.Add(p, p.value);
     if (p.value < 0)
         SetInside(p, true);
 }
@@ -45,7 +152,8 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
 // Every sample of the series measured once: a point that repeats the last
 // one of the piece before takes its value and flag.
 void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
-                          ToolBoxSet& reference, SNearestSegment& hint)
+                          ToolBoxSet& reference, SNearestSegment& hint,
+                          CMeasuredPointTable& measured)
 {
     const BetweenScanPoint* before = nullptr;
     for (BetweenScanPieces& piece : series) {
@@ -55,7 +163,7 @@ void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
                 SetInside(*p, IsInside(*before));
                 continue;
             }
-            Remeasure(*p, settings, reference, hint);
+            Remeasure(*p, settings, reference, hint, measured);
         }
         before = piece.empty() ? nullptr : &piece.back();
     }
@@ -106,14 +214,16 @@ void PlungeScanClassConstStep::RescanFill(std::int32_t r, LiveWorkUnit* progress
 }
 
 void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSettings& settings,
-                                             ToolBoxSet& reference)
+                                             ToolBoxSet& reference, CMeasuredPointTable& measured)
 {
     SNearestSegment hint;
+    measured.StartRow(r);
     for (PathCell& cell : rows[static_cast<std::size_t>(r)]) {
         if (cell.cornerComputed)
-            Remeasure(cell.corner, settings, reference, hint);
-        cell.ForEachSeries(
-            [&](BPseries& series) { RemeasureSideSamples(series, settings, reference, hint); });
+            Remeasure(cell.corner, settings, reference, hint, measured);
+        cell.ForEachSeries([&](BPseries& series) {
+            RemeasureSideSamples(series, settings, reference, hint, measured);
+        });
     }
 }
 
@@ -185,11 +295,12 @@ void PlungeScanClassConstStep::RescanCells(const PlungeScanSettings& settings,
     const auto ny = static_cast<std::int32_t>(rows.size());
     const bool offsetMode = settings.offset != -1;
     auto valid = [ny](std::int32_t r) { return r >= 0 && r <= ny - 1; };
+    CMeasuredPointTable measured;
     for (std::int32_t a = 0; a <= ny + kStages - 2; ++a) {
         if (valid(a))
             RescanFill(a, progress);
         if (valid(a - 1))
-            RescanMeasure(a - 1, settings, reference);
+            RescanMeasure(a - 1, settings, reference, measured);
         if (offsetMode) {
             if (valid(a - 2))
                 RescanCutFlagged(a - 2);

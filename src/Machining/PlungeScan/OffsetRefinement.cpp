@@ -43,6 +43,18 @@ bool StaysOutside(double vp, double vn, double chordSquared)
 {
     return vp + vn - kValueSlack > std::sqrt(chordSquared);
 }
+
+// The same within: ends -vp and -vn inside the offset keep every point of
+// the chord at least (-vp - vn - length) / 2 inside it, so the capsules of
+// the reference hold the whole chord. The chord is measured as the
+// distances are, heights scaled.
+bool StaysInside(double vp, double vn, const Cxyz<double>& a, const Cxyz<double>& b,
+                 double heightScale)
+{
+    const double dz = heightScale == 1 ? a.z - b.z : (a.z - b.z) * heightScale;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return -vp - vn - kValueSlack > std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 }  // namespace
 
 void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, double fixed,
@@ -98,7 +110,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
             } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, chord)) {
                 // No point of the chord is nearer than the offset: the query
                 // would find nothing.
-            } else if (vp <= 0 && vn <= 0 && chord <= vmax * vmax) {
+            } else if (vp <= 0 && vn <= 0 &&
+                       (chord <= vmax * vmax || StaysInside(vp, vn, a, b, settings.heightScale))) {
+                // Wholly inside: the query would give the whole chord.
                 inside.push_back({0, 1});
             } else {
                 MeasureRadSegs3D m(a, b, settings.offset, settings.heightScale, &inside);

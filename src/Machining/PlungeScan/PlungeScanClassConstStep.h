@@ -14,7 +14,9 @@
 #include "Machining/PlungeScan/PathCell.h"
 #include "Machining/PlungeScan/PlungeProfile.h"
 #include "Machining/PlungeScan/ScanPieces.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 
+class CMeasuredPointTable;
 class CPipeThinToolpath;
 class IPlungeScanOwner;
 class LiveWorkUnit;
@@ -140,6 +142,11 @@ public:
     std::int64_t tracedEnds = 0;
 
 private:
+    // The segment the last valued point found nearest: new samples lie
+    // near the last, so its distance bounds the next walk (any bound gives
+    // the same distance, a near one the shorter walk).
+    SNearestSegment m_valueHint;
+
     // Clears every link into the series a split of the cell may re-cut.
     void ClearLinksInto(std::int32_t row, std::int32_t column, const PScellMod& modifier);
     // One edge of the walk: from the lower (or left) cell's corner to the
@@ -171,7 +178,8 @@ private:
     // corners, new values, cut ends where points became inside, offset
     // refinement and the removal of cells left with nothing.
     void RescanFill(std::int32_t row, LiveWorkUnit* progress);
-    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference,
+                       CMeasuredPointTable& measured);
     void RescanCutFlagged(std::int32_t row);
     void RescanRefine(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
     void RescanPrune(std::int32_t row);

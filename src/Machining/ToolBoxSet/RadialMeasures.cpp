@@ -248,17 +248,9 @@ MeasureRadSegs3D::MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>
             std::max(start0.z, end0.z) + grow};
 }
 
-void MeasureRadSegs3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
-                            const SSegmentTag& tag)
+void MeasureRadSegs3D::NearLine(const Cxyz<double>& a, const Cxyz<double>& b,
+                                const SSegmentTag& tag)
 {
-    if (!intervals || Covered())
-        return;
-    Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
-    a.z = Scale(a.z);
-    b.z = Scale(b.z);
-    if (std::max(a.x, b.x) < low.x || std::min(a.x, b.x) > high.x || std::max(a.y, b.y) < low.y ||
-        std::min(a.y, b.y) > high.y || std::max(a.z, b.z) < low.z || std::min(a.z, b.z) > high.z)
-        return;
     const Segment3D segment = MakeSegment3D(a, b);
     if (segment.LengthSquared() == 0)
         return;

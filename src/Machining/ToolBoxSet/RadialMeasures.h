@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/Cxyz.h"
@@ -83,7 +84,23 @@ struct MeasureRadSegs3D : MeasureBase, MZfac
 {
     MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>& end, double r, double zScale,
                      IntervalList* intervals);
-    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
+    // The box test inline: the cell walk hands this mostly segments that
+    // fail it.
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        if (!intervals || Covered())
+            return;
+        Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
+        a.z = Scale(a.z);
+        b.z = Scale(b.z);
+        if (std::max(a.x, b.x) < low.x || std::min(a.x, b.x) > high.x ||
+            std::max(a.y, b.y) < low.y || std::min(a.y, b.y) > high.y ||
+            std::max(a.z, b.z) < low.z || std::min(a.z, b.z) > high.z)
+            return;
+        NearLine(a, b, tag);
+    }
+    // A segment in the box, its heights scaled.
+    void NearLine(const Cxyz<double>& a, const Cxyz<double>& b, const SSegmentTag& tag);
     // Whether the intervals already hold the whole subject: every interval
     // a segment gives lies within it, so no segment can change them.
     bool Covered() const

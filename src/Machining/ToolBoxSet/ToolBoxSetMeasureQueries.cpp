@@ -99,7 +99,7 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
                             m.zfac))
             return;
         if (sorted)
-            VisitSortedCellLines(
+            VisitSortedCellLines<false>(
                 set, cell, m, [&] { return m.point.z - reach(); },
                 [&] { return m.point.z + reach(); });
         else
@@ -206,8 +206,9 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
     }
     // The measure passes over a segment outside its box, heights included.
     set.BuildLineKeyReach();
+    // A segment read twice adds an interval the list holds already.
     VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), margin, [&](std::int32_t cell) {
-        VisitSortedCellLines(
+        VisitSortedCellLines<false>(
             set, cell, m, [&m] { return m.low.z; }, [&m] { return m.high.z; });
         return !m.Covered();
     });

@@ -74,8 +74,10 @@ void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double
 // the measure would pass them over in any cell, its bounds only narrowing).
 // A search skips the entries below, the walk stops at the first above; the
 // slack covers the rounding of keys and reaches to single precision. The
-// set's key reaches are built.
-template <class M, class Low, class High>
+// set's key reaches are built. A measure whose answer a second reading of
+// a segment cannot change (the nearest distance) passes claim false and
+// reads without stamping.
+template <bool claim = true, class M, class Low, class High>
 void VisitSortedCellLines(ToolBoxSet& set, std::int32_t cell, M& measure, Low&& low, High&& high)
 {
     static_assert(!VisitsHelices<M> && !VisitsVerticalChords<M>);
@@ -89,7 +91,7 @@ void VisitSortedCellLines(ToolBoxSet& set, std::int32_t cell, M& measure, Low&& 
     for (; entry != lines.end; ++entry) {
         if (static_cast<double>(entry->Key()) - static_cast<double>(below) - kKeySlack > high())
             break;
-        if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
+        if ((claim && !set.ClaimEntry(entry->stamp)) || entry->IsVerticalChord())
             continue;
         measure.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
                      CellEntryTag(set, entry->word));

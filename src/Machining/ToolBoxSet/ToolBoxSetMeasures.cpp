@@ -179,15 +179,6 @@ double ArcBulge(const ArcSpan2D& arc)
         return arc.radius + toChord;
     return arc.radius - toChord;
 }
-bool RValSQ::Offer(double d2)
-{
-    if (!(d2 < distSq))
-        return false;
-    distSq = d2;
-    dist = std::sqrt(d2);
-    return true;
-}
-
 bool RValSQLam::OfferUnlimited(double d2, double lamOnSubject)
 {
     if (!(dist == -1 || d2 < distSq))
@@ -268,21 +259,6 @@ SRayCrossings RayCrossingsOfArc(double px, const ArcSpan2D& arc)
 MeasurePointDistance3D::MeasurePointDistance3D(const Cxyz<double>& p, double r, double zScale)
     : MZfac{zScale}, RValSQ{r, r * r}, point{p.x, p.y, Scale(p.z)}
 {
-}
-
-void MeasurePointDistance3D::Line(const Cxyz<double>& start, const Cxyz<double>& end,
-                                  const SSegmentTag&)
-{
-    Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
-    if (BoxBeyond(a.x, a.y, b.x, b.y, {point.x, point.y}))
-        return;
-    a.z = Scale(a.z);
-    b.z = Scale(b.z);
-    const double reach = (dist < 0 ? std::sqrt(distSq) : dist) * kMeasureReachSlack;
-    if (point.z < std::min(a.z, b.z) - reach || point.z > std::max(a.z, b.z) + reach)
-        return;
-    if (Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared) && nearest)
-        *nearest = {true, a, b};
 }
 
 bool MeasurePointDistance3D::AcceptsFrag(const FloatBox& box) const

@@ -8,6 +8,7 @@
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/Cxy.h"
 #include "Geometry/Segment2D.h"
+#include "Geometry/Segment3D.h"
 #include "Machining/ToolBoxSet/ArcChords.h"
 #include "Machining/ToolBoxSet/SegmentVisitor.h"
 
@@ -44,7 +45,14 @@ struct RValSQ
     double dist;
     double distSq;
     // Takes d2 when nearer; whether it did.
-    bool Offer(double d2);
+    bool Offer(double d2)
+    {
+        if (!(d2 < distSq))
+            return false;
+        distSq = d2;
+        dist = std::sqrt(d2);
+        return true;
+    }
     // Whether the XY box of (x0, y0) and (x1, y1) lies farther from p than
     // the distance (for -1 the root of its square): nothing in it is nearer.
     // Most segments a cell walk reads fail here, in four comparisons.
@@ -115,7 +123,21 @@ struct SNearestSegment
 struct MeasurePointDistance3D : MeasureBase, MZfac, RValSQ
 {
     MeasurePointDistance3D(const Cxyz<double>& p, double r, double zScale);
-    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
+    // Seen inline by the nearest-cell walk, which hands this most segments.
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
+    {
+        Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
+        if (BoxBeyond(a.x, a.y, b.x, b.y, {point.x, point.y}))
+            return;
+        a.z = Scale(a.z);
+        b.z = Scale(b.z);
+        const double reach = (dist < 0 ? std::sqrt(distSq) : dist) * kMeasureReachSlack;
+        if (point.z < std::min(a.z, b.z) - reach || point.z > std::max(a.z, b.z) + reach)
+            return;
+        if (Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared) &&
+            nearest)
+            *nearest = {true, a, b};
+    }
     bool AcceptsFrag(const FloatBox& box) const;
     Cxyz<double> point;
     SNearestSegment* nearest = nullptr;  // set to each nearer segment taken
