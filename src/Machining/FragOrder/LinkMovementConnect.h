@@ -101,8 +101,15 @@ public:
     // lead-out of the previous cut) or ends (before the lead-in into the
     // next one). frag may be null; noArc asks for no lead arc; search
     // allows the overlap search of a lead arc that is not clear.
-    Cxyz<double> LeadOut(CFragQueries* frag, bool noArc, bool search);
-    Cxyz<double> LeadIn(CFragQueries* frag, bool noArc, bool search);
+    Cxyz<double> LeadOut(CFragQueries* frag, bool noArc, bool search)
+    {
+        return Lead(frag, noArc, search, true);
+    }
+    Cxyz<double> LeadIn(CFragQueries* frag, bool noArc, bool search)
+    {
+        return Lead(frag, noArc, search, false);
+    }
+    Cxyz<double> Lead(CFragQueries* frag, bool noArc, bool search, bool startSide);
     // startSide: the lead-out, else the lead-in (as in the lead arc fitting
     // below).
     Cxyz<double> BuildLead(CFragQueries* frag, double radius, bool noArc, bool search,

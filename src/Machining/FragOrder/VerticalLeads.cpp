@@ -170,54 +170,36 @@ double CLinkMovementConnect::LeadRise(CFragQueries* frag, bool noArc, bool leadO
     return m_linker->RampHeightOffset();
 }
 
-Cxyz<double> CLinkMovementConnect::LeadOut(CFragQueries* frag, bool noArc, bool search)
+Cxyz<double> CLinkMovementConnect::Lead(CFragQueries* frag, bool noArc, bool search, bool startSide)
 {
-    const double radius = m_linker->LeadOutRadius();
+    // The cut's piece lies at the front of the path for the lead-out and at
+    // its back for the lead-in; the link goes on from the other end.
+    Node& cutEnd = startSide ? m_startNode : m_endNode;
+    Node& linkEnd = startSide ? m_endNode : m_startNode;
+    const auto farEnd = [&] { return startSide ? std::prev(end()) : begin(); };
+    const double radius = startSide ? m_linker->LeadOutRadius() : m_linker->LeadInRadius();
     if (frag) {
-        const std::int32_t count = CopyCutPiece(*frag, true, m_leadRadiusFactor * radius, 0);
+        const std::int32_t count = CopyCutPiece(*frag, startSide, m_leadRadiusFactor * radius, 0);
         if (count > 0)
-            m_startNode = std::next(begin(), count - 1);
+            cutEnd = startSide ? std::next(begin(), count - 1) : std::prev(end(), count);
     }
     if (empty()) {
-        // Nothing to lead out of: the link starts where it was set to.
-        InsertElementBefore(end(), FreshElement(m_startPoint), kKindPoint, m_startChoice);
-        m_startNode = begin();
+        // Nothing to lead out of or into: the link ends where it was set to.
+        InsertElementBefore(end(), FreshElement(startSide ? m_startPoint : m_endPoint), kKindPoint,
+                            m_startChoice);
+        cutEnd = begin();
     }
-    m_endNode = std::prev(end());
+    linkEnd = farEnd();
     const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
-    Cxyz<double> out = BuildLead(frag, radius, skip, search, true);
-    const double rise = LeadRise(frag, noArc, true);
+    Cxyz<double> out = BuildLead(frag, radius, skip, search, startSide);
+    const double rise = LeadRise(frag, noArc, startSide);
     if (rise > 0) {
         out.z += rise;
-        InsertElementBefore(end(), FreshElement(out), kKindPoint, back().cutterChoice);
+        const CSCutLConnect& beside = startSide ? back() : front();
+        InsertElementBefore(startSide ? end() : begin(), FreshElement(out), kKindPoint,
+                            beside.cutterChoice);
     }
-    m_endNode = std::prev(end());
-    m_pathLength = PathLength(m_startNode, m_endNode);
-    RemoveSmallArcs(m_startNode, m_endNode);
-    return out;
-}
-
-Cxyz<double> CLinkMovementConnect::LeadIn(CFragQueries* frag, bool noArc, bool search)
-{
-    const double radius = m_linker->LeadInRadius();
-    if (frag) {
-        const std::int32_t count = CopyCutPiece(*frag, false, m_leadRadiusFactor * radius, 0);
-        if (count > 0)
-            m_endNode = std::prev(end(), count);
-    }
-    if (empty()) {
-        InsertElementBefore(end(), FreshElement(m_endPoint), kKindPoint, m_startChoice);
-        m_endNode = begin();
-    }
-    m_startNode = begin();
-    const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
-    Cxyz<double> out = BuildLead(frag, radius, skip, search, false);
-    const double rise = LeadRise(frag, noArc, false);
-    if (rise > 0) {
-        out.z += rise;
-        InsertElementBefore(begin(), FreshElement(out), kKindPoint, front().cutterChoice);
-    }
-    m_startNode = begin();
+    linkEnd = farEnd();
     m_pathLength = PathLength(m_startNode, m_endNode);
     RemoveSmallArcs(m_startNode, m_endNode);
     return out;
