@@ -18,11 +18,6 @@
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 bool IsRampType(std::int32_t type)
 {
     return type == kTypeTessToolpathRampUp || type == kTypeTessToolpathRampDown;
@@ -213,7 +208,7 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
 void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,
                                      const OrderedFragEntry& style, LiveWorkUnit& unit)
 {
-    if (SameXYZ(from, to))
+    if (from == to)
         return;
     const SLinkerSettings& s = *m_settings;
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
@@ -365,7 +360,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     const CToolpathFrag& in = to->GetFrag();
     const FragPosition exit = from->GetFragEndPosition();
     const FragPosition entry = to->GetFragStartPosition();
-    if (SameXYZ(exit.point, entry.point)) {
+    if (exit.point == entry.point) {
         if (emitCurrent)
             EmitFrag(current, unit);
         return next;

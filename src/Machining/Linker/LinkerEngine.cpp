@@ -29,11 +29,6 @@ constexpr std::int32_t kKindSurfaceRamp = 3;
 constexpr std::int32_t kKindSurface = 4;
 constexpr std::int32_t kKindRamp = 5;
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 OrderedFragEntry RecordOfKind(std::int32_t kind)
 {
     OrderedFragEntry record;
@@ -320,7 +315,7 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
     EmitFrag(pending, unit);
     const Cxyz<double> x = from->GetFragEndPosition().point;
     const Cxyz<double> y = to->GetFragStartPosition().point;
-    if (SameXYZ(x, y))
+    if (x == y)
         return next;
     OrderedFragEntry style = link;
     if (style.kind == kKindSurfaceRamp) {
@@ -362,7 +357,7 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
 
 double CLinkerEngine::ClearingHeight(const Cxyz<double>& p, const Cxyz<double>& q)
 {
-    if (SameXYZ(p, q))
+    if (p == q)
         return p.z;
     const OrderedFragEntry style = RecordOfKind(kKindPlainLink);
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
