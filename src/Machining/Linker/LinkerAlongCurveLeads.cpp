@@ -42,9 +42,9 @@ struct SAlongCurveLeadSizes
 // order, a lead-in the other way round.
 struct SAlongCurveLead
 {
-    SAlongCurveLeadSizes sizes;
-    Cxyz<double> cut, centre, arcEnd, runEnd, verticalCentre, verticalEnd, far;
-    bool arc, run, vertical, rises;
+    SAlongCurveLeadSizes sizes{};
+    Cxyz<double> cut{}, centre{}, arcEnd{}, runEnd{}, verticalCentre{}, verticalEnd{}, far{};
+    bool arc = false, run = false, vertical = false, rises = false;
 };
 
 // The lead at a pass's end (leadIn false) or start. side turns the pass's
