@@ -224,55 +224,85 @@ void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double
     EmitLinkPieces(pieces, kTypeTessToolpathRampDown, unit);
 }
 
-// --- the first frag of a toolpath ---
+// --- the two ends of a toolpath ---
+
+// The entry into a toolpath and its exit trim by different rules. The
+// entry trims only to minimise trimming, never to trim fully, and never on
+// the clearing kinds: there the passes after the first are spaced for the
+// material the first one took, so its start is cut whole. The exit may trim
+// under either trimming style on every kind, as no pass is spaced by the
+// stretch it leaves.
+bool CLinkerEngine::EndLeadTrims(const CToolpathFrag& frag, bool leadIn) const
+{
+    const SLinkerSettings& s = *m_settings;
+    const bool style = leadIn ? s.TrimmingStyleIs1 && !IsAreaKind(s.PassesKind)
+                              : s.TrimmingStyleIs1 || s.TrimmingStyleIs2;
+    return style && s.LinkMaxAllowedTrimming > 0 && !frag.closed;
+}
+
+CLinkerEngine::SVerticalLead CLinkerEngine::VerticalLead(CEntityKey key, CFragQueries& frag,
+                                                         const OrderedFragEntry& link, bool leadIn)
+{
+    // The link record, as a lead of a frag pair.
+    OrderedFragEntry style = link;
+    style.kind = 2;
+    const bool trimming = EndLeadTrims(frag.GetFrag(), leadIn);
+    const auto lead = [&](bool search) {
+        SVerticalLead made{MakeMovement(style, 0, false)};
+        made.point =
+            leadIn ? MoveLeadIn(*made.move, frag, search) : MoveLeadOut(*made.move, frag, search);
+        made.lead = leadIn ? MoveLeadInResult(*made.move, key) : MoveLeadOutResult(*made.move, key);
+        made.trims = search;
+        return made;
+    };
+    SVerticalLead made = lead(trimming);
+    if (WithdrawsTrim(made.lead, frag.GetFrag().closed, frag.GetFragPlanLength(),
+                      m_settings->LinkMaxAllowedTrimming))
+        made = lead(false);
+    return made;
+}
+
+bool CLinkerEngine::SVerticalLead::TrimsFrag() const
+{
+    return lead.replacement == kNoEntity && lead.trim != 0 && trims;
+}
+
+CEntityKey CLinkerEngine::CutByLead(CEntityKey key, const SVerticalLead& made, bool leadIn)
+{
+    return made.TrimsFrag() ? TrimFrag(key, made.lead.trim, leadIn) : key;
+}
+
+void CLinkerEngine::AppendCutLead(CPipeThinToolpath& toolpath, CEntityKey key,
+                                  const SVerticalLead& made, bool leadIn)
+{
+    const SLeadRead& lead = made.lead;
+    const bool replaced = lead.replacement != kNoEntity;
+    if (replaced || made.TrimsFrag())
+        AppendFragLead(toolpath, replaced ? lead.replacement : key, *made.move, lead.trim,
+                       lead.rise, lead.reach, lead.laps, leadIn, 0);
+}
 
 CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEntry& link,
                                         LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
-    const CToolpathFrag& held = frag->GetFrag();
-    const std::int32_t kind = m_settings->PassesKind;
     const FragPosition entry = frag->GetFragStartPosition();
     CPipeThinToolpath leadIn = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> a = entry.point;
-    double j = 0;
-    bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
-                                      m_settings->HorizontalLeadInRadius, true, keys, a);
-
-    OrderedFragEntry style = link;
-    style.kind = 2;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    const bool trimming = m_settings->TrimmingStyleIs1 && m_settings->LinkMaxAllowedTrimming > 0 &&
-                          !held.closed && !IsAreaKind(kind);
+    const bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
+                                            m_settings->HorizontalLeadInRadius, true, keys, a);
     CEntityKey answer = fragKey;
-    if (!m_context->LinkRampDownToPasses) {
-        if (vertical) {
-            a = MoveLeadIn(*move, *frag.Get(), trimming);
-            SLeadRead lead = MoveLeadInResult(*move, fragKey);
-            bool remade = false;
-            if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
-                              m_settings->LinkMaxAllowedTrimming)) {
-                move = MakeMovement(style, 0, false);
-                a = MoveLeadIn(*move, *frag.Get(), false);
-                lead = MoveLeadInResult(*move, fragKey);
-                remade = true;
-            }
-            AppendLeadMovement(leadIn, *move);
-            if (lead.replacement != kNoEntity) {
-                AppendFragLead(leadIn, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
-                               lead.laps, true, 0);
-            } else if (lead.trim != 0 && !remade && trimming) {
-                answer = TrimFrag(fragKey, lead.trim, true);
-                AppendFragLead(leadIn, fragKey, *move, lead.trim, lead.rise, lead.reach, lead.laps,
-                               true, 0);
-            }
-        }
-    } else {
+    if (m_context->LinkRampDownToPasses) {
         RampDownInto(*frag.Get(), link, keys, a);
+    } else if (vertical) {
+        const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
+        a = made.point;
+        // Down the lead, then along the cut to where the frag begins.
+        AppendLeadMovement(leadIn, *made.move);
+        answer = CutByLead(fragKey, made, true);
+        AppendCutLead(leadIn, fragKey, made, true);
     }
-    if (j != 0)
-        answer = TrimFrag(answer, j, true);
     WriteApproach(m_context->ZClearance, m_context->SafeZ, a, unit);
     if (!leadIn.passes.empty())
         EmitLinkPieces(leadIn, kTypeTessToolpathRampDown, unit);
@@ -280,8 +310,6 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
         AddOutputFrags(keys, unit);
     return answer;
 }
-
-// --- the end of a toolpath ---
 
 void CLinkerEngine::LinkLastFrag(const OrderedFragEntry& link, bool rapidBreak, LiveWorkUnit& unit)
 {
@@ -294,52 +322,27 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
                                        bool rapidBreak, LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), pending, kIdentity, 0);
-    const CToolpathFrag& held = frag->GetFrag();
     const FragPosition exit = frag->GetFragEndPosition();
     CPipeThinToolpath leadOut = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> b = exit.point;
-    double o = 0;
-    bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
-                                      m_settings->HorizontalLeadOutRadius, false, keys, b);
-
-    OrderedFragEntry style = link;
-    style.kind = 2;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    const bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
+                                            m_settings->HorizontalLeadOutRadius, false, keys, b);
     if (m_context->LinkRampDownToPasses) {
         CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
-        o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
+        const double o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
         WriteLinkPieces(fresh, kTypeTessToolpathRampUp, keys);
-        vertical = false;
-    }
-    if (vertical) {
-        const bool trimming = (m_settings->TrimmingStyleIs1 || m_settings->TrimmingStyleIs2) &&
-                              m_settings->LinkMaxAllowedTrimming > 0 && !held.closed;
-        b = MoveLeadOut(*move, *frag.Get(), trimming);
-        SLeadRead lead = MoveLeadOutResult(*move, pending);
-        bool remade = false;
-        if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
-                          m_settings->LinkMaxAllowedTrimming)) {
-            move = MakeMovement(style, 0, false);
-            b = MoveLeadOut(*move, *frag.Get(), false);
-            lead = MoveLeadOutResult(*move, pending);
-            remade = true;
-        }
-        if (lead.replacement != kNoEntity) {
-            EmitFrag(pending, unit);
-            AppendFragLead(leadOut, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
-                           lead.laps, false, 0);
-        } else if (lead.trim != 0 && !remade && trimming) {
-            EmitFrag(TrimFrag(pending, lead.trim, false), unit);
-            AppendFragLead(leadOut, pending, *move, lead.trim, lead.rise, lead.reach, lead.laps,
-                           false, 0);
-        } else {
-            EmitFrag(pending, unit);
-        }
-    } else {
         EmitFrag(o != 0 ? TrimFrag(pending, o, false) : pending, unit);
+    } else if (vertical) {
+        const SVerticalLead made = VerticalLead(pending, *frag.Get(), link, false);
+        b = made.point;
+        // Along the cut from where the frag ends, then up the lead.
+        EmitFrag(CutByLead(pending, made, false), unit);
+        AppendCutLead(leadOut, pending, made, false);
+        AppendLeadMovement(leadOut, *made.move);
+    } else {
+        EmitFrag(pending, unit);
     }
-    AppendLeadMovement(leadOut, *move);
     if (leadOut.passes.empty())
         AddOutputFrags(keys, unit);
     else
