@@ -1,15 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
-// Toolpath types whose leads rise to the level above on level passes.
-constexpr std::int32_t kTypeZImported = 5069;
-constexpr std::int32_t kTypeAreaClear = 5113;
-constexpr std::int32_t kTypeCoreRoughing = 5117;
 // The least rise of such a lead-out (mm).
 constexpr double kLeastLevelRise = 1.0;
 
@@ -158,8 +155,10 @@ Cxyz<double> CLinkMovementConnect::BuildLead(CFragQueries* frag, double radius, 
 double CLinkMovementConnect::LeadRise(CFragQueries* frag, bool noArc, bool leadOut)
 {
     const std::int32_t type = frag ? frag->GetFrag().toolpathType : 0;
-    const bool levelType =
-        type == kTypeZImported || type == kTypeAreaClear || type == kTypeCoreRoughing;
+    // Toolpath types whose leads rise to the level above on level passes.
+    const bool levelType = type == kTypeTessToolpathZImported ||
+                           type == kTypeTessToolpathAreaClear ||
+                           type == kTypeTessToolpathCoreRoughing;
     if (!noArc && frag && levelType && m_linker->LevelStep() > 0) {
         const double h = m_linker->LevelHeightAbove(*frag) + m_linker->RampHeightOffset() -
                          frag->GetPlanarHeight();

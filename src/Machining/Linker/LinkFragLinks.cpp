@@ -29,13 +29,6 @@ bool IsLinkType(std::int32_t type)
            IsRampType(type);
 }
 
-// The kinds whose leads never trim a cut: area clearance, horizontal area,
-// core roughing and zig-zag roughing.
-bool IsAreaKind(std::int32_t kind)
-{
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8;
-}
-
 }  // namespace
 
 bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double maxTrim)
@@ -74,8 +67,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
     const Cxyz<double> direction = frag.EvaluateFragPosition(position, true);
     const Cxyz<double>& p = position.point;
     const std::int32_t kind = m_settings->PassesKind;
-    const bool profileLike =
-        kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+    const bool profileLike = IsProfilePassesKind(kind);
     if (profileLike) {
         const CPassBoundaries boundaries(Database(), frag.GetFrag().toolpathKey);
         const SLeadSide chosen =
@@ -90,7 +82,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
                                     : Cxyz<double>{0, 1, 0};
     const Cxyz<double> left = p + normal * radius;
     const Cxyz<double> right = p - normal * radius;
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> leftProbe = MakeProbe(style);
     leftProbe->LinkBetweenPoints({p.x, p.y}, {left.x, left.y});
     if (!leftProbe->Raised()) {
@@ -113,7 +105,7 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
     const bool closed = queries->GetFrag().closed;
     const bool trimming = !m_settings->TrimmingStyleIs0 && m_settings->LinkMaxAllowedTrimming > 0 &&
-                          !closed && !IsAreaKind(m_settings->PassesKind);
+                          !closed && !IsClearingPassesKind(m_settings->PassesKind);
     const bool search = trimming && !noTrimSearch && queries->GetCachedFragLength() > 0;
     OrderedFragEntry style = link;
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
@@ -145,7 +137,7 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
-    if (kind == 6 && !IsRampType(type)) {
+    if (kind == PassesKind::AlongCurve && !IsRampType(type)) {
         Cxyz<double> unused;
         if (leadIn)
             MakeAlongCurveLeads(kNoEntity, key, keys, keys, unused, point);
@@ -163,7 +155,7 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
     if (!IsLinkType(type) && horizontalRadius > 0) {
         SHorizontalLeadSide none;
         SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
-        const OrderedFragEntry style{2};
+        const OrderedFragEntry style{kKindFragPair};
         Cxyz<double> unused;
         if (leadIn)
             return BuildHorizontalLeads(keys, keys, none, side, style, unused, point);
@@ -235,7 +227,7 @@ void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double
 bool CLinkerEngine::EndLeadTrims(const CToolpathFrag& frag, bool leadIn) const
 {
     const SLinkerSettings& s = *m_settings;
-    const bool style = leadIn ? s.TrimmingStyleIs1 && !IsAreaKind(s.PassesKind)
+    const bool style = leadIn ? s.TrimmingStyleIs1 && !IsClearingPassesKind(s.PassesKind)
                               : s.TrimmingStyleIs1 || s.TrimmingStyleIs2;
     return style && s.LinkMaxAllowedTrimming > 0 && !frag.closed;
 }
@@ -245,7 +237,7 @@ CLinkerEngine::SVerticalLead CLinkerEngine::VerticalLead(CEntityKey key, CFragQu
 {
     // The link record, as a lead of a frag pair.
     OrderedFragEntry style = link;
-    style.kind = 2;
+    style.kind = kKindFragPair;
     const bool trimming = EndLeadTrims(frag.GetFrag(), leadIn);
     const auto lead = [&](bool search) {
         SVerticalLead made{MakeMovement(style, 0, false)};
@@ -382,7 +374,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     double inTrim = 0;
     const bool leaveBy = TakesExtensionLead(*from.Get(), exit.point);
     const bool enterBy = TakesExtensionLead(*to.Get(), entry.point);
-    if (kind == 6 && !IsRampType(out.toolpathType)) {
+    if (kind == PassesKind::AlongCurve && !IsRampType(out.toolpathType)) {
         MakeAlongCurveLeads(current, next, outSet, inSet, outEnd, inStart);
         leadsWritten = true;
     } else if (leaveBy || enterBy) {
@@ -477,9 +469,10 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     // A current frag already in the output cannot be shortened any more:
     // its shortened copy would be cut a second time.
     const bool trimOutAllowed = emitCurrent && !s.TrimmingStyleIs0 &&
-                                s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
-    const bool trimInAllowed =
-        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed && !IsAreaKind(kind);
+                                s.LinkMaxAllowedTrimming > 0 && !out.closed &&
+                                !IsClearingPassesKind(kind);
+    const bool trimInAllowed = !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed &&
+                               !IsClearingPassesKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
         std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, s.LinkAllowWandering);
         if (s.RetractStyleNonZero)

@@ -50,7 +50,7 @@ void Push(SignalPointList& path, const Cxyz<double>& p, std::int32_t signal = 0)
 
 double CLinkerEngine::SurfaceHeightAt(const Cxyz<double>& point, bool& below)
 {
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
     const double h = probe->HeightAt(point.x, point.y);
     below = h > point.z;
@@ -65,7 +65,7 @@ bool CLinkerEngine::CheckStraightMove(const Cxyz<double>& from, const Cxyz<doubl
         clearing = SurfaceHeightAt(from, below);
         return !below;
     }
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
     probe->BuildLink(from, to, true);
     clearing = probe->TopHeight();

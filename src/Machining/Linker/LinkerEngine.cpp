@@ -23,11 +23,6 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr std::int32_t kKindPlainLink = 1;
-constexpr std::int32_t kKindFragPair = 2;
-constexpr std::int32_t kKindSurfaceRamp = 3;
-constexpr std::int32_t kKindSurface = 4;
-constexpr std::int32_t kKindRamp = 5;
 
 OrderedFragEntry RecordOfKind(std::int32_t kind)
 {
@@ -36,10 +31,6 @@ OrderedFragEntry RecordOfKind(std::int32_t kind)
     return record;
 }
 
-bool IsZLevelKind(std::int32_t kind)
-{
-    return kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
-}
 }  // namespace
 
 SLevelTable BuildLevelTable(CEntityDatabase& database, const EntityList& toolpaths,
@@ -90,7 +81,7 @@ CLinkerEngine::~CLinkerEngine() = default;
 
 bool CLinkerEngine::IsRoughingKind(std::int32_t passesKind)
 {
-    return passesKind == 2 || passesKind == 4 || passesKind == 8;
+    return IsRoughingPassesKind(passesKind);
 }
 
 // --- set-up ---
@@ -118,7 +109,7 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     m_toolpathKeys = CollectToolpathKeys(m_frags);
     m_passesBox = EmptyFloatRange();
     MergeToolpathExtents();
-    if (!IsZLevelKind(m_settings->PassesKind))
+    if (!IsLevelPassesKind(m_settings->PassesKind))
         return;
     GroupFragsByToolpath();
     m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
@@ -192,7 +183,7 @@ const LevelRegionList* CLinkerEngine::RegionsForMoves() const
 {
     if (m_regions.regions.empty())
         return nullptr;
-    if (m_settings->PassesKind == 3 && !m_settings->SourceIsOffset)
+    if (m_settings->PassesKind == PassesKind::HorizontalArea && !m_settings->SourceIsOffset)
         return nullptr;
     return &m_regions;
 }
@@ -230,7 +221,7 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         SkipFrag(*frag.Get(), link);
     };
     bool unreachable = link.kind == kKindRamp && InaccessibleByArea(*frag.Get());
-    if (!unreachable && m_settings->PassesKind == 0 && m >= 0) {
+    if (!unreachable && m_settings->PassesKind == PassesKind::Waterline && m >= 0) {
         const double d = frag->GetDiameter();
         unreachable = d >= 0 && d <= m;
     }
@@ -264,7 +255,9 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         const std::int32_t type = frag->GetFrag().toolpathType;
         if (link.kind == kKindRamp) {
             answer = RampIntoFirstFrag(p, link, unit);
-        } else if (((type == 5114 || type == 5069) && m_settings->RampHeightOffset <= 0) ||
+        } else if (((type == kTypeTessToolpathHorizontalArea ||
+                     type == kTypeTessToolpathZImported) &&
+                    m_settings->RampHeightOffset <= 0) ||
                    !m_settings->EnableZProfileRamp) {
             answer = LinkFirstFrag(p, link, unit);
         } else {

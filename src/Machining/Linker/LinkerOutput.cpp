@@ -94,7 +94,7 @@ void CLinkerEngine::RetireFrag(const CFragQueries& frag)
     const CToolpathFrag& held = frag.GetFrag();
     m_retired.Add(held.GetKey());
     const std::int32_t kind = m_settings->PassesKind;
-    if (!IsRoughingKind(kind) && kind != 3)
+    if (!IsRoughingKind(kind) && kind != PassesKind::HorizontalArea)
         return;
     const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), held);
     const auto found = m_toolpathFragsLeft.find(toolpath);
