@@ -200,7 +200,7 @@ void CreateFrameWindow(CMacroRuntimeContext& context, MList* result)
 {
     const auto& plans = ListArgument<EntityList>(context, 0);
     const CEntityKey key = CreateFilled<CFrameWindowEntity>(
-        DatabaseOf(context), kTypeFrameWindow, [&](CFrameWindowEntity& window) {
+        DatabaseOf(context), kTypeFrameWindowEntity, [&](CFrameWindowEntity& window) {
             window.kind = kFrameWindowKindSession;
             window.plans = plans;
             window.secondList = plans;

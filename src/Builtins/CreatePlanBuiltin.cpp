@@ -1,5 +1,6 @@
 // CreatePlan: every plan a macro makes is built by the dialog of its kind,
 // used without a window, from the kind's template plan, then queued.
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/BuiltinFamilies.h"
 
 #include <algorithm>
@@ -33,7 +34,6 @@
 #include "plans/Framework/PlanScheduler.h"
 
 namespace {
-constexpr std::int32_t kTypeProjectSettingsPlan = 5201;
 constexpr const char* kDebugSettingsKey = "9\\Settings\\Debug";
 constexpr const char* kScreenShotCapture = "EnableAutomatedScreenShotCapture";
 

@@ -1,5 +1,6 @@
 // The entity query and selection built-ins: keys, types and type families,
 // labels, collection members, joint extents, levels and selections.
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/BuiltinFamilies.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@
 #include "plans/Framework/PlanGroups.h"
 
 namespace {
-constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
-constexpr std::int32_t kTypePlanOfPlans = 5175;
 constexpr std::int32_t kCategoryFiveAxisPlan = 11;
 
 constexpr std::array<std::int32_t, 5> kZProfilePassesPlans = {5173, 5174, 5178, 5216, 5240};

@@ -3,6 +3,7 @@
 // for parameter expressions and dialog entries, the box of tessellated
 // collections along rotated axes, and the farthest XY distance from a point
 // to toolpath and boundary segments.
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/BuiltinFamilies.h"
 
 #include <algorithm>
@@ -44,7 +45,6 @@ namespace {
 // drilling cycles.
 constexpr std::int32_t kExtentGroups[] = {6, 7, 8, 9, 14, 20};
 constexpr std::int32_t kGroupPassesPlans = 8;
-constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
 
 // The input variables of a plan's parameter program that may name the plan
 // whose geometry is sized, in the order they are tried.

@@ -2,6 +2,7 @@
 // defaults of plan parameters: the vertical spacing of a plan's passes,
 // whether its passes went through an edit-passes-to-surfaces plan, and the
 // overthickness with which to trim passes against a stock model.
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/BuiltinFamilies.h"
 
 #include <algorithm>
@@ -32,9 +33,6 @@
 namespace {
 constexpr std::int32_t kParamStepdown = 6874;
 constexpr std::int32_t kParamMachiningPasses = 6832;
-constexpr std::int32_t kTypeTrimPassesToSurfacePlan = 5151;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
-constexpr std::int32_t kType2DStockModelPlan = 5211;
 
 // A level: its points lie in a horizontal plane, at the plane's offset.
 bool IsLevel(CEntityDatabase& database, CEntityKey toolpath)

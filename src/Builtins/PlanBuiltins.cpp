@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Macro/RuntimeContext.h"
@@ -11,7 +12,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kTypeMetaPlan = 5158;
 constexpr std::int32_t kParamSourcePlan = 6841;
 constexpr std::int32_t kParamMachiningPassesIn = 7088;
 

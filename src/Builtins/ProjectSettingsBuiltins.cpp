@@ -1,6 +1,7 @@
 // The project settings built-ins: the settings of the run's database, read
 // whole under the database's lock so that a Project Settings plan applied on
 // its own thread meanwhile is seen either before or after, never half done.
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Exceptions.h"
@@ -14,7 +15,6 @@
 #include "plans/Framework/FrameworkMessages.h"
 
 namespace {
-constexpr std::int32_t kTypeToolsheetPlan = 5203;
 // The lists a new Project Settings plan offers: at least this many variables.
 constexpr std::size_t kOfferedUserVariables = 25;
 constexpr const char* kMissingValue = "0.0";

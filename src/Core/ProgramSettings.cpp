@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Paths.h"
 #include "Core/ReleaseList.h"
 #include "Core/RegistryKeys.h"
@@ -30,7 +31,6 @@ constexpr const char* kBackFace = "BackFace";
 constexpr const char* kUseDefaultEntityColor = "Use Default Entity Color";
 
 constexpr std::size_t kMaxEntityColours = 12;  // value names "0" to "11"
-constexpr std::int32_t kTypeToolpathFrag = 5087;
 
 // Stand-ins in the built-in table for the two colours read when it is filled.
 constexpr std::uint64_t kOverlayColour = 1ull << 32;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "DETKGeometry/DETKBase.h"
 
 // The CATIA entity classes, named after the geometric and topological
@@ -213,8 +214,6 @@ public:
 
 using CDETKCartesianTransformationOperator2D =
     CDETKNamed<2035, CDETKCartesianTransformationOperator>;
-
-inline constexpr std::int32_t kTypeDETKCartesianTransformationOperator3D = 2036;
 
 class CDETKCartesianTransformationOperator3D : public CDETKCartesianTransformationOperator
 {
@@ -655,8 +654,6 @@ public:
 using CDETKIntersectionCurve = CDETKNamed<2016, CDETKSurfaceCurve>;
 using CDETKSeamCurve = CDETKNamed<2015, CDETKSurfaceCurve>;
 
-inline constexpr std::int32_t kTypeDETKCompositeCurve = 2020;
-
 class CDETKCompositeCurve : public CDETKCurve
 {
 public:
@@ -697,12 +694,8 @@ public:
     CEntityKey basisSurface = kNoEntity;
 };
 
-inline constexpr std::int32_t kTypeDETKBoundaryCurve = 2006;
-inline constexpr std::int32_t kTypeDETKOuterBoundaryCurve = 2008;
 using CDETKBoundaryCurve = CDETKNamed<kTypeDETKBoundaryCurve, CDETKCompositeCurveOnSurface>;
 using CDETKOuterBoundaryCurve = CDETKNamed<kTypeDETKOuterBoundaryCurve, CDETKBoundaryCurve>;
-
-inline constexpr std::int32_t kTypeDETKCompositeCurveSegment = 2007;
 
 // One segment of a composite curve, on the CATIA base directly.
 class CDETKCompositeCurveSegment : public CDETKBase
@@ -739,7 +732,6 @@ public:
     CEntityKey position = kNoEntity;  // a CDETKAxisPlacement3D
 };
 
-inline constexpr std::int32_t kTypeDETKPlane = 2019;
 using CDETKPlane = CDETKNamed<kTypeDETKPlane, CDETKElementarySurface>;
 
 class CDETKCylindricalSurface : public CDETKElementarySurface
@@ -830,8 +822,6 @@ public:
     CEntityKey extrusionAxis = kNoEntity;  // a CDETKVector
 };
 
-inline constexpr std::int32_t kTypeDETKSurfaceOfRevolution = 2071;
-
 class CDETKSurfaceOfRevolution : public CDETKSweptSurface
 {
 public:
@@ -906,8 +896,6 @@ public:
     // range_3_end.
     std::array<double, 6> ranges{};
 };
-
-inline constexpr std::int32_t kTypeDETKParametricPatch = 2003;
 
 // A polynomial patch: coefficient[k][i] of u^k v^i for each coordinate,
 // (u, v) in [0, 1]^2.
@@ -1077,8 +1065,6 @@ public:
     std::vector<std::vector<double>> weightsData;
 };
 
-inline constexpr std::int32_t kTypeDETKCurveBoundedSurface = 2001;
-
 class CDETKCurveBoundedSurface : public CDETKBoundedSurface
 {
 public:
@@ -1100,8 +1086,6 @@ public:
     std::vector<CEntityKey> boundaries;  // boundary curves in parameter space
     std::int32_t implicitOuter = -1;     // 1: the surface's own edge is the outer one
 };
-
-inline constexpr std::int32_t kTypeDETKRectangularTrimmedSurface = 2074;
 
 class CDETKRectangularTrimmedSurface : public CDETKBoundedSurface
 {
@@ -1285,8 +1269,6 @@ public:
     CEntityKey faceElement = kNoEntity;
     bool orientation = false;
 };
-
-inline constexpr std::int32_t kTypeDETKGenericFace = 2103;
 
 class CDETKGenericFace : public CDETKTopologicalRepresentationItem
 {

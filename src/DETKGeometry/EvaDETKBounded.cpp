@@ -99,10 +99,7 @@ Cxyz<double> EvaDETKCompositeCurveOnSurface::ParameterSpaceDerivative(double t, 
 Cxyz<double> EvaDETKCompositeCurveOnSurface::Position(double t)
 {
     EvaSurface& surface = Surface();
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(surface.Position(u, v));
+    return TransformPoint(ClampedSurfacePoint(surface, ParameterSpacePosition(t)));
 }
 
 Cxyz<double> EvaDETKCompositeCurveOnSurface::Derivative(double t, std::int32_t side)
@@ -110,11 +107,8 @@ Cxyz<double> EvaDETKCompositeCurveOnSurface::Derivative(double t, std::int32_t s
     EvaSurface& surface = Surface();
     const Cxyz<double> uv = ParameterSpacePosition(t);
     const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
-        return {0, 0, 0};
-    return TransformVector(surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y);
+    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(surface, uv, duv);
+    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
 }
 
 bool EvaDETKCompositeCurveOnSurface::GetArcData(double, Cxyz<double>& centre, bool& clockwise,

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
 
 class CEntityDatabase;
@@ -11,15 +12,7 @@ class EntityList;
 template <class T> class MSet;
 
 // Type numbers with a role of their own in the database.
-inline constexpr std::int32_t kTypeIGESNull = 0;       // an IGES entity without a class
 inline constexpr std::int32_t kTypeUnknownEntity = 1;  // unknown key, or nothing inserted yet
-inline constexpr std::int32_t kTypeEntityAttributes = 2;
-inline constexpr std::int32_t kTypeColorDefinition = 5100;
-inline constexpr std::int32_t kTypeSystemColorDefinition = 5101;
-inline constexpr std::int32_t kTypePlanCollection = 5109;
-inline constexpr std::int32_t kTypeCompositeHoleShape = 5118;
-inline constexpr std::int32_t kTypeFrameWindow = 9000;
-inline constexpr std::int32_t kTypeSourceEntity = 9014;
 
 // Root of every entity: the database that owns it, null until the database
 // creates or loads it.

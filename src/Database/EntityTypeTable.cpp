@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MessageTable.h"
 #include "Database/EntityAttributes.h"
 #include "Database/PendingEntity.h"
@@ -13,377 +14,471 @@ namespace {
 template <std::int32_t Number>
 constexpr EntityCreateFunction kPending = &CreateEntityOf<CPendingEntity<Number, CEntityBase>>;
 
+// A row of a number whose class is handed over at load: name text id,
+// category, image index.
+template <std::int32_t Number>
+constexpr SEntityTypeRow Pending(std::uint32_t nameId, std::int32_t category,
+                                 std::int32_t imageIndex)
+{
+    return {Number, nameId, category, imageIndex, kPending<Number>};
+}
+
 const SEntityTypeRow kEntityTypes[] = {
-    {0, 6044, 12, 0, kPending<0>},                         // IGESNull
-    {2, 6022, 12, 0, &CreateEntityOf<CEntityAttributes>},  // CEntityAttributes
-    {100, 5111, 2, 3, kPending<100>},                      // IGESCircularArc
-    {102, 5112, 2, 7, kPending<102>},                      // IGESCompositeCurve
-    {104, 5113, 2, 4, kPending<104>},                      // IGESConicArc
-    {106, 5114, 2, 8, kPending<106>},                      // IGESCopiousData
-    {108, 5115, 0, 0, kPending<108>},                      // IGESPlane
-    {110, 5116, 2, 2, kPending<110>},                      // IGESLine
-    {112, 5117, 2, 2, kPending<112>},                      // IGESParametricSplineCurve
-    {114, 5118, 0, 11, kPending<114>},                     // IGESParametricSplineSurface
-    {116, 5119, 12, 1, kPending<116>},                     // IGESPoint
-    {118, 5120, 0, 13, kPending<118>},                     // IGESRuledSurface
-    {120, 5121, 0, 10, kPending<120>},                     // IGESSurfaceofRevolution
-    {122, 5122, 0, 14, kPending<122>},                     // IGESTabulatedCylinder
-    {123, 5123, 12, 0, kPending<123>},                     // IGESDirection
-    {124, 5124, 12, 20, kPending<124>},                    // IGESTransformationMatrix
-    {126, 5126, 2, 6, kPending<126>},                      // IGESRationalBSplineCurve
-    {128, 5127, 0, 12, kPending<128>},                     // IGESRationalBSplineSurface
-    {130, 5128, 2, 0, kPending<130>},                      // IGESOffsetCurve
-    {140, 5133, 0, 19, kPending<140>},                     // IGESOffsetSurface
-    {141, 5134, 3, 9, kPending<141>},                      // IGESBoundary
-    {142, 5135, 3, 9, kPending<142>},                      // IGESCurveonaParametricSurface
-    {143, 5136, 1, 16, kPending<143>},                     // IGESBoundedSurface
-    {144, 5137, 1, 15, kPending<144>},                     // IGESTrimmedParametricSurface
-    {158, 5144, 0, 0, kPending<158>},                      // IGESSphere
-    {186, 5152, 12, 0, kPending<186>},                     // IGESManifoldSolidBRepObject
-    {190, 5153, 0, 0, kPending<190>},                      // IGESPlaneSurface
-    {192, 5154, 0, 0, kPending<192>},                      // IGESRightCircularCylindricalSurface
-    {194, 5155, 0, 0, kPending<194>},                      // IGESRightCircularConicalSurface
-    {196, 5156, 0, 0, kPending<196>},                      // IGESSphericalSurface
-    {198, 5157, 0, 0, kPending<198>},                      // IGESToroidalSurface
-    {308, 5174, 12, 0, kPending<308>},                     // IGESSubfigureDefinition
-    {314, 5177, 12, 21, kPending<314>},                    // IGESColorDefinition
-    {408, 5184, 12, 0, kPending<408>},                     // IGESSingularSubfigureInstance
-    {502, 5194, 12, 0, kPending<502>},                     // IGESVertexList
-    {504, 5196, 12, 0, kPending<504>},                     // IGESEdgeList
-    {508, 5197, 3, 9, kPending<508>},                      // IGESLoop
-    {510, 5198, 1, 16, kPending<510>},                     // IGESFace
-    {514, 5199, 12, 0, kPending<514>},                     // IGESShell
-    {1002, 4332, 2, 0, kPending<1002>},                    // KVBiarc
-    {1003, 4331, 0, 0, kPending<1003>},                    // KVPolysurf
-    {1004, 4330, 0, 0, kPending<1004>},                    // KVPlane
-    {1005, 4329, 0, 0, kPending<1005>},                    // KVCylinder
-    {1006, 4328, 0, 0, kPending<1006>},                    // KVCone
-    {1007, 4327, 0, 0, kPending<1007>},                    // KVSphere
-    {1008, 4326, 2, 0, kPending<1008>},                    // KVCircle
-    {1009, 4325, 2, 0, kPending<1009>},                    // KVPoint
-    {1010, 4324, 2, 0, kPending<1010>},                    // KVLine
-    {1011, 4323, 2, 0, kPending<1011>},                    // KVTabcyl
-    {1012, 4322, 0, 0, kPending<1012>},                    // KVRevsurf
-    {1013, 4321, 3, 0, kPending<1013>},                    // KVPCurve
-    {1017, 4320, 0, 0, kPending<1017>},                    // KVRulsurf
-    {1018, 4319, 12, 0, kPending<1018>},                   // KVBoundary
-    {1024, 4338, 2, 0, kPending<1024>},                    // KVNurbCurve
-    {1025, 4339, 0, 0, kPending<1025>},                    // KVNurbSurface
-    {1100, 4318, 1, 0, kPending<1100>},                    // KVTrimmedSurface
-    {1200, 6277, 1, 16, kPending<1200>},                   // CMarlstoneFace
-    {1201, 6276, 3, 0, kPending<1201>},                    // CMarlstoneBoundary
-    {1202, 6279, 0, 0, kPending<1202>},                    // CMarlstoneBSplineSurface
-    {1203, 6278, 2, 0, kPending<1203>},                    // CMarlstoneBSplineCurve
-    {1204, 6280, 12, 0, kPending<1204>},                   // CMarlstoneCoordinateSystem
-    {1205, 6281, 0, 0, kPending<1205>},                    // CMarlstonePlane
-    {1206, 6282, 0, 0, kPending<1206>},                    // CMarlstoneCylinder
-    {1207, 6283, 0, 0, kPending<1207>},                    // CMarlstoneCone
-    {1208, 6284, 12, 0, kPending<1208>},                   // CMarlstoneDatum
-    {1209, 6286, 2, 7, kPending<1209>},                    // CMarlstoneCompositeCurve
-    {2001, 6128, 1, 16, kPending<2001>},                   // CDETKCurveBoundedSurface
-    {2002, 6129, 0, 11, kPending<2002>},                   // CDETKParametricSurface
-    {2003, 6130, 0, 11, kPending<2003>},                   // CDETKParametricPatch
-    {2004, 6131, 0, 0, kPending<2004>},                    // CDETKUniformSurface
-    {2005, 6132, 12, 1, kPending<2005>},                   // CDETKCartesianPoint
-    {2006, 6133, 3, 0, kPending<2006>},                    // CDETKBoundaryCurve
-    {2007, 6134, 2, 7, kPending<2007>},                    // CDETKCompositeCurveSegment
-    {2008, 6135, 3, 0, kPending<2008>},                    // CDETKOuterBoundaryCurve
-    {2009, 6136, 2, 0, kPending<2009>},                    // CDETKSurfaceCurve
-    {2010, 6137, 12, 9, kPending<2010>},                   // CDETKPCurve
-    {2011, 6138, 12, 0, kPending<2011>},                   // CDETKDefinitionalRepresentationItem
-    {2012, 6139, 12, 0, kPending<2012>},                   // CDETKParametricRepresentationContext
-    {2013, 6140, 2, 0, kPending<2013>},                    // CDETKQuasiUniformCurve
-    {2014, 6141, 2, 2, kPending<2014>},                    // CDETKLine
-    {2015, 6142, 2, 0, kPending<2015>},                    // CDETKSeamCurve
-    {2016, 6143, 2, 0, kPending<2016>},                    // CDETKIntersectionCurve
-    {2017, 6144, 12, 0, kPending<2017>},                   // CDETKVector
-    {2018, 6145, 2, 0, kPending<2018>},                    // CDETKTrimmedCurve
-    {2019, 6146, 0, 0, kPending<2019>},                    // CDETKPlane
-    {2020, 6147, 2, 7, kPending<2020>},                    // CDETKCompositeCurve
-    {2022, 6149, 12, 0, kPending<2022>},                   // CDETKTrimmingSelect
-    {2023, 6150, 2, 0, kPending<2023>},                    // CDETKCircle
-    {2024, 6151, 12, 0, kPending<2024>},                   // CDETKAxisPlacement2D
-    {2025, 6152, 12, 0, kPending<2025>},                   // CDETKAxisPlacement3D
-    {2026, 6153, 12, 0, kPending<2026>},                   // CDETKDirection
-    {2027, 6154, 12, 0, kPending<2027>},                   // CDETKEllipse
-    {2028, 6155, 12, 0, kPending<2028>},                   // CDETKHyperbola
-    {2029, 6156, 12, 0, kPending<2029>},                   // CDETKGeometricSet
-    {2030, 6157, 12, 0, kPending<2030>},                   // CDETKGeometricSetReplica
-    {2031, 6158, 12, 0, kPending<2031>},                   // CDETKGeometricCurveSet
-    {2032, 6159, 12, 0, kPending<2032>},                   // CDETKParabola
-    {2033, 6160, 12, 0, kPending<2033>},                   // CDETKCartesianTransformationOperator
-    {2035, 6161, 12, 0, kPending<2035>},                   // CDETKCartesianTransformationOperator2D
-    {2036, 6162, 12, 0, kPending<2036>},                   // CDETKCartesianTransformationOperator3D
-    {2037, 6163, 2, 0, kPending<2037>},                    // CDETKBSplineCurveWithKnots
-    {2041, 6167, 12, 0, kPending<2041>},                   // CDETKConic
-    {2045, 6172, 12, 0, kPending<2045>},                   // CDETKCompositeCurveOnSurface
-    {2046, 6173, 2, 0, kPending<2046>},                    // CDETKBSplineCurve
-    {2049, 6176, 0, 0, kPending<2049>},                    // CDETKBSplineSurface
-    {2050, 6177, 12, 0, kPending<2050>},                   // CDETKCurveReplica
-    {2052, 6179, 12, 0, kPending<2052>},                   // CDETKOffsetCurve2D
-    {2054, 6181, 2, 0, kPending<2054>},                    // CDETKPolyline
-    {2057, 6184, 2, 0, kPending<2057>},                    // CDETKUniformCurve
-    {2058, 6185, 2, 0, kPending<2058>},                    // CDETKBezierCurve
-    {2059, 6186, 2, 0, kPending<2059>},                    // CDETKRationalBSplineCurve
-    {2060, 6187, 0, 0, kPending<2060>},                    // CDETKSweptSurface
-    {2061, 6188, 0, 0, kPending<2061>},                    // CDETKOffsetSurface
-    {2062, 6189, 0, 0, kPending<2062>},                    // CDETKSurfaceReplica
-    {2065, 6192, 0, 0, kPending<2065>},                    // CDETKCylindricalSurface
-    {2066, 6193, 0, 0, kPending<2066>},                    // CDETKConicalSurface
-    {2067, 6194, 0, 0, kPending<2067>},                    // CDETKSphericalSurface
-    {2068, 6195, 0, 0, kPending<2068>},                    // CDETKToroidalSurface
-    {2070, 6197, 0, 0, kPending<2070>},                    // CDETKSurfaceOfLinearExtrusion
-    {2071, 6198, 0, 0, kPending<2071>},                    // CDETKSurfaceOfRevolution
-    {2074, 6201, 0, 0, kPending<2074>},                    // CDETKRectangularTrimmedSurface
-    {2075, 6202, 0, 0, kPending<2075>},                    // CDETKRectangularCompositeSurface
-    {2076, 6203, 0, 0, kPending<2076>},                    // CDETKBSplineSurfaceWithKnots
-    {2077, 6204, 0, 0, kPending<2077>},                    // CDETKQuasiUniformSurface
-    {2078, 6205, 0, 0, kPending<2078>},                    // CDETKBezierSurface
-    {2079, 6206, 0, 0, kPending<2079>},                    // CDETKRationalBSplineSurface
-    {2080, 6207, 0, 0, kPending<2080>},                    // CDETKSurfacePatch
-    {2081, 6208, 12, 0, kPending<2081>},                   // CDETKAxis1Placement
-    {2084, 6211, 12, 0, kPending<2084>},                   // CDETKOpenShell
-    {2085, 6212, 12, 0, kPending<2085>},                   // CDETKClosedShell
-    {2089, 6216, 12, 0, kPending<2089>},                   // CDETKEdgeLoop
-    {2092, 6219, 12, 0, kPending<2092>},                   // CDETKOrientedFace
-    {2093, 6220, 1, 0, kPending<2093>},                    // CDETKAdvancedFace
-    {2094, 6221, 12, 0, kPending<2094>},                   // CDETKFaceBound
-    {2095, 6222, 12, 0, kPending<2095>},                   // CDETKOrientedEdge
-    {2097, 6224, 12, 0, kPending<2097>},                   // CDETKFace
-    {2098, 6225, 2, 0, kPending<2098>},                    // CDETKRationalBSplineCurveWithKnots
-    {2099, 6226, 0, 0, kPending<2099>},                    // CDETKRationalBSplineSurfaceWithKnots
-    {2100, 6227, 12, 0, kPending<2100>},                   // CDETKFaceOuterBound
-    {2101, 6228, 12, 0, kPending<2101>},                   // CDETKEdgeCurve
-    {2102, 6262, 0, 13, kPending<2102>},                   // CDETKRuledSurface
-    {2103, 6295, 1, 16, kPending<2103>},                   // CDETKGenericFace
-    {3000, 6233, 0, 0, kPending<3000>},                    // CPKRationalBSplineSurface
-    {3001, 6258, 3, 0, kPending<3001>},                    // CPKSPCurve
-    {3002, 6259, 3, 0, kPending<3002>},                    // CPKBoundaryLoop
-    {3003, 6260, 1, 16, kPending<3003>},                   // CPKTrimmedSurface
-    {5012, 6053, 12, 29, kPending<5012>},                  // CTessSimpleCurve
-    {5014, 6054, 12, 30, kPending<5014>},                  // CTessPCurve
-    {5020, 6055, 12, 23, kPending<5020>},                  // CTessSimpleNet
-    {5030, 6057, 12, 25, kPending<5030>},                  // CTessUntrimmedSurface
-    {5032, 6058, 12, 26, kPending<5032>},                  // CTessTrimmedSurface
-    {5034, 6059, 4, 18, kPending<5034>},                   // CTessStereoLithographySurface
-    {5036, 6082, 12, 44, kPending<5036>},                  // CTessBoundary
-    {5037, 6076, 12, 39, kPending<5037>},                  // CTess2DStockModelSlice
-    {5038, 6084, 4, 17, kPending<5038>},                   // CTessRawSurface
-    {5042, 6061, 12, 28, kPending<5042>},                  // CTessBadTrimmedSurface
-    {5043, 6120, 12, 25, kPending<5043>},                  // CTessUnparametrizedUntrimmedSurfQuad
-    {5044, 6120, 12, 25, kPending<5044>},                  // CTessUnparametrizedUntrimmedSurfTria
-    {5045, 6077, 12, 26, kPending<5045>},                  // CTriangulatedSurface
-    {5046, 6229, 12, 28, kPending<5046>},                  // CBadTriangulatedSurface
-    {5047, 6230, 12, 26, kPending<5047>},                  // CFullTriangulatedSurface
-    {5048, 6231, 12, 25, kPending<5048>},                  // CUntrimmedTriangulatedSurface
-    {5049, 6232, 12, 30, kPending<5049>},                  // CTriangulatedSurfacePCurve
-    {5051, 6239, 12, 98, kPending<5051>},                  // CInspectionVector
-    {5052, 6241, 12, 101, kPending<5052>},                 // CInspectionResult
-    {5053, 6242, 12, 102, kPending<5053>},                 // CDatumPoint
-    {5054, 6243, 12, 104, kPending<5054>},                 // CDrillingData
-    {5057, 6250, 10, 46, kPending<5057>},                  // CHoleDataCollection
-    {5058, 6296, 12, 1, kPending<5058>},                   // CCollisionPoint
-    {5059, 6297, 10, 46, kPending<5059>},                  // CCollisionPointCollection
-    {5068, 6274, 12, 39, kPending<5068>},                  // CTessToolpathImported
-    {5069, 6275, 12, 39, kPending<5069>},                  // CTessToolpathZImported
-    {5070, 6063, 12, 37, kPending<5070>},                  // CTessToolpath
-    {5072, 6064, 12, 38, kPending<5072>},                  // CTessToolpathRapid
-    {5073, 6121, 12, 38, kPending<5073>},                  // CTessToolpathRapidBreak
-    {5076, 6066, 12, 39, kPending<5076>},                  // CTessToolpathMill
-    {5077, 6069, 12, 41, kPending<5077>},                  // CTessToolpathRampUp
-    {5078, 6067, 12, 40, kPending<5078>},                  // CTessToolpathRampDown
-    {5087, 6087, 12, 42, kPending<5087>},                  // CToolpathFrag
-    {5088, 6008, 12, 37, kPending<5088>},                  // CExternalToolpath
-    {5089, 6256, 12, 37, kPending<5089>},                  // CTessToolpathDrilling
-    {5091, 6240, 10, 46, kPending<5091>},                  // CInspectionResultsCollection
-    {5092, 6238, 10, 46, kPending<5092>},                  // CInspectionVectorCollection
-    {5093, 6073, 10, 46, kPending<5093>},                  // CTessSurfaceCollection
-    {5098, 6244, 10, 46, kPending<5098>},                  // CDrillingDataCollection
-    {5099, 6257, 12, 37, kPending<5099>},                  // CTessToolpathMachineAlongCurve
-    {5100, 6081, 12, 21, kPending<5100>},                  // CColorDefinition
-    {5101, 6085, 12, 22, kPending<5101>},                  // CSystemColorDefinition
-    {5102, 6083, 12, 0, kPending<5102>},                   // CTessWorkPlane
-    {5103, 6108, 10, 46, kPending<5103>},                  // CTessBoundaryCollection
-    {5104, 6086, 10, 46, kPending<5104>},                  // CTessToolpathCollection
-    {5105, 6021, 12, 53, kPending<5105>},                  // CStockModel
-    {5106, 6016, 10, 46, kPending<5106>},                  // CEntityCollection
-    {5107, 6017, 10, 46, kPending<5107>},                  // CTessCollection
-    {5108, 6025, 10, 46, kPending<5108>},                  // CMachiningPassesCollection
-    {5109, 6042, 10, 46, kPending<5109>},                  // CPlanCollection
-    {5113, 6068, 12, 39, kPending<5113>},                  // CTessToolpathAreaClear
-    {5114, 6117, 12, 39, kPending<5114>},                  // CTessToolpathHorizontalArea
-    {5115, 6119, 12, 39, kPending<5115>},                  // CTessToolpathWaterline
-    {5116, 6171, 10, 46, kPending<5116>},                  // CEditableBoundaryCollection
-    {5117, 6237, 12, 39, kPending<5117>},                  // CTessToolpathCoreRoughing
-    {5118, 6251, 12, 110, kPending<5118>},                 // CCompositeHoleShape
-    {5124, 6070, 6, 65, kPending<5124>},                   // CRasterPassesPlan
-    {5128, 6006, 12, 48, kPending<5128>},                  // CMachiningBasePlan
-    {5130, 6007, 5, 56, kPending<5130>},                   // CDetectShallowAreasPlan
-    {5131, 6090, 5, 55, kPending<5131>},                   // CSilhouetteBoundaryPlan
-    {5132, 6051, 6, 70, kPending<5132>},    // CConstantStepoverPassesFrom2DBoundariesPlan
-    {5133, 6001, 6, 70, kPending<5133>},    // CConstantStepoverPassesFromPassesPlan
-    {5134, 6091, 9, 96, kPending<5134>},    // CShaftProfilePlan
-    {5135, 6012, 6, 71, kPending<5135>},    // CPencilPassesPlan
-    {5136, 6011, 5, 58, kPending<5136>},    // CDetectRestAreasPlan
-    {5138, 6015, 6, 69, kPending<5138>},    // CBoundaryPassesPlan
-    {5140, 6010, 9, 73, kPending<5140>},    // CPostProcessorPlan
-    {5141, 6019, 9, 43, kPending<5141>},    // CStockModelPlan
-    {5142, 6020, 8, 48, kPending<5142>},    // CToolpathEditingPlan
-    {5143, 6078, 6, 66, kPending<5143>},    // CRadialPassesPlan
-    {5144, 6080, 6, 67, kPending<5144>},    // CSpiralPassesPlan
-    {5148, 6096, 7, 72, kPending<5148>},    // CWaterlineLinkingPlan
-    {5149, 6097, 7, 72, kPending<5149>},    // CAreaClearanceLinkingPlan
-    {5151, 6098, 8, 94, kPending<5151>},    // CTrimPassesToSurfacePlan
-    {5152, 6099, 7, 72, kPending<5152>},    // CConstantStepoverLinkingPlan
-    {5153, 6100, 9, 91, kPending<5153>},    // CDatabaseLoaderPlan
-    {5154, 6024, 9, 88, kPending<5154>},    // CDetectTopCurvesPlan
-    {5155, 6023, 9, 87, kPending<5155>},    // CDetectTopSurfacesPlan
-    {5156, 6014, 9, 50, kPending<5156>},    // CSurfaceTessellationPlan
-    {5157, 6026, 5, 54, kPending<5157>},    // CBoundingBoxPlan
-    {5158, 6027, 9, 48, kPending<5158>},    // CMetaPlan
-    {5159, 6029, 5, 90, kPending<5159>},    // CBoundariesPlan
-    {5160, 6028, 5, 60, kPending<5160>},    // CEditableBoundariesPlan
-    {5161, 6030, 9, 92, kPending<5161>},    // CDatabaseArchiverPlan
-    {5162, 6031, 9, 86, kPending<5162>},    // CFontGeometryPlan
-    {5163, 6101, 7, 72, kPending<5163>},    // CRasterLinkingPlan
-    {5164, 6102, 7, 72, kPending<5164>},    // CSpiralLinkingPlan
-    {5165, 6103, 7, 72, kPending<5165>},    // CRadialLinkingPlan
-    {5166, 6104, 7, 72, kPending<5166>},    // CBoundaryLinkingPlan
-    {5167, 6105, 7, 72, kPending<5167>},    // CMorphedLinkingPlan
-    {5168, 6032, 5, 78, kPending<5168>},    // CConvertToBoundaryPlan
-    {5169, 6033, 5, 75, kPending<5169>},    // CConvexHullBoundaryPlan
-    {5170, 6034, 5, 59, kPending<5170>},    // CDetectTheoreticalRestAreasPlan
-    {5171, 6106, 6, 68, kPending<5171>},    // CMorphedPassesPlan
-    {5172, 6107, 5, 57, kPending<5172>},    // CDetectContactAreasPlan
-    {5173, 6036, 6, 62, kPending<5173>},    // CAreaClearancePassesPlan
-    {5174, 6035, 6, 63, kPending<5174>},    // CWaterlinePassesPlan
-    {5175, 6037, 9, 93, kPending<5175>},    // CPlanOfPlans
-    {5177, 6040, 9, 52, kPending<5177>},    // CFilletSurfacesPlan
-    {5178, 6041, 6, 64, kPending<5178>},    // CHorizontalAreaPassesPlan
-    {5179, 6126, 6, 64, kPending<5179>},    // CAxiallyOffsetPassesPlan
-    {5180, 6043, 9, 51, kPending<5180>},    // CPlanarPatchPlan
-    {5181, 6046, 5, 76, kPending<5181>},    // COffsetBoundariesPlan
-    {5182, 6047, 5, 81, kPending<5182>},    // CUnionBoundariesPlan
-    {5183, 6048, 5, 79, kPending<5183>},    // CIntersectBoundariesPlan
-    {5184, 6049, 5, 80, kPending<5184>},    // CSubtractBoundariesPlan
-    {5185, 6050, 9, 48, kPending<5185>},    // CVRMLWriterPlan
-    {5186, 6109, 7, 72, kPending<5186>},    // CPencilLinkingPlan
-    {5188, 6052, 5, 122, kPending<5188>},   // CRollBoundariesPlan
-    {5189, 6056, 6, 70, kPending<5189>},    // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5190, 6060, 9, 49, kPending<5190>},    // CCurveTessellationPlan
-    {5191, 6062, 9, 48, kPending<5191>},    // CParameterSpacePlan
-    {5192, 6065, 9, 83, kPending<5192>},    // CUntrimSurfacesPlan
-    {5193, 6249, 9, 108, kPending<5193>},   // CEditTrimSurfacesPlan
-    {5194, 6038, 9, 85, kPending<5194>},    // CCuttingParametersPlan
-    {5195, 6110, 12, 48, kPending<5195>},   // CCompactMemoryPlan
-    {5196, 6111, 7, 72, kPending<5196>},    // CHorizontalAreaLinkingPlan
-    {5197, 6112, 9, 77, kPending<5197>},    // CTransformSurfaceTessellationPlan
-    {5198, 6113, 9, 89, kPending<5198>},    // CTransformToolpathPlan
-    {5199, 6114, 5, 48, kPending<5199>},    // CTransform2DBoundariesPlan
-    {5200, 6115, 5, 48, kPending<5200>},    // CTransform3DBoundariesPlan
-    {5201, 6116, 9, 48, kPending<5201>},    // CProjectSettingsPlan
-    {5202, 6118, 9, 82, kPending<5202>},    // CBitmapWriterPlan
-    {5203, 6013, 9, 74, kPending<5203>},    // CToolsheetPlan
-    {5204, 7328, 9, 48, kPending<5204>},    // CConvertPCurveToTopCurvePlan
-    {5205, 6009, 9, 48, kPending<5205>},    // CDatabaseCloserPlan
-    {5206, 6112, 9, 77, kPending<5206>},    // CTransformCurveTessellationPlan
-    {5207, 6122, 8, 48, kPending<5207>},    // CToolpathSisterToolingPlan
-    {5208, 6123, 9, 48, kPending<5208>},    // CConvertToPrimaryOutputPlan
-    {5209, 6124, 8, 94, kPending<5209>},    // CTrimPassesToHolderPlan
-    {5210, 6125, 9, 48, kPending<5210>},    // CEditedPassesPlan
-    {5211, 6071, 9, 95, kPending<5211>},    // C2DStockModelPlan
-    {5212, 6074, 9, 48, kPending<5212>},    // CSelectPlan
-    {5214, 7442, 9, 36, kPending<5214>},    // CLoadToolpathsPlan
-    {5215, 6234, 7, 72, kPending<5215>},    // CCommonParametersLinkingPlan
-    {5216, 6235, 6, 61, kPending<5216>},    // CCoreRoughingPassesPlan
-    {5217, 6236, 7, 72, kPending<5217>},    // CCoreRoughingLinkingPlan
-    {5218, 7469, 9, 97, kPending<5218>},    // CInspectionVectorsPlan
-    {5219, 7486, 9, 99, kPending<5219>},    // CInspectionCNCFilePlan
-    {5220, 7497, 9, 100, kPending<5220>},   // CInspectionResultsPlan
-    {5221, 7534, 9, 103, kPending<5221>},   // CDrillingDataPlan
-    {5222, 7544, 6, 105, kPending<5222>},   // CDrillingCyclePlan
-    {5223, 6246, 7, 72, kPending<5223>},    // CDrillingCycleLinkingPlan
-    {5224, 6248, 9, 106, kPending<5224>},   // CUVFineFinishingMacroPlan
-    {5225, 6247, 6, 107, kPending<5225>},   // CWaterlinePlusParallelPencilPassesPlan
-    {5226, 6255, 9, 109, kPending<5226>},   // CDetectHolesPlan
-    {5227, 6252, 9, 48, kPending<5227>},    // CRAWWriterPlan
-    {5228, 6253, 9, 48, kPending<5228>},    // CSTLWriterPlan
-    {5229, 6254, 9, 110, kPending<5229>},   // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, kPending<5230>},   // CDrillingDataTopFolderPlan
-    {5231, 7748, 6, 112, kPending<5231>},   // CMachineAlongCurvePlan
-    {5232, 6261, 7, 72, kPending<5232>},    // CMachineAlongCurveLinkingPlan
-    {5233, 6264, 11, 128, kPending<5233>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5234, 6269, 7, 72, kPending<5234>},    // CCombineToolpathsPlan
-    {5235, 6270, 6, 48, kPending<5235>},    // CUVFineFinishingPassesPlan
-    {5236, 6271, 6, 48, kPending<5236>},    // CImportedPassesPlan
-    {5237, 6273, 7, 72, kPending<5237>},    // CImportedPassesLinkingPlan
-    {5238, 6272, 9, 48, kPending<5238>},    // CAPTWriterPlan
-    {5239, 6010, 9, 73, kPending<5239>},    // CPostProcessorKPOSTPlan
-    {5240, 6039, 6, 125, kPending<5240>},   // CZigZagRoughingPassesPlan
-    {5241, 6127, 7, 72, kPending<5241>},    // CZigZagRoughingLinkingPlan
-    {5242, 6285, 11, 127, kPending<5242>},  // CFiveAxisConversionPlan
-    {5243, 6079, 9, 123, kPending<5243>},   // CDetectTopPointsPlan
-    {5244, 6045, 9, 124, kPending<5244>},   // CDetectTopEntitiesPlan
-    {5245, 6287, 11, 126, kPending<5245>},  // CFiveAxisSwarfMachiningPlan
-    {5246, 6288, 9, 7, kPending<5246>},     // CCompositeCurvesPlan
-    {5247, 6289, 9, 48, kPending<5247>},    // CToolpathCheckerPlan
-    {5248, 6290, 6, 129, kPending<5248>},   // CRestFinishingPassesPlan
-    {5249, 6291, 12, 39, kPending<5249>},   // CTessToolpathShallow
-    {5250, 6292, 12, 39, kPending<5250>},   // CTessToolpathSteep
-    {5251, 6293, 11, 130, kPending<5251>},  // CFiveAxisParallelCutsPlan
-    {5252, 6294, 7, 72, kPending<5252>},    // CRestFinishingPassesLinkingPlan
-    {5253, 6298, 9, 43, kPending<5253>},    // CConvertToStockModelPlan
-    {8100, 5330, 2, 3, kPending<8100>},     // VDACircularArc
-    {8106, 5331, 2, 0, kPending<8106>},     // VDAPointSequence
-    {8107, 5332, 2, 0, kPending<8107>},     // VDAPointVectorSequence
-    {8112, 5333, 2, 5, kPending<8112>},     // VDACurve
-    {8114, 5334, 0, 11, kPending<8114>},    // VDASurface
-    {8116, 5335, 12, 0, kPending<8116>},    // VDAPoint
-    {8124, 5336, 12, 20, kPending<8124>},   // VDATMatrix
-    {8141, 5337, 3, 9, kPending<8141>},     // VDAClosedCurveSetOnSurface
-    {8142, 5338, 3, 9, kPending<8142>},     // VDACurveOnSurface
-    {8143, 5339, 1, 15, kPending<8143>},    // VDABoundedSurface
-    {8500, 5340, 12, 0, kPending<8500>},    // VDATList
-    {8501, 5341, 12, 0, kPending<8501>},    // VDAGroup
-    {8502, 5342, 12, 0, kPending<8502>},    // VDATopSurface
-    {9000, 6002, 12, 0, kPending<9000>},    // CFrameWindowEntity
-    {9010, 6005, 12, 47, kPending<9010>},   // CTapeFileEntity
-    {9011, 6004, 12, 47, kPending<9011>},   // CCLDFileEntity
-    {9012, 6089, 12, 0, kPending<9012>},    // CFragAdjacency
-    {9014, 6018, 12, 0, &CreateEntityOf<CSourceEntity>},
-    {9015, 6263, 12, 0, &CreateEntityOf<CSolidWorksSourceEntity>},
+    Pending<kTypeIGESNull>(6044, 12, 0),
+    {kTypeEntityAttributes, 6022, 12, 0, &CreateEntityOf<CEntityAttributes>},
+    Pending<kTypeIGESCircularArc>(5111, 2, 3),
+    Pending<kTypeIGESCompositeCurve>(5112, 2, 7),
+    Pending<kTypeIGESConicArc>(5113, 2, 4),
+    Pending<kTypeIGESCopiousData>(5114, 2, 8),
+    Pending<kTypeIGESPlane>(5115, 0, 0),
+    Pending<kTypeIGESLine>(5116, 2, 2),
+    Pending<kTypeIGESParametricSplineCurve>(5117, 2, 2),
+    Pending<kTypeIGESParametricSplineSurface>(5118, 0, 11),
+    Pending<kTypeIGESPoint>(5119, 12, 1),
+    Pending<kTypeIGESRuledSurface>(5120, 0, 13),
+    Pending<kTypeIGESSurfaceofRevolution>(5121, 0, 10),
+    Pending<kTypeIGESTabulatedCylinder>(5122, 0, 14),
+    Pending<kTypeIGESDirection>(5123, 12, 0),
+    Pending<kTypeIGESTransformationMatrix>(5124, 12, 20),
+    Pending<kTypeIGESRationalBSplineCurve>(5126, 2, 6),
+    Pending<kTypeIGESRationalBSplineSurface>(5127, 0, 12),
+    Pending<kTypeIGESOffsetCurve>(5128, 2, 0),
+    Pending<kTypeIGESOffsetSurface>(5133, 0, 19),
+    Pending<kTypeIGESBoundary>(5134, 3, 9),
+    Pending<kTypeIGESCurveonaParametricSurface>(5135, 3, 9),
+    Pending<kTypeIGESBoundedSurface>(5136, 1, 16),
+    Pending<kTypeIGESTrimmedParametricSurface>(5137, 1, 15),
+    Pending<kTypeIGESSphere>(5144, 0, 0),
+    Pending<kTypeIGESManifoldSolidBRepObject>(5152, 12, 0),
+    Pending<kTypeIGESPlaneSurface>(5153, 0, 0),
+    Pending<kTypeIGESRightCircularCylindricalSurface>(5154, 0, 0),
+    Pending<kTypeIGESRightCircularConicalSurface>(5155, 0, 0),
+    Pending<kTypeIGESSphericalSurface>(5156, 0, 0),
+    Pending<kTypeIGESToroidalSurface>(5157, 0, 0),
+    Pending<kTypeIGESSubfigureDefinition>(5174, 12, 0),
+    Pending<kTypeIGESColorDefinition>(5177, 12, 21),
+    Pending<kTypeIGESSingularSubfigureInstance>(5184, 12, 0),
+    Pending<kTypeIGESVertexList>(5194, 12, 0),
+    Pending<kTypeIGESEdgeList>(5196, 12, 0),
+    Pending<kTypeIGESLoop>(5197, 3, 9),
+    Pending<kTypeIGESFace>(5198, 1, 16),
+    Pending<kTypeIGESShell>(5199, 12, 0),
+    Pending<kTypeKVBiarc>(4332, 2, 0),
+    Pending<kTypeKVPolysurf>(4331, 0, 0),
+    Pending<kTypeKVPlane>(4330, 0, 0),
+    Pending<kTypeKVCylinder>(4329, 0, 0),
+    Pending<kTypeKVCone>(4328, 0, 0),
+    Pending<kTypeKVSphere>(4327, 0, 0),
+    Pending<kTypeKVCircle>(4326, 2, 0),
+    Pending<kTypeKVPoint>(4325, 2, 0),
+    Pending<kTypeKVLine>(4324, 2, 0),
+    Pending<kTypeKVTabcyl>(4323, 2, 0),
+    Pending<kTypeKVRevsurf>(4322, 0, 0),
+    Pending<kTypeKVPCurve>(4321, 3, 0),
+    Pending<kTypeKVRulsurf>(4320, 0, 0),
+    Pending<kTypeKVBoundary>(4319, 12, 0),
+    Pending<kTypeKVNurbCurve>(4338, 2, 0),
+    Pending<kTypeKVNurbSurface>(4339, 0, 0),
+    Pending<kTypeKVTrimmedSurface>(4318, 1, 0),
+    Pending<kTypeMarlstoneFace>(6277, 1, 16),
+    Pending<kTypeMarlstoneBoundary>(6276, 3, 0),
+    Pending<kTypeMarlstoneBSplineSurface>(6279, 0, 0),
+    Pending<kTypeMarlstoneBSplineCurve>(6278, 2, 0),
+    Pending<kTypeMarlstoneCoordinateSystem>(6280, 12, 0),
+    Pending<kTypeMarlstonePlane>(6281, 0, 0),
+    Pending<kTypeMarlstoneCylinder>(6282, 0, 0),
+    Pending<kTypeMarlstoneCone>(6283, 0, 0),
+    Pending<kTypeMarlstoneDatum>(6284, 12, 0),
+    Pending<kTypeMarlstoneCompositeCurve>(6286, 2, 7),
+    Pending<kTypeDETKCurveBoundedSurface>(6128, 1, 16),
+    Pending<kTypeDETKParametricSurface>(6129, 0, 11),
+    Pending<kTypeDETKParametricPatch>(6130, 0, 11),
+    Pending<kTypeDETKUniformSurface>(6131, 0, 0),
+    Pending<kTypeDETKCartesianPoint>(6132, 12, 1),
+    Pending<kTypeDETKBoundaryCurve>(6133, 3, 0),
+    Pending<kTypeDETKCompositeCurveSegment>(6134, 2, 7),
+    Pending<kTypeDETKOuterBoundaryCurve>(6135, 3, 0),
+    Pending<kTypeDETKSurfaceCurve>(6136, 2, 0),
+    Pending<kTypeDETKPCurve>(6137, 12, 9),
+    Pending<kTypeDETKDefinitionalRepresentationItem>(6138, 12, 0),
+    Pending<kTypeDETKParametricRepresentationContext>(6139, 12, 0),
+    Pending<kTypeDETKQuasiUniformCurve>(6140, 2, 0),
+    Pending<kTypeDETKLine>(6141, 2, 2),
+    Pending<kTypeDETKSeamCurve>(6142, 2, 0),
+    Pending<kTypeDETKIntersectionCurve>(6143, 2, 0),
+    Pending<kTypeDETKVector>(6144, 12, 0),
+    Pending<kTypeDETKTrimmedCurve>(6145, 2, 0),
+    Pending<kTypeDETKPlane>(6146, 0, 0),
+    Pending<kTypeDETKCompositeCurve>(6147, 2, 7),
+    Pending<kTypeDETKTrimmingSelect>(6149, 12, 0),
+    Pending<kTypeDETKCircle>(6150, 2, 0),
+    Pending<kTypeDETKAxisPlacement2D>(6151, 12, 0),
+    Pending<kTypeDETKAxisPlacement3D>(6152, 12, 0),
+    Pending<kTypeDETKDirection>(6153, 12, 0),
+    Pending<kTypeDETKEllipse>(6154, 12, 0),
+    Pending<kTypeDETKHyperbola>(6155, 12, 0),
+    Pending<kTypeDETKGeometricSet>(6156, 12, 0),
+    Pending<kTypeDETKGeometricSetReplica>(6157, 12, 0),
+    Pending<kTypeDETKGeometricCurveSet>(6158, 12, 0),
+    Pending<kTypeDETKParabola>(6159, 12, 0),
+    Pending<kTypeDETKCartesianTransformationOperator>(6160, 12, 0),
+    Pending<kTypeDETKCartesianTransformationOperator2D>(6161, 12, 0),
+    Pending<kTypeDETKCartesianTransformationOperator3D>(6162, 12, 0),
+    Pending<kTypeDETKBSplineCurveWithKnots>(6163, 2, 0),
+    Pending<kTypeDETKConic>(6167, 12, 0),
+    Pending<kTypeDETKCompositeCurveOnSurface>(6172, 12, 0),
+    Pending<kTypeDETKBSplineCurve>(6173, 2, 0),
+    Pending<kTypeDETKBSplineSurface>(6176, 0, 0),
+    Pending<kTypeDETKCurveReplica>(6177, 12, 0),
+    Pending<kTypeDETKOffsetCurve2D>(6179, 12, 0),
+    Pending<kTypeDETKPolyline>(6181, 2, 0),
+    Pending<kTypeDETKUniformCurve>(6184, 2, 0),
+    Pending<kTypeDETKBezierCurve>(6185, 2, 0),
+    Pending<kTypeDETKRationalBSplineCurve>(6186, 2, 0),
+    Pending<kTypeDETKSweptSurface>(6187, 0, 0),
+    Pending<kTypeDETKOffsetSurface>(6188, 0, 0),
+    Pending<kTypeDETKSurfaceReplica>(6189, 0, 0),
+    Pending<kTypeDETKCylindricalSurface>(6192, 0, 0),
+    Pending<kTypeDETKConicalSurface>(6193, 0, 0),
+    Pending<kTypeDETKSphericalSurface>(6194, 0, 0),
+    Pending<kTypeDETKToroidalSurface>(6195, 0, 0),
+    Pending<kTypeDETKSurfaceOfLinearExtrusion>(6197, 0, 0),
+    Pending<kTypeDETKSurfaceOfRevolution>(6198, 0, 0),
+    Pending<kTypeDETKRectangularTrimmedSurface>(6201, 0, 0),
+    Pending<kTypeDETKRectangularCompositeSurface>(6202, 0, 0),
+    Pending<kTypeDETKBSplineSurfaceWithKnots>(6203, 0, 0),
+    Pending<kTypeDETKQuasiUniformSurface>(6204, 0, 0),
+    Pending<kTypeDETKBezierSurface>(6205, 0, 0),
+    Pending<kTypeDETKRationalBSplineSurface>(6206, 0, 0),
+    Pending<kTypeDETKSurfacePatch>(6207, 0, 0),
+    Pending<kTypeDETKAxis1Placement>(6208, 12, 0),
+    Pending<kTypeDETKOpenShell>(6211, 12, 0),
+    Pending<kTypeDETKClosedShell>(6212, 12, 0),
+    Pending<kTypeDETKEdgeLoop>(6216, 12, 0),
+    Pending<kTypeDETKOrientedFace>(6219, 12, 0),
+    Pending<kTypeDETKAdvancedFace>(6220, 1, 0),
+    Pending<kTypeDETKFaceBound>(6221, 12, 0),
+    Pending<kTypeDETKOrientedEdge>(6222, 12, 0),
+    Pending<kTypeDETKFace>(6224, 12, 0),
+    Pending<kTypeDETKRationalBSplineCurveWithKnots>(6225, 2, 0),
+    Pending<kTypeDETKRationalBSplineSurfaceWithKnots>(6226, 0, 0),
+    Pending<kTypeDETKFaceOuterBound>(6227, 12, 0),
+    Pending<kTypeDETKEdgeCurve>(6228, 12, 0),
+    Pending<kTypeDETKRuledSurface>(6262, 0, 13),
+    Pending<kTypeDETKGenericFace>(6295, 1, 16),
+    Pending<kTypePKRationalBSplineSurface>(6233, 0, 0),
+    Pending<kTypePKSPCurve>(6258, 3, 0),
+    Pending<kTypePKBoundaryLoop>(6259, 3, 0),
+    Pending<kTypePKTrimmedSurface>(6260, 1, 16),
+    Pending<kTypeTessSimpleCurve>(6053, 12, 29),
+    Pending<kTypeTessPCurve>(6054, 12, 30),
+    Pending<kTypeTessSimpleNet>(6055, 12, 23),
+    Pending<kTypeTessUntrimmedSurface>(6057, 12, 25),
+    Pending<kTypeTessTrimmedSurface>(6058, 12, 26),
+    Pending<kTypeTessStereoLithographySurface>(6059, 4, 18),
+    Pending<kTypeTessBoundary>(6082, 12, 44),
+    Pending<kTypeTess2DStockModelSlice>(6076, 12, 39),
+    Pending<kTypeTessRawSurface>(6084, 4, 17),
+    Pending<kTypeTessBadTrimmedSurface>(6061, 12, 28),
+    Pending<kTypeTessUnparametrizedUntrimmedSurfQuad>(6120, 12, 25),
+    Pending<kTypeTessUnparametrizedUntrimmedSurfTria>(6120, 12, 25),
+    Pending<kTypeTriangulatedSurface>(6077, 12, 26),
+    Pending<kTypeBadTriangulatedSurface>(6229, 12, 28),
+    Pending<kTypeFullTriangulatedSurface>(6230, 12, 26),
+    Pending<kTypeUntrimmedTriangulatedSurface>(6231, 12, 25),
+    Pending<kTypeTriangulatedSurfacePCurve>(6232, 12, 30),
+    Pending<kTypeInspectionVector>(6239, 12, 98),
+    Pending<kTypeInspectionResult>(6241, 12, 101),
+    Pending<kTypeDatumPoint>(6242, 12, 102),
+    Pending<kTypeDrillingData>(6243, 12, 104),
+    Pending<kTypeHoleDataCollection>(6250, 10, 46),
+    Pending<kTypeCollisionPoint>(6296, 12, 1),
+    Pending<kTypeCollisionPointCollection>(6297, 10, 46),
+    Pending<kTypeTessToolpathImported>(6274, 12, 39),
+    Pending<kTypeTessToolpathZImported>(6275, 12, 39),
+    Pending<kTypeTessToolpath>(6063, 12, 37),
+    Pending<kTypeTessToolpathRapid>(6064, 12, 38),
+    Pending<kTypeTessToolpathRapidBreak>(6121, 12, 38),
+    Pending<kTypeTessToolpathMill>(6066, 12, 39),
+    Pending<kTypeTessToolpathRampUp>(6069, 12, 41),
+    Pending<kTypeTessToolpathRampDown>(6067, 12, 40),
+    Pending<kTypeToolpathFrag>(6087, 12, 42),
+    Pending<kTypeExternalToolpath>(6008, 12, 37),
+    Pending<kTypeTessToolpathDrilling>(6256, 12, 37),
+    Pending<kTypeInspectionResultsCollection>(6240, 10, 46),
+    Pending<kTypeInspectionVectorCollection>(6238, 10, 46),
+    Pending<kTypeTessSurfaceCollection>(6073, 10, 46),
+    Pending<kTypeDrillingDataCollection>(6244, 10, 46),
+    Pending<kTypeTessToolpathMachineAlongCurve>(6257, 12, 37),
+    Pending<kTypeColorDefinition>(6081, 12, 21),
+    Pending<kTypeSystemColorDefinition>(6085, 12, 22),
+    Pending<kTypeTessWorkPlane>(6083, 12, 0),
+    Pending<kTypeTessBoundaryCollection>(6108, 10, 46),
+    Pending<kTypeTessToolpathCollection>(6086, 10, 46),
+    Pending<kTypeStockModel>(6021, 12, 53),
+    Pending<kTypeEntityCollection>(6016, 10, 46),
+    Pending<kTypeTessCollection>(6017, 10, 46),
+    Pending<kTypeMachiningPassesCollection>(6025, 10, 46),
+    Pending<kTypePlanCollection>(6042, 10, 46),
+    Pending<kTypeTessToolpathAreaClear>(6068, 12, 39),
+    Pending<kTypeTessToolpathHorizontalArea>(6117, 12, 39),
+    Pending<kTypeTessToolpathWaterline>(6119, 12, 39),
+    Pending<kTypeEditableBoundaryCollection>(6171, 10, 46),
+    Pending<kTypeTessToolpathCoreRoughing>(6237, 12, 39),
+    Pending<kTypeCompositeHoleShape>(6251, 12, 110),
+    Pending<kTypeRasterPassesPlan>(6070, 6, 65),
+    Pending<kTypeMachiningBasePlan>(6006, 12, 48),
+    Pending<kTypeDetectShallowAreasPlan>(6007, 5, 56),
+    Pending<kTypeSilhouetteBoundaryPlan>(6090, 5, 55),
+    Pending<kTypeConstantStepoverPassesFrom2DBoundariesPlan>(6051, 6, 70),
+    Pending<kTypeConstantStepoverPassesFromPassesPlan>(6001, 6, 70),
+    Pending<kTypeShaftProfilePlan>(6091, 9, 96),
+    Pending<kTypePencilPassesPlan>(6012, 6, 71),
+    Pending<kTypeDetectRestAreasPlan>(6011, 5, 58),
+    Pending<kTypeBoundaryPassesPlan>(6015, 6, 69),
+    Pending<kTypePostProcessorPlan>(6010, 9, 73),
+    Pending<kTypeStockModelPlan>(6019, 9, 43),
+    Pending<kTypeToolpathEditingPlan>(6020, 8, 48),
+    Pending<kTypeRadialPassesPlan>(6078, 6, 66),
+    Pending<kTypeSpiralPassesPlan>(6080, 6, 67),
+    Pending<kTypeWaterlineLinkingPlan>(6096, 7, 72),
+    Pending<kTypeAreaClearanceLinkingPlan>(6097, 7, 72),
+    Pending<kTypeTrimPassesToSurfacePlan>(6098, 8, 94),
+    Pending<kTypeConstantStepoverLinkingPlan>(6099, 7, 72),
+    Pending<kTypeDatabaseLoaderPlan>(6100, 9, 91),
+    Pending<kTypeDetectTopCurvesPlan>(6024, 9, 88),
+    Pending<kTypeDetectTopSurfacesPlan>(6023, 9, 87),
+    Pending<kTypeSurfaceTessellationPlan>(6014, 9, 50),
+    Pending<kTypeBoundingBoxPlan>(6026, 5, 54),
+    Pending<kTypeMetaPlan>(6027, 9, 48),
+    Pending<kTypeBoundariesPlan>(6029, 5, 90),
+    Pending<kTypeEditableBoundariesPlan>(6028, 5, 60),
+    Pending<kTypeDatabaseArchiverPlan>(6030, 9, 92),
+    Pending<kTypeFontGeometryPlan>(6031, 9, 86),
+    Pending<kTypeRasterLinkingPlan>(6101, 7, 72),
+    Pending<kTypeSpiralLinkingPlan>(6102, 7, 72),
+    Pending<kTypeRadialLinkingPlan>(6103, 7, 72),
+    Pending<kTypeBoundaryLinkingPlan>(6104, 7, 72),
+    Pending<kTypeMorphedLinkingPlan>(6105, 7, 72),
+    Pending<kTypeConvertToBoundaryPlan>(6032, 5, 78),
+    Pending<kTypeConvexHullBoundaryPlan>(6033, 5, 75),
+    Pending<kTypeDetectTheoreticalRestAreasPlan>(6034, 5, 59),
+    Pending<kTypeMorphedPassesPlan>(6106, 6, 68),
+    Pending<kTypeDetectContactAreasPlan>(6107, 5, 57),
+    Pending<kTypeAreaClearancePassesPlan>(6036, 6, 62),
+    Pending<kTypeWaterlinePassesPlan>(6035, 6, 63),
+    Pending<kTypePlanOfPlans>(6037, 9, 93),
+    Pending<kTypeFilletSurfacesPlan>(6040, 9, 52),
+    Pending<kTypeHorizontalAreaPassesPlan>(6041, 6, 64),
+    Pending<kTypeAxiallyOffsetPassesPlan>(6126, 6, 64),
+    Pending<kTypePlanarPatchPlan>(6043, 9, 51),
+    Pending<kTypeOffsetBoundariesPlan>(6046, 5, 76),
+    Pending<kTypeUnionBoundariesPlan>(6047, 5, 81),
+    Pending<kTypeIntersectBoundariesPlan>(6048, 5, 79),
+    Pending<kTypeSubtractBoundariesPlan>(6049, 5, 80),
+    Pending<kTypeVRMLWriterPlan>(6050, 9, 48),
+    Pending<kTypePencilLinkingPlan>(6109, 7, 72),
+    Pending<kTypeRollBoundariesPlan>(6052, 5, 122),
+    Pending<kTypeConstantStepoverPassesFrom3DBoundariesPlan>(6056, 6, 70),
+    Pending<kTypeCurveTessellationPlan>(6060, 9, 49),
+    Pending<kTypeParameterSpacePlan>(6062, 9, 48),
+    Pending<kTypeUntrimSurfacesPlan>(6065, 9, 83),
+    Pending<kTypeEditTrimSurfacesPlan>(6249, 9, 108),
+    Pending<kTypeCuttingParametersPlan>(6038, 9, 85),
+    Pending<kTypeCompactMemoryPlan>(6110, 12, 48),
+    Pending<kTypeHorizontalAreaLinkingPlan>(6111, 7, 72),
+    Pending<kTypeTransformSurfaceTessellationPlan>(6112, 9, 77),
+    Pending<kTypeTransformToolpathPlan>(6113, 9, 89),
+    Pending<kTypeTransform2DBoundariesPlan>(6114, 5, 48),
+    Pending<kTypeTransform3DBoundariesPlan>(6115, 5, 48),
+    Pending<kTypeProjectSettingsPlan>(6116, 9, 48),
+    Pending<kTypeBitmapWriterPlan>(6118, 9, 82),
+    Pending<kTypeToolsheetPlan>(6013, 9, 74),
+    Pending<kTypeConvertPCurveToTopCurvePlan>(7328, 9, 48),
+    Pending<kTypeDatabaseCloserPlan>(6009, 9, 48),
+    Pending<kTypeTransformCurveTessellationPlan>(6112, 9, 77),
+    Pending<kTypeToolpathSisterToolingPlan>(6122, 8, 48),
+    Pending<kTypeConvertToPrimaryOutputPlan>(6123, 9, 48),
+    Pending<kTypeTrimPassesToHolderPlan>(6124, 8, 94),
+    Pending<kTypeEditedPassesPlan>(6125, 9, 48),
+    Pending<kType2DStockModelPlan>(6071, 9, 95),
+    Pending<kTypeSelectPlan>(6074, 9, 48),
+    Pending<kTypeLoadToolpathsPlan>(7442, 9, 36),
+    Pending<kTypeCommonParametersLinkingPlan>(6234, 7, 72),
+    Pending<kTypeCoreRoughingPassesPlan>(6235, 6, 61),
+    Pending<kTypeCoreRoughingLinkingPlan>(6236, 7, 72),
+    Pending<kTypeInspectionVectorsPlan>(7469, 9, 97),
+    Pending<kTypeInspectionCNCFilePlan>(7486, 9, 99),
+    Pending<kTypeInspectionResultsPlan>(7497, 9, 100),
+    Pending<kTypeDrillingDataPlan>(7534, 9, 103),
+    Pending<kTypeDrillingCyclePlan>(7544, 6, 105),
+    Pending<kTypeDrillingCycleLinkingPlan>(6246, 7, 72),
+    Pending<kTypeUVFineFinishingMacroPlan>(6248, 9, 106),
+    Pending<kTypeWaterlinePlusParallelPencilPassesPlan>(6247, 6, 107),
+    Pending<kTypeDetectHolesPlan>(6255, 9, 109),
+    Pending<kTypeRAWWriterPlan>(6252, 9, 48),
+    Pending<kTypeSTLWriterPlan>(6253, 9, 48),
+    Pending<kTypeCompositeHoleShapePlan>(6254, 9, 110),
+    Pending<kTypeDrillingDataTopFolderPlan>(7724, 9, 111),
+    Pending<kTypeMachineAlongCurvePlan>(7748, 6, 112),
+    Pending<kTypeMachineAlongCurveLinkingPlan>(6261, 7, 72),
+    Pending<kTypeFiveAxisMorphBetweenSurfacesPlan>(6264, 11, 128),
+    Pending<kTypeCombineToolpathsPlan>(6269, 7, 72),
+    Pending<kTypeUVFineFinishingPassesPlan>(6270, 6, 48),
+    Pending<kTypeImportedPassesPlan>(6271, 6, 48),
+    Pending<kTypeImportedPassesLinkingPlan>(6273, 7, 72),
+    Pending<kTypeAPTWriterPlan>(6272, 9, 48),
+    Pending<kTypePostProcessorKPOSTPlan>(6010, 9, 73),
+    Pending<kTypeZigZagRoughingPassesPlan>(6039, 6, 125),
+    Pending<kTypeZigZagRoughingLinkingPlan>(6127, 7, 72),
+    Pending<kTypeFiveAxisConversionPlan>(6285, 11, 127),
+    Pending<kTypeDetectTopPointsPlan>(6079, 9, 123),
+    Pending<kTypeDetectTopEntitiesPlan>(6045, 9, 124),
+    Pending<kTypeFiveAxisSwarfMachiningPlan>(6287, 11, 126),
+    Pending<kTypeCompositeCurvesPlan>(6288, 9, 7),
+    Pending<kTypeToolpathCheckerPlan>(6289, 9, 48),
+    Pending<kTypeRestFinishingPassesPlan>(6290, 6, 129),
+    Pending<kTypeTessToolpathShallow>(6291, 12, 39),
+    Pending<kTypeTessToolpathSteep>(6292, 12, 39),
+    Pending<kTypeFiveAxisParallelCutsPlan>(6293, 11, 130),
+    Pending<kTypeRestFinishingPassesLinkingPlan>(6294, 7, 72),
+    Pending<kTypeConvertToStockModelPlan>(6298, 9, 43),
+    Pending<kTypeVDACircularArc>(5330, 2, 3),
+    Pending<kTypeVDAPointSequence>(5331, 2, 0),
+    Pending<kTypeVDAPointVectorSequence>(5332, 2, 0),
+    Pending<kTypeVDACurve>(5333, 2, 5),
+    Pending<kTypeVDASurface>(5334, 0, 11),
+    Pending<kTypeVDAPoint>(5335, 12, 0),
+    Pending<kTypeVDATMatrix>(5336, 12, 20),
+    Pending<kTypeVDAClosedCurveSetOnSurface>(5337, 3, 9),
+    Pending<kTypeVDACurveOnSurface>(5338, 3, 9),
+    Pending<kTypeVDABoundedSurface>(5339, 1, 15),
+    Pending<kTypeVDATList>(5340, 12, 0),
+    Pending<kTypeVDAGroup>(5341, 12, 0),
+    Pending<kTypeVDATopSurface>(5342, 12, 0),
+    Pending<kTypeFrameWindowEntity>(6002, 12, 0),
+    Pending<kTypeTapeFileEntity>(6005, 12, 47),
+    Pending<kTypeCLDFileEntity>(6004, 12, 47),
+    Pending<kTypeFragAdjacency>(6089, 12, 0),
+    {kTypeSourceEntity, 6018, 12, 0, &CreateEntityOf<CSourceEntity>},
+    {kTypeSolidWorksSourceEntity, 6263, 12, 0, &CreateEntityOf<CSolidWorksSourceEntity>},
 };
 
 const SPlanTypeRow kPlanTypes[] = {
-    {5124, 8, 7169, 7458},  {5130, 15, 7170, 7153}, {5131, 14, 7171, 7154}, {5132, 8, 7172, 7458},
-    {5133, 8, 7172, 7458},  {5134, 25, 7376, 7378}, {5135, 8, 7173, 7458},  {5136, 15, 7174, 7155},
-    {5138, 8, 7175, 7458},  {5140, 17, 7176, 7147}, {5141, 10, 7177, 7156}, {5142, 25, 7178, 7167},
-    {5143, 8, 7179, 7458},  {5144, 8, 7180, 7458},  {5148, 9, 7182, 7458},  {5149, 9, 7183, 7458},
-    {5151, 25, 7184, 7166}, {5152, 9, 7242, 7458},  {5153, 27, 7185, 7148}, {5154, 3, 7186, 7160},
-    {5155, 2, 7187, 7161},  {5156, 6, 7188, 7130},  {5157, 14, 7189, 7162}, {5158, 25, 7082, 7080},
-    {5159, 14, 7229, 7228}, {5160, 14, 7190, 7134}, {5161, 27, 7231, 7230}, {5162, 3, 7235, 7234},
-    {5163, 9, 7191, 7458},  {5164, 9, 7192, 7458},  {5165, 9, 7193, 7458},  {5166, 9, 7194, 7458},
-    {5167, 9, 7195, 7458},  {5168, 14, 7233, 7232}, {5169, 14, 7196, 7165}, {5170, 15, 7197, 7163},
-    {5171, 8, 7198, 7458},  {5172, 15, 7199, 7164}, {5173, 8, 7200, 7458},  {5174, 8, 7201, 7458},
-    {5175, 28, 6737, 6736}, {5177, 6, 7216, 7554},  {5178, 8, 7217, 7458},  {5179, 8, 7257, 7458},
-    {5180, 2, 7219, 7207},  {5181, 14, 7220, 7208}, {5182, 14, 7221, 7210}, {5183, 14, 7222, 7212},
-    {5184, 14, 7223, 7214}, {5185, 26, 7225, 7224}, {5186, 9, 7227, 7458},  {5188, 14, 7259, 7260},
-    {5189, 8, 7172, 7458},  {5190, 7, 7236, 7237},  {5191, 1, 7241, 6880},  {5192, 2, 6886, 7245},
-    {5193, 2, 7619, 7620},  {5194, 16, 7204, 7202}, {5195, 27, 7249, 7248}, {5196, 9, 7209, 7458},
-    {5197, 6, 7215, 7211},  {5198, 9, 7218, 7213},  {5199, 14, 7252, 7250}, {5200, 14, 7253, 7251},
-    {5201, 1, 7255, 7254},  {5202, 26, 7240, 7238}, {5203, 18, 7309, 7310}, {5204, 3, 7330, 7329},
-    {5205, 27, 7333, 7334}, {5206, 7, 7215, 7211},  {5207, 9, 7341, 7340},  {5208, 25, 7348, 7347},
-    {5209, 25, 7351, 7350}, {5210, 25, 7353, 7352}, {5211, 10, 7308, 7297}, {5212, 25, 7410, 7409},
-    {5214, 9, 7444, 7443},  {5215, 9, 7447, 7446},  {5216, 8, 7438, 7458},  {5217, 9, 7439, 7458},
-    {5218, 11, 7471, 7470}, {5219, 12, 7488, 7487}, {5220, 13, 7499, 7498}, {5221, 19, 7533, 7532},
-    {5222, 20, 7546, 7545}, {5223, 9, 7580, 7590},  {5224, 21, 7594, 7593}, {5225, 8, 7608, 7458},
-    {5226, 22, 7632, 7631}, {5227, 26, 7653, 7652}, {5228, 26, 7655, 7654}, {5229, 23, 7660, 7659},
-    {5230, 24, 7726, 7725}, {5231, 8, 7735, 7458},  {5232, 9, 7771, 7458},  {5233, 9, 8087, 8155},
-    {5234, 9, 7851, 7849},  {5235, 8, 7850, 7458},  {5236, 8, 7595, 7458},  {5237, 9, 7605, 7458},
-    {5238, 26, 7596, 7854}, {5239, 17, 7176, 7147}, {5240, 8, 7203, 7458},  {5241, 9, 7205, 7458},
-    {5242, 9, 7874, 7873},  {5243, 4, 7988, 7987},  {5244, 5, 7991, 7990},  {5245, 9, 8047, 8153},
-    {5246, 3, 8063, 8062},  {5247, 25, 8074, 8075}, {5248, 8, 8147, 7458},  {5251, 9, 8124, 8154},
-    {5252, 9, 7181, 7458},  {5253, 10, 8206, 8205},
+    {kTypeRasterPassesPlan, 8, 7169, 7458},
+    {kTypeDetectShallowAreasPlan, 15, 7170, 7153},
+    {kTypeSilhouetteBoundaryPlan, 14, 7171, 7154},
+    {kTypeConstantStepoverPassesFrom2DBoundariesPlan, 8, 7172, 7458},
+    {kTypeConstantStepoverPassesFromPassesPlan, 8, 7172, 7458},
+    {kTypeShaftProfilePlan, 25, 7376, 7378},
+    {kTypePencilPassesPlan, 8, 7173, 7458},
+    {kTypeDetectRestAreasPlan, 15, 7174, 7155},
+    {kTypeBoundaryPassesPlan, 8, 7175, 7458},
+    {kTypePostProcessorPlan, 17, 7176, 7147},
+    {kTypeStockModelPlan, 10, 7177, 7156},
+    {kTypeToolpathEditingPlan, 25, 7178, 7167},
+    {kTypeRadialPassesPlan, 8, 7179, 7458},
+    {kTypeSpiralPassesPlan, 8, 7180, 7458},
+    {kTypeWaterlineLinkingPlan, 9, 7182, 7458},
+    {kTypeAreaClearanceLinkingPlan, 9, 7183, 7458},
+    {kTypeTrimPassesToSurfacePlan, 25, 7184, 7166},
+    {kTypeConstantStepoverLinkingPlan, 9, 7242, 7458},
+    {kTypeDatabaseLoaderPlan, 27, 7185, 7148},
+    {kTypeDetectTopCurvesPlan, 3, 7186, 7160},
+    {kTypeDetectTopSurfacesPlan, 2, 7187, 7161},
+    {kTypeSurfaceTessellationPlan, 6, 7188, 7130},
+    {kTypeBoundingBoxPlan, 14, 7189, 7162},
+    {kTypeMetaPlan, 25, 7082, 7080},
+    {kTypeBoundariesPlan, 14, 7229, 7228},
+    {kTypeEditableBoundariesPlan, 14, 7190, 7134},
+    {kTypeDatabaseArchiverPlan, 27, 7231, 7230},
+    {kTypeFontGeometryPlan, 3, 7235, 7234},
+    {kTypeRasterLinkingPlan, 9, 7191, 7458},
+    {kTypeSpiralLinkingPlan, 9, 7192, 7458},
+    {kTypeRadialLinkingPlan, 9, 7193, 7458},
+    {kTypeBoundaryLinkingPlan, 9, 7194, 7458},
+    {kTypeMorphedLinkingPlan, 9, 7195, 7458},
+    {kTypeConvertToBoundaryPlan, 14, 7233, 7232},
+    {kTypeConvexHullBoundaryPlan, 14, 7196, 7165},
+    {kTypeDetectTheoreticalRestAreasPlan, 15, 7197, 7163},
+    {kTypeMorphedPassesPlan, 8, 7198, 7458},
+    {kTypeDetectContactAreasPlan, 15, 7199, 7164},
+    {kTypeAreaClearancePassesPlan, 8, 7200, 7458},
+    {kTypeWaterlinePassesPlan, 8, 7201, 7458},
+    {kTypePlanOfPlans, 28, 6737, 6736},
+    {kTypeFilletSurfacesPlan, 6, 7216, 7554},
+    {kTypeHorizontalAreaPassesPlan, 8, 7217, 7458},
+    {kTypeAxiallyOffsetPassesPlan, 8, 7257, 7458},
+    {kTypePlanarPatchPlan, 2, 7219, 7207},
+    {kTypeOffsetBoundariesPlan, 14, 7220, 7208},
+    {kTypeUnionBoundariesPlan, 14, 7221, 7210},
+    {kTypeIntersectBoundariesPlan, 14, 7222, 7212},
+    {kTypeSubtractBoundariesPlan, 14, 7223, 7214},
+    {kTypeVRMLWriterPlan, 26, 7225, 7224},
+    {kTypePencilLinkingPlan, 9, 7227, 7458},
+    {kTypeRollBoundariesPlan, 14, 7259, 7260},
+    {kTypeConstantStepoverPassesFrom3DBoundariesPlan, 8, 7172, 7458},
+    {kTypeCurveTessellationPlan, 7, 7236, 7237},
+    {kTypeParameterSpacePlan, 1, 7241, 6880},
+    {kTypeUntrimSurfacesPlan, 2, 6886, 7245},
+    {kTypeEditTrimSurfacesPlan, 2, 7619, 7620},
+    {kTypeCuttingParametersPlan, 16, 7204, 7202},
+    {kTypeCompactMemoryPlan, 27, 7249, 7248},
+    {kTypeHorizontalAreaLinkingPlan, 9, 7209, 7458},
+    {kTypeTransformSurfaceTessellationPlan, 6, 7215, 7211},
+    {kTypeTransformToolpathPlan, 9, 7218, 7213},
+    {kTypeTransform2DBoundariesPlan, 14, 7252, 7250},
+    {kTypeTransform3DBoundariesPlan, 14, 7253, 7251},
+    {kTypeProjectSettingsPlan, 1, 7255, 7254},
+    {kTypeBitmapWriterPlan, 26, 7240, 7238},
+    {kTypeToolsheetPlan, 18, 7309, 7310},
+    {kTypeConvertPCurveToTopCurvePlan, 3, 7330, 7329},
+    {kTypeDatabaseCloserPlan, 27, 7333, 7334},
+    {kTypeTransformCurveTessellationPlan, 7, 7215, 7211},
+    {kTypeToolpathSisterToolingPlan, 9, 7341, 7340},
+    {kTypeConvertToPrimaryOutputPlan, 25, 7348, 7347},
+    {kTypeTrimPassesToHolderPlan, 25, 7351, 7350},
+    {kTypeEditedPassesPlan, 25, 7353, 7352},
+    {kType2DStockModelPlan, 10, 7308, 7297},
+    {kTypeSelectPlan, 25, 7410, 7409},
+    {kTypeLoadToolpathsPlan, 9, 7444, 7443},
+    {kTypeCommonParametersLinkingPlan, 9, 7447, 7446},
+    {kTypeCoreRoughingPassesPlan, 8, 7438, 7458},
+    {kTypeCoreRoughingLinkingPlan, 9, 7439, 7458},
+    {kTypeInspectionVectorsPlan, 11, 7471, 7470},
+    {kTypeInspectionCNCFilePlan, 12, 7488, 7487},
+    {kTypeInspectionResultsPlan, 13, 7499, 7498},
+    {kTypeDrillingDataPlan, 19, 7533, 7532},
+    {kTypeDrillingCyclePlan, 20, 7546, 7545},
+    {kTypeDrillingCycleLinkingPlan, 9, 7580, 7590},
+    {kTypeUVFineFinishingMacroPlan, 21, 7594, 7593},
+    {kTypeWaterlinePlusParallelPencilPassesPlan, 8, 7608, 7458},
+    {kTypeDetectHolesPlan, 22, 7632, 7631},
+    {kTypeRAWWriterPlan, 26, 7653, 7652},
+    {kTypeSTLWriterPlan, 26, 7655, 7654},
+    {kTypeCompositeHoleShapePlan, 23, 7660, 7659},
+    {kTypeDrillingDataTopFolderPlan, 24, 7726, 7725},
+    {kTypeMachineAlongCurvePlan, 8, 7735, 7458},
+    {kTypeMachineAlongCurveLinkingPlan, 9, 7771, 7458},
+    {kTypeFiveAxisMorphBetweenSurfacesPlan, 9, 8087, 8155},
+    {kTypeCombineToolpathsPlan, 9, 7851, 7849},
+    {kTypeUVFineFinishingPassesPlan, 8, 7850, 7458},
+    {kTypeImportedPassesPlan, 8, 7595, 7458},
+    {kTypeImportedPassesLinkingPlan, 9, 7605, 7458},
+    {kTypeAPTWriterPlan, 26, 7596, 7854},
+    {kTypePostProcessorKPOSTPlan, 17, 7176, 7147},
+    {kTypeZigZagRoughingPassesPlan, 8, 7203, 7458},
+    {kTypeZigZagRoughingLinkingPlan, 9, 7205, 7458},
+    {kTypeFiveAxisConversionPlan, 9, 7874, 7873},
+    {kTypeDetectTopPointsPlan, 4, 7988, 7987},
+    {kTypeDetectTopEntitiesPlan, 5, 7991, 7990},
+    {kTypeFiveAxisSwarfMachiningPlan, 9, 8047, 8153},
+    {kTypeCompositeCurvesPlan, 3, 8063, 8062},
+    {kTypeToolpathCheckerPlan, 25, 8074, 8075},
+    {kTypeRestFinishingPassesPlan, 8, 8147, 7458},
+    {kTypeFiveAxisParallelCutsPlan, 9, 8124, 8154},
+    {kTypeRestFinishingPassesLinkingPlan, 9, 7181, 7458},
+    {kTypeConvertToStockModelPlan, 10, 8206, 8205},
 };
 
 // Display names of the types; three plan types have empty names.

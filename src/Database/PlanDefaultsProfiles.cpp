@@ -5,6 +5,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Database/DatabaseFactory.h"
@@ -16,9 +17,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-// The Project Settings plan: its defaults survive a change of profile.
-constexpr std::int32_t kTypeProjectSettingsPlan = 5201;
-
 // The type number a plan-type key's name begins with, read as "%d" reads it:
 // blanks, a sign and digits; text after the number does not count.
 std::optional<std::int32_t> LeadingTypeNumber(const CString& name)

@@ -239,7 +239,7 @@ EntityList CollectDependencyKeys(CEntityDatabase& database, CEntityKey key)
             if (IsPlanType(inputType) || inputType == kTypePlanCollection)
                 references.Add(input);
         }
-    } else if (type == kTypePlanCollection || type == kTypeFrameWindow) {
+    } else if (type == kTypePlanCollection || type == kTypeFrameWindowEntity) {
         ReadDependencyKeys(database, key, references);
     }
     return references;

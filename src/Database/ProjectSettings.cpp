@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/Paths.h"
@@ -17,9 +18,6 @@ constexpr std::uint32_t kVersionWithoutToolsheet = 1;
 constexpr std::uint32_t kHeaderTwoFolders = 4;  // from here on, project and tape folders apart
 constexpr std::uint32_t kHeaderWithUserVariables = 5;
 constexpr std::uint32_t kHeaderWithProfile = 3;
-
-constexpr std::int32_t kTypePostProcessorPlan = 5140;
-constexpr std::int32_t kTypePostProcessorKPOSTPlan = 5239;
 
 // The least bytes one map entry takes in any stream: the 4-byte forms of an
 // index and two empty strings, or of a type number and a count.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
 #include "Database/EntityBase.h"
 #include "Platform/CString.h"
@@ -26,8 +27,6 @@ public:
     CString text3;       // the originating system
     float scale = 0.0f;  // mm per file unit; 0 until set
 };
-
-inline constexpr std::int32_t kTypeSolidWorksSourceEntity = 9015;
 
 // The source entity of a SolidWorks document, with the document's time stamp.
 class CSolidWorksSourceEntity : public CSourceEntity

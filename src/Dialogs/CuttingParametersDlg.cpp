@@ -1,5 +1,6 @@
 #include "Dialogs/CuttingParametersDlg.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/PageControls.h"
@@ -14,8 +15,6 @@ using namespace PageControls;
 namespace {
 using namespace CuttingParam;
 
-constexpr std::int32_t kKindLoadToolpaths = 5214;
-constexpr std::int32_t kKindUVFineFinishingMacro = 5224;
 constexpr std::int32_t kParamDefaultEntityLabel = 7131;
 // The platform's time separator.
 const char* const kTimeSeparator = ":";
@@ -165,7 +164,7 @@ void CCuttingParametersDlg::ResetLoadedToolpathParameters(CEntityKey sourceKey)
         return;
     CEntityDatabase& database = GetDatabase();
     const std::int32_t type = database.GetEntityStore().GetEntityType(sourceKey);
-    if (type != kKindLoadToolpaths && type != kKindUVFineFinishingMacro)
+    if (type != kTypeLoadToolpathsPlan && type != kTypeUVFineFinishingMacroPlan)
         return;
     const CEntityKey defaults = database.GetDefaultPlan(GetPlanKind());
     std::map<std::int32_t, CString> texts;

@@ -1,10 +1,11 @@
 #include "Dialogs/DialogsEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Dialogs/FrameWindowEntity.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {9000, &CreateEntityOf<CFrameWindowEntity>},
+    {kTypeFrameWindowEntity, &CreateEntityOf<CFrameWindowEntity>},
 };
 }  // namespace
 

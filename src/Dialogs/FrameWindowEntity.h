@@ -18,7 +18,7 @@ class CFrameWindowEntity : public CEntityBase
 public:
     static constexpr std::uint32_t kClassVersion = 3;
 
-    CFrameWindowEntity() : CEntityBase(kTypeFrameWindow) {}
+    CFrameWindowEntity() : CEntityBase(kTypeFrameWindowEntity) {}
 
     void GetReferencedKeys(MSet<CEntityKey>& keys) override;
     bool GetDependencyKeys(EntityList& keys) const override

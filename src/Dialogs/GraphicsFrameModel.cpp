@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -75,12 +76,6 @@ constexpr std::int32_t kIdToolsheetDirectory = 7858;
 constexpr std::int32_t kIdEditSurfacesInput = 7860;
 constexpr std::int32_t kIdTessellationEditType = 7861;
 constexpr std::int32_t kIdReverseOrientation = 8042;
-
-constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
-constexpr std::int32_t kTypeCurveTessellationPlan = 5190;
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-constexpr std::int32_t kTypeMetaPlanKind = 5158;
-constexpr std::int32_t kTypePlanCollectionType = 5109;
 
 constexpr const char* kStrategyLabel =
     "Strategy() + \" [\" + DistanceToString(Tolerance(), GetDecimalPlaces(), false, "
@@ -443,7 +438,7 @@ std::set<CEntityKey> CGraphicsFrameModel::CollectPlansOfGroup(CPlanNode& node, s
         if (input->GetNodeKind() == kNodePlan) {
             keys.merge(CollectPlansOfGroup(static_cast<CPlanNode&>(*input), group));
         } else if (input->GetNodeKind() == kNodeCollection &&
-                   static_cast<CCollectionNode*>(input)->GetType() == kTypePlanCollectionType) {
+                   static_cast<CCollectionNode*>(input)->GetType() == kTypePlanCollection) {
             auto& collection = static_cast<CCollectionNode&>(*input);
             if (collection.Children().empty())
                 collection.SyncChildren(m_database, *this, nullptr);
@@ -631,7 +626,7 @@ CGraphicsFrameModel::CreateMetaPlan(CEntityKey source, std::int32_t outputId,
                                     std::int32_t operation, const EntityList& entities, bool show,
                                     bool addToTree, bool parentIsSource, const CString& label)
 {
-    const std::unique_ptr<CPlanBaseDlg> dialog = MakeDialog(m_database, kTypeMetaPlanKind);
+    const std::unique_ptr<CPlanBaseDlg> dialog = MakeDialog(m_database, kTypeMetaPlan);
     if (!dialog)
         return std::nullopt;
     dialog->SetInputEntity(kIdSourcePlan, source);

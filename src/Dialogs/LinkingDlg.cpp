@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
 #include "Core/PolynomialSolvers.h"
 #include "Database/EntityDatabase.h"
@@ -33,12 +34,7 @@ constexpr std::int32_t kParamLinkReverseOrder = 6766;
 constexpr std::int32_t kParamRasterAngle = 6872;
 constexpr std::int32_t kParamSpiralClockwise = 6738;
 
-constexpr std::int32_t kKindConstantStepover = 5152;
 constexpr std::int32_t kKindRaster = 5163;
-constexpr std::int32_t kKindSpiral = 5164;
-constexpr std::int32_t kKindRadial = 5165;
-constexpr std::int32_t kKindMorphed = 5167;
-constexpr std::int32_t kKindZigZagRoughing = 5241;
 
 // The values every routine reads before it draws.
 struct SDirection
@@ -118,17 +114,17 @@ void CGeneralLinkerDlg::Draw(CTessDisplayDrawBase& context, float size)
 {
     switch (GetPlanKind()) {
     case kKindRaster:
-    case kKindMorphed:
-    case kKindZigZagRoughing:
+    case kTypeMorphedLinkingPlan:
+    case kTypeZigZagRoughingLinkingPlan:
         DrawRasterPreview(context, size);
         break;
-    case kKindRadial:
+    case kTypeRadialLinkingPlan:
         DrawRadialPreview(context, size);
         break;
-    case kKindSpiral:
+    case kTypeSpiralLinkingPlan:
         DrawSpiralPreview(context, size);
         break;
-    case kKindConstantStepover:
+    case kTypeConstantStepoverLinkingPlan:
         DrawConstantStepoverPreview(context, size);
         break;
     default:
@@ -147,8 +143,8 @@ void CGeneralLinkerDlg::DrawRasterPreview(CTessDisplayDrawBase& context, float s
     bool north = false;
     double angle = 0;
     const std::int32_t kind = GetPlanKind();
-    if (kind != kKindMorphed) {
-        if (kind == kKindZigZagRoughing) {
+    if (kind != kTypeMorphedLinkingPlan) {
+        if (kind == kTypeZigZagRoughingLinkingPlan) {
             bool reverseOrder = false;
             if (!evaluator.TryGetBoolParameter(kParamLinkReverseOrder, reverseOrder))
                 return;

@@ -1,5 +1,6 @@
 #include "Dialogs/PlanDlgFactory.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/AreaDetectionDlgs.h"
@@ -109,105 +110,110 @@ void CPlanDlgFactory::RegisterAll()
     // Each kind with the dialog class it will have.
     static const SRegistration kRegistrations[] = {
         {5124, &MakeRasterPasses},
-        {5130, &MakeDialog<CDetectShallowAreasDlg>},
-        {5131, &MakeDialog<CSilhouetteBoundaryDlg>},
-        {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
-        {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
-        {5134, &MakeDialog<CShaftProfileDlg>},
-        {5135, &MakeDialog<CPencilPassesDlg>},
-        {5136, &MakeDialog<CDetectRestAreasDlg>},
-        {5138, &MakeDialog<CBoundaryPassesDlg>},
+        {kTypeDetectShallowAreasPlan, &MakeDialog<CDetectShallowAreasDlg>},
+        {kTypeSilhouetteBoundaryPlan, &MakeDialog<CSilhouetteBoundaryDlg>},
+        {kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+         &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
+        {kTypeConstantStepoverPassesFromPassesPlan,
+         &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
+        {kTypeShaftProfilePlan, &MakeDialog<CShaftProfileDlg>},
+        {kTypePencilPassesPlan, &MakeDialog<CPencilPassesDlg>},
+        {kTypeDetectRestAreasPlan, &MakeDialog<CDetectRestAreasDlg>},
+        {kTypeBoundaryPassesPlan, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
-        {5141, &MakeDialog<CStockModelDlg>},
-        {5142, &MakeDialog<CToolpathEditingDlg>},
-        {5143, &MakeDialog<CRadialPassesDlg>},
-        {5144, &MakeDialog<CSpiralPassesDlg>},
-        {5148, &MakeDialog<CWaterlineLinkingDlg>},      // linking
-        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},  // linking
-        {5151, &MakeDialog<CTrimPassesToSurfaceDlg>},
-        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
-        {5153, &MakeDialog<CDatabaseLoaderDlg>},           // CDatabaseLoaderDlg
-        {5154, &MakeDialog<CDetectTopCurvesDlg>},
-        {5155, &MakeDialog<CDetectTopSurfacesDlg>},
-        {5156, &MakeDialog<CTessellationDlg>},
-        {5157, &MakeDialog<CBoundingBoxDlg>},
-        {5158, &MakeDialog<CMetaPlanDlg>},
-        {5160, &MakeDialog<CEditableBoundariesDlg>},
+        {kTypeStockModelPlan, &MakeDialog<CStockModelDlg>},
+        {kTypeToolpathEditingPlan, &MakeDialog<CToolpathEditingDlg>},
+        {kTypeRadialPassesPlan, &MakeDialog<CRadialPassesDlg>},
+        {kTypeSpiralPassesPlan, &MakeDialog<CSpiralPassesDlg>},
+        {kTypeWaterlineLinkingPlan, &MakeDialog<CWaterlineLinkingDlg>},          // linking
+        {kTypeAreaClearanceLinkingPlan, &MakeDialog<CAreaClearanceLinkingDlg>},  // linking
+        {kTypeTrimPassesToSurfacePlan, &MakeDialog<CTrimPassesToSurfaceDlg>},
+        {kTypeConstantStepoverLinkingPlan, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
+        {kTypeDatabaseLoaderPlan, &MakeDialog<CDatabaseLoaderDlg>},  // CDatabaseLoaderDlg
+        {kTypeDetectTopCurvesPlan, &MakeDialog<CDetectTopCurvesDlg>},
+        {kTypeDetectTopSurfacesPlan, &MakeDialog<CDetectTopSurfacesDlg>},
+        {kTypeSurfaceTessellationPlan, &MakeDialog<CTessellationDlg>},
+        {kTypeBoundingBoxPlan, &MakeDialog<CBoundingBoxDlg>},
+        {kTypeMetaPlan, &MakeDialog<CMetaPlanDlg>},
+        {kTypeEditableBoundariesPlan, &MakeDialog<CEditableBoundariesDlg>},
         {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
-        {5162, &MakeDialog<CFontGeometryDlg>},
-        {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
-        {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
-        {5165, &MakeDialog<CRadialLinkingDlg>},    // linking
-        {5166, &MakeDialog<CBoundaryLinkingDlg>},  // linking
-        {5167, &MakeDialog<CMorphedLinkingDlg>},   // linking
-        {5168, &MakeDialog<CEditableBoundariesDlg>},
-        {5170, &MakeDialog<CDetectTheoreticalRestAreasDlg>},
-        {5171, &MakeDialog<CMorphedPassesDlg>},
-        {5172, &MakeDialog<CDetectContactAreasDlg>},
-        {5173, &MakeDialog<CAreaClearancePassesDlg>},
-        {5174, &MakeDialog<CWaterlinePassesDlg>},
-        {5177, &MakeDialog<CFilletSurfacesDlg>},
-        {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
-        {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
-        {5180, &MakeDialog<CPlanarPatchDlg>},
-        {5181, &MakeDialog<COffsetBoundaryDlg>},
-        {5182, &MakeDialog<CUnionBoundariesDlg>},
-        {5183, &MakeDialog<CIntersectBoundariesDlg>},
-        {5184, &MakeDialog<CSubtractBoundariesDlg>},
-        {5185, &MakeFileWriter<8>},              // CVRMLWriterDlg
-        {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
-        {5188, &MakeDialog<CRollBoundaryDlg>},
-        {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
-        {5190, &MakeDialog<CTessellationDlg>},
-        {5194, &MakeDialog<CCuttingParametersDlg>},
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
-        {5197, &MakeDialog<CWorkPlaneDlg>},
-        {5198, &MakeDialog<CWorkPlaneDlg>},
-        {5199, &MakeDialog<CWorkPlaneDlg>},
-        {5200, &MakeDialog<CWorkPlaneDlg>},
-        {5201, &MakeDialog<CProjectSettingsDlg>},
-        {5202, &MakeDialog<CBitmapWriterDlg>},
-        {5203, &MakeDialog<CToolsheetDlg>},       // CToolsheetDlg
-        {5205, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
-        {5206, &MakeDialog<CWorkPlaneDlg>},
-        {5207, &MakeDialog<CToolpathSisterToolingDlg>},
-        {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
-        {5211, &MakeDialog<C2DStockModelDlg>},
-        {5212, &MakeDialog<CSelectPlanDlg>},
-        {5216, &MakeDialog<CCoreRoughingPassesDlg>},
-        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
-        {5218, &MakeDialog<CInspectionVectorsDlg>},
-        {5219, &MakeDialog<CInspectionCNCFileDlg>},
-        {5220, &MakeDialog<CInspectionResultsDlg>},
-        {5221, &MakeDialog<CDrillingDataDlg>},
-        {5222, &MakeDialog<CDrillingCycleDlg>},
-        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
-        {5224, &MakeDialog<CUVFineFinishingMacroDlg>},
-        {5225, &MakeDialog<CWaterlinePlusParallelPencilPassesDlg>},
-        {5226, &MakeDialog<CDetectHolesDlg>},
+        {kTypeFontGeometryPlan, &MakeDialog<CFontGeometryDlg>},
+        {kTypeRasterLinkingPlan, &MakeDialog<CRasterLinkingDlg>},      // linking
+        {kTypeSpiralLinkingPlan, &MakeDialog<CSpiralLinkingDlg>},      // linking
+        {kTypeRadialLinkingPlan, &MakeDialog<CRadialLinkingDlg>},      // linking
+        {kTypeBoundaryLinkingPlan, &MakeDialog<CBoundaryLinkingDlg>},  // linking
+        {kTypeMorphedLinkingPlan, &MakeDialog<CMorphedLinkingDlg>},    // linking
+        {kTypeConvertToBoundaryPlan, &MakeDialog<CEditableBoundariesDlg>},
+        {kTypeDetectTheoreticalRestAreasPlan, &MakeDialog<CDetectTheoreticalRestAreasDlg>},
+        {kTypeMorphedPassesPlan, &MakeDialog<CMorphedPassesDlg>},
+        {kTypeDetectContactAreasPlan, &MakeDialog<CDetectContactAreasDlg>},
+        {kTypeAreaClearancePassesPlan, &MakeDialog<CAreaClearancePassesDlg>},
+        {kTypeWaterlinePassesPlan, &MakeDialog<CWaterlinePassesDlg>},
+        {kTypeFilletSurfacesPlan, &MakeDialog<CFilletSurfacesDlg>},
+        {kTypeHorizontalAreaPassesPlan, &MakeDialog<CHorizontalAreaPassesDlg>},
+        {kTypeAxiallyOffsetPassesPlan, &MakeDialog<CAxiallyOffsetPassesDlg>},
+        {kTypePlanarPatchPlan, &MakeDialog<CPlanarPatchDlg>},
+        {kTypeOffsetBoundariesPlan, &MakeDialog<COffsetBoundaryDlg>},
+        {kTypeUnionBoundariesPlan, &MakeDialog<CUnionBoundariesDlg>},
+        {kTypeIntersectBoundariesPlan, &MakeDialog<CIntersectBoundariesDlg>},
+        {kTypeSubtractBoundariesPlan, &MakeDialog<CSubtractBoundariesDlg>},
+        {5185, &MakeFileWriter<8>},                                // CVRMLWriterDlg
+        {kTypePencilLinkingPlan, &MakeDialog<CPencilLinkingDlg>},  // linking
+        {kTypeRollBoundariesPlan, &MakeDialog<CRollBoundaryDlg>},
+        {kTypeConstantStepoverPassesFrom3DBoundariesPlan,
+         &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
+        {kTypeCurveTessellationPlan, &MakeDialog<CTessellationDlg>},
+        {kTypeCuttingParametersPlan, &MakeDialog<CCuttingParametersDlg>},
+        {kTypeHorizontalAreaLinkingPlan, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
+        {kTypeTransformSurfaceTessellationPlan, &MakeDialog<CWorkPlaneDlg>},
+        {kTypeTransformToolpathPlan, &MakeDialog<CWorkPlaneDlg>},
+        {kTypeTransform2DBoundariesPlan, &MakeDialog<CWorkPlaneDlg>},
+        {kTypeTransform3DBoundariesPlan, &MakeDialog<CWorkPlaneDlg>},
+        {kTypeProjectSettingsPlan, &MakeDialog<CProjectSettingsDlg>},
+        {kTypeBitmapWriterPlan, &MakeDialog<CBitmapWriterDlg>},
+        {kTypeToolsheetPlan, &MakeDialog<CToolsheetDlg>},            // CToolsheetDlg
+        {kTypeDatabaseCloserPlan, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
+        {kTypeTransformCurveTessellationPlan, &MakeDialog<CWorkPlaneDlg>},
+        {kTypeToolpathSisterToolingPlan, &MakeDialog<CToolpathSisterToolingDlg>},
+        {kTypeTrimPassesToHolderPlan, &MakeDialog<CTrimPassesToToolHolderDlg>},
+        {kType2DStockModelPlan, &MakeDialog<C2DStockModelDlg>},
+        {kTypeSelectPlan, &MakeDialog<CSelectPlanDlg>},
+        {kTypeCoreRoughingPassesPlan, &MakeDialog<CCoreRoughingPassesDlg>},
+        {kTypeCoreRoughingLinkingPlan, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
+        {kTypeInspectionVectorsPlan, &MakeDialog<CInspectionVectorsDlg>},
+        {kTypeInspectionCNCFilePlan, &MakeDialog<CInspectionCNCFileDlg>},
+        {kTypeInspectionResultsPlan, &MakeDialog<CInspectionResultsDlg>},
+        {kTypeDrillingDataPlan, &MakeDialog<CDrillingDataDlg>},
+        {kTypeDrillingCyclePlan, &MakeDialog<CDrillingCycleDlg>},
+        {kTypeDrillingCycleLinkingPlan, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
+        {kTypeUVFineFinishingMacroPlan, &MakeDialog<CUVFineFinishingMacroDlg>},
+        {kTypeWaterlinePlusParallelPencilPassesPlan,
+         &MakeDialog<CWaterlinePlusParallelPencilPassesDlg>},
+        {kTypeDetectHolesPlan, &MakeDialog<CDetectHolesDlg>},
         {5227, &MakeFileWriter<9>},   // CRAWWriterDlg
         {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
-        {5229, &MakeDialog<CCompositeHoleShapeDlg>},
-        {5231, &MakeDialog<CMachineAlongCurveDlg>},
-        {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
-        {5233, &MakeDialog<CFiveAxisMorphBetweenSurfacesDlg>},
-        {5234, &MakeDialog<CCombineToolpathsDlg>},
-        {5235, &MakeDialog<CUVFineFinishingPassesDlg>},
-        {5236, &MakeDialog<CImportedPassesDlg>},
-        {5237, &MakeDialog<CImportedPassesLinkingDlg>},  // linking
-        {5238, &MakeFileWriter<15>},                     // CAPTWriterDlg
-        {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
-        {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
-        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},  // linking
-        {5242, &MakeDialog<CFiveAxisConversionDlg>},
-        {5243, &MakeDialog<CDetectTopPointsDlg>},
-        {5244, &MakeDialog<CDetectTopEntitiesDlg>},
-        {5245, &MakeDialog<CFiveAxisSwarfMachiningDlg>},
-        {5247, &MakeDialog<CToolpathCheckerDlg>},
-        {5248, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing
-        {5251, &MakeDialog<CFiveAxisParallelCutsDlg>},
-        {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},  // linking
-        {5253, &MakeDialog<CConvertToStockModelDlg>},
+        {kTypeCompositeHoleShapePlan, &MakeDialog<CCompositeHoleShapeDlg>},
+        {kTypeMachineAlongCurvePlan, &MakeDialog<CMachineAlongCurveDlg>},
+        {kTypeMachineAlongCurveLinkingPlan, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
+        {kTypeFiveAxisMorphBetweenSurfacesPlan, &MakeDialog<CFiveAxisMorphBetweenSurfacesDlg>},
+        {kTypeCombineToolpathsPlan, &MakeDialog<CCombineToolpathsDlg>},
+        {kTypeUVFineFinishingPassesPlan, &MakeDialog<CUVFineFinishingPassesDlg>},
+        {kTypeImportedPassesPlan, &MakeDialog<CImportedPassesDlg>},
+        {kTypeImportedPassesLinkingPlan, &MakeDialog<CImportedPassesLinkingDlg>},  // linking
+        {5238, &MakeFileWriter<15>},                                               // CAPTWriterDlg
+        {kTypePostProcessorKPOSTPlan, &MakeDialog<CPostProcessorKPOSTDlg>},
+        {kTypeZigZagRoughingPassesPlan, &MakeDialog<CZigZagRoughingPassesDlg>},
+        {kTypeZigZagRoughingLinkingPlan, &MakeDialog<CZigZagRoughingLinkingDlg>},  // linking
+        {kTypeFiveAxisConversionPlan, &MakeDialog<CFiveAxisConversionDlg>},
+        {kTypeDetectTopPointsPlan, &MakeDialog<CDetectTopPointsDlg>},
+        {kTypeDetectTopEntitiesPlan, &MakeDialog<CDetectTopEntitiesDlg>},
+        {kTypeFiveAxisSwarfMachiningPlan, &MakeDialog<CFiveAxisSwarfMachiningDlg>},
+        {kTypeToolpathCheckerPlan, &MakeDialog<CToolpathCheckerDlg>},
+        {kTypeRestFinishingPassesPlan, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing
+        {kTypeFiveAxisParallelCutsPlan, &MakeDialog<CFiveAxisParallelCutsDlg>},
+        {kTypeRestFinishingPassesLinkingPlan,
+         &MakeDialog<CRestFinishingPassesLinkingDlg>},  // linking
+        {kTypeConvertToStockModelPlan, &MakeDialog<CConvertToStockModelDlg>},
     };
     for (const SRegistration& registration : kRegistrations)
         Register(registration.kind, registration.creator);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/RegistryKeys.h"
@@ -15,12 +16,6 @@
 #include "plans/Framework/PlanEntityHelpers.h"
 
 namespace {
-constexpr std::int32_t kTypeToolpathCollection = 5104;
-constexpr std::int32_t kTypeMachiningPassesCollection = 5108;
-constexpr std::int32_t kTypeBoundaryCollection = 5103;
-constexpr std::int32_t kTypePlanCollectionType = 5109;
-constexpr std::int32_t kTypeEntityCollectionType = 5106;
-constexpr std::int32_t kTypePlanOfPlans = 5175;
 constexpr const char* kCoreRoughingExtension = "Core Roughing Extension Boundaries";
 constexpr const char* kCoreRoughingTrimming = "Core Roughing Trimming Boundaries";
 
@@ -38,9 +33,9 @@ bool IsHiddenInSimplerTree(CEntityDatabase& database, const CEntityNode& node)
     if (node.GetNodeKind() != kNodeCollection)
         return false;
     const std::int32_t type = static_cast<const CCollectionNode&>(node).GetType();
-    if (type == kTypeToolpathCollection || type == kTypeMachiningPassesCollection)
+    if (type == kTypeTessToolpathCollection || type == kTypeMachiningPassesCollection)
         return true;
-    if (type != kTypeBoundaryCollection)
+    if (type != kTypeTessBoundaryCollection)
         return false;
     const CString name = AttributesName(database, node.GetKey());
     return name == kCoreRoughingExtension || name == kCoreRoughingTrimming;
@@ -61,7 +56,7 @@ std::int32_t InitialCollectionFlags(CEntityDatabase& database, INodeFrame& frame
     case 5108:
     case 5116:
         return 1;
-    case kTypePlanCollectionType: {
+    case kTypePlanCollection: {
         CEntityHolderR<CEntityCollection> collection(&database, key);
         const auto& members = collection->GetMembers().Elements();
         if (members.empty() || members.front() == kNoEntity)
@@ -294,7 +289,7 @@ bool CCollectionNode::InsertItem(CEntityDatabase& database, IPlanTree& tree, Tre
         if (auto* frame = m_frameForSync)
             SyncChildren(database, *frame, nullptr);
     }
-    if (m_type == kTypePlanCollectionType) {
+    if (m_type == kTypePlanCollection) {
         for (CEntityNode* child : m_children)
             child->InsertItem(database, tree, parent, kTreeItemLast);
         return true;
@@ -419,7 +414,7 @@ EntityArchive& CCollectionNode::LoadState(EntityArchive& archive)
         const std::int32_t a = ReadInt32(archive);
         const std::int32_t b = ReadInt32(archive);
         ReadInt32(archive);
-        if (a != 0 && m_type != kTypeEntityCollectionType) {
+        if (a != 0 && m_type != kTypeEntityCollection) {
             m_flags |= 1;
             if (b != 0)
                 m_flags |= 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/NumberText.h"
 #include "Core/PolynomialSolvers.h"
@@ -25,9 +26,6 @@
 namespace {
 constexpr std::int32_t kParamShaftProfileEnable = 7327;
 constexpr std::int32_t kParamMachiningPassesIn = 7088;
-constexpr std::int32_t kKindEditPassesToSurfaces = 5151;
-constexpr std::int32_t kKindEditPassesToToolholder = 5209;
-constexpr std::int32_t kKindRestFinishingPasses = 5248;
 constexpr double kPanSteps = 10;
 
 bool HoleKind(std::int32_t kind)
@@ -70,7 +68,7 @@ CEntityKey ShaftProfileSource(EvaPlan& evaluator)
     const CPlanBase& plan = evaluator.GetPlan();
     const std::int32_t kind = plan.GetTypeNumber();
     const bool editsPasses =
-        kind == kKindEditPassesToSurfaces || kind == kKindEditPassesToToolholder;
+        kind == kTypeTrimPassesToSurfacePlan || kind == kTypeTrimPassesToHolderPlan;
     if (!editsPasses || !plan.Outputs().empty()) {
         const std::int32_t category = GetEntityCategory(kind);
         if (plan.Outputs().empty() || category < 6 || category > 8)
@@ -452,7 +450,7 @@ void CToolPage::PrepareValues(CPlanBaseDlg& dialog)
                 CToolDatabaseManager::Instance().FindCatalogue(recentName)) {
             CRecentToolsCombo combo(m_recent);
             recent->FillRecentToolsCombo(combo, GetToolKind(),
-                                         dialog.GetPlanKind() == kKindRestFinishingPasses);
+                                         dialog.GetPlanKind() == kTypeRestFinishingPassesPlan);
         }
     }
     LockToolEdits();

@@ -1,5 +1,6 @@
 #include "Display/EvaFullTriangulatedSurface.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Display/ParameterSpaceDrawing.h"
@@ -53,13 +54,18 @@ void HoldForReading(CEntityHolderR<CFullTriangulatedSurface>& holder, CEntityDat
 }
 
 const SEvaluatorCreatorRow kCreators[] = {
-    {5047, "EvaFullTriangulatedSurface", &MakeWithOptions<EvaFullTriangulatedSurface>},
-    {5047, "EvaFullTriangulatedSurface", &MakeWithOrientation<EvaFullTriangulatedSurface>},
-    {5048, "EvaUntrimmedTriangulatedSurface", &MakeWithOptions<EvaUntrimmedTriangulatedSurface>},
-    {5048, "EvaUntrimmedTriangulatedSurface",
+    {kTypeFullTriangulatedSurface, "EvaFullTriangulatedSurface",
+     &MakeWithOptions<EvaFullTriangulatedSurface>},
+    {kTypeFullTriangulatedSurface, "EvaFullTriangulatedSurface",
+     &MakeWithOrientation<EvaFullTriangulatedSurface>},
+    {kTypeUntrimmedTriangulatedSurface, "EvaUntrimmedTriangulatedSurface",
+     &MakeWithOptions<EvaUntrimmedTriangulatedSurface>},
+    {kTypeUntrimmedTriangulatedSurface, "EvaUntrimmedTriangulatedSurface",
      &MakeWithOrientation<EvaUntrimmedTriangulatedSurface>},
-    {5049, "EvaTriangulatedSurfacePCurve", &MakeWithOptions<EvaTriangulatedSurfacePCurve>},
-    {5049, "EvaTriangulatedSurfacePCurve", &MakeWithOrientation<EvaTriangulatedSurfacePCurve>},
+    {kTypeTriangulatedSurfacePCurve, "EvaTriangulatedSurfacePCurve",
+     &MakeWithOptions<EvaTriangulatedSurfacePCurve>},
+    {kTypeTriangulatedSurfacePCurve, "EvaTriangulatedSurfacePCurve",
+     &MakeWithOrientation<EvaTriangulatedSurfacePCurve>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityAttributes.h"
@@ -13,7 +14,6 @@
 #include "Tessellation/TessGeometryBase.h"
 
 namespace {
-constexpr std::int32_t kTypeRawTriangulation = 5038;
 constexpr std::int32_t kModeSmoothArea = 13;
 constexpr std::int32_t kModeArea = 11;
 
@@ -146,7 +146,7 @@ void EvaTessBase::PrepareRender(CTessDisplay& context, float scale, bool renderM
         return;
     }
     std::int32_t mode = GetDisplayMode(scale);
-    if (m_entityType == kTypeRawTriangulation && mode == kModeSmoothArea)
+    if (m_entityType == kTypeTessRawSurface && mode == kModeSmoothArea)
         mode = kModeArea;
     context.SetDisplayStyle(mode);
     context.m_twoSided = m_overrideColorKey == kNoEntity && m_overrideColorKeys.Size() > 1;

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ProgramSettings.h"
 #include "Database/EntityBase.h"
 #include "Tessellation/ColorDefinition.h"
 
 namespace {
-// The default colours of toolpath collections.
-constexpr std::int32_t kTypeToolpathCollectionColours = 5104;
-
 float Channel(std::uint32_t packed, int byte)
 {
     return static_cast<float>((packed >> (8 * byte)) & 0xFFu) / 255.0f;
@@ -25,7 +23,7 @@ CTessDisplayRGB::CTessDisplayRGB(const Quaternion& viewRotation, const Cxyz<floa
 void CTessDisplayRGB::LoadDefaultColors()
 {
     for (const std::uint32_t colour :
-         CProgramSettings::Instance().DefaultColourList(kTypeToolpathCollectionColours))
+         CProgramSettings::Instance().DefaultColourList(kTypeTessToolpathCollection))
         m_colorTable.push_back(colour);
 }
 

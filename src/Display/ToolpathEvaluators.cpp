@@ -1,11 +1,12 @@
 #include "Display/ToolpathEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Display/EvaToolpathFrag.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5087, "EvaToolpathFrag", &MakeWithOptions<EvaToolpathFrag>},
-    {5087, "EvaToolpathFrag", &MakeWithOrientation<EvaToolpathFrag>},
+    {kTypeToolpathFrag, "EvaToolpathFrag", &MakeWithOptions<EvaToolpathFrag>},
+    {kTypeToolpathFrag, "EvaToolpathFrag", &MakeWithOrientation<EvaToolpathFrag>},
 };
 }  // namespace
 

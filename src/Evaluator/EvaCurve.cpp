@@ -201,6 +201,24 @@ EvaSurface* EvaPCurve::GetSurface() const
     return m_surface.Get();
 }
 
+Cxyz<double> EvaPCurve::ClampedSurfacePoint(EvaSurface& surface, const Cxyz<double>& uv)
+{
+    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
+    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
+    return surface.Position(u, v);
+}
+
+std::optional<Cxyz<double>> EvaPCurve::ClampedSurfaceDerivative(EvaSurface& surface,
+                                                                const Cxyz<double>& uv,
+                                                                const Cxyz<double>& duv)
+{
+    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
+    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
+    if (!surface.AdjustParameter(u, v))
+        return std::nullopt;
+    return surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y;
+}
+
 void EvaPCurve::SetSurface(const CEvaluatorHolder& surface)
 {
     m_surface.Assign(surface);

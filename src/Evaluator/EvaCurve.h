@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "Core/HeapContainers.h"
 #include "Evaluator/evaBase.h"
@@ -98,6 +99,15 @@ public:
     void SetSurface(const CEvaluatorHolder& surface);
     std::int32_t GetRepresentation() const { return m_representation; }
     void SetRepresentation(std::int32_t representation) { m_representation = representation; }
+
+protected:
+    // The surface's point at the curve's (u, v) clamped into the surface's
+    // ranges: a curve in parameter space may stray past them by its fit.
+    static Cxyz<double> ClampedSurfacePoint(EvaSurface& surface, const Cxyz<double>& uv);
+    // The curve's derivative on the surface, S_u du + S_v dv, at the clamped
+    // (u, v); none where the surface cannot adjust the parameter there.
+    static std::optional<Cxyz<double>>
+    ClampedSurfaceDerivative(EvaSurface& surface, const Cxyz<double>& uv, const Cxyz<double>& duv);
 
 private:
     EvaluatorHolder<EvaSurface> m_surface;

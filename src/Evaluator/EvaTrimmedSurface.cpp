@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Geometry/PointFunctions.h"
 #include "Geometry/Segment3D.h"
@@ -10,8 +11,6 @@
 namespace {
 // The IGES cylinder and cone: their straight range reaches 2.5 beyond the
 // trimmed part on each side.
-constexpr std::int32_t kTypeIGESCylinder = 192;
-constexpr std::int32_t kTypeIGESCone = 194;
 constexpr double kStraightRangeMargin = 2.5;  // mm
 // The start of a search for the smallest and largest fraction: 2^52 / 10.
 constexpr double kFarFraction = 450359962737049.6;
@@ -144,7 +143,8 @@ std::int32_t EvaTrimmedSurface::DetectCylinderOrCone(const double& distanceToler
     SInterval uRange{surface->GetUStart(), surface->GetUEnd()};
     SInterval vRange{surface->GetVStart(), surface->GetVEnd()};
     const std::int32_t type = GetDatabase().GetEntityStore().GetEntityType(surface->GetEntityKey());
-    if (type == kTypeIGESCylinder || type == kTypeIGESCone) {
+    if (type == kTypeIGESRightCircularCylindricalSurface ||
+        type == kTypeIGESRightCircularConicalSurface) {
         SInterval& straight = straightIsU ? uRange : vRange;
         straight = {straight.low + kStraightRangeMargin, straight.high - kStraightRangeMargin};
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
@@ -31,10 +32,6 @@
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
-// The UV fine finishing macro plan: a parameter set whose one output is a
-// toolpath collection.
-constexpr std::int32_t kTypeUVMacroPlan = 5224;
-
 constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
 constexpr std::int32_t kParamTessellations = 6810;
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
@@ -42,14 +39,6 @@ constexpr std::int32_t kCategoryPassesPlans = 6;
 constexpr std::int32_t kCategoryLinkingPlans = 7;
 constexpr std::int32_t kCategoryPassesEditingPlans = 8;
 constexpr std::int32_t kCategoryOtherPlans = 9;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
-constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
-constexpr std::int32_t kTypeRapidBreakToolpath = 5073;
-constexpr std::int32_t kTypePostProcessorPlan = 5140;
-constexpr std::int32_t kTypeVRMLWriterPlan = 5185;
-constexpr std::int32_t kTypeRAWWriterPlan = 5227;
-constexpr std::int32_t kTypeSTLWriterPlan = 5228;
-constexpr std::int32_t kTypeBitmapWriterPlan = 5202;
 constexpr std::int32_t kParamWriterFileName = 6807;
 constexpr std::int32_t kParamToolpathFeedrates = 6732;
 constexpr std::int32_t kParamToolpath = 6960;
@@ -146,7 +135,7 @@ EHostResult HostResultOf(std::int32_t type, bool summaries, bool modelSummaries)
         return EHostResult::kToolpaths;
     case kCategoryOtherPlans:
         // Its one output is a toolpath collection, as a linking plan's.
-        if (type == kTypeUVMacroPlan)
+        if (type == kTypeUVFineFinishingMacroPlan)
             return EHostResult::kToolpaths;
         if (type == kTypeStockModelPlan)
             return EHostResult::kStockModel;
@@ -369,7 +358,7 @@ bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)
             }
             firstPoint = false;
         } while (walk.Next());
-        if (frag->GetFrag().toolpathType == kTypeRapidBreakToolpath) {
+        if (frag->GetFrag().toolpathType == kTypeTessToolpathRapidBreak) {
             Send(HostRecord::kRapidBreak, nullptr);
             firstPoint = true;
         }
@@ -454,7 +443,7 @@ bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
             }
             firstPoint = false;
         }
-        if (frag->GetFrag().toolpathType == kTypeRapidBreakToolpath) {
+        if (frag->GetFrag().toolpathType == kTypeTessToolpathRapidBreak) {
             Send(HostRecord::kRapidBreak, nullptr);
             firstPoint = true;
         }

@@ -163,7 +163,7 @@ bool CKLVHBSession::RestoreEntityLists()
     }
     int sessionWindows = 0;
     CEntityKey last = kNoEntity;
-    const EntityList windows = m_database.GetEntityStore().GetKeysOfType(kTypeFrameWindow);
+    const EntityList windows = m_database.GetEntityStore().GetKeysOfType(kTypeFrameWindowEntity);
     for (const CEntityKey key : windows.Elements()) {
         CEntityHolderR<CFrameWindowEntity> window(&m_database, key);
         if (window->kind == kFrameWindowKindSession) {
@@ -528,7 +528,7 @@ bool CKLVHBSession::ReadModel(const CString& modelPath, double tolerance)
                                list({QuoteMacroString(modelPath), "true"}));
             top = BuildPlan(kTypeDetectTopSurfacesPlan, list({"Entities"}), one(loader), list({}),
                             list({}));
-            tessellation = BuildPlan(kTypeSurfaceTessellationPlanKind, list({"Geometry"}), one(top),
+            tessellation = BuildPlan(kTypeSurfaceTessellationPlan, list({"Geometry"}), one(top),
                                      list({"Tolerance"}), list({FormatParameterReal(tolerance)}));
         }
         if (WaitForPlans())
@@ -619,7 +619,7 @@ bool CKLVHBSession::SaveDatabase()
     CEntityStore& store = m_database.GetEntityStore();
     CEntityKey window = kNoEntity;
     {
-        CEntityHolderW<CFrameWindowEntity> frame(&m_database, kTypeFrameWindow, window);
+        CEntityHolderW<CFrameWindowEntity> frame(&m_database, kTypeFrameWindowEntity, window);
         frame->plans = m_entities;
         frame->secondList = m_secondEntities;
         frame->kind = kFrameWindowKindSession;

@@ -261,7 +261,7 @@ void RegisterMacroTables()
                  ToolBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
-        RegisterPlanMacroEntityWriter(kTypeFrameWindow, WriteFrameWindowMacro);
+        RegisterPlanMacroEntityWriter(kTypeFrameWindowEntity, WriteFrameWindowMacro);
         RegisterPlanMacroEntityWriter(kTypeDrillingDataPlan, WriteDrillingDataPlanMacro);
         return true;
     }();

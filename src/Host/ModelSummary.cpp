@@ -192,7 +192,7 @@ void SummarizeTessellation(CEntityDatabase& database, CEntityKey planKey, SModel
 bool IsModelPlanType(std::int32_t type)
 {
     return type == kTypeDatabaseLoaderPlan || type == kTypeDetectTopSurfacesPlan ||
-           type == kTypeSurfaceTessellationPlanKind;
+           type == kTypeSurfaceTessellationPlan;
 }
 
 SModelSummary SummarizeModel(CEntityDatabase& database, CEntityKey planKey)
@@ -200,7 +200,7 @@ SModelSummary SummarizeModel(CEntityDatabase& database, CEntityKey planKey)
     SModelSummary summary;
     CEntityKey key = planKey;
     std::int32_t type = database.GetEntityStore().GetEntityType(key);
-    if (type == kTypeSurfaceTessellationPlanKind) {
+    if (type == kTypeSurfaceTessellationPlan) {
         SummarizeTessellation(database, key, summary);
         key = InputPlanOfType(database, key, kTypeDetectTopSurfacesPlan);
         type = kTypeDetectTopSurfacesPlan;

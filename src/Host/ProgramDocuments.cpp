@@ -282,7 +282,8 @@ void CProgramDoc::CollectFrameWindows(CEntityKey& collection)
             continue;
         CEntityKey window = kNoEntity;
         {
-            CEntityHolderW<CFrameWindowEntity> entity(m_database.get(), kTypeFrameWindow, window);
+            CEntityHolderW<CFrameWindowEntity> entity(m_database.get(), kTypeFrameWindowEntity,
+                                                      window);
             frame->SaveToEntity(*entity);
         }
         m_database->GetEntityStore().CommitEntity(window);

@@ -94,10 +94,7 @@ Cxyz<double> EvaIGESCurveonaParametricSurface::Position(double t)
     if (GetRepresentation() == kModelSpace)
         return TransformPoint(Curve().Position(t));
     EvaSurface& surface = *GetSurface();
-    const Cxyz<double> uv = Curve().Position(t);
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(surface.Position(u, v));
+    return TransformPoint(ClampedSurfacePoint(surface, Curve().Position(t)));
 }
 
 Cxyz<double> EvaIGESCurveonaParametricSurface::Derivative(double t, std::int32_t side)
@@ -107,12 +104,7 @@ Cxyz<double> EvaIGESCurveonaParametricSurface::Derivative(double t, std::int32_t
     EvaSurface& surface = *GetSurface();
     const Cxyz<double> uv = Curve().Position(t);
     const Cxyz<double> duv = Curve().Derivative(t, side);
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
-        return TransformVector({0, 0, 0});
-    // The chain rule: S_u du + S_v dv.
-    return TransformVector(surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y);
+    return TransformVector(ClampedSurfaceDerivative(surface, uv, duv).value_or(Cxyz<double>{}));
 }
 
 bool EvaIGESCurveonaParametricSurface::GetArcData(double, Cxyz<double>& centre, bool& clockwise,

@@ -1,12 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESRightCircularCylindricalSurface = 192;
-inline constexpr std::int32_t kTypeIGESRightCircularConicalSurface = 194;
-inline constexpr std::int32_t kTypeIGESSphericalSurface = 196;
-inline constexpr std::int32_t kTypeIGESToroidalSurface = 198;
 
 // The analytic surfaces of revolution: a location, an axis direction, radii
 // and, in form 1 only, a reference direction. Their point and directions are

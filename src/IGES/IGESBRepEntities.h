@@ -2,13 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESManifoldSolidBRepObject = 186;
-inline constexpr std::int32_t kTypeIGESVertexList = 502;
-inline constexpr std::int32_t kTypeIGESEdgeList = 504;
-inline constexpr std::int32_t kTypeIGESShell = 514;
 
 // The directory check of the B-rep topology: no structure, line font or view
 // (nor transformation unless kept), line weight 0, a colour number above 8

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "IGES/IGESBase.h"
 #include "Platform/CString.h"
-
-inline constexpr std::int32_t kTypeIGESColorDefinition = 314;
 
 // IGES entity 314: a colour in percent of red, green and blue with a name.
 // Entities whose directory colour points to it show it through its custom

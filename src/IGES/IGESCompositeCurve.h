@@ -2,13 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/HeapContainers.h"
 #include "Evaluator/CompositeCurveOrientation.h"
 #include "Evaluator/EvaCurve.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESCompositeCurve = 102;
-inline constexpr std::int32_t kTypeIGESOffsetCurve = 130;
 
 // IGES entity 102: curves joined end to end, each used forwards or (for a
 // negative factor) backwards. Boundaries, loops and the font plan make them

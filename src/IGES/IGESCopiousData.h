@@ -3,11 +3,10 @@
 #include <span>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaCurve.h"
 #include "Geometry/Cxy.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESCopiousData = 106;
 
 // IGES entity 106: a list of points, as pairs at height ZT (IP 1), triples
 // (IP 2) or sextuples of a point and a vector (IP 3); the vectors are kept

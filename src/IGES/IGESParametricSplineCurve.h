@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaCurve.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESParametricSplineCurve = 112;
 
 // IGES entity 112: N cubic segments between the breakpoints T[0] .. T[N],
 // segment i being A + B s + C s^2 + D s^3 per coordinate with s = t - T[i],

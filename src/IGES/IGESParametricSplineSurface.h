@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaSurface.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESParametricSplineSurface = 114;
 
 // IGES entity 114: M by N bicubic patches over the breakpoints TU and TV;
 // coefficient k of patch (i, j) is PatchCoefficients[k][i N + j], in the

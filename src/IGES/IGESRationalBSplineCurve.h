@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaRationalBSplineCurve.h"
 #include "Evaluator/KnotVector.h"
 #include "Geometry/Cxy.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESRationalBSplineCurve = 126;
 
 // IGES entity 126: a rational B-spline curve as the file gives it; knots,
 // weights and range are checked only when it is evaluated.

@@ -2,11 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaRationalBSplineSurface.h"
 #include "Evaluator/KnotVector.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESRationalBSplineSurface = 128;
 
 // IGES entity 128: a rational B-spline surface with its knots, weights,
 // control points and parameter window. Point (i, j) of the (K1 + 1) by

@@ -1,16 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESCircularArc = 100;
-inline constexpr std::int32_t kTypeIGESConicArc = 104;
-inline constexpr std::int32_t kTypeIGESLine = 110;
-inline constexpr std::int32_t kTypeIGESPoint = 116;
-inline constexpr std::int32_t kTypeIGESDirection = 123;
 
 // IGES entity 116: a point, with the subfigure drawn at it.
 class IGESPoint : public IGESBase

@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaRuledSurface.h"
 #include "Evaluator/EvaSurface.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESSphere = 158;
-inline constexpr std::int32_t kTypeIGESOffsetSurface = 140;
 
 // IGES entity 158: the solid sphere of radius R about (X, Y, Z).
 class IGESSphere : public IGESBase

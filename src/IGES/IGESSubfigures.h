@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "IGES/IGESBase.h"
 #include "IGES/IGESFile.h"
-
-inline constexpr std::int32_t kTypeIGESSubfigureDefinition = 308;
-inline constexpr std::int32_t kTypeIGESSingularSubfigureInstance = 408;
 
 // IGES entity 308: a named group of entities that instances place.
 class IGESSubfigureDefinition : public IGESBase

@@ -1,12 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESPlane = 108;
-inline constexpr std::int32_t kTypeIGESSurfaceofRevolution = 120;
-inline constexpr std::int32_t kTypeIGESPlaneSurface = 190;
 
 // IGES entity 108: the plane A x + B y + C z = D, possibly bounded by a curve
 // (form 1) or cut by it (form -1). Reading a bounded plane makes the curve on

@@ -1,13 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaRuledSurface.h"
 #include "Evaluator/EvaSurface.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESRuledSurface = 118;
-inline constexpr std::int32_t kTypeIGESTabulatedCylinder = 122;
 
 // IGES entity 122: a directrix curve swept along the line from its start
 // point to the terminate point L.

@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/RotationAngles.h"
 #include "Evaluator/TransformationMatrixRecord.h"
 #include "IGES/IGESBase.h"
 
 class CKVRecordPtr;
 class CVDARecordPtr;
-
-inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
 
 // IGES entity 124: x maps to R x + T, then through the matrix's own
 // transformation (its parent), and so on up the chain.

@@ -3,11 +3,10 @@
 #include <limits>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Geometry/ParameterResults.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESTrimmedParametricSurface = 144;
 
 // IGES entity 144: a base surface with an optional outer boundary and inner
 // boundaries, each a curve on the surface (141, 142 or 508).

@@ -2,14 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "IGES/IGESBase.h"
-
-inline constexpr std::int32_t kTypeIGESBoundary = 141;
-inline constexpr std::int32_t kTypeIGESCurveonaParametricSurface = 142;
-inline constexpr std::int32_t kTypeIGESBoundedSurface = 143;
-inline constexpr std::int32_t kTypeIGESLoop = 508;
-inline constexpr std::int32_t kTypeIGESFace = 510;
 
 // IGES entity 142: a curve lying on a surface, given in the surface's
 // parameter space (B) and in model space (C), with a preference between them.

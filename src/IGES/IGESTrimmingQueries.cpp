@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Evaluator/evaBase.h"
@@ -9,9 +10,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-// The solid kernel's trimmed face: its loops come oriented from the kernel.
-constexpr std::int32_t kTypePKTrimmedSurface = 3003;
-
 // The keys of every curve on a surface, boundary and loop, ascending.
 std::vector<CEntityKey> TrimmingCurveKeys(CEntityStore& store)
 {

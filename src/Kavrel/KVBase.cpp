@@ -1,5 +1,6 @@
 #include "Kavrel/KVBase.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -7,7 +8,6 @@
 #include "Kavrel/KVRecordPtr.h"
 
 namespace {
-constexpr std::int32_t kTypeKVCircle = 1008;
 constexpr std::int32_t kOldVersion = 8996;
 }  // namespace
 

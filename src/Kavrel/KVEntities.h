@@ -2,28 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Evaluator/KnotVector.h"
 #include "Kavrel/KVBase.h"
-
-// The type numbers of the native database classes.
-inline constexpr std::int32_t kTypeKVBiarc = 1002;
-inline constexpr std::int32_t kTypeKVPolysurf = 1003;
-inline constexpr std::int32_t kTypeKVPlane = 1004;
-inline constexpr std::int32_t kTypeKVCylinder = 1005;
-inline constexpr std::int32_t kTypeKVCone = 1006;
-inline constexpr std::int32_t kTypeKVSphere = 1007;
-inline constexpr std::int32_t kTypeKVCircle = 1008;
-inline constexpr std::int32_t kTypeKVPoint = 1009;
-inline constexpr std::int32_t kTypeKVLine = 1010;
-inline constexpr std::int32_t kTypeKVTabcyl = 1011;
-inline constexpr std::int32_t kTypeKVRevsurf = 1012;
-inline constexpr std::int32_t kTypeKVPCurve = 1013;
-inline constexpr std::int32_t kTypeKVRulsurf = 1017;
-inline constexpr std::int32_t kTypeKVBoundary = 1018;
-inline constexpr std::int32_t kTypeKVNurbCurve = 1024;
-inline constexpr std::int32_t kTypeKVNurbSurface = 1025;
-inline constexpr std::int32_t kTypeKVTrimmedSurface = 1100;
 
 // Knots an entity keeps live on the C run-time heap: the entity outlives the
 // thread whose heap would otherwise hold them.

@@ -121,10 +121,7 @@ Cxyz<double> EvaMarlstoneBoundary::Position(double t)
     if (!InParameterSpace())
         return TransformPoint(m_chain.Position(t));
     const Cxyz<double> uv = ParameterSpacePosition(t);
-    EvaSurface& surface = *GetSurface();
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(surface.Position(u, v));
+    return TransformPoint(ClampedSurfacePoint(*GetSurface(), uv));
 }
 
 Cxyz<double> EvaMarlstoneBoundary::Derivative(double t, std::int32_t side)
@@ -133,12 +130,8 @@ Cxyz<double> EvaMarlstoneBoundary::Derivative(double t, std::int32_t side)
         return TransformVector(m_chain.Derivative(t, side));
     const Cxyz<double> uv = ParameterSpacePosition(t);
     const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    EvaSurface& surface = *GetSurface();
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
-        return {0, 0, 0};
-    return TransformVector(surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y);
+    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(*GetSurface(), uv, duv);
+    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
 }
 
 bool EvaMarlstoneBoundary::GetArcData(double t, Cxyz<double>& centre, bool& clockwise,

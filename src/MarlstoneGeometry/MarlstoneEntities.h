@@ -2,19 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/GeometryBase.h"
 #include "Core/Cxyz.h"
-
-inline constexpr std::int32_t kTypeMarlstoneFace = 1200;
-inline constexpr std::int32_t kTypeMarlstoneBoundary = 1201;
-inline constexpr std::int32_t kTypeMarlstoneBSplineSurface = 1202;
-inline constexpr std::int32_t kTypeMarlstoneBSplineCurve = 1203;
-inline constexpr std::int32_t kTypeMarlstoneCoordinateSystem = 1204;
-inline constexpr std::int32_t kTypeMarlstonePlane = 1205;
-inline constexpr std::int32_t kTypeMarlstoneCylinder = 1206;
-inline constexpr std::int32_t kTypeMarlstoneCone = 1207;
-inline constexpr std::int32_t kTypeMarlstoneDatum = 1208;
-inline constexpr std::int32_t kTypeMarlstoneCompositeCurve = 1209;
 
 // Base of the geometry copied out of the outside kernel's part files. The
 // kernel is gone once a part is loaded: these are plain data holders, filled

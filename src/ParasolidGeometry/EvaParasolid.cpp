@@ -171,22 +171,15 @@ Cxyz<double> EvaPKBoundaryLoop::ParameterSpaceDerivative(double t, std::int32_t 
 Cxyz<double> EvaPKBoundaryLoop::Position(double t)
 {
     const Cxyz<double> uv = ParameterSpacePosition(t);
-    EvaSurface& surface = *GetSurface();
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(surface.Position(u, v));
+    return TransformPoint(ClampedSurfacePoint(*GetSurface(), uv));
 }
 
 Cxyz<double> EvaPKBoundaryLoop::Derivative(double t, std::int32_t side)
 {
     const Cxyz<double> uv = ParameterSpacePosition(t);
     const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    EvaSurface& surface = *GetSurface();
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
-        return {0, 0, 0};
-    return TransformVector(surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y);
+    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(*GetSurface(), uv, duv);
+    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
 }
 
 bool EvaPKBoundaryLoop::GetArcData(double, Cxyz<double>& centre, bool& clockwise,

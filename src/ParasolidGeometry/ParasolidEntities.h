@@ -2,12 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/GeometryBase.h"
-
-inline constexpr std::int32_t kTypePKRationalBSplineSurface = 3000;
-inline constexpr std::int32_t kTypePKSPCurve = 3001;
-inline constexpr std::int32_t kTypePKBoundaryLoop = 3002;
-inline constexpr std::int32_t kTypePKTrimmedSurface = 3003;
 
 // The kernel's B-surface standard form as our interface hands it over:
 // metres, vertices in u-major order, each (x, y, z) or, when rational,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -23,8 +24,6 @@ constexpr std::int32_t kParamToolpathIn = 6966;
 constexpr std::int32_t kParamAntiVibration = 7774;
 constexpr std::int32_t kParamAntiVibrationStepup = 7776;
 
-constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
-constexpr std::int32_t kTypeToolpathCheckerPlan = 5247;
 constexpr std::int32_t kCategoryFiveAxisPlan = 11;
 
 constexpr std::int32_t kOuterPassKind = 30;

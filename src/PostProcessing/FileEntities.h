@@ -1,13 +1,11 @@
 #pragma once
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "PostProcessing/CLDFile.h"
 #include "PostProcessing/ResourceEntity.h"
 #include "PostProcessing/TapeFile.h"
-
-inline constexpr std::int32_t kTypeTapeFileEntity = 9010;
-inline constexpr std::int32_t kTypeCLDFileEntity = 9011;
 
 // The entity of an NC tape file a post program writes. Closed when made.
 class CTapeFileEntity : public CResourceEntity

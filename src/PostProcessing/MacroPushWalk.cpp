@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
@@ -64,9 +65,6 @@ constexpr const char* kHandlerNames[CMacroPostProcessor::kHandlerCount] = {
 
 constexpr std::int32_t kParamToolpath = 6960;
 constexpr std::int32_t kParamToolpathIn = 6966;
-constexpr std::int32_t kTypeDrillingCycleLinkingPlan = 5223;
-constexpr std::int32_t kTypeRampUpToolpath = 5077;
-constexpr std::int32_t kTypeRampDownToolpath = 5078;
 
 constexpr double kFlatMove = 1e-6;  // mm of height change a flat move may have
 constexpr double kDefaultArcTolerance = 0.01;
@@ -77,9 +75,9 @@ constexpr double kFinestRelativeTolerance = 1e-9;
 // A move's code tells ramp moves of the flat kind from the rest.
 std::int32_t BaseMoveCode(std::int32_t toolpathType)
 {
-    if (toolpathType == kTypeRampUpToolpath)
+    if (toolpathType == kTypeTessToolpathRampUp)
         return 2;
-    if (toolpathType == kTypeRampDownToolpath)
+    if (toolpathType == kTypeTessToolpathRampDown)
         return 1;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "PostProcessing/PostProcessingEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "PostProcessing/FileEntities.h"
 #include "PostProcessing/PostProcessorKPOSTPlan.h"
 #include "PostProcessing/PostProcessorPlan.h"
@@ -9,8 +10,8 @@ const SEntityCreatorRow kCreators[] = {
     {kTypePostProcessorPlan, &CreateEntityOf<CPostProcessorPlan>},
     {kTypeToolsheetPlan, &CreateEntityOf<CToolsheetPlan>},
     {kTypePostProcessorKPOSTPlan, &CreateEntityOf<CPostProcessorKPOSTPlan>},
-    {9010, &CreateEntityOf<CTapeFileEntity>},
-    {9011, &CreateEntityOf<CCLDFileEntity>},
+    {kTypeTapeFileEntity, &CreateEntityOf<CTapeFileEntity>},
+    {kTypeCLDFileEntity, &CreateEntityOf<CCLDFileEntity>},
 };
 }  // namespace
 

@@ -2,11 +2,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypePostProcessorKPOSTPlan = 5239;
 
 // The registered post-processor that writes the CL file KPOST reads.
 inline constexpr const char* kKPOSTAPTPostProcessor = "KPOST APT";

@@ -1,13 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypePostProcessorPlan = 5140;
-inline constexpr std::int32_t kTypeToolsheetPlan = 5203;
 
 inline constexpr std::int32_t kParamPostProcessorToolpathsIn = 7344;
 inline constexpr std::int32_t kParamTapeFileName = 6807;

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Tessellation/TessGeometryBase.h"
-
-inline constexpr std::int32_t kTypeCollisionPoint = 5058;
 
 // One place where a check found the tool meeting the part, with the
 // direction its marker points along. The toolpath checker makes one per

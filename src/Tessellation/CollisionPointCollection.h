@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Tools/ToolGeometry.h"
 #include "Tessellation/TessCollections.h"
-
-inline constexpr std::int32_t kTypeCollisionPointCollection = 5059;
 
 // The places where a tool met the part, with the tool that met it.
 class CCollisionPointCollection : public CTessCollection

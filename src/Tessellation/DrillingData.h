@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Tessellation/TessGeometryBase.h"
-
-inline constexpr std::int32_t kTypeDrillingData = 5054;
 
 // One hole to drill: its top, the axis pointing out of the hole (the hole
 // runs along minus the axis), whether it goes through the part, and the

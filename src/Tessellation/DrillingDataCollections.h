@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Tessellation/TessCollections.h"
-
-inline constexpr std::int32_t kTypeDrillingDataCollection = 5098;
-inline constexpr std::int32_t kTypeHoleDataCollection = 5057;
 
 // The drilling data a drilling data plan gathered.
 class CDrillingDataCollection : public CCompletableCollection

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Database/EntityBase.h"
-
-inline constexpr std::int32_t kTypeEntityCollection = 5106;
 
 // An entity that groups other entities by key. The members are no references
 // of the entity; they reach an archive through the stream's keys. Edited only

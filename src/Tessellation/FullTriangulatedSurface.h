@@ -3,12 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Geometry/GridC.h"
 #include "Tessellation/TriangulatedSurface.h"
-
-inline constexpr std::int32_t kTypeFullTriangulatedSurface = 5047;
-inline constexpr std::int32_t kTypeUntrimmedTriangulatedSurface = 5048;
-inline constexpr std::int32_t kTypeTriangulatedSurfacePCurve = 5049;
 
 // A parameter range (min, max); unset it holds the float sentinels of an
 // empty box as doubles.

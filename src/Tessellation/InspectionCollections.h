@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Tessellation/TessCollections.h"
-
-inline constexpr std::int32_t kTypeInspectionResultsCollection = 5091;
-inline constexpr std::int32_t kTypeInspectionVectorCollection = 5092;
 
 // The inspection vectors a plan laid out for probing.
 class CInspectionVectorCollection : public CCompletableCollection

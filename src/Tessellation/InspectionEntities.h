@@ -1,13 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Platform/CString.h"
 #include "Tessellation/TessGeometryBase.h"
-
-inline constexpr std::int32_t kTypeInspectionVector = 5051;
-inline constexpr std::int32_t kTypeInspectionResult = 5052;
-inline constexpr std::int32_t kTypeDatumPoint = 5053;
 
 // One measured probe point: where the probe came from (P) and should have
 // touched (Q), where it touched (M), the same two points moved by the

@@ -5,18 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
 #include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/TriangulatedSurface.h"
 
 class EvaSurface;
-
-inline constexpr std::int32_t kTypeTessUntrimmedSurface = 5030;
-inline constexpr std::int32_t kTypeTessTrimmedSurface = 5032;
-inline constexpr std::int32_t kTypeTessBadTrimmedSurface = 5042;
-inline constexpr std::int32_t kTypeTessUnparametrizedQuad = 5043;
-inline constexpr std::int32_t kTypeTessUnparametrizedTria = 5044;
 
 // A grid entry: the vertex (and parameter) index in bits 0 to 23, the point
 // flag in bits 24 to 27 (1: the point exists), the cell code in bits 28 to 31
@@ -133,13 +128,19 @@ protected:
 class CTessUnparametrizedUntrimmedSurfQuad : public CTessUntrimmedSurface
 {
 public:
-    CTessUnparametrizedUntrimmedSurfQuad() : CTessUntrimmedSurface(kTypeTessUnparametrizedQuad) {}
+    CTessUnparametrizedUntrimmedSurfQuad()
+        : CTessUntrimmedSurface(kTypeTessUnparametrizedUntrimmedSurfQuad)
+    {
+    }
 };
 
 class CTessUnparametrizedUntrimmedSurfTria : public CTessUntrimmedSurface
 {
 public:
-    CTessUnparametrizedUntrimmedSurfTria() : CTessUntrimmedSurface(kTypeTessUnparametrizedTria) {}
+    CTessUnparametrizedUntrimmedSurfTria()
+        : CTessUntrimmedSurface(kTypeTessUnparametrizedUntrimmedSurfTria)
+    {
+    }
 };
 
 // The tessellation of a trimmed surface: the grid cells wholly inside the

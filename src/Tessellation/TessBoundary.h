@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
@@ -25,8 +26,6 @@ struct SRotatedPointSource
     bool overrideHeight = false;
     double height = 0;
 };
-
-inline constexpr std::int32_t kTypeTessBoundary = 5036;
 
 // A closed or open outline in the XY plane, kept as toolpath-like passes of
 // point codes over one planar point array at height 0. Plans hand boundaries

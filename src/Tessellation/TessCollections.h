@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Evaluator/PointVisitor.h"
 #include "Geometry/FloatBox.h"
@@ -14,9 +15,6 @@
 #include "Tessellation/EntityCollection.h"
 
 class CEntityDatabase;
-
-inline constexpr std::int32_t kTypeTessCollection = 5107;
-inline constexpr std::int32_t kTypeTessBoundaryCollection = 5103;
 
 // A collection of tessellated entities that keeps the joint extent of its
 // members that are tessellated geometry in its own frame, grown as members
@@ -167,8 +165,6 @@ private:
     // The older record's members are boundaries: their frags take their place.
     void CutMembersIntoFrags();
 };
-
-inline constexpr std::int32_t kTypeEditableBoundaryCollection = 5116;
 
 // Boundaries that the user edits by hand; kept apart from the boundary
 // collection by type only, so that the editing dialogs offer them.

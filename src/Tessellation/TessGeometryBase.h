@@ -2,14 +2,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Database/EntityBase.h"
 #include "Geometry/FloatBox.h"
-
-// The stock model lives with the machining that computes it; collections
-// below it know its type number and reach its frame through the base.
-inline constexpr std::int32_t kTypeStockModel = 5105;
 
 // The box of a tessellation that holds no points yet: count 0 and the bounds
 // that every reader of an unset extent recognises.

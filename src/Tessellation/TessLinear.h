@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"
@@ -14,8 +15,6 @@
 class CEntityDatabase;
 class CFragIterator;
 template <class T> class MSet;
-
-inline constexpr std::int32_t kTypeTessToolpath = 5070;
 
 // A point code holds a 20-bit point index, so no pass can name more points.
 inline constexpr std::size_t kMaxToolpathPoints = std::size_t{1} << 20;

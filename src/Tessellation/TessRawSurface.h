@@ -2,10 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Tessellation/TriangulatedSurface.h"
-
-inline constexpr std::int32_t kTypeTessStereoLithographySurface = 5034;
-inline constexpr std::int32_t kTypeTessRawSurface = 5038;
 
 // A facet model read from a triangle file or an outside kernel: vertices and
 // groups of facets over them, or, without groups, the vertices taken three

@@ -3,13 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Geometry/GridC.h"
 #include "Tessellation/TessLinear.h"
-
-inline constexpr std::int32_t kTypeTessSimpleCurve = 5012;
-inline constexpr std::int32_t kTypeTessPCurve = 5014;
-inline constexpr std::int32_t kTypeTessSimpleNet = 5020;
 
 // A pair of doubles: (u, v) parameters or (x, y) points of a plane.
 using DoublePair = std::pair<double, double>;

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Tessellation/TessCollections.h"
-
-inline constexpr std::int32_t kTypeTessSurfaceCollection = 5093;
 
 // Tessellated surfaces and stock models, with the rotation of the frame in
 // which they lie. The stock model plans give their output the plan's own

@@ -2,14 +2,12 @@
 #include <cstdint>
 #include <map>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 #include "Tessellation/TessCollections.h"
 
 class CEntityDatabase;
-
-inline constexpr std::int32_t kTypeMachiningPassesCollection = 5108;
-inline constexpr std::int32_t kTypeTessToolpathCollection = 5104;
 
 // The frags of the toolpaths one plan wrote, in their order, with how they
 // were made (the boundary settings) and the key of the frag adjacency the

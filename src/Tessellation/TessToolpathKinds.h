@@ -3,26 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityArchive.h"
 #include "Tessellation/TessLinear.h"
 
-inline constexpr std::int32_t kTypeTess2DStockModelSlice = 5037;
-inline constexpr std::int32_t kTypeTessToolpathImported = 5068;
-inline constexpr std::int32_t kTypeTessToolpathZImported = 5069;
-inline constexpr std::int32_t kTypeTessToolpathRapid = 5072;
-inline constexpr std::int32_t kTypeTessToolpathRapidBreak = 5073;
-inline constexpr std::int32_t kTypeTessToolpathMill = 5076;
-inline constexpr std::int32_t kTypeTessToolpathRampUp = 5077;
-inline constexpr std::int32_t kTypeTessToolpathRampDown = 5078;
-inline constexpr std::int32_t kTypeExternalToolpath = 5088;
-inline constexpr std::int32_t kTypeTessToolpathDrilling = 5089;
-inline constexpr std::int32_t kTypeTessToolpathMachineAlongCurve = 5099;
-inline constexpr std::int32_t kTypeTessToolpathAreaClear = 5113;
-inline constexpr std::int32_t kTypeTessToolpathHorizontalArea = 5114;
-inline constexpr std::int32_t kTypeTessToolpathWaterline = 5115;
-inline constexpr std::int32_t kTypeTessToolpathCoreRoughing = 5117;
-inline constexpr std::int32_t kTypeTessToolpathShallow = 5249;
-inline constexpr std::int32_t kTypeTessToolpathSteep = 5250;
 // Entities of this type were once the sources of rapid and ramp moves; they
 // are no longer sources, and version 1 records naming one drop both keys.
 inline constexpr std::int32_t kTypeRetiredMoveSource = 5111;

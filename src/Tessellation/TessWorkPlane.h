@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/OutputFrame.h"
 #include "Platform/CString.h"
 #include "Tessellation/TessGeometryBase.h"
-
-inline constexpr std::int32_t kTypeTessWorkPlane = 5102;
 
 // One step of a work plane, applied to the output of the frame before it.
 struct WorkPlaneStep

@@ -19,8 +19,8 @@ bool IsTriangulatedArea(std::int32_t type)
     case kTypeTessStereoLithographySurface:
     case kTypeTessRawSurface:
     case kTypeTessBadTrimmedSurface:
-    case kTypeTessUnparametrizedQuad:
-    case kTypeTessUnparametrizedTria:
+    case kTypeTessUnparametrizedUntrimmedSurfQuad:
+    case kTypeTessUnparametrizedUntrimmedSurfTria:
         return true;
     default:
         return false;

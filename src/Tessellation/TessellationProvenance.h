@@ -1,17 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 
 class CEntityDatabase;
 
 // Plan kinds and parameter ids that the provenance queries follow.
-inline constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-inline constexpr std::int32_t kTypeMetaPlan = 5158;
-inline constexpr std::int32_t kTypeCurveTessellationPlan = 5190;
-inline constexpr std::int32_t kTypeTransformTessellationPlan = 5197;
-inline constexpr std::int32_t kTypeTransformCurveTessellationPlan = 5206;
-inline constexpr std::int32_t kTypeSelectPlan = 5212;
 inline constexpr std::int32_t kParamGeometry = 6806;
 inline constexpr std::int32_t kParamWorkplane = 6827;
 inline constexpr std::int32_t kParamSourcePlan = 6841;

@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessGeometryBase.h"
-
-inline constexpr std::int32_t kTypeTriangulatedSurface = 5045;
-inline constexpr std::int32_t kTypeBadTriangulatedSurface = 5046;
 
 // The common base of every triangulated area: it adds only the first part of
 // their records.

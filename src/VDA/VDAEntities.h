@@ -3,26 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Database/GeometryBase.h"
 #include "Platform/CString.h"
 
 class CVDARecordPtr;
 class EntityList;
-
-inline constexpr std::int32_t kTypeVDACircularArc = 8100;
-inline constexpr std::int32_t kTypeVDAPointSequence = 8106;
-inline constexpr std::int32_t kTypeVDAPointVectorSequence = 8107;
-inline constexpr std::int32_t kTypeVDACurve = 8112;
-inline constexpr std::int32_t kTypeVDASurface = 8114;
-inline constexpr std::int32_t kTypeVDAPoint = 8116;
-inline constexpr std::int32_t kTypeVDATMatrix = 8124;
-inline constexpr std::int32_t kTypeVDAClosedCurveSetOnSurface = 8141;
-inline constexpr std::int32_t kTypeVDACurveOnSurface = 8142;
-inline constexpr std::int32_t kTypeVDABoundedSurface = 8143;
-inline constexpr std::int32_t kTypeVDATList = 8500;
-inline constexpr std::int32_t kTypeVDAGroup = 8501;
-inline constexpr std::int32_t kTypeVDATopSurface = 8502;
 
 // The base of the VDA-FS elements: each reads its own statement's parameters
 // from its record, after the file pass made it empty and named it. A value

@@ -160,10 +160,7 @@ Cxyz<double> EvaVDAClosedCurveSetOnSurface::Position(double t)
         return TransformPoint(Member().Position(p));
     }
     const Cxyz<double> uv = ParameterSpacePosition(t);
-    EvaSurface& surface = *GetSurface();
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(Member().TransformPoint(surface.Position(u, v)));
+    return TransformPoint(Member().TransformPoint(ClampedSurfacePoint(*GetSurface(), uv)));
 }
 
 Cxyz<double> EvaVDAClosedCurveSetOnSurface::Derivative(double t, std::int32_t side)
@@ -176,13 +173,10 @@ Cxyz<double> EvaVDAClosedCurveSetOnSurface::Derivative(double t, std::int32_t si
     }
     const Cxyz<double> uv = ParameterSpacePosition(t);
     const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    EvaSurface& surface = *GetSurface();
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
+    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(*GetSurface(), uv, duv);
+    if (!d)
         return TransformVector({0, 0, 0});
-    return TransformVector(Member().TransformVector(surface.DerivativeU(u, v) * duv.x +
-                                                    surface.DerivativeV(u, v) * duv.y));
+    return TransformVector(Member().TransformVector(*d));
 }
 
 std::int64_t EvaVDAClosedCurveSetOnSurface::GetBreakpoints(TArray<double>& list)

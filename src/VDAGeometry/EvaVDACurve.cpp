@@ -276,10 +276,7 @@ Cxyz<double> EvaVDACurveOnSurface::Position(double t)
     if (GetRepresentation() == kModelSpace)
         return TransformPoint(m_curve->Position(CurveParameter(t)));
     EvaSurface& surface = *GetSurface();
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    const double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    const double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    return TransformPoint(surface.Position(u, v));
+    return TransformPoint(ClampedSurfacePoint(surface, ParameterSpacePosition(t)));
 }
 
 Cxyz<double> EvaVDACurveOnSurface::Derivative(double t, std::int32_t side)
@@ -296,11 +293,7 @@ Cxyz<double> EvaVDACurveOnSurface::Derivative(double t, std::int32_t side)
     EvaSurface& surface = *GetSurface();
     const Cxyz<double> uv = ParameterSpacePosition(t);
     const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    double u = std::clamp(uv.x, surface.GetUStart(), surface.GetUEnd());
-    double v = std::clamp(uv.y, surface.GetVStart(), surface.GetVEnd());
-    if (!surface.AdjustParameter(u, v))
-        return TransformVector({0, 0, 0});
-    return TransformVector(surface.DerivativeU(u, v) * duv.x + surface.DerivativeV(u, v) * duv.y);
+    return TransformVector(ClampedSurfaceDerivative(surface, uv, duv).value_or(Cxyz<double>{}));
 }
 
 bool EvaVDACurveOnSurface::GetArcData(double, Cxyz<double>& centre, bool& clockwise,

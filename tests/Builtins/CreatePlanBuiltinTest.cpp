@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Macro/RunMacroFile.h"
 #include "Builtins/PlanBuiltinsFixture.h"
@@ -128,7 +129,6 @@ TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
 }
 
 namespace {
-constexpr std::int32_t kKindRasterPasses = 5124;
 constexpr std::int32_t kKindCompactMemory = 5195;
 
 // Two raster passes plans and a tool plan, each given the passes and a
@@ -196,7 +196,7 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
                       [&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
                   text);
     }
-    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses).IsEmpty());
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeRasterPassesPlan).IsEmpty());
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindCompactMemory).IsEmpty());
 
     ASSERT_TRUE(RunMacroFile(&f.database, path, "main", 0, inputs, made, &f.sink));
@@ -207,11 +207,11 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
         if (line.rfind("information: read ", 0) == 0)
             read.push_back(line.substr(18));
     EXPECT_EQ(read, (std::vector<std::string>{"12.5\n", "1\n", "2\n"}));
-    const EntityList rasters = f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses);
+    const EntityList rasters = f.database.GetEntityStore().GetKeysOfType(kTypeRasterPassesPlan);
     EXPECT_EQ(rasters.Size(), 3u);
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_TRUE(rasters.Contains(made.Elements()[i]));
-    EXPECT_EQ(f.database.GetPlanCount(kKindRasterPasses), 2u);
+    EXPECT_EQ(f.database.GetPlanCount(kTypeRasterPassesPlan), 2u);
 }
 
 TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndReason)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/EntityBuiltinsFixture.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
@@ -65,10 +66,6 @@ CEntityKey Segments(SEntityMacroFixture& f, const std::vector<Cxyz<double>>& poi
     f.database.GetEntityStore().CommitEntity(key);
     return key;
 }
-
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;  // group 6
-constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;    // group 2
-constexpr std::int32_t kTypeBoundingBoxPlan = 5157;          // group 14
 
 // Boundaries lie in the XY plane, so every box here is flat at Z 0.
 
@@ -225,9 +222,6 @@ TEST(ExtentBuiltins, FarthestDistanceNeedsAToolBoxSet)
 
 TEST(ExtentBuiltins, StockModelExtentOfThePassesAPlanOfPlansCollects)
 {
-    constexpr std::int32_t kTypePlanOfPlans = 5175;
-    constexpr std::int32_t kTypeBoundaryPassesPlan = 5138;  // group 8
-    constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
     SEntityMacroFixture f;
     const CEntityKey passes = PlanWithOutput(
         f, kTypeBoundaryPassesPlan, f.TessCollection({f.Boundary({{0, 0, 0}, {1, 2, 0}})}));

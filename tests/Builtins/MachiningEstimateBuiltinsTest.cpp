@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/EntityBuiltinsFixture.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Support/TestToolpaths.h"
@@ -19,10 +20,6 @@ constexpr std::int32_t kStepdown = 6874;
 constexpr std::int32_t kThicknessZ = 7456;
 constexpr std::int32_t kThicknessXY = 7457;
 constexpr std::int32_t kTypeWaterline = 5115;
-constexpr std::int32_t kTypeTrimPassesToSurfacePlan = 5151;
-constexpr std::int32_t kTypeMetaPlan = 5158;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
-constexpr std::int32_t kTypeBoundingBoxPlan = 5157;
 
 // A Z-level plan: a step-down and the passes it wrote.
 class CStepTestPlan : public CBareTestPlan

@@ -4,14 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Builtins/PlanBuiltinsFixture.h"
 #include "Tessellation/EntityCollection.h"
 
 namespace {
-constexpr std::int32_t kKindSurfaceTessellation = 5156;
-constexpr std::int32_t kKindMetaPlan = 5158;
 constexpr std::int32_t kKindTransformTessellation = 5197;
-constexpr std::int32_t kKindSelectPlan = 5212;
 constexpr std::int32_t kKindAreaClearance = 5173;
 constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kMetaOperation = 6843;
@@ -76,7 +74,7 @@ struct SPlanQueryFixture : SPlanMacroFixture
     // A meta plan of the operation with the inputs given, in order.
     CEntityKey Meta(int operation, const std::vector<std::pair<std::int32_t, CEntityKey>>& inputs)
     {
-        const CEntityKey key = Create(kKindMetaPlan);
+        const CEntityKey key = Create(kTypeMetaPlan);
         Edit(key, [&](CPlanBase& plan) {
             for (const auto& [id, source] : inputs)
                 DeclareOrBind(plan, id, source);
@@ -212,8 +210,8 @@ TEST(PlanQueryBuiltins, ValueCachedUnderAnotherTypeConvertsOrIsTheRunTimeError)
 TEST(PlanQueryBuiltins, RangeOverTheTessellationPlansThatFeedAPlan)
 {
     SPlanQueryFixture f;
-    const CEntityKey fine = f.Valued(kKindSurfaceTessellation, 0.01);
-    const CEntityKey coarse = f.Valued(kKindSurfaceTessellation, 0.02);
+    const CEntityKey fine = f.Valued(kTypeSurfaceTessellationPlan, 0.01);
+    const CEntityKey coarse = f.Valued(kTypeSurfaceTessellationPlan, 0.02);
     const CEntityKey meta = f.Meta(0, {{kTessellations, fine}, {kSourcePlan, coarse}});
     const CEntityKey transform = f.WithInput(kKindTransformTessellation, kGeometry, coarse);
     const CEntityKey machining = f.Valued(kKindAreaClearance, 0.5);
@@ -241,8 +239,8 @@ TEST(PlanQueryBuiltins, RangeOverTheTessellationPlansThatFeedAPlan)
 TEST(PlanQueryBuiltins, RecursiveQueriesOfARunKeepTheFirstPlansFound)
 {
     SPlanQueryFixture f;
-    const CEntityKey fine = f.Valued(kKindSurfaceTessellation, 0.01);
-    const CEntityKey finer = f.Valued(kKindSurfaceTessellation, 0.005);
+    const CEntityKey fine = f.Valued(kTypeSurfaceTessellationPlan, 0.01);
+    const CEntityKey finer = f.Valued(kTypeSurfaceTessellationPlan, 0.005);
     const CEntityKey meta = f.Meta(0, {{kTessellations, fine}});
     EXPECT_EQ(f.Call("minRecursive", "real", meta), "[r: 0.01]");
     f.BindInput(meta, finer);
@@ -254,8 +252,8 @@ TEST(PlanQueryBuiltins, RecursiveQueriesOfARunKeepTheFirstPlansFound)
 TEST(PlanQueryBuiltins, SourcePlansThatLeadBackEndTheWalk)
 {
     SPlanQueryFixture f;
-    const CEntityKey fine = f.Valued(kKindSurfaceTessellation, 0.01);
-    const CEntityKey select = f.WithInput(kKindSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey fine = f.Valued(kTypeSurfaceTessellationPlan, 0.01);
+    const CEntityKey select = f.WithInput(kTypeSelectPlan, kSourcePlan, kNoEntity);
     const CEntityKey meta = f.Meta(0, {{kSourcePlan, select}, {kTessellations, fine}});
     f.BindInput(select, meta);
     EXPECT_EQ(f.Call("minRecursive", "real", select), "[r: 0.01]");

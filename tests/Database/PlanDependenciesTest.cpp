@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/PlanDependencies.h"
@@ -21,7 +22,6 @@ constexpr std::int32_t kTypeFirstKind = 9915;
 constexpr std::int32_t kTypeSecondKind = 9916;
 // Filed as a plan kind, but its class is no plan.
 constexpr std::int32_t kTypeMisfiledKind = 9917;
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kInputParameter = 6806;
 
 constexpr const char* kCycleText =
@@ -98,7 +98,7 @@ protected:
     CEntityKey Window(const EntityList& plans)
     {
         CEntityKey key = kNoEntity;
-        CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindow, key);
+        CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindowEntity, key);
         window->plans = plans;
         return key;
     }

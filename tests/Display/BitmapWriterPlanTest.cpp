@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "plans/DataExchange/BitmapWriterPlan.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,6 @@ namespace {
 using namespace BitmapWriterParam;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-constexpr std::int32_t kTypeRasterPassesPlan = 5124;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
-constexpr std::int32_t kTypeBoundariesPlan = 5159;
 constexpr std::int32_t kOutputId = 6810;
 const std::array<int, 3> kBackground{115, 150, 190};
 

@@ -55,7 +55,7 @@ TEST(OutlinesDatabaseJob, SecondRunOpensTheFirstRunsDatabase)
         LoadEntityArchive(database, (root / "s.hba").string().c_str());
     int windows = 0;
     for (const CEntityKey key : keys) {
-        if (database.GetEntityStore().GetEntityType(key) != kTypeFrameWindow)
+        if (database.GetEntityStore().GetEntityType(key) != kTypeFrameWindowEntity)
             continue;
         ++windows;
         CEntityHolderR<CFrameWindowEntity> window(&database, key);

@@ -16,7 +16,7 @@ CEntityKey AddWindow(CEntityDatabase& database, std::int32_t kind)
 {
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindow, key);
+        CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindowEntity, key);
         window->kind = kind;
     }
     database.GetEntityStore().CommitEntity(key);
@@ -46,7 +46,7 @@ TEST(FrameWindowArchive, ListsAndFlagsComeBackFromAFile)
                 members.push_back(AddWindow(database, 0));
             CEntityKey key = kNoEntity;
             {
-                CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindow, key);
+                CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindowEntity, key);
                 window->kind = kFrameWindowKindSession;
                 window->plans.SetSorted(c.plansSorted);
                 window->secondList.SetSorted(c.secondSorted);

@@ -162,7 +162,7 @@ void WriteWindows(const std::string& file, const std::vector<std::int32_t>& kind
     for (const std::int32_t kind : kinds) {
         CEntityKey key = kNoEntity;
         {
-            CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindow, key);
+            CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindowEntity, key);
             window->kind = kind;
         }
         database.GetEntityStore().CommitEntity(key);

@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "Host/KLVHBPlanTranslator.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {
-constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kParamTessellations = 6810;
 
 // A stock model plan whose Tessellations collection holds the members.

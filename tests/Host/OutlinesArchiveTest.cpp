@@ -50,7 +50,7 @@ TEST(OutlinesArchive, HoldsTwoBoundaryPlansOverOneBoundaryFragEachInTheSessionWi
 
     std::vector<CEntityKey> windowPlans;
     for (const CEntityKey key : keys)
-        if (store.GetEntityType(key) == kTypeFrameWindow) {
+        if (store.GetEntityType(key) == kTypeFrameWindowEntity) {
             CEntityHolderR<CFrameWindowEntity> window(&database, key);
             if (window->kind == kFrameWindowKindSession)
                 windowPlans = window->plans.Elements();

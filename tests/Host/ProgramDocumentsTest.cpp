@@ -435,7 +435,7 @@ TEST_F(ProgramDocumentsTest, CollectedFrameWindowsLeaveOutTheDatabaseFrame)
     const std::vector<CEntityKey> members = windows->GetMembers().Elements();
     ASSERT_EQ(members.size(), 2u);
     for (const CEntityKey key : members)
-        EXPECT_EQ(db.GetEntityStore().GetEntityType(key), kTypeFrameWindow);
+        EXPECT_EQ(db.GetEntityStore().GetEntityType(key), kTypeFrameWindowEntity);
 }
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "plans/StockModel/SourcePassesPlans.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@ std::int32_t kTypePlanWithoutInputs()
 {
     return UnbuiltPlanKind();
 }
-constexpr std::int32_t kTypeBoundaryPassesPlan = 5138;  // group 8
-constexpr std::int32_t kTypeDrillingCyclePlan = 5222;   // group 20
-constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
 
 void Feeds(SPlanFixture& f, CEntityKey plan, std::int32_t input, CEntityKey source)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/NumberText.h"
 #include "Macro/MacroType.h"
 #include "PushWalkFixture.h"
@@ -16,8 +17,6 @@ std::string Info(const std::string& text)
 {
     return "information: " + text;
 }
-
-constexpr std::int32_t kTypeDrillingToolpath = 5089;
 
 // Cycle handlers that log their lists: "Pts" the points, "Ints" the link counts.
 const std::string kCycleHelpers =
@@ -91,7 +90,7 @@ struct SDrillingWalk : SPushWalk
     CEntityKey Hole(Cxyz<float> top, float depth = 10)
     {
         return CreateTestFrag(logged.database, Line(top, {top.x, top.y, top.z - depth}),
-                              kTypeDrillingToolpath);
+                              kTypeTessToolpathDrilling);
     }
     // Up, across and down to the next hole: three segments.
     CEntityKey Link(Cxyz<float> from, Cxyz<float> to)

@@ -223,7 +223,7 @@ protected:
         HolePlate::Write(path);
         plans.loader = Loader(path);
         plans.topSurfaces = MakePlan(kTypeDetectTopSurfacesPlan, plans.loader);
-        plans.tessellation = MakePlan(kTypeSurfaceTessellationPlanKind, plans.topSurfaces);
+        plans.tessellation = MakePlan(kTypeSurfaceTessellationPlan, plans.topSurfaces);
         if (!workplane.empty())
             SetParameter(plans.tessellation, TessellationParam::Workplane, workplane);
         EXPECT_EQ(Run({plans.loader, plans.topSurfaces, plans.tessellation}), kPlanCompleted);

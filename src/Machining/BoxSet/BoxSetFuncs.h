@@ -689,8 +689,8 @@ void VisitTessArea(V& v, EvaTessBase* area, SWalkParts parts = {},
         return;
     switch (area->GetEntityType()) {
     case kTypeTessUntrimmedSurface:
-    case kTypeTessUnparametrizedQuad:
-    case kTypeTessUnparametrizedTria:
+    case kTypeTessUnparametrizedUntrimmedSurfQuad:
+    case kTypeTessUnparametrizedUntrimmedSurfTria:
         if (const auto* s = dynamic_cast<const EvaTessUntrimmedSurface*>(area))
             VisitUntrimmed(v, *s, parts);
         return;

@@ -1,5 +1,6 @@
 #include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/BoxSet/SurfacePickVisitor.h"
 #include "Tessellation/TessSurfaceCollection.h"
 
@@ -14,8 +15,9 @@ bool IsBorderMode(std::int32_t mode)
 }
 
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5093, "EvaDrawSurfaceCollection", &MakeWithOptions<EvaDrawSurfaceCollection>},
-    {5093, "EvaBoxSet", &MakeWithOrientation<EvaBoxSet>},
+    {kTypeTessSurfaceCollection, "EvaDrawSurfaceCollection",
+     &MakeWithOptions<EvaDrawSurfaceCollection>},
+    {kTypeTessSurfaceCollection, "EvaBoxSet", &MakeWithOrientation<EvaBoxSet>},
 };
 }  // namespace
 

@@ -8,11 +8,18 @@
 
 class CFragQueriesHolder;
 
+// The kinds of link into a frag: a short link staying on the surface; an
+// ordinary link (also the end entry); a surface-ramp link; a link between
+// frags of one horizontal-area toolpath that needs no ramp; a link that
+// ramps down to the frag.
+inline constexpr std::int32_t kKindPlainLink = 1;
+inline constexpr std::int32_t kKindFragPair = 2;
+inline constexpr std::int32_t kKindSurfaceRamp = 3;
+inline constexpr std::int32_t kKindSurface = 4;
+inline constexpr std::int32_t kKindRamp = 5;
+
 // The link into one output frag, as the orderer hands it to the linker.
-// Kinds: 1 short link staying on the surface; 2 ordinary link (also the end
-// entry); 3 surface-ramp link; 4 link between frags of one horizontal-area
-// toolpath that needs no ramp; 5 link that ramps down to the frag. Fields
-// not named for a kind are 0.
+// Fields not named for a kind are 0.
 struct OrderedFragEntry
 {
     std::int32_t kind = 2;

@@ -101,10 +101,22 @@ public:
     // lead-out of the previous cut) or ends (before the lead-in into the
     // next one). frag may be null; noArc asks for no lead arc; search
     // allows the overlap search of a lead arc that is not clear.
-    Cxyz<double> LeadOut(CFragQueries* frag, bool noArc, bool search);
-    Cxyz<double> LeadIn(CFragQueries* frag, bool noArc, bool search);
-    Cxyz<double> BuildLeadOut(CFragQueries* frag, double radius, bool noArc, bool search);
-    Cxyz<double> BuildLeadIn(CFragQueries* frag, double radius, bool noArc, bool search);
+    Cxyz<double> LeadOut(CFragQueries* frag, bool noArc, bool search)
+    {
+        return Lead(frag, noArc, search, true);
+    }
+    Cxyz<double> LeadIn(CFragQueries* frag, bool noArc, bool search)
+    {
+        return Lead(frag, noArc, search, false);
+    }
+    Cxyz<double> Lead(CFragQueries* frag, bool noArc, bool search, bool startSide);
+    // startSide: the lead-out, else the lead-in (as in the lead arc fitting
+    // below).
+    Cxyz<double> BuildLead(CFragQueries* frag, double radius, bool noArc, bool search,
+                           bool startSide);
+    // One node toward the cut of the side's lead: back along the path for
+    // the lead-out, forward for the lead-in; end() past the path's end.
+    Node TowardCut(Node node, bool startSide);
     bool InsertLeadOutArc(double radius);
     bool InsertLeadInArc(double radius);
 

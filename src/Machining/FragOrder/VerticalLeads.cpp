@@ -1,15 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
-// Toolpath types whose leads rise to the level above on level passes.
-constexpr std::int32_t kTypeZImported = 5069;
-constexpr std::int32_t kTypeAreaClear = 5113;
-constexpr std::int32_t kTypeCoreRoughing = 5117;
 // The least rise of such a lead-out (mm).
 constexpr double kLeastLevelRise = 1.0;
 
@@ -96,92 +93,72 @@ bool CLinkMovementConnect::InsertLeadInArc(double radius)
     return true;
 }
 
-Cxyz<double> CLinkMovementConnect::BuildLeadOut(CFragQueries* frag, double radius, bool noArc,
-                                                bool search)
+CLinkMovementBase::Node CLinkMovementConnect::TowardCut(Node node, bool startSide)
 {
-    bool arc = false;
-    if (noArc)
-        m_leadOutNode = m_startNode;
-    else
-        arc = InsertLeadOutArc(radius);
-    Cxyz<double> placed[3];
-    if (arc) {
-        placed[0] = m_leadOutNode->Position();
-        placed[1] = std::prev(m_leadOutNode)->Position();
-        placed[2] = std::prev(m_leadOutNode, 2)->Position();
-    }
-    m_hasLeadOutNode = true;
-    m_leadInNode = std::prev(end());
-    m_hasLeadInNode = true;
-    const bool fitted =
-        arc ? TestLeadArc(m_leadOutNode, frag, true, search)
-            : FitLeadArc(m_leadOutNode, m_startCutLength > 0 ? radius : 0, true, !search);
-    const Node lead = m_leadOutNode;
-    const Node centre = lead == begin() ? end() : std::prev(lead);
-    const bool arcBefore = fitted && centre != end() && centre->IsVerticalCentre();
-    const bool untouched =
-        !arc || (arcBefore && centre != begin() && lead->Position() == placed[0] &&
-                 centre->Position() == placed[1] && std::prev(centre)->Position() == placed[2]);
-    const bool stillArc = !arc || arcBefore;
-    if ((arc || noArc) && radius > 0 && !empty()) {
-        const Node last = std::prev(end());
-        const Node beforeLast = last == begin() ? last : std::prev(last);
-        const bool drop = (!untouched && !stillArc) || (noArc && fitted) ||
-                          (!noArc && !beforeLast->IsArcCentre());
-        // The node the lead or the link starts from stays.
-        if (drop && last != m_leadOutNode && last != m_startNode) {
-            RemoveNode(last);
-            m_leadInNode = std::prev(end());
-        }
-    }
-    return m_leadOutNode->Position();
+    if (startSide)
+        return node == begin() ? end() : std::prev(node);
+    return std::next(node);
 }
 
-Cxyz<double> CLinkMovementConnect::BuildLeadIn(CFragQueries* frag, double radius, bool noArc,
-                                               bool search)
+Cxyz<double> CLinkMovementConnect::BuildLead(CFragQueries* frag, double radius, bool noArc,
+                                             bool search, bool startSide)
 {
+    // The lead-out leaves from the front of the path and the lead-in enters
+    // at its back: the far end of the link, which this side's lead does not
+    // touch, is the other lead's node.
+    Node& leadNode = startSide ? m_leadOutNode : m_leadInNode;
+    Node& otherLead = startSide ? m_leadInNode : m_leadOutNode;
+    const auto linkFarEnd = [&] { return startSide ? std::prev(end()) : begin(); };
     bool arc = false;
     if (noArc)
-        m_leadInNode = m_endNode;
+        leadNode = startSide ? m_startNode : m_endNode;
     else
-        arc = InsertLeadInArc(radius);
+        arc = startSide ? InsertLeadOutArc(radius) : InsertLeadInArc(radius);
+    // The arc as placed: its far point, centre and the cut's point.
     Cxyz<double> placed[3];
     if (arc) {
-        placed[0] = m_leadInNode->Position();
-        placed[1] = std::next(m_leadInNode)->Position();
-        placed[2] = std::next(m_leadInNode, 2)->Position();
-    }
-    m_hasLeadInNode = true;
-    m_leadOutNode = begin();
-    m_hasLeadOutNode = true;
-    const bool fitted =
-        arc ? TestLeadArc(m_leadInNode, frag, false, search)
-            : FitLeadArc(m_leadInNode, m_endCutLength > 0 ? radius : 0, false, !search);
-    const Node lead = m_leadInNode;
-    const Node centre = std::next(lead);
-    const bool arcAfter = fitted && centre != end() && centre->IsVerticalCentre();
-    const bool untouched =
-        !arc || (arcAfter && std::next(centre) != end() && lead->Position() == placed[0] &&
-                 centre->Position() == placed[1] && std::next(centre)->Position() == placed[2]);
-    const bool stillArc = !arc || arcAfter;
-    if ((arc || noArc) && radius > 0 && !empty()) {
-        const Node first = begin();
-        const Node afterFirst = std::next(first) == end() ? first : std::next(first);
-        const bool drop = (!untouched && !stillArc) || (noArc && fitted) ||
-                          (!noArc && !afterFirst->IsArcCentre());
-        if (drop && first != m_leadInNode && first != m_endNode) {
-            RemoveNode(first);
-            m_leadOutNode = begin();
+        Node node = leadNode;
+        for (Cxyz<double>& p : placed) {
+            p = node->Position();
+            node = TowardCut(node, startSide);
         }
     }
-    return m_leadInNode->Position();
+    m_hasLeadOutNode = true;
+    m_hasLeadInNode = true;
+    otherLead = linkFarEnd();
+    const double cutLength = startSide ? m_startCutLength : m_endCutLength;
+    const bool fitted = arc ? TestLeadArc(leadNode, frag, startSide, search)
+                            : FitLeadArc(leadNode, cutLength > 0 ? radius : 0, startSide, !search);
+    const Node lead = leadNode;
+    const Node centre = TowardCut(lead, startSide);
+    const bool arcKept = fitted && centre != end() && centre->IsVerticalCentre();
+    const Node cut = arcKept ? TowardCut(centre, startSide) : end();
+    const bool untouched =
+        !arc || (arcKept && cut != end() && lead->Position() == placed[0] &&
+                 centre->Position() == placed[1] && cut->Position() == placed[2]);
+    const bool stillArc = !arc || arcKept;
+    if ((arc || noArc) && radius > 0 && !empty()) {
+        const Node far = linkFarEnd();
+        const Node inward = TowardCut(far, startSide);
+        const Node beside = inward == end() ? far : inward;
+        const bool drop =
+            (!untouched && !stillArc) || (noArc && fitted) || (!noArc && !beside->IsArcCentre());
+        // The node the lead or the link starts from stays.
+        if (drop && far != leadNode && far != (startSide ? m_startNode : m_endNode)) {
+            RemoveNode(far);
+            otherLead = linkFarEnd();
+        }
+    }
+    return leadNode->Position();
 }
 
 double CLinkMovementConnect::LeadRise(CFragQueries* frag, bool noArc, bool leadOut)
 {
     const std::int32_t type = frag ? frag->GetFrag().toolpathType : 0;
-    const bool levelType =
-        type == kTypeZImported || type == kTypeAreaClear || type == kTypeCoreRoughing;
+    // Toolpath types whose leads rise to the level above on level passes.
+    const bool levelType = type == kTypeTessToolpathZImported ||
+                           type == kTypeTessToolpathAreaClear ||
+                           type == kTypeTessToolpathCoreRoughing;
     if (!noArc && frag && levelType && m_linker->LevelStep() > 0) {
         const double h = m_linker->LevelHeightAbove(*frag) + m_linker->RampHeightOffset() -
                          frag->GetPlanarHeight();
@@ -192,54 +169,36 @@ double CLinkMovementConnect::LeadRise(CFragQueries* frag, bool noArc, bool leadO
     return m_linker->RampHeightOffset();
 }
 
-Cxyz<double> CLinkMovementConnect::LeadOut(CFragQueries* frag, bool noArc, bool search)
+Cxyz<double> CLinkMovementConnect::Lead(CFragQueries* frag, bool noArc, bool search, bool startSide)
 {
-    const double radius = m_linker->LeadOutRadius();
+    // The cut's piece lies at the front of the path for the lead-out and at
+    // its back for the lead-in; the link goes on from the other end.
+    Node& cutEnd = startSide ? m_startNode : m_endNode;
+    Node& linkEnd = startSide ? m_endNode : m_startNode;
+    const auto farEnd = [&] { return startSide ? std::prev(end()) : begin(); };
+    const double radius = startSide ? m_linker->LeadOutRadius() : m_linker->LeadInRadius();
     if (frag) {
-        const std::int32_t count = CopyCutPiece(*frag, true, m_leadRadiusFactor * radius, 0);
+        const std::int32_t count = CopyCutPiece(*frag, startSide, m_leadRadiusFactor * radius, 0);
         if (count > 0)
-            m_startNode = std::next(begin(), count - 1);
+            cutEnd = startSide ? std::next(begin(), count - 1) : std::prev(end(), count);
     }
     if (empty()) {
-        // Nothing to lead out of: the link starts where it was set to.
-        InsertElementBefore(end(), FreshElement(m_startPoint), kKindPoint, m_startChoice);
-        m_startNode = begin();
+        // Nothing to lead out of or into: the link ends where it was set to.
+        InsertElementBefore(end(), FreshElement(startSide ? m_startPoint : m_endPoint), kKindPoint,
+                            m_startChoice);
+        cutEnd = begin();
     }
-    m_endNode = std::prev(end());
+    linkEnd = farEnd();
     const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
-    Cxyz<double> out = BuildLeadOut(frag, radius, skip, search);
-    const double rise = LeadRise(frag, noArc, true);
+    Cxyz<double> out = BuildLead(frag, radius, skip, search, startSide);
+    const double rise = LeadRise(frag, noArc, startSide);
     if (rise > 0) {
         out.z += rise;
-        InsertElementBefore(end(), FreshElement(out), kKindPoint, back().cutterChoice);
+        const CSCutLConnect& beside = startSide ? back() : front();
+        InsertElementBefore(startSide ? end() : begin(), FreshElement(out), kKindPoint,
+                            beside.cutterChoice);
     }
-    m_endNode = std::prev(end());
-    m_pathLength = PathLength(m_startNode, m_endNode);
-    RemoveSmallArcs(m_startNode, m_endNode);
-    return out;
-}
-
-Cxyz<double> CLinkMovementConnect::LeadIn(CFragQueries* frag, bool noArc, bool search)
-{
-    const double radius = m_linker->LeadInRadius();
-    if (frag) {
-        const std::int32_t count = CopyCutPiece(*frag, false, m_leadRadiusFactor * radius, 0);
-        if (count > 0)
-            m_endNode = std::prev(end(), count);
-    }
-    if (empty()) {
-        InsertElementBefore(end(), FreshElement(m_endPoint), kKindPoint, m_startChoice);
-        m_endNode = begin();
-    }
-    m_startNode = begin();
-    const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
-    Cxyz<double> out = BuildLeadIn(frag, radius, skip, search);
-    const double rise = LeadRise(frag, noArc, false);
-    if (rise > 0) {
-        out.z += rise;
-        InsertElementBefore(begin(), FreshElement(out), kKindPoint, front().cutterChoice);
-    }
-    m_startNode = begin();
+    linkEnd = farEnd();
     m_pathLength = PathLength(m_startNode, m_endNode);
     RemoveSmallArcs(m_startNode, m_endNode);
     return out;

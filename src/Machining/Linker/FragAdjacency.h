@@ -4,12 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityHelpers.h"
 
 class EntityArchive;
-
-inline constexpr std::int32_t kTypeFragAdjacency = 9012;
 
 // Which toolpath follows which among the passes a machining plan wrote, and
 // how the plan grouped them, by toolpath number (the toolpath's position in

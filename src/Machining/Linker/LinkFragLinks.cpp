@@ -18,11 +18,6 @@
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 bool IsRampType(std::int32_t type)
 {
     return type == kTypeTessToolpathRampUp || type == kTypeTessToolpathRampDown;
@@ -32,13 +27,6 @@ bool IsLinkType(std::int32_t type)
 {
     return type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak ||
            IsRampType(type);
-}
-
-// The kinds whose leads never trim a cut: area clearance, horizontal area,
-// core roughing and zig-zag roughing.
-bool IsAreaKind(std::int32_t kind)
-{
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8;
 }
 
 }  // namespace
@@ -79,8 +67,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
     const Cxyz<double> direction = frag.EvaluateFragPosition(position, true);
     const Cxyz<double>& p = position.point;
     const std::int32_t kind = m_settings->PassesKind;
-    const bool profileLike =
-        kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+    const bool profileLike = IsProfilePassesKind(kind);
     if (profileLike) {
         const CPassBoundaries boundaries(Database(), frag.GetFrag().toolpathKey);
         const SLeadSide chosen =
@@ -95,7 +82,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
                                     : Cxyz<double>{0, 1, 0};
     const Cxyz<double> left = p + normal * radius;
     const Cxyz<double> right = p - normal * radius;
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> leftProbe = MakeProbe(style);
     leftProbe->LinkBetweenPoints({p.x, p.y}, {left.x, left.y});
     if (!leftProbe->Raised()) {
@@ -118,7 +105,7 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
     const bool closed = queries->GetFrag().closed;
     const bool trimming = !m_settings->TrimmingStyleIs0 && m_settings->LinkMaxAllowedTrimming > 0 &&
-                          !closed && !IsAreaKind(m_settings->PassesKind);
+                          !closed && !IsClearingPassesKind(m_settings->PassesKind);
     const bool search = trimming && !noTrimSearch && queries->GetCachedFragLength() > 0;
     OrderedFragEntry style = link;
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
@@ -150,7 +137,7 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
-    if (kind == 6 && !IsRampType(type)) {
+    if (kind == PassesKind::AlongCurve && !IsRampType(type)) {
         Cxyz<double> unused;
         if (leadIn)
             MakeAlongCurveLeads(kNoEntity, key, keys, keys, unused, point);
@@ -168,7 +155,7 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
     if (!IsLinkType(type) && horizontalRadius > 0) {
         SHorizontalLeadSide none;
         SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
-        const OrderedFragEntry style{2};
+        const OrderedFragEntry style{kKindFragPair};
         Cxyz<double> unused;
         if (leadIn)
             return BuildHorizontalLeads(keys, keys, none, side, style, unused, point);
@@ -213,7 +200,7 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
 void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,
                                      const OrderedFragEntry& style, LiveWorkUnit& unit)
 {
-    if (SameXYZ(from, to))
+    if (from == to)
         return;
     const SLinkerSettings& s = *m_settings;
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
@@ -229,55 +216,85 @@ void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double
     EmitLinkPieces(pieces, kTypeTessToolpathRampDown, unit);
 }
 
-// --- the first frag of a toolpath ---
+// --- the two ends of a toolpath ---
+
+// The entry into a toolpath and its exit trim by different rules. The
+// entry trims only to minimise trimming, never to trim fully, and never on
+// the clearing kinds: there the passes after the first are spaced for the
+// material the first one took, so its start is cut whole. The exit may trim
+// under either trimming style on every kind, as no pass is spaced by the
+// stretch it leaves.
+bool CLinkerEngine::EndLeadTrims(const CToolpathFrag& frag, bool leadIn) const
+{
+    const SLinkerSettings& s = *m_settings;
+    const bool style = leadIn ? s.TrimmingStyleIs1 && !IsClearingPassesKind(s.PassesKind)
+                              : s.TrimmingStyleIs1 || s.TrimmingStyleIs2;
+    return style && s.LinkMaxAllowedTrimming > 0 && !frag.closed;
+}
+
+CLinkerEngine::SVerticalLead CLinkerEngine::VerticalLead(CEntityKey key, CFragQueries& frag,
+                                                         const OrderedFragEntry& link, bool leadIn)
+{
+    // The link record, as a lead of a frag pair.
+    OrderedFragEntry style = link;
+    style.kind = kKindFragPair;
+    const bool trimming = EndLeadTrims(frag.GetFrag(), leadIn);
+    const auto lead = [&](bool search) {
+        SVerticalLead made{MakeMovement(style, 0, false)};
+        made.point =
+            leadIn ? MoveLeadIn(*made.move, frag, search) : MoveLeadOut(*made.move, frag, search);
+        made.lead = leadIn ? MoveLeadInResult(*made.move, key) : MoveLeadOutResult(*made.move, key);
+        made.trims = search;
+        return made;
+    };
+    SVerticalLead made = lead(trimming);
+    if (WithdrawsTrim(made.lead, frag.GetFrag().closed, frag.GetFragPlanLength(),
+                      m_settings->LinkMaxAllowedTrimming))
+        made = lead(false);
+    return made;
+}
+
+bool CLinkerEngine::SVerticalLead::TrimsFrag() const
+{
+    return lead.replacement == kNoEntity && lead.trim != 0 && trims;
+}
+
+CEntityKey CLinkerEngine::CutByLead(CEntityKey key, const SVerticalLead& made, bool leadIn)
+{
+    return made.TrimsFrag() ? TrimFrag(key, made.lead.trim, leadIn) : key;
+}
+
+void CLinkerEngine::AppendCutLead(CPipeThinToolpath& toolpath, CEntityKey key,
+                                  const SVerticalLead& made, bool leadIn)
+{
+    const SLeadRead& lead = made.lead;
+    const bool replaced = lead.replacement != kNoEntity;
+    if (replaced || made.TrimsFrag())
+        AppendFragLead(toolpath, replaced ? lead.replacement : key, *made.move, lead.trim,
+                       lead.rise, lead.reach, lead.laps, leadIn, 0);
+}
 
 CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEntry& link,
                                         LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
-    const CToolpathFrag& held = frag->GetFrag();
-    const std::int32_t kind = m_settings->PassesKind;
     const FragPosition entry = frag->GetFragStartPosition();
     CPipeThinToolpath leadIn = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> a = entry.point;
-    double j = 0;
-    bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
-                                      m_settings->HorizontalLeadInRadius, true, keys, a);
-
-    OrderedFragEntry style = link;
-    style.kind = 2;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    const bool trimming = m_settings->TrimmingStyleIs1 && m_settings->LinkMaxAllowedTrimming > 0 &&
-                          !held.closed && !IsAreaKind(kind);
+    const bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
+                                            m_settings->HorizontalLeadInRadius, true, keys, a);
     CEntityKey answer = fragKey;
-    if (!m_context->LinkRampDownToPasses) {
-        if (vertical) {
-            a = MoveLeadIn(*move, *frag.Get(), trimming);
-            SLeadRead lead = MoveLeadInResult(*move, fragKey);
-            bool remade = false;
-            if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
-                              m_settings->LinkMaxAllowedTrimming)) {
-                move = MakeMovement(style, 0, false);
-                a = MoveLeadIn(*move, *frag.Get(), false);
-                lead = MoveLeadInResult(*move, fragKey);
-                remade = true;
-            }
-            AppendLeadMovement(leadIn, *move);
-            if (lead.replacement != kNoEntity) {
-                AppendFragLead(leadIn, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
-                               lead.laps, true, 0);
-            } else if (lead.trim != 0 && !remade && trimming) {
-                answer = TrimFrag(fragKey, lead.trim, true);
-                AppendFragLead(leadIn, fragKey, *move, lead.trim, lead.rise, lead.reach, lead.laps,
-                               true, 0);
-            }
-        }
-    } else {
+    if (m_context->LinkRampDownToPasses) {
         RampDownInto(*frag.Get(), link, keys, a);
+    } else if (vertical) {
+        const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
+        a = made.point;
+        // Down the lead, then along the cut to where the frag begins.
+        AppendLeadMovement(leadIn, *made.move);
+        answer = CutByLead(fragKey, made, true);
+        AppendCutLead(leadIn, fragKey, made, true);
     }
-    if (j != 0)
-        answer = TrimFrag(answer, j, true);
     WriteApproach(m_context->ZClearance, m_context->SafeZ, a, unit);
     if (!leadIn.passes.empty())
         EmitLinkPieces(leadIn, kTypeTessToolpathRampDown, unit);
@@ -285,8 +302,6 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
         AddOutputFrags(keys, unit);
     return answer;
 }
-
-// --- the end of a toolpath ---
 
 void CLinkerEngine::LinkLastFrag(const OrderedFragEntry& link, bool rapidBreak, LiveWorkUnit& unit)
 {
@@ -299,52 +314,27 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
                                        bool rapidBreak, LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), pending, kIdentity, 0);
-    const CToolpathFrag& held = frag->GetFrag();
     const FragPosition exit = frag->GetFragEndPosition();
     CPipeThinToolpath leadOut = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> b = exit.point;
-    double o = 0;
-    bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
-                                      m_settings->HorizontalLeadOutRadius, false, keys, b);
-
-    OrderedFragEntry style = link;
-    style.kind = 2;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    const bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
+                                            m_settings->HorizontalLeadOutRadius, false, keys, b);
     if (m_context->LinkRampDownToPasses) {
         CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
-        o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
+        const double o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
         WriteLinkPieces(fresh, kTypeTessToolpathRampUp, keys);
-        vertical = false;
-    }
-    if (vertical) {
-        const bool trimming = (m_settings->TrimmingStyleIs1 || m_settings->TrimmingStyleIs2) &&
-                              m_settings->LinkMaxAllowedTrimming > 0 && !held.closed;
-        b = MoveLeadOut(*move, *frag.Get(), trimming);
-        SLeadRead lead = MoveLeadOutResult(*move, pending);
-        bool remade = false;
-        if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
-                          m_settings->LinkMaxAllowedTrimming)) {
-            move = MakeMovement(style, 0, false);
-            b = MoveLeadOut(*move, *frag.Get(), false);
-            lead = MoveLeadOutResult(*move, pending);
-            remade = true;
-        }
-        if (lead.replacement != kNoEntity) {
-            EmitFrag(pending, unit);
-            AppendFragLead(leadOut, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
-                           lead.laps, false, 0);
-        } else if (lead.trim != 0 && !remade && trimming) {
-            EmitFrag(TrimFrag(pending, lead.trim, false), unit);
-            AppendFragLead(leadOut, pending, *move, lead.trim, lead.rise, lead.reach, lead.laps,
-                           false, 0);
-        } else {
-            EmitFrag(pending, unit);
-        }
-    } else {
         EmitFrag(o != 0 ? TrimFrag(pending, o, false) : pending, unit);
+    } else if (vertical) {
+        const SVerticalLead made = VerticalLead(pending, *frag.Get(), link, false);
+        b = made.point;
+        // Along the cut from where the frag ends, then up the lead.
+        EmitFrag(CutByLead(pending, made, false), unit);
+        AppendCutLead(leadOut, pending, made, false);
+        AppendLeadMovement(leadOut, *made.move);
+    } else {
+        EmitFrag(pending, unit);
     }
-    AppendLeadMovement(leadOut, *move);
     if (leadOut.passes.empty())
         AddOutputFrags(keys, unit);
     else
@@ -365,7 +355,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     const CToolpathFrag& in = to->GetFrag();
     const FragPosition exit = from->GetFragEndPosition();
     const FragPosition entry = to->GetFragStartPosition();
-    if (SameXYZ(exit.point, entry.point)) {
+    if (exit.point == entry.point) {
         if (emitCurrent)
             EmitFrag(current, unit);
         return next;
@@ -384,7 +374,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     double inTrim = 0;
     const bool leaveBy = TakesExtensionLead(*from.Get(), exit.point);
     const bool enterBy = TakesExtensionLead(*to.Get(), entry.point);
-    if (kind == 6 && !IsRampType(out.toolpathType)) {
+    if (kind == PassesKind::AlongCurve && !IsRampType(out.toolpathType)) {
         MakeAlongCurveLeads(current, next, outSet, inSet, outEnd, inStart);
         leadsWritten = true;
     } else if (leaveBy || enterBy) {
@@ -479,9 +469,10 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     // A current frag already in the output cannot be shortened any more:
     // its shortened copy would be cut a second time.
     const bool trimOutAllowed = emitCurrent && !s.TrimmingStyleIs0 &&
-                                s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
-    const bool trimInAllowed =
-        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed && !IsAreaKind(kind);
+                                s.LinkMaxAllowedTrimming > 0 && !out.closed &&
+                                !IsClearingPassesKind(kind);
+    const bool trimInAllowed = !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed &&
+                               !IsClearingPassesKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
         std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, s.LinkAllowWandering);
         if (s.RetractStyleNonZero)

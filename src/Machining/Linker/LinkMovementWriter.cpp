@@ -10,10 +10,6 @@ namespace {
 // about 135 degrees, too far for one arc move.
 constexpr double kHalfTurnCosine = -0.707;
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 }  // namespace
 
 CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move,
@@ -34,7 +30,7 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
         }
         const Cxyz<double> c = n->Position();
         const Cxyz<double> e = after->Position();
-        if (!SameXYZ(e, prev->Position())) {
+        if (e != prev->Position()) {
             if (n->IsVerticalCentre()) {
                 const double r = Length(e - c);
                 const bool over = n->IsOver();

@@ -21,7 +21,6 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr std::int32_t kPassesKindHorizontalArea = 3;
 constexpr std::int32_t kLinkOrdinary = 2;
 constexpr std::int32_t kLinkProfileRamp = 5;
 // Loops of fewer points enclose nothing worth a pocket.
@@ -80,7 +79,7 @@ void CLinkOrdering::OrderFrags(EntityList& frags, std::vector<OrderedFragEntry>&
         if (!OrderNextGroup(groups, ordered, records, used, child))
             break;
     }
-    if (m_settings->PassesKind == kPassesKindHorizontalArea && m_settings->MachHorzAreaPassOutToIn)
+    if (m_settings->PassesKind == PassesKind::HorizontalArea && m_settings->MachHorzAreaPassOutToIn)
         ReorderOutToIn(ordered, records);
     frags.Clear();
     for (const CEntityKey key : ordered.Elements())

@@ -27,11 +27,6 @@ constexpr double kRapidMargin = 0.02;  // mm
 constexpr double kRapidSampleShare = 0.25;
 constexpr double kLeastRapidSample = 0.05;  // mm
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 bool ToolIsRotated(const SLinkerContext& c)
 {
     return c.ToolARotation != 0 || c.ToolBRotation != 0 || c.ToolCRotation != 0;
@@ -55,7 +50,7 @@ void Push(SignalPointList& path, const Cxyz<double>& p, std::int32_t signal = 0)
 
 double CLinkerEngine::SurfaceHeightAt(const Cxyz<double>& point, bool& below)
 {
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
     const double h = probe->HeightAt(point.x, point.y);
     below = h > point.z;
@@ -70,7 +65,7 @@ bool CLinkerEngine::CheckStraightMove(const Cxyz<double>& from, const Cxyz<doubl
         clearing = SurfaceHeightAt(from, below);
         return !below;
     }
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
     probe->BuildLink(from, to, true);
     clearing = probe->TopHeight();
@@ -109,7 +104,7 @@ void CLinkerEngine::BuildToolAxisPath(const Cxyz<double>& p, double c, double b,
     const double h = std::max(c, p.z);
     const Cxyz<double> s{p.x, p.y, h};
     const auto vertical = [&] {
-        if (!SameXYZ(s, p))
+        if (s != p)
             Push(path, s);
         Push(path, p);
     };
@@ -172,7 +167,7 @@ void CLinkerEngine::BuildHomePointPath(const Cxyz<double>& p, double c, double b
     Push(path, topPoint);
     Push(path, p);
     const double s = m_settings->LinkSmoothingRadius;
-    if (s > 0 && !SameXYZ(topPoint, h)) {
+    if (s > 0 && topPoint != h) {
         const Cxyz<double> w = (topPoint - h) / Length(topPoint - h);
         if (w.z > std::cos(m_settings->LinkMinSmoothingAngle)) {
             // The smoothing arc stands in the vertical plane through the top
@@ -294,7 +289,7 @@ Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<dou
     const Cxyz<double> end = ClearPointAbove(point, above.z);
     path.back().point = end;
     // Clear only at the top of the path: the feed takes all of it.
-    if (SameXYZ(end, above))
+    if (end == above)
         path.pop_back();
     if (path.size() < 2)
         path.clear();
@@ -304,7 +299,7 @@ Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<dou
 void CLinkerEngine::WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to,
                                    std::int32_t type, EntityList& keys)
 {
-    if (SameXYZ(from, to))
+    if (from == to)
         return;
     CPipeThinToolpath feed = MakeToolpath(m_context->firstThinning);
     feed.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, false);

@@ -23,16 +23,6 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr std::int32_t kKindPlainLink = 1;
-constexpr std::int32_t kKindFragPair = 2;
-constexpr std::int32_t kKindSurfaceRamp = 3;
-constexpr std::int32_t kKindSurface = 4;
-constexpr std::int32_t kKindRamp = 5;
-
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 
 OrderedFragEntry RecordOfKind(std::int32_t kind)
 {
@@ -41,10 +31,6 @@ OrderedFragEntry RecordOfKind(std::int32_t kind)
     return record;
 }
 
-bool IsZLevelKind(std::int32_t kind)
-{
-    return kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
-}
 }  // namespace
 
 SLevelTable BuildLevelTable(CEntityDatabase& database, const EntityList& toolpaths,
@@ -95,7 +81,7 @@ CLinkerEngine::~CLinkerEngine() = default;
 
 bool CLinkerEngine::IsRoughingKind(std::int32_t passesKind)
 {
-    return passesKind == 2 || passesKind == 4 || passesKind == 8;
+    return IsRoughingPassesKind(passesKind);
 }
 
 // --- set-up ---
@@ -123,7 +109,7 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     m_toolpathKeys = CollectToolpathKeys(m_frags);
     m_passesBox = EmptyFloatRange();
     MergeToolpathExtents();
-    if (!IsZLevelKind(m_settings->PassesKind))
+    if (!IsLevelPassesKind(m_settings->PassesKind))
         return;
     GroupFragsByToolpath();
     m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
@@ -197,7 +183,7 @@ const LevelRegionList* CLinkerEngine::RegionsForMoves() const
 {
     if (m_regions.regions.empty())
         return nullptr;
-    if (m_settings->PassesKind == 3 && !m_settings->SourceIsOffset)
+    if (m_settings->PassesKind == PassesKind::HorizontalArea && !m_settings->SourceIsOffset)
         return nullptr;
     return &m_regions;
 }
@@ -235,7 +221,7 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         SkipFrag(*frag.Get(), link);
     };
     bool unreachable = link.kind == kKindRamp && InaccessibleByArea(*frag.Get());
-    if (!unreachable && m_settings->PassesKind == 0 && m >= 0) {
+    if (!unreachable && m_settings->PassesKind == PassesKind::Waterline && m >= 0) {
         const double d = frag->GetDiameter();
         unreachable = d >= 0 && d <= m;
     }
@@ -269,7 +255,9 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         const std::int32_t type = frag->GetFrag().toolpathType;
         if (link.kind == kKindRamp) {
             answer = RampIntoFirstFrag(p, link, unit);
-        } else if (((type == 5114 || type == 5069) && m_settings->RampHeightOffset <= 0) ||
+        } else if (((type == kTypeTessToolpathHorizontalArea ||
+                     type == kTypeTessToolpathZImported) &&
+                    m_settings->RampHeightOffset <= 0) ||
                    !m_settings->EnableZProfileRamp) {
             answer = LinkFirstFrag(p, link, unit);
         } else {
@@ -320,7 +308,7 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
     EmitFrag(pending, unit);
     const Cxyz<double> x = from->GetFragEndPosition().point;
     const Cxyz<double> y = to->GetFragStartPosition().point;
-    if (SameXYZ(x, y))
+    if (x == y)
         return next;
     OrderedFragEntry style = link;
     if (style.kind == kKindSurfaceRamp) {
@@ -362,7 +350,7 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
 
 double CLinkerEngine::ClearingHeight(const Cxyz<double>& p, const Cxyz<double>& q)
 {
-    if (SameXYZ(p, q))
+    if (p == q)
         return p.z;
     const OrderedFragEntry style = RecordOfKind(kKindPlainLink);
     std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);

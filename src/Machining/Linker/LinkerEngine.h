@@ -22,6 +22,7 @@
 class CFragQueries;
 class CLinkMovementConnect;
 class CPipeThinToolpath;
+class CToolpathFrag;
 struct SHorizontalLeadSide;
 class ToolBoxSet;
 class EvaTessToolpathAreaClear;
@@ -450,6 +451,31 @@ private:
     // starts into leadStart.
     void RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
                       Cxyz<double>& leadStart);
+    // The vertical lead into the first frag (leadIn) or out of the last one
+    // through a link movement of the link record, made again without trimming when its trim is
+    // withdrawn: the movement, where the approach or retract meets it, what
+    // the lead settled on and whether its trim may be cut off the frag.
+    struct SVerticalLead
+    {
+        std::unique_ptr<CLinkMovementConnect> move;
+        Cxyz<double> point{};
+        SLeadRead lead{};
+        bool trims = false;
+
+        // The lead runs along the frag itself and shortens it.
+        bool TrimsFrag() const;
+    };
+    SVerticalLead VerticalLead(CEntityKey key, CFragQueries& frag, const OrderedFragEntry& link,
+                               bool leadIn);
+    // Whether the vertical lead into the first frag (leadIn) or out of the
+    // last one may trim it.
+    bool EndLeadTrims(const CToolpathFrag& frag, bool leadIn) const;
+    // The frag as the lead leaves it: shortened by the lead's trim, or whole.
+    CEntityKey CutByLead(CEntityKey key, const SVerticalLead& made, bool leadIn);
+    // The lead's run along the cut into the toolpath: along the frag it
+    // replaced the cut's piece with, or along the frag where it trims it.
+    void AppendCutLead(CPipeThinToolpath& toolpath, CEntityKey key, const SVerticalLead& made,
+                       bool leadIn);
     // A vertical lead of a link movement of its own at the frag's end or
     // start into the toolpath; answers the length to trim off the frag.
     double BuildFullLead(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,

@@ -81,7 +81,7 @@ bool CLinkerEngine::BuildExtensionSide(CEntityKey key, bool leadIn, EntityList& 
         return false;
     point = e3;
 
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     ILinkMoveLinker& linker = m_host->MoveLinker();
     const auto probe = [&] {
         return std::make_unique<CLinkMovementConnect>(linker, nullptr, &linker.SpacingTest(),
@@ -192,7 +192,7 @@ bool CLinkerEngine::MakeExtensionLeads(CEntityKey leave, CEntityKey enter, Entit
 bool CLinkerEngine::TakesExtensionLead(const CFragQueries& frag, const Cxyz<double>& end) const
 {
     const CToolpathFrag& held = frag.GetFrag();
-    return m_settings->PassesKind == 4 && !held.closed &&
+    return m_settings->PassesKind == PassesKind::CoreRoughing && !held.closed &&
            held.toolpathType != kTypeTessToolpathRampUp &&
            held.toolpathType != kTypeTessToolpathRampDown &&
            (!m_settings->TrimToSurfaces || m_host->NearTrimBoundary(end));

@@ -92,10 +92,6 @@ double SegmentDistanceSquared3D(const Cxyz<double>& p, const Cxyz<double>& a, co
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-bool IsRoughing(std::int32_t kind)
-{
-    return kind == 2 || kind == 4 || kind == 8;
-}
 }  // namespace
 
 SHorizontalLeadSide CLinkerEngine::HorizontalLeadSide(CEntityKey key, CFragQueries& frag,
@@ -135,9 +131,11 @@ bool CLinkerEngine::IsVerticalArcBlocked(const Cxyz<double>& start, const Cxyz<d
     const double r2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const double ceiling = centre.z - 1.1 * std::sqrt(r2);
     const std::int32_t kind = m_settings->PassesKind;
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     ILinkMoveLinker& linker = m_host->MoveLinker();
-    const LevelRegionList* regions = kind == 3 || kind == 4 ? nullptr : RegionsForMoves();
+    const LevelRegionList* regions =
+        kind == PassesKind::HorizontalArea || kind == PassesKind::CoreRoughing ? nullptr
+                                                                               : RegionsForMoves();
     CLinkMovementConnect probe(linker, regions, &linker.SpacingTest(), kChoiceClearance,
                                m_context->secondHeight, &style, ceiling, -1.0, true);
     probe.LinkBetweenPoints(Xy(start), Xy(end));
@@ -156,7 +154,7 @@ bool CLinkerEngine::IsVerticalArcBlocked(const Cxyz<double>& start, const Cxyz<d
 void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
                                       const Cxyz<double>& to)
 {
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
     MoveConnectDirect(*move, from, to);
     if (move->empty())
@@ -173,7 +171,7 @@ bool CLinkerEngine::IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadI
     // The arc is a cut at the frag's own level: the machining cutter and
     // the stock it leaves judge it, not the links' clearance cutter, which
     // no arc beside the wall the frag has just cut could ever clear.
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     const double ceiling = std::min(side.point.z, m_baseHeight);
     ILinkMoveLinker& linker = m_host->MoveLinker();
     const auto probe = [&] {
@@ -218,7 +216,7 @@ bool CLinkerEngine::IsLeadCircleBlocked(const SHorizontalLeadSide& side)
     // being higher itself: the whole circle clear at the frag's height,
     // every turn of a helix down to it above that height is clear too. The
     // circle is judged in thirds, each the short way round.
-    const OrderedFragEntry style{1};
+    const OrderedFragEntry style{kKindPlainLink};
     const double ceiling = std::min(side.point.z, m_baseHeight);
     ILinkMoveLinker& linker = m_host->MoveLinker();
     const Cxyz<double> c = At(side.centre, side.point.z);
@@ -564,11 +562,11 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         Cxy<double> b = t->onSecond;
         bool keepArcs = true;
         if (h > in.point.z + rise) {
-            if (IsRoughing(s.PassesKind)) {
+            if (IsRoughingPassesKind(s.PassesKind)) {
                 a = Xy(out.point);
                 b = Xy(in.point);
                 keepArcs = false;
-            } else if (s.PassesKind == 0) {
+            } else if (s.PassesKind == PassesKind::Waterline) {
                 joinHeight = in.point.z + rise;
             }
         }
@@ -662,7 +660,7 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
-            if (IsRoughing(s.PassesKind) && onlyVertical) {
+            if (IsRoughingPassesKind(s.PassesKind) && onlyVertical) {
                 helicalIn = true;
             } else if (!link3D && in.rampAngle > 0 && !s.ToolDiffersFromSource &&
                        BuildRampAlongPass(*inFrag->Get(), h, std::tan(in.rampAngle), rampAlongPass,

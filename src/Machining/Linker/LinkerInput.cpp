@@ -22,12 +22,11 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr std::int32_t kMetaPlan = 5158;
 constexpr std::int32_t kSecondDirectionPassKinds[] = {30, 31};
 
 bool IsLevelKind(std::int32_t kind)
 {
-    return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 8;
+    return kind == PassesKind::Waterline || IsClearingPassesKind(kind);
 }
 
 // Walks the levels of toolpaths from the first one, the next level made from
@@ -147,7 +146,7 @@ void CLinkerInput::ReadInputPasses(LiveWorkUnit* unit, const ExtensionBoundaryBu
         inaccessible.Attach(&m_database, plan.FindOutputKey(LinkerParam::InaccessiblePasses));
         inaccessible->CopySettingsFrom(*toolpath);
     }
-    if (m_settings.PassesKind == 4 && extensions) {
+    if (m_settings.PassesKind == PassesKind::CoreRoughing && extensions) {
         const CEntityKey target = plan.FindOutputKey(LinkerParam::CoreRoughingExtensionBoundaries);
         const auto offset = static_cast<float>(
             m_linking.GetRealParameter(LinkerParam::CoreRoughingExtensionOffset));
@@ -158,7 +157,7 @@ void CLinkerInput::ReadInputPasses(LiveWorkUnit* unit, const ExtensionBoundaryBu
     }
     OpenAdjacency();
     m_fragKeys = MakeFragListFromInput();
-    if (m_settings.PassesKind == 0 && m_settings.DirectionStyleIs1)
+    if (m_settings.PassesKind == PassesKind::Waterline && m_settings.DirectionStyleIs1)
         Adjacency().Clear();
     EntityList toolpaths(false);
     Adjacency().FragsToToolpaths(m_fragKeys, toolpaths, true);
@@ -176,16 +175,16 @@ void CLinkerInput::OpenAdjacency()
 EntityList CLinkerInput::MakeFragListFromInput()
 {
     switch (m_settings.PassesKind) {
-    case 0:
-    case 2:
-    case 4:
-    case 7:
+    case PassesKind::Waterline:
+    case PassesKind::AreaClearance:
+    case PassesKind::CoreRoughing:
+    case PassesKind::ConstantZImported:
         return MakeLevelFragListFromInput();
-    case 3:
+    case PassesKind::HorizontalArea:
         return MakeHorizontalAreaFragListFromInput();
-    case 8:
+    case PassesKind::ZigZagRoughing:
         return MakeZigZagFragListFromInput();
-    case 9:
+    case PassesKind::RestFinishing:
         return MakeRestFinishingFragListFromInput();
     default:
         return MakeDefaultFragListFromInput();
@@ -207,7 +206,7 @@ EntityList CLinkerInput::MakeLevelFragListFromInput()
 {
     const EntityList frags = InputFrags();
     EntityList out(false);
-    if (m_settings.PassesKind != 0 || !m_settings.DirectionStyleIs1) {
+    if (m_settings.PassesKind != PassesKind::Waterline || !m_settings.DirectionStyleIs1) {
         if (!m_settings.LinkReverseDirection)
             return frags;
         const auto& keys = frags.Elements();
@@ -255,7 +254,7 @@ EntityList CLinkerInput::MakeLevelFragListFromInput()
 EntityList CLinkerInput::MakeHorizontalAreaFragListFromInput()
 {
     std::vector<CEntityKey> working = InputFrags().Elements();
-    if (m_settings.PassesKind == 3 && m_settings.MachHorzAreaPassOutToIn)
+    if (m_settings.PassesKind == PassesKind::HorizontalArea && m_settings.MachHorzAreaPassOutToIn)
         for (CEntityKey& frag : working) {
             const CFragQueriesHolder queries(m_database, frag, kIdentity, 0);
             CFragIterator walk(*queries.Get(), false);
@@ -441,7 +440,7 @@ EntityList CLinkerInput::MakeRestFinishingFragListFromInput()
                     byLevel = false;
                 break;
             }
-            const bool meta = plan->GetPlan().GetTypeNumber() == kMetaPlan;
+            const bool meta = plan->GetPlan().GetTypeNumber() == kTypeMetaPlan;
             CEntityKey source = kNoEntity;
             plan->TryGetEntityKeyParameter(
                 meta ? LinkerParam::SourcePlan : LinkerParam::MachiningPassesIn, source);

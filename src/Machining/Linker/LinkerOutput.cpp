@@ -29,11 +29,6 @@ constexpr int kArcClearChords = 8;
 constexpr double kLeastFeedIn = 0.25;  // mm
 constexpr double kFeedInLength = 2.0;  // mm
 
-bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 void AddKey(EntityList& keys, CEntityKey key)
 {
     if (key == kNoEntity)
@@ -73,8 +68,7 @@ void CLinkerEngine::EmitFrag(CEntityKey key, LiveWorkUnit& unit)
     // would leave a move of nothing in the toolpath. One whose ends meet
     // but that runs round a loop is a real cut and stays.
     const double length = frag->GetCachedFragLength();
-    if (!held.closed &&
-        SameXYZ(frag->GetFragStartPosition().point, frag->GetFragEndPosition().point) &&
+    if (!held.closed && frag->GetFragStartPosition().point == frag->GetFragEndPosition().point &&
         length <= kNoLength) {
         unit.SetProgress(1.0f);
         return;
@@ -100,7 +94,7 @@ void CLinkerEngine::RetireFrag(const CFragQueries& frag)
     const CToolpathFrag& held = frag.GetFrag();
     m_retired.Add(held.GetKey());
     const std::int32_t kind = m_settings->PassesKind;
-    if (!IsRoughingKind(kind) && kind != 3)
+    if (!IsRoughingKind(kind) && kind != PassesKind::HorizontalArea)
         return;
     const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), held);
     const auto found = m_toolpathFragsLeft.find(toolpath);
@@ -298,7 +292,7 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             if (vertical(run.from, run.from + 1)) {
                 const Cxyz<double> lift =
                     ClearPointAbove(start, points[run.from + 1]->Position().z);
-                if (!SameXYZ(lift, start)) {
+                if (lift != start) {
                     // The lift goes out as a feed, with a raise the caller left.
                     toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);
                     toolpath.AddPoint(lift, true);
@@ -309,7 +303,7 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             }
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 end = ClearPointAbove(end, points[run.to - 1]->Position().z);
-                dropped = !SameXYZ(end, points[run.to]->Position());
+                dropped = end != points[run.to]->Position();
                 dropEnd = end;
             }
         }

@@ -206,7 +206,8 @@ CLinkerEngine::SRampLeaving CLinkerEngine::LeaveFragForRamp(CEntityKey a,
     left.end = exit.point;
     const SLinkerSettings& s = *m_settings;
     bool vertical = true;
-    if (s.PassesKind == 3 && from->GetFrag().toolpathType == kTypeTessToolpathHorizontalArea &&
+    if (s.PassesKind == PassesKind::HorizontalArea &&
+        from->GetFrag().toolpathType == kTypeTessToolpathHorizontalArea &&
         s.HorizontalLeadOutRadius > 0) {
         SHorizontalLeadSide side =
             HorizontalLeadSide(a, *from.Get(), exit, s.HorizontalLeadOutRadius, false);
@@ -262,7 +263,7 @@ EntityList CLinkerEngine::LinkToPoint(CEntityKey a, const Cxyz<double>& target,
                                       const OrderedFragEntry& link, bool emit, LiveWorkUnit&)
 {
     OrderedFragEntry style = link;
-    style.kind = 2;
+    style.kind = kKindFragPair;
     const SRampLeaving left = LeaveFragForRamp(a, style, emit, false);
     EntityList answer(false);
     if (left.head != kNoEntity)
@@ -286,7 +287,7 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
                                          double rise, const OrderedFragEntry& link, bool emit)
 {
     OrderedFragEntry style = link;
-    style.kind = 2;
+    style.kind = kKindFragPair;
     const SRampLeaving left = LeaveFragForRamp(a, style, emit, true);
     EntityList answer(false);
     if (left.head != kNoEntity)
@@ -357,7 +358,7 @@ void CLinkerEngine::LinkToHelixStart(CEntityKey a, const Cxyz<double>& top,
     }
     if (m_settings->RetractStyleNonZero) {
         OrderedFragEntry pair = link;
-        pair.kind = 2;
+        pair.kind = kKindFragPair;
         CEntityKey current = a;
         EmitFrag(LinkFragPair(current, lead, pair, emit, unit), unit);
         return;

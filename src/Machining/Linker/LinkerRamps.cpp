@@ -53,7 +53,7 @@ bool CLinkerEngine::OpenForLinking(const CFragQueries& frag) const
     const CToolpathFrag& held = frag.GetFrag();
     if (held.closed)
         return false;
-    if (m_settings->PassesKind != 8)
+    if (m_settings->PassesKind != PassesKind::ZigZagRoughing)
         return true;
     CEntityHolderR<CTessLinearBase> toolpath(&Database(),
                                              GetEffectiveToolpathKey(Database(), held));
@@ -68,7 +68,7 @@ CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEn
 {
     {
         CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
-        if (m_settings->PassesKind != 8 && !queries->GetFrag().closed)
+        if (m_settings->PassesKind != PassesKind::ZigZagRoughing && !queries->GetFrag().closed)
             return LinkFirstFrag(frag, link, unit);
     }
     OrderedFragEntry entry = link;
@@ -139,7 +139,7 @@ CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey nex
         exit = from->GetFragEndPosition();
         entry = to->GetFragStartPosition();
     }
-    if (open && link.kind == 4) {
+    if (open && link.kind == kKindSurface) {
         EntityList keys(false);
         Cxy<double> end;
         const bool stayed = LinkAlongSurface(pending, exit, next, entry, keys, end, false, false,
@@ -151,11 +151,11 @@ CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey nex
     }
     if (open) {
         OrderedFragEntry pair = link;
-        pair.kind = 2;
+        pair.kind = kKindFragPair;
         CEntityKey current = pending;
-        return LinkFragPair(current, next, pair, link.kind != 4, unit);
+        return LinkFragPair(current, next, pair, link.kind != kKindSurface, unit);
     }
-    if (link.kind == 4)
+    if (link.kind == kKindSurface)
         return StayOrRampIntoClosedFrag(pending, next, link, unit);
     return RampIntoClosedFrag(pending, next, link, unit);
 }
@@ -333,7 +333,7 @@ CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
             CEntityKey written = BuildArcLineArcLink(
                 *from.Get(), *on.Get(), helixStart, exit, rampStart, fits,
                 {helix.centreX, helix.centreY}, signedRadius, helix.sense != 0, area);
-            if (written == kNoEntity && m_settings->PassesKind == 8 &&
+            if (written == kNoEntity && m_settings->PassesKind == PassesKind::ZigZagRoughing &&
                 m_settings->DirectionStyleIs1)
                 written = BuildStraightLink(exit, rampStart, area);
             if (written != kNoEntity) {

@@ -94,7 +94,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
         SourceIsOffset = true;
     }
     const PassesKindReader kindOf = g_passesKindReader.load();
-    PassesKind = kindOf ? kindOf(&database, kindPlan) : -1;
+    PassesKind = kindOf ? kindOf(&database, kindPlan) : ::PassesKind::Other;
     PlanType = linking.GetPlan().GetPlanType();
 
     const std::int32_t directionStyle = linking.GetIntParameter(LinkDirectionStyle);
@@ -122,7 +122,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     LinkRFMaxSpikeSearchLength = linking.GetRealParameter(LinkerParam::LinkRFMaxSpikeSearchLength);
 
     // Drilling cycles are ordered as they stand: no ordering option applies.
-    const bool ordered = PassesKind != 5;
+    const bool ordered = PassesKind != ::PassesKind::DrillingCycle;
     auto orderingFlag = [&](std::int32_t id) { return ordered && linking.GetBoolParameter(id); };
     auto orderingReal = [&](std::int32_t id) {
         return ordered ? linking.GetRealParameter(id) : 0.0;
@@ -184,7 +184,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     HorizontalLeadOutRadius = linking.GetRealParameter(LinkerParam::HorizontalLeadOutRadius);
     const double stepdown = linking.GetRealParameter(Stepdown);
     const double stepover = linking.GetRealParameter(MachStepover);
-    RampStep = PassesKind == 8 ? stepdown : std::max(stepdown, stepover);
+    RampStep = PassesKind == ::PassesKind::ZigZagRoughing ? stepdown : std::max(stepdown, stepover);
 
     ReadSurfaceRampSettings(linking);
     ReadProfileRampSettings(linking);
@@ -196,7 +196,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     MachineAlongCurveSide = 0;
     MachineAlongCurveCutterComp = 0;
     MachineAlongCurveCutterCompLength = 0;
-    if (PassesKind == 6) {
+    if (PassesKind == ::PassesKind::AlongCurve) {
         int side = 0;
         source->TryGetIntParameter(LinkerParam::MachineAlongCurveSide, side);
         MachineAlongCurveSide = side;
@@ -208,7 +208,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
                 DeclaredReal(linking, LinkerParam::MachineAlongCurveCutterCompLength, 0);
     }
     MachHorzAreaPassOutToIn = false;
-    if (PassesKind == 3) {
+    if (PassesKind == ::PassesKind::HorizontalArea) {
         const std::unique_ptr<EvaPlan> passes =
             EvaPlan::EvaPlanInteractive(database, MachiningPassesKey);
         MachHorzAreaPassOutToIn = passes->GetBoolParameter(LinkerParam::MachHorzAreaPassOutToIn);
@@ -230,7 +230,9 @@ void SLinkerSettings::ReadSurfaceRampSettings(EvaPlan& linking)
     SurfaceRampTanAngle = 0;
     SurfaceRampLength = 0;
     SurfaceRampSteps = 0;
-    if (PassesKind == 2 || PassesKind == 3 || PassesKind == 4 || PassesKind == 6 || PassesKind == 8)
+    if (PassesKind == ::PassesKind::AreaClearance || PassesKind == ::PassesKind::HorizontalArea ||
+        PassesKind == ::PassesKind::CoreRoughing || PassesKind == ::PassesKind::AlongCurve ||
+        PassesKind == ::PassesKind::ZigZagRoughing)
         return;
     LinkSurfaceRampSmooth = linking.GetBoolParameter(LinkerParam::LinkSurfaceRampSmooth);
     SurfaceRampStyleIs1 = linking.GetIntParameter(SurfaceRampStyle) == 1;
@@ -259,8 +261,7 @@ void SLinkerSettings::ReadProfileRampSettings(EvaPlan& linking)
     ProfileLinkRadius = 0;
     ProfileLinkAdvanceRound = 0;
     LinkForceRetractRampMotion = false;
-    const bool profiles = PassesKind == 0 || PassesKind == 2 || PassesKind == 3 ||
-                          PassesKind == 4 || PassesKind == 7 || PassesKind == 8;
+    const bool profiles = IsProfilePassesKind(PassesKind);
     if (!profiles)
         return;
     LinkByZLevel = linking.GetBoolParameter(LinkerParam::LinkByZLevel);
@@ -269,7 +270,7 @@ void SLinkerSettings::ReadProfileRampSettings(EvaPlan& linking)
     ProfileRampStyleIs0 = linking.GetIntParameter(ProfileRampStyle) == 0;
     DropPerHelixRevolution = linking.GetRealParameter(LinkerParam::DropPerHelixRevolution);
     MinProfileRampDiameter = linking.GetRealParameter(LinkerParam::MinProfileRampDiameter);
-    if (PassesKind == 0)
+    if (PassesKind == ::PassesKind::Waterline)
         return;
     ExcludeFirstLevel = linking.GetBoolParameter(LinkerParam::ExcludeFirstLevel);
     ProfileLinkRadius = linking.GetRealParameter(LinkerParam::ProfileLinkRadius);

@@ -7,9 +7,54 @@
 class CEntityDatabase;
 class EvaPlan;
 
-// The passes kind of the plan behind a key (0 waterline ... 9 rest
-// finishing, -1 other). The linking plans own the classification; they
-// install it at load, and none is installed before.
+// The linker's codes for the kind of the passes a plan makes.
+namespace PassesKind {
+inline constexpr std::int32_t Waterline = 0;
+inline constexpr std::int32_t Pattern = 1;
+inline constexpr std::int32_t AreaClearance = 2;
+inline constexpr std::int32_t HorizontalArea = 3;
+inline constexpr std::int32_t CoreRoughing = 4;
+inline constexpr std::int32_t DrillingCycle = 5;
+inline constexpr std::int32_t AlongCurve = 6;
+inline constexpr std::int32_t ConstantZImported = 7;
+inline constexpr std::int32_t ZigZagRoughing = 8;
+inline constexpr std::int32_t RestFinishing = 9;
+inline constexpr std::int32_t Other = -1;
+}  // namespace PassesKind
+
+// Passes cut level by level at constant Z: area clearance, horizontal area,
+// core roughing, imported constant-Z passes and zig-zag roughing.
+constexpr bool IsLevelPassesKind(std::int32_t kind)
+{
+    return kind == PassesKind::AreaClearance || kind == PassesKind::HorizontalArea ||
+           kind == PassesKind::CoreRoughing || kind == PassesKind::ConstantZImported ||
+           kind == PassesKind::ZigZagRoughing;
+}
+
+// The kinds that clear areas level by level: area clearance, horizontal area,
+// core roughing and zig-zag roughing.
+constexpr bool IsClearingPassesKind(std::int32_t kind)
+{
+    return kind == PassesKind::AreaClearance || kind == PassesKind::HorizontalArea ||
+           kind == PassesKind::CoreRoughing || kind == PassesKind::ZigZagRoughing;
+}
+
+// The roughing kinds: area clearance, core roughing and zig-zag roughing.
+constexpr bool IsRoughingPassesKind(std::int32_t kind)
+{
+    return kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing ||
+           kind == PassesKind::ZigZagRoughing;
+}
+
+// The kinds whose frags follow profiles of the part: the waterline and the
+// level kinds.
+constexpr bool IsProfilePassesKind(std::int32_t kind)
+{
+    return kind == PassesKind::Waterline || IsLevelPassesKind(kind);
+}
+
+// The passes kind of the plan behind a key (PassesKind). The linking plans own the classification;
+// they install it at load, and none is installed before.
 using PassesKindReader = int (*)(CEntityDatabase* database, CEntityKey planKey);
 void InstallPassesKindReader(PassesKindReader reader);
 
@@ -19,7 +64,7 @@ void InstallPassesKindReader(PassesKindReader reader);
 struct SLinkerSettings
 {
     bool ToolDiffersFromSource = false;  // set by the evaluator, which knows the tools
-    std::int32_t PassesKind = -1;
+    std::int32_t PassesKind = ::PassesKind::Other;
     std::int32_t PlanType = 0;
     bool DirectionStyleIs1 = false;
     bool LinkReverseDirection = false;

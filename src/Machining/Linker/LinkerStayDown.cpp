@@ -220,7 +220,8 @@ bool CLinkerEngine::LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEn
     ToolBoxSet* area = AreaBoxSet(*fragA.Get());
     CEntityKey link = BuildArcLineArcLink(*fragA.Get(), *fragB.Get(), end, exit, entry, helix,
                                           helixCentre, helixRadius, helixSide, area);
-    if (link == kNoEntity && m_settings->PassesKind == 8 && m_settings->DirectionStyleIs1)
+    if (link == kNoEntity && m_settings->PassesKind == PassesKind::ZigZagRoughing &&
+        m_settings->DirectionStyleIs1)
         link = BuildStraightLink(exit, entry, area);
     if (link == kNoEntity)
         return false;
@@ -303,7 +304,7 @@ bool CLinkerEngine::PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, do
     const Cxy<double> first = p + n * radius;
     const Cxy<double> second = p - n * radius;
     centre = first;
-    if (m_settings->SourceIsOffset && m_settings->PassesKind == 3) {
+    if (m_settings->SourceIsOffset && m_settings->PassesKind == PassesKind::HorizontalArea) {
         CEntityHolderR<CTessToolpathMill> toolpath(&Database(), frag.GetFrag().toolpathKey);
         const auto measure = [&](const Cxy<double>& c) {
             const Cxy<float> single{static_cast<float>(c.x), static_cast<float>(c.y)};

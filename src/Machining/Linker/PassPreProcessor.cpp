@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Quaternion.h"
 #include "Geometry/SegmentsClosestApproach.h"
 #include "Machining/Linker/LinkerSettings.h"
@@ -14,8 +15,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr std::int32_t kTypeTessToolpathSteep = 5250;
-constexpr std::int32_t kPassesKindRestFinishing = 9;
 // Smoothing is off from this distance on: the float value of 99999.9.
 constexpr double kSmoothingOff = 99999.8984375;
 
@@ -149,7 +148,7 @@ void CPassPreProcessor::Process(const EntityList& frags)
 {
     EntityList work(false);
     EntityList steep(false);
-    if (m_settings->PassesKind == kPassesKindRestFinishing) {
+    if (m_settings->PassesKind == PassesKind::RestFinishing) {
         for (const CEntityKey key : frags.Elements()) {
             CEntityHolderR<CToolpathFrag> frag(m_database, key);
             (frag->toolpathType == kTypeTessToolpathSteep ? steep : work).Add(key);

@@ -90,8 +90,8 @@ struct IntGrid : TriangleGridGroup
 
 inline constexpr std::uint32_t kFilletPointFlag = 0x1000000;
 inline constexpr std::uint32_t kFilletCellFlag = 0x40000000;
-inline constexpr std::int32_t kTypeFilletStrip = kTypeTessUnparametrizedQuad;
-inline constexpr std::int32_t kTypeFilletJunction = kTypeTessUnparametrizedTria;
+inline constexpr std::int32_t kTypeFilletStrip = kTypeTessUnparametrizedUntrimmedSurfQuad;
+inline constexpr std::int32_t kTypeFilletJunction = kTypeTessUnparametrizedUntrimmedSurfTria;
 
 // The strips along the kept ranges of the pieces, one 5043 surface each.
 EntityList& BuildFilletStripSurfaces(EntityList& out, double tolerance, CEntityDatabase& database,

@@ -1,10 +1,11 @@
 #include "Machining/StockModel/StockModelEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/StockModel/StockModel.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5105, &CreateEntityOf<CStockModel>},
+    {kTypeStockModel, &CreateEntityOf<CStockModel>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/RotationAngles.h"
@@ -14,8 +15,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr std::int32_t kTypeRapidBreakToolpath = 5073;
-constexpr std::int32_t kTypeDrillingToolpath = 5089;
 constexpr std::int32_t kKindHelix = 22;
 
 GougeTestMaker& Maker()
@@ -119,7 +118,8 @@ void CToolpathChecker::CheckGaps(std::list<GapRecord>& out)
     for (std::size_t i = 1; i < keys.size() && !AtLimit(out); ++i) {
         const SFragEnds current = ReadFragEnds(*database, keys[i]);
         const double d2 = LengthSquared(current.start - previous.end);
-        if (d2 > settings.gapToleranceSquared && previous.toolpathType != kTypeRapidBreakToolpath)
+        if (d2 > settings.gapToleranceSquared &&
+            previous.toolpathType != kTypeTessToolpathRapidBreak)
             out.push_back({current.start, previous.end, std::sqrt(d2)});
         previous = current;
     }
@@ -200,7 +200,7 @@ SGougeCheckResult CToolpathChecker::CheckGouges(std::list<GougeRecord>& out, Liv
                 progress->SetProgress(static_cast<float>(entered) / static_cast<float>(total));
         }
         const ToolpathSegment& s = walker.segment;
-        if (s.toolpathType == kTypeDrillingToolpath)
+        if (s.toolpathType == kTypeTessToolpathDrilling)
             continue;
         // Five-axis toolpaths are told apart toolpath by toolpath: one of
         // them among three-axis ones must neither pass as free of gouges

@@ -1,10 +1,11 @@
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5087, &CreateEntityOf<CToolpathFrag>},
+    {kTypeToolpathFrag, &CreateEntityOf<CToolpathFrag>},
 };
 }  // namespace
 

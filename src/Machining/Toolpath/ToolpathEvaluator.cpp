@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Core/RotationAngles.h"
 #include "Database/DatabaseFactory.h"
@@ -24,10 +25,6 @@ constexpr std::int32_t kParamToolpathIn = 6966;
 // MachiningPasses; everything else that has a toolpath names it Toolpath.
 constexpr std::int32_t kGroupMachining = 8;
 constexpr std::int32_t kGroupMachiningOther = 20;
-
-constexpr std::int32_t kTypeMetaPlan = 5158;
-constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
-constexpr std::int32_t kTypeToolpathCheckerPlan = 5247;
 
 CEntityKey CollectionToWalk(CEntityDatabase& database, CEntityKey key)
 {

@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Machining/Toolpath/FragPosition.h"
 #include "Tessellation/TessGeometryBase.h"
 
 class CEntityDatabase;
 class CTessLinearBase;
-
-inline constexpr std::int32_t kTypeToolpathFrag = 5087;
 
 // One stretch of one pass of a toolpath or boundary, bounded by two positions
 // stored in grid order; what linking, ordering and output handle in place of

@@ -195,7 +195,7 @@ void CCutterDefinition::WriteToDialog(IToolParameterSink& dialog, bool resetName
     dialog.SetParameterText(ToolParam::ToolLibraryToolTipID, FormatInt(ToolLibraryToolTipID));
     SetOrReset(dialog, resetNames, ToolParam::CutterName, QuoteMacroString(CutterName));
     dialog.SetParameterText(ToolParam::ToolCutterDiameter, RealText(ToolCutterDiameter));
-    if (dialog.PlanKind() != kPlanKindRestFinishingPasses)
+    if (dialog.PlanKind() != kTypeRestFinishingPassesPlan)
         dialog.SetParameterText(ToolParam::ToolCornerRadius, RealText(ToolCornerRadius));
     dialog.SetParameterText(ToolParam::ToolThicknessXY, RealText(ToolThicknessXY));
     // Equal thicknesses stay tied: editing the XY thickness moves Z with it.

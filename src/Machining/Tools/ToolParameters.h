@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
 
@@ -41,9 +42,6 @@ inline constexpr std::int32_t DrillingToolTipLength = 7642;
 inline constexpr std::int32_t ToolBottomCutting = 7804;
 inline constexpr std::int32_t ToolRampDown = 7805;
 }  // namespace ToolParam
-
-// The plan kind whose dialog keeps its own corner radius.
-inline constexpr std::int32_t kPlanKindRestFinishingPasses = 5248;
 
 // Where a tool definition reads a plan's tool parameters from. Each read
 // answers false, leaving the output as it was, when the value cannot be had;

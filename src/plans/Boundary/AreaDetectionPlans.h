@@ -1,15 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
 class EvaPlan;
-
-inline constexpr std::int32_t kTypeDetectShallowAreasPlan = 5130;
-inline constexpr std::int32_t kTypeDetectRestAreasPlan = 5136;
-inline constexpr std::int32_t kTypeDetectContactAreasPlan = 5172;
-inline constexpr std::int32_t kTypeDetectTheoreticalRestAreasPlan = 5170;
 
 // The plans whose one output is a boundary collection around areas of the
 // model: rest material left by earlier passes, shallow slopes, or contact

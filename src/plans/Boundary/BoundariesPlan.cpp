@@ -1,5 +1,6 @@
 #include "plans/Boundary/BoundariesPlan.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesOutput.h"
 
 #include "Core/Exceptions.h"
@@ -12,7 +13,6 @@
 #include "plans/Framework/PlanWords.h"
 
 namespace {
-constexpr std::int32_t kTypeEditableBoundariesPlan = 5160;
 
 using SGroupParameter = SBoundaryPlanParameter;
 const CMacroType& kBool = kBoundaryBool;

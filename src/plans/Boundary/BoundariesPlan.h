@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <span>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Macro/MacroType.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
 class CTessBoundaryCollection;
 
-inline constexpr std::int32_t kTypeBoundariesPlan = 5159;
 inline constexpr std::int32_t kParamBoundariesIn = 7010;
 inline constexpr std::int32_t kParamBoundaries = 6980;
 inline constexpr std::int32_t kParamTessellations = 6810;

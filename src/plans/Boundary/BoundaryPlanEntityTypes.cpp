@@ -1,5 +1,6 @@
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/AreaDetectionPlans.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/BoundingBoxPlan.h"
@@ -12,22 +13,22 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5130, &CreateEntityOf<CDetectShallowAreasPlan>},
-    {5131, &CreateEntityOf<CSilhouetteBoundaryPlan>},
-    {5136, &CreateEntityOf<CDetectRestAreasPlan>},
-    {5157, &CreateEntityOf<CBoundingBoxPlan>},
-    {5159, &CreateEntityOf<CBoundariesPlan>},
-    {5160, &CreateEntityOf<CEditableBoundariesPlan>},
-    {5168, &CreateEntityOf<CConvertToBoundaryPlan>},
-    {5169, &CreateEntityOf<CConvexHullBoundaryPlan>},
-    {5170, &CreateEntityOf<CDetectTheoreticalRestAreasPlan>},
-    {5172, &CreateEntityOf<CDetectContactAreasPlan>},
-    {5181, &CreateEntityOf<COffsetBoundariesPlan>},
-    {5182, &CreateEntityOf<CUnionBoundariesPlan>},
-    {5183, &CreateEntityOf<CIntersectBoundariesPlan>},
-    {5184, &CreateEntityOf<CSubtractBoundariesPlan>},
-    {5188, &CreateEntityOf<CRollBoundariesPlan>},
-    {5195, &CreateEntityOf<CCompactMemoryPlan>},
+    {kTypeDetectShallowAreasPlan, &CreateEntityOf<CDetectShallowAreasPlan>},
+    {kTypeSilhouetteBoundaryPlan, &CreateEntityOf<CSilhouetteBoundaryPlan>},
+    {kTypeDetectRestAreasPlan, &CreateEntityOf<CDetectRestAreasPlan>},
+    {kTypeBoundingBoxPlan, &CreateEntityOf<CBoundingBoxPlan>},
+    {kTypeBoundariesPlan, &CreateEntityOf<CBoundariesPlan>},
+    {kTypeEditableBoundariesPlan, &CreateEntityOf<CEditableBoundariesPlan>},
+    {kTypeConvertToBoundaryPlan, &CreateEntityOf<CConvertToBoundaryPlan>},
+    {kTypeConvexHullBoundaryPlan, &CreateEntityOf<CConvexHullBoundaryPlan>},
+    {kTypeDetectTheoreticalRestAreasPlan, &CreateEntityOf<CDetectTheoreticalRestAreasPlan>},
+    {kTypeDetectContactAreasPlan, &CreateEntityOf<CDetectContactAreasPlan>},
+    {kTypeOffsetBoundariesPlan, &CreateEntityOf<COffsetBoundariesPlan>},
+    {kTypeUnionBoundariesPlan, &CreateEntityOf<CUnionBoundariesPlan>},
+    {kTypeIntersectBoundariesPlan, &CreateEntityOf<CIntersectBoundariesPlan>},
+    {kTypeSubtractBoundariesPlan, &CreateEntityOf<CSubtractBoundariesPlan>},
+    {kTypeRollBoundariesPlan, &CreateEntityOf<CRollBoundariesPlan>},
+    {kTypeCompactMemoryPlan, &CreateEntityOf<CCompactMemoryPlan>},
 };
 }  // namespace
 

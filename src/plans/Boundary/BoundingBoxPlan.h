@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
 
-inline constexpr std::int32_t kTypeBoundingBoxPlan = 5157;
 inline constexpr std::int32_t kParamSurfaces = 6831;
 inline constexpr std::int32_t kParamXMin = 6835;
 inline constexpr std::int32_t kParamXMax = 6836;

@@ -1,13 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesPlan.h"
-
-inline constexpr std::int32_t kTypeOffsetBoundariesPlan = 5181;
-inline constexpr std::int32_t kTypeUnionBoundariesPlan = 5182;
-inline constexpr std::int32_t kTypeIntersectBoundariesPlan = 5183;
-inline constexpr std::int32_t kTypeSubtractBoundariesPlan = 5184;
-inline constexpr std::int32_t kTypeRollBoundariesPlan = 5188;
 
 inline constexpr std::int32_t kParamMachWeaveResolution = 6970;
 inline constexpr std::int32_t kParamMinDiameter = 6985;

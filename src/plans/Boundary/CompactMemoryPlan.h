@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
-inline constexpr std::int32_t kTypeCompactMemoryPlan = 5195;
 inline constexpr std::int32_t kParamCompactMemoryDeleteFrom = 6992;
 inline constexpr std::int32_t kParamCompactMemoryRetain = 6989;
 

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesPlan.h"
-
-inline constexpr std::int32_t kTypeConvertToBoundaryPlan = 5168;
 
 // Turns the tessellated curves and toolpath frags of another plan's first
 // output collection into boundaries of a new boundary collection, expressed

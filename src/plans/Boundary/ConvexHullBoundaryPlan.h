@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesPlan.h"
-
-inline constexpr std::int32_t kTypeConvexHullBoundaryPlan = 5169;
 
 // Makes one boundary, the XY convex hull of every point of the boundaries,
 // curves and frags in another plan's first output collection. Locked like

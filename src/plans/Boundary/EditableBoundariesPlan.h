@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Boundary/BoundariesPlan.h"
-
-inline constexpr std::int32_t kTypeEditableBoundariesPlan = 5160;
 
 // Owns an editable boundary collection whose members its run does not
 // compute: whatever edits put there stays. Plans of the first version bound

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -27,7 +28,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePencilPassesPlan = 5135;
 constexpr std::int32_t kOutputMachiningPasses = 6832;
 // The box sets reach out by the pencil weave's cells and this share more.
 constexpr float kPencilCellReach = 1.3f;

@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
-inline constexpr std::int32_t kTypeSilhouetteBoundaryPlan = 5131;
 inline constexpr std::int32_t kParamMachWeaveMaxFibres = 7744;
 
 // The outline, seen along the tool axis, of where a flat cylinder of the

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeAPTWriterPlan = 5238;
 
 namespace APTWriterParam {
 inline constexpr std::int32_t Entities = 6829;

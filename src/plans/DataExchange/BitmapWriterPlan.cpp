@@ -37,12 +37,54 @@ const CMacroType kInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kRealList{0, MACRO_TYPE_REAL};
 
-constexpr std::array kToolpathKinds = {
-    5124, 5132, 5133, 5135, 5138, 5142, 5143, 5144, 5145, 5146, 5148, 5149, 5151, 5152, 5163,
-    5164, 5165, 5166, 5167, 5171, 5173, 5174, 5178, 5179, 5186, 5189, 5196, 5198, 5207, 5209,
-    5214, 5215, 5216, 5217, 5223, 5224, 5232, 5233, 5240, 5241, 5242, 5245, 5248, 5251, 5252};
-constexpr std::array kTessellationKinds = {5156, 5177, 5190, 5197};
-constexpr std::int32_t kStockModelKind = 5141;
+constexpr std::array kToolpathKinds = {kTypeRasterPassesPlan,
+                                       kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+                                       kTypeConstantStepoverPassesFromPassesPlan,
+                                       kTypePencilPassesPlan,
+                                       kTypeBoundaryPassesPlan,
+                                       kTypeToolpathEditingPlan,
+                                       kTypeRadialPassesPlan,
+                                       kTypeSpiralPassesPlan,
+                                       kTypeUnregistered5145,
+                                       kTypeUnregistered5146,
+                                       kTypeWaterlineLinkingPlan,
+                                       kTypeAreaClearanceLinkingPlan,
+                                       kTypeTrimPassesToSurfacePlan,
+                                       kTypeConstantStepoverLinkingPlan,
+                                       kTypeRasterLinkingPlan,
+                                       kTypeSpiralLinkingPlan,
+                                       kTypeRadialLinkingPlan,
+                                       kTypeBoundaryLinkingPlan,
+                                       kTypeMorphedLinkingPlan,
+                                       kTypeMorphedPassesPlan,
+                                       kTypeAreaClearancePassesPlan,
+                                       kTypeWaterlinePassesPlan,
+                                       kTypeHorizontalAreaPassesPlan,
+                                       kTypeAxiallyOffsetPassesPlan,
+                                       kTypePencilLinkingPlan,
+                                       kTypeConstantStepoverPassesFrom3DBoundariesPlan,
+                                       kTypeHorizontalAreaLinkingPlan,
+                                       kTypeTransformToolpathPlan,
+                                       kTypeToolpathSisterToolingPlan,
+                                       kTypeTrimPassesToHolderPlan,
+                                       kTypeLoadToolpathsPlan,
+                                       kTypeCommonParametersLinkingPlan,
+                                       kTypeCoreRoughingPassesPlan,
+                                       kTypeCoreRoughingLinkingPlan,
+                                       kTypeDrillingCycleLinkingPlan,
+                                       kTypeUVFineFinishingMacroPlan,
+                                       kTypeMachineAlongCurveLinkingPlan,
+                                       kTypeFiveAxisMorphBetweenSurfacesPlan,
+                                       kTypeZigZagRoughingPassesPlan,
+                                       kTypeZigZagRoughingLinkingPlan,
+                                       kTypeFiveAxisConversionPlan,
+                                       kTypeFiveAxisSwarfMachiningPlan,
+                                       kTypeRestFinishingPassesPlan,
+                                       kTypeFiveAxisParallelCutsPlan,
+                                       kTypeRestFinishingPassesLinkingPlan};
+constexpr std::array kTessellationKinds = {kTypeSurfaceTessellationPlan, kTypeFilletSurfacesPlan,
+                                           kTypeCurveTessellationPlan,
+                                           kTypeTransformSurfaceTessellationPlan};
 constexpr std::int32_t kToolpathMode = 4;
 constexpr std::int32_t kStockModelMode = 13;
 constexpr std::int32_t kFrontLeftView = 6;
@@ -274,7 +316,7 @@ bool EvaBitmapWriterPlan::CollectDisplayEvaluators(
             if (IsOneOf(kToolpathKinds, kind)) {
                 drawn = plan->GetOutputKey(0);
                 first = second = kToolpathMode;
-            } else if (kind == kStockModelKind) {
+            } else if (kind == kTypeStockModelPlan) {
                 drawn = plan->GetOutputKey(0);
                 first = second = kStockModelMode;
             } else if (IsOneOf(kTessellationKinds, kind)) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/FloatBox.h"
@@ -14,8 +15,6 @@ class CMemoryBitmap;
 class CRenderingState;
 class EvaTessBaseCollection;
 struct SRenderingRequest;
-
-inline constexpr std::int32_t kTypeBitmapWriterPlan = 5202;
 
 namespace BitmapWriterParam {
 inline constexpr std::int32_t Entities = 6829;

@@ -1,12 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeConvertPCurveToTopCurvePlan = 5204;
-inline constexpr std::int32_t kTypeConvertToPrimaryOutputPlan = 5208;
-inline constexpr std::int32_t kTypeEditedPassesPlan = 5210;
 
 namespace ConvertParam {
 inline constexpr std::int32_t Tessellations = 6810;

@@ -2,14 +2,13 @@
 #include <cstdint>
 #include <map>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
 class CToolpathBuffer;
-
-inline constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
 
 namespace CuttingParam {
 inline constexpr std::int32_t ToolpathIn = 6966;

@@ -1,5 +1,6 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/DataExchange/APTWriterPlan.h"
 #include "plans/DataExchange/BitmapWriterPlan.h"
 #include "plans/DataExchange/ConvertPlans.h"
@@ -16,22 +17,22 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5153, &CreateEntityOf<CDatabaseLoaderPlan>},
-    {5161, &CreateEntityOf<CDatabaseArchiverPlan>},
-    {5162, &CreateEntityOf<CFontGeometryPlan>},
-    {5185, &CreateEntityOf<CVRMLWriterPlan>},
-    {5194, &CreateEntityOf<CCuttingParametersPlan>},
-    {5202, &CreateEntityOf<CBitmapWriterPlan>},
-    {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
-    {5205, &CreateEntityOf<CDatabaseCloserPlan>},
-    {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
-    {5218, &CreateEntityOf<CInspectionVectorsPlan>},
-    {5219, &CreateEntityOf<CInspectionCNCFilePlan>},
-    {5210, &CreateEntityOf<CEditedPassesPlan>},
-    {5220, &CreateEntityOf<CInspectionResultsPlan>},
-    {5227, &CreateEntityOf<CRAWWriterPlan>},
-    {5228, &CreateEntityOf<CSTLWriterPlan>},
-    {5238, &CreateEntityOf<CAPTWriterPlan>},
+    {kTypeDatabaseLoaderPlan, &CreateEntityOf<CDatabaseLoaderPlan>},
+    {kTypeDatabaseArchiverPlan, &CreateEntityOf<CDatabaseArchiverPlan>},
+    {kTypeFontGeometryPlan, &CreateEntityOf<CFontGeometryPlan>},
+    {kTypeVRMLWriterPlan, &CreateEntityOf<CVRMLWriterPlan>},
+    {kTypeCuttingParametersPlan, &CreateEntityOf<CCuttingParametersPlan>},
+    {kTypeBitmapWriterPlan, &CreateEntityOf<CBitmapWriterPlan>},
+    {kTypeConvertPCurveToTopCurvePlan, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
+    {kTypeDatabaseCloserPlan, &CreateEntityOf<CDatabaseCloserPlan>},
+    {kTypeConvertToPrimaryOutputPlan, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
+    {kTypeInspectionVectorsPlan, &CreateEntityOf<CInspectionVectorsPlan>},
+    {kTypeInspectionCNCFilePlan, &CreateEntityOf<CInspectionCNCFilePlan>},
+    {kTypeEditedPassesPlan, &CreateEntityOf<CEditedPassesPlan>},
+    {kTypeInspectionResultsPlan, &CreateEntityOf<CInspectionResultsPlan>},
+    {kTypeRAWWriterPlan, &CreateEntityOf<CRAWWriterPlan>},
+    {kTypeSTLWriterPlan, &CreateEntityOf<CSTLWriterPlan>},
+    {kTypeAPTWriterPlan, &CreateEntityOf<CAPTWriterPlan>},
 };
 }  // namespace
 

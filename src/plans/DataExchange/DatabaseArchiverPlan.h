@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Platform/CString.h"
 
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
-inline constexpr std::int32_t kTypeDatabaseArchiverPlan = 5161;
 inline constexpr std::int32_t kParamArchiverBlockingPlans = 6800;
 inline constexpr std::int32_t kParamEntities = 6829;
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/EvaPlan.h"
 
-inline constexpr std::int32_t kTypeDatabaseCloserPlan = 5205;
 inline constexpr std::int32_t kParamBlockingPlans = 7331;
 inline constexpr std::int32_t kParamCloseApplication = 7332;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/FloatingPointScope.h"
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
@@ -10,7 +11,6 @@
 
 class CSTLFile;
 
-inline constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
 inline constexpr std::int32_t kParamGeometry = 6806;
 inline constexpr std::int32_t kParamVerboseMessages = 6808;
 inline constexpr std::int32_t kParamSuppressDialogs = 7440;

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class ILogContext;
-
-inline constexpr std::int32_t kTypeFontGeometryPlan = 5162;
 
 namespace FontGeometryParam {
 inline constexpr std::int32_t Geometry = 6806;

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Platform/Exception.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
 class CInspectionVector;
-
-inline constexpr std::int32_t kTypeInspectionCNCFilePlan = 5219;
 
 namespace InspectionCNCParam {
 inline constexpr std::int32_t VectorData = 7485;

@@ -4,12 +4,11 @@
 #include <map>
 #include <string_view>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Cxyz.h"
 #include "Display/InspectionResultsPlanView.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeInspectionResultsPlan = 5220;
 
 inline constexpr std::int32_t kParamInspectionResultsFile = 7500;
 inline constexpr std::int32_t kParamInspectionResultsFileName = 7501;

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeInspectionVectorsPlan = 5218;
 
 namespace InspectionVectorsParam {
 inline constexpr std::int32_t Surfaces = 6831;

@@ -1,14 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
 class CRAWTriangleWriter;
 class CSTLTriangleWriter;
-
-inline constexpr std::int32_t kTypeRAWWriterPlan = 5227;
-inline constexpr std::int32_t kTypeSTLWriterPlan = 5228;
 
 namespace MeshWriterParam {
 inline constexpr std::int32_t Entities = 6829;

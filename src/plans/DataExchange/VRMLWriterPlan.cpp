@@ -36,15 +36,59 @@ const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 
-constexpr std::array kMachiningKinds = {
-    5124, 5130, 5131, 5132, 5133, 5135, 5136, 5138, 5142, 5143, 5144, 5145, 5146, 5148, 5149,
-    5151, 5152, 5163, 5164, 5165, 5166, 5167, 5170, 5171, 5172, 5173, 5174, 5178, 5179, 5186,
-    5189, 5196, 5198, 5207, 5209, 5215, 5216, 5217, 5223, 5232, 5240, 5241, 5248, 5252};
-constexpr std::array kTessellationKinds = {5156, 5177, 5190};
-constexpr std::array kBoundaryKinds = {5157, 5159, 5160, 5168, 5169, 5181,
-                                       5182, 5183, 5184, 5188, 5199, 5200};
-constexpr std::int32_t kStockModelKind = 5141;
-constexpr std::int32_t k2DStockModelKind = 5211;
+constexpr std::array kMachiningKinds = {kTypeRasterPassesPlan,
+                                        kTypeDetectShallowAreasPlan,
+                                        kTypeSilhouetteBoundaryPlan,
+                                        kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+                                        kTypeConstantStepoverPassesFromPassesPlan,
+                                        kTypePencilPassesPlan,
+                                        kTypeDetectRestAreasPlan,
+                                        kTypeBoundaryPassesPlan,
+                                        kTypeToolpathEditingPlan,
+                                        kTypeRadialPassesPlan,
+                                        kTypeSpiralPassesPlan,
+                                        kTypeUnregistered5145,
+                                        kTypeUnregistered5146,
+                                        kTypeWaterlineLinkingPlan,
+                                        kTypeAreaClearanceLinkingPlan,
+                                        kTypeTrimPassesToSurfacePlan,
+                                        kTypeConstantStepoverLinkingPlan,
+                                        kTypeRasterLinkingPlan,
+                                        kTypeSpiralLinkingPlan,
+                                        kTypeRadialLinkingPlan,
+                                        kTypeBoundaryLinkingPlan,
+                                        kTypeMorphedLinkingPlan,
+                                        kTypeDetectTheoreticalRestAreasPlan,
+                                        kTypeMorphedPassesPlan,
+                                        kTypeDetectContactAreasPlan,
+                                        kTypeAreaClearancePassesPlan,
+                                        kTypeWaterlinePassesPlan,
+                                        kTypeHorizontalAreaPassesPlan,
+                                        kTypeAxiallyOffsetPassesPlan,
+                                        kTypePencilLinkingPlan,
+                                        kTypeConstantStepoverPassesFrom3DBoundariesPlan,
+                                        kTypeHorizontalAreaLinkingPlan,
+                                        kTypeTransformToolpathPlan,
+                                        kTypeToolpathSisterToolingPlan,
+                                        kTypeTrimPassesToHolderPlan,
+                                        kTypeCommonParametersLinkingPlan,
+                                        kTypeCoreRoughingPassesPlan,
+                                        kTypeCoreRoughingLinkingPlan,
+                                        kTypeDrillingCycleLinkingPlan,
+                                        kTypeMachineAlongCurveLinkingPlan,
+                                        kTypeZigZagRoughingPassesPlan,
+                                        kTypeZigZagRoughingLinkingPlan,
+                                        kTypeRestFinishingPassesPlan,
+                                        kTypeRestFinishingPassesLinkingPlan};
+constexpr std::array kTessellationKinds = {kTypeSurfaceTessellationPlan, kTypeFilletSurfacesPlan,
+                                           kTypeCurveTessellationPlan};
+constexpr std::array kBoundaryKinds = {
+    kTypeBoundingBoxPlan,           kTypeBoundariesPlan,
+    kTypeEditableBoundariesPlan,    kTypeConvertToBoundaryPlan,
+    kTypeConvexHullBoundaryPlan,    kTypeOffsetBoundariesPlan,
+    kTypeUnionBoundariesPlan,       kTypeIntersectBoundariesPlan,
+    kTypeSubtractBoundariesPlan,    kTypeRollBoundariesPlan,
+    kTypeTransform2DBoundariesPlan, kTypeTransform3DBoundariesPlan};
 // The writer ignores the element: its element-colour list is empty.
 constexpr std::int32_t kNoElement = 0;
 
@@ -187,9 +231,9 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
                     LiveWorkUnit child(unit, end);
                     WriteToolpaths(writer, members, child);
                 }
-            } else if (kind == kStockModelKind || kind == k2DStockModelKind) {
+            } else if (kind == kTypeStockModelPlan || kind == kType2DStockModelPlan) {
                 CEntityKey output = kNoEntity;
-                if (kind == kStockModelKind) {
+                if (kind == kTypeStockModelPlan) {
                     CEntityHolderR<CStockModelPlan> stock(&database, keys[i]);
                     output = stock->FindOutputKey(Tessellations);
                 } else {
@@ -203,7 +247,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
                     members = surfaces->GetMembers();
                 }
                 LiveWorkUnit child(unit, end);
-                if (kind == k2DStockModelKind)
+                if (kind == kType2DStockModelPlan)
                     WriteToolpaths(writer, members, child);
                 else if (outputNormals)
                     WriteSmoothSurfaces(writer, members, child);

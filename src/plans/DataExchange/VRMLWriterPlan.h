@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
@@ -8,8 +9,6 @@
 class CFragIterator;
 class CVRMLWriter;
 class EvaToolpathFrag;
-
-inline constexpr std::int32_t kTypeVRMLWriterPlan = 5185;
 
 namespace VRMLWriterParam {
 inline constexpr std::int32_t Entities = 6829;

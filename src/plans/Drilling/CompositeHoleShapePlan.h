@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
-inline constexpr std::int32_t kTypeCompositeHoleShapePlan = 5229;
 inline constexpr std::int32_t kParamCompositeHoleShape = 7658;
 
 // The plan a drilling data plan names as its hole shape: its output

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeDetectHolesPlan = 5226;
 
 inline constexpr std::int32_t kParamDetectHolesSurfaces = 6831;
 inline constexpr std::int32_t kParamBoundariesIn = 7010;

@@ -5,11 +5,11 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {kTypeDrillingCyclePlanKind, &CreateEntityOf<CDrillingCyclePlan>},
+    {kTypeDrillingCyclePlan, &CreateEntityOf<CDrillingCyclePlan>},
 };
 
 constexpr SEvaluatorCreatorRow kEvaluatorCreators[] = {
-    {kTypeDrillingCyclePlanKind, "EvaDrillingCyclePlan", &MakePlanEvaluator<EvaDrillingCyclePlan>},
+    {kTypeDrillingCyclePlan, "EvaDrillingCyclePlan", &MakePlanEvaluator<EvaDrillingCyclePlan>},
 };
 }  // namespace
 

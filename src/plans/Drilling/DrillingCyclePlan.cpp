@@ -1,5 +1,6 @@
 #include "plans/Drilling/DrillingCyclePlan.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -7,8 +8,6 @@
 #include "plans/MachiningParameters/GroupTexts.h"
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
-constexpr std::int32_t kTypeDrillingDataCollection = 5098;
 
 CString Call(std::int32_t id)
 {
@@ -46,7 +45,7 @@ const char* const kPlaneReferenceHelp =
     "-component of the reference point for drilling from a plane/detecting along axis range.";
 }  // namespace
 
-CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeDrillingCyclePlanKind)
+CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeDrillingCyclePlan)
 {
     const CString& undocumented = UndocumentedHelp();
     DeclareInput(kParamCycleDrillingPlansIn, kInputDependent, kNoEntity, false, undocumented);
@@ -141,7 +140,7 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeDrillingCycle
          "with gouge protection."},
     };
     DeclareParameterRows(*this, rows);
-    DeclareMachiningParameters(*this, kTypeDrillingCyclePlanKind);
+    DeclareMachiningParameters(*this, kTypeDrillingCyclePlan);
 }
 
 void CDrillingCyclePlan::Save(EntityArchive& archive)
@@ -162,6 +161,7 @@ void CDrillingCyclePlan::Load(EntityArchive& archive)
 bool CDrillingCyclePlan::CreateOutputs(EvaPlan&)
 {
     const CString& undocumented = UndocumentedHelp();
-    return CreateOutput(kParamCycleMachiningPasses, kTypePassesCollection, true, undocumented) &&
+    return CreateOutput(kParamCycleMachiningPasses, kTypeMachiningPassesCollection, true,
+                        undocumented) &&
            CreateOutput(kParamDrillingRemovedData, kTypeDrillingDataCollection, true, undocumented);
 }

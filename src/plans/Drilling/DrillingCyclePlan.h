@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Drilling/DetectHolesPlan.h"  // the plane reference point
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
 class EvaPlan;
-
-inline constexpr std::int32_t kTypeDrillingCyclePlanKind = 5222;
 
 inline constexpr std::int32_t kParamCycleDrillingPlansIn = 7547;
 inline constexpr std::int32_t kParamCycleConstraintBoundaries = 6977;

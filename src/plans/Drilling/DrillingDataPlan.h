@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "plans/Framework/SimplePlanRecord.h"
@@ -8,9 +9,6 @@
 
 class CEntityDatabase;
 class CPlanMacroWriter;
-
-inline constexpr std::int32_t kTypeDrillingDataPlan = 5221;
-inline constexpr std::int32_t kTypeDrillingDataTopFolderPlan = 5230;
 
 inline constexpr std::int32_t kParamSurfaces = 6831;
 inline constexpr std::int32_t kParamDrillingHoleShape = 7662;

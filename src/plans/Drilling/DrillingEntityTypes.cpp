@@ -1,15 +1,16 @@
 #include "plans/Drilling/DrillingEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "plans/Drilling/DetectHolesPlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5221, &CreateEntityOf<CDrillingDataPlan>},
-    {5226, &CreateEntityOf<CDetectHolesPlan>},
-    {5229, &CreateEntityOf<CCompositeHoleShapePlan>},
-    {5230, &CreateEntityOf<CDrillingDataTopFolderPlan>},
+    {kTypeDrillingDataPlan, &CreateEntityOf<CDrillingDataPlan>},
+    {kTypeDetectHolesPlan, &CreateEntityOf<CDetectHolesPlan>},
+    {kTypeCompositeHoleShapePlan, &CreateEntityOf<CCompositeHoleShapePlan>},
+    {kTypeDrillingDataTopFolderPlan, &CreateEntityOf<CDrillingDataTopFolderPlan>},
 };
 }  // namespace
 

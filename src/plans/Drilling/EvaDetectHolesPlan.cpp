@@ -5,6 +5,7 @@
 #include <memory>
 #include <tuple>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr const char* kSource = "Machining\\EvaDetectHolesPlan";
 
 constexpr std::int32_t kParamTessellations = 6810;
-constexpr std::int32_t kTypeSTLTriangulation = 5034;
 
 // Plan chains deeper than this are taken for a fault rather than walked.
 constexpr int kMaxWalkDepth = 64;
@@ -345,7 +345,7 @@ void EvaDetectHolesPlan::WalkSourcePlan(const std::vector<double>& transform, CE
         }
         break;
     }
-    case kTypeTransformTessellationPlan: {
+    case kTypeTransformSurfaceTessellationPlan: {
         std::vector<double> steps = WorkplaneSteps(*evaluator);
         if (!steps.empty())
             steps.insert(steps.end(), transform.begin(), transform.end());
@@ -630,7 +630,8 @@ void EvaDetectHolesPlan::DetectInTessAreas(CEntityKey collectionKey,
                 workPlane = area->workPlaneKey;
             }
             SWallAnswer answer;
-            if (Database().GetEntityStore().GetEntityType(source) != kTypeSTLTriangulation &&
+            if (Database().GetEntityStore().GetEntityType(source) !=
+                    kTypeTessStereoLithographySurface &&
                 QuerySurface(source, workPlane, flag, answer))
                 FileWall(check, source, answer, members[i], fullShapes, sets);
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
@@ -25,10 +26,6 @@
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {
-constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-constexpr std::int32_t kTypeTransformSurfaceTessellationPlan = 5197;
-constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
 constexpr std::int32_t kParamWorkplane = 6827;
 constexpr std::int32_t kParamGeometry = 6806;
 constexpr std::int32_t kParamEntities = 6829;

@@ -10,7 +10,7 @@ namespace {
 constexpr std::int32_t kVersionWithStrategies = 1;
 }  // namespace
 
-CFiveAxisConversionPlan::CFiveAxisConversionPlan() : CFiveAxisPlanBase(kKindFiveAxisConversion)
+CFiveAxisConversionPlan::CFiveAxisConversionPlan() : CFiveAxisPlanBase(kTypeFiveAxisConversionPlan)
 {
     DeclareInputs();
     DeclareParameters();

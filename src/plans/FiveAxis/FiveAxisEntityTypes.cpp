@@ -1,5 +1,6 @@
 #include "plans/FiveAxis/FiveAxisEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/FiveAxis/FiveAxisConversionPlan.h"
 #include "plans/FiveAxis/FiveAxisMorphPlan.h"
 #include "plans/FiveAxis/FiveAxisParallelCutsPlan.h"
@@ -7,10 +8,10 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5233, &CreateEntityOf<CFiveAxisMorphBetweenSurfacesPlan>},
-    {5242, &CreateEntityOf<CFiveAxisConversionPlan>},
-    {5245, &CreateEntityOf<CFiveAxisSwarfMachiningPlan>},
-    {5251, &CreateEntityOf<CFiveAxisParallelCutsPlan>},
+    {kTypeFiveAxisMorphBetweenSurfacesPlan, &CreateEntityOf<CFiveAxisMorphBetweenSurfacesPlan>},
+    {kTypeFiveAxisConversionPlan, &CreateEntityOf<CFiveAxisConversionPlan>},
+    {kTypeFiveAxisSwarfMachiningPlan, &CreateEntityOf<CFiveAxisSwarfMachiningPlan>},
+    {kTypeFiveAxisParallelCutsPlan, &CreateEntityOf<CFiveAxisParallelCutsPlan>},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "plans/FiveAxis/FiveAxisEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -17,11 +18,14 @@ bool EvaFiveAxisBasePlan::Evaluate(LiveWorkUnit*)
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5233, "EvaFiveAxisMorphBetweenSurfacesPlan",
+    {kTypeFiveAxisMorphBetweenSurfacesPlan, "EvaFiveAxisMorphBetweenSurfacesPlan",
      &MakePlanEvaluator<EvaFiveAxisMorphBetweenSurfacesPlan>},
-    {5242, "EvaFiveAxisConversionPlan", &MakePlanEvaluator<EvaFiveAxisConversionPlan>},
-    {5245, "EvaFiveAxisSwarfMachiningPlan", &MakePlanEvaluator<EvaFiveAxisSwarfMachiningPlan>},
-    {5251, "EvaFiveAxisParallelCutsPlan", &MakePlanEvaluator<EvaFiveAxisParallelCutsPlan>},
+    {kTypeFiveAxisConversionPlan, "EvaFiveAxisConversionPlan",
+     &MakePlanEvaluator<EvaFiveAxisConversionPlan>},
+    {kTypeFiveAxisSwarfMachiningPlan, "EvaFiveAxisSwarfMachiningPlan",
+     &MakePlanEvaluator<EvaFiveAxisSwarfMachiningPlan>},
+    {kTypeFiveAxisParallelCutsPlan, "EvaFiveAxisParallelCutsPlan",
+     &MakePlanEvaluator<EvaFiveAxisParallelCutsPlan>},
 };
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 
 CFiveAxisMorphBetweenSurfacesPlan::CFiveAxisMorphBetweenSurfacesPlan()
-    : CFiveAxisPlanBase(kKindFiveAxisMorphBetweenSurfaces)
+    : CFiveAxisPlanBase(kTypeFiveAxisMorphBetweenSurfacesPlan)
 {
     DeclareInputs();
     DeclarePathParameters();

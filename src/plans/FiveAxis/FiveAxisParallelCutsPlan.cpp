@@ -4,7 +4,7 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 
 CFiveAxisParallelCutsPlan::CFiveAxisParallelCutsPlan()
-    : CFiveAxisPlanBase(kKindFiveAxisParallelCuts)
+    : CFiveAxisPlanBase(kTypeFiveAxisParallelCutsPlan)
 {
     DeclareInputs();
     DeclarePathParameters();

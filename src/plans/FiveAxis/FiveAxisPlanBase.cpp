@@ -57,7 +57,7 @@ void CFiveAxisPlanBase::DeclareCuttingParameters()
     for (const SFiveAxisRow& row : Rows(EFiveAxisGroup::Cutting)) {
         SFiveAxisRow declared = row;
         // The conversion kind steps by distance unless told otherwise.
-        if (row.id == kParamFiveAxisDistanceFlag && GetTypeNumber() == kKindFiveAxisConversion)
+        if (row.id == kParamFiveAxisDistanceFlag && GetTypeNumber() == kTypeFiveAxisConversionPlan)
             declared.defaultText = "true";
         DeclareRows(*this, {&declared, 1});
     }
@@ -186,7 +186,7 @@ void CFiveAxisPlanBase::LoadVersioned(EntityArchive& archive, std::int32_t versi
 
 bool CFiveAxisPlanBase::CreateOutputs(EvaPlan&)
 {
-    if (!CreateOutput(kParamFiveAxisToolpath, kTypeFiveAxisToolpathCollection, true,
+    if (!CreateOutput(kParamFiveAxisToolpath, kTypeTessToolpathCollection, true,
                       UndocumentedHelp()))
         return false;
     return CreateOutput(kParamFiveAxisCollisionPoints, kTypeCollisionPointCollection, true,

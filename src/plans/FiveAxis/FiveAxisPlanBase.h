@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/FiveAxis/FiveAxisParameterTables.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
@@ -10,8 +11,6 @@ class EvaPlan;
 
 inline constexpr std::int32_t kParamFiveAxisToolpath = 6960;
 inline constexpr std::int32_t kParamFiveAxisCollisionPoints = 8163;
-inline constexpr std::int32_t kTypeFiveAxisToolpathCollection = 5104;
-inline constexpr std::int32_t kTypeCollisionPointCollection = 5059;
 
 // The base of the five-axis plan kinds: the debug switches, the machining
 // parameters of the kind, the cutting, tool-axis, collision and linking

@@ -4,7 +4,7 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 
 CFiveAxisSwarfMachiningPlan::CFiveAxisSwarfMachiningPlan()
-    : CFiveAxisPlanBase(kKindFiveAxisSwarfMachining)
+    : CFiveAxisPlanBase(kTypeFiveAxisSwarfMachiningPlan)
 {
     DeclareInputs();
     DeclarePathParameters();

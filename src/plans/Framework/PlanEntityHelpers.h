@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityBase;
 class CEntityDatabase;
 
-inline constexpr std::int32_t kTypeDrillingCyclePlan = 5222;
 inline constexpr std::int32_t kParameterDrillingCycleType = 7548;
 
 // The icon that the tree and list views show for the entity under key: plans

@@ -1,10 +1,11 @@
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/ProjectSettingsPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5201, &CreateEntityOf<CProjectSettingsPlan>},
+    {kTypeProjectSettingsPlan, &CreateEntityOf<CProjectSettingsPlan>},
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
@@ -10,13 +11,6 @@
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
-constexpr std::int32_t kKindStockModel = 5141;
-constexpr std::int32_t kKindToolpathEditing = 5142;
-constexpr std::int32_t kKindSurfaceTessellation = 5156;
-constexpr std::int32_t kKindMetaPlan = 5158;
-constexpr std::int32_t kKindFilletSurfaces = 5177;
-constexpr std::int32_t kKindTransformSurfaceTessellation = 5197;
-constexpr std::int32_t kKindSelectPlan = 5212;
 
 constexpr std::int32_t kParamGeometry = 6806;
 constexpr std::int32_t kParamSourcePlan = 6841;
@@ -39,7 +33,7 @@ CEntityKey InputKey(const CPlanBase& plan, std::int32_t parameterId)
 CEntityKey SourceOf(CEntityDatabase& database, CEntityKey key)
 {
     CEntityHolderR<CPlanBase> plan(&database, key);
-    if (plan->GetTypeNumber() == kKindToolpathEditing)
+    if (plan->GetTypeNumber() == kTypeToolpathEditingPlan)
         return InputKey(*plan, kParamMachiningPassesIn);
     return plan->Inputs().empty() ? kNoEntity : plan->Inputs().front().key;
 }
@@ -64,8 +58,8 @@ CEntityKey FollowSourcePlans(CEntityDatabase& database, CEntityKey key)
 
 bool IsSurfaceTessellationKind(std::int32_t type)
 {
-    return type == kKindSurfaceTessellation || type == kKindFilletSurfaces ||
-           type == kKindTransformSurfaceTessellation;
+    return type == kTypeSurfaceTessellationPlan || type == kTypeFilletSurfacesPlan ||
+           type == kTypeTransformSurfaceTessellationPlan;
 }
 
 CEntityKey EntityParameter(EvaPlan& evaluator, std::int32_t id)
@@ -81,11 +75,11 @@ void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& ke
         return;
     EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
     switch (evaluator.GetPlan().GetTypeNumber()) {
-    case kKindSurfaceTessellation:
-    case kKindFilletSurfaces:
+    case kTypeSurfaceTessellationPlan:
+    case kTypeFilletSurfacesPlan:
         keys.Add(key);
         return;
-    case kKindMetaPlan: {
+    case kTypeMetaPlan: {
         const int operation = evaluator.GetIntParameter(kParamMetaOperation);
         if (operation == 1 || operation == 2) {
             CollectFrom(database, EntityParameter(evaluator, kParamSourcePlan), keys, visited);
@@ -95,10 +89,10 @@ void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& ke
         }
         return;
     }
-    case kKindTransformSurfaceTessellation:
+    case kTypeTransformSurfaceTessellationPlan:
         CollectFrom(database, EntityParameter(evaluator, kParamGeometry), keys, visited);
         return;
-    case kKindSelectPlan:
+    case kTypeSelectPlan:
         CollectFrom(database, EntityParameter(evaluator, kParamSourcePlan), keys, visited);
         return;
     default:
@@ -123,7 +117,7 @@ std::int32_t ResolvePlanGroupOf(CEntityDatabase& database, CEntityKey key)
     CEntityHolderR<CPlanBase> plan(&database, key);
     const CEntityKey geometry = InputKey(*plan, kParamGeometry);
     const bool fromStockModel = geometry != kNoEntity && database.GetEntityStore().GetEntityType(
-                                                             geometry) == kKindStockModel;
+                                                             geometry) == kTypeStockModelPlan;
     return fromStockModel ? kGroupStockModel : group;
 }
 

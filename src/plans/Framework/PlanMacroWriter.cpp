@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
@@ -41,12 +42,6 @@ constexpr const char* kCrLf = "\r\n";
 constexpr std::size_t kLiteralPiece = 1020;
 
 constexpr std::int32_t kTriangulatedSurfacesGroup = 6;
-
-constexpr std::int32_t kTypeTransformationMatrix = 124;
-constexpr std::int32_t kTypeBoundaryCollection = 5103;
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
-constexpr std::int32_t kTypeCompositeHolesPlan = 5229;
 
 constexpr std::int32_t kParamCompositeHoleShape = 7658;
 
@@ -303,7 +298,7 @@ bool CPlanMacroWriter::WriteEntity(CEntityKey key)
         return registered->second(*this, key);
     const std::int32_t category = GetEntityCategory(type);
     if (IsPlanCategory(category)) {
-        if (type == kTypeCompositeHolesPlan)
+        if (type == kTypeCompositeHoleShapePlan)
             return WriteHoleShapePlan(key);
         return WritePlan(key);
     }
@@ -314,11 +309,11 @@ bool CPlanMacroWriter::WriteEntity(CEntityKey key)
         if (type == kTypeDrillingDataCollection || type == kTypeEntityCollection ||
             type == kTypePlanCollection)
             return WriteCollection(key);
-        if (type == kTypeBoundaryCollection)
+        if (type == kTypeTessBoundaryCollection)
             return WriteBoundaryCollection(key);
         return false;
     }
-    if (type == kTypeTransformationMatrix)
+    if (type == kTypeIGESTransformationMatrix)
         return WriteTransformationMatrix(key);
     return false;
 }

@@ -81,7 +81,7 @@ bool Accumulate(CEntityDatabase& database, CEntityKey planKey, const EntityList&
     case kTypeMetaPlan:
         follow();
         return AccumulateMeta(database, planKey, sourceKeys, transform, visited);
-    case kTypeTransformTessellationPlan:
+    case kTypeTransformSurfaceTessellationPlan:
     case kTypeTransformCurveTessellationPlan: {
         follow();
         const std::unique_ptr<EvaPlan> plan = EvaPlan::EvaPlanInteractive(database, planKey);

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypeProjectSettingsPlan = 5201;
 
 // The plan through which a project's settings change: its parameters mirror
 // the database's project settings, their defaults read the current settings,

@@ -32,7 +32,6 @@
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 namespace {
-constexpr std::int32_t kPassesKindDrillingCycle = 5;
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 // The source plan's output holding the trim boundaries of core roughing.
@@ -64,13 +63,13 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey
 
 bool EvaGeneralLinkerPlan::HorizontalAreaRegions() const
 {
-    return m_settings.PassesKind == 3 && m_settings.SourceIsOffset;
+    return m_settings.PassesKind == PassesKind::HorizontalArea && m_settings.SourceIsOffset;
 }
 
 double EvaGeneralLinkerPlan::LevelStep() const
 {
     const std::int32_t kind = m_settings.PassesKind;
-    const bool levels = kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+    const bool levels = IsLevelPassesKind(kind);
     return levels ? m_settings.RampStep : 0;
 }
 
@@ -203,7 +202,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     CEntityHolderR<CMachiningPassesCollection> input(&Database(), m_settings.InputCollectionKey);
 
-    if (m_settings.PassesKind == kPassesKindDrillingCycle) {
+    if (m_settings.PassesKind == PassesKind::DrillingCycle) {
         if (input->GetMembers().IsEmpty()) {
             // Nothing to drill is nothing to do: the user is told, the plan
             // succeeds and writes nothing.

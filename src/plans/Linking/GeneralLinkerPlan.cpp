@@ -25,7 +25,8 @@ constexpr std::int32_t kParamPassesConstantZLevels = 7863;
 // The kinds whose passes are short by nature: nothing is filtered by length.
 bool KeepsShortPasses(std::int32_t kind)
 {
-    return kind == 5149 || kind == 5196 || kind == 5217 || kind == 5241;
+    return kind == kTypeAreaClearanceLinkingPlan || kind == kTypeHorizontalAreaLinkingPlan ||
+           kind == kTypeCoreRoughingLinkingPlan || kind == kTypeZigZagRoughingLinkingPlan;
 }
 
 const CString& Undocumented()
@@ -41,7 +42,7 @@ const char* const kSurfaceExtents = "GetExtentsEx(GetPlanOutputByIndex(Surfaces(
 CString StartText(const char* axis, std::int32_t kind)
 {
     const CString position = CString("Get") + axis + "Position(GetSinglet(" + kSurfaceExtents;
-    if (kind == kKindDrillingCycleLinking)
+    if (kind == kTypeDrillingCycleLinkingPlan)
         return position + ", 0))";
     return "RoundUp((" + position + ", 0)) + " + position + ", 1))) / 2)";
 }
@@ -55,7 +56,7 @@ CString ClearedTopText(const CString& extents)
 // Stacked raster passes lock the lead fitting and the retracts.
 CString StackedTest(std::int32_t kind)
 {
-    return kind == kKindRasterLinking ? "EvaluateB(MachiningPasses(), 8045)" : "false";
+    return kind == kTypeRasterLinkingPlan ? "EvaluateB(MachiningPasses(), 8045)" : "false";
 }
 
 const char* const kWanderRatioHelp =
@@ -304,7 +305,7 @@ void CGeneralLinkerPlan::DeclareLeadTrimmingParameters()
 std::vector<SParameterRow>
 CGeneralLinkerPlan::LinkRows(std::initializer_list<SParameterRow> changed) const
 {
-    const bool raster = GetTypeNumber() == kKindRasterLinking;
+    const bool raster = GetTypeNumber() == kTypeRasterLinkingPlan;
     const CString stacked = StackedTest(GetTypeNumber());
     const CString shortest = "LinkRetractStyle() == 0";
     const CString rampOffset = raster ? CString(kRasterRampOffset)
@@ -506,38 +507,38 @@ int GetPassesKind(CEntityDatabase* database, CEntityKey planKey)
         type = plan->GetPlanType();
     }
     switch (type) {
-    case 5174:
+    case kTypeWaterlinePassesPlan:
         return PassesKind::Waterline;
-    case 5124:
-    case 5132:
-    case 5133:
-    case 5135:
-    case 5138:
-    case 5143:
-    case 5144:
-    case 5171:
-    case 5189:
+    case kTypeRasterPassesPlan:
+    case kTypeConstantStepoverPassesFrom2DBoundariesPlan:
+    case kTypeConstantStepoverPassesFromPassesPlan:
+    case kTypePencilPassesPlan:
+    case kTypeBoundaryPassesPlan:
+    case kTypeRadialPassesPlan:
+    case kTypeSpiralPassesPlan:
+    case kTypeMorphedPassesPlan:
+    case kTypeConstantStepoverPassesFrom3DBoundariesPlan:
         return PassesKind::Pattern;
-    case 5173:
+    case kTypeAreaClearancePassesPlan:
         return PassesKind::AreaClearance;
-    case 5178:
+    case kTypeHorizontalAreaPassesPlan:
         return PassesKind::HorizontalArea;
-    case 5216:
+    case kTypeCoreRoughingPassesPlan:
         return PassesKind::CoreRoughing;
-    case 5222:
+    case kTypeDrillingCyclePlan:
         return PassesKind::DrillingCycle;
-    case 5231:
+    case kTypeMachineAlongCurvePlan:
         return PassesKind::AlongCurve;
-    case 5236: {
+    case kTypeImportedPassesPlan: {
         EvaPlan evaluator(*database, planKey, EvaPlan::SInteractive{});
         bool constantLevels = false;
         if (!evaluator.TryGetBoolParameter(kParamPassesConstantZLevels, constantLevels))
             constantLevels = false;
         return constantLevels ? PassesKind::ConstantZImported : PassesKind::Pattern;
     }
-    case 5240:
+    case kTypeZigZagRoughingPassesPlan:
         return PassesKind::ZigZagRoughing;
-    case 5248:
+    case kTypeRestFinishingPassesPlan:
         return PassesKind::RestFinishing;
     default:
         return PassesKind::Other;

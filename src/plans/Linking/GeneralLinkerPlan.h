@@ -5,7 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
+#include "Machining/Linker/LinkerSettings.h"
 #include "plans/MachiningParameters/CutterParameterTexts.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
@@ -13,33 +15,8 @@
 class CEntityDatabase;
 class EntityArchive;
 
-// Type numbers of the linking plan kinds built here that the machining
-// parameter groups do not tell apart.
-inline constexpr std::int32_t kKindSpiralLinking = 5164;
-inline constexpr std::int32_t kKindRadialLinking = 5165;
-inline constexpr std::int32_t kKindBoundaryLinking = 5166;
-inline constexpr std::int32_t kKindMorphedLinking = 5167;
-inline constexpr std::int32_t kKindPencilLinking = 5186;
-inline constexpr std::int32_t kKindCommonParametersLinking = 5215;
-inline constexpr std::int32_t kKindDrillingCycleLinking = 5223;
-
 // The output every linking plan fills with its linked toolpaths.
 inline constexpr std::int32_t kParamLinkedToolpath = 6960;
-
-// The linker's codes for the kind of the passes a plan makes.
-namespace PassesKind {
-inline constexpr int Waterline = 0;
-inline constexpr int Pattern = 1;
-inline constexpr int AreaClearance = 2;
-inline constexpr int HorizontalArea = 3;
-inline constexpr int CoreRoughing = 4;
-inline constexpr int DrillingCycle = 5;
-inline constexpr int AlongCurve = 6;
-inline constexpr int ConstantZImported = 7;
-inline constexpr int ZigZagRoughing = 8;
-inline constexpr int RestFinishing = 9;
-inline constexpr int Other = -1;
-}  // namespace PassesKind
 
 // Records, while it lives, the ids that the linking groups of the calling
 // thread newly declare, in declaration order; the plan's own table keeps

@@ -249,7 +249,7 @@ void CGridLinkingPlan::DeclareGroupsAfterDirection()
     DeclareProfileRampParameters();
 }
 
-CRasterLinkingPlan::CRasterLinkingPlan() : CGridLinkingPlan(kKindRasterLinking)
+CRasterLinkingPlan::CRasterLinkingPlan() : CGridLinkingPlan(kTypeRasterLinkingPlan)
 {
     DeclareGridGroups(true);
 }

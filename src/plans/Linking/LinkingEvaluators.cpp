@@ -1,27 +1,38 @@
 #include "plans/Linking/LinkingEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Linking/EvaGeneralLinkerPlan.h"
 
 namespace {
 // Every linking plan kind is evaluated by the general linker.
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5148, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5149, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5152, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5163, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5164, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5165, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5166, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5167, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5186, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5196, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5215, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5217, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5223, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5232, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5237, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5241, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
-    {5252, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeWaterlineLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeAreaClearanceLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeConstantStepoverLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeRasterLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeSpiralLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeRadialLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeBoundaryLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeMorphedLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypePencilLinkingPlan, "EvaGeneralLinkerPlan", &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeHorizontalAreaLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeCommonParametersLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeCoreRoughingLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeDrillingCycleLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeMachineAlongCurveLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeImportedPassesLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeZigZagRoughingLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
+    {kTypeRestFinishingPassesLinkingPlan, "EvaGeneralLinkerPlan",
+     &MakePlanEvaluator<EvaGeneralLinkerPlan>},
 };
 }  // namespace
 

@@ -50,7 +50,7 @@ std::vector<SParameterRow> OpenRangeOrderingRows(const char* overLevelPasses)
 const char* const kOverLevelPasses = "two passes on different over levels";
 }  // namespace
 
-CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridLinkingPlan(kKindBoundaryLinking)
+CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridLinkingPlan(kTypeBoundaryLinkingPlan)
 {
     DeclareGridGroups(false);
 }
@@ -79,7 +79,7 @@ void CBoundaryLinkingPlan::DeclareWanderParameters()
     CGeneralLinkerPlan::DeclareWanderParameters();
 }
 
-CRadialLinkingPlan::CRadialLinkingPlan() : CGridLinkingPlan(kKindRadialLinking)
+CRadialLinkingPlan::CRadialLinkingPlan() : CGridLinkingPlan(kTypeRadialLinkingPlan)
 {
     DeclareGridGroups(true);
 }
@@ -98,7 +98,7 @@ void CRadialLinkingPlan::DeclareRampParameters()
     DeclareLinkingRows(*this, MakeGridRampRows({SpiralLikeExclusion()}));
 }
 
-CSpiralLinkingPlan::CSpiralLinkingPlan() : CGridLinkingPlan(kKindSpiralLinking)
+CSpiralLinkingPlan::CSpiralLinkingPlan() : CGridLinkingPlan(kTypeSpiralLinkingPlan)
 {
     DeclareGridGroups(false);
 }
@@ -114,7 +114,7 @@ void CSpiralLinkingPlan::DeclareRampParameters()
 }
 
 CConstantStepoverLinkingPlan::CConstantStepoverLinkingPlan()
-    : CGridLinkingPlan(kKindConstantStepoverLinking)
+    : CGridLinkingPlan(kTypeConstantStepoverLinkingPlan)
 {
     DeclareGridGroups(false);
 }
@@ -167,7 +167,7 @@ void CConstantStepoverLinkingPlan::DeclareWanderParameters()
     DeclareWanderGroup("true");
 }
 
-CPencilLinkingPlan::CPencilLinkingPlan() : CGridLinkingPlan(kKindPencilLinking)
+CPencilLinkingPlan::CPencilLinkingPlan() : CGridLinkingPlan(kTypePencilLinkingPlan)
 {
     DeclareFilterAndMillingGroups();
     DeclareDirectionParameters();
@@ -208,7 +208,7 @@ void CPencilLinkingPlan::DeclareRampParameters()
         }));
 }
 
-CMorphedLinkingPlan::CMorphedLinkingPlan() : CGridLinkingPlan(kKindMorphedLinking)
+CMorphedLinkingPlan::CMorphedLinkingPlan() : CGridLinkingPlan(kTypeMorphedLinkingPlan)
 {
     DeclareGridGroups(false);
 }
@@ -225,7 +225,7 @@ void CMorphedLinkingPlan::DeclareRampParameters()
 }
 
 CCommonParametersLinkingPlan::CCommonParametersLinkingPlan()
-    : CGeneralLinkerPlan(kKindCommonParametersLinking)
+    : CGeneralLinkerPlan(kTypeCommonParametersLinkingPlan)
 {
     DeclareLeadTrimmingParameters();
     DeclareRampParameters();

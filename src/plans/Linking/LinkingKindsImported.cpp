@@ -75,7 +75,7 @@ CString ImportedTest()
 // Along-curve passes
 
 CMachineAlongCurveLinkingPlan::CMachineAlongCurveLinkingPlan()
-    : CGeneralLinkerPlan(kKindMachineAlongCurveLinking)
+    : CGeneralLinkerPlan(kTypeMachineAlongCurveLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareSimpleDirectionParameters(); },
                       [this] { DeclareOrderingParameters(); },
@@ -163,7 +163,7 @@ void CMachineAlongCurveLinkingPlan::DeclareLinkParameters()
 // Imported passes
 
 CImportedPassesLinkingPlan::CImportedPassesLinkingPlan()
-    : CGeneralLinkerPlan(kKindImportedPassesLinking), m_constantLevels(ImportedTest())
+    : CGeneralLinkerPlan(kTypeImportedPassesLinkingPlan), m_constantLevels(ImportedTest())
 {
     DeclareKindGroups([this] { DeclarePassDirectionParameters(); },
                       [this] { DeclareOrderingParameters(); },
@@ -325,7 +325,7 @@ const char* const kNoSpiralConnections =
 }  // namespace
 
 CRestFinishingPassesLinkingPlan::CRestFinishingPassesLinkingPlan()
-    : CGridLinkingPlan(kKindRestFinishingLinking)
+    : CGridLinkingPlan(kTypeRestFinishingPassesLinkingPlan)
 {
     DeclareFilterAndMillingGroups();
     DeclarePassDirectionParameters();

@@ -119,7 +119,7 @@ std::vector<SParameterRow> AreaClearanceLinkRows(const CGeneralLinkerPlan& plan,
 }
 
 CAreaClearanceLinkingPlan::CAreaClearanceLinkingPlan()
-    : CGeneralLinkerPlan(kKindAreaClearanceLinking)
+    : CGeneralLinkerPlan(kTypeAreaClearanceLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
                       [this] { DeclareLinkingRows(*this, AreaClearanceOrderingRows({})); },
@@ -152,13 +152,14 @@ void CAreaClearanceLinkingPlan::DeclareLinkParameters()
     DeclareLinkingRows(*this, AreaClearanceLinkRows(*this, {}));
 }
 
-CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan() : CGeneralLinkerPlan(kKindCoreRoughingLinking)
+CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan()
+    : CGeneralLinkerPlan(kTypeCoreRoughingLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
                       [this] { DeclareLinkingRows(*this, AreaClearanceOrderingRows({})); },
                       [this] { CGeneralLinkerPlan::DeclareProfileRampParameters(); }, true);
     const bool declared = FindParameter(MachParam::CoreRoughingTrimOffset) != nullptr;
-    DeclareCoreRoughingParameters(*this, kKindCoreRoughingLinking);
+    DeclareCoreRoughingParameters(*this, kTypeCoreRoughingLinkingPlan);
     if (!declared && FindParameter(MachParam::CoreRoughingTrimOffset))
         CLinkingDeclarationTrace::RecordDeclared(MachParam::CoreRoughingTrimOffset);
 }
@@ -194,7 +195,7 @@ void CCoreRoughingLinkingPlan::DeclareLinkParameters()
     DeclareLinkingRows(*this, AreaClearanceLinkRows(*this, {}));
 }
 
-CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CGeneralLinkerPlan(kKindWaterlineLinking)
+CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CGeneralLinkerPlan(kTypeWaterlineLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareDirectionStyle(); }, [this] { DeclareOrderingParameters(); },
                       [this] { DeclareProfileRampParameters(); }, true);
@@ -292,7 +293,7 @@ void CWaterlineLinkingPlan::DeclareProfileRampParameters()
 }
 
 CHorizontalAreaLinkingPlan::CHorizontalAreaLinkingPlan()
-    : CGeneralLinkerPlan(kKindHorizontalAreaLinking)
+    : CGeneralLinkerPlan(kTypeHorizontalAreaLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
                       [this] { DeclareOrderingParameters(); },
@@ -366,7 +367,7 @@ void CHorizontalAreaLinkingPlan::DeclareProfileRampParameters()
 }
 
 CZigZagRoughingLinkingPlan::CZigZagRoughingLinkingPlan()
-    : CGeneralLinkerPlan(kKindZigZagRoughingLinking)
+    : CGeneralLinkerPlan(kTypeZigZagRoughingLinkingPlan)
 {
     DeclareKindGroups([this] { DeclareDirectionStyle(); }, [this] { DeclareOrderingParameters(); },
                       [this] { CGeneralLinkerPlan::DeclareProfileRampParameters(); }, true);
@@ -421,7 +422,7 @@ void CZigZagRoughingLinkingPlan::DeclareLinkParameters()
 }
 
 CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan()
-    : CGeneralLinkerPlan(kKindDrillingCycleLinking)
+    : CGeneralLinkerPlan(kTypeDrillingCycleLinkingPlan)
 {
     DeclareDrillingDepth();
     DeclareKindGroups([this] { DeclareSimpleDirectionParameters(); },

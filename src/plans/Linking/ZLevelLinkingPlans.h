@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Linking/GeneralLinkerPlan.h"
 
 // The linking plans of passes made level by level: area clearance, core
@@ -10,10 +11,6 @@
 // pattern kinds; each saves its own version word over the base's record and
 // loads the two. The area clearance kind holds the groups the others take,
 // whole or with a few rows changed.
-
-inline constexpr std::int32_t kKindWaterlineLinking = 5148;
-inline constexpr std::int32_t kKindAreaClearanceLinking = 5149;
-inline constexpr std::int32_t kKindHorizontalAreaLinking = 5196;
 
 // Outputs besides the linked toolpath.
 inline constexpr std::int32_t kParamInaccessiblePasses = 7296;

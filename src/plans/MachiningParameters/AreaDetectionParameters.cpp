@@ -38,7 +38,7 @@ void DeclareAreaDetectionParameters(CPlanBase& plan, std::int32_t kind)
 {
     const CString stepover = ParamCall(MachConstStepover);
     const CString& help = UndocumentedHelp();
-    if (kind == kKindDetectRestAreas || kind == kKindDetectTheoreticalRestAreas) {
+    if (kind == kTypeDetectRestAreasPlan || kind == kTypeDetectTheoreticalRestAreasPlan) {
         const SParameterRow rows[] = {
             {RestMinMaterialDepth, MachType::Real, kUnitDistance,
              ParamCall(CutterMagnitude) + " * 0.03", AboveZero(), "true", help},

@@ -41,7 +41,7 @@ SAngleTexts OwnAngleTexts(std::int32_t kind)
     const CString steepCusp = "(DDV_MinRealEx(%1, 0.0) && DDV_MaxReal(%1, 90.0))";
     const CString shallowCusp = "(DDV_MinReal(%1, 0.0) && DDV_MaxRealEx(%1, 90.0))";
     SAngleTexts texts;
-    if (kind == kKindWaterlinePasses) {
+    if (kind == kTypeWaterlinePassesPlan) {
         texts.lowDefault = cusp + " ? 45.0 : 0.0";
         texts.lowCheck = cusp + " ? " + steepCusp + " : DDV_MinMaxReal(%1, 0, 90)";
     } else {
@@ -49,15 +49,15 @@ SAngleTexts OwnAngleTexts(std::int32_t kind)
         texts.lowCheck = "DDV_MinMaxReal(%1, 0, 90)";
     }
     switch (kind) {
-    case kKindDetectShallowAreas:
+    case kTypeDetectShallowAreasPlan:
         texts.highDefault = "30.0";
         break;
-    case kKindDetectContactAreas:
+    case kTypeDetectContactAreasPlan:
         texts.highDefault = "80.0";
         break;
-    case kKindConstantStepoverFrom2DBoundaries:
-    case kKindConstantStepoverFrom3DBoundaries:
-    case kKindWaterlinePasses:
+    case kTypeConstantStepoverPassesFrom2DBoundariesPlan:
+    case kTypeConstantStepoverPassesFrom3DBoundariesPlan:
+    case kTypeWaterlinePassesPlan:
         texts.highDefault = "90.0";
         break;
     default:
@@ -65,18 +65,18 @@ SAngleTexts OwnAngleTexts(std::int32_t kind)
         break;
     }
     switch (kind) {
-    case kKindRasterPasses: {
+    case kTypeRasterPassesPlan: {
         const CString raster =
             cusp + " && " + MakeParameterCall(RasterStepoverMode) + " == " + FormatInt(0);
         texts.highDefault = raster + " ? 45.0 : 90.0";
         texts.highCheck = raster + " ? " + shallowCusp + " : " + fromLow;
         break;
     }
-    case kKindConstantStepoverFrom2DBoundaries:
-    case kKindConstantStepoverFrom3DBoundaries:
+    case kTypeConstantStepoverPassesFrom2DBoundariesPlan:
+    case kTypeConstantStepoverPassesFrom3DBoundariesPlan:
         texts.highCheck = fromLow;
         break;
-    case kKindWaterlinePasses:
+    case kTypeWaterlinePassesPlan:
         texts.highCheck = cusp + " ? " + steepCusp + " : " + fromLow;
         break;
     default:
@@ -99,7 +99,7 @@ CString ToleranceText()
 void DeclareContactAngleParameters(CPlanBase& plan, std::int32_t kind, std::int32_t sourceId)
 {
     SAngleTexts texts;
-    if (kind == kKindConstantStepoverFromPasses) {
+    if (kind == kTypeConstantStepoverPassesFromPassesPlan) {
         const CString source = MakeParameterCall(sourceId);
         texts = {MakeInheritedText("EvaluateA(", source, ContactAngleLo),
                  "DDV_MinMaxReal(%1, 0, 90)",

@@ -206,8 +206,8 @@ std::vector<SParameterRow> MakeDerivedCutterRows(const CString& shaftRadiusDefau
 
 void DeclareDefaultCutterParameters(CPlanBase& plan, std::int32_t kind, bool restrain)
 {
-    const bool restFinishing = kind == kKindRestFinishingPasses;
-    const bool fillet = kind == kKindFilletSurfaces;
+    const bool restFinishing = kind == kTypeRestFinishingPassesPlan;
+    const bool fillet = kind == kTypeFilletSurfacesPlan;
     const bool fiveAxis = CDatabaseFactory::Instance().GetCategory(kind) == kCategoryFiveAxisPlans;
     const CString thicknessFloor =
         MakeThicknessFloorText(restrain ? ToolCornerRadius : ToolCutterDiameterAdjusted);
@@ -271,7 +271,7 @@ void DeclareCutterParameters(CPlanBase& plan, std::int32_t kind, std::int32_t ca
     };
     const CString thicknessFloor =
         MakeThicknessFloorText(restrain ? ToolCornerRadius : ToolCutterDiameterAdjusted);
-    const CString body = kind == kKindTrimPassesToHolder || kind == kKindShaftProfile
+    const CString body = kind == kTypeTrimPassesToHolderPlan || kind == kTypeShaftProfilePlan
                              ? TrimToHolderBodyText(source)
                              : MakeInheritedText("EvaluateRL(", source, ToolBodyDefinition);
 

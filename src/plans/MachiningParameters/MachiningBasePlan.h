@@ -18,7 +18,7 @@ public:
     // Plans of this version stored the shaft profile limits as radii.
     static constexpr std::int32_t kRadiusLimitsVersion = 4;
 
-    CMachiningBasePlan() : CPlanBase(kKindMachiningBase) {}
+    CMachiningBasePlan() : CPlanBase(kTypeMachiningBasePlan) {}
     explicit CMachiningBasePlan(std::int32_t kind) : CPlanBase(kind) {}
 
     void Save(EntityArchive& archive) override;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Tools/ToolParameters.h"
 #include "Macro/MacroType.h"
 
@@ -275,15 +276,6 @@ inline constexpr std::int32_t ToolMinimumDiameter = 8188;
 inline constexpr std::int32_t CoreRoughAdaptPassesToBoundary = 8199;
 inline constexpr std::int32_t MachHorzAreaPassOutToIn = 8202;
 }  // namespace MachParam
-
-// Plan kinds whose groups differ from the rest.
-inline constexpr std::int32_t kKindMachiningBase = 5128;
-inline constexpr std::int32_t kKindShaftProfile = 5134;
-inline constexpr std::int32_t kKindFilletSurfaces = 5177;
-inline constexpr std::int32_t kKindTrimPassesToHolder = 5209;
-inline constexpr std::int32_t kKindLoadToolpaths = 5214;
-inline constexpr std::int32_t kKindDrillingCycle = 5222;
-inline constexpr std::int32_t kKindRestFinishingPasses = 5248;
 
 // Categories of plan kinds that the groups tell apart.
 inline constexpr std::int32_t kCategoryLinkingPlans = 7;

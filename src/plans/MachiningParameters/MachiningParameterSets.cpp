@@ -38,26 +38,27 @@ bool IsOneOf(std::int32_t kind, std::initializer_list<std::int32_t> kinds)
 
 bool IsAreaDetectionKind(std::int32_t kind)
 {
-    return IsOneOf(kind, {kKindDetectShallowAreas, kKindDetectRestAreas,
-                          kKindDetectTheoreticalRestAreas, kKindDetectContactAreas});
+    return IsOneOf(kind, {kTypeDetectShallowAreasPlan, kTypeDetectRestAreasPlan,
+                          kTypeDetectTheoreticalRestAreasPlan, kTypeDetectContactAreasPlan});
 }
 
 bool IsPatternKind(std::int32_t kind)
 {
-    return IsOneOf(kind,
-                   {kKindRasterPasses, kKindRadialPasses, kKindSpiralPasses, kKindMorphedPasses});
+    return IsOneOf(kind, {kTypeRasterPassesPlan, kTypeRadialPassesPlan, kTypeSpiralPassesPlan,
+                          kTypeMorphedPassesPlan});
 }
 
 bool IsConstantStepoverKind(std::int32_t kind)
 {
-    return IsOneOf(kind, {kKindConstantStepoverFrom2DBoundaries, kKindConstantStepoverFromPasses,
-                          kKindConstantStepoverFrom3DBoundaries});
+    return IsOneOf(kind, {kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+                          kTypeConstantStepoverPassesFromPassesPlan,
+                          kTypeConstantStepoverPassesFrom3DBoundariesPlan});
 }
 
 bool IsPencilKind(std::int32_t kind)
 {
-    return IsOneOf(kind, {kKindPencilPasses, kKindDetectTheoreticalRestAreas, kKindFilletSurfaces,
-                          kKindRestFinishingPasses});
+    return IsOneOf(kind, {kTypePencilPassesPlan, kTypeDetectTheoreticalRestAreasPlan,
+                          kTypeFilletSurfacesPlan, kTypeRestFinishingPassesPlan});
 }
 
 bool RememberZMinMax()
@@ -83,10 +84,10 @@ CString ExtentsText(std::initializer_list<std::int32_t> inputs)
 
 CString MachiningExtentsText(std::int32_t kind)
 {
-    if (IsOneOf(kind,
-                {kKindDetectContactAreas, kKindFiveAxisSwarfMachining, kKindFiveAxisParallelCuts}))
+    if (IsOneOf(kind, {kTypeDetectContactAreasPlan, kTypeFiveAxisSwarfMachiningPlan,
+                       kTypeFiveAxisParallelCutsPlan}))
         return ExtentsText({Surfaces, ProtectedSurfaces});
-    if (kind == kKindFiveAxisMorphBetweenSurfaces)
+    if (kind == kTypeFiveAxisMorphBetweenSurfacesPlan)
         return ExtentsText({Surfaces, MorphSurfaces1, MorphSurfaces2, MorphSurfaces3});
     return ExtentsText({Surfaces});
 }
@@ -102,7 +103,7 @@ void DeclareToolGroups(CPlanBase& plan, std::int32_t kind, std::int32_t category
         DeclareToolCatalogueParameters(plan, source);
         return;
     }
-    if (kind == kKindDrillingCycle) {
+    if (kind == kTypeDrillingCyclePlan) {
         DeclareDrillingCycleToolParameters(plan);
         DeclareDrillingToolRotationParameters(plan);
     } else {
@@ -134,8 +135,8 @@ void DeclareSizeRows(CPlanBase& plan, std::int32_t kind)
          "when none has one. Rest areas warn with it, and the smoothing of the surfaces derives "
          "its tolerance from it."},
         {PosSmoothEnabled, MachType::Bool, kUnitPlain,
-         IsPatternKind(kind) || kind == kKindBoundaryPasses ? ParamCall(PosSmoothTol) + " > 0.0"
-                                                            : CString("false"),
+         IsPatternKind(kind) || kind == kTypeBoundaryPassesPlan ? ParamCall(PosSmoothTol) + " > 0.0"
+                                                                : CString("false"),
          "true", "true", "Whether the surfaces are smoothed with the cutter position."},
     };
     DeclareParameterRows(plan, rows);
@@ -143,8 +144,9 @@ void DeclareSizeRows(CPlanBase& plan, std::int32_t kind)
 
 void DeclareBoxRows(CPlanBase& plan, std::int32_t kind)
 {
-    const bool fineArcs = IsConstantStepoverKind(kind) ||
-                          IsOneOf(kind, {kKindMachineAlongCurve, kKindMachineAlongCurveLinking});
+    const bool fineArcs =
+        IsConstantStepoverKind(kind) ||
+        IsOneOf(kind, {kTypeMachineAlongCurvePlan, kTypeMachineAlongCurveLinkingPlan});
     const SParameterRow rows[] = {
         {SurfaceBoxWidth, MachType::Real, kUnitDistance,
          "max(1.0, " + ParamCall(ThickenedShaftRadius) + " / 5)", AboveZero(), "true",
@@ -167,7 +169,7 @@ void DeclareBoxRows(CPlanBase& plan, std::int32_t kind)
 void DeclareStepoverGroup(CPlanBase& plan, std::int32_t kind)
 {
     if (IsPatternKind(kind))
-        DeclarePatternStepoverParameters(plan, kind == kKindRasterPasses);
+        DeclarePatternStepoverParameters(plan, kind == kTypeRasterPassesPlan);
     else if (IsZLevelKind(kind))
         DeclareZLevelStepdownParameters(plan, kind);
     else if (IsConstantStepoverKind(kind))
@@ -178,7 +180,7 @@ void DeclareStepoverGroup(CPlanBase& plan, std::int32_t kind)
         DeclareInheritedStepdown(plan);
     else if (IsOneOf(kind, {5166, 5186, 5196, 5215, 5223, 5232}))
         DeclareZeroStepoverStepdown(plan);
-    else if (kind == kKindRestFinishingPasses) {
+    else if (kind == kTypeRestFinishingPassesPlan) {
         // Rest finishing machines either by stepover or by stepdown, as its
         // RestAreasToMachine says.
         const CString stepover = ParamCall(ToolCutterDiameter) + " * 0.1";
@@ -190,7 +192,8 @@ void DeclareStepoverGroup(CPlanBase& plan, std::int32_t kind)
              areas + FormatInt(2) + ")", StepdownHelpText()},
         };
         DeclareParameterRows(plan, rows);
-    } else if (IsOneOf(kind, {kKindZigZagRoughingLinking, kKindRestFinishingLinking})) {
+    } else if (IsOneOf(kind,
+                       {kTypeZigZagRoughingLinkingPlan, kTypeRestFinishingPassesLinkingPlan})) {
         const CString passes = ParamCall(MachiningPasses);
         const SParameterRow rows[] = {
             {MachStepover, MachType::Real, kUnitDistance,
@@ -200,11 +203,11 @@ void DeclareStepoverGroup(CPlanBase& plan, std::int32_t kind)
              MakeInheritedText("EvaluateR(", passes, Stepdown), "true", "true", StepdownHelpText()},
         };
         DeclareParameterRows(plan, rows);
-    } else if (kind == kKindConstantStepoverLinking)
+    } else if (kind == kTypeConstantStepoverLinkingPlan)
         DeclareConstantStepoverLinkingStepover(plan);
-    else if (kind == kKindImportedPasses)
+    else if (kind == kTypeImportedPassesPlan)
         DeclareImportedPassesStepover(plan);
-    else if (kind == kKindImportedPassesLinking)
+    else if (kind == kTypeImportedPassesLinkingPlan)
         DeclareImportedLinkingStepover(plan);
 }
 
@@ -215,7 +218,8 @@ void DeclareWeaveResolution(CPlanBase& plan, std::int32_t kind)
         resolution = "min(0.5, " + ParamCall(CutterMagnitude) + " * 0.3)";
     else if (IsConstantStepoverKind(kind))
         resolution = ParamCall(MaxHorizontalStepChange) + "* 0.7";
-    else if (IsOneOf(kind, {kKindTrimPassesToSurface, kKindTrimPassesToHolder, kKindDrillingCycle}))
+    else if (IsOneOf(kind, {kTypeTrimPassesToSurfacePlan, kTypeTrimPassesToHolderPlan,
+                            kTypeDrillingCyclePlan}))
         resolution = RealText(0.5);
     else
         return;
@@ -228,7 +232,7 @@ void DeclareRestPassGroup(CPlanBase& plan, std::int32_t kind, std::int32_t sourc
 {
     if (IsOneOf(kind, {5124, 5132, 5135, 5138, 5143, 5144, 5171, 5174}))
         DeclareRestPassParameters(plan, kind);
-    else if (kind == kKindConstantStepoverFromPasses)
+    else if (kind == kTypeConstantStepoverPassesFromPassesPlan)
         DeclareInheritedRestPassParameters(plan, sourceId);
     else if (IsOneOf(kind, {5148, 5152, 5163, 5164, 5165, 5166, 5167, 5186}))
         DeclareInheritedRestPassSwitches(plan, sourceId);
@@ -248,7 +252,7 @@ void DeclarePencilRows(CPlanBase& plan, std::int32_t kind)
     const CString normalChange = ParamCall(PencilBiTangentMaxNormalChange);
     const CString threshold = ParamCall(PencilBiTangentMaxNormalChangeThreshold);
     const CString chordCheck = "DDV_MinMaxReal(%1, 0.0, 2.0)";
-    const bool theoretical = kind == kKindDetectTheoreticalRestAreas;
+    const bool theoretical = kind == kTypeDetectTheoreticalRestAreasPlan;
     const SParameterRow rows[] = {
         {PencilCellResolution, MachType::Real, kUnitDistance,
          "min(2.5, " + ParamCall(ToolShaftRadius) + " * 2)", AboveZero(), "true",
@@ -266,7 +270,8 @@ void DeclarePencilRows(CPlanBase& plan, std::int32_t kind)
          "The chord equivalent of the largest change of normal."},
     };
     DeclareParameterRows(plan, rows);
-    if (IsOneOf(kind, {kKindPencilPasses, kKindFilletSurfaces, kKindRestFinishingPasses})) {
+    if (IsOneOf(kind,
+                {kTypePencilPassesPlan, kTypeFilletSurfacesPlan, kTypeRestFinishingPassesPlan})) {
         const SParameterRow own[] = {
             {PencilBiTangentMaxNormalChangeThreshold, MachType::Real, kUnitAngle,
              normalChange + " + 5.0", "DDV_MinMaxReal(%1, 0, 180)", "true", UndocumentedHelp()},
@@ -305,18 +310,18 @@ bool RestrainNegativeThickness()
 std::int32_t CMachiningBasePlan::GetSourceParameter(const CPlanBase& plan, std::int32_t kind,
                                                     std::int32_t category)
 {
-    if (kind == kKindConstantStepoverFrom3DBoundaries)
+    if (kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan)
         return DriveBoundaries;
-    if (IsOneOf(kind,
-                {kKindConstantStepoverFromPasses, kKindToolpathEditing, kKindTrimPassesToSurface,
-                 kKindAxiallyOffsetPasses, kKindTrimPassesToHolder}))
+    if (IsOneOf(kind, {kTypeConstantStepoverPassesFromPassesPlan, kTypeToolpathEditingPlan,
+                       kTypeTrimPassesToSurfacePlan, kTypeAxiallyOffsetPassesPlan,
+                       kTypeTrimPassesToHolderPlan}))
         return MachiningPassesIn;
-    if (IsOneOf(kind, {kKindToolpathSisterTooling, kKindFiveAxisConversion}))
+    if (IsOneOf(kind, {kTypeToolpathSisterToolingPlan, kTypeFiveAxisConversionPlan}))
         return ToolpathIn;
     if (category == kCategoryLinkingPlans)
         return MachiningPasses;
     // A shaft profile plan without inputs has nothing to take its tool from.
-    if (kind == kKindShaftProfile && !plan.Inputs().empty())
+    if (kind == kTypeShaftProfilePlan && !plan.Inputs().empty())
         return static_cast<std::int32_t>(plan.Inputs().front().parameterId);
     return MachNullParameter;
 }
@@ -325,18 +330,18 @@ void CMachiningBasePlan::DeclareMachiningParameters(CPlanBase& plan, std::int32_
 {
     // Waterline with parallel pencil passes takes the set of theoretical
     // rest areas, whichever of the two kinds its constructor hands in.
-    if (kind == kKindWaterlinePlusParallelPencil)
-        kind = kKindDetectTheoreticalRestAreas;
+    if (kind == kTypeWaterlinePlusParallelPencilPassesPlan)
+        kind = kTypeDetectTheoreticalRestAreasPlan;
     const std::int32_t category = CDatabaseFactory::Instance().GetCategory(kind);
     const std::int32_t sourceId = GetSourceParameter(plan, kind, category);
     const bool hasSource = sourceId != MachNullParameter;
     const bool areaDetection = IsAreaDetectionKind(kind);
-    const bool fillet = kind == kKindFilletSurfaces;
+    const bool fillet = kind == kTypeFilletSurfacesPlan;
 
     DeclareToolGroups(plan, kind, category, sourceId, RestrainNegativeThickness());
 
     DeclareSizeRows(plan, kind);
-    if (IsPatternKind(kind) || kind == kKindBoundaryPasses)
+    if (IsPatternKind(kind) || kind == kTypeBoundaryPassesPlan)
         DeclarePositionSmoothingParameters(plan);
     DeclareBoxRows(plan, kind);
     DeclareContactAngleParameters(plan, kind, sourceId);
@@ -356,7 +361,7 @@ void CMachiningBasePlan::DeclareMachiningParameters(CPlanBase& plan, std::int32_
     else if (!areaDetection && !fillet)
         DeclareTrimmingParameters(plan, kind);
 
-    if (hasSource && kind != kKindConstantStepoverFrom3DBoundaries)
+    if (hasSource && kind != kTypeConstantStepoverPassesFrom3DBoundariesPlan)
         DeclareInheritedStepTolerances(plan, sourceId);
     else if (areaDetection)
         DeclareAreaDetectionStepTolerances(plan);
@@ -379,8 +384,8 @@ void CMachiningBasePlan::DeclareMachiningParameters(CPlanBase& plan, std::int32_
         DeclareFibreOffsetParameters(plan, areaDetection);
     if (areaDetection)
         DeclareAreaDetectionParameters(plan, kind);
-    if (IsOneOf(kind,
-                {kKindDetectTheoreticalRestAreas, kKindDetectContactAreas, kKindFilletSurfaces}))
+    if (IsOneOf(kind, {kTypeDetectTheoreticalRestAreasPlan, kTypeDetectContactAreasPlan,
+                       kTypeFilletSurfacesPlan}))
         plan.DeclareParameter(
             FlatBulgeFac, MachType::Real, kUnitDistance, RealText(0.01), AtLeastZero(), "true",
             "The bulge given to the flat part of the cutter so that its contact point on a "
@@ -392,7 +397,7 @@ void CMachiningBasePlan::DeclareMachiningParameters(CPlanBase& plan, std::int32_
         DeclarePencilRows(plan, kind);
     if (IsZLevelKind(kind)) {
         DeclareZLevelProfileParameters(plan, kind);
-        if (kind != kKindWaterlinePasses)
+        if (kind != kTypeWaterlinePassesPlan)
             DeclareAntiVibrationParameters(plan);
     }
     plan.DeclareParameter(ToolpathAnalyse, MachType::Bool, kUnitPlain, "false", "true", "true",

@@ -4,7 +4,7 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {kKindMachiningBase, &CreateEntityOf<CMachiningBasePlan>},
+    {kTypeMachiningBasePlan, &CreateEntityOf<CMachiningBasePlan>},
 };
 }  // namespace
 

@@ -80,7 +80,7 @@ void DeclareRestPassParameters(CPlanBase& plan, std::int32_t kind)
                  RealText(0.07),
                  RealText(0.1),
                  ParamCall(RestReferenceToolXYThickness),
-                 kind == kKindRasterPasses ? "!" + ParamCall(StackedPasses) : CString("true"),
+                 kind == kTypeRasterPassesPlan ? "!" + ParamCall(StackedPasses) : CString("true"),
                  enabled};
     DeclareRestRows(plan, t);
 }

@@ -43,8 +43,8 @@ void DeclareShaftProfileParameters(CPlanBase& plan, std::int32_t kind, std::int3
     const CString& undocumented = PlanWords().undocumentedParameter;
     const SParameterRow rows[] = {
         {ShaftProfileEnable, MachType::Bool, kUnitPlain,
-         kind == kKindShaftProfile ? CString("true")
-                                   : pick(ShaftProfileEnable, "EvaluateB(", "false"),
+         kind == kTypeShaftProfilePlan ? CString("true")
+                                       : pick(ShaftProfileEnable, "EvaluateB(", "false"),
          "true", "true", "Whether shaft profiling is enabled for this calculation."},
         {ShaftProfileSliceHeight, MachType::Real, kUnitDistance,
          pick(ShaftProfileSliceHeight, "EvaluateR(", "1.0"), positive, enable,

@@ -128,7 +128,7 @@ void DeclareOffsetRows(CPlanBase& plan, std::int32_t kind)
     CString minDefault = OwnOffsetText();
     CString maxDefault = minOffset + " * 1.8";
     CString enabled = "true";
-    if (kind == kKindHorizontalAreaPasses) {
+    if (kind == kTypeHorizontalAreaPassesPlan) {
         // The flat covers twice its radius; the corner the stepover that
         // the target allows, none when the target is above the radius.
         const CString corner = Call(ToolCornerRadius);
@@ -187,7 +187,7 @@ SZLevelTexts ZLevelTexts(std::int32_t kind)
     texts.adaptiveDiff = stepIn;
     texts.adaptiveMin = stepdown + " * 0.1";
     texts.inflexionTolerance = "min(0.01, " + stepdown + " * 0.01)";
-    if (kind == kKindWaterlinePasses) {
+    if (kind == kTypeWaterlinePassesPlan) {
         texts.stepdown = cusp + " ? " + "GetZProfileStepDown(" + corner + ", " + target + ", " +
                          low + ")" + " : " + Call(ToolStepDown);
         // Cusp mode inserts levels where the contact range straddles 45
@@ -195,7 +195,7 @@ SZLevelTexts ZLevelTexts(std::int32_t kind)
         texts.adaptive = cusp + " && (" + low + " < 45.0) && (" + Call(ContactAngleHi) + " > 45.0)";
         texts.adaptiveDiff = cusp + " ? " + at45 + " : (" + stepIn + ")";
         texts.adaptiveMin = cusp + " ? " + at45 + " : (" + stepdown + " * 0.1)";
-    } else if (kind == kKindHorizontalAreaPasses) {
+    } else if (kind == kTypeHorizontalAreaPassesPlan) {
         const CString width =
             "(" + Call(MaxOffset) + " - (" + Call(ToolFlatRadiusUnAdjusted) + " * 2.0))";
         texts.target = cusp + " ? " + Call(CuspHeightDefault) + " : (" + width + " > 0.0) ? (" +
@@ -258,7 +258,7 @@ void DeclareConstantStepoverParameters(CPlanBase& plan)
 
 void DeclareZLevelStepdownParameters(CPlanBase& plan, std::int32_t kind)
 {
-    if (IsClearingKind(kind) || kind == kKindHorizontalAreaPasses)
+    if (IsClearingKind(kind) || kind == kTypeHorizontalAreaPassesPlan)
         DeclareOffsetRows(plan, kind);
     const SZLevelTexts texts = ZLevelTexts(kind);
     const CString cusp = Call(CuspHeightEnabled);

@@ -128,7 +128,7 @@ void DeclareStockModelParameters(CPlanBase& plan, std::int32_t kind)
         DistanceRow(SurfaceBoxWidth, 0.2, kSurfaceBoxWidthHelp),
     };
     DeclareParameterRows(plan, rows);
-    if (kind == kKindStockModel)
+    if (kind == kTypeStockModelPlan)
         DeclareMeshRows(plan);
     else
         Declare2DRows(plan);

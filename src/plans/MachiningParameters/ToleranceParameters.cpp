@@ -173,7 +173,7 @@ void DeclareThinRows(CPlanBase& plan, const SThinDefaults& d, bool enableFirst)
 
 bool HasOffsetProfiles(std::int32_t kind)
 {
-    return IsClearingKind(kind) || kind == kKindHorizontalAreaPasses;
+    return IsClearingKind(kind) || kind == kTypeHorizontalAreaPassesPlan;
 }
 }  // namespace
 

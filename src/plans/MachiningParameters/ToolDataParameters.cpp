@@ -37,7 +37,7 @@ struct SOwnDefaults
 
 SOwnDefaults MakeOwnDefaults(std::int32_t kind)
 {
-    const bool drilling = kind == kKindDrillingCycle;
+    const bool drilling = kind == kTypeDrillingCyclePlan;
     const CString diameter = Call(drilling ? FluteDiameter : ToolCutterDiameter);
     const CString corner = Call(ToolCornerRadius);
     const CString ball = "(" + Call(ToolCutterDiameter) + " == (" + corner + " * 2.0))";
@@ -58,7 +58,7 @@ SOwnDefaults MakeOwnDefaults(std::int32_t kind)
                    " * " + Call(ToolNumberOfTeeth) + "), 0)";
     own.toolName = MakeToolNameExpression();
     own.cutterName = drilling ? MakeDrillNameExpression() : MakeCutterNameExpression();
-    if (kind == kKindLoadToolpaths) {
+    if (kind == kTypeLoadToolpathsPlan) {
         own.stepOver = "1.0";
         own.stepDown = "1.0";
     } else {

@@ -32,7 +32,7 @@ bool HasInput(const CPlanBase& plan, std::int32_t id)
 
 CString TrimToSurfacesDefault(std::int32_t kind)
 {
-    if (kind == kKindShaftProfile || kind == kKindFiveAxisConversion)
+    if (kind == kTypeShaftProfilePlan || kind == kTypeFiveAxisConversionPlan)
         return "false";
     return "!IsNullKey(" + Call(ProtectedSurfaces) + ")";
 }
@@ -40,19 +40,19 @@ CString TrimToSurfacesDefault(std::int32_t kind)
 CString TrimToBoundariesDefault(std::int32_t kind)
 {
     switch (kind) {
-    case kKindWaterlinePasses:
+    case kTypeWaterlinePassesPlan:
         return Call(PosContactOnly);
-    case kKindConstantStepoverFromPasses:
-    case kKindPencilPasses:
-    case kKindToolpathEditing:
-    case kKindCoreRoughingPasses:
-    case kKindMachineAlongCurve:
-    case kKindRestFinishingPasses:
+    case kTypeConstantStepoverPassesFromPassesPlan:
+    case kTypePencilPassesPlan:
+    case kTypeToolpathEditingPlan:
+    case kTypeCoreRoughingPassesPlan:
+    case kTypeMachineAlongCurvePlan:
+    case kTypeRestFinishingPassesPlan:
         return "true";
-    case kKindConstantStepoverFrom2DBoundaries:
-    case kKindConstantStepoverFrom3DBoundaries:
+    case kTypeConstantStepoverPassesFrom2DBoundariesPlan:
+    case kTypeConstantStepoverPassesFrom3DBoundariesPlan:
         return Call(DriveBoundaries) + " != " + Call(ConstraintBoundaries);
-    case kKindAxiallyOffsetPasses: {
+    case kTypeAxiallyOffsetPassesPlan: {
         const CString passes = Call(MachiningPassesIn);
         const CString id = FormatInt(EnableTrimToBoundaries);
         return "(IsNullKey(" + passes + ") || (!IsParameter(" + passes + ", " + id +
@@ -119,7 +119,7 @@ void DeclareSurfaceRows(CPlanBase& plan, std::int32_t kind)
 // boundaries and passes from the plans that made them.
 void DeclareRotationRows(CPlanBase& plan, std::int32_t kind)
 {
-    const bool editing = kind == kKindToolpathEditing;
+    const bool editing = kind == kTypeToolpathEditingPlan;
     const auto rotation = [&](std::int32_t from, std::int32_t toolRotation) -> CString {
         return editing ? MakeInheritedText("EvaluateA(", Call(from), toolRotation) : CString("0.0");
     };
@@ -162,9 +162,10 @@ void DeclareSegmentRangeRows(CPlanBase& plan)
 
 void DeclareTrimmingParameters(CPlanBase& plan, std::int32_t kind)
 {
-    const bool trimsToRange = kind == kKindPencilPasses || kind == kKindToolpathEditing ||
-                              kind == kKindRestFinishingPasses;
-    const bool neverToSurfaces = kind == kKindShaftProfile || kind == kKindFiveAxisConversion;
+    const bool trimsToRange = kind == kTypePencilPassesPlan || kind == kTypeToolpathEditingPlan ||
+                              kind == kTypeRestFinishingPassesPlan;
+    const bool neverToSurfaces =
+        kind == kTypeShaftProfilePlan || kind == kTypeFiveAxisConversionPlan;
     const SParameterRow switches[] = {
         {EnableTrimToZRange, MachType::Bool, kUnitPlain, trimsToRange ? "true" : "false", "true",
          "true", kZRangeHelp},
@@ -180,7 +181,8 @@ void DeclareTrimmingParameters(CPlanBase& plan, std::int32_t kind)
         {EnableTrimToBoundaries, MachType::Bool, kUnitPlain, TrimToBoundariesDefault(kind), "true",
          "true", kBoundariesHelp},
         {KeepExteriorOfPasses, MachType::Bool, kUnitPlain,
-         kind == kKindTrimPassesToSurface ? "true" : "false", "true", Call(EnableTrimToBoundaries),
+         kind == kTypeTrimPassesToSurfacePlan ? "true" : "false", "true",
+         Call(EnableTrimToBoundaries),
          "Whether the exterior passes are kept after trimming to the boundary."},
         {TrimBoundaryThickness, MachType::Real, kUnitDistance, "0.01", atLeastZero, "true",
          "The thickness of the tube that the boundary is taken to be when flat passes are "
@@ -194,7 +196,7 @@ void DeclareTrimmingParameters(CPlanBase& plan, std::int32_t kind)
     };
     DeclareParameterRows(plan, boundaries);
     DeclareRotationRows(plan, kind);
-    if (kind == kKindToolpathEditing)
+    if (kind == kTypeToolpathEditingPlan)
         DeclareSegmentRangeRows(plan);
 }
 

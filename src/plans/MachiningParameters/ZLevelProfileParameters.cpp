@@ -83,7 +83,7 @@ void DeclareSmoothingRows(CPlanBase& plan, std::int32_t kind)
     const CString diameter = ParamCall(ToolCutterDiameterAdjusted);
     const SParameterRow rows[] = {
         {ProfileSmoothing, MachType::Bool, kUnitPlain,
-         kind == kKindWaterlinePasses ? "false" : "true", "true", "true",
+         kind == kTypeWaterlinePassesPlan ? "false" : "true", "true", "true",
          "Smoothing rounds the corners of the toolpath, so that the machine keeps a higher feed "
          "rate and the cutter wears less. It is meant for roughing, where large amounts of "
          "material are cleared without exact edges."},
@@ -110,8 +110,8 @@ void DeclareUndercutRows(CPlanBase& plan, std::int32_t kind)
     const CString removing = ParamCall(ProfileRemoveUndercuts);
     const SParameterRow rows[] = {
         {ProfileRemoveUndercuts, MachType::Bool, kUnitPlain,
-         kind == kKindHorizontalAreaPasses ? CString("false") : ParamCall(ProfileSmoothing), "true",
-         "true", help},
+         kind == kTypeHorizontalAreaPassesPlan ? CString("false") : ParamCall(ProfileSmoothing),
+         "true", "true", help},
         {ProfileUndercutUseAbsoluteTolerance, MachType::Bool, kUnitPlain, "true", "true", removing,
          help},
         {ProfileMaxUndercut, MachType::Real, kUnitDistance, RealText(0.01), ex, removing, help},
@@ -227,7 +227,7 @@ void DeclareAntiVibrationParameters(CPlanBase& plan)
 
 void DeclareCoreRoughingParameters(CPlanBase& plan, std::int32_t kind)
 {
-    if (kind == kKindCoreRoughingPasses) {
+    if (kind == kTypeCoreRoughingPassesPlan) {
         const SParameterRow rows[] = {
             {CoreRoughAdaptPassesToBoundary, MachType::Bool, kUnitPlain, "false", "true",
              ParamCall(HaveBoundarySelected) + "==" + "\"Yes\"",
@@ -238,7 +238,7 @@ void DeclareCoreRoughingParameters(CPlanBase& plan, std::int32_t kind)
              AtLeastZero(), "true", UndocumentedHelp()},
         };
         DeclareParameterRows(plan, rows);
-    } else if (kind == kKindCoreRoughingLinking) {
+    } else if (kind == kTypeCoreRoughingLinkingPlan) {
         const SParameterRow rows[] = {
             {CoreRoughingTrimOffset, MachType::Real, kUnitDistance,
              MakeInheritedText("EvaluateR(", ParamCall(MachiningPasses), CoreRoughingTrimOffset),

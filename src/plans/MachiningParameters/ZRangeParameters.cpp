@@ -63,12 +63,12 @@ void DeclareZRangeFromSource(CPlanBase& plan, std::int32_t kind, std::int32_t ca
         return;
     }
     const CString low = MakeInheritedText("EvaluateR(", source, PosZLo);
-    if (kind == kKindConstantStepoverFrom3DBoundaries) {
+    if (kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan) {
         DeclareRange(plan, low, belowHigh, "false", inheritedHigh, "true", remember);
         return;
     }
     const CString enabled =
-        kind == kKindToolpathEditing ? MakeParameterCall(EnableTrimToZRange) : CString("true");
+        kind == kTypeToolpathEditingPlan ? MakeParameterCall(EnableTrimToZRange) : CString("true");
     DeclareRange(plan, low, belowHigh, enabled, inheritedHigh, enabled, remember);
 }
 
@@ -79,11 +79,11 @@ void DeclareContactOnlyParameter(CPlanBase& plan, std::int32_t kind, std::int32_
     CString enabled = "true";
     if (category == kCategoryLinkingPlans) {
         defaultText = "false";
-    } else if (kind == kKindConstantStepoverFrom3DBoundaries ||
-               kind == kKindConstantStepoverFromPasses) {
+    } else if (kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan ||
+               kind == kTypeConstantStepoverPassesFromPassesPlan) {
         defaultText = MakeInheritedText("EvaluateB(", MakeParameterCall(sourceId), PosContactOnly);
         enabled = "false";
-    } else if (IsZLevelKind(kind) && kind != kKindWaterlinePasses) {
+    } else if (IsZLevelKind(kind) && kind != kTypeWaterlinePassesPlan) {
         defaultText = "false";
     }
     plan.DeclareParameter(PosContactOnly, MachType::Bool, kUnitPlain, defaultText, "true", enabled,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -30,7 +31,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 const Quaternion kIdentity{0, 0, 0, 1};
 
 // A clip band of no width finds no crossing, so a pass crossing the
@@ -905,8 +905,8 @@ bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)
             CEntityKey key = kNoEntity;
             EntityList frags;
             LiveWorkUnit write;
-            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeToolpathMill, write,
-                                       static_cast<std::int32_t>(OutputFrags().Size()));
+            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeTessToolpathMill,
+                                       write, static_cast<std::int32_t>(OutputFrags().Size()));
             // A pass whose cut lists were empty wrote nothing: there is no
             // toolpath to add or to link.
             if (key == kNoEntity)

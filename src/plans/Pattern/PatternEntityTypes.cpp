@@ -1,15 +1,16 @@
 #include "plans/Pattern/PatternEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Pattern/PatternPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5124, &CreateEntityOf<CRasterPassesPlan>},
-    {5138, &CreateEntityOf<CBoundaryPassesPlan>},
-    {5143, &CreateEntityOf<CRadialPassesPlan>},
-    {5144, &CreateEntityOf<CSpiralPassesPlan>},
-    {5171, &CreateEntityOf<CMorphedPassesPlan>},
-    {5235, &CreateEntityOf<CUVFineFinishingPassesPlan>},
+    {kTypeRasterPassesPlan, &CreateEntityOf<CRasterPassesPlan>},
+    {kTypeBoundaryPassesPlan, &CreateEntityOf<CBoundaryPassesPlan>},
+    {kTypeRadialPassesPlan, &CreateEntityOf<CRadialPassesPlan>},
+    {kTypeSpiralPassesPlan, &CreateEntityOf<CSpiralPassesPlan>},
+    {kTypeMorphedPassesPlan, &CreateEntityOf<CMorphedPassesPlan>},
+    {kTypeUVFineFinishingPassesPlan, &CreateEntityOf<CUVFineFinishingPassesPlan>},
 };
 }  // namespace
 

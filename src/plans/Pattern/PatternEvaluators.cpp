@@ -1,5 +1,6 @@
 #include "plans/Pattern/PatternEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Pattern/EvaBoundaryPassesPlan.h"
 #include "plans/Pattern/EvaLinearPassesPlan.h"
 #include "plans/Pattern/EvaMorphedPassesPlan.h"
@@ -7,12 +8,13 @@
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5124, "EvaRasterPassesPlan", &MakePlanEvaluator<EvaRasterPassesPlan>},
-    {5138, "EvaBoundaryPassesPlan", &MakePlanEvaluator<EvaBoundaryPassesPlan>},
-    {5143, "EvaRadialPassesPlan", &MakePlanEvaluator<EvaRadialPassesPlan>},
-    {5144, "EvaSpiralPassesPlan", &MakePlanEvaluator<EvaSpiralPassesPlan>},
-    {5171, "EvaMorphedPassesPlan", &MakePlanEvaluator<EvaMorphedPassesPlan>},
-    {5235, "EvaUVFineFinishingPassesPlan", &MakePlanEvaluator<EvaUVFineFinishingPassesPlan>},
+    {kTypeRasterPassesPlan, "EvaRasterPassesPlan", &MakePlanEvaluator<EvaRasterPassesPlan>},
+    {kTypeBoundaryPassesPlan, "EvaBoundaryPassesPlan", &MakePlanEvaluator<EvaBoundaryPassesPlan>},
+    {kTypeRadialPassesPlan, "EvaRadialPassesPlan", &MakePlanEvaluator<EvaRadialPassesPlan>},
+    {kTypeSpiralPassesPlan, "EvaSpiralPassesPlan", &MakePlanEvaluator<EvaSpiralPassesPlan>},
+    {kTypeMorphedPassesPlan, "EvaMorphedPassesPlan", &MakePlanEvaluator<EvaMorphedPassesPlan>},
+    {kTypeUVFineFinishingPassesPlan, "EvaUVFineFinishingPassesPlan",
+     &MakePlanEvaluator<EvaUVFineFinishingPassesPlan>},
 };
 }  // namespace
 

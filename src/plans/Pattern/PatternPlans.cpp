@@ -1,5 +1,6 @@
 #include "plans/Pattern/PatternPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -10,8 +11,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
-constexpr std::int32_t kKindUVFineFinishingPasses = 5235;
 
 constexpr std::int32_t kParamDriveBoundaries = 6803;
 constexpr std::int32_t kParamBoundaryLinearisationTolerance = 6811;
@@ -78,10 +77,10 @@ void CPatternPassesPlan::Load(EntityArchive& archive)
 
 bool CPatternPassesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }
 
-CRasterPassesPlan::CRasterPassesPlan() : CPatternPassesPlan(kKindRasterPasses, false)
+CRasterPassesPlan::CRasterPassesPlan() : CPatternPassesPlan(kTypeRasterPassesPlan, false)
 {
     const CString stepover = ParamCall(MachStepover);
     const CString cutoffEnabled =
@@ -102,7 +101,7 @@ CRasterPassesPlan::CRasterPassesPlan() : CPatternPassesPlan(kKindRasterPasses, f
     DeclareParameterRows(*this, rows);
 }
 
-CRadialPassesPlan::CRadialPassesPlan() : CPatternPassesPlan(kKindRadialPasses, false)
+CRadialPassesPlan::CRadialPassesPlan() : CPatternPassesPlan(kTypeRadialPassesPlan, false)
 {
     const CString& help = UndocumentedHelp();
     const SParameterRow angles[] = {
@@ -117,7 +116,7 @@ CRadialPassesPlan::CRadialPassesPlan() : CPatternPassesPlan(kKindRadialPasses, f
     DeclareParameterRows(*this, extension);
 }
 
-CSpiralPassesPlan::CSpiralPassesPlan() : CPatternPassesPlan(kKindSpiralPasses, false)
+CSpiralPassesPlan::CSpiralPassesPlan() : CPatternPassesPlan(kTypeSpiralPassesPlan, false)
 {
     const SParameterRow clockwise[] = {
         {kParamSpiralClockwise, MachType::Bool, kUnitPlain, "true", "true", "true",
@@ -130,14 +129,14 @@ CSpiralPassesPlan::CSpiralPassesPlan() : CPatternPassesPlan(kKindSpiralPasses, f
     DeclareParameterRows(*this, tolerance);
 }
 
-CBoundaryPassesPlan::CBoundaryPassesPlan() : CPatternPassesPlan(kKindBoundaryPasses, true)
+CBoundaryPassesPlan::CBoundaryPassesPlan() : CPatternPassesPlan(kTypeBoundaryPassesPlan, true)
 {
     const SParameterRow tolerance[] = {
         LinearisationToleranceRow(kParamBoundaryLinearisationTolerance)};
     DeclareParameterRows(*this, tolerance);
 }
 
-CMorphedPassesPlan::CMorphedPassesPlan() : CPatternPassesPlan(kKindMorphedPasses, true, true)
+CMorphedPassesPlan::CMorphedPassesPlan() : CPatternPassesPlan(kTypeMorphedPassesPlan, true, true)
 {
     const SParameterRow tolerance[] = {
         LinearisationToleranceRow(kParamSpiralLinearisationTolerance)};
@@ -145,6 +144,6 @@ CMorphedPassesPlan::CMorphedPassesPlan() : CPatternPassesPlan(kKindMorphedPasses
 }
 
 CUVFineFinishingPassesPlan::CUVFineFinishingPassesPlan()
-    : CPatternPassesPlan(kKindUVFineFinishingPasses, false)
+    : CPatternPassesPlan(kTypeUVFineFinishingPassesPlan, false)
 {
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -27,7 +28,6 @@ using namespace MachParam;
 using namespace RestParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 constexpr std::int32_t kDebugOutputs[] = {8093, 8094, 8095, 8096, 8097, 8098, 8099, 8100};
 constexpr std::int32_t kLogRestWarning = kLogWarning | kLogKernelCategory;
 constexpr std::int32_t kLogRestInformation = kLogInformation | kLogReportCategory;
@@ -320,7 +320,7 @@ EntityList EvaRestFinishingPassesPlan::WriteContactPath(const PencilChain& chain
     thinToolpath.EndChain();
     CEntityKey key = kNoEntity;
     LiveWorkUnit detached;
-    thinToolpath.WriteToolpath(key, Database(), written, trimmer, kTypeToolpathMill, detached,
+    thinToolpath.WriteToolpath(key, Database(), written, trimmer, kTypeTessToolpathMill, detached,
                                static_cast<std::int32_t>(OutputFrags().Size()));
     thinToolpath.Clear();
     if (key != kNoEntity)

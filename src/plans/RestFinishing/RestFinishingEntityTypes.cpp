@@ -4,7 +4,7 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {RestParam::kKind, &CreateEntityOf<CRestFinishingPassesPlan>},
+    {kTypeRestFinishingPassesPlan, &CreateEntityOf<CRestFinishingPassesPlan>},
 };
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "plans/RestFinishing/RestFinishingEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/RestFinishing/EvaRestFinishingPassesPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5248, "EvaRestFinishingPassesPlan", &MakePlanEvaluator<EvaRestFinishingPassesPlan>},
+    {kTypeRestFinishingPassesPlan, "EvaRestFinishingPassesPlan",
+     &MakePlanEvaluator<EvaRestFinishingPassesPlan>},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "plans/RestFinishing/RestFinishingPassesPlan.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -11,15 +12,12 @@
 using namespace MachParam;
 using namespace RestParam;
 
-namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
-}  // namespace
-
-CRestFinishingPassesPlan::CRestFinishingPassesPlan() : CMachiningBasePlan(kKind)
+CRestFinishingPassesPlan::CRestFinishingPassesPlan()
+    : CMachiningBasePlan(kTypeRestFinishingPassesPlan)
 {
     for (const std::int32_t input : {ConstraintBoundaries, Surfaces, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
-    DeclareMachiningParameters(*this, kKind);
+    DeclareMachiningParameters(*this, kTypeRestFinishingPassesPlan);
     DeclarePencilFragmentParameters(*this);
     const CString& help = UndocumentedHelp();
     const SParameterRow rows[] = {
@@ -89,5 +87,5 @@ void CRestFinishingPassesPlan::Load(EntityArchive& archive)
 
 bool CRestFinishingPassesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
@@ -8,7 +9,6 @@ class EvaPlan;
 
 // The rest finishing parameters the plan declares beside the machining ones.
 namespace RestParam {
-inline constexpr std::int32_t kKind = 5248;
 inline constexpr std::int32_t SpiralConnections = 8130;
 inline constexpr std::int32_t CornerConnections = 8132;
 inline constexpr std::int32_t RestSteepAngle = 8133;

@@ -1,5 +1,6 @@
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -9,7 +10,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
 const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 
 const char* const kStepdownHelp =
@@ -59,5 +59,5 @@ void CAxiallyOffsetPassesPlan::Load(EntityArchive& archive)
 
 bool CAxiallyOffsetPassesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }

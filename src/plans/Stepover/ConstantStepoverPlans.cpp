@@ -1,5 +1,6 @@
 #include "plans/Stepover/ConstantStepoverPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -10,8 +11,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
-constexpr std::int32_t kTypeBoundaryCollection = 5103;
 constexpr std::int32_t kOutputBoundaries = 6980;
 const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 
@@ -82,7 +81,7 @@ bool CConstantStepoverPassesFromBoundariesPlan::CreateOutputs(EvaPlan&)
     const CPlanIORecord* drive = FindInput(*this, DriveBoundaries);
     if (drive && drive->key == kNoEntity)
         CopyConstraintIntoDrive();
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }
 
 CConstantStepoverPassesFrom2DBoundariesPlan::CConstantStepoverPassesFrom2DBoundariesPlan()
@@ -126,6 +125,7 @@ void CConstantStepoverPassesFromPassesPlan::Load(EntityArchive& archive)
 
 bool CConstantStepoverPassesFromPassesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp()) &&
-           CreateOutput(kOutputBoundaries, kTypeBoundaryCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true,
+                        UndocumentedHelp()) &&
+           CreateOutput(kOutputBoundaries, kTypeTessBoundaryCollection, true, UndocumentedHelp());
 }

@@ -208,18 +208,18 @@ bool EvaAxiallyOffsetPassesPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     bool done = false;
     switch (kind) {
-    case kKindBoundaryPasses:
+    case kTypeBoundaryPassesPlan:
         done = OffsetBoundaryPasses(passes, unit);
         break;
-    case kKindHorizontalAreaPasses:
+    case kTypeHorizontalAreaPassesPlan:
         done = OffsetHorizontalAreaPasses(passes, unit);
         break;
-    case kKindRasterPasses:
-    case kKindRadialPasses:
-    case kKindSpiralPasses:
-    case kKindMorphedPasses:
-    case kKindMachineAlongCurve:
-    case kKindImportedPasses:
+    case kTypeRasterPassesPlan:
+    case kTypeRadialPassesPlan:
+    case kTypeSpiralPassesPlan:
+    case kTypeMorphedPassesPlan:
+    case kTypeMachineAlongCurvePlan:
+    case kTypeImportedPassesPlan:
         done = OffsetPasses(passes, unit);
         break;
     default:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -20,7 +21,6 @@ using namespace MachParam;
 
 namespace {
 constexpr std::int32_t kOutputBoundaries = 6980;
-constexpr std::int32_t kTypeToolpathMill = 5076;
 constexpr std::int32_t kLogStepInformation = kLogInformation | kLogReportCategory;
 constexpr float kBoxSize = 10;
 constexpr float kBoxMargin = 1;
@@ -230,8 +230,8 @@ CEntityKey EvaConstantStepoverPassesPlan::WriteMillToolpath(EntityList& frags)
 {
     CEntityKey key = kNoEntity;
     LiveWorkUnit detached;
-    thinToolpath.WriteToolpath(key, Database(), frags, WriteTrimmer(), kTypeToolpathMill, detached,
-                               static_cast<std::int32_t>(OutputFrags().Size()));
+    thinToolpath.WriteToolpath(key, Database(), frags, WriteTrimmer(), kTypeTessToolpathMill,
+                               detached, static_cast<std::int32_t>(OutputFrags().Size()));
     return key;
 }
 

@@ -3,14 +3,13 @@
 #include <optional>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Pencil/FullPencilNet.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/Tools/Cutter.h"
 #include "Machining/Tools/StepControl.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
-
-inline constexpr std::int32_t kTypeFilletSurfacesPlan = 5177;
 
 // Makes new surfaces that blend the concave corners of the selected
 // surfaces: the pencil net of the plan's cutter finds the corners and builds

@@ -1,5 +1,6 @@
 #include "plans/Stepover/StepoverPlanEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Stepover/EvaAxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
 #include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
@@ -8,17 +9,23 @@
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5132, "EvaConstantStepoverPassesFrom2DBoundariesPlan",
+    {kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+     "EvaConstantStepoverPassesFrom2DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom2DBoundariesPlan>},
-    {5133, "EvaConstantStepoverPassesFromPassesPlan",
+    {kTypeConstantStepoverPassesFromPassesPlan, "EvaConstantStepoverPassesFromPassesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
     {kTypeFilletSurfacesPlan, "EvaFilletSurfacesPlan", &MakePlanEvaluator<EvaFilletSurfacesPlan>},
-    {5142, "EvaToolpathEditingPlan", &MakePlanEvaluator<EvaToolpathEditingPlan>},
-    {5151, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
-    {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
-    {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
+    {kTypeToolpathEditingPlan, "EvaToolpathEditingPlan",
+     &MakePlanEvaluator<EvaToolpathEditingPlan>},
+    {kTypeTrimPassesToSurfacePlan, "EvaTrimPassesToSurfacePlan",
+     &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
+    {kTypeAxiallyOffsetPassesPlan, "EvaAxiallyOffsetPassesPlan",
+     &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
+    {kTypeConstantStepoverPassesFrom3DBoundariesPlan,
+     "EvaConstantStepoverPassesFrom3DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
-    {5209, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
+    {kTypeTrimPassesToHolderPlan, "EvaTrimPassesToSurfacePlan",
+     &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
 };
 }  // namespace
 

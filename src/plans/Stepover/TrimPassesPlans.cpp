@@ -1,5 +1,6 @@
 #include "plans/Stepover/TrimPassesPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -10,7 +11,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
 constexpr int kSoftware40Major = 4;
 constexpr int kSoftware40Minor = 0;
 const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
@@ -63,7 +63,7 @@ std::int32_t CTrimPassesBasePlan::GetPlanType()
 
 bool CTrimPassesBasePlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }
 
 CTrimPassesPlan::CTrimPassesPlan(std::int32_t kind) : CTrimPassesBasePlan(kind)
@@ -85,8 +85,9 @@ void CTrimPassesPlan::Load(EntityArchive& archive)
 
 bool CTrimPassesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp()) &&
-           CreateOutput(TrimPlanParam::TrimmedOutPasses, kTypePassesCollection, true,
+    return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true,
+                        UndocumentedHelp()) &&
+           CreateOutput(TrimPlanParam::TrimmedOutPasses, kTypeMachiningPassesCollection, true,
                         UndocumentedHelp());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -14,9 +15,6 @@
 namespace {
 constexpr std::int32_t kGroupPassesPlans = 8;
 constexpr std::int32_t kGroupDrillingCycle = 20;
-constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
-constexpr std::int32_t kTypePlanOfPlans = 5175;
-constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
 constexpr std::int32_t kParamMachiningPassesIn = 7088;
 
 bool MachinesItsOwnPasses(std::int32_t type)

@@ -1,12 +1,13 @@
 #include "plans/StockModel/StockModelPlanEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/StockModel/StockModelPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5141, &CreateEntityOf<CStockModelPlan>},
-    {5211, &CreateEntityOf<C2DStockModelPlan>},
-    {5253, &CreateEntityOf<CConvertToStockModelPlan>},
+    {kTypeStockModelPlan, &CreateEntityOf<CStockModelPlan>},
+    {kType2DStockModelPlan, &CreateEntityOf<C2DStockModelPlan>},
+    {kTypeConvertToStockModelPlan, &CreateEntityOf<CConvertToStockModelPlan>},
 };
 }  // namespace
 

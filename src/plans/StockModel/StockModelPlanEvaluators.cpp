@@ -1,14 +1,16 @@
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/StockModel/Eva2DStockModelPlan.h"
 #include "plans/StockModel/EvaConvertToStockModelPlan.h"
 #include "plans/StockModel/EvaStockModelPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {5141, "EvaStockModelPlan", &MakePlanEvaluator<EvaStockModelPlan>},
-    {5211, "Eva2DStockModelPlan", &MakePlanEvaluator<Eva2DStockModelPlan>},
-    {5253, "EvaConvertToStockModelPlan", &MakePlanEvaluator<EvaConvertToStockModelPlan>},
+    {kTypeStockModelPlan, "EvaStockModelPlan", &MakePlanEvaluator<EvaStockModelPlan>},
+    {kType2DStockModelPlan, "Eva2DStockModelPlan", &MakePlanEvaluator<Eva2DStockModelPlan>},
+    {kTypeConvertToStockModelPlan, "EvaConvertToStockModelPlan",
+     &MakePlanEvaluator<EvaConvertToStockModelPlan>},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "plans/StockModel/StockModelPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -11,7 +12,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeTessSurfaceCollection = 5093;
 
 void ReadVersionWord(EntityArchive& archive, std::int32_t expected)
 {
@@ -34,7 +34,7 @@ CStockModelPlanBase::CStockModelPlanBase(std::int32_t kind) : CMachiningBasePlan
 {
     DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, true, UndocumentedHelp());
     DeclareInput(MachiningPassesIn, kInputDependent, kNoEntity, true, UndocumentedHelp());
-    if (kind == kKindStockModel)
+    if (kind == kTypeStockModelPlan)
         DeclareInput(kParamStockModelIn, kInputDependent, kNoEntity, true,
                      "Base stock model to use for defining new stock model");
     DeclareStockModelParameters(*this, kind);
@@ -57,11 +57,11 @@ bool CStockModelPlanBase::CreateOutputs(EvaPlan&)
     return CreateOutput(kParamTessellations, kTypeTessSurfaceCollection, true, UndocumentedHelp());
 }
 
-CStockModelPlan::CStockModelPlan() : CStockModelPlanBase(kKindStockModel) {}
+CStockModelPlan::CStockModelPlan() : CStockModelPlanBase(kTypeStockModelPlan) {}
 
-C2DStockModelPlan::C2DStockModelPlan() : CStockModelPlanBase(kKind2DStockModel) {}
+C2DStockModelPlan::C2DStockModelPlan() : CStockModelPlanBase(kType2DStockModelPlan) {}
 
-CConvertToStockModelPlan::CConvertToStockModelPlan() : CPlanBase(kKindConvertToStockModel)
+CConvertToStockModelPlan::CConvertToStockModelPlan() : CPlanBase(kTypeConvertToStockModelPlan)
 {
     DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, true, UndocumentedHelp());
     DeclareInput(Surfaces, kInputDependent, kNoEntity, true, UndocumentedHelp());

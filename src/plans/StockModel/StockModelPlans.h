@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
 class EvaPlan;
 
-inline constexpr std::int32_t kKindConvertToStockModel = 5253;
 inline constexpr std::int32_t kParamStockModelIn = 8203;
 inline constexpr std::int32_t kParamTessellations = 6810;
 

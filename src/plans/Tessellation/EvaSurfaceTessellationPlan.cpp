@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -40,7 +41,6 @@ namespace P = TessellationParam;
 constexpr std::int32_t kCategoryUntrimmed = 0;
 constexpr std::int32_t kCategoryTrimmed = 1;
 constexpr std::int32_t kCategoryRawMesh = 4;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
 
 std::int32_t CategoryOf(CEntityDatabase& database, CEntityKey key)
 {
@@ -99,13 +99,17 @@ void MapToTrimmedSurfaceOutput(Triangulator& triangulator)
 // The kinds whose facets can be copied: the tessellated areas, the meshes,
 // the triangulated surfaces and the stock model; a surface collection gives
 // none.
-constexpr std::int32_t kFacetedTypes[] = {
-    kTypeTessUntrimmedSurface,         kTypeTessTrimmedSurface,
-    kTypeTessStereoLithographySurface, kTypeTessRawSurface,
-    kTypeTessBadTrimmedSurface,        kTypeTessUnparametrizedQuad,
-    kTypeTessUnparametrizedTria,       kTypeTriangulatedSurface,
-    kTypeBadTriangulatedSurface,       kTypeStockModel,
-    kTypeTessSurfaceCollection};
+constexpr std::int32_t kFacetedTypes[] = {kTypeTessUntrimmedSurface,
+                                          kTypeTessTrimmedSurface,
+                                          kTypeTessStereoLithographySurface,
+                                          kTypeTessRawSurface,
+                                          kTypeTessBadTrimmedSurface,
+                                          kTypeTessUnparametrizedUntrimmedSurfQuad,
+                                          kTypeTessUnparametrizedUntrimmedSurfTria,
+                                          kTypeTriangulatedSurface,
+                                          kTypeBadTriangulatedSurface,
+                                          kTypeStockModel,
+                                          kTypeTessSurfaceCollection};
 }  // namespace
 
 EvaSurfaceTessellationPlan::EvaSurfaceTessellationPlan(CEntityDatabase& database,
@@ -499,7 +503,7 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurfaceFull(CEntityKey sourceK
         }
         // The plan that made it may be gone, or another kind by now.
         if (maker == kNoEntity ||
-            database.GetEntityStore().GetEntityType(maker) != kTypeSurfaceTessellationPlanKind)
+            database.GetEntityStore().GetEntityType(maker) != kTypeSurfaceTessellationPlan)
             continue;
         const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, maker);
         if (HasSameTessellationSettings(*other))

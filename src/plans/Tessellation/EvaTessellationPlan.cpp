@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -33,8 +34,6 @@ namespace P = TessellationParam;
 
 constexpr std::int32_t kCategoryCurves = 2;
 constexpr std::int32_t kCategoryCurvesOnSurfaces = 3;
-constexpr std::int32_t kTypeIGESRuledSurface = 118;
-constexpr std::int32_t kTypeDETKRuledSurface = 2102;
 
 std::vector<float> MatrixOf(CEntityDatabase& database, CEntityKey workPlaneKey)
 {

@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypeSurfaceTessellationPlanKind = 5156;
-inline constexpr std::int32_t kTypeCurveTessellationPlanKind = 5190;
 
 // The inputs, outputs and parameters of both tessellation plan kinds.
 namespace TessellationParam {
@@ -75,7 +73,7 @@ public:
 class CSurfaceTessellationPlan : public CTessellationPlan
 {
 public:
-    CSurfaceTessellationPlan() : CTessellationPlan(kTypeSurfaceTessellationPlanKind) {}
+    CSurfaceTessellationPlan() : CTessellationPlan(kTypeSurfaceTessellationPlan) {}
     bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
@@ -83,6 +81,6 @@ public:
 class CCurveTessellationPlan : public CTessellationPlan
 {
 public:
-    CCurveTessellationPlan() : CTessellationPlan(kTypeCurveTessellationPlanKind) {}
+    CCurveTessellationPlan() : CTessellationPlan(kTypeCurveTessellationPlan) {}
     bool CreateOutputs(EvaPlan& evaluator) override;
 };

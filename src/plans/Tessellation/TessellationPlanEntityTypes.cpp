@@ -5,13 +5,13 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {kTypeSurfaceTessellationPlanKind, &CreateEntityOf<CSurfaceTessellationPlan>},
-    {kTypeCurveTessellationPlanKind, &CreateEntityOf<CCurveTessellationPlan>},
-    {kTypeTransformSurfaceTessellationPlanKind, &CreateEntityOf<CTransformSurfaceTessellationPlan>},
-    {kTypeTransformToolpathPlanKind, &CreateEntityOf<CTransformToolpathPlan>},
-    {kTypeTransform2DBoundariesPlanKind, &CreateEntityOf<CTransform2DBoundariesPlan>},
-    {kTypeTransform3DBoundariesPlanKind, &CreateEntityOf<CTransform3DBoundariesPlan>},
-    {kTypeTransformCurveTessellationPlanKind, &CreateEntityOf<CTransformCurveTessellationPlan>},
+    {kTypeSurfaceTessellationPlan, &CreateEntityOf<CSurfaceTessellationPlan>},
+    {kTypeCurveTessellationPlan, &CreateEntityOf<CCurveTessellationPlan>},
+    {kTypeTransformSurfaceTessellationPlan, &CreateEntityOf<CTransformSurfaceTessellationPlan>},
+    {kTypeTransformToolpathPlan, &CreateEntityOf<CTransformToolpathPlan>},
+    {kTypeTransform2DBoundariesPlan, &CreateEntityOf<CTransform2DBoundariesPlan>},
+    {kTypeTransform3DBoundariesPlan, &CreateEntityOf<CTransform3DBoundariesPlan>},
+    {kTypeTransformCurveTessellationPlan, &CreateEntityOf<CTransformCurveTessellationPlan>},
 };
 }  // namespace
 

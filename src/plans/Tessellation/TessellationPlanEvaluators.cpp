@@ -8,19 +8,19 @@
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {kTypeSurfaceTessellationPlanKind, "EvaSurfaceTessellationPlan",
+    {kTypeSurfaceTessellationPlan, "EvaSurfaceTessellationPlan",
      &MakePlanEvaluator<EvaSurfaceTessellationPlan>},
-    {kTypeCurveTessellationPlanKind, "EvaCurveTessellationPlan",
+    {kTypeCurveTessellationPlan, "EvaCurveTessellationPlan",
      &MakePlanEvaluator<EvaCurveTessellationPlan>},
-    {kTypeTransformSurfaceTessellationPlanKind, "EvaWorkPlaneTransformationPlan",
+    {kTypeTransformSurfaceTessellationPlan, "EvaWorkPlaneTransformationPlan",
      &MakePlanEvaluator<EvaWorkPlaneTransformationPlan>},
-    {kTypeTransformCurveTessellationPlanKind, "EvaWorkPlaneTransformationPlan",
+    {kTypeTransformCurveTessellationPlan, "EvaWorkPlaneTransformationPlan",
      &MakePlanEvaluator<EvaWorkPlaneTransformationPlan>},
-    {kTypeTransformToolpathPlanKind, "EvaTransformToolpathFragPlan",
+    {kTypeTransformToolpathPlan, "EvaTransformToolpathFragPlan",
      &MakePlanEvaluator<EvaTransformToolpathFragPlan>},
-    {kTypeTransform2DBoundariesPlanKind, "EvaTransformToolpathFragPlan",
+    {kTypeTransform2DBoundariesPlan, "EvaTransformToolpathFragPlan",
      &MakePlanEvaluator<EvaTransformToolpathFragPlan>},
-    {kTypeTransform3DBoundariesPlanKind, "EvaTransformToolpathFragPlan",
+    {kTypeTransform3DBoundariesPlan, "EvaTransformToolpathFragPlan",
      &MakePlanEvaluator<EvaTransformToolpathFragPlan>},
 };
 }  // namespace

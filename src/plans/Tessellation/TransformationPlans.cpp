@@ -99,13 +99,12 @@ bool CWorkPlaneTransformationPlan::CreateOutputs(EvaPlan&)
 }
 
 CTransformToolpathPlan::CTransformToolpathPlan()
-    : CWorkPlaneTransformationPlan(kTypeTransformToolpathPlanKind)
+    : CWorkPlaneTransformationPlan(kTypeTransformToolpathPlan)
 {
     const CString source = "Geometry()";
-    DeclareCutterParameters(
-        *this, kTypeTransformToolpathPlanKind,
-        CDatabaseFactory::Instance().GetCategory(kTypeTransformToolpathPlanKind), source,
-        RestrainNegativeThickness());
+    DeclareCutterParameters(*this, kTypeTransformToolpathPlan,
+                            CDatabaseFactory::Instance().GetCategory(kTypeTransformToolpathPlan),
+                            source, RestrainNegativeThickness());
     DeclareToolDataParameters(*this, source);
     DeclareToolCatalogueParameters(*this, source);
     DeclareRotations(*this, "IsFiveAxisPlan(PlanTypeNumber(Geometry())) ? 0.0 : ");

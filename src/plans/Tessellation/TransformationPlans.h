@@ -1,13 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/SimplePlanRecord.h"
-
-inline constexpr std::int32_t kTypeTransformSurfaceTessellationPlanKind = 5197;
-inline constexpr std::int32_t kTypeTransformToolpathPlanKind = 5198;
-inline constexpr std::int32_t kTypeTransform2DBoundariesPlanKind = 5199;
-inline constexpr std::int32_t kTypeTransform3DBoundariesPlanKind = 5200;
-inline constexpr std::int32_t kTypeTransformCurveTessellationPlanKind = 5206;
 
 namespace TransformationParam {
 inline constexpr std::int32_t Geometry = 6806;
@@ -43,7 +38,7 @@ class CTransformSurfaceTessellationPlan : public CWorkPlaneTransformationPlan
 {
 public:
     CTransformSurfaceTessellationPlan()
-        : CWorkPlaneTransformationPlan(kTypeTransformSurfaceTessellationPlanKind)
+        : CWorkPlaneTransformationPlan(kTypeTransformSurfaceTessellationPlan)
     {
     }
 };
@@ -52,7 +47,7 @@ class CTransformCurveTessellationPlan : public CWorkPlaneTransformationPlan
 {
 public:
     CTransformCurveTessellationPlan()
-        : CWorkPlaneTransformationPlan(kTypeTransformCurveTessellationPlanKind)
+        : CWorkPlaneTransformationPlan(kTypeTransformCurveTessellationPlan)
     {
     }
 };
@@ -98,15 +93,11 @@ public:
 class CTransform2DBoundariesPlan : public CTransformBoundariesKindPlan
 {
 public:
-    CTransform2DBoundariesPlan() : CTransformBoundariesKindPlan(kTypeTransform2DBoundariesPlanKind)
-    {
-    }
+    CTransform2DBoundariesPlan() : CTransformBoundariesKindPlan(kTypeTransform2DBoundariesPlan) {}
 };
 
 class CTransform3DBoundariesPlan : public CTransformBoundariesKindPlan
 {
 public:
-    CTransform3DBoundariesPlan() : CTransformBoundariesKindPlan(kTypeTransform3DBoundariesPlanKind)
-    {
-    }
+    CTransform3DBoundariesPlan() : CTransformBoundariesKindPlan(kTypeTransform3DBoundariesPlan) {}
 };

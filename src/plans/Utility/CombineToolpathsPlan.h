@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
 class CEntityDatabase;
-
-inline constexpr std::int32_t kTypeCombineToolpathsPlan = 5234;
 
 namespace CombineParam {
 inline constexpr std::int32_t CombineToolpathsIn = 7852;

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
-inline constexpr std::int32_t kTypeCompositeCurvesPlan = 5246;
 inline constexpr std::int32_t kParamCompositeTessellations = 6810;
 inline constexpr std::int32_t kParamCompositeCurves = 7752;
 

@@ -1,14 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypeDetectTopCurvesPlan = 5154;
-inline constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;
-inline constexpr std::int32_t kTypeDetectTopPointsPlan = 5243;
-inline constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
 
 inline constexpr std::int32_t kParamDetectTopEntities = 6829;
 inline constexpr std::int32_t kParamIncludeHiddenGeometry = 6796;

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypeLoadToolpathsPlan = 5214;
 
 namespace LoadToolpathsParam {
 inline constexpr std::int32_t MachiningPasses = 6832;

@@ -51,7 +51,7 @@ bool CMachiningUtilityPlan::CreateOutputs(EvaPlan&)
     return CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
 }
 
-CMachineAlongCurvePlan::CMachineAlongCurvePlan() : CMachiningUtilityPlan(kKindMachineAlongCurve)
+CMachineAlongCurvePlan::CMachineAlongCurvePlan() : CMachiningUtilityPlan(kTypeMachineAlongCurvePlan)
 {
     for (const std::int32_t input : {ConstraintBoundaries, Surfaces, ProtectedSurfaces, Curves})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
@@ -84,7 +84,7 @@ CMachineAlongCurvePlan::CMachineAlongCurvePlan() : CMachiningUtilityPlan(kKindMa
     };
     DeclareParameterRows(*this, rows);
     DeclareWeaveCutterParameters(*this);
-    DeclareMachiningParameters(*this, kKindMachineAlongCurve);
+    DeclareMachiningParameters(*this, kTypeMachineAlongCurvePlan);
 }
 
 bool CMachineAlongCurvePlan::CreateOutputs(EvaPlan& evaluator)
@@ -95,15 +95,15 @@ bool CMachineAlongCurvePlan::CreateOutputs(EvaPlan& evaluator)
     return passes && trim;
 }
 
-CPencilPassesPlan::CPencilPassesPlan() : CMachiningUtilityPlan(kKindPencilPasses)
+CPencilPassesPlan::CPencilPassesPlan() : CMachiningUtilityPlan(kTypePencilPassesPlan)
 {
     for (const std::int32_t input : {ConstraintBoundaries, Surfaces, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
-    DeclareMachiningParameters(*this, kKindPencilPasses);
+    DeclareMachiningParameters(*this, kTypePencilPassesPlan);
     DeclarePencilFragmentParameters(*this);
 }
 
-CShaftProfilePlan::CShaftProfilePlan() : CMachiningUtilityPlan(kKindShaftProfile)
+CShaftProfilePlan::CShaftProfilePlan() : CMachiningUtilityPlan(kTypeShaftProfilePlan)
 {
     DeclareInput(SourcePlan, kInputDependent, kNoEntity, false, UndocumentedHelp());
     const CString source = ParamCall(SourcePlan);
@@ -114,7 +114,7 @@ CShaftProfilePlan::CShaftProfilePlan() : CMachiningUtilityPlan(kKindShaftProfile
         };
         DeclareParameterRows(*this, rows);
     }
-    DeclareMachiningParameters(*this, kKindShaftProfile);
+    DeclareMachiningParameters(*this, kTypeShaftProfilePlan);
 }
 
 std::int32_t CShaftProfilePlan::GetPlanType()
@@ -151,7 +151,7 @@ bool CShaftProfilePlan::CreateOutputs(EvaPlan&)
     return true;
 }
 
-CImportedPassesPlan::CImportedPassesPlan() : CMachiningUtilityPlan(kKindImportedPasses)
+CImportedPassesPlan::CImportedPassesPlan() : CMachiningUtilityPlan(kTypeImportedPassesPlan)
 {
     for (const std::int32_t input : {Surfaces, ConstraintBoundaries, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
@@ -177,5 +177,5 @@ CImportedPassesPlan::CImportedPassesPlan() : CMachiningUtilityPlan(kKindImported
          "south."},
     };
     DeclareParameterRows(*this, rows);
-    DeclareMachiningParameters(*this, kKindImportedPasses);
+    DeclareMachiningParameters(*this, kTypeImportedPassesPlan);
 }

@@ -1,15 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
 class EvaPlan;
-
-inline constexpr std::int32_t kTypeShaftProfilePlan = 5134;
-inline constexpr std::int32_t kTypePencilPassesPlan = 5135;
-inline constexpr std::int32_t kTypeMachineAlongCurvePlan = 5231;
-inline constexpr std::int32_t kTypeImportedPassesPlan = 5236;
 
 // The parameters of the machining utility plans beside the machining ones.
 namespace UtilityParam {

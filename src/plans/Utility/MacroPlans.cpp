@@ -1,5 +1,6 @@
 #include "plans/Utility/MacroPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
@@ -12,7 +13,6 @@
 #include "plans/MachiningParameters/ToolCatalogueParameters.h"
 
 namespace {
-constexpr std::int32_t kKindTheoreticalRestAreas = 5170;
 constexpr std::int32_t kDefaultEntityLabel = 7131;
 
 // The highest (corner 1) or lowest (corner 0) point of the extents of the
@@ -202,7 +202,7 @@ CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan()
     DeclareParameterRows(*this, rows);
     // The groups of the theoretical rest area detection plan: this kind has
     // none of its own.
-    DeclareMachiningParameters(*this, kKindTheoreticalRestAreas);
+    DeclareMachiningParameters(*this, kTypeDetectTheoreticalRestAreasPlan);
     // The kind's label asks whether protected surfaces are a stock model, an
     // input this kind does not have: without that test the label compiles.
     if (CParameterDefinition* label = FindParameter(kDefaultEntityLabel)) {

@@ -1,13 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
-
-inline constexpr std::int32_t kTypeUVFineFinishingMacroPlan = 5224;
-inline constexpr std::int32_t kTypeWaterlinePlusParallelPencilPassesPlan = 5225;
 
 namespace MacroPlanParam {
 inline constexpr std::int32_t ConstraintBoundaries = 6977;

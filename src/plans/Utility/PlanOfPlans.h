@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
-inline constexpr std::int32_t kTypePlanOfPlans = 5175;
 inline constexpr std::int32_t kParamCollectionOfPlansIn = 6775;
 inline constexpr std::int32_t kParamCollectionOfPlansOut = 6778;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/EntityKey.h"
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
@@ -8,8 +9,6 @@
 
 class CEntityDatabase;
 class LiveWorkUnit;
-
-inline constexpr std::int32_t kTypePlanarPatchPlan = 5180;
 
 // The planar patch plan (5180): closes the pockets of the boundaries of
 // another plan with flat IGES trimmed surfaces at a height, its Geometry

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -21,8 +22,6 @@
 #include "plans/Utility/ToolpathUtilityMessages.h"
 
 namespace {
-constexpr std::int32_t kTypeAreaClearancePlan = 5173;
-constexpr std::int32_t kTypeCoreRoughingPlan = 5216;
 
 const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 
@@ -162,7 +161,7 @@ std::vector<SisterToolPiece> ComputeSisterToolPieces(const std::vector<SSisterFr
 }
 
 CToolpathSisterToolingPlan::CToolpathSisterToolingPlan()
-    : CMachiningBasePlan(kTypeSisterToolingPlan)
+    : CMachiningBasePlan(kTypeToolpathSisterToolingPlan)
 {
     using namespace SisterParam;
     const CString& help = PlanWords().undocumentedParameter;
@@ -188,7 +187,7 @@ CToolpathSisterToolingPlan::CToolpathSisterToolingPlan()
          help},
     };
     DeclareParameterRows(*this, rows);
-    DeclareMachiningParameters(*this, kTypeSisterToolingPlan);
+    DeclareMachiningParameters(*this, kTypeToolpathSisterToolingPlan);
 }
 
 void CToolpathSisterToolingPlan::Save(EntityArchive& archive)
@@ -269,7 +268,8 @@ bool EvaToolpathSisterToolingPlan::EvaluateSisterTooling(LiveWorkUnit& unit)
     {
         CEntityHolderR<CPlanBase> passesPlan(&database, passesKey);
         const std::int32_t type = passesPlan->GetPlanType();
-        search.closedFragRule = type == kTypeAreaClearancePlan || type == kTypeCoreRoughingPlan;
+        search.closedFragRule =
+            type == kTypeAreaClearancePassesPlan || type == kTypeCoreRoughingPassesPlan;
     }
     search.tools = GetIntParameter(NumberSisterTools);
     search.lookAhead = GetRealParameter(SearchLeadOutDistance);

@@ -2,14 +2,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Core/Cxyz.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class CPipeThinToolpath;
-
-inline constexpr std::int32_t kTypeSisterToolingPlan = 5207;
 
 namespace SisterParam {
 inline constexpr std::int32_t ToolpathIn = 6966;

@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
-inline constexpr std::int32_t kTypeParameterSpacePlan = 5191;
-inline constexpr std::int32_t kTypeUntrimSurfacesPlan = 5192;
-inline constexpr std::int32_t kTypeEditTrimSurfacesPlan = 5193;
 inline constexpr std::int32_t kParamSurfaceGeometry = 6806;
 inline constexpr std::int32_t kParamSurfaceTessellations = 6810;
 inline constexpr std::int32_t kParamTrimPCurves = 6797;

@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -22,7 +23,6 @@
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 namespace {
-constexpr std::int32_t kTypeCollisionPointCollectionOutput = 5059;
 constexpr std::int32_t kDegreesPerTurn = 360;
 
 // The plan groups whose plans make toolpaths: passes, linking and toolpath
@@ -175,12 +175,11 @@ bool CToolpathCheckerPlan::CreateOutputs(EvaPlan& evaluator)
             examined = plan->FindOutputKey(CheckerParam::MachiningPasses);
     }
     return BindOutput(CheckerParam::Toolpath, examined, true, help) &&
-           CreateOutput(CheckerParam::CollisionPoints, kTypeCollisionPointCollectionOutput, true,
+           CreateOutput(CheckerParam::CollisionPoints, kTypeCollisionPointCollection, true, help) &&
+           CreateOutput(CheckerParam::InvalidArcPoints, kTypeCollisionPointCollection, true,
                         help) &&
-           CreateOutput(CheckerParam::InvalidArcPoints, kTypeCollisionPointCollectionOutput, true,
-                        help) &&
-           CreateOutput(CheckerParam::DiscontinuityPoints, kTypeCollisionPointCollectionOutput,
-                        true, help);
+           CreateOutput(CheckerParam::DiscontinuityPoints, kTypeCollisionPointCollection, true,
+                        help);
 }
 
 EvaToolpathCheckerPlan::EvaToolpathCheckerPlan(CEntityDatabase& database, CEntityKey planKey)

@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ValueList.h"
 #include "Core/Quaternion.h"
 #include "Machining/Tools/ToolGeometry.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
-
-inline constexpr std::int32_t kTypeToolpathCheckerPlan = 5247;
 
 namespace CheckerParam {
 inline constexpr std::int32_t ToolpathIn = 6966;

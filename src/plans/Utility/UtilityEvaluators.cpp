@@ -38,7 +38,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeToolpathCheckerPlan, "EvaToolpathCheckerPlan",
      &MakePlanEvaluator<EvaToolpathCheckerPlan>},
     {kTypeLoadToolpathsPlan, "EvaLoadToolpathsPlan", &MakePlanEvaluator<EvaLoadToolpathsPlan>},
-    {kTypeSisterToolingPlan, "EvaToolpathSisterToolingPlan",
+    {kTypeToolpathSisterToolingPlan, "EvaToolpathSisterToolingPlan",
      &MakePlanEvaluator<EvaToolpathSisterToolingPlan>},
     {kTypeCombineToolpathsPlan, "EvaCombineToolpathsPlan",
      &MakePlanEvaluator<EvaCombineToolpathsPlan>},

@@ -1,5 +1,6 @@
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
@@ -16,7 +17,7 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5175, &CreateEntityOf<CPlanOfPlans>},
+    {kTypePlanOfPlans, &CreateEntityOf<CPlanOfPlans>},
     {kTypeDetectTopCurvesPlan, &CreateEntityOf<CDetectTopCurvesPlan>},
     {kTypeDetectTopSurfacesPlan, &CreateEntityOf<CDetectTopSurfacesPlan>},
     {kTypeDetectTopPointsPlan, &CreateEntityOf<CDetectTopPointsPlan>},
@@ -27,7 +28,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
     {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
     {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
-    {kTypeSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
+    {kTypeToolpathSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
     {kTypeCombineToolpathsPlan, &CreateEntityOf<CCombineToolpathsPlan>},
     {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
     {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},

@@ -5,11 +5,11 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {kKindAreaClearancePasses, &CreateEntityOf<CAreaClearancePassesPlan>},
-    {kKindWaterlinePasses, &CreateEntityOf<CWaterlinePassesPlan>},
-    {kKindHorizontalAreaPasses, &CreateEntityOf<CHorizontalAreaPassesPlan>},
-    {kKindCoreRoughingPasses, &CreateEntityOf<CCoreRoughingPassesPlan>},
-    {kKindZigZagRoughingPasses, &CreateEntityOf<CZigZagRoughingPassesPlan>},
+    {kTypeAreaClearancePassesPlan, &CreateEntityOf<CAreaClearancePassesPlan>},
+    {kTypeWaterlinePassesPlan, &CreateEntityOf<CWaterlinePassesPlan>},
+    {kTypeHorizontalAreaPassesPlan, &CreateEntityOf<CHorizontalAreaPassesPlan>},
+    {kTypeCoreRoughingPassesPlan, &CreateEntityOf<CCoreRoughingPassesPlan>},
+    {kTypeZigZagRoughingPassesPlan, &CreateEntityOf<CZigZagRoughingPassesPlan>},
 };
 }  // namespace
 

@@ -21,13 +21,15 @@ template <class F> bool WithUnit(LiveWorkUnit* workUnit, F run)
 }
 
 constexpr SEvaluatorCreatorRow kCreators[] = {
-    {kKindWaterlinePasses, "EvaWaterlinePassesPlan", &MakePlanEvaluator<EvaWaterlinePassesPlan>},
-    {kKindAreaClearancePasses, "EvaAreaClearancePlan", &MakePlanEvaluator<EvaAreaClearancePlan>},
-    {kKindHorizontalAreaPasses, "EvaHorizontalAreaClearancePlan",
+    {kTypeWaterlinePassesPlan, "EvaWaterlinePassesPlan",
+     &MakePlanEvaluator<EvaWaterlinePassesPlan>},
+    {kTypeAreaClearancePassesPlan, "EvaAreaClearancePlan",
+     &MakePlanEvaluator<EvaAreaClearancePlan>},
+    {kTypeHorizontalAreaPassesPlan, "EvaHorizontalAreaClearancePlan",
      &MakePlanEvaluator<EvaHorizontalAreaClearancePlan>},
-    {kKindCoreRoughingPasses, "EvaCoreRoughingPassesPlan",
+    {kTypeCoreRoughingPassesPlan, "EvaCoreRoughingPassesPlan",
      &MakePlanEvaluator<EvaCoreRoughingPassesPlan>},
-    {kKindZigZagRoughingPasses, "EvaZigZagRoughingPassesPlan",
+    {kTypeZigZagRoughingPassesPlan, "EvaZigZagRoughingPassesPlan",
      &MakePlanEvaluator<EvaZigZagRoughingPassesPlan>},
 };
 }  // namespace

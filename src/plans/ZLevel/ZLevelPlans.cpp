@@ -1,5 +1,6 @@
 #include "plans/ZLevel/ZLevelPlans.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -11,8 +12,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePassesCollection = 5108;
-constexpr std::int32_t kTypeBoundaryCollection = 5103;
 
 constexpr std::int32_t kParamSuppressDialogs = 7440;
 constexpr std::int32_t kParamRasterAngle = 6872;
@@ -29,7 +28,8 @@ void ReadVersionWord(EntityArchive& archive, std::int32_t expected)
 
 bool CreatePassesOutput(CPlanBase& plan)
 {
-    return plan.CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp());
+    return plan.CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true,
+                             UndocumentedHelp());
 }
 }  // namespace
 
@@ -71,28 +71,32 @@ void CZProfilePlan::LoadKind(EntityArchive& archive)
     CZProfilePlan::Load(archive);
 }
 
-CWaterlinePassesPlan::CWaterlinePassesPlan() : CZProfilePlan(kKindWaterlinePasses) {}
+CWaterlinePassesPlan::CWaterlinePassesPlan() : CZProfilePlan(kTypeWaterlinePassesPlan) {}
 
-CAreaClearancePassesPlan::CAreaClearancePassesPlan() : CZProfilePlan(kKindAreaClearancePasses) {}
+CAreaClearancePassesPlan::CAreaClearancePassesPlan() : CZProfilePlan(kTypeAreaClearancePassesPlan)
+{
+}
 
-CHorizontalAreaPassesPlan::CHorizontalAreaPassesPlan() : CZProfilePlan(kKindHorizontalAreaPasses)
+CHorizontalAreaPassesPlan::CHorizontalAreaPassesPlan()
+    : CZProfilePlan(kTypeHorizontalAreaPassesPlan)
 {
     DeclareHorizontalAreaParameters(*this);
 }
 
-CCoreRoughingPassesPlan::CCoreRoughingPassesPlan() : CZProfilePlan(kKindCoreRoughingPasses)
+CCoreRoughingPassesPlan::CCoreRoughingPassesPlan() : CZProfilePlan(kTypeCoreRoughingPassesPlan)
 {
-    DeclareCoreRoughingParameters(*this, kKindCoreRoughingPasses);
+    DeclareCoreRoughingParameters(*this, kTypeCoreRoughingPassesPlan);
 }
 
 bool CCoreRoughingPassesPlan::CreateOutputs(EvaPlan&)
 {
     return CreatePassesOutput(*this) &&
-           CreateOutput(kParamCoreRoughingTrimBoundaries, kTypeBoundaryCollection, true,
+           CreateOutput(kParamCoreRoughingTrimBoundaries, kTypeTessBoundaryCollection, true,
                         UndocumentedHelp());
 }
 
-CZigZagRoughingPassesPlan::CZigZagRoughingPassesPlan() : CZProfilePlan(kKindZigZagRoughingPasses)
+CZigZagRoughingPassesPlan::CZigZagRoughingPassesPlan()
+    : CZProfilePlan(kTypeZigZagRoughingPassesPlan)
 {
     DeclareRasterParameters();
 }

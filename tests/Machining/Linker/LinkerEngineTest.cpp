@@ -61,7 +61,7 @@ struct SEngineRun : SLinkerRun
 {
     explicit SEngineRun(std::size_t lines = 3, Texts texts = {}) : frags(Lines(lines))
     {
-        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, frags), texts);
+        linking = Linked(kTypeRasterLinkingPlan, Passes(kRasterPasses, frags), texts);
         linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
         engine = linker->LinkerEngine();
@@ -135,7 +135,8 @@ TEST(CLinkerEngine, RasterLinesAreEnteredLinkedAndLeftByTheirRetracts)
         SCOPED_TRACE(c.name);
         SLinkerRun run;
         const std::vector<CEntityKey> lines = run.Lines(3);
-        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines));
+        const CEntityKey linking =
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines));
         for (const auto& [id, text] : c.texts)
             run.SetText(linking, id, text);
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -397,7 +398,7 @@ TEST(CLinkerEngine, AHomePointBelowTheSurfaceIsLeftFromAboveWithAWarning)
     floor.push_back({Cxyz<float>{-20, -20, 0}, {120, 20, 0}, {-20, 20, 0}});
     SLinkerRun run(floor);
     const std::vector<CEntityKey> lines = run.Lines(1);
-    const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+    const CEntityKey linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
                                           {{LinkerParam::LnkStartFromHomePoint, "true"},
                                            {LinkerParam::LinkReturnToHomePoint, "true"},
                                            {LinkerParam::LinkHomePointX, "50"},
@@ -449,14 +450,15 @@ TEST(CLinkerEngine, TheApproachFeedsIntoTheStockThePassesLeave)
         SCOPED_TRACE(c.name);
         SLinkerRun run(floor);
         const std::vector<CEntityKey> lines = run.Lines(1);
-        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
-                                              {{LinkerParam::ToolThicknessZ, c.stock},
-                                               {LinkerParam::LinkClearSurfaceBy, c.clearance},
-                                               {LinkerParam::LinkVerticalLeadInRadius, "0"},
-                                               {LinkerParam::LinkVerticalLeadOutRadius, "0"},
-                                               {LinkerParam::LinkRampHeightOffset, "0"},
-                                               {LinkerParam::LinkZClearance, "15"},
-                                               {LinkerParam::LinkSafeZ, "25"}});
+        const CEntityKey linking =
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
+                       {{LinkerParam::ToolThicknessZ, c.stock},
+                        {LinkerParam::LinkClearSurfaceBy, c.clearance},
+                        {LinkerParam::LinkVerticalLeadInRadius, "0"},
+                        {LinkerParam::LinkVerticalLeadOutRadius, "0"},
+                        {LinkerParam::LinkRampHeightOffset, "0"},
+                        {LinkerParam::LinkZClearance, "15"},
+                        {LinkerParam::LinkSafeZ, "25"}});
         EvaGeneralLinkerPlan linker(run.database, linking);
         ASSERT_TRUE(linker.Evaluate(nullptr));
         const std::vector<std::int32_t> types = run.Types(linking);
@@ -503,12 +505,13 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
         SCOPED_TRACE(c.name);
         SLinkerRun run;
         const std::vector<CEntityKey> lines = run.Lines(1);
-        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
-                                              {{LinkerParam::LinkHomePointX, "50"},
-                                               {LinkerParam::LinkHomePointY, "50"},
-                                               {LinkerParam::LinkHomePointZ, "80"},
-                                               {LinkerParam::LinkZClearance, "15"},
-                                               {LinkerParam::LinkSafeZ, "25"}});
+        const CEntityKey linking =
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
+                       {{LinkerParam::LinkHomePointX, "50"},
+                        {LinkerParam::LinkHomePointY, "50"},
+                        {LinkerParam::LinkHomePointZ, "80"},
+                        {LinkerParam::LinkZClearance, "15"},
+                        {LinkerParam::LinkSafeZ, "25"}});
         for (const auto& [id, text] : c.texts)
             run.SetText(linking, id, text);
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -525,7 +528,7 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
     // A break retract is a rapid break and never returns home.
     SLinkerRun run;
     const std::vector<CEntityKey> lines = run.Lines(1);
-    const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+    const CEntityKey linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
                                           {{LinkerParam::LinkReturnToHomePoint, "true"},
                                            {LinkerParam::LinkHomePointX, "50"},
                                            {LinkerParam::LinkHomePointY, "50"},
@@ -771,9 +774,9 @@ TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
         SLinkerRun run;
         const CEntityKey upper = AreaLevelFrag(run.database, 10, 0);
         const CEntityKey lower = AreaLevelFrag(run.database, 5, 1);
-        const CEntityKey passes = run.Passes(kKindAreaClearancePasses, {upper, lower},
+        const CEntityKey passes = run.Passes(kTypeAreaClearancePassesPlan, {upper, lower},
                                              run.Adjacency({{0, -1}, {1, 0}, {-1, 1}}));
-        const CEntityKey linking = run.Linked(kKindAreaClearanceLinking, passes);
+        const CEntityKey linking = run.Linked(kTypeAreaClearanceLinkingPlan, passes);
         run.SetText(linking, LinkerParam::ExcludeFirstLevel, exclude ? "true" : "false");
         EvaGeneralLinkerPlan linker(run.database, linking);
         ASSERT_TRUE(linker.Evaluate(nullptr));
@@ -809,8 +812,8 @@ TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
 TEST(CLinkerEngine, AZLevelFragOfAnotherToolpathKindStopsThePreparation)
 {
     SLinkerRun run;
-    const CEntityKey linking =
-        run.Linked(kKindAreaClearanceLinking, run.Passes(kKindAreaClearancePasses, run.Lines(2)));
+    const CEntityKey linking = run.Linked(kTypeAreaClearanceLinkingPlan,
+                                          run.Passes(kTypeAreaClearancePassesPlan, run.Lines(2)));
     EvaGeneralLinkerPlan linker(run.database, linking);
     EXPECT_EQ(FailureText([&] {
                   linker.Evaluate(nullptr);
@@ -884,7 +887,7 @@ TEST(CLinkerEngine, ABatchedRunOutputsWhatOneFlushDoes)
         SCOPED_TRACE(limit);
         SLinkerRun run;
         const CEntityKey linking =
-            run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, run.Lines(6)),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, run.Lines(6)),
                        {{LinkerParam::LinkVerticalLeadInRadius, "1"},
                         {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -943,7 +946,7 @@ TEST(CLinkerEngine, ASurfaceRampOverARidgeIsWrittenWithinTheTolerance)
     const CEntityKey before = cut(20, 0);
     const CEntityKey after = cut(70, 1);
     const CEntityKey linking =
-        run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, {before, after}),
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, {before, after}),
                    {{LinkerParam::StepMachTolerance, "0.01"},
                     {LinkerParam::ThinCurveTolerance, "0.01"},
                     {LinkerParam::SurfaceRampMaxVerticalChange, "100"}});

@@ -37,7 +37,7 @@ struct SInput : SLinkerPlans
 {
     SInput()
     {
-        linking = Linking(kKindRasterLinking, Passes(kRasterPasses));
+        linking = Linking(kTypeRasterLinkingPlan, Passes(kRasterPasses));
         evaluator = std::make_unique<EvaPlan>(database, linking, EvaPlan::SInteractive{});
     }
 
@@ -388,7 +388,7 @@ TEST(CLinkerInput, ReadInputPassesLoadsTheAdjacency)
     }
 
     SCOPED_TRACE("a Z-level plan copies the projection of its toolpath output");
-    const CEntityKey waterline = in.Linking(kKindWaterlineLinking, in.Passes(5174));
+    const CEntityKey waterline = in.Linking(kTypeWaterlineLinkingPlan, in.Passes(5174));
     in.Edit(waterline, [&](CPlanBase& plan) { plan.CreateOutputs(*in.evaluator); });
     CEntityKey toolpathOutput = kNoEntity, inaccessibleOutput = kNoEntity;
     {

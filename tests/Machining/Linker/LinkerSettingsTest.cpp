@@ -43,7 +43,7 @@ TEST(SLinkerSettings, DerivedFromTheLinkingPlan)
 {
     SLinkerPlans plans;
     const CEntityKey passes = plans.Passes(kRasterPasses);
-    const SLinkerSettings s = plans.Settings(plans.Linking(kKindRasterLinking, passes,
+    const SLinkerSettings s = plans.Settings(plans.Linking(kTypeRasterLinkingPlan, passes,
                                                            {{LinkDMMergePercentage, "25"},
                                                             {SurfaceRampAngle, "3"},
                                                             {SurfaceRampAngleDiff, "50"},
@@ -55,7 +55,7 @@ TEST(SLinkerSettings, DerivedFromTheLinkingPlan)
                                                             {Stepdown, "1"},
                                                             {MachStepover, "3"}}));
     EXPECT_EQ(s.PassesKind, 1);
-    EXPECT_EQ(s.PlanType, kKindRasterLinking);
+    EXPECT_EQ(s.PlanType, kTypeRasterLinkingPlan);
     EXPECT_FALSE(s.SourceIsOffset);
     EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(passes));
     EXPECT_NE(s.AdjacencyKey, kNoEntity);
@@ -76,7 +76,7 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     SLinkerPlans plans;
     {
         SCOPED_TRACE("constant surface stepover inverts the ordering direction");
-        const SLinkerSettings s = plans.Settings(plans.Linking(kKindConstantStepoverLinking,
+        const SLinkerSettings s = plans.Settings(plans.Linking(kTypeConstantStepoverLinkingPlan,
                                                                plans.Passes(kConstantStepover3D),
                                                                {{LinkReverseDirection, "false"}}));
         EXPECT_FALSE(s.LinkReverseDirection);
@@ -85,14 +85,14 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     {
         SCOPED_TRACE("a flat surface ramp has no length");
         const SLinkerSettings s = plans.Settings(plans.Linking(
-            kKindRasterLinking, plans.Passes(kRasterPasses), {{SurfaceRampAngle, "0"}}));
+            kTypeRasterLinkingPlan, plans.Passes(kRasterPasses), {{SurfaceRampAngle, "0"}}));
         EXPECT_EQ(s.SurfaceRampTanAngle, 0);
         EXPECT_EQ(s.SurfaceRampLength, 0);
     }
     {
         SCOPED_TRACE("drilling cycles are not ordered");
         const CEntityKey linking =
-            plans.Linking(kKindDrillingCycleLinking, plans.Passes(kDrillingCyclePlan));
+            plans.Linking(kTypeDrillingCycleLinkingPlan, plans.Passes(kDrillingCyclePlan));
         // Values that would be read over any other kind.
         plans.Edit(linking, [](CPlanBase& plan) {
             for (const std::int32_t id :
@@ -120,7 +120,7 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     {
         SCOPED_TRACE("zig-zag roughing steps by the stepdown");
         const SLinkerSettings s = plans.Settings(plans.Linking(
-            kKindZigZagRoughingLinking, plans.Passes(kZigZagRoughingPasses),
+            kTypeZigZagRoughingLinkingPlan, plans.Passes(kZigZagRoughingPasses),
             {{Stepdown, "1"}, {MachStepover, "5"}, {Link2ndReverseDirection, "true"}}));
         EXPECT_EQ(s.PassesKind, 8);
         EXPECT_DOUBLE_EQ(s.RampStep, 1);
@@ -137,7 +137,7 @@ TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
     plans.BindInput(inner, MachiningPassesIn, waterline);
     const CEntityKey outer = plans.Passes(kAxiallyOffsetPasses);
     plans.BindInput(outer, MachiningPassesIn, inner);
-    const SLinkerSettings s = plans.Settings(plans.Linking(kKindWaterlineLinking, outer));
+    const SLinkerSettings s = plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, outer));
     EXPECT_EQ(s.PassesKind, 0);
     EXPECT_TRUE(s.SourceIsOffset);
     EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(outer));
@@ -146,14 +146,14 @@ TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
     const CEntityKey looped = plans.Passes(kAxiallyOffsetPasses);
     plans.BindInput(looped, MachiningPassesIn, looped);
     EXPECT_EQ(FailureText([&] {
-                  plans.Settings(plans.Linking(kKindWaterlineLinking, looped));
+                  plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, looped));
               }).rfind("Bad input data.", 0),
               0u);
 
     // An offset plan over nothing has no kind to give.
     const CEntityKey alone = plans.Passes(kAxiallyOffsetPasses);
     EXPECT_EQ(FailureText([&] {
-                  plans.Settings(plans.Linking(kKindWaterlineLinking, alone));
+                  plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, alone));
               }).rfind("Record is not of expected type.", 0),
               0u);
 }
@@ -169,12 +169,13 @@ TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
     for (const Case c : {Case{5, 6, 10}, Case{40, 6, 42}, Case{40, 0, 10}}) {
         SCOPED_TRACE(c.top);
         SLinkerPlans plans(c.top, c.points);
-        const CEntityKey linking = plans.Linking(kKindRasterLinking, plans.Passes(kRasterPasses),
-                                                 {{LinkZClearance, "10"},
-                                                  {LinkClearSurfaceBy, "2"},
-                                                  {LinkSafeZ, "5"},
-                                                  {LinkMinThinningTolerance, "0.5"},
-                                                  {ToolThicknessZ, "0.25"}});
+        const CEntityKey linking =
+            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kRasterPasses),
+                          {{LinkZClearance, "10"},
+                           {LinkClearSurfaceBy, "2"},
+                           {LinkSafeZ, "5"},
+                           {LinkMinThinningTolerance, "0.5"},
+                           {ToolThicknessZ, "0.25"}});
         SReadLinker read(plans, linking);
         const SLinkerContext& context = read.context;
         EXPECT_DOUBLE_EQ(context.ZClearance, 10);
@@ -217,12 +218,13 @@ TEST(SLinkerContext, ToolFrameAndHomePoint)
             members.Add(facets);
             collection->AddKeys(members);
         }
-        const CEntityKey linking = plans.Linking(kKindRasterLinking, plans.Passes(kRasterPasses),
-                                                 {{LinkZClearance, "10"},
-                                                  {LinkClearSurfaceBy, "2"},
-                                                  {LinkHomePointX, "1"},
-                                                  {LinkHomePointY, "2"},
-                                                  {LinkHomePointZ, "30"}});
+        const CEntityKey linking =
+            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kRasterPasses),
+                          {{LinkZClearance, "10"},
+                           {LinkClearSurfaceBy, "2"},
+                           {LinkHomePointX, "1"},
+                           {LinkHomePointY, "2"},
+                           {LinkHomePointZ, "30"}});
         plans.Edit(linking, [](CPlanBase& plan) {
             if (!plan.FindParameter(ToolBRotation))
                 plan.DeclareParameter(ToolBRotation, MachType::Real, kUnitAngle, "0", "true",

@@ -51,15 +51,15 @@ TEST(CLinkerEngine, ATransformedCopyOfLevelsIsLinkedAsTheLevelsAre)
     const std::vector<std::pair<std::int32_t, std::int32_t>> pairs = {
         {0, -1}, {1, 0}, {2, 1}, {-1, 2}};
     const CEntityKey adjacency = run.Adjacency(pairs);
-    const CEntityKey passes = run.Passes(kKindWaterlinePasses, Levels(run), adjacency);
-    const CEntityKey linking = run.Linked(kKindWaterlineLinking, passes);
+    const CEntityKey passes = run.Passes(kTypeWaterlinePassesPlan, Levels(run), adjacency);
+    const CEntityKey linking = run.Linked(kTypeWaterlineLinkingPlan, passes);
     {
         EvaGeneralLinkerPlan linker(run.database, linking);
         ASSERT_TRUE(linker.Evaluate(nullptr));
     }
 
     CEntityKey moved = kNoEntity;
-    ASSERT_TRUE(run.database.CreateEntity(kTypeTransformToolpathPlanKind, moved));
+    ASSERT_TRUE(run.database.CreateEntity(kTypeTransformToolpathPlan, moved));
     run.BindInput(moved, TransformationParam::Geometry, passes);
     {
         EvaPlan evaluator(run.database, passes, EvaPlan::SInteractive{});
@@ -70,7 +70,7 @@ TEST(CLinkerEngine, ATransformedCopyOfLevelsIsLinkedAsTheLevelsAre)
         EvaTransformToolpathFragPlan transform(run.database, moved);
         ASSERT_TRUE(transform.EvaluateAndCommit(nullptr));
     }
-    const CEntityKey copyLinking = run.MakeLinking(kKindWaterlineLinking, moved);
+    const CEntityKey copyLinking = run.MakeLinking(kTypeWaterlineLinkingPlan, moved);
     {
         EvaPlan evaluator(run.database, moved, EvaPlan::SInteractive{});
         run.Edit(copyLinking, [&](CPlanBase& p) { ASSERT_TRUE(p.CreateOutputs(evaluator)); });

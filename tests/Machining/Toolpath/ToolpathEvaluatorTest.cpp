@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Toolpath/ToolpathEvaluator.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 namespace {
 constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRasterPassesPlan = 5124;  // a machining plan
 constexpr std::int32_t kTypeWaterlineLinking = 5148;  // a linking plan
 constexpr const char* kNoStartWarning = "warning: CToolpathEvaluator::GotoStart() - Invalid "
                                         "toolpath, unable to find a start segment.\n";

@@ -482,7 +482,7 @@ TEST(CCutterDefinition, WriteToDialog)
         EXPECT_EQ(dialog.texts.count(id), 0u)
             << id << ": no cutting data, the dialog keeps its own";
 
-    CRecordingDialog rest(kPlanKindRestFinishingPasses);
+    CRecordingDialog rest(kTypeRestFinishingPassesPlan);
     cutter.HasCuttingData = true;
     cutter.ToolThicknessZ = 0.5;
     cutter.WriteToDialog(rest, true);

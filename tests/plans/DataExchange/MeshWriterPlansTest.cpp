@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "plans/DataExchange/MeshWriterPlans.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 namespace {
 using namespace MeshWriterParam;
 
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 const char* const kNoFacets = "There are no facets.  The STL file has not been written";
 
 std::string WholeFile(const std::string& path)

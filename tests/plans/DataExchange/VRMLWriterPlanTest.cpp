@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "plans/DataExchange/VRMLWriterPlan.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,6 @@
 namespace {
 using namespace VRMLWriterParam;
 
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
-constexpr std::int32_t kTypeRasterLinkingPlan = 5163;
-constexpr std::int32_t kTypeBoundariesPlan = 5159;
-constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeMill = 5076;
 constexpr std::int32_t kTypeRapid = 5072;
 

@@ -129,7 +129,7 @@ struct SDrillingCycleDatabase : SPatternDatabase
                                      {ToolParam::ToolHolderThickness, "0"},
                                      {kParamCycleDrillingDepth, "20"},
                                      {MachParam::EnableTrimToBoundaries, "false"}});
-        const CEntityKey plan = MakeKindPlan(kTypeDrillingCyclePlanKind, texts,
+        const CEntityKey plan = MakeKindPlan(kTypeDrillingCyclePlan, texts,
                                              MakeBoundaries({Box(-60, 60, -60, 60)}), surfaces);
         const CEntityKey removed =
             MakeCollection<CDrillingDataCollection>(kTypeDrillingDataCollection);

@@ -37,7 +37,7 @@ struct SDrillingNC : SPostRegistry, SDrillingCycleDatabase
     CEntityKey Linked(CEntityKey cycle)
     {
         CEntityKey linking = kNoEntity;
-        database.CreateEntity(kKindDrillingCycleLinking, linking);
+        database.CreateEntity(kTypeDrillingCycleLinkingPlan, linking);
         BindInput(linking, MachParam::MachiningPasses, cycle);
         {
             EvaPlan evaluator(database, cycle, EvaPlan::SInteractive{});

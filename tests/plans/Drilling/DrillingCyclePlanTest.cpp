@@ -81,7 +81,7 @@ struct SCyclePlans : SRecipeDatabase
     CEntityKey MakePlan()
     {
         CEntityKey key = kNoEntity;
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeDrillingCyclePlanKind), key))
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeDrillingCyclePlan), key))
             throw std::runtime_error("no drilling cycle plan");
         // The defaults read the first drilling data plan through the plan of
         // plans: one without members.
@@ -102,7 +102,7 @@ struct SCyclePlans : SRecipeDatabase
 TEST(CDrillingCyclePlan, OwnRowsEqualTheGoldenTable)
 {
     const std::unique_ptr<CEntityBase> entity =
-        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlanKind);
+        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlan);
     auto& plan = dynamic_cast<CDrillingCyclePlan&>(*entity);
     for (const SGoldenRow& row : kGolden) {
         SCOPED_TRACE(row.name);
@@ -228,7 +228,7 @@ TEST(CDrillingCyclePlan, FreshPlanValuesAndTheirChecks)
 TEST(CDrillingCyclePlan, RecordIsVersionOneAndOthersAreRefused)
 {
     const std::unique_ptr<CEntityBase> entity =
-        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlanKind);
+        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlan);
     auto& plan = dynamic_cast<CPlanBase&>(*entity);
     plan.FindParameter(kParamDrillingCycleType)->defaultText = "1";
     CMemoryEntityArchive archive;
@@ -238,7 +238,7 @@ TEST(CDrillingCyclePlan, RecordIsVersionOneAndOthersAreRefused)
     EXPECT_EQ(version, 1);
 
     const std::unique_ptr<CEntityBase> loaded =
-        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlanKind);
+        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlan);
     CMemoryEntityArchive copy;
     copy.Write(archive.Bytes().data(), archive.Bytes().size());
     loaded->Load(copy);
@@ -252,7 +252,7 @@ TEST(CDrillingCyclePlan, RecordIsVersionOneAndOthersAreRefused)
     CMemoryEntityArchive wrong;
     wrong.Write(bytes.data(), bytes.size());
     const std::unique_ptr<CEntityBase> refused =
-        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlanKind);
+        CDatabaseFactory::Instance().Create(kTypeDrillingCyclePlan);
     EXPECT_EQ(FailureText([&] { refused->Load(wrong); }), kArchiveNewerVersionText);
 }
 

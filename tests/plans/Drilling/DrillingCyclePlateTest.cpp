@@ -95,7 +95,7 @@ protected:
             EXPECT_TRUE(plan->CreateOutputs(*evaluator));
         }
         m_planOfPlans = planOfPlans;
-        const CEntityKey cycle = MakePlan(kTypeDrillingCyclePlanKind);
+        const CEntityKey cycle = MakePlan(kTypeDrillingCyclePlan);
         Bind(cycle, kParamCycleDrillingPlansIn, planOfPlans);
         Bind(cycle, kParamCycleSurfaces, surfaces);
         Bind(cycle, kParamCycleConstraintBoundaries, PlateBoundary());

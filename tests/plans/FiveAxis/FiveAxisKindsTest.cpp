@@ -102,9 +102,9 @@ struct SFiveAxis : SRecipeDatabase
     // passes plan and the lead-in radius and clearance on the linking plan.
     CEntityKey MakeRasterLinking(const char* stepover, const char* leadIn, const char* clearance)
     {
-        const CEntityKey raster = MakePlan(kKindRasterPasses);
+        const CEntityKey raster = MakePlan(kTypeRasterPassesPlan);
         SetText(raster, MachStepover, stepover);
-        const CEntityKey linking = MakePlan(kKindRasterLinking);
+        const CEntityKey linking = MakePlan(kTypeRasterLinkingPlan);
         BindInput(linking, MachiningPasses, raster);
         SetText(linking, LinkVerticalLeadInRadius, leadIn);
         SetText(linking, kLinkZClearance, clearance);

@@ -23,7 +23,7 @@ FloatBox ExtentOf(SMachiningBaseDatabase& plans, CEntityKey collection)
 TEST(EvaMachBoundaryBasePlan, WithoutBoundariesThePlanFails)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {}, plans.MakeBoundaries({}));
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {}, plans.MakeBoundaries({}));
     EXPECT_EQ(AbortMessage([&] { CBoundaryTestEvaluator evaluator(plans.database, plan); }),
               kMsgNoBoundaries);
     EXPECT_EQ(MessageText(kMsgNoBoundaries), "No boundaries were provided for the process.");
@@ -33,7 +33,7 @@ TEST(EvaMachBoundaryBasePlan, PlainKindsUseTheBoundariesAsTheyAre)
 {
     SMachiningBaseDatabase plans;
     const CEntityKey boundaries = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {}, boundaries);
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {}, boundaries);
     CBoundaryTestEvaluator evaluator(plans.database, plan);
     EXPECT_EQ(evaluator.BoundaryCollectionKey(), boundaries);
     EXPECT_EQ(evaluator.BoundaryToolBoxSet().frags.size(), 1u);
@@ -43,7 +43,7 @@ TEST(EvaMachBoundaryBasePlan, PlainKindsUseTheBoundariesAsTheyAre)
 TEST(EvaMachBoundaryBasePlan, ConstraintWithoutAPlanIsNotOfTheExpectedType)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {});
     plans.BindInput(plan, ConstraintBoundaries, kNoEntity);
     EXPECT_NE(FailureText([&] {
                   CBoundaryTestEvaluator evaluator(plans.database, plan);
@@ -66,7 +66,7 @@ TEST(EvaMachBoundaryBasePlan, CoreRoughingWithoutAdaptationMachinesInsideABox)
         const CEntityKey boundaries =
             plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
         const CEntityKey plan = plans.MakePlan(
-            kKindCoreRoughingPasses,
+            kTypeCoreRoughingPassesPlan,
             {{CoreRoughingTrimOffset, c.trimOffset}, {CoreRoughAdaptPassesToBoundary, "false"}},
             boundaries);
         CBoundaryTestEvaluator evaluator(plans.database, plan);
@@ -84,7 +84,7 @@ TEST(EvaMachBoundaryBasePlan, CoreRoughingOverNoBoundariesStillFails)
 {
     SMachiningBaseDatabase plans;
     const CEntityKey plan =
-        plans.MakePlan(kKindCoreRoughingPasses, {{CoreRoughAdaptPassesToBoundary, "false"}},
+        plans.MakePlan(kTypeCoreRoughingPassesPlan, {{CoreRoughAdaptPassesToBoundary, "false"}},
                        plans.MakeBoundaries({}));
     EXPECT_EQ(AbortMessage([&] { CBoundaryTestEvaluator evaluator(plans.database, plan); }),
               kMsgNoBoundaries);
@@ -95,7 +95,7 @@ TEST(EvaMachBoundaryBasePlan, UndercutFixOffsetsZProfileBoundariesOutward)
     SMachiningBaseDatabase plans;
     const CEntityKey boundaries = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
     const CEntityKey plan = plans.MakePlan(
-        kKindAreaClearancePasses,
+        kTypeAreaClearancePassesPlan,
         {{ProfileOffsetBoundaryToFixUndercutRemoval, "true"}, {StepMachTolerance, "0.5"}},
         boundaries);
     std::unique_ptr<CBoundaryTestEvaluator> made;
@@ -127,7 +127,7 @@ TEST(EvaMachBoundaryBasePlan, AdaptedCoreRoughingOffsetsABoundaryByItsDiameter)
 {
     SMachiningBaseDatabase plans;
     const CEntityKey boundaries = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
-    const CEntityKey plan = plans.MakePlan(kKindCoreRoughingPasses,
+    const CEntityKey plan = plans.MakePlan(kTypeCoreRoughingPassesPlan,
                                            {{CoreRoughAdaptPassesToBoundary, "true"}}, boundaries);
     CBoundaryTestEvaluator evaluator(plans.database, plan);
     ASSERT_NE(evaluator.BoundaryCollectionKey(), boundaries);
@@ -147,13 +147,13 @@ TEST(EvaMachBoundaryBasePlan, UndercutFixLeavesOtherKindsAndUnsetSwitchAlone)
         const char* fix;
     };
     for (const SCase& c :
-         {SCase{kKindAreaClearancePasses, "false"}, SCase{kKindRasterPasses, "true"}}) {
+         {SCase{kTypeAreaClearancePassesPlan, "false"}, SCase{kTypeRasterPassesPlan, "true"}}) {
         SCOPED_TRACE(c.kind);
         SMachiningBaseDatabase plans;
         const CEntityKey boundaries =
             plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
         std::vector<std::pair<std::int32_t, CString>> texts;
-        if (c.kind == kKindAreaClearancePasses)
+        if (c.kind == kTypeAreaClearancePassesPlan)
             texts.push_back({ProfileOffsetBoundaryToFixUndercutRemoval, c.fix});
         const CEntityKey plan = plans.MakePlan(c.kind, texts, boundaries);
         CBoundaryTestEvaluator evaluator(plans.database, plan);
@@ -166,13 +166,13 @@ TEST(EvaMachBoundaryBasePlan, MeasuresSeveralBoundariesByTheirDiagonalAndOneByIt
 {
     SMachiningBaseDatabase plans;
     const CEntityKey two =
-        plans.MakePlan(kKindRasterPasses, {},
+        plans.MakePlan(kTypeRasterPassesPlan, {},
                        plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 3, 0, 1),
                                              SMachiningBaseDatabase::Box(5, 6, 3, 4)}));
     CBoundaryTestEvaluator several(plans.database, two);
     EXPECT_NEAR(several.MeasureConstraintBoundaries(plans.database), 7.2111, 1e-4);
 
-    const CEntityKey one = plans.MakePlan(kKindRasterPasses, {});
+    const CEntityKey one = plans.MakePlan(kTypeRasterPassesPlan, {});
     CBoundaryTestEvaluator single(plans.database, one);
     EXPECT_NEAR(single.MeasureConstraintBoundaries(plans.database), std::hypot(10.0, 20.0), 1e-4);
 }

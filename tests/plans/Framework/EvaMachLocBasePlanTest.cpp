@@ -62,9 +62,9 @@ TEST(EvaMachLocBasePlan, RasterPlansSplitTheZRangeIntoStepdownBands)
         std::vector<std::pair<double, double>> bands;
     };
     const SCase cases[] = {
-        {kKindRasterPasses, "0.5", {{6, 10}, {2, 6}, {0, 2}}},
-        {kKindRasterPasses, "2.5", {{6, 10}, {0, 6}}},
-        {kKindAreaClearancePasses, "0.5", {{0, 10}}},
+        {kTypeRasterPassesPlan, "0.5", {{6, 10}, {2, 6}, {0, 2}}},
+        {kTypeRasterPassesPlan, "2.5", {{6, 10}, {0, 6}}},
+        {kTypeAreaClearancePassesPlan, "0.5", {{0, 10}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.tolerance);
@@ -90,7 +90,7 @@ TEST(EvaMachLocBasePlan, RasterStepdownWithoutProgressIsRefused)
         SCOPED_TRACE(stepdown);
         SMachiningBaseDatabase plans;
         const CEntityKey plan = plans.MakePlan(
-            kKindRasterPasses,
+            kTypeRasterPassesPlan,
             {{PosZHi, "10"}, {PosZLo, "0"}, {Stepdown, stepdown}, {StepMachTolerance, "0.5"}});
         EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
                   kMsgBadInputData);
@@ -115,7 +115,7 @@ TEST(EvaMachLocBasePlan, ContactAngleLimitsSwitchOffNearTheirEnds)
         SCOPED_TRACE(c.hi);
         SMachiningBaseDatabase plans;
         const CEntityKey plan = plans.MakePlan(
-            kKindRasterPasses,
+            kTypeRasterPassesPlan,
             {{ContactAngleHi, c.hi}, {ContactAngleLo, c.lo}, {ContactAngleTol, "1"}});
         CLocationTestEvaluator evaluator(plans.database, plan);
         EXPECT_NEAR(evaluator.contactHigh, c.high, 1e-12);
@@ -128,7 +128,7 @@ TEST(EvaMachLocBasePlan, ContactAngleLimitsSwitchOffNearTheirEnds)
 TEST(EvaMachLocBasePlan, WithoutSurfacesThePlanFailsWithoutABox)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {}, kNoEntity, false);
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {}, kNoEntity, false);
     EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
               kMsgNoSurfacesSelected);
     EXPECT_TRUE(Logged(plans, "error: No surfaces are selected"));
@@ -139,7 +139,7 @@ TEST(EvaMachLocBasePlan, TrimmingToSurfacesIsSetUpByTheMachiningBaseNotHere)
     // The location base builds no trimmer: its passes reach no writer
     // trimmed, and a trim asked of it later is refused there.
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{EnableTrimToSurfaces, "true"}});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{EnableTrimToSurfaces, "true"}});
     CLocationTestEvaluator evaluator(plans.database, plan);
     EXPECT_EQ(evaluator.surfaceTrimming.passTrimmer, nullptr);
     EXPECT_FALSE(evaluator.surfaceTrimming.trimmer.IsSetUp());
@@ -148,14 +148,14 @@ TEST(EvaMachLocBasePlan, TrimmingToSurfacesIsSetUpByTheMachiningBaseNotHere)
 TEST(EvaMachLocBasePlan, AdjustContactPointRejectsOutsideTheBandAndTheAngles)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{PosZHi, "10"},
-                                                               {PosZLo, "0"},
-                                                               {Stepdown, "20"},
-                                                               {ContactAngleHi, "60"},
-                                                               {ContactAngleLo, "30"},
-                                                               {ContactAngleTol, "1"},
-                                                               {MachTrimZTolerance, "0.5"},
-                                                               {ToolThicknessZ, "0"}});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{PosZHi, "10"},
+                                                                   {PosZLo, "0"},
+                                                                   {Stepdown, "20"},
+                                                                   {ContactAngleHi, "60"},
+                                                                   {ContactAngleLo, "30"},
+                                                                   {ContactAngleTol, "1"},
+                                                                   {MachTrimZTolerance, "0.5"},
+                                                                   {ToolThicknessZ, "0"}});
     CLocationTestEvaluator evaluator(plans.database, plan);
     // n.z of p: 1 at 0, cos 45 degrees at 0.5, 0 at 1.
     struct SCase
@@ -181,16 +181,16 @@ TEST(EvaMachLocBasePlan, ContactOnlyKeepsTheTipSegmentOfARoundCutter)
     for (const bool contactOnly : {false, true}) {
         SCOPED_TRACE(contactOnly);
         SMachiningBaseDatabase plans;
-        const CEntityKey plan =
-            plans.MakePlan(kKindRasterPasses, {{PosZHi, "10"},
-                                               {PosZLo, "0"},
-                                               {ContactAngleHi, "90"},
-                                               {ContactAngleLo, "0"},
-                                               {ToolCornerRadius, "5"},
-                                               {ToolShaftRadius, "5"},
-                                               {ToolThicknessZ, "0"},
-                                               {ToolThicknessXY, "0"},
-                                               {PosContactOnly, contactOnly ? "true" : "false"}});
+        const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan,
+                                               {{PosZHi, "10"},
+                                                {PosZLo, "0"},
+                                                {ContactAngleHi, "90"},
+                                                {ContactAngleLo, "0"},
+                                                {ToolCornerRadius, "5"},
+                                                {ToolShaftRadius, "5"},
+                                                {ToolThicknessZ, "0"},
+                                                {ToolThicknessXY, "0"},
+                                                {PosContactOnly, contactOnly ? "true" : "false"}});
         CLocationTestEvaluator evaluator(plans.database, plan);
         ASSERT_EQ(evaluator.GetCutter().tipClass, 0);
         EXPECT_EQ(evaluator.contactSegmentRule, contactOnly ? 0 : -1);
@@ -204,10 +204,10 @@ TEST(EvaMachLocBasePlan, ContactOnlyKeepsTheTipSegmentOfARoundCutter)
 TEST(EvaMachLocBasePlan, NegativeThicknessBeyondTheCornerWarnsAndCutsWithIt)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolCornerRadius, "1"},
-                                                               {ToolShaftRadius, "5"},
-                                                               {ToolThicknessZ, "-2"},
-                                                               {ToolThicknessXY, "-2"}});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{ToolCornerRadius, "1"},
+                                                                   {ToolShaftRadius, "5"},
+                                                                   {ToolThicknessZ, "-2"},
+                                                                   {ToolThicknessXY, "-2"}});
     CLocationTestEvaluator evaluator(plans.database, plan);
     EXPECT_TRUE(Logged(plans, "warning: " + MessageText(kMsgNegativeThicknessBeyondCorner)));
     EXPECT_EQ(MessageText(kMsgNegativeThicknessBeyondCorner),
@@ -221,10 +221,10 @@ TEST(EvaMachLocBasePlan, NegativeThicknessBeyondTheCornerWarnsAndCutsWithIt)
 TEST(EvaMachLocBasePlan, StoresTheToolWithItsHolderThicknessOnTheFirstOutput)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolHolderThickness, "0.75"},
-                                                               {ToolCornerRadius, "1"},
-                                                               {ToolThicknessZ, "0.2"},
-                                                               {ToolARotation, "90"}});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{ToolHolderThickness, "0.75"},
+                                                                   {ToolCornerRadius, "1"},
+                                                                   {ToolThicknessZ, "0.2"},
+                                                                   {ToolARotation, "90"}});
     {
         CLocationTestEvaluator evaluator(plans.database, plan);
     }
@@ -255,10 +255,10 @@ TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
         SCOPED_TRACE(std::string(c.tolerance) + c.arcs + c.maxEnabled);
         SMachiningBaseDatabase plans;
         const CEntityKey plan =
-            plans.MakePlan(kKindRasterPasses, {{ThinCurveTolerance, c.tolerance},
-                                               {ThinArcEnable, c.arcs},
-                                               {ThinSegmentLengthMaxEnable, c.maxEnabled},
-                                               {ThinSegmentLengthMax, "7"}});
+            plans.MakePlan(kTypeRasterPassesPlan, {{ThinCurveTolerance, c.tolerance},
+                                                   {ThinArcEnable, c.arcs},
+                                                   {ThinSegmentLengthMaxEnable, c.maxEnabled},
+                                                   {ThinSegmentLengthMax, "7"}});
         CLocationTestEvaluator evaluator(plans.database, plan);
         EXPECT_EQ(evaluator.thinSettings.mode, c.mode);
         EXPECT_EQ(evaluator.thinSettings.maxLength, c.maxLength);
@@ -268,8 +268,8 @@ TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
 TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
-                                           true, plans.MakeFlatSurfaces(1));
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, FlatCutterInOpenLimits(),
+                                           kNoEntity, true, plans.MakeFlatSurfaces(1));
     CLocationTestEvaluator evaluator(plans.database, plan);
     // A drop raises the cutter from the start height onto the facets.
     SCutterLocation location = evaluator.DropCutterAt({0, 0}, -10);
@@ -298,7 +298,7 @@ TEST(EvaMachLocBasePlan, AnswersThePlungeScansDropAndJudge)
         if (id == PosZHi)
             text = "2";
     const CEntityKey plan =
-        plans.MakePlan(kKindRasterPasses, texts, kNoEntity, true, plans.MakeFlatSurfaces(1));
+        plans.MakePlan(kTypeRasterPassesPlan, texts, kNoEntity, true, plans.MakeFlatSurfaces(1));
     CLocationTestEvaluator evaluator(plans.database, plan);
     IPlungeScanOwner& owner = evaluator;
     const SDropContact drop = owner.PlungeDrop(0, 0);
@@ -314,12 +314,12 @@ TEST(EvaMachLocBasePlan, AnswersThePlungeScansDropAndJudge)
 TEST(EvaMachLocBasePlan, ModelMarginCoversTheToolAndTheBoxWidth)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{SurfaceBoxWidth, "2"},
-                                                               {ToolCornerRadius, "0"},
-                                                               {ToolShaftRadius, "3"},
-                                                               {ToolThicknessZ, "0"},
-                                                               {ToolThicknessXY, "0"},
-                                                               {ShaftProfileEnable, "false"}});
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{SurfaceBoxWidth, "2"},
+                                                                   {ToolCornerRadius, "0"},
+                                                                   {ToolShaftRadius, "3"},
+                                                                   {ToolThicknessZ, "0"},
+                                                                   {ToolThicknessXY, "0"},
+                                                                   {ShaftProfileEnable, "false"}});
     CLocationTestEvaluator evaluator(plans.database, plan);
     const double largest = evaluator.GetCutter().profile.back().radius;
     EXPECT_FLOAT_EQ(evaluator.GetModelMargin(evaluator.GetCutter(), 1), 2 * 2 + largest + 1 + 0.1);
@@ -342,8 +342,8 @@ TEST(EvaMachLocBasePlan, RasterStepoverModesSetTheirLimits)
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.cutoff);
         SMachiningBaseDatabase plans;
-        const CEntityKey plan =
-            plans.MakePlan(kKindRasterPasses, {{RasterStepoverMode, c.mode}, {MachStepover, "2"}});
+        const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan,
+                                               {{RasterStepoverMode, c.mode}, {MachStepover, "2"}});
         plans.Edit(plan, [&](CPlanBase& p) {
             p.DeclareDistanceParameter(7519, 0, "true", "true", "Cutoff.");
             p.FindParameter(7519)->defaultText = c.cutoff;
@@ -357,7 +357,8 @@ TEST(EvaMachLocBasePlan, RasterStepoverModesSetTheirLimits)
 
 TEST(EvaMachLocBasePlan, FilletAndWaterlinePencilPlansStoreNoTool)
 {
-    for (const std::int32_t kind : {kKindFilletSurfaces, kKindWaterlinePlusParallelPencil}) {
+    for (const std::int32_t kind :
+         {kTypeFilletSurfacesPlan, kTypeWaterlinePlusParallelPencilPassesPlan}) {
         SCOPED_TRACE(kind);
         SMachiningBaseDatabase plans;
         const CEntityKey plan = plans.MakePlan(kind, {});
@@ -380,10 +381,10 @@ TEST(EvaMachLocBasePlan, LinkingPlansFloorUnderTheirPassesAndLeads)
     };
     // Passes down to -3, leads of 2 and 1; the 5148 kind keeps its leads
     // above the passes.
-    for (const SCase& c : {SCase{kKindRasterLinking, -5}, SCase{5148, -3}}) {
+    for (const SCase& c : {SCase{kTypeRasterLinkingPlan, -5}, SCase{5148, -3}}) {
         SCOPED_TRACE(c.kind);
         SMachiningBaseDatabase plans;
-        const CEntityKey passesPlan = plans.MakePlan(kKindRasterPasses, {});
+        const CEntityKey passesPlan = plans.MakePlan(kTypeRasterPassesPlan, {});
         plans.Edit(passesPlan, [&](CPlanBase& p) {
             CEntityHolderW<CMachiningPassesCollection> passes;
             passes.Attach(&plans.database, p.GetOutputKey(0));
@@ -410,8 +411,8 @@ TEST(EvaMachLocBasePlan, LinkingPlansFloorUnderTheirPassesAndLeads)
 TEST(EvaMachLocBasePlan, ConstraintSurfaceCheckKeepsTheCutterClearOfTheCheckSurfaces)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
-                                           true, plans.MakeFlatSurfaces(0));
+    const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, FlatCutterInOpenLimits(),
+                                           kNoEntity, true, plans.MakeFlatSurfaces(0));
     CLocationTestEvaluator evaluator(plans.database, plan);
     Quaternion identity{0, 0, 0, 1};
     CEntityKey check = plans.MakeFlatSurfaces(3);
@@ -451,7 +452,7 @@ TEST(EvaMachLocBasePlan, RestPassesKeepOnlyWhatTheReferenceToolLeft)
     };
     for (const SCase& c : {SCase{"5", 0}, SCase{"1", -1}}) {
         SCOPED_TRACE(c.referenceRadius);
-        const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+        const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan,
                                                {{PosZHi, "10"},
                                                 {PosZLo, "-1"},
                                                 {ContactAngleHi, "90"},
@@ -502,7 +503,7 @@ TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
 {
     SMachiningBaseDatabase plans;
     const CEntityKey plan =
-        plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits({{ToolFluteLength, "20"}}),
+        plans.MakePlan(kTypeRasterPassesPlan, FlatCutterInOpenLimits({{ToolFluteLength, "20"}}),
                        kNoEntity, true, plans.MakeFlatSurfaces(0));
     CLocationTestEvaluator evaluator(plans.database, plan);
     // The earlier machining: a loop at height 0 round x 0..10, y 0..20.

@@ -2,18 +2,14 @@
 
 #include <string>
 
+#include "Core/EntityTypeNumbers.h"
 #include "PlanTestSupport.h"
 #include "Support/FailureText.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanGroups.h"
 
 namespace {
-constexpr std::int32_t kKindStockModel = 5141;
-constexpr std::int32_t kKindToolpathEditing = 5142;
-constexpr std::int32_t kKindSurfaceTessellation = 5156;
-constexpr std::int32_t kKindMetaPlan = 5158;
 constexpr std::int32_t kKindAreaClearance = 5173;
-constexpr std::int32_t kKindSelectPlan = 5212;
 constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kTessellations = 6810;
 constexpr std::int32_t kMetaOperation = 6843;
@@ -36,11 +32,11 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
 {
     SPlanGroupFixture fixture;
     const CEntityKey area = fixture.Plan(kKindAreaClearance);
-    const CEntityKey meta = fixture.Plan(kKindMetaPlan, kSourcePlan, area);
-    const CEntityKey stock = fixture.Plan(kKindStockModel);
-    const CEntityKey ofStock = fixture.Plan(kKindSurfaceTessellation, kGeometry, stock);
-    const CEntityKey ofGeometry = fixture.Plan(kKindSurfaceTessellation, kGeometry, area);
-    const CEntityKey editing = fixture.Plan(kKindToolpathEditing, kSourcePlan, stock);
+    const CEntityKey meta = fixture.Plan(kTypeMetaPlan, kSourcePlan, area);
+    const CEntityKey stock = fixture.Plan(kTypeStockModelPlan);
+    const CEntityKey ofStock = fixture.Plan(kTypeSurfaceTessellationPlan, kGeometry, stock);
+    const CEntityKey ofGeometry = fixture.Plan(kTypeSurfaceTessellationPlan, kGeometry, area);
+    const CEntityKey editing = fixture.Plan(kTypeToolpathEditingPlan, kSourcePlan, stock);
     fixture.Edit(editing,
                  [&](CPlanBase& plan) { BindOrDeclareInput(plan, kMachiningPassesIn, area); });
     const CEntityKey collection = fixture.Create(kTypeEntityCollection);
@@ -54,8 +50,8 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
     };
     const Case cases[] = {
         {"meta plan over area clearance", meta, 8, kKindAreaClearance},
-        {"tessellation of a stock model", ofStock, 10, kKindSurfaceTessellation},
-        {"tessellation of geometry", ofGeometry, 6, kKindSurfaceTessellation},
+        {"tessellation of a stock model", ofStock, 10, kTypeSurfaceTessellationPlan},
+        {"tessellation of geometry", ofGeometry, 6, kTypeSurfaceTessellationPlan},
         {"editing takes its passes input", editing, 8, kKindAreaClearance},
         {"collection", collection, 0, kTypeEntityCollection},
         {"unknown key", 987654, 0, kTypeUnknownEntity},
@@ -70,10 +66,10 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
 TEST(CEntityDatabase, ResolvePlanGroupRefusesMissingAndCircularSources)
 {
     SPlanGroupFixture fixture;
-    const CEntityKey unbound = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
-    const CEntityKey missing = fixture.Plan(kKindSelectPlan, kSourcePlan, 987654);
-    const CEntityKey first = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
-    const CEntityKey second = fixture.Plan(kKindSelectPlan, kSourcePlan, first);
+    const CEntityKey unbound = fixture.Plan(kTypeSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey missing = fixture.Plan(kTypeSelectPlan, kSourcePlan, 987654);
+    const CEntityKey first = fixture.Plan(kTypeSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey second = fixture.Plan(kTypeSelectPlan, kSourcePlan, first);
     fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
 
     EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(unbound); }),
@@ -90,10 +86,10 @@ TEST(CEntityDatabase, ResolvePlanGroupRefusesMissingAndCircularSources)
 TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
 {
     SPlanGroupFixture fixture;
-    const CEntityKey surfaces = fixture.Plan(kKindSurfaceTessellation);
-    const CEntityKey more = fixture.Plan(kKindSurfaceTessellation);
+    const CEntityKey surfaces = fixture.Plan(kTypeSurfaceTessellationPlan);
+    const CEntityKey more = fixture.Plan(kTypeSurfaceTessellationPlan);
     auto meta = [&](int operation) {
-        const CEntityKey key = fixture.Plan(kKindMetaPlan, kTessellations, surfaces);
+        const CEntityKey key = fixture.Plan(kTypeMetaPlan, kTessellations, surfaces);
         fixture.Edit(key, [&](CPlanBase& plan) {
             BindOrDeclareInput(plan, kEditSurfacesInput, more, false);
             BindOrDeclareInput(plan, kSourcePlan, more, false);
@@ -113,7 +109,7 @@ TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
         {"another operation", meta(3), {}},
         {"a tessellation itself", surfaces, {surfaces}},
         {"a select plan over a meta plan",
-         fixture.Plan(kKindSelectPlan, kSourcePlan, meta(2)),
+         fixture.Plan(kTypeSelectPlan, kSourcePlan, meta(2)),
          {more}},
         {"the null key", kNoEntity, {}},
         {"another kind", fixture.Plan(kKindAreaClearance), {}},
@@ -131,8 +127,8 @@ TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
 TEST(CollectRecursiveInputPlans, PlansThatNameEachOtherAreFollowedOnce)
 {
     SPlanGroupFixture fixture;
-    const CEntityKey first = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
-    const CEntityKey second = fixture.Plan(kKindSelectPlan, kSourcePlan, first);
+    const CEntityKey first = fixture.Plan(kTypeSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey second = fixture.Plan(kTypeSelectPlan, kSourcePlan, first);
     fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
     EntityList keys;
     CollectRecursiveInputPlans(fixture.database, first, keys);

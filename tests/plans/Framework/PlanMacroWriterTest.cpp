@@ -393,7 +393,7 @@ TEST(CPlanMacroWriter, FrameWindowAfterItsPlans)
 {
     SWriterFixture f;
     const CEntityKey plan = f.Create(kTypeBareTestPlan);
-    const CEntityKey window = f.Create(kTypeFrameWindow);
+    const CEntityKey window = f.Create(kTypeFrameWindowEntity);
     {
         CTypedDtbObjectPtrW<CFrameWindowEntity> frame;
         frame.Attach(&f.database, window);

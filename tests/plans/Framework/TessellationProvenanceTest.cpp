@@ -165,7 +165,8 @@ TEST(TessellationProvenance, WorkPlanesAccumulateFromTheStartOfTheChain)
 {
     SProvenance f;
     const CEntityKey tessellation = f.Plan(kTypeSurfaceTessellationPlan, "[r: 1, 10, 0, 0, 0]");
-    const CEntityKey transform = f.Plan(kTypeTransformTessellationPlan, "[r: 1, 20, 0, 0, 0]");
+    const CEntityKey transform =
+        f.Plan(kTypeTransformSurfaceTessellationPlan, "[r: 1, 20, 0, 0, 0]");
     f.Input(transform, kParamGeometry, tessellation);
     CWorkPlaneTransform gathered;
     EXPECT_TRUE(AccumulatePlanWorkPlane(f.database, transform, EntityList(true), gathered));

@@ -96,7 +96,7 @@ TEST(CRasterLinkingPlan, FollowsTheStackingOfItsPasses)
         SCOPED_TRACE(stacked);
         SLinkingDatabase plans;
         const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(stacked));
-        const CEntityKey plan = plans.MakeLinking(kKindRasterLinking, passes);
+        const CEntityKey plan = plans.MakeLinking(kTypeRasterLinkingPlan, passes);
         EXPECT_DOUBLE_EQ(plans.Real(plan, 6928), 4.5);  // LinkORSameLevelOverlap
         EXPECT_DOUBLE_EQ(plans.Real(plan, 6931), 4.5);
         EXPECT_TRUE(plans.Bool(plan, 6918));                // LinkRFDiscardShortPass
@@ -113,7 +113,7 @@ TEST(CRasterLinkingPlan, ReverseDirectionOnlyForOneWay)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
     EXPECT_EQ(plans.Int(plan, 6768), 1);
     for (const int style : {0, 1, 2, 3}) {
         plans.SetText(plan, 6768, std::to_string(style).c_str());
@@ -142,7 +142,7 @@ TEST(CRasterLinkingPlan, RampHeightOffsetGroupsItsConditionsToTheLeft)
             plan.FindParameter(kStaggerPassesBetweenLevels)->defaultText =
                 c.staggered ? "true" : "false";
         });
-        const CEntityKey plan = plans.MakeLinking(kKindRasterLinking, passes);
+        const CEntityKey plan = plans.MakeLinking(kTypeRasterLinkingPlan, passes);
         plans.SetText(plan, 7403, c.offset ? "true" : "false");
         EXPECT_DOUBLE_EQ(plans.Real(plan, 6956), c.expected);
         EXPECT_TRUE(plans.Valid(plan, 6956));
@@ -163,7 +163,7 @@ TEST(CRasterLinkingPlan, RunCheckRefusesValuesTheLinkerCannotTake)
         SCOPED_TRACE(c.name);
         SLinkingDatabase plans;
         const CEntityKey plan = plans.MakeLinking(
-            kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+            kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
         {
             EvaPlan evaluator(plans.database, plan);
             EXPECT_TRUE(evaluator.ValidateParameters());
@@ -180,7 +180,7 @@ TEST(CGridLinkingPlan, RampAngleDeltaStaysBelowAHundredPercent)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
     const std::vector<bool> valid = [&] {
         std::vector<bool> v;
         for (const char* value : {"0", "0.5", "99.9", "100", "150"}) {
@@ -200,8 +200,8 @@ TEST(CLinkingPlanArchive, RecordsStartWithTheirClassVersions)
         std::vector<std::int32_t> words;
     };
     for (const Case& c :
-         {Case{kKindRasterLinking, {1, 1, 1, 5}}, Case{kKindBoundaryLinking, {1, 1, 1, 5}},
-          Case{kKindCommonParametersLinking, {1, 1, 5}}}) {
+         {Case{kTypeRasterLinkingPlan, {1, 1, 1, 5}}, Case{kTypeBoundaryLinkingPlan, {1, 1, 1, 5}},
+          Case{kTypeCommonParametersLinkingPlan, {1, 1, 5}}}) {
         SCOPED_TRACE(c.kind);
         const std::unique_ptr<CEntityBase> plan = CDatabaseFactory::Instance().Create(c.kind);
         ASSERT_NE(dynamic_cast<CGeneralLinkerPlan*>(plan.get()), nullptr);
@@ -226,8 +226,9 @@ TEST(CLinkingPlanArchive, RecordsStartWithTheirClassVersions)
 TEST(CLinkingPlanArchive, RoundTripKeepsEveryText)
 {
     for (const std::int32_t kind :
-         {kKindRasterLinking, kKindBoundaryLinking, kKindRadialLinking, kKindSpiralLinking,
-          kKindConstantStepoverLinking, kKindCommonParametersLinking}) {
+         {kTypeRasterLinkingPlan, kTypeBoundaryLinkingPlan, kTypeRadialLinkingPlan,
+          kTypeSpiralLinkingPlan, kTypeConstantStepoverLinkingPlan,
+          kTypeCommonParametersLinkingPlan}) {
         SCOPED_TRACE(kind);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
         auto& plan = dynamic_cast<CGeneralLinkerPlan&>(*entity);
@@ -302,7 +303,7 @@ TEST(CGeneralLinkerPlan, CreatesOneToolpathCollection)
 {
     SLinkingDatabase plans;
     const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(false));
-    const CEntityKey plan = plans.MakeLinking(kKindRasterLinking, passes);
+    const CEntityKey plan = plans.MakeLinking(kTypeRasterLinkingPlan, passes);
     {
         // As a dialog creates the plan, from the evaluator of another.
         EvaPlan evaluator(plans.database, passes, EvaPlan::SInteractive{});
@@ -372,7 +373,7 @@ TEST(CRasterLinkingPlan, SwitchesDisableWhatTheyLeaveUnused)
         SCOPED_TRACE(c.set);
         SLinkingDatabase plans;
         const CEntityKey plan = plans.MakeLinking(
-            kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+            kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
         plans.SetText(plan, 7432, "true");  // the home point is in use
         plans.SetText(plan, c.set, c.from);
         for (const std::int32_t id : c.disabled)
@@ -387,7 +388,7 @@ TEST(CRasterLinkingPlan, OrderingDefaultsFollowDirectionAndOrder)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
     EXPECT_TRUE(plans.Bool(plan, 6805));  // LinkHeadNorthwards
     EXPECT_FALSE(plans.Bool(plan, 6934));
     plans.SetText(plan, 6766, "true");  // LinkReverseOrder

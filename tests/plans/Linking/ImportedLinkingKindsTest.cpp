@@ -83,7 +83,7 @@ PlanRecipe ConstantLevels(bool levels)
 
 TEST(CImportedPassesLinkingPlan, PassesOffConstantLevelsKeepAdjacentOrdering)
 {
-    SOverPasses over(kKindImportedPassesLinking, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
     ExpectValues(over, {{6767, 1},       // LinkSimpleOrder
                         {7630, 1, 0},    // LinkOrderingType
                         {6943, 2.0},     // LinkMaxStayOnSurface
@@ -111,7 +111,7 @@ TEST(CImportedPassesLinkingPlan, PassesOffConstantLevelsKeepAdjacentOrdering)
 
 TEST(CImportedPassesLinkingPlan, ConstantLevelPassesAreLinkedLikePockets)
 {
-    SOverPasses over(kKindImportedPassesLinking, kImportedPasses, ConstantLevels(true));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(true));
     over.Set({{ToolShaftRadius, "3"}, {ToolCornerRadius, "3"}, {ToolIsBallNosed, "true"}});
     ExpectValues(over,
                  {{7630, 2},      {6926, 1},  // LinkORWholeLevelBeforeNext
@@ -147,12 +147,12 @@ TEST(CImportedPassesLinkingPlan, ConstantLevelPassesAreLinkedLikePockets)
 TEST(CImportedPassesLinkingPlan, TheConstantLevelTestIsOneExpression)
 {
     const std::unique_ptr<CEntityBase> entity =
-        CDatabaseFactory::Instance().Create(kKindImportedPassesLinking);
+        CDatabaseFactory::Instance().Create(kTypeImportedPassesLinkingPlan);
     const auto& plan = dynamic_cast<const CImportedPassesLinkingPlan&>(*entity);
     EXPECT_EQ(plan.ConstantLevelTest(), "EvaluateB(MachiningPasses(),7863)");
     EXPECT_EQ(plan.FindParameter(7630)->defaultText, "EvaluateB(MachiningPasses(),7863) ? 2 : 1");
     // The test is evaluated afresh: the input's switch turns the defaults.
-    SOverPasses over(kKindImportedPassesLinking, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 1);
     over.plans.SetText(over.passes, PassesConstantZLevels, "true");
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 2);
@@ -169,7 +169,7 @@ TEST(CMachineAlongCurveLinkingPlan, CompensationComesFromUpTheInputChain)
     for (const Case c : {Case{kAlongCurvePasses, "2", 2}, Case{kAlongCurvePasses, "0", 0},
                          Case{kRasterPassesKind, nullptr, 0}}) {
         SCOPED_TRACE(c.compensation ? c.compensation : "none");
-        SOverPasses over(kKindMachineAlongCurveLinking, c.passesKind,
+        SOverPasses over(kTypeMachineAlongCurveLinkingPlan, c.passesKind,
                          c.compensation ? Ints({{7870, c.compensation}}) : nullptr);
         const bool on = c.expected != 0;
         ExpectValues(over, {{7870, double(c.expected)},
@@ -186,7 +186,7 @@ TEST(CMachineAlongCurveLinkingPlan, CompensationComesFromUpTheInputChain)
 
 TEST(CMachineAlongCurveLinkingPlan, AdjacentOrderingOnlyAndFixedRetractValues)
 {
-    SOverPasses over(kKindMachineAlongCurveLinking, kAlongCurvePasses, Ints({{7870, "0"}}));
+    SOverPasses over(kTypeMachineAlongCurveLinkingPlan, kAlongCurvePasses, Ints({{7870, "0"}}));
     over.Set({{Stepdown, "1.5"}});
     ExpectValues(over, {{6970, 4},  // MachWeaveResolution
                         {7630, 1, 1},
@@ -240,7 +240,7 @@ TEST(CRestFinishingPassesLinkingPlan, DirectionsFollowTheRestAreasAndSpiralConne
         const PlanRecipe rest =
             c.areas ? Both(stepover, Ints({{RestAreasToMachine, c.areas}, {8130, c.spiral}}))
                     : stepover;
-        SOverPasses over(kKindRestFinishingLinking,
+        SOverPasses over(kTypeRestFinishingPassesLinkingPlan,
                          c.areas ? kRestFinishingPasses : kRasterPassesKind, rest);
         EXPECT_EQ(over.plans.Int(over.plan, 6768), 1);
         over.Set({{6768, c.style}});
@@ -254,7 +254,7 @@ TEST(CRestFinishingPassesLinkingPlan, DirectionsFollowTheRestAreasAndSpiralConne
 
 TEST(CRestFinishingPassesLinkingPlan, StaysOnSurfaceWithinTheReferenceCutter)
 {
-    SOverPasses over(kKindRestFinishingLinking, kRestFinishingPasses,
+    SOverPasses over(kTypeRestFinishingPassesLinkingPlan, kRestFinishingPasses,
                      Both(Ints({{RestAreasToMachine, "0"}, {8130, "1"}}),
                           Reals({{RestReferenceToolCutterDiameter, "8"}, {MachStepover, "0.4"}})));
     over.Set({{ToolShaftRadius, "3"}});
@@ -283,11 +283,11 @@ TEST(CImportedLinkingKinds, OutputsOfTheirFamilies)
         std::vector<std::pair<std::uint32_t, std::int32_t>> outputs;
     };
     for (const Case& c : {
-             Case{kKindMachineAlongCurveLinking,
+             Case{kTypeMachineAlongCurveLinkingPlan,
                   kAlongCurvePasses,
                   {{6960, 5104}, {7296, 5108}, {7527, 5103}}},
-             Case{kKindImportedPassesLinking, kImportedPasses, {{6960, 5104}, {7296, 5108}}},
-             Case{kKindRestFinishingLinking, kRestFinishingPasses, {{6960, 5104}}},
+             Case{kTypeImportedPassesLinkingPlan, kImportedPasses, {{6960, 5104}, {7296, 5108}}},
+             Case{kTypeRestFinishingPassesLinkingPlan, kRestFinishingPasses, {{6960, 5104}}},
          }) {
         SCOPED_TRACE(c.kind);
         SOverPasses over(c.kind, c.passes);
@@ -303,7 +303,7 @@ TEST(CImportedLinkingKinds, PercentBoundsStayUnconvertedInInches)
         ~SInches() { LengthUnitIndex = previous; }
         std::int32_t previous;
     } inches;
-    SOverPasses over(kKindImportedPassesLinking, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
     over.Set({{6953, "150"}});  // LinkCutterNarrowByPercent
     EXPECT_FALSE(over.Runs());
     EXPECT_TRUE(Logged(over.plans, "Please enter a number between 0 and 100."));

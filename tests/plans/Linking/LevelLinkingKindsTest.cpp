@@ -36,7 +36,7 @@ TEST(CAreaClearanceLinkingPlan, FollowsTheOffsetAndTheCutterOfItsPasses)
     };
     for (const Case c : {Case{"1", 0.5, 1.5}, Case{"4", 1, 3}}) {
         SCOPED_TRACE(c.minOffset);
-        SOverPasses over(kKindAreaClearanceLinking, kAreaClearancePasses,
+        SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
                          Reals({{MinOffset, c.minOffset}}));
         over.Set({{ToolShaftRadius, "5"}, {ToolCornerRadius, "5"}});
         SLinkingDatabase& plans = over.plans;
@@ -106,7 +106,7 @@ TEST(CAreaClearanceLinkingPlan, FirstLevelAndClusterOrderingAreEachOthersNegatio
         const CEntityKey passes =
             c.ownPasses ? MakeOwnPasses(plans, c.trimsSimultaneously)
                         : plans.MakePasses(kAreaClearancePasses, Reals({{MinOffset, "1"}}));
-        const CEntityKey plan = plans.MakeLinking(kKindAreaClearanceLinking, passes);
+        const CEntityKey plan = plans.MakeLinking(kTypeAreaClearanceLinkingPlan, passes);
         EXPECT_EQ(plans.Bool(plan, 6798), c.excludeFirstLevel);
         EXPECT_EQ(plans.Bool(plan, 7398), !c.excludeFirstLevel);
     }
@@ -114,7 +114,8 @@ TEST(CAreaClearanceLinkingPlan, FirstLevelAndClusterOrderingAreEachOthersNegatio
 
 TEST(CAreaClearanceLinkingPlan, OutputsTheToolpathThenTheInaccessiblePasses)
 {
-    SOverPasses over(kKindAreaClearanceLinking, kAreaClearancePasses, Reals({{MinOffset, "1"}}));
+    SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
+                     Reals({{MinOffset, "1"}}));
     EXPECT_EQ(over.Outputs(),
               (std::vector<std::pair<std::uint32_t, std::int32_t>>{{6960, 5104}, {7296, 5108}}));
 }
@@ -133,7 +134,7 @@ TEST(CAreaClearanceLinkingPlan, RunCheckRefusesWhatThePocketLinkerCannotTake)
           Case{7865, "false", "EnableZProfileRamp"}, Case{7402, "true", "LinkRampDownToPasses"},
           Case{6815, "true", "LinkForceRetractRampMotion"}}) {
         SCOPED_TRACE(c.name);
-        SOverPasses over(kKindAreaClearanceLinking, kAreaClearancePasses,
+        SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
                          Reals({{MinOffset, "1"}}));
         EXPECT_TRUE(over.Runs());
         over.Set({{c.id, c.value}});
@@ -152,7 +153,7 @@ TEST(CCoreRoughingLinkingPlan, ExtensionOffsetNeverBelowTheTrimOffset)
     };
     for (const Case c : {Case{"2", 5.5}, Case{"8", 8}}) {
         SCOPED_TRACE(c.trimOffset);
-        SOverPasses over(kKindCoreRoughingLinking, kCoreRoughingPasses,
+        SOverPasses over(kTypeCoreRoughingLinkingPlan, kCoreRoughingPasses,
                          Reals({{MinOffset, "1"}, {CoreRoughingTrimOffset, c.trimOffset}}));
         over.Set({{ToolCutterDiameterAdjusted, "10"}});
         EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 7526), c.extension);
@@ -163,7 +164,7 @@ TEST(CCoreRoughingLinkingPlan, ExtensionOffsetNeverBelowTheTrimOffset)
         over.Set({{7526, "7"}});
         EXPECT_EQ(over.plans.Valid(over.plan, 7526), c.extension < 7);
     }
-    SOverPasses over(kKindCoreRoughingLinking, kCoreRoughingPasses,
+    SOverPasses over(kTypeCoreRoughingLinkingPlan, kCoreRoughingPasses,
                      Reals({{MinOffset, "1"}, {CoreRoughingTrimOffset, "2"}}));
     EXPECT_EQ(over.Outputs(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{
                                   {6960, 5104}, {7296, 5108}, {7527, 5103}}));
@@ -177,7 +178,7 @@ TEST(CWaterlineLinkingPlan, DirectionStyleDrivesTheLinkersDirection)
         int direction;
         bool reverse;
     };
-    SOverPasses over(kKindWaterlineLinking, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses over(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
     for (const Case c : {Case{"0", 0, false}, Case{"1", 0, true}, Case{"2", 1, false}}) {
         SCOPED_TRACE(c.style);
         over.Set({{7356, c.style}});
@@ -207,7 +208,7 @@ TEST(CWaterlineLinkingPlan, EachOverlapEditFollowsItsOwnCheckBox)
         bool sameEdit;
         bool adjacentEdit;
     };
-    SOverPasses over(kKindWaterlineLinking, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses over(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
     for (const Case c :
          {Case{"true", "false", "false", true, false}, Case{"false", "true", "false", false, true},
           Case{"true", "true", "true", true, false},
@@ -219,7 +220,7 @@ TEST(CWaterlineLinkingPlan, EachOverlapEditFollowsItsOwnCheckBox)
     }
     // Intelligent ordering off machines whole levels, which closes the
     // adjacent-level and over-level limits.
-    SOverPasses plain(kKindWaterlineLinking, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses plain(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
     plain.Set({{6972, "true"}});
     EXPECT_TRUE(plain.plans.Bool(plain.plan, 6926));
     for (const std::int32_t id : {6930, 8043, 6931})
@@ -235,7 +236,7 @@ TEST(CPencilLinkingPlan, DownMillsByDefaultAndNeverLinksBothWays)
         int style;
         bool millingGroup;
     };
-    SOverPasses over(kKindPencilLinking, kPencilPasses);
+    SOverPasses over(kTypePencilLinkingPlan, kPencilPasses);
     EXPECT_EQ(over.plans.Int(over.plan, 7355), 1);
     EXPECT_TRUE(over.plans.Bool(over.plan, 6910));  // LinkDownMilling
     EXPECT_FALSE(over.plans.Bool(over.plan, 6763));
@@ -258,7 +259,7 @@ TEST(CPencilLinkingPlan, DownMillsByDefaultAndNeverLinksBothWays)
 
 TEST(CMorphedLinkingPlan, KeepsTheRasterOrderingWithUnlimitedRamps)
 {
-    SOverPasses over(kKindMorphedLinking, kMorphedPasses, Reals({{MachStepover, "3"}}));
+    SOverPasses over(kTypeMorphedLinkingPlan, kMorphedPasses, Reals({{MachStepover, "3"}}));
     EXPECT_EQ(over.plans.Int(over.plan, 6768), 0);
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 1);
     EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 6928), 4.5);
@@ -271,7 +272,7 @@ TEST(CHorizontalAreaLinkingPlan, AxiallyOffsetPassesNeitherOvershootNorForceRetr
 {
     for (const std::int32_t kind : {kHorizontalAreaPasses, kAxiallyOffsetPasses}) {
         SCOPED_TRACE(kind);
-        SOverPasses over(kKindHorizontalAreaLinking, kind, Reals({{MinOffset, "1"}}));
+        SOverPasses over(kTypeHorizontalAreaLinkingPlan, kind, Reals({{MinOffset, "1"}}));
         const bool offset = kind == kAxiallyOffsetPasses;
         EXPECT_EQ(over.plans.Bool(over.plan, 7401), !offset);
         EXPECT_EQ(over.plans.Bool(over.plan, 6815), !offset);
@@ -297,7 +298,7 @@ TEST(CZigZagRoughingLinkingPlan, SameLevelRangeTakesTheWiderOfOffsetAndStepover)
     };
     for (const Case c : {Case{"6", 9}, Case{"2", 4.4}}) {
         SCOPED_TRACE(c.stepover);
-        SOverPasses over(kKindZigZagRoughingLinking, kZigZagRoughingPasses,
+        SOverPasses over(kTypeZigZagRoughingLinkingPlan, kZigZagRoughingPasses,
                          Reals({{MinOffset, "2"}, {MachStepover, c.stepover}}));
         EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 6928), c.overlap);
         EXPECT_EQ(over.plans.Int(over.plan, 6768), 1);
@@ -311,7 +312,7 @@ TEST(CZigZagRoughingLinkingPlan, SameLevelRangeTakesTheWiderOfOffsetAndStepover)
 
 TEST(CDrillingCycleLinkingPlan, CarriesTheDepthAndRefusesEntryRamps)
 {
-    SOverPasses over(kKindDrillingCycleLinking, kDrillingCycle, Reals({{7542, "12.5"}}));
+    SOverPasses over(kTypeDrillingCycleLinkingPlan, kDrillingCycle, Reals({{7542, "12.5"}}));
     EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 7542), 12.5);
     EXPECT_EQ(over.plans.Int(over.plan, 6939), 1);
     EXPECT_EQ(over.plans.Real(over.plan, 7009), 0.0);
@@ -340,12 +341,13 @@ TEST(CLinkingKindsArchive, RecordsStartWithTheirClassVersionsAndRoundTrip)
         std::int32_t kind;
         std::size_t words;
     };
-    for (const Case c : {Case{kKindAreaClearanceLinking, 3}, Case{kKindCoreRoughingLinking, 3},
-                         Case{kKindWaterlineLinking, 3}, Case{kKindHorizontalAreaLinking, 3},
-                         Case{kKindZigZagRoughingLinking, 3}, Case{kKindDrillingCycleLinking, 3},
-                         Case{kKindPencilLinking, 4}, Case{kKindMorphedLinking, 4},
-                         Case{kKindMachineAlongCurveLinking, 3},
-                         Case{kKindImportedPassesLinking, 3}, Case{kKindRestFinishingLinking, 4}}) {
+    for (const Case c :
+         {Case{kTypeAreaClearanceLinkingPlan, 3}, Case{kTypeCoreRoughingLinkingPlan, 3},
+          Case{kTypeWaterlineLinkingPlan, 3}, Case{kTypeHorizontalAreaLinkingPlan, 3},
+          Case{kTypeZigZagRoughingLinkingPlan, 3}, Case{kTypeDrillingCycleLinkingPlan, 3},
+          Case{kTypePencilLinkingPlan, 4}, Case{kTypeMorphedLinkingPlan, 4},
+          Case{kTypeMachineAlongCurveLinkingPlan, 3}, Case{kTypeImportedPassesLinkingPlan, 3},
+          Case{kTypeRestFinishingPassesLinkingPlan, 4}}) {
         SCOPED_TRACE(c.kind);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);
         auto& plan = dynamic_cast<CGeneralLinkerPlan&>(*entity);

@@ -252,14 +252,14 @@ TEST(CLinkingKinds, DeclareTheGoldenRowsInOrder)
         std::int32_t kind;
         GoldenRows (*golden)();
     };
-    for (const Case c :
-         {Case{kKindAreaClearanceLinking, &AreaClearanceGolden},
-          Case{kKindCoreRoughingLinking, &CoreRoughingGolden},
-          Case{kKindHorizontalAreaLinking, &HorizontalAreaGolden},
-          Case{kKindZigZagRoughingLinking, &ZigZagRoughingGolden},
-          Case{kKindWaterlineLinking, &WaterlineGolden}, Case{kKindPencilLinking, &PencilGolden},
-          Case{kKindMorphedLinking, &MorphedGolden},
-          Case{kKindDrillingCycleLinking, &DrillingCycleGolden}}) {
+    for (const Case c : {Case{kTypeAreaClearanceLinkingPlan, &AreaClearanceGolden},
+                         Case{kTypeCoreRoughingLinkingPlan, &CoreRoughingGolden},
+                         Case{kTypeHorizontalAreaLinkingPlan, &HorizontalAreaGolden},
+                         Case{kTypeZigZagRoughingLinkingPlan, &ZigZagRoughingGolden},
+                         Case{kTypeWaterlineLinkingPlan, &WaterlineGolden},
+                         Case{kTypePencilLinkingPlan, &PencilGolden},
+                         Case{kTypeMorphedLinkingPlan, &MorphedGolden},
+                         Case{kTypeDrillingCycleLinkingPlan, &DrillingCycleGolden}}) {
         SCOPED_TRACE(c.kind);
         CLinkingDeclarationTrace trace;
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);

@@ -34,9 +34,10 @@ TEST(CGridLinkingKinds, DirectionStyleAndWhenTheOrderIsSimple)
         bool excludeSameLevel;
     };
     for (const Case c :
-         {Case{kKindRasterLinking, 1, false, true}, Case{kKindBoundaryLinking, 0, true, false},
-          Case{kKindRadialLinking, 1, true, true}, Case{kKindSpiralLinking, 0, true, true},
-          Case{kKindConstantStepoverLinking, 0, true, true}}) {
+         {Case{kTypeRasterLinkingPlan, 1, false, true},
+          Case{kTypeBoundaryLinkingPlan, 0, true, false},
+          Case{kTypeRadialLinkingPlan, 1, true, true}, Case{kTypeSpiralLinkingPlan, 0, true, true},
+          Case{kTypeConstantStepoverLinkingPlan, 0, true, true}}) {
         SCOPED_TRACE(c.kind);
         SLinkingDatabase plans;
         const CEntityKey plan =
@@ -52,7 +53,7 @@ TEST(CBoundaryLinkingPlan, LeavesTheRangesOpenAndRampsInAStraightLine)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kKindBoundaryLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeBoundaryLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
     for (const std::int32_t limit : {6927, 6930, 8043, 6934})
         EXPECT_FALSE(plans.Bool(plan, limit)) << limit;
     EXPECT_EQ(plans.Real(plan, 6931), 0.0);
@@ -71,23 +72,23 @@ TEST(CSpiralLinkingPlan, AllowsAnyRampHeightChange)
 {
     SLinkingDatabase plans;
     const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(false));
-    EXPECT_DOUBLE_EQ(plans.Real(plans.MakeLinking(kKindSpiralLinking, passes), 7419), 1000000);
+    EXPECT_DOUBLE_EQ(plans.Real(plans.MakeLinking(kTypeSpiralLinkingPlan, passes), 7419), 1000000);
     CRadialLinkingPlan radial;
     EXPECT_EQ(radial.FindParameter(7419)->defaultText, "2.1 * StepMachTolerance()");
 }
 
 TEST(CGridLinkingKinds, OverLevelHelpNamesThePassesOfTheKind)
 {
-    const CString& raster = HelpOf(kKindRasterLinking, 8043);
+    const CString& raster = HelpOf(kTypeRasterLinkingPlan, 8043);
     EXPECT_NE(raster.find("two passes on different levels"), CString::npos);
-    EXPECT_EQ(HelpOf(kKindSpiralLinking, 8043), raster);
-    EXPECT_EQ(HelpOf(kKindRadialLinking, 8043), HelpOf(kKindRasterLinking, 6930));
-    EXPECT_NE(HelpOf(kKindBoundaryLinking, 8043).find("two over level passes"), CString::npos);
+    EXPECT_EQ(HelpOf(kTypeSpiralLinkingPlan, 8043), raster);
+    EXPECT_EQ(HelpOf(kTypeRadialLinkingPlan, 8043), HelpOf(kTypeRasterLinkingPlan, 6930));
+    EXPECT_NE(HelpOf(kTypeBoundaryLinkingPlan, 8043).find("two over level passes"), CString::npos);
     EXPECT_NE(
-        HelpOf(kKindConstantStepoverLinking, 8043).find("two passes on different over levels"),
+        HelpOf(kTypeConstantStepoverLinkingPlan, 8043).find("two passes on different over levels"),
         CString::npos);
     // Rows a kind changes keep the group's help.
-    EXPECT_EQ(HelpOf(kKindBoundaryLinking, 6927), HelpOf(kKindRasterLinking, 6927));
+    EXPECT_EQ(HelpOf(kTypeBoundaryLinkingPlan, 6927), HelpOf(kTypeRasterLinkingPlan, 6927));
 }
 
 TEST(CConstantStepoverLinkingPlan, FollowsTheLargerStepover)
@@ -97,7 +98,7 @@ TEST(CConstantStepoverLinkingPlan, FollowsTheLargerStepover)
         SetReal(plan, MachConstStepoverHorizontal, "1");
         SetReal(plan, MachConstStepoverVertical, "2");
     });
-    const CEntityKey plan = plans.MakeLinking(kKindConstantStepoverLinking, passes);
+    const CEntityKey plan = plans.MakeLinking(kTypeConstantStepoverLinkingPlan, passes);
     EXPECT_DOUBLE_EQ(plans.Real(plan, 6928), 3);
     EXPECT_DOUBLE_EQ(plans.Real(plan, 6931), 3);
     EXPECT_DOUBLE_EQ(plans.Real(plan, 7009), 1.5);

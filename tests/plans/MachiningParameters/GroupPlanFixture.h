@@ -73,11 +73,11 @@ inline void DeclareConstructorRows(CPlanBase& plan, const SDrivenKind& of)
     if (of.sourceId != MachNullParameter)
         plan.DeclareInput(of.sourceId, kInputDependent, kNoEntity, false, "Source.");
     plan.DeclareInput(Surfaces, kInputDependent, kNoEntity, false, "Surfaces.");
-    if (of.sourceId == MachNullParameter || kind == kKindConstantStepoverFrom3DBoundaries)
+    if (of.sourceId == MachNullParameter || kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan)
         plan.DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, false, "Bounds.");
-    if (kind == kKindToolpathEditing)
+    if (kind == kTypeToolpathEditingPlan)
         plan.DeclareInput(TrimBoundaries, kInputDependent, kNoEntity, false, "Trim bounds.");
-    if (kind == kKindConstantStepoverFrom2DBoundaries)
+    if (kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan)
         plan.DeclareInput(DriveBoundaries, kInputDependent, kNoEntity, false, "Drive.");
     if (HasProtectedSurfacesInput(kind) || KindIn(kind, {5172, 5179, 5233, 5245, 5251}))
         plan.DeclareInput(ProtectedSurfaces, kInputDependent, kNoEntity, false, "Protected.");
@@ -89,15 +89,15 @@ inline void DeclareConstructorRows(CPlanBase& plan, const SDrivenKind& of)
         plan.DeclareDistanceParameter(LinkVerticalLeadOutRadius, 0, "true", "true", "Lead out.");
         plan.DeclareRealParameter(LinkCutterNarrowByPercent, 0, "true", "true", "Narrowing.");
     }
-    if (kind == kKindDrillingCycle) {
+    if (kind == kTypeDrillingCyclePlan) {
         plan.DeclareInput(DrillingPlansIn, kInputDependent, kNoEntity, false, "Drilling data.");
         plan.DeclareIntegerParameter(DrillingCycleType, 1, "true", "true", "Cycle.", 0);
         plan.DeclareDistanceParameter(HighestDiameter, 8, "true", "true", "Largest hole.");
         plan.DeclareIntegerParameter(DrillingGougeProtection, 0, "true", "true", "Gouges.", 0);
     }
-    if (kind == kKindRasterPasses)
+    if (kind == kTypeRasterPassesPlan)
         plan.DeclareIntegerParameter(RasterStepoverMode, 0, "true", "true", "Mode.", 0);
-    if (kind == kKindRestFinishingPasses)
+    if (kind == kTypeRestFinishingPassesPlan)
         plan.DeclareIntegerParameter(RestAreasToMachine, 0, "true", "true", "Areas.", 0);
 }
 
@@ -126,7 +126,7 @@ inline std::int32_t SourceOfKind(std::int32_t kind)
     if (KindIn(kind, {5148, 5149, 5152, 5163, 5164, 5165, 5166, 5167, 5186, 5196, 5215, 5217, 5223,
                       5232, 5237, 5241, 5252}))
         return MachiningPasses;
-    if (kind == kKindShaftProfile)
+    if (kind == kTypeShaftProfilePlan)
         return SourcePlan;
     return MachNullParameter;
 }

@@ -98,7 +98,8 @@ TEST(InheritedToolParameters, TrimToHolderReplacesTheBodyOnlyWhenGivenOne)
 {
     SRecipeDatabase plans;
     const CEntityKey passes = plans.Make(PassesPlan());
-    const CEntityKey trim = plans.Make(Dependent(kKindTrimPassesToHolder, 8, MachiningPassesIn));
+    const CEntityKey trim =
+        plans.Make(Dependent(kTypeTrimPassesToHolderPlan, 8, MachiningPassesIn));
     plans.BindInput(trim, MachiningPassesIn, passes);
     EXPECT_EQ(plans.Reals(trim, ToolBodyDefinition), plans.Reals(passes, ToolBodyDefinition))
         << "both -1.0: the source's body";

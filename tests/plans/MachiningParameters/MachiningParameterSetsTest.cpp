@@ -239,7 +239,7 @@ TEST(MachiningParameterSets, EachKindGetsTheGroupsOfItsSteps)
 TEST(MachiningParameterSets, RasterAndRasterLinkingInDetail)
 {
     SRecipeDatabase plans;
-    const CEntityKey raster = plans.Make(Driven(kKindRasterPasses));
+    const CEntityKey raster = plans.Make(Driven(kTypeRasterPassesPlan));
     {
         CEntityHolderR<CPlanBase> plan(&plans.database, raster);
         const SDeclared d{*plan};
@@ -254,7 +254,7 @@ TEST(MachiningParameterSets, RasterAndRasterLinkingInDetail)
              {MachWeaveResolution, PencilCellResolution, WeaveFlatTip, AntiVibration, MinOffset})
             EXPECT_FALSE(d.Has(id)) << id;
     }
-    const CEntityKey contact = plans.Make(Driven(kKindDetectContactAreas));
+    const CEntityKey contact = plans.Make(Driven(kTypeDetectContactAreasPlan));
     {
         CEntityHolderR<CPlanBase> plan(&plans.database, contact);
         EXPECT_EQ(SDeclared{*plan}.Default(Extents),
@@ -262,7 +262,7 @@ TEST(MachiningParameterSets, RasterAndRasterLinkingInDetail)
                   "GetPlanOutputByIndex(ProtectedSurfaces(), 0)], ToolARotation(), "
                   "ToolBRotation(), ToolCRotation())");
     }
-    const CEntityKey linking = plans.Make(Driven(kKindRasterLinking));
+    const CEntityKey linking = plans.Make(Driven(kTypeRasterLinkingPlan));
     CEntityHolderR<CPlanBase> plan(&plans.database, linking);
     const SDeclared d{*plan};
     for (const std::int32_t id : {ToolCutterDiameter, ToolARotation, ToolCRotation, PosZLo,
@@ -280,8 +280,8 @@ TEST(MachiningParameterSets, RasterAndRasterLinkingInDetail)
 TEST(MachiningParameterSets, WaterlinePlusPencilTakesTheTheoreticalRestSet)
 {
     SRecipeDatabase plans;
-    const CEntityKey both = plans.Make(Driven(kKindWaterlinePlusParallelPencil));
-    const CEntityKey theoretical = plans.Make(Driven(kKindDetectTheoreticalRestAreas));
+    const CEntityKey both = plans.Make(Driven(kTypeWaterlinePlusParallelPencilPassesPlan));
+    const CEntityKey theoretical = plans.Make(Driven(kTypeDetectTheoreticalRestAreasPlan));
     CEntityHolderR<CPlanBase> a(&plans.database, both);
     CEntityHolderR<CPlanBase> b(&plans.database, theoretical);
     ASSERT_EQ(a->Definitions().size(), b->Definitions().size());
@@ -303,13 +303,13 @@ TEST(MachiningParameterSets, ConstructorDeclarationsComeFirst)
     SRecipeDatabase plans;
     const CEntityKey raster = plans.Make([](CPlanBase& plan) {
         plan.DeclareDistanceParameter(Tolerance, 0.005, "true", "true", "Own tolerance.");
-        Driven(kKindRasterPasses)(plan);
+        Driven(kTypeRasterPassesPlan)(plan);
     });
     EXPECT_EQ(plans.Real(raster, Tolerance), 0.005);
 
     // Rest finishing machines by stepover or by stepdown, never both.
     for (const int areas : {1, 2}) {
-        const CEntityKey rest = plans.Make(Driven(kKindRestFinishingPasses));
+        const CEntityKey rest = plans.Make(Driven(kTypeRestFinishingPassesPlan));
         plans.SetText(rest, RestAreasToMachine, FormatInt(areas));
         EvaPlan evaluator(plans.database, rest, EvaPlan::SInteractive{});
         for (const std::int32_t id : {MachStepover, Stepdown}) {
@@ -439,7 +439,7 @@ TEST_F(MachiningParameterSettings, RestrainAndRememberFromTheSettingsFiles)
         plans.SetText(plan, ToolThickness, "-5");
         return plans.Valid(plan, ToolThickness);
     };
-    const CEntityKey unset = plans.Make(Driven(kKindRasterPasses));
+    const CEntityKey unset = plans.Make(Driven(kTypeRasterPassesPlan));
     EXPECT_FALSE(thicknessValid(unset));
     {
         CEntityHolderR<CPlanBase> plan(&plans.database, unset);
@@ -448,7 +448,7 @@ TEST_F(MachiningParameterSettings, RestrainAndRememberFromTheSettingsFiles)
     }
 
     Write("user", Dword("RestrainNegativeThickness", 0) + Dword("RememberZMinMax", 1));
-    const CEntityKey free = plans.Make(Driven(kKindRasterPasses));
+    const CEntityKey free = plans.Make(Driven(kTypeRasterPassesPlan));
     EXPECT_TRUE(thicknessValid(free));
     {
         CEntityHolderR<CPlanBase> plan(&plans.database, free);
@@ -460,7 +460,7 @@ TEST_F(MachiningParameterSettings, RestrainAndRememberFromTheSettingsFiles)
     // The user's value overrides the machine's.
     Write("machine", Dword("RestrainNegativeThickness", 0));
     Write("user", Dword("RestrainNegativeThickness", 1));
-    EXPECT_FALSE(thicknessValid(plans.Make(Driven(kKindRasterPasses))));
+    EXPECT_FALSE(thicknessValid(plans.Make(Driven(kTypeRasterPassesPlan))));
     Write("user", "");
-    EXPECT_TRUE(thicknessValid(plans.Make(Driven(kKindRasterPasses))));
+    EXPECT_TRUE(thicknessValid(plans.Make(Driven(kTypeRasterPassesPlan))));
 }

@@ -33,7 +33,7 @@ PlanRecipe DrillingTool()
         plan.DeclareDistanceParameter(HighestDiameter, 8, "true", "true", "Largest hole.");
         plan.DeclareIntegerParameter(DrillingGougeProtection, 0, "true", "true", "Gouges.", 0);
         DeclareDrillingCycleToolParameters(plan);
-        DeclareDefaultToolDataParameters(plan, kKindDrillingCycle);
+        DeclareDefaultToolDataParameters(plan, kTypeDrillingCyclePlan);
     };
 }
 
@@ -75,7 +75,7 @@ TEST(OwnToolParameters, RasterPlanStartsWithTheDefaultBullNose)
 TEST(OwnToolParameters, RestFinishingTakesABallNoseOnly)
 {
     SRecipeDatabase plans;
-    const CEntityKey rest = plans.Make(OwnTool(kKindRestFinishingPasses));
+    const CEntityKey rest = plans.Make(OwnTool(kTypeRestFinishingPassesPlan));
     EXPECT_EQ(plans.Real(rest, ToolCutterDiameter), 6);
     EXPECT_EQ(plans.Real(rest, ToolCornerRadius), 3);
     EXPECT_TRUE(plans.Bool(rest, ToolIsBallNosed));
@@ -221,7 +221,7 @@ TEST(OwnToolParameters, SpeedsFeedsStepsAndNames)
     }
 
     const CEntityKey loaded = plans.Make(
-        [](CPlanBase& plan) { DeclareDefaultToolDataParameters(plan, kKindLoadToolpaths); });
+        [](CPlanBase& plan) { DeclareDefaultToolDataParameters(plan, kTypeLoadToolpathsPlan); });
     EXPECT_EQ(plans.Real(loaded, ToolStepOver), 1.0);
     EXPECT_EQ(plans.Real(loaded, ToolStepDown), 1.0);
 }

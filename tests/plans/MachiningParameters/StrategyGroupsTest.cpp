@@ -66,7 +66,7 @@ TEST(StrategyGroups, AntiVibrationStepInAndStepUp)
     for (const Case c : {Case{"false", "0.1", "10", 1}, Case{"false", "0.1", "30", 0.2},
                          Case{"true", "0.5", "4", 0.65}}) {
         SCOPED_TRACE(c.diameter);
-        const CEntityKey clearance = plans.Make(Driven(kKindAreaClearancePasses));
+        const CEntityKey clearance = plans.Make(Driven(kTypeAreaClearancePassesPlan));
         SetTexts(plans, clearance,
                  {{MinOffset, "2"},
                   {ProfileSmoothing, c.smoothing},
@@ -75,7 +75,7 @@ TEST(StrategyGroups, AntiVibrationStepInAndStepUp)
         EXPECT_NEAR(plans.Real(clearance, AntiVibrationStepin), c.stepIn, 1e-12);
         EXPECT_TRUE(plans.Valid(clearance, AntiVibrationStepin));
     }
-    const CEntityKey clearance = plans.Make(Driven(kKindAreaClearancePasses));
+    const CEntityKey clearance = plans.Make(Driven(kTypeAreaClearancePassesPlan));
     SetTexts(plans, clearance, {{AdaptiveStepdown, "false"}, {Stepdown, "0.1"}});
     EXPECT_NEAR(plans.Real(clearance, AntiVibrationStepup), 0.05, 1e-12);
     plans.SetText(clearance, Stepdown, "1");
@@ -87,7 +87,7 @@ TEST(StrategyGroups, AntiVibrationStepInAndStepUp)
 TEST(StrategyGroups, AreaDetectionStepsAndTolerances)
 {
     SRecipeDatabase plans;
-    const CEntityKey rest = plans.Make(Driven(kKindDetectRestAreas));
+    const CEntityKey rest = plans.Make(Driven(kTypeDetectRestAreasPlan));
     SetTexts(plans, rest, {{ThickenedShaftRadius, "1"}, {MachWeaveResolution, "0.5"}});
     EXPECT_EQ(plans.Real(rest, MachConstStepover), 0.5);
     EXPECT_NEAR(plans.Real(rest, SmoothingDivergence), 0.2, 1e-12);
@@ -98,12 +98,12 @@ TEST(StrategyGroups, AreaDetectionStepsAndTolerances)
     // Shallow areas scan with no stepover until the user gives one; the
     // offset end points then fall back to 0.1, where a constant-stepover plan
     // gets 0 and fails.
-    const CEntityKey shallow = plans.Make(Driven(kKindDetectShallowAreas));
+    const CEntityKey shallow = plans.Make(Driven(kTypeDetectShallowAreasPlan));
     EXPECT_EQ(plans.Real(shallow, MachConstStepoverVertical), 0);
     EXPECT_EQ(plans.Real(shallow, MachFibreEndpointTolerance), 0.005);
     EXPECT_EQ(plans.Real(shallow, MachFibreOffsetEndpointTolerance), 0.1);
     EXPECT_FALSE(Declares(plans, shallow, RestMinMaterialDepth));
-    const CEntityKey constant = plans.Make(Driven(kKindConstantStepoverFrom2DBoundaries));
+    const CEntityKey constant = plans.Make(Driven(kTypeConstantStepoverPassesFrom2DBoundariesPlan));
     plans.SetText(constant, MachConstStepoverHorizontal, "0");
     EXPECT_EQ(plans.Real(constant, MachFibreOffsetEndpointTolerance), 0);
     EXPECT_FALSE(plans.Valid(constant, MachFibreOffsetEndpointTolerance));
@@ -119,11 +119,11 @@ TEST(StrategyGroups, OffsetCountLimitsOfConstantStepoverPlans)
 {
     SRecipeDatabase plans;
     const CEntityKey fromPasses =
-        plans.Make(Driven(kKindConstantStepoverFromPasses, DeclarePassesOffsetLimit));
+        plans.Make(Driven(kTypeConstantStepoverPassesFromPassesPlan, DeclarePassesOffsetLimit));
     EXPECT_TRUE(plans.Bool(fromPasses, MachConstLimitOffsets));
     EXPECT_EQ(plans.Int(fromPasses, MachConstNumberOfOffsets), 5);
-    const CEntityKey fromBoundaries =
-        plans.Make(Driven(kKindConstantStepoverFrom2DBoundaries, DeclareBoundaryOffsetLimit));
+    const CEntityKey fromBoundaries = plans.Make(
+        Driven(kTypeConstantStepoverPassesFrom2DBoundariesPlan, DeclareBoundaryOffsetLimit));
     EXPECT_FALSE(plans.Bool(fromBoundaries, MachConstLimitOffsets));
     EXPECT_EQ(plans.Int(fromBoundaries, MachConstNumberOfOffsets), 0);
 }
@@ -140,7 +140,7 @@ TEST(StrategyGroups, TheoreticalRestOverThicknessAndLimits)
     for (const Case c : {Case{"3", "10", 0}, Case{"5", "10", 2}, Case{"5", "4", 1.2}}) {
         SCOPED_TRACE(c.referenceCorner);
         const CEntityKey plan = plans.Make(
-            Driven(kKindDetectTheoreticalRestAreas, DeclareTheoreticalRestAreaParameters));
+            Driven(kTypeDetectTheoreticalRestAreasPlan, DeclareTheoreticalRestAreaParameters));
         SetTexts(plans, plan,
                  {{ToolCutterDiameter, "10"},
                   {ToolCornerRadius, "5"},
@@ -148,8 +148,8 @@ TEST(StrategyGroups, TheoreticalRestOverThicknessAndLimits)
                   {RestReferenceToolShaftRadius, c.referenceShaft}});
         EXPECT_NEAR(plans.Real(plan, RestReferenceToolOverThickness), c.overThickness, 1e-12);
     }
-    const CEntityKey plan =
-        plans.Make(Driven(kKindDetectTheoreticalRestAreas, DeclareTheoreticalRestAreaParameters));
+    const CEntityKey plan = plans.Make(
+        Driven(kTypeDetectTheoreticalRestAreasPlan, DeclareTheoreticalRestAreaParameters));
     // The set's own fillet rows are absent, so the group's defaults stand.
     EXPECT_EQ(plans.Int(plan, FilletNumberOfFacets), 30);
     for (const std::int32_t id : {FlatSensitivityAngle, MinContactPointSlotLimit})
@@ -157,7 +157,7 @@ TEST(StrategyGroups, TheoreticalRestOverThicknessAndLimits)
                   (std::vector<bool>{true, true, false}))
             << id;
     const CEntityKey fillet =
-        plans.Make(Driven(kKindFilletSurfaces, DeclareFilletSurfaceParameters));
+        plans.Make(Driven(kTypeFilletSurfacesPlan, DeclareFilletSurfaceParameters));
     EXPECT_EQ(plans.Int(fillet, FilletNumberOfFacets), 20);
     EXPECT_EQ(Checks(plans, fillet, FilletNumberOfFacets, {"0", "1"}),
               (std::vector<bool>{false, true}));
@@ -166,7 +166,7 @@ TEST(StrategyGroups, TheoreticalRestOverThicknessAndLimits)
 
     // The constraint surface edge settings are for ball-nosed cutters only.
     const CEntityKey contact =
-        plans.Make(Driven(kKindDetectContactAreas, DeclareContactAreaParameters));
+        plans.Make(Driven(kTypeDetectContactAreasPlan, DeclareContactAreaParameters));
     plans.SetText(contact, ToolIsBallNosed, "false");
     EXPECT_FALSE(Enabled(plans, contact, ConstraintSurfaceEdgeGap));
     plans.SetText(contact, ToolIsBallNosed, "true");
@@ -181,9 +181,9 @@ TEST(StrategyGroups, ZLevelSmoothingAndUndercutsByKind)
         bool smoothing, undercuts, stockShaft;
     };
     SRecipeDatabase plans;
-    for (const Case c : {Case{kKindWaterlinePasses, false, false, false},
-                         Case{kKindAreaClearancePasses, true, true, true},
-                         Case{kKindHorizontalAreaPasses, true, false, false}}) {
+    for (const Case c : {Case{kTypeWaterlinePassesPlan, false, false, false},
+                         Case{kTypeAreaClearancePassesPlan, true, true, true},
+                         Case{kTypeHorizontalAreaPassesPlan, true, false, false}}) {
         SCOPED_TRACE(c.kind);
         const CEntityKey plan = plans.Make(Driven(c.kind));
         EXPECT_EQ(plans.Bool(plan, ProfileSmoothing), c.smoothing);
@@ -198,18 +198,18 @@ TEST(StrategyGroups, ZLevelSmoothingAndUndercutsByKind)
 
     // With smoothing on, a roughing plan's corner tolerance stays below the
     // minimum offset; a waterline's is not coupled.
-    const CEntityKey clearance = plans.Make(Driven(kKindAreaClearancePasses));
+    const CEntityKey clearance = plans.Make(Driven(kTypeAreaClearancePassesPlan));
     plans.SetText(clearance, MinOffset, "2");
     EXPECT_EQ(Checks(plans, clearance, ProfileSmoothingCornerTolerance, {"2", "1.9"}),
               (std::vector<bool>{false, true}));
     plans.SetText(clearance, ProfileSmoothing, "false");
     EXPECT_TRUE(Checks(plans, clearance, ProfileSmoothingCornerTolerance, {"2"})[0]);
-    const CEntityKey waterline = plans.Make(Driven(kKindWaterlinePasses));
+    const CEntityKey waterline = plans.Make(Driven(kTypeWaterlinePassesPlan));
     plans.SetText(waterline, ProfileSmoothing, "true");
     EXPECT_TRUE(Checks(plans, waterline, ProfileSmoothingCornerTolerance, {"2"})[0]);
 
     // A flat tip: the flat radius is 0 and the weave radius the shaft's.
-    const CEntityKey flat = plans.Make(Driven(kKindWaterlinePasses));
+    const CEntityKey flat = plans.Make(Driven(kTypeWaterlinePassesPlan));
     SetTexts(plans, flat, {{ToolCornerRadius, "0"}, {ToolThicknessZ, "0"}, {ToolShaftRadius, "3"}});
     EXPECT_TRUE(plans.Bool(flat, WeaveFlatTip));
     EXPECT_EQ(plans.Real(flat, VorProfileFlatRad), 0);
@@ -221,14 +221,14 @@ TEST(StrategyGroups, HorizontalAreaAndCoreRoughingGroups)
 {
     SRecipeDatabase plans;
     const CEntityKey horizontal =
-        plans.Make(Driven(kKindHorizontalAreaPasses, DeclareHorizontalAreaParameters));
+        plans.Make(Driven(kTypeHorizontalAreaPassesPlan, DeclareHorizontalAreaParameters));
     plans.SetText(horizontal, StepMachTolerance, "0.01");
     EXPECT_NEAR(plans.Real(horizontal, HorizontalZEpsilonMerge), 0.009, 1e-12);
     EXPECT_EQ(Checks(plans, horizontal, HorizontalZEpsilonTolerance, {"0.01", "0.011"}),
               (std::vector<bool>{true, false}));
 
-    const CEntityKey core = plans.Make(Driven(kKindCoreRoughingPasses, [](CPlanBase& plan) {
-        DeclareCoreRoughingParameters(plan, kKindCoreRoughingPasses);
+    const CEntityKey core = plans.Make(Driven(kTypeCoreRoughingPassesPlan, [](CPlanBase& plan) {
+        DeclareCoreRoughingParameters(plan, kTypeCoreRoughingPassesPlan);
     }));
     plans.SetText(core, HaveBoundarySelected, "\"No\"");
     EXPECT_FALSE(Enabled(plans, core, CoreRoughAdaptPassesToBoundary));
@@ -236,10 +236,11 @@ TEST(StrategyGroups, HorizontalAreaAndCoreRoughingGroups)
     EXPECT_TRUE(Enabled(plans, core, CoreRoughAdaptPassesToBoundary));
 
     std::size_t before = 0;
-    const CEntityKey linking = plans.Make(Driven(kKindCoreRoughingLinking, [&](CPlanBase& plan) {
-        before = plan.Definitions().size();
-        DeclareCoreRoughingParameters(plan, kKindCoreRoughingLinking);
-    }));
+    const CEntityKey linking =
+        plans.Make(Driven(kTypeCoreRoughingLinkingPlan, [&](CPlanBase& plan) {
+            before = plan.Definitions().size();
+            DeclareCoreRoughingParameters(plan, kTypeCoreRoughingLinkingPlan);
+        }));
     CEntityHolderR<CPlanBase> plan(&plans.database, linking);
     EXPECT_EQ(plan->Definitions().size(), before + 1);
     EXPECT_EQ(plan->FindParameter(CoreRoughingTrimOffset)->defaultText,
@@ -249,7 +250,7 @@ TEST(StrategyGroups, HorizontalAreaAndCoreRoughingGroups)
 TEST(StrategyGroups, RestPassesOfStackedRasterAndPencilFragments)
 {
     SRecipeDatabase plans;
-    const CEntityKey raster = plans.Make(Driven(kKindRasterPasses));
+    const CEntityKey raster = plans.Make(Driven(kTypeRasterPassesPlan));
     plans.SetText(raster, StackedPasses, "true");
     EXPECT_FALSE(Enabled(plans, raster, RestPassesEnable));
     plans.SetText(raster, StackedPasses, "false");
@@ -259,17 +260,17 @@ TEST(StrategyGroups, RestPassesOfStackedRasterAndPencilFragments)
     EXPECT_EQ(Checks(plans, raster, RestReferenceToolZThickness, {"0.1", "0.2"}),
               (std::vector<bool>{true, false}));
 
-    const CEntityKey fromPasses = plans.Make(Driven(kKindConstantStepoverFromPasses));
+    const CEntityKey fromPasses = plans.Make(Driven(kTypeConstantStepoverPassesFromPassesPlan));
     for (const std::int32_t id : {RestPassesEnable, RestReferenceToolCornerRadius})
         EXPECT_FALSE(Enabled(plans, fromPasses, id)) << id;
     EXPECT_TRUE(Enabled(plans, fromPasses, RestReferenceToolShaftRadius));
     // A kind without rest passes still answers both switches.
-    const CEntityKey trim = plans.Make(Driven(kKindTrimPassesToSurface));
+    const CEntityKey trim = plans.Make(Driven(kTypeTrimPassesToSurfacePlan));
     EXPECT_FALSE(plans.Bool(trim, RestPassesAllowed));
     EXPECT_FALSE(plans.Bool(trim, RestPassesEnable));
 
     const CEntityKey pencil =
-        plans.Make(Driven(kKindPencilPasses, DeclarePencilFragmentParameters));
+        plans.Make(Driven(kTypePencilPassesPlan, DeclarePencilFragmentParameters));
     EXPECT_EQ(plans.Real(pencil, PencilOverthickness), 0);
     EXPECT_EQ(plans.Real(pencil, MinFragLength), 0.1);
 }
@@ -277,7 +278,7 @@ TEST(StrategyGroups, RestPassesOfStackedRasterAndPencilFragments)
 TEST(StrategyGroups, StockModelPlansGetTheirOwnBlock)
 {
     SRecipeDatabase plans;
-    for (const std::int32_t kind : {kKindStockModel, kKind2DStockModel}) {
+    for (const std::int32_t kind : {kTypeStockModelPlan, kType2DStockModelPlan}) {
         SCOPED_TRACE(kind);
         std::size_t before = 0, after = 0;
         const CEntityKey stock = plans.Make([&](CPlanBase& plan) {
@@ -287,9 +288,9 @@ TEST(StrategyGroups, StockModelPlansGetTheirOwnBlock)
             DeclareStockModelParameters(plan, kind);
             after = plan.Definitions().size();
         });
-        EXPECT_EQ(after - before, kind == kKindStockModel ? 16u : 15u);
-        EXPECT_EQ(Declares(plans, stock, PosContactOnly), kind == kKindStockModel);
-        EXPECT_EQ(Declares(plans, stock, StockModelMaxZStep), kind != kKindStockModel);
+        EXPECT_EQ(after - before, kind == kTypeStockModelPlan ? 16u : 15u);
+        EXPECT_EQ(Declares(plans, stock, PosContactOnly), kind == kTypeStockModelPlan);
+        EXPECT_EQ(Declares(plans, stock, StockModelMaxZStep), kind != kTypeStockModelPlan);
         SetTexts(plans, stock, {{PosZLo, "5"}, {PosZHi, "4"}});
         EXPECT_FALSE(plans.Valid(stock, PosZLo));
         EXPECT_FALSE(plans.Valid(stock, PosZHi));
@@ -303,7 +304,7 @@ TEST(StrategyGroups, RadialCentreOfTheConstraintBoundaries)
     SRecipeDatabase plans;
     const auto radial = [&] {
         return plans.Make(
-            Driven(kKindRadialPasses, CMachiningBasePlan::DeclareRadialCentreParameters));
+            Driven(kTypeRadialPassesPlan, CMachiningBasePlan::DeclareRadialCentreParameters));
     };
     // No geometry: both corners 0.
     const CEntityKey empty = radial();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Support/FailureText.h"
 #include "plans/Pattern/EvaLinearPassesPlan.h"
@@ -10,7 +11,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 constexpr std::int32_t kGeneralPassKind = 25;
 
 // The raster fixture: the tilted plane with its hemisphere under a 100 x 58
@@ -54,7 +54,7 @@ TEST(EvaRasterPassesPlan, TwelvePassesFromPlusXStackedFromTheLowestYOnTheModel)
     for (std::size_t i = 0; i < out.passes.size(); ++i) {
         SCOPED_TRACE(i);
         const SWrittenPass& pass = out.passes[i];
-        EXPECT_EQ(pass.toolpathType, kTypeToolpathMill);
+        EXPECT_EQ(pass.toolpathType, kTypeTessToolpathMill);
         EXPECT_EQ(pass.passKind, kGeneralPassKind);
         ASSERT_GE(pass.points.size(), 2u);
         // The leftover of 58 over 5 is split equally: 1.5 at both sides.

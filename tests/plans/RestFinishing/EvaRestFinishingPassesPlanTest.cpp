@@ -90,7 +90,8 @@ TEST(EvaRestFinishingPassesPlan, BoundariesWithoutRegionFailThePlan)
 {
     SRestFinishingDatabase plans;
     EXPECT_EQ(FailureText([&] {
-                  plans.Evaluator(plans.MakeKindPlan(kKind, {}, plans.MakeBoundaries({}),
+                  plans.Evaluator(plans.MakeKindPlan(kTypeRestFinishingPassesPlan, {},
+                                                     plans.MakeBoundaries({}),
                                                      plans.SurfacesOf(Groove())));
               }),
               "No boundaries were provided for the process.");

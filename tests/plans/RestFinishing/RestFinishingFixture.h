@@ -28,7 +28,8 @@ struct SRestFinishingDatabase : SMachiningBaseDatabase
     {
         RestTexts all = {{ToolParam::ToolCutterDiameter, "6"}, {ToolParam::ToolCornerRadius, "3"}};
         all.insert(all.end(), texts.begin(), texts.end());
-        return MakeKindPlan(RestParam::kKind, all, MakeBoundaries({box}), SurfacesOf(mesh));
+        return MakeKindPlan(kTypeRestFinishingPassesPlan, all, MakeBoundaries({box}),
+                            SurfacesOf(mesh));
     }
 
     std::unique_ptr<EvaRestFinishingPassesPlan> Evaluator(CEntityKey plan)

@@ -258,7 +258,7 @@ TEST_F(RestFinishingPassesOutput, OneFragGroupASequenceInOrderAndTheLinkingPlanL
         EXPECT_EQ(numbered, run.passes.size());
     }
     CEntityKey linking = kNoEntity;
-    database.CreateEntity(kKindRestFinishingLinking, linking);
+    database.CreateEntity(kTypeRestFinishingPassesLinkingPlan, linking);
     SRestFinishingDatabase& plans = run.plans;
     plans.BindInput(linking, MachParam::MachiningPasses, run.plan);
     {

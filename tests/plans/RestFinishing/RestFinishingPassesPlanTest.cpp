@@ -96,7 +96,7 @@ struct SRestPlans : SRecipeDatabase
     CEntityKey MakePlan()
     {
         CEntityKey key = kNoEntity;
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kKind), key))
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeRestFinishingPassesPlan), key))
             throw std::runtime_error("no rest finishing plan");
         return key;
     }
@@ -138,7 +138,7 @@ TEST(CRestFinishingPassesPlan, OwnRowsAreTheTableOfTheKindAfterTheMachiningAndPe
     // The machining and pencil rows alone, as a plan of the kind declares
     // them before its own.
     const CEntityKey before = plans.Make([](CPlanBase& p) {
-        CMachiningBasePlan::DeclareMachiningParameters(p, kKind);
+        CMachiningBasePlan::DeclareMachiningParameters(p, kTypeRestFinishingPassesPlan);
         DeclarePencilFragmentParameters(p);
     });
     CEntityHolderR<CPlanBase> read(&plans.database, plan);
@@ -245,7 +245,8 @@ TEST(CRestFinishingPassesPlan, ChoicesDisableTheSettingsTheyMakeMeaningless)
 
 TEST(CRestFinishingPassesPlan, RecordIsVersionOneThenTheMachiningRecordAndKeepsEveryValue)
 {
-    const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kKind);
+    const std::unique_ptr<CEntityBase> entity =
+        CDatabaseFactory::Instance().Create(kTypeRestFinishingPassesPlan);
     auto& plan = dynamic_cast<CRestFinishingPassesPlan&>(*entity);
     for (const SGoldenRow& row : kGolden)
         plan.FindParameter(row.id)->defaultText = std::string("7 + ") + std::to_string(row.id);
@@ -257,7 +258,8 @@ TEST(CRestFinishingPassesPlan, RecordIsVersionOneThenTheMachiningRecordAndKeepsE
     EXPECT_EQ(words[0], 1);
     EXPECT_EQ(words[1], 5);
 
-    const std::unique_ptr<CEntityBase> loaded = CDatabaseFactory::Instance().Create(kKind);
+    const std::unique_ptr<CEntityBase> loaded =
+        CDatabaseFactory::Instance().Create(kTypeRestFinishingPassesPlan);
     CMemoryEntityArchive copy;
     copy.Write(archive.Bytes().data(), archive.Bytes().size());
     loaded->Load(copy);
@@ -278,7 +280,8 @@ TEST(CRestFinishingPassesPlan, RecordIsVersionOneThenTheMachiningRecordAndKeepsE
     std::memcpy(bytes.data(), &two, 4);
     CMemoryEntityArchive wrong;
     wrong.Write(bytes.data(), bytes.size());
-    const std::unique_ptr<CEntityBase> refused = CDatabaseFactory::Instance().Create(kKind);
+    const std::unique_ptr<CEntityBase> refused =
+        CDatabaseFactory::Instance().Create(kTypeRestFinishingPassesPlan);
     EXPECT_EQ(FailureText([&] { refused->Load(wrong); }), kArchiveNewerVersionText);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
@@ -16,7 +17,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 
 // Axially offset plans over a source plan of a kind whose passes are line
 // toolpaths, toolpath i at height z[i] along x 0..10 at y = i, numbered i,
@@ -42,7 +42,7 @@ struct SAxialDatabase : SStepoverDatabase
 
     CEntityKey MakeAxialPlan(std::int32_t sourceKind, const std::vector<float>& heights,
                              const std::vector<std::pair<std::int32_t, std::int32_t>>& follows,
-                             const StepoverTexts& texts, std::int32_t type = kTypeToolpathMill)
+                             const StepoverTexts& texts, std::int32_t type = kTypeTessToolpathMill)
     {
         std::vector<CEntityKey> frags;
         for (std::size_t i = 0; i < heights.size(); ++i)
@@ -124,7 +124,7 @@ TEST(AxiallyOffsetPasses, CopiesEachSourceTopDownInChainOrder)
         for (std::size_t i = 0; i < c.order.size(); ++i)
             heights.push_back(5.0f * static_cast<float>(i));
         const CEntityKey plan =
-            plans.MakeAxialPlan(kKindRasterPasses, heights, c.follows, kTwoAtOneAndAHalf);
+            plans.MakeAxialPlan(kTypeRasterPassesPlan, heights, c.follows, kTwoAtOneAndAHalf);
         std::string failure;
         EXPECT_TRUE(plans.Evaluate(plan, failure));
         EXPECT_EQ(failure, "<no exception>");
@@ -140,7 +140,7 @@ TEST(AxiallyOffsetPasses, CopiesEachSourceTopDownInChainOrder)
         const std::vector<SStepoverPass> passes = plans.Passes(plan);
         EXPECT_EQ(SourcesAndHeights(passes), expected);
         for (const SStepoverPass& pass : passes)
-            EXPECT_EQ(pass.type, kTypeToolpathMill);
+            EXPECT_EQ(pass.type, kTypeTessToolpathMill);
         EXPECT_EQ(plans.Follows(), links);
     }
 }
@@ -157,10 +157,10 @@ TEST(AxiallyOffsetPasses, SourceKindsChooseTheOrderOrFail)
         std::vector<int> order;
     };
     const SCase cases[] = {
-        {kKindHorizontalAreaPasses, true, {0, 1}},
-        {kKindBoundaryPasses, true, {1, 0}},
-        {kKindWaterlinePasses, false, {}},
-        {kKindAreaClearancePasses, false, {}},
+        {kTypeHorizontalAreaPassesPlan, true, {0, 1}},
+        {kTypeBoundaryPassesPlan, true, {1, 0}},
+        {kTypeWaterlinePassesPlan, false, {}},
+        {kTypeAreaClearancePassesPlan, false, {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -185,7 +185,7 @@ TEST(AxiallyOffsetPasses, UncopiedTypeFailsBeforeTheFirstCopy)
     RegisterTestToolpathType();
     SAxialDatabase plans;
     const CEntityKey plan =
-        plans.MakeAxialPlan(kKindRasterPasses, {0}, {}, kTwoAtOneAndAHalf, kTypeTestToolpath);
+        plans.MakeAxialPlan(kTypeRasterPassesPlan, {0}, {}, kTwoAtOneAndAHalf, kTypeTestToolpath);
     const std::size_t before =
         plans.database.GetEntityStore().GetKeysOfType(kTypeTestToolpath).Size();
     std::string failure;

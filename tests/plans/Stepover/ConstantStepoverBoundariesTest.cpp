@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
@@ -18,7 +19,6 @@ using namespace MachParam;
 namespace {
 constexpr std::int32_t k2D = CConstantStepoverPassesFrom2DBoundariesPlan::kKind;
 constexpr std::int32_t k3D = CConstantStepoverPassesFrom3DBoundariesPlan::kKind;
-constexpr std::int32_t kTypeToolpathMill = 5076;
 // The endpoint tolerance of a stepover of 2 with slack for single precision.
 constexpr double kOutlineTolerance = 0.01;
 constexpr const char* kBadInput = "Bad input data.";
@@ -51,7 +51,7 @@ TEST(ConstantStepoverFrom2DBoundaries, SquareGivesTheOutlineThenItsInsetSquares)
     ASSERT_EQ(passes.size(), 4u);
     for (std::size_t i = 0; i < passes.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(passes[i].type, kTypeToolpathMill);
+        EXPECT_EQ(passes[i].type, kTypeTessToolpathMill);
         EXPECT_EQ(passes[i].number, static_cast<std::int32_t>(i));
         ASSERT_GE(passes[i].points.size(), 4u);
         const double half = 10 - 2.0 * static_cast<double>(i);

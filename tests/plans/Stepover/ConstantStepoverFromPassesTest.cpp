@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
@@ -15,7 +16,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 // The endpoint tolerance and smallest step of a stepover of 1 (0.002 and
 // 0.0009), with slack for single precision.
 constexpr double kStepTolerance = 0.004;
@@ -27,9 +27,9 @@ TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAw
 {
     SStepoverDatabase plans;
     const CEntityKey line =
-        CreateKindFrag(plans.database, {-15, 0, 0}, {15, 0, 0}, kTypeToolpathMill);
+        CreateKindFrag(plans.database, {-15, 0, 0}, {15, 0, 0}, kTypeTessToolpathMill);
     const CEntityKey point =
-        CreateKindFrag(plans.database, {3, 3, 0}, {3, 3, 0}, kTypeToolpathMill);
+        CreateKindFrag(plans.database, {3, 3, 0}, {3, 3, 0}, kTypeTessToolpathMill);
     const CEntityKey plan = plans.MakePassesPlan({line, point}, {{MachConstStepoverHorizontal, "1"},
                                                                  {MachConstStepoverVertical, "1"},
                                                                  {MachConstNumberOfOffsets, "1"},
@@ -37,7 +37,7 @@ TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAw
     ASSERT_EQ(plans.Run(plan), "<no exception>");
     const std::vector<SStepoverPass> passes = plans.Passes(plan);
     ASSERT_GE(passes.size(), 2u);
-    EXPECT_EQ(passes[0].type, kTypeToolpathMill);
+    EXPECT_EQ(passes[0].type, kTypeTessToolpathMill);
     ASSERT_GE(passes[0].points.size(), 2u);
     for (const Cxyz<double>& p : passes[0].points) {
         EXPECT_LE(std::fabs(p.x), 10 + 1e-4);
@@ -46,7 +46,7 @@ TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAw
     }
     for (std::size_t i = 1; i < passes.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(passes[i].type, kTypeToolpathMill);
+        EXPECT_EQ(passes[i].type, kTypeTessToolpathMill);
         ASSERT_FALSE(passes[i].points.empty());
         for (const Cxyz<double>& p : passes[i].points)
             EXPECT_NEAR(PolylineDistance3D(p, passes[0].points), 1, kStepTolerance)
@@ -95,7 +95,7 @@ TEST(ConstantStepoverFromPasses, RasterSourceIsMeasuredLoweredByTheZThickness)
     ASSERT_EQ(plans.Run(plan), "<no exception>");
     const std::vector<SStepoverPass> passes = plans.Passes(plan);
     ASSERT_GE(passes.size(), 2u);
-    EXPECT_EQ(passes[0].type, kTypeToolpathMill);
+    EXPECT_EQ(passes[0].type, kTypeTessToolpathMill);
     ASSERT_GE(passes[0].points.size(), 2u);
     for (const Cxyz<double>& p : passes[0].points) {
         EXPECT_LE(std::fabs(p.x), 10 + 1e-4);
@@ -117,7 +117,7 @@ TEST(ConstantStepoverFromPasses, SourcePassThatIsNoNumberIsRefused)
     SStepoverDatabase plans;
     const float nan = std::nanf("");
     const CEntityKey line =
-        CreateKindFrag(plans.database, {-5, 0, 0}, {nan, 0, 0}, kTypeToolpathMill);
+        CreateKindFrag(plans.database, {-5, 0, 0}, {nan, 0, 0}, kTypeTessToolpathMill);
     const CEntityKey plan = plans.MakePassesPlan(
         {line}, {{MachConstStepoverHorizontal, "1"}, {MachConstStepoverVertical, "1"}});
     EXPECT_EQ(plans.Run(plan), "Bad input data.");

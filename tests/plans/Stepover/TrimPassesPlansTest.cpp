@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Machining/Tools/ToolGeometry.h"
@@ -21,7 +22,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypeToolpathMill = 5076;
 constexpr std::int32_t kKindRaster = 5124;
 
 std::vector<std::int32_t> LeadingWords(const std::vector<std::uint8_t>& bytes, std::size_t count)
@@ -222,9 +222,9 @@ TEST(ToolpathEditingPlan, TrimsThePassesOfItsSource)
         SCOPED_TRACE(c.name);
         SEditDatabase plans;
         const CEntityKey flat =
-            CreateKindFrag(plans.database, {-20, 0, 0}, {20, 0, 0}, kTypeToolpathMill);
+            CreateKindFrag(plans.database, {-20, 0, 0}, {20, 0, 0}, kTypeTessToolpathMill);
         const CEntityKey rising =
-            CreateKindFrag(plans.database, {-20, 2, 0}, {20, 2, 8}, kTypeToolpathMill);
+            CreateKindFrag(plans.database, {-20, 2, 0}, {20, 2, 8}, kTypeTessToolpathMill);
         const CEntityKey source = plans.MakeSource({flat, rising});
         const CEntityKey plan =
             plans.MakeEdit(source, SMachiningBaseDatabase::Box(-5, 5, -5, 5), c.texts);
@@ -275,7 +275,7 @@ TEST(EvaTrimPassesToSurfacePlan, KeepsWhatTheGrownCutterTouches)
         SCOPED_TRACE(c.name);
         SEditDatabase plans;
         const CEntityKey line =
-            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeToolpathMill);
+            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeTessToolpathMill);
         const CEntityKey source = plans.MakeSource({line});
         const CEntityKey surfaces = plans.MakeKindPlan(
             CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {{ToolARotation, c.protectedAxis}});
@@ -392,7 +392,7 @@ TEST(EvaTrimPassesToSurfacePlan, SkipsWhenTheSourceToolAlreadyClears)
         SCOPED_TRACE(c.name);
         SEditDatabase plans;
         const CEntityKey line =
-            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeToolpathMill);
+            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeTessToolpathMill);
         const CEntityKey source = plans.MakeSource({line});
         plans.SetText(source, ToolParam::ToolHolderDefinition, kSourceHolder);
         const CEntityKey surfaces =
@@ -478,11 +478,11 @@ TEST(EvaTrimPassesToSurfacePlan, LevelAndOtherPassesTrimAsWithoutLevels)
         SEditDatabase plans;
         auto flat = [&](float y, float z) {
             return CreateTestFrag(plans.database, {{{-20, y, z}, {20, y, z}}, {0, 1}, {}, z},
-                                  kTypeToolpathMill);
+                                  kTypeTessToolpathMill);
         };
         const CEntityKey low = flat(0, 0.5f);
         const CEntityKey ramp =
-            CreateKindFrag(plans.database, {-20, -5, 0.5f}, {20, -5, 3}, kTypeToolpathMill);
+            CreateKindFrag(plans.database, {-20, -5, 0.5f}, {20, -5, 3}, kTypeTessToolpathMill);
         const CEntityKey high = flat(5, 3);
         out.expected = {high, low, ramp};
         const CEntityKey source = plans.MakeSource({low, ramp, high});

@@ -27,7 +27,7 @@ struct SSliceCase : SStockPlans
     // 1.4, over the plans.
     CEntityKey Block(const std::vector<CEntityKey>& toolpathPlans)
     {
-        return MakeStockPlan(kKind2DStockModel, Box(0, 100, 0, 100), MakeFolder(toolpathPlans),
+        return MakeStockPlan(kType2DStockModelPlan, Box(0, 100, 0, 100), MakeFolder(toolpathPlans),
                              {{MachWeaveResolution, "1"},
                               {PosZLo, "5"},
                               {PosZHi, "12"},
@@ -182,7 +182,7 @@ TEST(Eva2DStockModelPlan, AOneCrossingSpikeLeavesItsTipOutOfTheSlice)
 TEST(Eva2DStockModelPlan, AZeroAreaBoundaryFailsWithAMessage)
 {
     SSliceCase c;
-    const CEntityKey plan = c.MakeStockPlan(kKind2DStockModel, SStockPlans::Box(0, 100, 5, 5),
+    const CEntityKey plan = c.MakeStockPlan(kType2DStockModelPlan, SStockPlans::Box(0, 100, 5, 5),
                                             c.MakeFolder({c.Line(10)}), {});
     EXPECT_EQ(AbortMessage([&] {
                   Eva2DStockModelPlan evaluator(c.database, plan);

@@ -28,7 +28,7 @@ struct SConvertPlans : SStockPlans
                        const std::vector<std::pair<std::int32_t, CString>>& texts)
     {
         CEntityKey plan = kNoEntity;
-        if (!database.CreateEntity(kKindConvertToStockModel, plan))
+        if (!database.CreateEntity(kTypeConvertToStockModelPlan, plan))
             throw std::runtime_error("no convert plan");
         BindInput(plan, ConstraintBoundaries,
                   MakeSourcePlan(kOutputBoundaries, MakeBoundaries(boundaries)));

@@ -37,7 +37,8 @@ struct SBlockCase : SStockPlans
     {
         std::vector<std::pair<std::int32_t, CString>> all = {{MachWeaveResolution, "1"}};
         all.insert(all.end(), texts.begin(), texts.end());
-        return MakeStockPlan(kKindStockModel, Box(0, 100, 0, 100), MakeFolder(toolpathPlans), all);
+        return MakeStockPlan(kTypeStockModelPlan, Box(0, 100, 0, 100), MakeFolder(toolpathPlans),
+                             all);
     }
 
     CEntityKey Raster(double radius = kBallRadius, double corner = kBallRadius, double a = 0,
@@ -250,7 +251,7 @@ TEST(EvaStockModelPlan, BadInputFailsWithAMessage)
     EXPECT_THROW(f.Run(plan), CException);
     // A zero-area boundary.
     SBlockCase g;
-    const CEntityKey flat = g.MakeStockPlan(kKindStockModel, SStockPlans::Box(0, 100, 5, 5),
+    const CEntityKey flat = g.MakeStockPlan(kTypeStockModelPlan, SStockPlans::Box(0, 100, 5, 5),
                                             g.MakeFolder({g.Raster()}), {});
     EXPECT_EQ(AbortMessage([&] { g.Run(flat); }), kMsgStockBoundaryInvalid);
 }

@@ -104,7 +104,7 @@ struct SStockPlans : SPatternDatabase
             SetText(plan, id, "0");
         SetText(plan, MachParam::PosZLo, "0");
         SetText(plan, MachParam::PosZHi, "20");
-        if (kind == kKind2DStockModel)
+        if (kind == kType2DStockModelPlan)
             SetText(plan, MachParam::ThinCurveTolerance, "0.002");
         for (const auto& [id, text] : texts)
             SetText(plan, id, text);

@@ -126,7 +126,7 @@ TEST(CStockModelPlan, HelpTextsAreTheDocumentedOnes)
 
 TEST(CConvertToStockModelPlan, RowsAndTheirTexts)
 {
-    const std::unique_ptr<CEntityBase> entity = MakeKind(kKindConvertToStockModel);
+    const std::unique_ptr<CEntityBase> entity = MakeKind(kTypeConvertToStockModelPlan);
     auto& plan = dynamic_cast<CPlanBase&>(*entity);
     struct SRow
     {

@@ -18,7 +18,7 @@ class CurveTessellationTest : public ::testing::Test, protected STessellationDat
 protected:
     CEntityKey CurvePlan(CEntityKey geometry, const ParameterTexts& texts = {})
     {
-        return NewPlan(kTypeCurveTessellationPlanKind, texts, geometry);
+        return NewPlan(kTypeCurveTessellationPlan, texts, geometry);
     }
 };
 

@@ -244,7 +244,7 @@ TEST_F(ExampleInsertTest, EveryIGESFaceLoadsAndTessellatesAsTheSTLPart)
 {
     const CEntityKey loader = Loader(kParts / "insert.igs");
     const CEntityKey top = MakePlan(kTypeDetectTopSurfacesPlan, loader);
-    const CEntityKey tessellation = MakePlan(kTypeSurfaceTessellationPlanKind, top);
+    const CEntityKey tessellation = MakePlan(kTypeSurfaceTessellationPlan, top);
     SetParameter(tessellation, P::Tolerance, "0.002");
     ASSERT_EQ(Run({loader, top, tessellation}), kPlanCompleted);
     EXPECT_EQ(Lines(kLogError), std::vector<std::string>{});
@@ -403,7 +403,7 @@ TEST_F(ExampleInsertTest, TheTopCurvesAreTheBoundariesOfEveryFace)
 {
     const CEntityKey loader = Loader(kParts / "insert.igs");
     const CEntityKey top = MakePlan(kTypeDetectTopSurfacesPlan, loader);
-    const CEntityKey tessellation = MakePlan(kTypeSurfaceTessellationPlanKind, top);
+    const CEntityKey tessellation = MakePlan(kTypeSurfaceTessellationPlan, top);
     SetParameter(tessellation, P::Tolerance, "0.002");
     const CEntityKey curves = MakePlan(kTypeConvertPCurveToTopCurvePlan, tessellation);
     ASSERT_EQ(Run({loader, top, tessellation, curves}), kPlanCompleted);

@@ -97,7 +97,7 @@ struct STessellationDatabase
 
     CEntityKey SurfacePlan(CEntityKey geometry, const ParameterTexts& texts = {})
     {
-        return NewPlan(kTypeSurfaceTessellationPlanKind, texts, geometry);
+        return NewPlan(kTypeSurfaceTessellationPlan, texts, geometry);
     }
 
     void Bind(CEntityKey plan, std::int32_t id, CEntityKey key)

@@ -62,14 +62,14 @@ TEST_F(TessellationPlanTest, OutputsOfBothKinds)
         const char* offset;
         std::vector<std::int32_t> types;
     } cases[] = {
-        {kTypeSurfaceTessellationPlanKind,
+        {kTypeSurfaceTessellationPlan,
          "false",
          {kTypeTessSurfaceCollection, kTypeTessSurfaceCollection, kTypeTessCollection}},
-        {kTypeSurfaceTessellationPlanKind,
+        {kTypeSurfaceTessellationPlan,
          "true",
          {kTypeTessSurfaceCollection, kTypeTessSurfaceCollection, kTypeTessCollection,
           kTypeTessSurfaceCollection}},
-        {kTypeCurveTessellationPlanKind, "true", {kTypeTessCollection, kTypeTessCollection}},
+        {kTypeCurveTessellationPlan, "true", {kTypeTessCollection, kTypeTessCollection}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -63,7 +63,7 @@ protected:
     // A curve tessellation plan, not run, whose Tessellations holds the keys.
     CEntityKey CurvePlan(const std::vector<CEntityKey>& keys)
     {
-        const CEntityKey plan = NewPlan(kTypeCurveTessellationPlanKind, {});
+        const CEntityKey plan = NewPlan(kTypeCurveTessellationPlan, {});
         CEntityHolderW<CEntityCollection> collection;
         collection.Attach(&database, OutputKeys(plan).at(0));
         for (const CEntityKey key : keys)
@@ -124,10 +124,10 @@ TEST_F(TransformationPlansTest, RepeatedRotationOfACurveTessellation)
 {
     const CEntityKey source = CurvePlan({Curve({10, 0, 0}, {20, 0, 0})});
     const CEntityKey plan = NewPlan(
-        kTypeTransformCurveTessellationPlanKind,
+        kTypeTransformCurveTessellationPlan,
         {{T::WorkplaneFormulae, "[s: \"0\", \"0\", \"0\", \"1\", \"30\"]"}, {T::RepeatCount, "3"}},
         source);
-    EXPECT_EQ(PlanType(plan), kTypeCurveTessellationPlanKind);
+    EXPECT_EQ(PlanType(plan), kTypeCurveTessellationPlan);
     EXPECT_EQ(OutputTypes(plan), OutputTypes(source));
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(plan));
     const std::vector<CEntityKey> copies = Output(plan, TessellationParam::Tessellations);
@@ -155,9 +155,9 @@ TEST_F(TransformationPlansTest, ChainedTransformationsStandForTheFirstPlan)
     const CEntityKey source = CurvePlan({Curve({10, 0, 0}, {20, 0, 0})});
     const ParameterTexts quarter = {
         {T::WorkplaneFormulae, "[s: \"0\", \"0\", \"0\", \"1\", \"90\"]"}};
-    const CEntityKey first = NewPlan(kTypeTransformCurveTessellationPlanKind, quarter, source);
-    const CEntityKey second = NewPlan(kTypeTransformCurveTessellationPlanKind, quarter, first);
-    EXPECT_EQ(PlanType(second), kTypeCurveTessellationPlanKind);
+    const CEntityKey first = NewPlan(kTypeTransformCurveTessellationPlan, quarter, source);
+    const CEntityKey second = NewPlan(kTypeTransformCurveTessellationPlan, quarter, first);
+    EXPECT_EQ(PlanType(second), kTypeCurveTessellationPlan);
     EXPECT_EQ(OutputTypes(second), OutputTypes(source));
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(first));
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(second));
@@ -173,7 +173,7 @@ TEST_F(TransformationPlansTest, MembersSharingAWorkPlaneShareOneCombinedPlane)
     const CEntityKey source =
         CurvePlan({Curve({1, 0, 0}, {2, 0, 0}, shifted), Curve({3, 0, 0}, {4, 0, 0}, shifted),
                    Curve({5, 0, 0}, {6, 0, 0})});
-    const CEntityKey plan = NewPlan(kTypeTransformCurveTessellationPlanKind,
+    const CEntityKey plan = NewPlan(kTypeTransformCurveTessellationPlan,
                                     {{T::Workplane, "[r: 1, 0, 0, 7, 0]"}}, source);
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(plan));
     const std::vector<CEntityKey> copies = Output(plan, TessellationParam::Tessellations);
@@ -193,7 +193,7 @@ TEST_F(TransformationPlansTest, ASourcePlanWithoutOutputsFails)
     CEntityKey bare = kNoEntity;
     ASSERT_TRUE(database.CreateEntity(5201, bare));
     database.GetEntityStore().CommitEntity(bare);
-    const CEntityKey plan = NewPlan(kTypeTransformCurveTessellationPlanKind, {}, bare);
+    const CEntityKey plan = NewPlan(kTypeTransformCurveTessellationPlan, {}, bare);
     EXPECT_NE(FailureText([&] {
                   RunPlan<EvaWorkPlaneTransformationPlan>(plan);
               }).find(kRecordNotOfExpectedType),
@@ -220,7 +220,7 @@ TEST_F(TransformationPlansTest, FormulaeAreOneExpressionOverHarmlessCalls)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         const CEntityKey plan =
-            NewPlan(kTypeTransformCurveTessellationPlanKind,
+            NewPlan(kTypeTransformCurveTessellationPlan,
                     {{T::WorkplaneFormulae, CString("[s: \"1\", \"0\", \"0\", ") +
                                                 QuoteMacroString(c.formula) + ", \"0\"]"}},
                     source);
@@ -250,7 +250,7 @@ TEST_F(TransformationPlansTest, RepeatedStepsBeyondTheLimitFailThePlan)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         const CEntityKey plan =
-            NewPlan(kTypeTransformCurveTessellationPlanKind,
+            NewPlan(kTypeTransformCurveTessellationPlan,
                     {{T::WorkplaneFormulae, "[s: \"0\", \"0\", \"0\", \"1\", \"90\"]"},
                      {T::RepeatCount, c.count}},
                     source);
@@ -272,7 +272,7 @@ TEST_F(TransformationPlansTest, BoundariesRecordsOfOlderVersionsLoad)
         "6833), EvaluateA(Geometry(), 6834)), Workplane())), 0)";
     const std::string oldB = oldA.substr(0, oldA.size() - 2) + "1)";
     CEntityKey written = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(kTypeTransform2DBoundariesPlanKind, written));
+    ASSERT_TRUE(database.CreateEntity(kTypeTransform2DBoundariesPlan, written));
     {
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, written);
@@ -289,7 +289,7 @@ TEST_F(TransformationPlansTest, BoundariesRecordsOfOlderVersionsLoad)
     };
     const auto load = [&](EntityArchive& archive) {
         CEntityKey key = kNoEntity;
-        database.CreateEntity(kTypeTransform2DBoundariesPlanKind, key);
+        database.CreateEntity(kTypeTransform2DBoundariesPlan, key);
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, key);
         plan->Load(archive);
@@ -332,11 +332,11 @@ TEST_F(TransformationPlansTest, EveryKindDeclaresTheWorkPlaneAndItsRotations)
         bool rotations;
         std::uint32_t version;
     } kinds[] = {
-        {kTypeTransformSurfaceTessellationPlanKind, false, 1},
-        {kTypeTransformCurveTessellationPlanKind, false, 1},
-        {kTypeTransformToolpathPlanKind, true, 1},
-        {kTypeTransform2DBoundariesPlanKind, true, 1},
-        {kTypeTransform3DBoundariesPlanKind, true, 1},
+        {kTypeTransformSurfaceTessellationPlan, false, 1},
+        {kTypeTransformCurveTessellationPlan, false, 1},
+        {kTypeTransformToolpathPlan, true, 1},
+        {kTypeTransform2DBoundariesPlan, true, 1},
+        {kTypeTransform3DBoundariesPlan, true, 1},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -365,7 +365,7 @@ TEST_F(TransformationPlansTest, TransformedToolpathDefaultsFollowTheSource)
     CEntityKey fiveAxis = kNoEntity;
     ASSERT_TRUE(database.CreateEntity(5233, fiveAxis));
     database.GetEntityStore().CommitEntity(fiveAxis);
-    const CEntityKey plan = NewPlan(kTypeTransformToolpathPlanKind,
+    const CEntityKey plan = NewPlan(kTypeTransformToolpathPlan,
                                     {{T::ToolpathNumber, "0"},
                                      {T::FileName, "\"/jobs/out/part.ngc\""},
                                      {T::Workplane, "[r: 0, 1, 0, 0, 30]"}},
@@ -388,7 +388,7 @@ TEST_F(TransformationPlansTest, TransformedToolpathDefaultsFollowTheSource)
     };
     for (const auto& l : labels) {
         SCOPED_TRACE(l.tail);
-        const CEntityKey labelled = NewPlan(kTypeTransformToolpathPlanKind,
+        const CEntityKey labelled = NewPlan(kTypeTransformToolpathPlan,
                                             {{T::ToolpathNumber, l.number},
                                              {T::FileName, "\"/jobs/out/part.ngc\""},
                                              {ToolParam::ToolCutterDiameter, "6"},
@@ -458,7 +458,7 @@ protected:
         texts.emplace_back(T::ToolARotation, a);
         texts.emplace_back(T::ToolBRotation, "0");
         texts.emplace_back(T::ToolCRotation, "0");
-        return NewPlan(kTypeTransformToolpathPlanKind, texts, source);
+        return NewPlan(kTypeTransformToolpathPlan, texts, source);
     }
 
     std::vector<CEntityKey> Copies(CEntityKey plan)

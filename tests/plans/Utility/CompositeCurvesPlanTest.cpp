@@ -1,3 +1,4 @@
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include "Tessellation/TessSimpleCurve.h"
 
 namespace {
-constexpr std::int32_t kTypeVDACurve = 8112;  // plain geometry that can stand as a source
 constexpr CEntityKey kFileSource = 4242;
 
 class CompositeCurvesPlanTest : public ::testing::Test

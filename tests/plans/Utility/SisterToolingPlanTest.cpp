@@ -166,7 +166,7 @@ struct SSisterJob : SMachiningBaseDatabase
     CEntityKey MakeSister(int tools, int index)
     {
         CEntityKey key = kNoEntity;
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeSisterToolingPlan), key))
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeToolpathSisterToolingPlan), key))
             throw std::runtime_error("no sister tooling plan");
         BindInput(key, SisterParam::ToolpathIn, linking);
         SetText(key, SisterParam::NumberSisterTools, std::to_string(tools));

@@ -163,7 +163,7 @@ TEST_F(SurfaceGeometryPlansTest, UntrimListsTheSurfacesUnderTheTrimsAndEditTrimT
 TEST_F(SurfaceGeometryPlansTest, ATessellationWithoutOutputsOrWithBrokenMembersFails)
 {
     CEntityKey bare = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(kTypeSurfaceTessellationPlanKind, bare));
+    ASSERT_TRUE(database.CreateEntity(kTypeSurfaceTessellationPlan, bare));
     database.GetEntityStore().CommitEntity(bare);
     const CEntityKey orphan =
         Make<CTriangulatedSurface>(kTypeTriangulatedSurface, [](CTriangulatedSurface&) {});

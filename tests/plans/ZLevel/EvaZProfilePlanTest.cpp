@@ -121,7 +121,7 @@ TEST(EvaZProfilePlan, RefusesParametersThatNeverEndTheRun)
             {PosZHi, "20"}, {PosZLo, "2"}, {c.id, c.text}};
         if (c.id == AdaptiveStepDownPrecision)
             texts.push_back({AdaptiveStepdown, "true"});
-        auto engine = db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, texts);
+        auto engine = db.Engine<EvaWaterlinePassesPlan>(kTypeWaterlinePassesPlan, texts);
         LiveWorkUnit unit;
         EXPECT_FALSE(engine->ComputeLevels(unit));
         EXPECT_TRUE(engine->LevelQueue.empty());
@@ -132,11 +132,11 @@ TEST(EvaZProfilePlan, RefusesParametersThatNeverEndTheRun)
 TEST(EvaZProfilePlan, KindFlagsAndTheZigZagMembers)
 {
     SZLevelDatabase db;
-    EXPECT_FALSE(db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses)->ClearsAreas);
-    EXPECT_TRUE(db.Engine<EvaAreaClearancePlan>(kKindAreaClearancePasses)->ClearsAreas);
-    EXPECT_TRUE(db.Engine<EvaCoreRoughingPassesPlan>(kKindCoreRoughingPasses)->ClearsAreas);
+    EXPECT_FALSE(db.Engine<EvaWaterlinePassesPlan>(kTypeWaterlinePassesPlan)->ClearsAreas);
+    EXPECT_TRUE(db.Engine<EvaAreaClearancePlan>(kTypeAreaClearancePassesPlan)->ClearsAreas);
+    EXPECT_TRUE(db.Engine<EvaCoreRoughingPassesPlan>(kTypeCoreRoughingPassesPlan)->ClearsAreas);
     auto zigZag = db.Engine<EvaZigZagRoughingPassesPlan>(
-        kKindZigZagRoughingPasses, {{6872, "30"}, {MachStepover, "4"}, {8039, "true"}});
+        kTypeZigZagRoughingPassesPlan, {{6872, "30"}, {MachStepover, "4"}, {8039, "true"}});
     EXPECT_FALSE(zigZag->ClearsAreas);
     EXPECT_TRUE(zigZag->ZigZag());
     EXPECT_DOUBLE_EQ(zigZag->ScanAngle, 2.0943951023931953);
@@ -187,8 +187,8 @@ TEST(EvaZProfilePlan, SplitSpawnsOnePartPerLiveRegion)
         const std::int32_t n = c.regions;
         SCOPED_TRACE(n);
         SZLevelDatabase db;
-        auto engine =
-            db.Engine<EvaAreaClearancePlan>(kKindAreaClearancePasses, {{AdaptiveStepdown, "true"}});
+        auto engine = db.Engine<EvaAreaClearancePlan>(kTypeAreaClearancePassesPlan,
+                                                      {{AdaptiveStepdown, "true"}});
         CZLevelWeave& w = AddLevel(*engine, n, 10, false);
         w.KilledRegions[1] = true;
         w.RegionToolpaths[c.withRecords].emplace_back().toolpathKey = CEntityKey(7);
@@ -236,7 +236,7 @@ TEST(EvaZProfilePlan, SplitDropsDeadAndLastLevels)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SZLevelDatabase db;
-        auto engine = db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses);
+        auto engine = db.Engine<EvaWaterlinePassesPlan>(kTypeWaterlinePassesPlan);
         CZLevelWeave& w = AddLevel(*engine, c.regions, 2, c.last);
         if (c.killAll)
             w.KilledRegions.assign(w.KilledRegions.size(), true);
@@ -252,7 +252,7 @@ TEST(EvaZProfilePlan, SplitDropsDeadAndLastLevels)
 TEST(EvaZProfilePlan, APartWithoutPassesHasNotGoneToDepth)
 {
     SZLevelDatabase db;
-    auto engine = db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses);
+    auto engine = db.Engine<EvaWaterlinePassesPlan>(kTypeWaterlinePassesPlan);
     for (const bool keep : {false, true}) {
         CZLevelWeave& w = AddLevel(*engine, 1, 5, false);
         w.RegionToolpaths[0].resize(2);
@@ -270,8 +270,8 @@ TEST(EvaZProfilePlan, APartWithoutPassesHasNotGoneToDepth)
 TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
 {
     SZLevelDatabase db;
-    auto engine =
-        db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, {{PosZHi, "20"}, {PosZLo, "2"}});
+    auto engine = db.Engine<EvaWaterlinePassesPlan>(kTypeWaterlinePassesPlan,
+                                                    {{PosZHi, "20"}, {PosZLo, "2"}});
     EXPECT_EQ(engine->PosZHi, 20);
     EXPECT_EQ(engine->PosZLo, 2);
     // Contacts on the tip and the first profile segment, flagged or not.
@@ -353,7 +353,7 @@ CEntityKey MakeBlockPlan(SZLevelDatabase& db, std::int32_t kind,
 TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
 {
     SZLevelDatabase db;
-    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
+    const CEntityKey plan = MakeBlockPlan(db, kTypeWaterlinePassesPlan, {{PosContactOnly, "true"}});
     EvaWaterlinePassesPlan engine(db.database, plan);
     LiveWorkUnit unit;
     ASSERT_TRUE(engine.PrepareLevels(false, unit));
@@ -435,7 +435,7 @@ TEST(EvaZProfilePlan, AKilledRegionGivesUpItsOwnAreaAndNoOther)
         {70, 100, 90, 110},   {160, 200, 90, 110}, {70, 200, 110, 130}, {180, 200, 130, 180},
         {140, 160, 145, 165}, {0, 200, 180, 200}};
     const CEntityKey plan =
-        db.MakeKindPlan(kKindWaterlinePasses,
+        db.MakeKindPlan(kTypeWaterlinePassesPlan,
                         {{PosZHi, "10"},
                          {PosZLo, "5"},
                          {Stepdown, "5"},
@@ -480,7 +480,7 @@ namespace {
 TEST(EvaZProfilePlan, AnAdaptiveStepThatAcceptsNoMidpointTakesTheMinimumStep)
 {
     SZLevelDatabase db;
-    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses,
+    const CEntityKey plan = MakeBlockPlan(db, kTypeWaterlinePassesPlan,
                                           {{AdaptiveStepdown, "true"},
                                            {AdaptiveStepDownMin, "0.5"},
                                            {AdaptiveStepDownPrecision, "0.1"},
@@ -507,7 +507,7 @@ TEST(EvaZProfilePlan, AnAdaptiveStepThatAcceptsNoMidpointTakesTheMinimumStep)
 TEST(EvaZProfilePlan, CoreRoughingCommitsItsPassesEvenWhenTheRunFails)
 {
     SZLevelDatabase db;
-    const CEntityKey plan = db.MakeKindPlan(kKindCoreRoughingPasses, {{Stepdown, "0"}});
+    const CEntityKey plan = db.MakeKindPlan(kTypeCoreRoughingPassesPlan, {{Stepdown, "0"}});
     CEntityKey passes = kNoEntity;
     {
         CEntityHolderR<CPlanBase> read(&db.database, plan);
@@ -559,7 +559,7 @@ SWrittenPasses ReadPasses(SZLevelDatabase& db, CEntityKey plan)
 TEST(EvaZProfilePlan, WaterlineAroundABlockOneLoopPerLevelEachFollowingTheOneAbove)
 {
     SZLevelDatabase db;
-    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
+    const CEntityKey plan = MakeBlockPlan(db, kTypeWaterlinePassesPlan, {{PosContactOnly, "true"}});
     {
         EvaWaterlinePassesPlan engine(db.database, plan);
         EXPECT_TRUE(engine.Evaluate(nullptr));
@@ -629,7 +629,7 @@ CEntityKey MakeCavityPlan(SZLevelDatabase& db, const char* hi, const char* lo,
                                  {StepDownInflexionToleranceEnable, "false"},
                                  {ToolCutterDiameter, "6"},
                                  {ToolCornerRadius, "0"}});
-    return db.MakeKindPlan(kKindAreaClearancePasses, texts,
+    return db.MakeKindPlan(kTypeAreaClearancePassesPlan, texts,
                            db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}),
                            MakeCavitySurfaces(db));
 }
@@ -694,7 +694,7 @@ TEST(EvaZProfilePlan, ANegativeFlatRadiusOffsetsFromTheLoopsThemselves)
 {
     SZLevelDatabase db;
     const CEntityKey plan = db.MakeKindPlan(
-        kKindAreaClearancePasses,
+        kTypeAreaClearancePassesPlan,
         {{PosZHi, "18"},
          {PosZLo, "18"},
          {StepDownInflexionToleranceEnable, "false"},
@@ -737,7 +737,7 @@ TEST(EvaZProfilePlan, ZigZagRoughingRastersTheCavityLevelByLevel)
         SCOPED_TRACE(c.stagger);
         SZLevelDatabase db;
         const CEntityKey plan =
-            db.MakeKindPlan(kKindZigZagRoughingPasses,
+            db.MakeKindPlan(kTypeZigZagRoughingPassesPlan,
                             {{PosZHi, "18"},
                              {PosZLo, "10"},
                              {Stepdown, "4"},
@@ -1029,7 +1029,7 @@ SBossLoop BossWaterline(bool subdivision)
 {
     SZLevelDatabase db;
     const CEntityKey plan = db.MakeKindPlan(
-        kKindWaterlinePasses,
+        kTypeWaterlinePassesPlan,
         {{PosZHi, "10"},
          {PosZLo, "10"},
          {StepDownInflexionToleranceEnable, "false"},
@@ -1157,7 +1157,7 @@ TEST(EvaZProfilePlan, AStockShaftStepOutlinesTheStockTheLevelsAboveLeft)
     for (const Case c : {Case{5, 3.1f}, Case{0, 4.1f}}) {
         SCOPED_TRACE(c.lowerLevel);
         SZLevelDatabase db;
-        const CEntityKey plan = MakeBlockPlan(db, kKindAreaClearancePasses,
+        const CEntityKey plan = MakeBlockPlan(db, kTypeAreaClearancePassesPlan,
                                               {{CheckAreaClearanceStockShaft, "true"},
                                                {ToolCutterDiameter, "6"},
                                                {ToolCornerRadius, "0"},

@@ -128,7 +128,7 @@ CEntityKey EvaMachBoundaryBasePlan::ResolveMachiningBoundaries(CEntityDatabase& 
     const bool fixUndercut = IsParameterDeclared(ProfileOffsetBoundaryToFixUndercutRemoval) &&
                              GetBoolParameter(ProfileOffsetBoundaryToFixUndercutRemoval);
     bool adapt = false;
-    if (m_kind == kKindCoreRoughingPasses) {
+    if (m_kind == kTypeCoreRoughingPassesPlan) {
         adapt = IsParameterDeclared(CoreRoughAdaptPassesToBoundary) &&
                 GetBoolParameter(CoreRoughAdaptPassesToBoundary);
         if (!adapt)
@@ -136,7 +136,8 @@ CEntityKey EvaMachBoundaryBasePlan::ResolveMachiningBoundaries(CEntityDatabase& 
     }
 
     float offset = 0;
-    if (fixUndercut && (m_kind == kKindAreaClearancePasses || m_kind == kKindWaterlinePasses)) {
+    if (fixUndercut &&
+        (m_kind == kTypeAreaClearancePassesPlan || m_kind == kTypeWaterlinePassesPlan)) {
         offset = static_cast<float>(GetRealParameter(StepMachTolerance));
         CLogFilePtr(kLogWarning, &database)
             .AppendText("Offsetting Z profile boundary by ")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -36,8 +37,6 @@ constexpr std::int32_t kParamRasterAngle = 6872;
 constexpr std::int32_t kParamRasterStepoverCutoffDistance = 7519;
 constexpr std::int32_t kParamRasterStepoverCutoffOverlapAngle = 7520;
 constexpr std::int32_t kParamSurfaceRampTangentFactor = 7009;
-
-constexpr std::int32_t kKindSilhouetteBoundary = 5131;
 
 // Linking kinds whose leads do not reach below the passes.
 bool LinkingKindKeepsFloor(std::int32_t kind)
@@ -89,7 +88,7 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase& database, CEntityKey pla
                                                     GetAngleParameter(ToolCRotation)});
     ReadSurfaces(Quaternion{-q.x, -q.y, -q.z, q.w});
 
-    if (kind == kKindSilhouetteBoundary) {
+    if (kind == kTypeSilhouetteBoundaryPlan) {
         shaftRadius = GetRealParameter(ToolShaftRadius);
         CTypedDtbObjectPtrW<CTessBoundaryCollection> boundaries;
         boundaries.Attach(&database, GetPlan().FindOutputKey(kOutputBoundaries));
@@ -102,7 +101,7 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase& database, CEntityKey pla
     const bool linking = GetEntityCategory(kind) == kCategoryLinkingPlans;
     shaftRadius = GetRealParameter(ToolShaftRadius);
     cornerRadius = GetRealParameter(linking ? LinkerToolCornerRadius : ToolCornerRadius);
-    thickness = kind == kKindFilletSurfaces
+    thickness = kind == kTypeFilletSurfacesPlan
                     ? 0.0
                     : GetRealParameter(linking ? LinkerToolThickness : ToolThicknessZ);
     BuildCutters(linking);
@@ -117,7 +116,7 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase& database, CEntityKey pla
     constraintSurfaceCheck = false;
     engineFlag = true;
     SetContactLimits();
-    if (kind == kKindRasterPasses)
+    if (kind == kTypeRasterPassesPlan)
         SetRasterStepover();
     SetZFloor(kind, linking);
 
@@ -166,13 +165,14 @@ SStepControl EvaMachLocBasePlan::ReadStepControl()
 
 double EvaMachLocBasePlan::GetToolThicknessZ()
 {
-    return PlanKind() == kKindFilletSurfaces ? 0.0 : GetRealParameter(MachParam::ToolThicknessZ);
+    return PlanKind() == kTypeFilletSurfacesPlan ? 0.0
+                                                 : GetRealParameter(MachParam::ToolThicknessZ);
 }
 
 void EvaMachLocBasePlan::StoreToolOnOutput(std::int32_t kind)
 {
     using namespace MachParam;
-    if (kind == kKindFilletSurfaces || kind == kKindWaterlinePlusParallelPencil)
+    if (kind == kTypeFilletSurfacesPlan || kind == kTypeWaterlinePlusParallelPencilPassesPlan)
         return;
     RealList body;
     RealList holder;
@@ -268,7 +268,7 @@ void EvaMachLocBasePlan::BuildZBands(std::int32_t kind)
     const double lo = GetRealParameter(PosZLo);
     double step = hi - lo;
     std::int32_t stepId = PosZHi;
-    if (kind == kKindRasterPasses) {
+    if (kind == kTypeRasterPassesPlan) {
         const double stepdown = GetRealParameter(Stepdown);
         if (stepdown <= hi - lo) {
             step = stepdown;
@@ -382,7 +382,7 @@ void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
     auto floor = static_cast<float>(zBands.back().lo);
     if (linking)
         floor = std::min(floor, static_cast<float>(LinkingSourceLowestZ(kind)));
-    if (kind == kKindRestFinishingPasses) {
+    if (kind == kTypeRestFinishingPassesPlan) {
         const float zmin = surfaces->GetExtents().zmin;
         const double reach =
             kRestFloorCornerFactor * GetRealParameter(RestReferenceToolCornerRadius);

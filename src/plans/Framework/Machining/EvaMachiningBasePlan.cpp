@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -21,8 +22,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kKindCoreRoughing = 5216;
-constexpr std::int32_t kKindCoreRoughingLinking = 5217;
 constexpr std::int32_t kCategoryLinking = 7;
 constexpr std::int32_t kCategoryEditing = 8;
 constexpr std::int32_t kParamPassesExtension = 6871;
@@ -39,7 +38,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
 {
     const std::int32_t category = GetEntityCategory(PlanKind());
     if (category != kCategoryLinking && category != kCategoryEditing &&
-        PlanKind() != kKindShaftProfile)
+        PlanKind() != kTypeShaftProfilePlan)
         CreateFragAdjacency();
     if (GetBoolParameter(ShaftProfileEnable))
         SetupShaftGrid();
@@ -77,10 +76,10 @@ void EvaMachiningBasePlan::SetupShaftGrid()
     const std::int32_t kind = PlanKind();
     if (IsParameterDeclared(kParamPassesExtension)) {
         margin = GetRealParameter(kParamPassesExtension);
-    } else if (kind != kKindCoreRoughing && GetEntityCategory(kind) == kCategoryLinking) {
+    } else if (kind != kTypeCoreRoughingPassesPlan && GetEntityCategory(kind) == kCategoryLinking) {
         const double vertical = 2 * std::max(GetRealParameter(LinkVerticalLeadInRadius),
                                              GetRealParameter(LinkVerticalLeadOutRadius));
-        margin = kind == kKindCoreRoughingLinking
+        margin = kind == kTypeCoreRoughingLinkingPlan
                      ? GetRealParameter(kParamCoreRoughingExtensionOffset) + vertical
                      : 2 * std::max(GetRealParameter(kParamHorizontalLeadOutRadius),
                                     GetRealParameter(kParamHorizontalLeadInRadius)) +
@@ -89,7 +88,7 @@ void EvaMachiningBasePlan::SetupShaftGrid()
     const float m = static_cast<float>(margin);
     xmin -= m, xmax += m, ymin -= m, ymax += m;
 
-    if (kind == kKindShaftProfile) {
+    if (kind == kTypeShaftProfilePlan) {
         CEntityHolderR<CPlanBase> source(&Database(), SourcePlanKey());
         const CEntityKey first =
             source->Outputs().empty() ? kNoEntity : source->Outputs().front().key;

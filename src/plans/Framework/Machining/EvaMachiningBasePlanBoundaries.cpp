@@ -71,7 +71,7 @@ void EvaMachiningBasePlan::ResolveConstraintBoundaries()
 
     CEntityKey result = constraint;
     const std::int32_t kind = PlanKind();
-    if (kind == kKindAxiallyOffsetPasses) {
+    if (kind == kTypeAxiallyOffsetPassesPlan) {
         CEntityKey sourceKey = kNoEntity;
         for (const CPlanIORecord& input : GetPlan().Inputs())
             if (input.parameterId == static_cast<std::uint32_t>(MachiningPassesIn))
@@ -81,9 +81,9 @@ void EvaMachiningBasePlan::ResolveConstraintBoundaries()
         if (!BoundarySelected(*source) && source->TryGetEntityKeyParameter(kTrimBoundaries, trim) &&
             trim != kNoEntity)
             result = trim;
-    } else if (kind == kKindCoreRoughingPasses) {
+    } else if (kind == kTypeCoreRoughingPassesPlan) {
         result = offsetInto(kCoreRoughingTrimBoundaries, GetRealParameter(CoreRoughingTrimOffset));
-    } else if (kind == kKindMachineAlongCurve && !BoundarySelected(*this)) {
+    } else if (kind == kTypeMachineAlongCurvePlan && !BoundarySelected(*this)) {
         result = offsetInto(kTrimBoundaries, GetRealParameter(kMachineAlongCurveTrimOffset));
     }
 

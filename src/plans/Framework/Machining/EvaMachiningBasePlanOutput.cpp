@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
@@ -14,8 +15,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kKindEditPassesToBoundaries = 5142;
-constexpr std::int32_t kKindCoreRoughing = 5216;
 
 std::int32_t ToolpathNumberOf(CEntityDatabase& database, CEntityKey key)
 {
@@ -95,7 +94,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         Replace(working, TrimToSurfaces(working, unit));
 
     const std::int32_t kind = PlanKind();
-    if (kind == kKindEditPassesToBoundaries && GetBoolParameter(EnableTrimToParametricValues)) {
+    if (kind == kTypeToolpathEditingPlan && GetBoolParameter(EnableTrimToParametricValues)) {
         IntList counters;
         RealList parameters;
         GetIntListParameter(TrimSegmentIndices, counters);
@@ -103,7 +102,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         Replace(working, TrimFragsAtSegmentParameters(Database(), working, counters, parameters));
     }
 
-    if (kind == kKindCoreRoughing) {
+    if (kind == kTypeCoreRoughingPassesPlan) {
         bool keep = false;
         for (const CEntityKey key : working.Elements())
             if ((keep = OnKeptDirectionPass(Database(), key)))

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -19,9 +20,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kKindMeta = 5158;
-constexpr std::int32_t kKindTrimToSurface = 5151;
-constexpr std::int32_t kKindTrimToHolder = 5209;
 
 double LastValue(const RealList& list)
 {
@@ -64,7 +62,7 @@ CEntityKey EvaMachiningBasePlan::FindRootSourcePlan(CEntityKey start)
     for (;;) {
         visited.push_back(result);
         CEntityHolderR<CPlanBase> plan(&Database(), result);
-        while (plan->GetPlanType() == kKindMeta) {
+        while (plan->GetPlanType() == kTypeMetaPlan) {
             const CEntityKey source = InputKey(*plan, SourcePlan);
             if (source == kNoEntity ||
                 std::find(visited.begin(), visited.end(), source) != visited.end())
@@ -177,7 +175,8 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
     // The plan's own kind: its plan type answers the kind of the passes it
     // trims.
     const std::int32_t ownKind = GetPlan().GetTypeNumber();
-    const bool trimsSource = ownKind == kKindTrimToSurface || ownKind == kKindTrimToHolder;
+    const bool trimsSource =
+        ownKind == kTypeTrimPassesToSurfacePlan || ownKind == kTypeTrimPassesToHolderPlan;
     if (trimsSource)
         SetupTrimOfSourcePasses();
     LiveWorkUnit unit;
