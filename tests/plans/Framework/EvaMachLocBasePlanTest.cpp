@@ -560,7 +560,7 @@ TEST(EvaMachLocBasePlan, OversizedCutterMeasureEndsThePlanNamingTheParameter)
     };
     for (const SCase& c : cases) {
         SMachiningBaseDatabase plans;
-        const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolCornerRadius, "1"},
+        const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{ToolCornerRadius, "1"},
                                                                    {ToolShaftRadius, "5"},
                                                                    {ToolThicknessZ, "0"},
                                                                    {c.id, c.value}});

@@ -383,7 +383,7 @@ TEST(EvaZProfilePlan, AStepdownOfThousandsOfLevelsWarnsWithTheCount)
 {
     for (const auto& [stepdown, warned] : {std::pair{"0.009", false}, std::pair{"0.001", true}}) {
         SZLevelDatabase db;
-        const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{Stepdown, stepdown}});
+        const CEntityKey plan = MakeBlockPlan(db, kTypeWaterlinePassesPlan, {{Stepdown, stepdown}});
         EvaWaterlinePassesPlan engine(db.database, plan);
         LiveWorkUnit unit;
         ASSERT_TRUE(engine.PrepareLevels(false, unit));
