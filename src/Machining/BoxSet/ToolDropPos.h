@@ -2,6 +2,7 @@
 #include <limits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
@@ -112,6 +113,22 @@ public:
     std::uint32_t searchFlags = 0;
 
 private:
+    // The cell under the axis, and which of the set's lists answer the drop
+    // (DropCutter.cpp).
+    struct SHomeCell;
+    struct SCellPasses;
+
+    // The steps of Drop, in calling order.
+    void RequireFiniteQuery() const;
+    std::optional<SHomeCell> HomeCell(const EvaBoxSet& set) const;
+    SCellPasses CellPassesFor(const EvaBoxSet& set) const;
+    bool CornerAloneUnsmoothed(const EvaBoxSet& set) const;
+    void DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCellPasses& passes);
+    void DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home);
+    void DropOnStockModels(EvaBoxSet& set);
+    bool NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const;
+    void DropOnAttachedToolBoxSet(EvaBoxSet& set, bool gridIncomplete);
+
     // Raises the tip to z when z is higher, with the contact.
     bool Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
                std::int32_t segment, bool byNormal, bool bulge);
@@ -124,6 +141,9 @@ private:
         double slack2 = 0, reach2 = 0;  // mm^2
         double perRow = 0;              // 1 / the grid's columns
     };
+    // Of a drop of one analytic row on the set's grid; zero steps on a grid
+    // of no even cell.
+    static SPieceScale PieceScaleOf(const EvaBoxSet& set, double reach);
     SPieceScale m_piece;
     std::int32_t m_stamp = 0;
     bool m_skipBottom = false;
