@@ -716,23 +716,39 @@ void CToolDropPos::DropOnToolBoxSegments(ToolBoxSet& set)
 }
 
 namespace {
-CToolDropPos DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, const CCutter& cutter,
-                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal,
-                           double stopAbove = std::numeric_limits<double>::infinity())
+// A drop from a start height at a point, with the modes it runs in.
+struct SDropFromAbove
+{
+    double x = 0, y = 0;
+    double startZ = 0;
+    const CCutter* cutter = nullptr;
+    // Every facet's contacts from its own lists, not the home cell's offset
+    // facets (CToolDropPos::FullSearch).
+    bool fullSearch = false;
+    // Over the smoothed patches of a set that keeps them.
+    bool smoothing = false;
+    // A bulge contact reseated onto the real cutter keeps the bulge's normal
+    // and flags.
+    bool keepNormal = false;
+    // The drop may end as soon as the tip rises above this.
+    double stopAbove = std::numeric_limits<double>::infinity();
+};
+
+CToolDropPos DropFromAbove(EvaBoxSet& set, const SDropFromAbove& request)
 {
     CToolDropPos drop;
-    drop.StopAbove = stopAbove;
-    drop.X = x;
-    drop.Y = y;
-    drop.TipZ = startZ;
-    drop.ContactPoint = {x, y, startZ};
+    drop.StopAbove = request.stopAbove;
+    drop.X = request.x;
+    drop.Y = request.y;
+    drop.TipZ = request.startZ;
+    drop.ContactPoint = {request.x, request.y, request.startZ};
     drop.ContactNormal = {0, 0, 1};
-    drop.Cutter = &cutter;
-    drop.FullSearch = fullSearch;
-    drop.Smoothing = smoothing;
+    drop.Cutter = request.cutter;
+    drop.FullSearch = request.fullSearch ? 1 : 0;
+    drop.Smoothing = request.smoothing ? 1 : 0;
     drop.Drop(set);
-    if (cutter.bulgeDepth != 0 && drop.BulgeContact)
-        drop.ReseatOnContact(keepNormal);
+    if (request.cutter->bulgeDepth != 0 && drop.BulgeContact)
+        drop.ReseatOnContact(request.keepNormal);
     return drop;
 }
 
@@ -749,7 +765,11 @@ SDropContact PackedDrop(const CToolDropPos& drop, const CCutter& cutter)
 
 CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
 {
-    return DropFromAbove(*this, x, y, startZ, cutter, 0, grid.smoothedFacets, false);
+    return DropFromAbove(*this, {.x = x,
+                                 .y = y,
+                                 .startZ = startZ,
+                                 .cutter = &cutter,
+                                 .smoothing = grid.smoothedFacets != 0});
 }
 
 bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter& cutter)
@@ -757,8 +777,12 @@ bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter&
     // A bulge contact reseats the tip afterwards, which may lower it: such
     // a cutter drops the whole way.
     const double stop = cutter.bulgeDepth != 0 ? std::numeric_limits<double>::infinity() : tipZ;
-    const CToolDropPos drop =
-        DropFromAbove(*this, x, y, tipZ, cutter, 0, grid.smoothedFacets, false, stop);
+    const CToolDropPos drop = DropFromAbove(*this, {.x = x,
+                                                    .y = y,
+                                                    .startZ = tipZ,
+                                                    .cutter = &cutter,
+                                                    .smoothing = grid.smoothedFacets != 0,
+                                                    .stopAbove = stop});
     return std::isfinite(drop.TipZ) && drop.TipZ > tipZ;
 }
 
@@ -770,10 +794,14 @@ SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCut
 SFloatPointNode& EvaBoxSet::DropCutterToNode(SFloatPointNode& node, double x, double y,
                                              double startZ, const CCutter& cutter, bool smoothing)
 {
-    const SDropContact drop = PackedDrop(DropFromAbove(*this, x, y, startZ, cutter, 1,
-                                                       smoothing && grid.smoothedFacets ? 1 : 0,
-                                                       cutter.kind == kCutterFlat),
-                                         cutter);
+    const CToolDropPos full = DropFromAbove(*this, {.x = x,
+                                                    .y = y,
+                                                    .startZ = startZ,
+                                                    .cutter = &cutter,
+                                                    .fullSearch = true,
+                                                    .smoothing = smoothing && grid.smoothedFacets,
+                                                    .keepNormal = cutter.kind == kCutterFlat});
+    const SDropContact drop = PackedDrop(full, cutter);
     node.tip = {static_cast<float>(drop.tip.x), static_cast<float>(drop.tip.y),
                 static_cast<float>(drop.tip.z)};
     node.contact = drop.contact;
