@@ -426,7 +426,7 @@ struct CToolDropPos::SCellPasses
 void CToolDropPos::RequireFiniteQuery() const
 {
     if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(TipZ) || !Cutter)
-        ThrowSourceLocationException("machining\\BoxSetFuncs", 480, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 // None off the grid, or when the set has no cells or the cutter no profile
