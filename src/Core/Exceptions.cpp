@@ -1,5 +1,6 @@
 #include "Core/Exceptions.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -188,6 +189,36 @@ const SStructuredExceptionName* FindStructuredExceptionName(std::uint32_t code)
 void ThrowSourceLocationException(const char* file, int line, int messageId)
 {
     throw CExceptionSourceLocation(file ? file : "", line, messageId);
+}
+
+void ThrowSourceLocationException(int messageId, std::source_location site)
+{
+    throw CExceptionSourceLocation(SourceText(site.file_name()), static_cast<int>(site.line()),
+                                   messageId);
+}
+
+std::string SourceText(std::string_view path)
+{
+    // The last top folder counts: the tree itself may sit in a folder of
+    // one of those names.
+    std::size_t from = 0;
+    for (const std::string_view top : {"src/", "tests/", "bench/", "apps/"}) {
+        for (std::size_t at = path.find(top); at != std::string_view::npos;
+             at = path.find(top, at + 1))
+            if (at == 0 || path[at - 1] == '/')
+                from = std::max(from, at + top.size());
+    }
+    if (from == 0) {
+        const std::size_t slash = path.rfind('/');
+        from = slash == std::string_view::npos ? 0 : slash + 1;
+    }
+    std::string text(path.substr(from));
+    const std::size_t dot = text.rfind('.');
+    const std::size_t slash = text.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        text.resize(dot);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
 }
 
 void ThrowMacroRuntimeException(const char* name, int line)

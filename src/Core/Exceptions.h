@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -173,6 +175,17 @@ private:
 };
 
 [[noreturn]] void ThrowSourceLocationException(const char* file, int line, int messageId);
+// The same from the place it is called: its source path as SourceText gives
+// it, and its line. For the checks whose place no message text fixes.
+[[noreturn]] void
+ThrowSourceLocationException(int messageId,
+                             std::source_location site = std::source_location::current());
+// A source file's path as the messages name it: below the tree's top folder
+// (src, tests, bench or apps), without its extension, folders parted by
+// backslashes; "Machining\BoxSet\DropCutter" for
+// src/Machining/BoxSet/DropCutter.cpp, whichever folder the tree was built
+// from. The file's own name when the path holds no top folder.
+std::string SourceText(std::string_view path);
 [[noreturn]] void ThrowMacroRuntimeException(const char* name, int line);
 [[noreturn]] void ThrowEntityArchiveException(int messageId);
 [[noreturn]] void ThrowDeprecatedEntityException();

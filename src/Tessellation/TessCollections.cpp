@@ -92,7 +92,7 @@ void CTessCollection::AddKeysWithBoxes(const MSet<CEntityKey>& keys,
                                        const std::vector<std::optional<FloatBox>>& boxes)
 {
     if (boxes.size() != keys.Size())
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     AddKeysOfBoxes(keys, ReadBoxesOf(keys.Elements(), &boxes));
 }
 

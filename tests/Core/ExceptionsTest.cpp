@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
@@ -16,6 +17,37 @@ TEST(CExceptionSourceLocation, TextNamesMessageFileAndLine)
               }),
               "Record is not of expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrR, line 64.]");
+}
+
+TEST(CExceptionSourceLocation, RaisedWithoutATextNamesItsOwnPlace)
+{
+    const int line = __LINE__ + 1;
+    const std::string text = FailureText([] { ThrowSourceLocationException(kMsgBadInputData); });
+    EXPECT_EQ(text, "Bad input data. [exception thrown from Core\\ExceptionsTest, line " +
+                        std::to_string(line) + ".]");
+}
+
+TEST(CExceptionSourceLocation, SourceTextOfAPath)
+{
+    struct Case
+    {
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"../../src/Machining/BoxSet/DropCutter.cpp", "Machining\\BoxSet\\DropCutter"},
+        {"/home/me/src/kavrel/src/Core/Exceptions.cpp", "Core\\Exceptions"},
+        {"src/Core/Exceptions.h", "Core\\Exceptions"},
+        {"/work/tests/Core/ExceptionsTest.cpp", "Core\\ExceptionsTest"},
+        {"/work/mysrc/Core/X.cpp", "X"},
+        {"Lone.cpp", "Lone"},
+        {"src/Core/NoExtension", "Core\\NoExtension"},
+        {"src/Core.d/Name", "Core.d\\Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(SourceText(c.path), c.text);
+    }
 }
 
 TEST(CExceptionSourceLocation, ShortBufferReceivesFirstCharacters)

@@ -167,7 +167,7 @@ CEntityKey FindOrCreateHoleShapePlan(CEntityDatabase& database, EvaPlan& evaluat
     }
     CEntityKey key = kNoEntity;
     if (!database.CreateEntity(kTypeCompositeHoleShapePlan, key))
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgFailedToCreateEntity);
+        ThrowSourceLocationException(kMsgFailedToCreateEntity);
     CEntityKey shapes = kNoEntity;
     {
         CEntityHolderW<CPlanBase> plan;

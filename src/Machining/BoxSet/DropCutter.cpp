@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -87,6 +88,12 @@ bool IsAnalyticRow(const CCutter& c)
     return c.bulgeDepth == 0 && c.profile.size() == 1 && c.kind != kCutterOutline;
 }
 
+// The cutter's largest radius: how far from the axis anything can touch it.
+double ReachOf(const CCutter& c)
+{
+    return c.profile.empty() ? 0.0 : c.profile.back().radius;
+}
+
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
 void Stamp(std::uint32_t& word, std::int32_t stamp)
 {
@@ -103,6 +110,17 @@ std::uint32_t* FlagWordOf(const TessEdge* edge)
     TArray<std::uint32_t>& flags = edge->owner->GetEdgeFlags();
     const std::size_t i = edge->owner->EdgeIndex(edge);
     return i < flags.size() ? &flags[i] : nullptr;
+}
+
+// The piece an entry packs (SCellEntry), in mm from its cell's low corner.
+struct SPackedPiece
+{
+    double x0, y0, x1, y1;
+};
+SPackedPiece UnpackPiece(std::uint32_t packed, double stepX, double stepY)
+{
+    return {(packed & 0x7f) * stepX, (packed >> 7 & 0x7f) * stepY, (packed >> 14 & 0x7f) * stepX,
+            (packed >> 21 & 0x7f) * stepY};
 }
 
 // The edge walk after a facet walk reads only cells the facet walk read, in
@@ -219,6 +237,36 @@ struct SDropRings
         if (AnyAbove(set.cellEdges[k], set.edgeStore, h + drop.TipZ - drop.Cutter->bulgeDepth))
             drop.VisitCellEdges(set, cell, h);
     }
+
+    // The home cell's vertices and raw facets, then the rings', written down
+    // in replay; true when the replay holds every cell read.
+    bool WalkForFacets(const SCellRingGrid& rings, std::int32_t column, std::int32_t row,
+                       SRingReplay& cells)
+    {
+        drop.VisitCellFacets(set, column + row * set.grid.nx, 0, vertexPass, facetPass);
+        replay = &cells;
+        WalkCellRings(rings, column, row, drop.X, drop.Y, *this, drop.searchFlags);
+        replay = nullptr;
+        return !cells.overflowed;
+    }
+    // The home cell's edges (with its vertices when they ride along), then
+    // the rings': the cells of the replay, or walked anew without one.
+    void WalkForEdges(const SCellRingGrid& rings, std::int32_t column, std::int32_t row,
+                      const SRingReplay* cells)
+    {
+        const std::int32_t home = column + row * set.grid.nx;
+        edges = true;
+        if (withVertices)
+            drop.VisitCellFacets(set, home, 0, true, false);
+        if (!drop.Stopped())
+            drop.VisitCellEdges(set, home, 0);
+        if (cells) {
+            for (std::size_t i = 0; i < cells->count; ++i)
+                VisitCell(cells->cells[i], cells->heights[i]);
+        } else {
+            WalkCellRings(rings, column, row, drop.X, drop.Y, *this, drop.searchFlags);
+        }
+    }
 };
 // Whether a facet, by its box, can lift a cutter of one analytic row above
 // the tip: its contact lies inside it, within reach of the axis, as high as
@@ -257,8 +305,7 @@ bool CToolDropPos::AreaInReach(const FloatBox& box) const
 {
     if (box.count == 0)
         return true;
-    const auto reach =
-        static_cast<float>(Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
+    const auto reach = static_cast<float>(ReachOf(*Cutter));
     const auto x = static_cast<float>(X), y = static_cast<float>(Y);
     const float dx = x < box.xmin ? box.xmin - x : (x > box.xmax ? x - box.xmax : 0.0f);
     const float dy = y < box.ymin ? box.ymin - y : (y > box.ymax ? y - box.ymax : 0.0f);
@@ -408,10 +455,9 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
                 entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
             const double limit2 =
                 std::min(RiseRadiusSquared(cutter, rise) + m_piece.slack2, m_piece.reach2);
-            const std::uint32_t w = entry.packed;
-            const double sx = m_piece.stepX, sy = m_piece.stepY;
-            if (SegmentFartherThan(x0 + (w & 0x7f) * sx, y0 + (w >> 7 & 0x7f) * sy,
-                                   x0 + (w >> 14 & 0x7f) * sx, y0 + (w >> 21 & 0x7f) * sy, limit2))
+            const SPackedPiece piece = UnpackPiece(entry.packed, m_piece.stepX, m_piece.stepY);
+            if (SegmentFartherThan(x0 + piece.x0, y0 + piece.y0, x0 + piece.x1, y0 + piece.y1,
+                                   limit2))
                 continue;
         }
         const std::uint32_t place = copies ? set.edgeEntryPlaces[k] : EvaBoxSet::kRecordEdge;
@@ -449,176 +495,231 @@ bool CToolDropPos::VisitSurfaceCollection(EvaBoxSet& set)
     return any;
 }
 
-bool CToolDropPos::Drop(EvaBoxSet& set)
+struct CToolDropPos::SHomeCell
+{
+    std::int32_t column;
+    std::int32_t row;
+    std::int32_t index;  // column + row * the grid's columns
+};
+
+// Which lists of the set answer the drop: the home cell's offset facets only
+// for the cutter they were filed for; without them the raw facets with their
+// bottom contacts. A set that keeps neither for this cutter leaves the drop
+// to the whole areas.
+struct CToolDropPos::SCellPasses
+{
+    bool answered = true;  // the lists below hold every contact the cells can
+    bool homeOffsetFacets = false;
+    bool ringFacets = false;
+    // The home cell's offset facets made the bottom contacts: the rings'
+    // facets make only those of the higher profile rows.
+    bool skipBottom = false;
+};
+
+void CToolDropPos::RequireFiniteQuery() const
 {
     if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(TipZ) || !Cutter)
-        ThrowSourceLocationException("machining\\BoxSetFuncs", 480, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
+}
+
+// None off the grid, or when the set has no cells or the cutter no profile
+// to walk them with.
+std::optional<CToolDropPos::SHomeCell> CToolDropPos::HomeCell(const EvaBoxSet& set) const
+{
+    if (!set.built || Cutter->profile.empty())
+        return std::nullopt;
+    const CBoxGrid& g = set.grid;
+    const std::int32_t column = g.CellX(X);
+    const std::int32_t row = g.CellY(Y);
+    if (column < 0 || column >= g.nx || row < 0 || row >= g.ny)
+        return std::nullopt;
+    return SHomeCell{column, row, column + row * g.nx};
+}
+
+CToolDropPos::SCellPasses CToolDropPos::CellPassesFor(const EvaBoxSet& set) const
+{
     const CCutter& cutter = *Cutter;
+    const bool plain = IsPlainCylinder(cutter);
+    const bool offsetLists =
+        set.grid.cutter.kind != 0 && SameCutterProfile(set.grid.cutter, cutter);
+    SCellPasses passes;
+    if (!FullSearch && offsetLists) {
+        passes.homeOffsetFacets = true;
+        passes.ringFacets = !plain;
+        passes.skipBottom = true;
+    } else if (set.grid.rawFacets) {
+        passes.ringFacets = true;
+    } else if (offsetLists && plain) {
+        passes.homeOffsetFacets = true;
+    } else {
+        passes.answered = false;
+    }
+    if (passes.ringFacets && !set.grid.rawFacets)
+        passes.answered = false;
+    return passes;
+}
+
+// An unsmoothed drop on unsmoothed facets of a cutter that is its corner
+// alone: one analytic row, no bulge.
+bool CToolDropPos::CornerAloneUnsmoothed(const EvaBoxSet& set) const
+{
+    return !Smoothing && !set.grid.smoothedFacets && IsAnalyticRow(*Cutter);
+}
+
+bool CToolDropPos::Drop(EvaBoxSet& set)
+{
+    RequireFiniteQuery();
     m_stamp = set.NextVisitStamp();
     searchFlags = 0;
     m_facetMark = 0;
     m_edgeMark = 0;
-    const double s = cutter.bulgeDepth;
-    const double reach = cutter.profile.empty() ? 0.0 : cutter.profile.back().radius;
-    bool gridAnswered = set.built && !cutter.profile.empty();
-    std::int32_t column = -1, row = -1;
-    if (gridAnswered) {
-        column = set.grid.CellX(X);
-        row = set.grid.CellY(Y);
-        gridAnswered = column >= 0 && column < set.grid.nx && row >= 0 && row < set.grid.ny;
-    }
-    // Which lists answer this drop: the home cell's offset facets only for
-    // the cutter they were filed for; without them the raw facets with their
-    // bottom contacts; a set that keeps neither for this cutter leaves the
-    // drop to the whole areas.
-    const bool plain = IsPlainCylinder(cutter);
-    const bool offsetLists =
-        set.grid.cutter.kind != 0 && SameCutterProfile(set.grid.cutter, cutter);
-    bool homePass = false, facetPass = false;
-    m_skipBottom = false;
-    if (!FullSearch && offsetLists) {
-        homePass = true;
-        facetPass = !plain;
-        m_skipBottom = true;
-    } else if (set.grid.rawFacets) {
-        facetPass = true;
-    } else if (offsetLists && plain) {
-        homePass = true;
-    } else {
-        gridAnswered = false;
-    }
-    if (facetPass && !set.grid.rawFacets)
-        gridAnswered = false;
+    const std::optional<SHomeCell> home = HomeCell(set);
+    const SCellPasses passes = CellPassesFor(set);
+    m_skipBottom = passes.skipBottom;
     // Valleys hold no highest contact of a cutter whose height rises
     // smoothly with distance, when every facet's own contact is made: by
     // the home cell's offset facets or by full facets in the rings. A
     // smoothed facet's patch may stand higher than its plane.
-    m_skipValleys = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
-                    cutter.kind != kCutterOutline && cutter.profile.size() == 1 &&
-                    (homePass || (facetPass && !m_skipBottom));
-    if (gridAnswered) {
-        const std::int32_t home = column + row * set.grid.nx;
-        // The cell tops bound every vertex and entry of their cells: a set
-        // that keeps raw facets raises them to the highest entry.
-        const bool topsBound =
-            set.grid.rawFacets != 0 && set.cellTops.size() == set.cellEdges.size();
-        double top = BoxSetTopHeight(set);
-        // Nothing the walk can reach from here stands above the cells' tops
-        // around it, when the set's cutter reaches at least as far.
-        if (topsBound && set.reachTops.size() == set.cellTops.size() && reach <= set.reachTopRadius)
-            top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home)]);
-        const bool analyticRow = IsAnalyticRow(cutter);
-        m_piece = {};
-        const CBoxGrid& g = set.grid;
-        if (analyticRow && g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0) {
-            // The pieces are packed in steps of the grid's even cell. A
-            // piece lies within e of its packed form, and a point at
-            // distance d <= reach + e has (d - e)^2 >= d^2 - 2 e (reach + e).
-            m_piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
-            m_piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
-            const double e =
-                0.5 * std::sqrt(m_piece.stepX * m_piece.stepX + m_piece.stepY * m_piece.stepY) +
-                kPieceSlack;
-            m_piece.slack2 = 2 * e * (reach + e);
-            m_piece.reach2 = (reach + e) * (reach + e);
-            m_piece.perRow = 1.0 / g.nx;
-        }
-        if (homePass) {
-            // An offset facet stands where the corner's centre would touch
-            // it, and a cutter of its corner alone, neither bulging nor
-            // smoothed, rests a corner radius below that: the list ends for
-            // it that much sooner. The entry's top is rounded to float.
-            const bool cornerOnly = !Smoothing && !set.grid.smoothedFacets && s == 0 &&
-                                    cutter.kind != kCutterOutline && cutter.profile.size() == 1;
-            // Such a cutter meets a facet's plane only with the axis inside
-            // the offset facet, whose box in the cell its entry packs: the
-            // axis from the cell's low corner, in the pieces' steps (the
-            // corner alone is one analytic row). A flat end meets it at its
-            // profile's radius, which the offset facet stands off by only
-            // when it is the flat's.
-            const bool boxes =
-                cornerOnly && m_piece.stepX > 0 &&
-                (cutter.kind != kCutterFlat || cutter.profile[0].radius == cutter.flatRadius);
-            const double ax = boxes ? X - g.xBounds[static_cast<std::size_t>(column)] : 0;
-            const double ay = boxes ? Y - g.yBounds[static_cast<std::size_t>(row)] : 0;
-            const double sx = m_piece.stepX, sy = m_piece.stepY;
-            const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
-            for (std::uint32_t k = range.begin; k < range.end; ++k) {
-                const SCellEntry& entry = set.offsetFacetStore[k];
-                if (!(entry.top > TipZ - s))
-                    break;
-                if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
-                                    TipZ + cutter.cornerRadius))
-                    break;
-                // Nothing else reads the home cell's stamps when the corner
-                // is all the cutter has: the facet left out is left unstamped.
-                const std::uint32_t w = entry.packed;
-                if (boxes && (w & SCellEntry::kPieceKnown) &&
-                    (ax < (w & 0x7f) * sx - kPieceSlack ||
-                     ay < (w >> 7 & 0x7f) * sy - kPieceSlack ||
-                     ax > (w >> 14 & 0x7f) * sx + kPieceSlack ||
-                     ay > (w >> 21 & 0x7f) * sy + kPieceSlack))
-                    continue;
-                std::uint32_t* word = FlagWordOf(entry.element);
-                if (!word) {
-                    searchFlags |= EvaBoxSet::kFullVisit;
-                    continue;
-                }
-                const SDropFacet f = FacetFromEdgeRecord(*entry.element);
-                if (f.p[2] && f.e[2])
-                    DropOnFacet(f, 0);
-                Stamp(*word, m_stamp);
-                if (Stopped())
-                    break;
-            }
-        }
-        const bool vertexPass = !(Smoothing && plain);
-        SCellRingGrid rings = CellRingGridOf(set, top);
-        SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
-        visitor.topsBound = topsBound;
-        visitor.analyticRow = analyticRow;
-        const bool inReach = !(top < TipZ - s);
-        // Without a facet pass the first walk stamps nothing, so the vertices
-        // ride along with the edges: the rings are walked, and their profile
-        // heights found, once instead of twice.
-        visitor.withVertices = vertexPass && !facetPass;
-        SRingReplay replay;
-        bool replayed = false;
-        if (facetPass && inReach && !Stopped()) {
-            VisitCellFacets(set, home, 0, vertexPass, facetPass);
-            visitor.replay = &replay;
-            WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
-            visitor.replay = nullptr;
-            replayed = !replay.overflowed;
-        }
-        if (!(top < TipZ - s) && !Stopped()) {
-            m_stamp = set.NextVisitStamp();
-            // Without raw facets the cell tops hold only the vertices, and an
-            // edge may pass high through a cell whose vertices are low.
-            if (!set.grid.rawFacets)
-                rings.skipRuns = nullptr;
-            visitor.edges = true;
-            if (visitor.withVertices)
-                VisitCellFacets(set, home, 0, true, false);
-            if (!Stopped())
-                VisitCellEdges(set, home, 0);
-            if (replayed) {
-                for (std::size_t i = 0; i < replay.count; ++i)
-                    visitor.VisitCell(replay.cells[i], replay.heights[i]);
-            } else {
-                WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
-            }
-        }
-    }
+    m_skipValleys = CornerAloneUnsmoothed(set) &&
+                    (passes.homeOffsetFacets || (passes.ringFacets && !passes.skipBottom));
+    const bool gridAnswered = home && passes.answered;
+    if (gridAnswered)
+        DropOnCells(set, *home, passes);
     // Whatever the rest would add can only raise the tip further.
     if (Stopped())
         return false;
+    DropOnStockModels(set);
+    const bool gridIncomplete = !gridAnswered || searchFlags != 0;
+    const bool fellBack = NeedsWholeAreas(set, gridAnswered);
+    if (fellBack)
+        VisitSurfaceCollection(set);
+    DropOnAttachedToolBoxSet(set, gridIncomplete);
+    // A drop the grid did not answer is reported as such, whatever the
+    // reason: the caller's speed figures and checks rely on it.
+    return fellBack;
+}
+
+CToolDropPos::SPieceScale CToolDropPos::PieceScaleOf(const EvaBoxSet& set, double reach)
+{
+    const CBoxGrid& g = set.grid;
+    if (!(g.CellsPerUnitX() > 0 && g.CellsPerUnitY() > 0))
+        return {};
+    // The pieces are packed in steps of the grid's even cell. A piece lies
+    // within e of its packed form, and a point at distance d <= reach + e
+    // has (d - e)^2 >= d^2 - 2 e (reach + e).
+    SPieceScale piece;
+    piece.stepX = 1 / (g.CellsPerUnitX() * SCellEntry::kPieceSteps);
+    piece.stepY = 1 / (g.CellsPerUnitY() * SCellEntry::kPieceSteps);
+    const double e =
+        0.5 * std::sqrt(piece.stepX * piece.stepX + piece.stepY * piece.stepY) + kPieceSlack;
+    piece.slack2 = 2 * e * (reach + e);
+    piece.reach2 = (reach + e) * (reach + e);
+    piece.perRow = 1.0 / g.nx;
+    return piece;
+}
+
+void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCellPasses& passes)
+{
+    const CCutter& cutter = *Cutter;
+    const double s = cutter.bulgeDepth;
+    const double reach = ReachOf(cutter);
+    // The cell tops bound every vertex and entry of their cells: a set
+    // that keeps raw facets raises them to the highest entry.
+    const bool topsBound = set.grid.rawFacets != 0 && set.cellTops.size() == set.cellEdges.size();
+    double top = BoxSetTopHeight(set);
+    // Nothing the walk can reach from here stands above the cells' tops
+    // around it, when the set's cutter reaches at least as far.
+    if (topsBound && set.reachTops.size() == set.cellTops.size() && reach <= set.reachTopRadius)
+        top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home.index)]);
+    const bool analyticRow = IsAnalyticRow(cutter);
+    m_piece = analyticRow ? PieceScaleOf(set, reach) : SPieceScale{};
+    if (passes.homeOffsetFacets)
+        DropOnHomeOffsetFacets(set, home);
+    const bool vertexPass = !(Smoothing && IsPlainCylinder(cutter));
+    SCellRingGrid rings = CellRingGridOf(set, top);
+    SDropRings visitor{*this, set, reach * reach, false, vertexPass, passes.ringFacets};
+    visitor.topsBound = topsBound;
+    visitor.analyticRow = analyticRow;
+    // Without a facet pass the first walk stamps nothing, so the vertices
+    // ride along with the edges: the rings are walked, and their profile
+    // heights found, once instead of twice.
+    visitor.withVertices = vertexPass && !passes.ringFacets;
+    SRingReplay replay;
+    bool replayed = false;
+    if (passes.ringFacets && !(top < TipZ - s) && !Stopped())
+        replayed = visitor.WalkForFacets(rings, home.column, home.row, replay);
+    if (!(top < TipZ - s) && !Stopped()) {
+        // The edges of the facets just met are met once more.
+        m_stamp = set.NextVisitStamp();
+        // Without raw facets the cell tops hold only the vertices, and an
+        // edge may pass high through a cell whose vertices are low.
+        if (!set.grid.rawFacets)
+            rings.skipRuns = nullptr;
+        visitor.WalkForEdges(rings, home.column, home.row, replayed ? &replay : nullptr);
+    }
+}
+
+void CToolDropPos::DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home)
+{
+    const CCutter& cutter = *Cutter;
+    const double s = cutter.bulgeDepth;
+    const CBoxGrid& g = set.grid;
+    // An offset facet stands where the corner's centre would touch it, and
+    // a cutter of its corner alone, neither bulging nor smoothed, rests a
+    // corner radius below that: the list ends for it that much sooner. The
+    // entry's top is rounded to float.
+    const bool cornerOnly = CornerAloneUnsmoothed(set);
+    // Such a cutter meets a facet's plane only with the axis inside the
+    // offset facet, whose box in the cell its entry packs: the axis from the
+    // cell's low corner, in the pieces' steps (the corner alone is one
+    // analytic row). A flat end meets it at its profile's radius, which the
+    // offset facet stands off by only when it is the flat's.
+    const bool boxes =
+        cornerOnly && m_piece.stepX > 0 &&
+        (cutter.kind != kCutterFlat || cutter.profile[0].radius == cutter.flatRadius);
+    const double ax = boxes ? X - g.xBounds[static_cast<std::size_t>(home.column)] : 0;
+    const double ay = boxes ? Y - g.yBounds[static_cast<std::size_t>(home.row)] : 0;
+    const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home.index)];
+    for (std::uint32_t k = range.begin; k < range.end; ++k) {
+        const SCellEntry& entry = set.offsetFacetStore[k];
+        if (!(entry.top > TipZ - s))
+            break;
+        if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
+                            TipZ + cutter.cornerRadius))
+            break;
+        // Nothing else reads the home cell's stamps when the corner is all
+        // the cutter has: the facet left out is left unstamped.
+        if (boxes && (entry.packed & SCellEntry::kPieceKnown)) {
+            const SPackedPiece box = UnpackPiece(entry.packed, m_piece.stepX, m_piece.stepY);
+            if (ax < box.x0 - kPieceSlack || ay < box.y0 - kPieceSlack ||
+                ax > box.x1 + kPieceSlack || ay > box.y1 + kPieceSlack)
+                continue;
+        }
+        std::uint32_t* word = FlagWordOf(entry.element);
+        if (!word) {
+            searchFlags |= EvaBoxSet::kFullVisit;
+            continue;
+        }
+        const SDropFacet f = FacetFromEdgeRecord(*entry.element);
+        if (f.p[2] && f.e[2])
+            DropOnFacet(f, 0);
+        Stamp(*word, m_stamp);
+        if (Stopped())
+            break;
+    }
+}
+
+void CToolDropPos::DropOnStockModels(EvaBoxSet& set)
+{
     if (!box_set_walk::WalkStockModelRings(
             set.stockModels, X, Y,
             [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
                 std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr); }))
         searchFlags = kRingStockGridMissed;
-    const bool gridIncomplete = !gridAnswered || searchFlags != 0;
+}
+
+bool CToolDropPos::NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const
+{
     // Rings that only left a grid holding every area have met every facet:
     // the fill files what lies on the grid's far side in its last cells. A
     // full search still walks the whole areas, as it asks.
@@ -626,24 +727,24 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         kRingLeftMinusX | kRingLeftPlusX | kRingLeftMinusY | kRingLeftPlusY | kRingCellOffGrid;
     const bool offGridOnly =
         !FullSearch && set.cellsHoldEveryArea && (searchFlags & ~kOffGrid) == 0;
-    const bool fellBack = !gridAnswered || (searchFlags != 0 && !offGridOnly);
-    if (fellBack)
-        VisitSurfaceCollection(set);
+    return !gridAnswered || (searchFlags != 0 && !offGridOnly);
+}
+
+void CToolDropPos::DropOnAttachedToolBoxSet(EvaBoxSet& set, bool gridIncomplete)
+{
     // A tool box set of stock slabs: the outlines bounding its levels, then
     // the levels' flat regions; a plain set only has segments.
-    if (ToolBoxSet* attached = set.toolBoxSet.get()) {
-        ToolBoxSet& segments = attached->SegmentSet();
-        if (!gridIncomplete && attached->built && segments.built) {
-            DropOnToolBoxSegments(segments);
-            DropOnLevels(*attached);
-        } else {
-            DropOnToolBoxSet(segments, attached->LevelOrientation());
-            DropOnStockLevels(*attached);
-        }
+    ToolBoxSet* attached = set.toolBoxSet.get();
+    if (!attached)
+        return;
+    ToolBoxSet& segments = attached->SegmentSet();
+    if (!gridIncomplete && attached->built && segments.built) {
+        DropOnToolBoxSegments(segments);
+        DropOnLevels(*attached);
+    } else {
+        DropOnToolBoxSet(segments, attached->LevelOrientation());
+        DropOnStockLevels(*attached);
     }
-    // A drop the grid did not answer is reported as such, whatever the
-    // reason: the caller's speed figures and checks rely on it.
-    return fellBack;
 }
 
 namespace {
@@ -686,7 +787,7 @@ void CToolDropPos::DropOnToolBoxSegments(ToolBoxSet& set)
         return;
     }
     const CCutter& cutter = *Cutter;
-    const double reach = cutter.profile.empty() ? 0.0 : cutter.profile.back().radius;
+    const double reach = ReachOf(cutter);
     const double reach2 = reach * reach;
     const auto e = static_cast<double>(static_cast<float>(reach + 0.0001));
     // Only a set keyed by the highest z of each piece, highest first, lets
@@ -710,23 +811,39 @@ void CToolDropPos::DropOnToolBoxSegments(ToolBoxSet& set)
 }
 
 namespace {
-CToolDropPos DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, const CCutter& cutter,
-                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal,
-                           double stopAbove = std::numeric_limits<double>::infinity())
+// A drop from a start height at a point, with the modes it runs in.
+struct SDropFromAbove
+{
+    double x = 0, y = 0;
+    double startZ = 0;
+    const CCutter* cutter = nullptr;
+    // Every facet's contacts from its own lists, not the home cell's offset
+    // facets (CToolDropPos::FullSearch).
+    bool fullSearch = false;
+    // Over the smoothed patches of a set that keeps them.
+    bool smoothing = false;
+    // A bulge contact reseated onto the real cutter keeps the bulge's normal
+    // and flags.
+    bool keepNormal = false;
+    // The drop may end as soon as the tip rises above this.
+    double stopAbove = std::numeric_limits<double>::infinity();
+};
+
+CToolDropPos DropFromAbove(EvaBoxSet& set, const SDropFromAbove& request)
 {
     CToolDropPos drop;
-    drop.StopAbove = stopAbove;
-    drop.X = x;
-    drop.Y = y;
-    drop.TipZ = startZ;
-    drop.ContactPoint = {x, y, startZ};
+    drop.StopAbove = request.stopAbove;
+    drop.X = request.x;
+    drop.Y = request.y;
+    drop.TipZ = request.startZ;
+    drop.ContactPoint = {request.x, request.y, request.startZ};
     drop.ContactNormal = {0, 0, 1};
-    drop.Cutter = &cutter;
-    drop.FullSearch = fullSearch;
-    drop.Smoothing = smoothing;
+    drop.Cutter = request.cutter;
+    drop.FullSearch = request.fullSearch ? 1 : 0;
+    drop.Smoothing = request.smoothing ? 1 : 0;
     drop.Drop(set);
-    if (cutter.bulgeDepth != 0 && drop.BulgeContact)
-        drop.ReseatOnContact(keepNormal);
+    if (request.cutter->bulgeDepth != 0 && drop.BulgeContact)
+        drop.ReseatOnContact(request.keepNormal);
     return drop;
 }
 
@@ -743,7 +860,11 @@ SDropContact PackedDrop(const CToolDropPos& drop, const CCutter& cutter)
 
 CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
 {
-    return DropFromAbove(*this, x, y, startZ, cutter, 0, grid.smoothedFacets, false);
+    return DropFromAbove(*this, {.x = x,
+                                 .y = y,
+                                 .startZ = startZ,
+                                 .cutter = &cutter,
+                                 .smoothing = grid.smoothedFacets != 0});
 }
 
 bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter& cutter)
@@ -751,8 +872,12 @@ bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter&
     // A bulge contact reseats the tip afterwards, which may lower it: such
     // a cutter drops the whole way.
     const double stop = cutter.bulgeDepth != 0 ? std::numeric_limits<double>::infinity() : tipZ;
-    const CToolDropPos drop =
-        DropFromAbove(*this, x, y, tipZ, cutter, 0, grid.smoothedFacets, false, stop);
+    const CToolDropPos drop = DropFromAbove(*this, {.x = x,
+                                                    .y = y,
+                                                    .startZ = tipZ,
+                                                    .cutter = &cutter,
+                                                    .smoothing = grid.smoothedFacets != 0,
+                                                    .stopAbove = stop});
     return std::isfinite(drop.TipZ) && drop.TipZ > tipZ;
 }
 
@@ -764,10 +889,14 @@ SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCut
 SFloatPointNode& EvaBoxSet::DropCutterToNode(SFloatPointNode& node, double x, double y,
                                              double startZ, const CCutter& cutter, bool smoothing)
 {
-    const SDropContact drop = PackedDrop(DropFromAbove(*this, x, y, startZ, cutter, 1,
-                                                       smoothing && grid.smoothedFacets ? 1 : 0,
-                                                       cutter.kind == kCutterFlat),
-                                         cutter);
+    const CToolDropPos full = DropFromAbove(*this, {.x = x,
+                                                    .y = y,
+                                                    .startZ = startZ,
+                                                    .cutter = &cutter,
+                                                    .fullSearch = true,
+                                                    .smoothing = smoothing && grid.smoothedFacets,
+                                                    .keepNormal = cutter.kind == kCutterFlat});
+    const SDropContact drop = PackedDrop(full, cutter);
     node.tip = {static_cast<float>(drop.tip.x), static_cast<float>(drop.tip.y),
                 static_cast<float>(drop.tip.z)};
     node.contact = drop.contact;

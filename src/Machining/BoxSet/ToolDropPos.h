@@ -2,6 +2,7 @@
 #include <limits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
@@ -115,6 +116,22 @@ public:
     std::uint32_t searchFlags = 0;
 
 private:
+    // The cell under the axis, and which of the set's lists answer the drop
+    // (DropCutter.cpp).
+    struct SHomeCell;
+    struct SCellPasses;
+
+    // The steps of Drop, in calling order.
+    void RequireFiniteQuery() const;
+    std::optional<SHomeCell> HomeCell(const EvaBoxSet& set) const;
+    SCellPasses CellPassesFor(const EvaBoxSet& set) const;
+    bool CornerAloneUnsmoothed(const EvaBoxSet& set) const;
+    void DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCellPasses& passes);
+    void DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home);
+    void DropOnStockModels(EvaBoxSet& set);
+    bool NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const;
+    void DropOnAttachedToolBoxSet(EvaBoxSet& set, bool gridIncomplete);
+
     // Raises the tip to z when z is higher, with the contact.
     bool Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
                std::int32_t segment, bool byNormal, bool bulge);
@@ -139,6 +156,9 @@ private:
     // One raw-facet entry through its edge record, with its stamp.
     void VisitRawFacetRecord(const SCellEntry& entry);
 
+    // Of a drop of one analytic row on the set's grid; zero steps on a grid
+    // of no even cell.
+    static SPieceScale PieceScaleOf(const EvaBoxSet& set, double reach);
     SPieceScale m_piece;
     std::int32_t m_stamp = 0;
     // The set's raw-facet and edge marks of this drop's copies, 0 until

@@ -91,7 +91,7 @@ template <class W> void VisitSurfaceFacets(W& writer, CEntityDatabase& database,
     CEvaluatorHolder evaluator(CreateEvaluator(database, key, identity, 0));
     EvaTessBase* area = dynamic_cast<EvaTessBase*>(evaluator.Get());
     if (!area)
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgUnspecifiedException);
+        ThrowSourceLocationException(kMsgUnspecifiedException);
     VisitTessAreaTriangles(writer, area);
 }
 

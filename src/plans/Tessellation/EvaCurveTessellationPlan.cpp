@@ -99,7 +99,7 @@ void EvaCurveTessellationPlan::ConvertBoundariesToCurves(CEntityKey geometryPlan
             CEntityHolderR<CEntityBase> entity(&database, member);
             const auto* frag = dynamic_cast<const CToolpathFrag*>(entity.Get());
             if (!frag)
-                ThrowSourceLocationException(__FILE__, __LINE__, kMsgEntityWrongTypeInEvaluator);
+                ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
             CEntityHolderR<CTessLinearBase> toolpath(&database, frag->toolpathKey);
             CEntityHolderW<CTessSimpleCurve> curve(&database, kTypeTessSimpleCurve, made);
             curve->TransformFrom(*toolpath, m_workPlaneKey, m_workPlaneKey, 0.001, 0.001, kIdentity,

@@ -433,7 +433,7 @@ CEntityKey EvaSurfaceTessellationPlan::CopyAsRawSurface(CEntityKey entityKey,
     const std::int32_t type = database.GetEntityStore().GetEntityType(entityKey);
     if (std::find(std::begin(kFacetedTypes), std::end(kFacetedTypes), type) ==
         std::end(kFacetedTypes))
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgUnspecifiedException);
+        ThrowSourceLocationException(kMsgUnspecifiedException);
     if (type != kTypeTessSurfaceCollection) {
         CEntityKey key = entityKey;
         Quaternion orientation = kIdentity;
@@ -441,7 +441,7 @@ CEntityKey EvaSurfaceTessellationPlan::CopyAsRawSurface(CEntityKey entityKey,
         if (evaluator) {
             auto* area = dynamic_cast<EvaTessBase*>(evaluator.get());
             if (!area)
-                ThrowSourceLocationException(__FILE__, __LINE__, kMsgUnspecifiedException);
+                ThrowSourceLocationException(kMsgUnspecifiedException);
             VisitTessAreaTriangles(facets, area);
         }
     }
@@ -587,7 +587,7 @@ CEntityKey EvaSurfaceTessellationPlan::RunTriangulator(CEntityKey sourceKey,
     triangulator.UsePSInfo = useTrimming;
     triangulator.Unit = &unit;
     if (!s.Check(label, &database)) {
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadTolerance);
+        ThrowSourceLocationException(kMsgTessellationBadTolerance);
     }
     triangulator.Triangulate();
 
@@ -742,7 +742,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(
         if (full) {
             auto* fullSurface = dynamic_cast<CFullTriangulatedSurface*>(surface.Get());
             if (!fullSurface)
-                ThrowSourceLocationException(__FILE__, __LINE__, kMsgRecordNotOfTheExpectedType);
+                ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
             FillFullSurface(triangulator, useTrimming, flip, *fullSurface);
         } else if (!triangulator.NoFacets) {
             const PSMesh& mesh = triangulator.ResultMesh();

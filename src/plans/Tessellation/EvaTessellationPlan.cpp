@@ -121,11 +121,11 @@ void EvaTessellationPlan::CheckSettings()
     for (const double value : steps.Elements())
         finite = finite && std::isfinite(value);
     if (steps.Size() % 5 != 0 || !finite)
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadWorkPlane);
+        ThrowSourceLocationException(kMsgTessellationBadWorkPlane);
     for (const std::int32_t id : {P::Tolerance, P::CurveTolerance}) {
         const double tolerance = GetRealParameter(id);
         if (!(tolerance > 0) || !std::isfinite(tolerance))
-            ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadTolerance);
+            ThrowSourceLocationException(kMsgTessellationBadTolerance);
     }
 }
 

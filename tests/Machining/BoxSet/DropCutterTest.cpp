@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Support/FailureText.h"
 #include "Support/FloatingPointTraps.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
@@ -330,7 +331,16 @@ TEST(CToolDropPos, BadAxisIsBadInputData)
     for (const auto& [x, y, z] :
          {std::tuple{NAN, 0.0, 0.0}, {0.0, INFINITY, 0.0}, {0.0, 0.0, NAN}}) {
         CToolDropPos d = StartDrop(ball, x, y, z);
-        EXPECT_ANY_THROW(d.Drop(set));
+        // The drop's own file and line, whichever folder the tree was built
+        // from.
+        const std::string text = FailureText([&] { d.Drop(set); });
+        EXPECT_EQ(
+            text.rfind("Bad input data. [exception thrown from Machining\\BoxSet\\DropCutter, "
+                       "line ",
+                       0),
+            0u)
+            << text;
+        EXPECT_TRUE(text.ends_with(".]")) << text;
     }
 }
 

@@ -561,9 +561,9 @@ TEST(EvaMachLocBasePlan, OversizedCutterMeasureEndsThePlanNamingTheParameter)
     for (const SCase& c : cases) {
         SMachiningBaseDatabase plans;
         const CEntityKey plan = plans.MakePlan(kTypeRasterPassesPlan, {{ToolCornerRadius, "1"},
-                                                                   {ToolShaftRadius, "5"},
-                                                                   {ToolThicknessZ, "0"},
-                                                                   {c.id, c.value}});
+                                                                       {ToolShaftRadius, "5"},
+                                                                       {ToolThicknessZ, "0"},
+                                                                       {c.id, c.value}});
         EXPECT_THROW(CLocationTestEvaluator(plans.database, plan), CPlanAbortException) << c.value;
         EXPECT_TRUE(Logged(plans, c.line)) << c.line;
     }

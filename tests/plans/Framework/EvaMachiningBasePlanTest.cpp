@@ -321,7 +321,10 @@ TEST(EvaMachiningBasePlan, ShaftProfileRefusesAnEmptyBody)
         evaluator.ApplyShaftProfile(unit);
     });
     EXPECT_NE(text.find("Bad input data."), std::string::npos) << text;
-    EXPECT_NE(text.find("ShaftProfile.cpp"), std::string::npos) << text;
+    EXPECT_NE(text.find("[exception thrown from "
+                        "plans\\Framework\\Machining\\EvaMachiningBasePlanShaftProfile, line "),
+              std::string::npos)
+        << text;
 }
 
 TEST(EvaMachiningBasePlan, ComparesTheToolWithTheRootSourcePlan)

@@ -22,7 +22,7 @@ void EvaMachiningBasePlan::ApplyShaftProfile(LiveWorkUnit& unit)
     RealList body;
     GetRealListParameter(ToolBodyDefinition, body);
     if (body.IsEmpty() || !m_cellsReady)
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     if (GetPlan().Outputs().empty())
         ThrowSourceLocationException("templates\\TypedDtbObjectPtrW", 86,
                                      kMsgRecordNotOfExpectedType);
