@@ -191,10 +191,9 @@ void ThrowSourceLocationException(const char* file, int line, int messageId)
     throw CExceptionSourceLocation(file ? file : "", line, messageId);
 }
 
-void ThrowSourceLocationException(int messageId, std::source_location site)
+void ThrowSourceLocationException(int messageId, const char* file, int line)
 {
-    throw CExceptionSourceLocation(SourceText(site.file_name()), static_cast<int>(site.line()),
-                                   messageId);
+    throw CExceptionSourceLocation(SourceText(file ? file : ""), line, messageId);
 }
 
 std::string SourceText(std::string_view path)

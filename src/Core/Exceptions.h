@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,9 +176,10 @@ private:
 [[noreturn]] void ThrowSourceLocationException(const char* file, int line, int messageId);
 // The same from the place it is called: its source path as SourceText gives
 // it, and its line. For the checks whose place no message text fixes.
-[[noreturn]] void
-ThrowSourceLocationException(int messageId,
-                             std::source_location site = std::source_location::current());
+// (The compilers' builtins, not std::source_location: the fuzz build's clang
+// and its standard library do not agree on the latter.)
+[[noreturn]] void ThrowSourceLocationException(int messageId, const char* file = __builtin_FILE(),
+                                               int line = __builtin_LINE());
 // A source file's path as the messages name it: below the tree's top folder
 // (src, tests, bench or apps), without its extension, folders parted by
 // backslashes; "Machining\BoxSet\DropCutter" for

@@ -346,6 +346,9 @@ TEST(VRMLWriter, AWriterKilledHalfwayOrUnwoundLeavesThePreviousFileWhole)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // A lock another thread held at the fork never comes free in the
+            // child: a child stuck on one is killed all the same.
+            ::alarm(30);
             CVRMLWriter writer(Box({0, 0, 0}, {1, 1, 1}), database, path, compressed, -1);
             drawMany(writer);
             ::raise(SIGKILL);
