@@ -123,11 +123,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"TwoPostsOnPlate", "CoreRoughingShortFlutes", "",
-     "a core roughing link of retract style 1 rapids over a post's top edge at the height of "
-     "the passes beside it and the link clearance, nearer than the stock left on the post"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)

@@ -132,8 +132,9 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
 
 bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
                                       double horizontalRadius, bool leadIn, EntityList& keys,
-                                      Cxyz<double>& point)
+                                      Cxyz<double>& point, double& trim)
 {
+    trim = 0;
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
@@ -157,9 +158,14 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
         SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
         const OrderedFragEntry style{kKindFragPair};
         Cxyz<double> unused;
-        if (leadIn)
-            return BuildHorizontalLeads(keys, keys, none, side, style, unused, point);
-        return BuildHorizontalLeads(keys, keys, side, none, style, point, unused);
+        const bool nothing =
+            leadIn ? BuildHorizontalLeads(keys, keys, none, side, style, unused, point)
+                   : BuildHorizontalLeads(keys, keys, side, none, style, point, unused);
+        // The lead's search may have moved where it meets the frag along
+        // it: the frag is cut from there, not again from its end.
+        if (!nothing)
+            trim = side.trimmed;
+        return nothing;
     }
     return true;
 }
@@ -282,9 +288,12 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     CPipeThinToolpath leadIn = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> a = entry.point;
-    const bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
-                                            m_settings->HorizontalLeadInRadius, true, keys, a);
+    double trim = 0;
+    const bool vertical = NeedsVerticalLead(
+        fragKey, *frag.Get(), entry, m_settings->HorizontalLeadInRadius, true, keys, a, trim);
     CEntityKey answer = fragKey;
+    if (!vertical && trim != 0)
+        answer = TrimFrag(fragKey, trim, true);
     if (m_context->LinkRampDownToPasses) {
         RampDownInto(*frag.Get(), link, keys, a);
     } else if (vertical) {
@@ -318,8 +327,9 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     CPipeThinToolpath leadOut = MakeToolpath(m_context->firstThinning);
     EntityList keys(false);
     Cxyz<double> b = exit.point;
-    const bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
-                                            m_settings->HorizontalLeadOutRadius, false, keys, b);
+    double trim = 0;
+    const bool vertical = NeedsVerticalLead(
+        pending, *frag.Get(), exit, m_settings->HorizontalLeadOutRadius, false, keys, b, trim);
     if (m_context->LinkRampDownToPasses) {
         CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
         const double o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
@@ -333,7 +343,7 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
         AppendCutLead(leadOut, pending, made, false);
         AppendLeadMovement(leadOut, *made.move);
     } else {
-        EmitFrag(pending, unit);
+        EmitFrag(trim != 0 ? TrimFrag(pending, trim, false) : pending, unit);
     }
     if (leadOut.passes.empty())
         AddOutputFrags(keys, unit);

@@ -266,14 +266,19 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     if (!m_rapidCutter) {
         m_rapidCutter.emplace();
         m_rapidCutter->InitOffset(linker.MachiningCutter(), m_settings->ToolHolderThickness,
-                                  m_settings->LinkerNarrowing + kRapidMargin, 0);
+                                  m_settings->LinkerNarrowing + kRapidMargin,
+                                  m_settings->SideStockExcess);
     }
     EvaBoxSet& surfaces = linker.SurfacesBoxSet();
+    // A grown cutter keeps its tip where the plain one has it: the rapid
+    // stands the floor stock and the margin over the tip that is tested,
+    // as a link stands its heights over its drops.
+    const double below = m_context->firstHeight + kRapidMargin;
     const double step = std::max(kRapidSampleShare * m_rapidCutter->radius, kLeastRapidSample);
     const int samples = std::max(1, static_cast<int>(std::ceil(Length(to - from) / step)));
     for (int k = 0; k <= samples; ++k) {
         const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);
-        if (surfaces.CutterRisesAbove(p.x, p.y, p.z, *m_rapidCutter))
+        if (surfaces.CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter))
             return false;
     }
     return true;

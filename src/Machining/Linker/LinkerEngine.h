@@ -437,11 +437,12 @@ private:
     // The second thinning block narrowed for a surface ramp.
     SThinningBlock SurfaceRampThinning() const;
     // False when the along-curve, extension or horizontal leads entered or
-    // left the frag at the position; their pieces go into keys, and point
-    // becomes where the approach or retract meets them.
+    // left the frag at the position; their pieces go into keys, point
+    // becomes where the approach or retract meets them, and trim what they
+    // cut off the frag there (0 when nothing).
     bool NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
                            double horizontalRadius, bool leadIn, EntityList& keys,
-                           Cxyz<double>& point);
+                           Cxyz<double>& point, double& trim);
     // The retract or surface link from a written lead-out to a written
     // lead-in, output at once.
     void LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,

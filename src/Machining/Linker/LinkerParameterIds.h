@@ -98,6 +98,7 @@ inline constexpr std::int32_t ProfileLinkAdvanceRound = 7293;
 inline constexpr std::int32_t LinkForceRetractRampMotion = 6815;
 inline constexpr std::int32_t ToolHolderThickness = 6998;
 inline constexpr std::int32_t ToolThicknessZ = 7456;
+inline constexpr std::int32_t ToolThicknessXY = 7457;
 inline constexpr std::int32_t LinkerToolThickness = 7024;
 inline constexpr std::int32_t LnkUseClearancePlaneOnly = 7840;
 inline constexpr std::int32_t LinkZClearance = 6756;

@@ -215,9 +215,12 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     }
 
     ToolHolderThickness = linking.GetRealParameter(LinkerParam::ToolHolderThickness);
-    LinkerNarrowing = std::max(0.0, linking.GetRealParameter(LinkerParam::ToolThicknessZ) -
-                                        linking.GetRealParameter(LinkerParam::LinkerToolThickness));
-    ZeroLinkThickness = LinkMinThinningTolerance + LinkClearSurfaceBy == 0;
+    const double floorStock = linking.GetRealParameter(LinkerParam::ToolThicknessZ);
+    LinkerNarrowing =
+        std::max(0.0, floorStock - linking.GetRealParameter(LinkerParam::LinkerToolThickness));
+    SideStockExcess =
+        std::max(0.0, DeclaredReal(linking, LinkerParam::ToolThicknessXY, floorStock) - floorStock);
+    ZeroLinkThickness = LinkMinThinningTolerance + LinkClearSurfaceBy == 0 && SideStockExcess == 0;
 }
 
 void SLinkerSettings::ReadSurfaceRampSettings(EvaPlan& linking)

@@ -176,7 +176,13 @@ struct SLinkerSettings
     // How much thinner than the stock the linker's machining cutter is grown
     // (mm): a rapid's test grows it back.
     double LinkerNarrowing = 0;
-    bool ZeroLinkThickness = false;  // LinkMinThinningTolerance + LinkClearSurfaceBy is 0
+    // How much more stock the passes leave on walls than on floors (mm, 0
+    // when no more): the links' cutters are grown by it sideways, so that
+    // they keep off the stock on the walls as they keep off the floors'.
+    double SideStockExcess = 0;
+    // LinkMinThinningTolerance + LinkClearSurfaceBy is 0 and the walls keep
+    // no more stock than the floors: the links' cutter is the plan's own.
+    bool ZeroLinkThickness = false;
 
     // Resolves the source plan and reads every member from the linking
     // plan's evaluator (its cache first). A MachiningPasses key that is 0 or

@@ -49,11 +49,13 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey
 {
     m_settings.ReadLinkSettings(*this);
     // Links keep the holder clearance and the thinning and surface
-    // clearances off the model: every link test and both box sets take the
-    // plan's cutter grown by them.
+    // clearances off the model, and off the stock the walls keep beyond the
+    // floors': every link test and both box sets take the plan's cutter
+    // grown by them.
     CCutter linking;
     linking.InitOffset(GetCutter(), m_settings.ToolHolderThickness,
-                       m_settings.LinkMinThinningTolerance + m_settings.LinkClearSurfaceBy, 0);
+                       m_settings.LinkMinThinningTolerance + m_settings.LinkClearSurfaceBy,
+                       m_settings.SideStockExcess);
     SetLinkClearanceCutter(linking, m_settings.ZeroLinkThickness);
     m_settings.ToolDiffersFromSource = ToolDiffersFromSource(planKey);
     m_preProcessor = std::make_unique<CPassPreProcessor>(m_settings, Database());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "LinkerRunFixture.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -479,6 +482,175 @@ TEST(CLinkerEngine, TheApproachFeedsIntoTheStockThePassesLeave)
             EXPECT_DOUBLE_EQ(entry.y, stop.y);
             EXPECT_NEAR(entry.z, 10, 1e-6);
         }
+    }
+}
+
+// A post 10 square standing 5 above the floor, its walls reaching down to
+// -10, and a raster linking, retract style 1, of a flat end of radius 5 with
+// flutes longer than the post is high and no holder clearance, over two
+// cuts at 0 along its west and east walls, as near them as the stock the
+// passes leave on walls lets them come.
+struct SPostRun
+{
+    static constexpr double kRadius = 5;
+    static constexpr float kHalf = 5, kTop = 5, kFoot = -10;
+
+    SPostRun(const char* sideStock, const char* floorStock)
+        : side(std::stod(sideStock)), floor(std::stod(floorStock)), run(PostFacets())
+    {
+        for (const auto& f : PostFacets())
+            part.push_back(
+                {{f[0].x, f[0].y, f[0].z}, {f[1].x, f[1].y, f[1].z}, {f[2].x, f[2].y, f[2].z}});
+        const auto x = static_cast<float>(kHalf + kRadius + side);
+        std::vector<CEntityKey> cuts;
+        for (const STestPass& pass : {STestPass{{{-x, -3, 0}, {-x, 3, 0}}, {0, 1}, {}, 0.0},
+                                      STestPass{{{x, 3, 0}, {x, -3, 0}}, {0, 1}, {}, 0.0}}) {
+            const CEntityKey toolpath = CreateTestToolpath(run.database, pass);
+            {
+                CEntityHolderW<CTessToolpath> held;
+                held.Attach(&run.database, toolpath);
+                held->toolpathNumber = static_cast<std::int32_t>(cuts.size());
+            }
+            cuts.push_back(CreateWholePassFrag(run.database, toolpath, kCut));
+        }
+        // A link clearance smaller than what the walls keep beyond the
+        // floors, which alone would not keep the links off it.
+        linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, cuts),
+                             {{MachParam::ToolCutterDiameter, "10"},
+                              {MachParam::ToolCutterDiameterAdjusted, "10"},
+                              {MachParam::ToolShaftRadius, "5"},
+                              {MachParam::ToolCornerRadius, "0"},
+                              {MachParam::ToolFluteLength, "20"},
+                              {LinkerParam::ToolHolderThickness, "0"},
+                              {LinkerParam::ToolThicknessXY, sideStock},
+                              {LinkerParam::ToolThicknessZ, floorStock},
+                              {LinkerParam::LinkRetractStyle, "1"},
+                              {LinkerParam::LinkClearSurfaceBy, "0.05"},
+                              {LinkerParam::LinkMinThinningTolerance, "0"},
+                              {LinkerParam::LinkZClearance, "30"},
+                              {LinkerParam::LinkSafeZ, "40"}});
+        linker = std::make_unique<EvaGeneralLinkerPlan>(run.database, linking);
+        EXPECT_TRUE(linker->Evaluate(nullptr));
+    }
+
+    static std::vector<std::array<Cxyz<float>, 3>> PostFacets()
+    {
+        const Cxyz<float> corners[] = {
+            {-kHalf, -kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0}, {-kHalf, kHalf, 0}};
+        const auto at = [](Cxyz<float> p, float z) { return Cxyz<float>{p.x, p.y, z}; };
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+        facets.push_back({at(corners[0], kTop), at(corners[1], kTop), at(corners[2], kTop)});
+        facets.push_back({at(corners[0], kTop), at(corners[2], kTop), at(corners[3], kTop)});
+        for (int k = 0; k < 4; ++k) {
+            const Cxyz<float> a = corners[k], b = corners[(k + 1) % 4];
+            facets.push_back({at(a, kFoot), at(b, kFoot), at(b, kTop)});
+            facets.push_back({at(a, kFoot), at(b, kTop), at(a, kTop)});
+        }
+        return facets;
+    }
+
+    // The cutter the stock left holds a rapid off: widened by what the walls
+    // keep beyond the floors, kept the floor stock and a rapid's margin off.
+    SCheckCutter RapidCutter() const
+    {
+        SCheckCutter cutter;
+        cutter.shape = ECheckCutterShape::kFlatEnd;
+        cutter.radius = kRadius + std::max(0.0, side - floor);
+        return cutter;
+    }
+
+    double side, floor;
+    SLinkerRun run;
+    std::vector<SPartTriangle> part;
+    CEntityKey linking = kNoEntity;
+    std::unique_ptr<EvaGeneralLinkerPlan> linker;
+};
+
+// The approach beside the first cut, the link over the post and the
+// retract beside the second rapid only where the cutter, widened by what
+// the walls keep beyond the floors, stays the floor stock and a rapid's
+// margin off the post, checked every 0.05 mm of every rapid. With no more
+// stock on the walls than on the floors the cuts run nearer the walls, by
+// the same rule.
+TEST(CLinkerEngine, RapidsKeepOffTheStockOnTheWalls)
+{
+    const struct
+    {
+        const char* name;
+        const char* side;
+        const char* floor;
+    } cases[] = {
+        {"more on the walls", "1", "0.2"},
+        {"as much on the walls", "0.2", "0.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPostRun post(c.side, c.floor);
+        ASSERT_NEAR(post.linker->GetCutter().radius, SPostRun::kRadius + post.floor, 0.05);
+        const SCheckCutter cutter = post.RapidCutter();
+        std::size_t rapids = 0;
+        double nearest = 1e300;
+        Cxyz<double> where;
+        for (const CEntityKey frag : post.run.Output(post.linking)) {
+            CFragQueriesHolder queries(post.run.database, frag, kIdentity, 0);
+            if (queries->GetFrag().toolpathType != kTypeTessToolpathRapid)
+                continue;
+            ++rapids;
+            CFragIterator walk(*queries.Get(), false);
+            walk.Rewind();
+            do {
+                if (!walk.LoadSegment())
+                    continue;
+                const Cxyz<double> a = walk.GetSegmentStartVertex();
+                const Cxyz<double> b = walk.GetSegmentEndVertex();
+                const int n = std::max(1, static_cast<int>(Length(b - a) / kCheckSampleStep));
+                for (int i = 0; i <= n; ++i) {
+                    const Cxyz<double> p = a + (b - a) * (static_cast<double>(i) / n);
+                    for (const SPartTriangle& t : post.part) {
+                        const double d = CutterTriangleDistance(cutter, p, t);
+                        if (d < nearest)
+                            nearest = d, where = p;
+                    }
+                }
+            } while (walk.Next());
+        }
+        EXPECT_GE(rapids, 2u) << "the approach and the link over the post rapid";
+        EXPECT_GE(nearest, post.floor + kRapidClearance)
+            << "nearest at " << where.x << " " << where.y << " " << where.z;
+    }
+}
+
+// Whether a rapid stands clear holds the cutter the floor stock and a
+// rapid's margin over the post's top, and beside its wall the side stock
+// and the margin: a rapid across the top or down beside the wall within
+// them is not clear, one just outside them is.
+TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
+{
+    SPostRun post("1", "0.2");
+    CLinkerEngine& engine = *post.linker->LinkerEngine();
+    engine.Prepare(EntityList{}, nullptr);
+    constexpr double kTop = SPostRun::kTop;
+    constexpr double kWall = SPostRun::kHalf + SPostRun::kRadius;  // the axis touching the wall
+    const struct
+    {
+        const char* name;
+        Cxyz<double> from, to;
+        bool clear;
+    } cases[] = {
+        {"across the top within the floor stock",
+         {-12, 0, kTop + 0.15},
+         {12, 0, kTop + 0.15},
+         false},
+        {"across the top over it", {-12, 0, kTop + 0.25}, {12, 0, kTop + 0.25}, true},
+        {"down beside the wall within the side stock",
+         {-kWall - 0.95, 0, 20},
+         {-kWall - 0.95, 0, 0},
+         false},
+        {"down beside the wall outside it", {-kWall - 1.05, 0, 20}, {-kWall - 1.05, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine.RapidStandsClear(c.from, c.to), c.clear);
     }
 }
 

@@ -667,6 +667,56 @@ TEST(HorizontalLeads, TheLeadInTrimSearchProbesTheQuarterTheLeadRuns)
     }
 }
 
+// A cut along +X from the origin to (100, 0), entered and left by lead arcs
+// of radius 20 whose quarters pass blocks, 30 high, beside its two ends:
+// with trimming allowed each lead's search moves where it meets the cut
+// along it until its arc clears the blocks. The cut is then cut from where
+// its lead-in ends to where its lead-out starts, once: from the approach
+// to the retract every piece starts where the one before it ended.
+TEST(HorizontalLeads, TheFirstAndLastCutsStartAndEndWhereTheirLeadsMeetThem)
+{
+    SOwnEngineRun run(
+        BlockTops({{-30, -25, 0, 6}, {-30, -25, -6, 0}, {125, 130, 0, 6}, {125, 130, -6, 0}}, 30));
+    run.settings.PassesKind = 1;
+    run.settings.HorizontalLeadInRadius = 20;
+    run.settings.HorizontalLeadOutRadius = 20;
+    run.settings.LinkVerticalLeadInRadius = 1;
+    run.settings.LinkVerticalLeadOutRadius = 1;
+    run.settings.MaxRampAngle = 0;
+    run.settings.LiftAngle = 0;
+    run.settings.TrimmingStyleIs0 = false;
+    run.settings.TrimmingStyleIs1 = true;
+    run.settings.TrimmingStyleIs2 = false;
+    run.settings.LinkMaxAllowedTrimming = 40;
+    CLinkerEngine& engine = run.Engine();
+    CEntityKey pending = LevelCut(run.database, {0, 0, 0}, {100, 0, 0});
+    const OrderedFragEntry link{2};
+    engine.LinkFrag(pending, link, run.unit);
+    engine.LinkLastFrag(link, false, run.unit);
+    // Each piece from where it starts to where it ends, as cut: a piece of
+    // a cut starts and ends where its frag does, inside the cut's moves.
+    std::vector<Cxyz<double>> cut;
+    Cxyz<double> last;
+    bool first = true;
+    for (const CEntityKey piece : engine.Batch().Elements()) {
+        CFragQueriesHolder queries(run.database, piece, Quaternion{0, 0, 0, 1}, 0);
+        const Cxyz<double> from = queries->GetFragStartPoint();
+        const Cxyz<double> to = queries->GetFragEndPosition().point;
+        if (!first)
+            EXPECT_TRUE(Near(from, last))
+                << "a piece of type " << run.TypeOf(piece) << " starts at " << from.x << ", "
+                << from.y << ", " << from.z << " after " << last.x << ", " << last.y << ", "
+                << last.z;
+        if (run.TypeOf(piece) == kTypeTestToolpath)
+            cut = {from, to};
+        last = to;
+        first = false;
+    }
+    ASSERT_FALSE(cut.empty());
+    EXPECT_GT(cut.front().x, 1e-3) << "the lead-in moved along the cut";
+    EXPECT_LT(cut.back().x, 100 - 1e-3) << "the lead-out moved back along the cut";
+}
+
 // The vertical arc onto the top of a ramp along a closed pass runs back
 // along the pass's start direction. With a wall standing behind the start
 // the arc, and the descent to it, would reach into the wall: the ramp's top
