@@ -49,7 +49,8 @@ void BM_RestFilletsModel(benchmark::State& state)
     std::uint64_t heapPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const CEntityKey plan = db.MakeKindPlan(kTypeRestFinishingPassesPlan, texts, boundaries, surfaces);
+        const CEntityKey plan =
+            db.MakeKindPlan(kTypeRestFinishingPassesPlan, texts, boundaries, surfaces);
         {
             EvaRestFinishingPassesPlan engine(db.database, plan);
             LiveWorkUnit unit;

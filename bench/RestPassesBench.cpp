@@ -79,7 +79,8 @@ void BM_RestPassesModel(benchmark::State& state)
     SPassCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
-        const CEntityKey plan = db.MakeKindPlan(kTypeRestFinishingPassesPlan, texts, boundaries, surfaces);
+        const CEntityKey plan =
+            db.MakeKindPlan(kTypeRestFinishingPassesPlan, texts, boundaries, surfaces);
         {
             state.ResumeTiming();
             const auto start = RestBenchClock::now();

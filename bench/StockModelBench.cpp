@@ -186,7 +186,7 @@ struct SStockPlanBench : SStockPlans
             return plan;
         const FloatBox& box = link.model.box;
         const float x1 = box.xmin + (box.xmax - box.xmin) * static_cast<float>(quarters) / 4;
-        plan = MakeStockPlan(kTypeStockModel, Box(box.xmin, x1, box.ymin, box.ymax), folder,
+        plan = MakeStockPlan(kTypeStockModelPlan, Box(box.xmin, x1, box.ymin, box.ymax), folder,
                              {{MachParam::MachWeaveResolution, CString(std::to_string(resolution))},
                               {MachParam::PosZLo, CString(std::to_string(box.zmin - 1))},
                               {MachParam::PosZHi, CString(std::to_string(box.zmax + 1))}});

@@ -9,6 +9,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/Tools/Cutter.h"
 
 namespace {
 // The source line the precision refusal reports.
@@ -152,12 +153,47 @@ std::size_t FullPencilNet::CrossingsHandedOut() const
     return m_crossingPool.size() * kPoolBlock - m_crossingsLeft;
 }
 
-CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y)
+double PencilDropFloor(const CCutter& cutter, float x, float y,
+                       std::initializer_list<const CSCutLB*> near, double baseZ)
+{
+    double floor = baseZ;
+    if (cutter.profileRadiusSquared.empty())
+        return floor;
+    const double reach2 = cutter.profileRadiusSquared.back();
+    for (const CSCutLB* n : near) {
+        if (n == nullptr)
+            continue;
+        const Cxyz<double> c = DecodeContactPoint(n->contact, cutter);
+        const double px = n->tip.x + c.x, py = n->tip.y + c.y, pz = n->tip.z + c.z;
+        const double dx = px - x, dy = py - y, d2 = dx * dx + dy * dy;
+        if (!(d2 <= reach2))
+            continue;
+        // The contact comes back from its code and the tip from single
+        // precision: the margin keeps the floor under the point it stands for.
+        const double z = pz - cutter.HeightAtRadiusSquared(d2);
+        floor = std::max(floor, z - kPencilFloorMargin * (1 + std::fabs(z)));
+    }
+    return floor;
+}
+
+CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y,
+                                 std::initializer_list<const CSCutLB*> near)
 {
     CSCutLB* node = AllocateNode();
     EvaBoxSet& surfaces = m_owner->PencilSurfaces();
-    surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, m_owner->PencilDropCutter(),
-                              m_owner->PencilOverthicknessIsZero());
+    const CCutter& cutter = m_owner->PencilDropCutter();
+    const bool smoothing = m_owner->PencilOverthicknessIsZero();
+    // A drop from a floor below its answer ends as the drop from the base
+    // does, only sooner: what the floor lets it pass over stands no higher
+    // than a tip it reaches anyway, so the highest contact is met all the
+    // same. A floor no contact rises above (the margin too thin for a steep
+    // profile, or a node off the model) says nothing: the drop is made from
+    // the base.
+    const double floor = PencilDropFloor(cutter, x, y, near, surfaces.baseZ);
+    if (!(floor > surfaces.baseZ) ||
+        !(surfaces.DropCutterToNode(*node, x, y, floor, cutter, smoothing).tip.z >
+          static_cast<float>(floor)))
+        surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, cutter, smoothing);
     ++dropCount;
     if (dropLog != nullptr)
         dropLog->emplace_back(x, y);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,16 @@ public:
 protected:
     ~IPencilNetOwner() = default;
 };
+
+// The relative margin a drop floor keeps below the heights it is made of.
+inline constexpr double kPencilFloorMargin = 1e-5;
+
+// The highest tip, at or above baseZ, that the cutter at (x, y) rests at on
+// the contact point of one of the nodes near, less the margin: a height the
+// drop there reaches at least, as each contact lies on the model. Nodes out
+// of the cutter's reach set nothing.
+double PencilDropFloor(const CCutter& cutter, float x, float y,
+                       std::initializer_list<const CSCutLB*> near, double baseZ);
 
 // One quad of the pencil net: the net itself (kind 1), a live (2) or inert
 // (3) top-level quad, or a quarter of a split quad (4 lower-left, 5
@@ -291,7 +302,11 @@ public:
                                      std::int32_t facets, const Quaternion& rotation,
                                      ToolBoxSet& chopSet, CEntityKey reference);
 
-    CSCutLB* DropNode(PencilQuadSuper& owner, float x, float y);
+    // A node dropped at (x, y), owned by owner. The nodes near it, whose
+    // contacts lie on the model, start the drop from the floor they set
+    // (PencilDropFloor): the same node, sooner.
+    CSCutLB* DropNode(PencilQuadSuper& owner, float x, float y,
+                      std::initializer_list<const CSCutLB*> near = {});
     CSCutLB* AllocateNode();
     PencilCrossing* AllocateCrossing();
     // A node back on the free list, to be handed out before any new one.

@@ -112,7 +112,7 @@ std::int32_t FullPencilNet::RefinePencilPath(PencilChain& chain, ItemIt first, I
             c = d;
             continue;
         }
-        chain.insert(d, PencilChainItem{DropNode(*this, x, y), nullptr, false, nullptr});
+        chain.insert(d, PencilChainItem{DropNode(*this, x, y, {&p, &q}), nullptr, false, nullptr});
         ++inserted;
     }
     if (inserted > 0 && log)

@@ -274,7 +274,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     FullPencilNet& net = Net();
     const float cx = FloatMidpoint(corners[kLowerLeft]->tip.x, corners[kLowerRight]->tip.x);
     const float cy = FloatMidpoint(corners[kLowerLeft]->tip.y, corners[kUpperLeft]->tip.y);
-    CSCutLB* centre = net.DropNode(top, cx, cy);
+    CSCutLB* centre = net.DropNode(top, cx, cy, {corners[0], corners[1], corners[2], corners[3]});
     for (std::int32_t k = 0; k < 4; ++k) {
         PencilQuad& child = top.subQuads.emplace_back();
         child.parent = this;

@@ -58,6 +58,6 @@ inline CSCutLB* DropMidpoint(FullPencilNet& net, PencilQuadSuper& owner, const C
                              const CSCutLB& b, const CSCutLB& c, bool alongY)
 {
     if (alongY)
-        return net.DropNode(owner, start.tip.x, FloatMidpoint(b.tip.y, c.tip.y));
-    return net.DropNode(owner, FloatMidpoint(b.tip.x, c.tip.x), start.tip.y);
+        return net.DropNode(owner, start.tip.x, FloatMidpoint(b.tip.y, c.tip.y), {&b, &c});
+    return net.DropNode(owner, FloatMidpoint(b.tip.x, c.tip.x), start.tip.y, {&b, &c});
 }

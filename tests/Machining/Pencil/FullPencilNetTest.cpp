@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Geometry/Segment3D.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Pencil/FullPencilNet.h"
 #include "Machining/Pencil/PencilFixtures.h"
 #include "Support/FailureText.h"
@@ -351,6 +354,121 @@ TEST(FullPencilNet, NoFreedNodeIsStillReferenced)
                         check(n->Sample());
     }
     EXPECT_GT(referenced, 100u);
+}
+
+namespace {
+// The surface z = 2 sin(x / 3) cos(y / 4) over [x0, x1]^2 in steps of 0.5:
+// contacts that turn everywhere, on facets of every slope.
+PencilMesh WavyFacets(float x0, float x1)
+{
+    PencilMesh mesh(1);
+    const auto at = [](float x, float y) {
+        return Cxyz<float>{x, y, static_cast<float>(2 * std::sin(x / 3.0) * std::cos(y / 4.0))};
+    };
+    for (float x = x0; x < x1; x += 0.5f)
+        for (float y = x0; y < x1; y += 0.5f)
+            AddQuad(mesh[0], at(x, y), at(x + 0.5f, y), at(x + 0.5f, y + 0.5f), at(x, y + 0.5f));
+    return mesh;
+}
+
+// The same tip and contact to the bit, the net's keep mark aside.
+bool SameNode(const CSCutLB& a, const CSCutLB& b)
+{
+    SCutterContact ca = a.contact, cb = b.contact;
+    ca.code &= ~kPencilKeepMark;
+    cb.code &= ~kPencilKeepMark;
+    return std::memcmp(&a.tip, &b.tip, sizeof a.tip) == 0 && std::memcmp(&ca, &cb, sizeof ca) == 0;
+}
+
+// The node the drop from the base gives at the node's own place.
+CSCutLB BaseDrop(IPencilNetOwner& owner, const CSCutLB& node)
+{
+    EvaBoxSet& surfaces = owner.PencilSurfaces();
+    CSCutLB base;
+    surfaces.DropCutterToNode(base, node.tip.x, node.tip.y, surfaces.baseZ,
+                              owner.PencilDropCutter(), owner.PencilOverthicknessIsZero());
+    return base;
+}
+}  // namespace
+
+// A drop started from the floor its neighbours set ends where the drop from
+// the base does, to the bit: beside a node, beside nodes out of reach, and
+// beside a node whose contact stands above the model (a floor above the
+// answer, which the drop from the base then makes).
+TEST(FullPencilNet, DropFromTheNeighboursFloorIsTheDropFromTheBase)
+{
+    SPencilBoundary boundary(2, 2, 38, 28);
+    CMeshPencilOwner owner(PocketFacets(0, 0, 40, 30, 10, 20), boundary, 3, 3, 0, -10);
+    FullPencilNet net;
+    net.BuildWeave(4, 0, owner, 0, -1);
+    const CCutter& cutter = owner.PencilDropCutter();
+    const double baseZ = owner.PencilSurfaces().baseZ;
+    std::int32_t floored = 0;
+    for (float x = -1; x < 41; x += 0.37f)
+        for (float y = 1; y < 29; y += 2.3f) {
+            CSCutLB* near = net.DropNode(net, x, y);
+            CSCutLB* far = net.DropNode(net, x + 40, y);
+            CSCutLB raised = *near;
+            raised.tip.z += 2;
+            const float px = x + 0.11f, py = y + 0.07f;
+            if (PencilDropFloor(cutter, px, py, {near}, baseZ) > baseZ)
+                ++floored;
+            for (const std::initializer_list<const CSCutLB*> around :
+                 {std::initializer_list<const CSCutLB*>{near},
+                  std::initializer_list<const CSCutLB*>{far, nullptr},
+                  std::initializer_list<const CSCutLB*>{far, &raised}}) {
+                const CSCutLB* node = net.DropNode(net, px, py, around);
+                const CSCutLB base = BaseDrop(owner, *node);
+                EXPECT_TRUE(SameNode(*node, base)) << "at " << px << ", " << py;
+                if (around.size() == 1)
+                    EXPECT_LE(PencilDropFloor(cutter, px, py, around, baseZ), node->tip.z);
+            }
+            EXPECT_EQ(PencilDropFloor(cutter, px, py, {far}, baseZ), baseZ);
+        }
+    EXPECT_GT(floored, 500);
+}
+
+// Every node of a built net, on floors and walls, on a surface that turns
+// everywhere and with the cutter grown by an overthickness, is the drop
+// from the base at its place.
+TEST(FullPencilNet, EveryNodeOfABuiltNetIsTheDropFromTheBase)
+{
+    struct SCase
+    {
+        const char* name;
+        PencilMesh mesh;
+        float boundary[4];
+        double radius, corner, overthickness;
+    };
+    const SCase cases[] = {
+        {"pocket, ball", PocketFacets(0, 0, 40, 30, 10, 20), {2, 2, 38, 28}, 3, 3, 0},
+        {"pocket, bull nose", PocketFacets(0, 0, 40, 30, 10, 20), {2, 2, 38, 28}, 3, 1, 0},
+        {"waves, ball", WavyFacets(-5, 45), {2, 2, 38, 38}, 2, 2, 0},
+        {"groove, ball with overthickness", VGrooveFacets(-10, 60, 30), {5, -9, 45, 11}, 5, 5, 0.5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPencilBoundary boundary(c.boundary[0], c.boundary[1], c.boundary[2], c.boundary[3]);
+        CMeshPencilOwner owner(c.mesh, boundary, c.radius, c.corner, c.overthickness, -10);
+        SPencilLimits limits;
+        limits.cell = 2;
+        FullPencilNet net;
+        net.BuildWeave(4, 0, owner, c.overthickness, -1);
+        LiveWorkUnit unit;
+        net.Build(owner.BiTangentTest(limits), owner.StepTest(limits), unit);
+        std::size_t nodes = 0, differ = 0;
+        const auto check = [&](const CSCutLB* list) {
+            for (const CSCutLB* node = list; node != nullptr; node = node->next) {
+                ++nodes;
+                differ += SameNode(*node, BaseDrop(owner, *node)) ? 0 : 1;
+            }
+        };
+        check(net.ownedNodes);
+        for (const PencilQuadSuper& q : net.grid)
+            check(q.ownedNodes);
+        EXPECT_GT(nodes, 300u);
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 // With fewer than three scan rows the scan itself chains and kills nothing.
