@@ -212,7 +212,9 @@ EntityList BuildSisterApproach(const SSisterLink& link, const Cxyz<double>& p,
             pipe.StartPass(curl.w + curl.axis * d, true, CPipeThinToolpath::kGeneralPassKind,
                            false);
             pipe.AddPoint(curl.w, true);
-            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, false);
+            // The curl lies over its centre: the lower sense would take the
+            // tool round the rest of the circle.
+            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, true);
             started = true;
         }
     }
@@ -246,7 +248,7 @@ EntityList BuildSisterRetract(const SSisterLink& link, const Cxyz<double>& p,
             if (!started)
                 pipe.StartPass(p, true, CPipeThinToolpath::kGeneralPassKind, false);
             started = true;
-            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, false);
+            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, true);
             pipe.AddPoint(curl.w + curl.axis * d, true);
         }
     }

@@ -383,6 +383,9 @@ TEST(BuildSisterApproach, ATiltedToolComesAlongItsAxisAndCurlsIntoTheVertical)
     EXPECT_NEAR(ends[1].second.z, 20, kStored);
     EXPECT_NEAR(centre.z, 20, kStored);
     EXPECT_NEAR(ends[2].second.z, 1, kStored);
+    // The curl turns by the tilt alone, over its centre, not round the
+    // rest of the circle.
+    EXPECT_NEAR(frag->GetCachedFragLength(), length + 5 * Pi / 6 + 19, 1e-3);
 }
 
 TEST(BuildSisterApproach, AnUntiltedToolAboveTheClearanceNeedsNone)
