@@ -337,14 +337,13 @@ void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& p
     // Raised by the extension, a lead's end may still stand against a steep
     // wall beside it: the rapid stops, or starts, only where the tool stands
     // clear of the surfaces, and the tool feeds the rest. A tilted tool
-    // leaves along its own axis, which its curl keeps off the surfaces.
+    // comes and goes along its own axis there, the Z of the frags and of
+    // the surfaces as the plan reads them, as an upright one does.
     std::vector<Cxyz<double>> ends;
-    if (!IsTilted(link)) {
-        if (piece.startFirst != 0)
-            ends.push_back(entry);
-        if (piece.endFirst < n - 1)
-            ends.push_back(exit);
-    }
+    if (piece.startFirst != 0)
+        ends.push_back(entry);
+    if (piece.endFirst < n - 1)
+        ends.push_back(exit);
     const std::vector<double> clear = RapidClearHeights(ends);
     std::size_t next = 0;
     const auto clearAbove = [&](const Cxyz<double>& p) {
