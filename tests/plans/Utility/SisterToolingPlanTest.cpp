@@ -307,6 +307,47 @@ TEST(CToolpathSisterToolingPlan, OneToolKeepsTheWholeToolpath)
     EXPECT_EQ(job.Output(plan), job.frags);
 }
 
+// The piece is the toolpath's own frags, in the frame of its tool axis: a
+// sister tool turned otherwise would post them turned away from the part.
+TEST(CToolpathSisterToolingPlan, ARotationOtherThanTheToolpathsIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        double toolpath;  // the toolpath's A rotation, degrees
+        const char* sister;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a tilted sister tool of an upright toolpath", 0, "20", true},
+        {"an upright sister tool of a tilted toolpath", 20, "0", true},
+        {"a sister tool tilted as its toolpath is", 20, "20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSisterJob job;
+        job.SetFourCuts();
+        const CEntityKey tilted = CreatePassesCollection(
+            job.database, job.frags, c.toolpath * Pi / 180, 0, 0, kTypeTessToolpathCollection);
+        job.Edit(job.linking, [&](CPlanBase& plan) {
+            plan.Outputs().clear();
+            plan.BindOutput(SisterParam::Toolpath, tilted, true, "Toolpath.");
+        });
+        const CEntityKey plan = job.MakeSister(2, 2);
+        job.SetText(plan, MachParam::ToolARotation, c.sister);
+        EXPECT_EQ(job.Run(plan), !c.refused);
+        EXPECT_EQ(job.Output(plan).empty(), c.refused);
+        const std::string said = "error: The sister tool's rotation (A " + std::string(c.sister) +
+                                 ", B 0, C 0 degrees) is not that of the toolpath it shares (A " +
+                                 std::to_string(static_cast<int>(c.toolpath)) +
+                                 ", B 0, C 0 degrees), for whose tool axis the toolpath's moves "
+                                 "were made. Give the sister tooling plan the toolpath's "
+                                 "rotation.\n";
+        const std::vector<std::string> texts = job.log.window.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), c.refused ? 1 : 0);
+    }
+}
+
 TEST(CToolpathSisterToolingPlan, AnIndexBeyondThePiecesOrAnEmptyToolpathFails)
 {
     {
