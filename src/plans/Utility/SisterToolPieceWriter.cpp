@@ -56,7 +56,9 @@ void AppendSegment(CPipeThinToolpath& pipe, CFragIterator& walk)
         pipe.AddArcPoint(walk.end, {walk.centre.x, walk.centre.y}, walk.radius,
                          walk.IsHelixSegment(), false, true);
     else if (IsVerticalArcKind(walk.kind))
-        pipe.AddVerticalArcPoint(walk.end, walk.centre, walk.radius, false);
+        // In its own half of the circle, over or under its centre, as the
+        // source frag has it.
+        pipe.AddVerticalArcPoint(walk.end, walk.centre, walk.radius, walk.IsVerticalArcOfKind6());
     else
         pipe.AddPoint(walk.end, true);
 }

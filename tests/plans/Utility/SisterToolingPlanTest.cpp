@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Core/MathConstants.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -427,6 +430,56 @@ TEST(BuildSisterApproach, ATiltedToolComesAlongItsAxisAndCurlsIntoTheVertical)
     // The curl turns by the tilt alone, over its centre, not round the
     // rest of the circle.
     EXPECT_NEAR(frag->GetCachedFragLength(), length + 5 * Pi / 6 + 19, 1e-3);
+}
+
+// A lead-in whose flat arc is followed by vertical arcs over and under their
+// centres: the rebuilt lead follows each in its own half of the circle, as
+// long as the source, not round the rest of it.
+TEST(BuildSisterLeadIn, CopiesVerticalArcsInTheirOwnHalves)
+{
+    SCapturedLogDatabase captured;
+    CPipeThinToolpath pipe;
+    pipe.StartPass({0, 0, 5}, true, CPipeThinToolpath::kGeneralPassKind, false);
+    pipe.AddArcPoint({4, 0, 5}, {2, 0}, 2, true, false, true);
+    // Over its centre from the side to the top, then under its centre from
+    // the side to the bottom.
+    pipe.AddVerticalArcPoint({6, 0, 7}, {6, 0, 5}, 2, true);
+    pipe.AddPoint({9, 0, 7}, true);
+    pipe.AddVerticalArcPoint({11, 0, 5}, {9, 0, 5}, 2, true);
+    pipe.AddVerticalArcPoint({13, 0, 3}, {13, 0, 5}, 2, false);
+    pipe.EndChain();
+    CEntityKey toolpath = kNoEntity;
+    EntityList written(false);
+    LiveWorkUnit unit;
+    pipe.WriteToolpath(toolpath, captured.database, written, nullptr, kTypeTessToolpathRampDown,
+                       unit, 0);
+    ASSERT_EQ(written.Size(), 1u);
+    const std::vector<CEntityKey> source = written.Elements();
+    const EntityList lead = BuildSisterLeadIn(0, 0, source, 0, captured.database);
+    ASSERT_EQ(lead.Size(), 1u);
+    // Each segment as the posts read it: its kind, its ends and, for a
+    // vertical arc, the half of the circle it lies in.
+    const auto segments = [&](CEntityKey key) {
+        std::vector<std::string> out;
+        CFragQueriesHolder frag(captured.database, key, Quaternion{0, 0, 0, 1}, 0);
+        CFragIterator walk(*frag.Get(), false);
+        do {
+            if (!walk.loaded)
+                continue;
+            std::ostringstream text;
+            text << walk.kind << " (" << walk.start.x << " " << walk.start.z << ") (" << walk.end.x
+                 << " " << walk.end.z << ")";
+            if (IsVerticalArcKind(walk.kind))
+                text << (walk.IsVerticalArcOfKind6() ? " over" : " under");
+            out.push_back(text.str());
+        } while (walk.Next());
+        return out;
+    };
+    const std::vector<std::string> copied = segments(lead.Elements().front());
+    EXPECT_EQ(copied, segments(source.front()));
+    EXPECT_EQ(std::count_if(copied.begin(), copied.end(),
+                            [](const std::string& s) { return s.ends_with(" over"); }),
+              2);
 }
 
 TEST(BuildSisterApproach, AnUntiltedToolAboveTheClearanceNeedsNone)
