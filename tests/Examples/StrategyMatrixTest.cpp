@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/RotationAngles.h"
 #include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
@@ -598,13 +600,15 @@ std::string UnmachinedRegionsOf(const std::string& log)
 // the table within that tool's clearance, and no rapid into the part or
 // the stock left on it (a rapid may leave the surface a cut ended on, no
 // deeper than the cut came). Programs share their moves' checks. The moves
-// played are kept in programs.
+// played are kept in programs, in the part's frame; the tools stand along
+// toolAxis there, in whose frame the checks run.
 std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
                                                 const std::vector<std::string>& runs,
                                                 const std::vector<std::string>& files,
                                                 const std::vector<SPartTriangle>& triangles,
                                                 const CheckToolTable& tools,
-                                                std::vector<std::vector<SCanonMove>>& programs)
+                                                std::vector<std::vector<SCanonMove>>& programs,
+                                                const SCheckPoint& toolAxis = {0, 0, 1})
 {
     std::vector<SLinkingResult> results(runs.size());
     programs.assign(runs.size(), {});
@@ -621,8 +625,20 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
             result.feeds += move.kind != ECanonMoveKind::kTraverse;
         programs[k] = std::move(played.moves);
     }
-    const std::vector<SGougeReport> gouges = CheckGougesOfPrograms(programs, triangles, tools);
-    const std::vector<SGougeReport> rapids = CheckRapidsOfPrograms(programs, triangles, tools);
+    std::vector<std::vector<SCanonMove>> turned;
+    std::vector<SPartTriangle> part;
+    const bool upright = toolAxis == SCheckPoint{0, 0, 1};
+    if (!upright) {
+        for (const std::vector<SCanonMove>& moves : programs)
+            turned.push_back(TurnedIntoToolFrame(moves, toolAxis));
+        part = TurnedIntoToolFrame(triangles, toolAxis);
+    }
+    const auto& checkedMoves = upright ? programs : turned;
+    const auto& checkedPart = upright ? triangles : part;
+    const std::vector<SGougeReport> gouges =
+        CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
+    const std::vector<SGougeReport> rapids =
+        CheckRapidsOfPrograms(checkedMoves, checkedPart, tools);
     for (std::size_t k = 0; k < runs.size(); ++k) {
         results[k].gouges = gouges[k];
         results[k].rapids = rapids[k];
@@ -841,6 +857,7 @@ struct SVariantPlan
     const char* linking = kDefaults;
     int tool = 0;       // its number; 0: the strategy's tool's
     double flutes = 0;  // in D; 0: longer than the model is high
+    double tilt = 0;    // degrees, the tool's rotation about X (ToolARotation)
 };
 
 enum class EPosting
@@ -1018,6 +1035,16 @@ const SVariantCase kVariantCases[] = {
     {"SisterRaster", "insert", {{.strategy = "RasterX"}}, EPosting::kSisters},
     {"SisterWaterline", "TwoPostsOnPlate", {{.strategy = "Waterline"}}, EPosting::kSisters},
     {"SisterRasterRealMesh", "mount_rush", {{.strategy = "RasterX"}}, EPosting::kSisters},
+    // Tilted tools, whose new approaches come along their axis.
+    {"SisterRasterTilted", "insert", {{.strategy = "RasterX", .tilt = 20}}, EPosting::kSisters},
+    {"SisterWaterlineTilted",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .tilt = 20}},
+     EPosting::kSisters},
+    {"SisterRasterRealMeshTilted",
+     "mount_rush",
+     {{.strategy = "RasterX", .tilt = 20}},
+     EPosting::kSisters},
     {"RoughThenRaster",
      "insert",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},
@@ -1074,6 +1101,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
             operation.values.emplace_back(
                 "Stepdown", Number(plan.stepdownMM > 0 ? plan.stepdownMM : plan.stepdown * d));
+        if (plan.tilt != 0)
+            operation.values.emplace_back("ToolARotation", Number(plan.tilt));
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
@@ -1122,6 +1151,14 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     // no tool may go through stock standing above its flutes, nor a rapid
     // through stock at all.
     const bool roughs = StrategyNamed(variant.plans.front().strategy).tool == ETool::kRoughing;
+    // The posts give a tilted tool's tip in the part's frame, the tool
+    // standing along its rotation of +Z: one tilt serves a case.
+    const double tilt = variant.plans.front().tilt * std::numbers::pi / 180;
+    for (const SVariantPlan& plan : variant.plans)
+        EXPECT_EQ(plan.tilt, variant.plans.front().tilt) << "one tilt for all the plans of a case";
+    const SCheckPoint toolAxis =
+        tilt == 0 ? SCheckPoint{0, 0, 1}
+                  : QuaternionRotate(QuaternionFromEulerAngles({tilt, 0, 0}), {0, 0, 1});
     const SStockBlock block = RoughedBlock(sizes);
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const SJob& job = jobs[j];
@@ -1135,7 +1172,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             files.push_back(posting.file);
         std::vector<std::vector<SCanonMove>> programs;
         std::vector<SLinkingResult> checked =
-            CheckPostedPrograms(root, job.runs, files, triangles, tools, programs);
+            CheckPostedPrograms(root, job.runs, files, triangles, tools, programs, toolAxis);
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;

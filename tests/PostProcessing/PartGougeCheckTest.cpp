@@ -650,6 +650,94 @@ TEST(CheckRapids, FindsARapidThatTouchesThePartOrStopsOnTheCut)
     }
 }
 
+// A ball tilted 20 degrees about X, as a posted program of a tilted tool
+// gives it: the tip's positions in the part's frame. Its centre stands
+// R along the tilted axis, so a tip on the plate's top holds the ball
+// R (1 - cos 20) deep in it, which an upright reading of the program
+// misses; along the tool axis the approaches and the vertical retracts are
+// held to the same rules as an upright tool's.
+TEST(TurnedIntoToolFrame, ChecksATiltedToolAlongItsAxis)
+{
+    const double tilt = 20 * std::numbers::pi / 180;
+    const V axis{0, -std::sin(tilt), std::cos(tilt)};
+    const double r = kBallFinish.radius;
+    const std::vector<SPartTriangle> part = TurnedIntoToolFrame(Plate(), axis);
+    const CheckToolTable tools{{kBall, kBallFinish}};
+    struct Case
+    {
+        const char* name;
+        CCanonProgram program;
+        double gouge;  // how deep the feeds come into the plate
+        bool rapidsClean;
+    };
+    // Tips on the top that the tilted ball just touches, and a point along
+    // the tool axis from a tip.
+    const double lift = r * (1 - std::cos(tilt));
+    const auto along = [&](const V& tip, double d) { return tip + axis * d; };
+    const V in{10, 15, lift}, out{30, 15, lift};
+    const Case cases[] = {
+        {"a feed across the top with the tip on it",
+         CCanonProgram(kBall, {10, 15, 10}).Feed({10, 15, 0}).Feed({30, 15, 0}), lift, true},
+        {"a feed that the tilted ball just touches, approached and left along the axis",
+         CCanonProgram(kBall, along(in, 10))
+             .Rapid(along(in, 1))
+             .Feed(in)
+             .Feed(out)
+             .Feed(along(out, 1))
+             .Rapid(along(out, 10)),
+         0, true},
+        {"the same left by a rapid along the axis from the cut",
+         CCanonProgram(kBall, along(in, 10))
+             .Rapid(along(in, 1))
+             .Feed(in)
+             .Feed(out)
+             .Rapid(along(out, 10)),
+         0, false},
+        {"the same approached by a rapid along the axis onto the cut",
+         CCanonProgram(kBall, along(in, 10))
+             .Rapid(along(in, 0.05))
+             .Feed(in)
+             .Feed(out)
+             .Feed(along(out, 1))
+             .Rapid(along(out, 10)),
+         0, false},
+        // An arc of the part's XY plane leaves the planes of rs274 once
+        // turned: it is followed along its chords.
+        {"an arc about Z on the top that the tilted ball just touches",
+         CCanonProgram(kBall, along(in, 1))
+             .Feed(in)
+             .Arc(out, {20, 15, lift}, 2, 1)
+             .Feed(along(out, 1)),
+         0, true},
+        {"an arc about Z 0.05 lower",
+         CCanonProgram(kBall, along(in, 1))
+             .Feed(in - V{0, 0, 0.05})
+             .Arc(out - V{0, 0, 0.05}, {20, 15, lift - 0.05}, 2, 1)
+             .Feed(along(out, 1)),
+         0.05, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SCanonMove> moves = TurnedIntoToolFrame(c.program.Moves(), axis);
+        const SGougeReport gouges = CheckGouges(moves, part, tools);
+        EXPECT_NEAR(gouges.DeepestIntrusion(), c.gouge, 1e-4) << gouges.Describe();
+        EXPECT_EQ(gouges.Passed(), c.gouge < 0.014) << gouges.Describe();
+        const SGougeReport rapids = CheckRapids(moves, part, tools);
+        EXPECT_EQ(rapids.Passed(), c.rapidsClean) << rapids.Describe();
+    }
+    // The tilt leans the tool towards -Y: beside the plate's side at y = 0
+    // it leans away from it, beside that at y = 30 into it.
+    const auto beside = [&](double y) {
+        return TurnedIntoToolFrame(
+            CCanonProgram(kBall, {10, y, 10}).Feed({10, y, -5}).Feed({30, y, -5}).Moves(), axis);
+    };
+    EXPECT_TRUE(CheckGouges(beside(-r - 0.05), part, tools).Passed());
+    EXPECT_GT(CheckGouges(beside(30 + r + 0.05), part, tools).DeepestIntrusion(), 0.9);
+    // Read upright, the first program looks clean: the tilt is what finds it.
+    EXPECT_TRUE(CheckGouges(cases[0].program.Moves(), Plate(), tools).Passed());
+    EXPECT_THROW(TurnedIntoToolFrame(Plate(), V{0, 0, 0}), std::invalid_argument);
+}
+
 // Programs that share most of their moves, as the linkings of one set of
 // passes do: each gets the report its own check gives, whether its nearest
 // position lies in a shared move, in one of its own or in a move of the

@@ -574,6 +574,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5992, "The sister tool index is beyond the pieces made. Give a smaller index, or a "
                "shorter tool life."},
         {5993, "The input toolpath is empty. Check the plan it comes from."},
+        {5290, "The moves of a sister tool are those of the toolpath it shares, made for that "
+               "toolpath's tool axis. Leave the sister tool's rotation at the toolpath's."},
         {5994, "As the text says: take the plan out of its own list."},
         {5995, "As the text says: check the order of the levels."},
         {5996, "A plan's macro text may not define the name given. Leave the definition out."},

@@ -1271,6 +1271,72 @@ std::vector<SCheckPoint> SampleMove(const SCanonMove& move, double step)
     return points;
 }
 
+namespace {
+// The turn that takes the unit axis onto +Z about their common normal:
+// p' = p cos t + (k x p) sin t + k (k . p)(1 - cos t).
+struct STurn
+{
+    V k;
+    double cosine = 1, sine = 0;
+
+    explicit STurn(const V& axis)
+    {
+        const double length = Length(axis);
+        if (!(length > 0) || !std::isfinite(length))
+            throw std::invalid_argument("a tool axis must be a finite vector of some length");
+        const V a = axis / length;
+        const V normal = Cross(a, V{0, 0, 1});
+        sine = Length(normal);
+        cosine = a.z;
+        if (sine > 0)
+            k = normal / sine;
+        else if (cosine < 0)  // upside down: half a turn about X
+            k = {1, 0, 0};
+    }
+    V operator()(const V& p) const
+    {
+        return p * cosine + Cross(k, p) * sine + k * (Dot(k, p) * (1 - cosine));
+    }
+};
+}  // namespace
+
+std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves,
+                                            const SCheckPoint& toolAxis)
+{
+    const STurn turn(toolAxis);
+    std::vector<SCanonMove> turned;
+    turned.reserve(moves.size());
+    for (const SCanonMove& move : moves) {
+        if (move.kind != ECanonMoveKind::kArc) {
+            SCanonMove straight = move;
+            straight.start = turn(move.start);
+            straight.end = turn(move.end);
+            turned.push_back(straight);
+            continue;
+        }
+        const std::vector<V> points = SampleMove(move, kTurnedArcStep);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            SCanonMove chord = move;
+            chord.kind = ECanonMoveKind::kFeed;
+            chord.start = turn(points[i - 1]);
+            chord.end = turn(points[i]);
+            turned.push_back(chord);
+        }
+    }
+    return turned;
+}
+
+std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>& triangles,
+                                               const SCheckPoint& toolAxis)
+{
+    const STurn turn(toolAxis);
+    std::vector<SPartTriangle> turned;
+    turned.reserve(triangles.size());
+    for (const SPartTriangle& t : triangles)
+        turned.push_back({turn(t.a), turn(t.b), turn(t.c)});
+    return turned;
+}
+
 std::string SGougeReport::Describe() const
 {
     std::ostringstream text;

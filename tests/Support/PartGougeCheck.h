@@ -195,6 +195,21 @@ CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
                       const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                       unsigned threads = 0);
 
+// A program of a tilted tool, as the posts write it: the tip's positions in
+// the part's frame, the tool standing along toolAxis there (the tool's
+// rotation applied to +Z). Turned about the origin so that the tool axis
+// stands along +Z, the moves and the part are checked as for an upright
+// tool, and "above" is along the tool, the way its approaches and retracts
+// go. Which turn does it leaves the checks' distances as they are: a cutter
+// is round about its axis. An arc leaves the planes rs274 knows when turned:
+// it becomes feeds between positions kTurnedArcStep apart, whose chords lie
+// within step^2 / (8 r) of the arc, 1.25e-5 mm for a radius of 1.
+inline constexpr double kTurnedArcStep = 0.01;  // mm
+std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves,
+                                            const SCheckPoint& toolAxis);
+std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>& triangles,
+                                               const SCheckPoint& toolAxis);
+
 struct SPartCheckReport
 {
     std::string interpreterErrors;  // what rs274 reported, empty when it read to the end

@@ -243,7 +243,10 @@ void CLinkerEngine::WriteSignalPath(const SignalPointList& path, bool backwards,
             continue;
         }
         const Cxyz<double>& end = entries[i + 1].point;
-        const bool sense = (entry.signal == kSignalArcCentreOther) != backwards;
+        // The builders' arcs, the curl-over and the smoothing arc, lie over
+        // their centres, whichever way the path is walked: the other half
+        // would take the tool round the rest of the circle.
+        const bool sense = entry.signal != kSignalArcCentreOther;
         toolpath.AddVerticalArcPoint(end, entry.point, Length(end - entry.point), sense);
         ++i;
     }

@@ -56,7 +56,9 @@ void AppendSegment(CPipeThinToolpath& pipe, CFragIterator& walk)
         pipe.AddArcPoint(walk.end, {walk.centre.x, walk.centre.y}, walk.radius,
                          walk.IsHelixSegment(), false, true);
     else if (IsVerticalArcKind(walk.kind))
-        pipe.AddVerticalArcPoint(walk.end, walk.centre, walk.radius, false);
+        // In its own half of the circle, over or under its centre, as the
+        // source frag has it.
+        pipe.AddVerticalArcPoint(walk.end, walk.centre, walk.radius, walk.IsVerticalArcOfKind6());
     else
         pipe.AddPoint(walk.end, true);
 }
@@ -212,7 +214,9 @@ EntityList BuildSisterApproach(const SSisterLink& link, const Cxyz<double>& p,
             pipe.StartPass(curl.w + curl.axis * d, true, CPipeThinToolpath::kGeneralPassKind,
                            false);
             pipe.AddPoint(curl.w, true);
-            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, false);
+            // The curl lies over its centre: the lower sense would take the
+            // tool round the rest of the circle.
+            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, true);
             started = true;
         }
     }
@@ -246,7 +250,7 @@ EntityList BuildSisterRetract(const SSisterLink& link, const Cxyz<double>& p,
             if (!started)
                 pipe.StartPass(p, true, CPipeThinToolpath::kGeneralPassKind, false);
             started = true;
-            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, false);
+            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, true);
             pipe.AddPoint(curl.w + curl.axis * d, true);
         }
     }
@@ -335,14 +339,13 @@ void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& p
     // Raised by the extension, a lead's end may still stand against a steep
     // wall beside it: the rapid stops, or starts, only where the tool stands
     // clear of the surfaces, and the tool feeds the rest. A tilted tool
-    // leaves along its own axis, which its curl keeps off the surfaces.
+    // comes and goes along its own axis there, the Z of the frags and of
+    // the surfaces as the plan reads them, as an upright one does.
     std::vector<Cxyz<double>> ends;
-    if (!IsTilted(link)) {
-        if (piece.startFirst != 0)
-            ends.push_back(entry);
-        if (piece.endFirst < n - 1)
-            ends.push_back(exit);
-    }
+    if (piece.startFirst != 0)
+        ends.push_back(entry);
+    if (piece.endFirst < n - 1)
+        ends.push_back(exit);
     const std::vector<double> clear = RapidClearHeights(ends);
     std::size_t next = 0;
     const auto clearAbove = [&](const Cxyz<double>& p) {

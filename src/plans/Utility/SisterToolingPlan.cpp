@@ -1,6 +1,7 @@
 #include "plans/Utility/SisterToolingPlan.h"
 
 #include <algorithm>
+#include <numbers>
 #include <optional>
 
 #include "Core/EntityTypeNumbers.h"
@@ -9,6 +10,8 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/Quaternion.h"
+#include "Core/RotationAngles.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -24,6 +27,8 @@
 namespace {
 
 const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
+// Rotations nearer than this give the frags one frame.
+constexpr double kSameToolAxis = 1e-5;
 
 // The unbroken run of frags of the kind from first on: its last index.
 std::int64_t RunEnd(const std::vector<SSisterFrag>& frags, std::int64_t first, std::int32_t kind)
@@ -257,10 +262,28 @@ bool EvaToolpathSisterToolingPlan::EvaluateSisterTooling(LiveWorkUnit& unit)
     CEntityKey inputKey = kNoEntity;
     TryGetEntityKeyParameter(ToolpathIn, inputKey);
     std::vector<CEntityKey> frags;
+    SAngleTriple sourceRotation;
     {
         CEntityHolderR<CPlanBase> input(&database, inputKey);
         CEntityHolderR<CTessBoundaryCollection> source(&database, input->GetOutputKey(0));
         frags = source->GetMembers().Elements();
+        sourceRotation = {source->GetARotation(), source->GetBRotation(), source->GetCRotation()};
+    }
+    // The piece reuses the source's frags as they are, in the frame of the
+    // source's tool axis: another rotation would post them turned away from
+    // the part they were made for.
+    const SAngleTriple rotation{GetAngleParameter(MachParam::ToolARotation),
+                                GetAngleParameter(MachParam::ToolBRotation),
+                                GetAngleParameter(MachParam::ToolCRotation)};
+    if (QuaternionDistance(QuaternionFromEulerAngles(rotation),
+                           QuaternionFromEulerAngles(sourceRotation)) >= kSameToolAxis) {
+        const auto degrees = [](double radians) { return radians * 180 / std::numbers::pi; };
+        CString text;
+        LoadMessageText(text, kMsgSisterRotationDiffers, degrees(rotation.a), degrees(rotation.b),
+                        degrees(rotation.c), degrees(sourceRotation.a), degrees(sourceRotation.b),
+                        degrees(sourceRotation.c));
+        CLogFilePtr(kLogError, &database).AppendString(text);
+        return false;
     }
     CEntityKey passesKey = kNoEntity;
     TryGetEntityKeyParameter(MachiningPasses, passesKey);

@@ -13,6 +13,10 @@ const SMessageText kTexts[] = {
     {kMsgCombineListsItself,
      "The combine plan \"%s\" lists itself among the plans it combines and would read its own "
      "output."},
+    {kMsgSisterRotationDiffers,
+     "The sister tool's rotation (A %g, B %g, C %g degrees) is not that of the toolpath it "
+     "shares (A %g, B %g, C %g degrees), for whose tool axis the toolpath's moves were made. "
+     "Give the sister tooling plan the toolpath's rotation."},
 };
 }  // namespace
 

@@ -10,6 +10,7 @@ inline constexpr int kMsgMemberNotToolpathCollection = 5991;
 inline constexpr int kMsgSisterIndexBeyondPieces = 5992;
 inline constexpr int kMsgSisterToolpathWithoutFrags = 5993;
 inline constexpr int kMsgCombineListsItself = 5994;
+inline constexpr int kMsgSisterRotationDiffers = 5290;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> ToolpathUtilityMessageTexts();

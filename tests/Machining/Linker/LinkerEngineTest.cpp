@@ -783,6 +783,22 @@ TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
     open.BuildSafePath(15, 200, {0, 0, 10}, false, free);
     ASSERT_EQ(free.size(), 5u);
     EXPECT_EQ(std::next(free.begin(), 2)->signal, kSignalArcCentre);
+
+    // Written as an approach, walked from Safe Z down, and as a retract,
+    // walked up, the curl turns by the tilt alone over its centre, not
+    // round the rest of the circle.
+    const std::vector<SSignalPoint> at(free.begin(), free.end());
+    const double along = std::sqrt(LengthSquared(at[0].point - at[1].point)) +
+                         settings.LinkCurlOverradius * 0.5 +
+                         std::sqrt(LengthSquared(at[3].point - at[4].point));
+    LiveWorkUnit unit;
+    open.WriteApproach(15, 200, {0, 0, 10}, unit);
+    open.WriteFinalRetract(15, 200, {0, 0, 10}, false, unit);
+    ASSERT_EQ(open.Batch().Size(), 2u);
+    for (const CEntityKey key : open.Batch().Elements()) {
+        CFragQueriesHolder frag(run.database, key, kIdentity, 0);
+        EXPECT_NEAR(frag->GetCachedFragLength(), along, 1e-3);
+    }
 }
 
 TEST(CLinkerEngine, TrimsThatWouldTakeTooMuchAreWithdrawn)

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Core/MathConstants.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -307,6 +310,47 @@ TEST(CToolpathSisterToolingPlan, OneToolKeepsTheWholeToolpath)
     EXPECT_EQ(job.Output(plan), job.frags);
 }
 
+// The piece is the toolpath's own frags, in the frame of its tool axis: a
+// sister tool turned otherwise would post them turned away from the part.
+TEST(CToolpathSisterToolingPlan, ARotationOtherThanTheToolpathsIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        double toolpath;  // the toolpath's A rotation, degrees
+        const char* sister;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a tilted sister tool of an upright toolpath", 0, "20", true},
+        {"an upright sister tool of a tilted toolpath", 20, "0", true},
+        {"a sister tool tilted as its toolpath is", 20, "20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSisterJob job;
+        job.SetFourCuts();
+        const CEntityKey tilted = CreatePassesCollection(
+            job.database, job.frags, c.toolpath * Pi / 180, 0, 0, kTypeTessToolpathCollection);
+        job.Edit(job.linking, [&](CPlanBase& plan) {
+            plan.Outputs().clear();
+            plan.BindOutput(SisterParam::Toolpath, tilted, true, "Toolpath.");
+        });
+        const CEntityKey plan = job.MakeSister(2, 2);
+        job.SetText(plan, MachParam::ToolARotation, c.sister);
+        EXPECT_EQ(job.Run(plan), !c.refused);
+        EXPECT_EQ(job.Output(plan).empty(), c.refused);
+        const std::string said = "error: The sister tool's rotation (A " + std::string(c.sister) +
+                                 ", B 0, C 0 degrees) is not that of the toolpath it shares (A " +
+                                 std::to_string(static_cast<int>(c.toolpath)) +
+                                 ", B 0, C 0 degrees), for whose tool axis the toolpath's moves "
+                                 "were made. Give the sister tooling plan the toolpath's "
+                                 "rotation.\n";
+        const std::vector<std::string> texts = job.log.window.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), c.refused ? 1 : 0);
+    }
+}
+
 TEST(CToolpathSisterToolingPlan, AnIndexBeyondThePiecesOrAnEmptyToolpathFails)
 {
     {
@@ -383,6 +427,59 @@ TEST(BuildSisterApproach, ATiltedToolComesAlongItsAxisAndCurlsIntoTheVertical)
     EXPECT_NEAR(ends[1].second.z, 20, kStored);
     EXPECT_NEAR(centre.z, 20, kStored);
     EXPECT_NEAR(ends[2].second.z, 1, kStored);
+    // The curl turns by the tilt alone, over its centre, not round the
+    // rest of the circle.
+    EXPECT_NEAR(frag->GetCachedFragLength(), length + 5 * Pi / 6 + 19, 1e-3);
+}
+
+// A lead-in whose flat arc is followed by vertical arcs over and under their
+// centres: the rebuilt lead follows each in its own half of the circle, as
+// long as the source, not round the rest of it.
+TEST(BuildSisterLeadIn, CopiesVerticalArcsInTheirOwnHalves)
+{
+    SCapturedLogDatabase captured;
+    CPipeThinToolpath pipe;
+    pipe.StartPass({0, 0, 5}, true, CPipeThinToolpath::kGeneralPassKind, false);
+    pipe.AddArcPoint({4, 0, 5}, {2, 0}, 2, true, false, true);
+    // Over its centre from the side to the top, then under its centre from
+    // the side to the bottom.
+    pipe.AddVerticalArcPoint({6, 0, 7}, {6, 0, 5}, 2, true);
+    pipe.AddPoint({9, 0, 7}, true);
+    pipe.AddVerticalArcPoint({11, 0, 5}, {9, 0, 5}, 2, true);
+    pipe.AddVerticalArcPoint({13, 0, 3}, {13, 0, 5}, 2, false);
+    pipe.EndChain();
+    CEntityKey toolpath = kNoEntity;
+    EntityList written(false);
+    LiveWorkUnit unit;
+    pipe.WriteToolpath(toolpath, captured.database, written, nullptr, kTypeTessToolpathRampDown,
+                       unit, 0);
+    ASSERT_EQ(written.Size(), 1u);
+    const std::vector<CEntityKey> source = written.Elements();
+    const EntityList lead = BuildSisterLeadIn(0, 0, source, 0, captured.database);
+    ASSERT_EQ(lead.Size(), 1u);
+    // Each segment as the posts read it: its kind, its ends and, for a
+    // vertical arc, the half of the circle it lies in.
+    const auto segments = [&](CEntityKey key) {
+        std::vector<std::string> out;
+        CFragQueriesHolder frag(captured.database, key, Quaternion{0, 0, 0, 1}, 0);
+        CFragIterator walk(*frag.Get(), false);
+        do {
+            if (!walk.loaded)
+                continue;
+            std::ostringstream text;
+            text << walk.kind << " (" << walk.start.x << " " << walk.start.z << ") (" << walk.end.x
+                 << " " << walk.end.z << ")";
+            if (IsVerticalArcKind(walk.kind))
+                text << (walk.IsVerticalArcOfKind6() ? " over" : " under");
+            out.push_back(text.str());
+        } while (walk.Next());
+        return out;
+    };
+    const std::vector<std::string> copied = segments(lead.Elements().front());
+    EXPECT_EQ(copied, segments(source.front()));
+    EXPECT_EQ(std::count_if(copied.begin(), copied.end(),
+                            [](const std::string& s) { return s.ends_with(" over"); }),
+              2);
 }
 
 TEST(BuildSisterApproach, AnUntiltedToolAboveTheClearanceNeedsNone)
