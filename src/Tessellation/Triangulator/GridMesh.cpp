@@ -13,6 +13,34 @@ constexpr int kSamplesPerSpan = 10;
 // The refinement stops splitting at this many triangles.
 constexpr std::size_t kMostRefinedTriangles = 1000000;
 
+// The squared distance of an edge's chord middle from the surface point q
+// at the edge's middle parameter, along the mean unit normal of the edge's
+// triangles (the surface normal there, to first order). Across a crease the
+// nearer triangle's plane alone lets q pass beside the chord while the
+// chord's middle stands off the surface by more than the tolerance.
+double ChordMiddleDeviationSquared(const PSMesh& mesh, const PSEdge& edge, const Cxyz<double>& q)
+{
+    const auto point = [&](std::int64_t v) {
+        const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
+        return Cxyz<double>{p.X, p.Y, p.Z};
+    };
+    Cxyz<double> normal{0, 0, 0};
+    for (const std::int64_t t : edge.Triangles) {
+        if (t == kNoIndex)
+            continue;
+        const auto& corners = mesh.Triangles[static_cast<std::size_t>(t)].Vertices;
+        normal =
+            normal + FacetNormal(point(corners[0]), point(corners[1]), point(corners[2])).normal;
+    }
+    const double length = Length(normal);
+    // Triangles folded onto each other have no mean side: the planes judge.
+    if (!(length > 0))
+        return 0;
+    const Cxyz<double> middle = (point(edge.Vertices[0]) + point(edge.Vertices[1])) * 0.5;
+    const double along = Dot(q - middle, normal) / length;
+    return along * along;
+}
+
 double ClampTo(double t, double low, double high)
 {
     return std::clamp(t, std::min(low, high), std::max(low, high));
@@ -203,6 +231,8 @@ void GridBuilder::RefineMesh()
                                               point(edge.Vertices[0]), point(edge.Vertices[1]));
                 d = d < 0 ? ds : std::min(d, ds);
             }
+            if (triangles > 0)
+                d = std::max(d, ChordMiddleDeviationSquared(mesh, edge, q));
             bool split = false;
             if (d > t2) {
                 PSVertex w{m.u, m.v, q.x, q.y, q.z};
