@@ -142,6 +142,9 @@ std::vector<SShape> Shapes()
                                               {100, "100,30.,40.,0.,80.,0.,0.,0.;", "00010000"},
                                               {118, "118,1,3,0,0;"}},
                                              "\r\n", mm)},
+        {"OffsetOfWavyPatch",
+         BuildIGES({{128, WavyPatchParameters(), "00010000"}, {140, "140,0.,0.,1.,2.5,1;"}}, "\r\n",
+                   mm)},
     };
     // The B-rep fixture loads no surface: its face fails by design.
     const std::filesystem::path data(KAVREL_TEST_DATA);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "Tessellation/Triangulator/FacetChecker.h"
 #include "Tessellation/Triangulator/GridBuilder.h"
@@ -12,6 +13,19 @@ constexpr double kCollapsedSquared = 4e-8;
 constexpr int kSamplesPerSpan = 10;
 // The refinement stops splitting at this many triangles.
 constexpr std::size_t kMostRefinedTriangles = 1000000;
+
+// A triangle whose centroid lies off the surface by more than this share of
+// the tolerance (squared: a quarter) is measured at its inner points too.
+constexpr double kInnerTestShareSquared = 0.25 * 0.25;
+
+// The parameter halfway between the first corner and the middle of the
+// opposite side (weights 1/2, 1/4, 1/4).
+SParameterPair InnerParameter(const SParameterPair& first, const SParameterPair& second,
+                              const SParameterPair& third)
+{
+    return {0.5 * first.u + 0.25 * (second.u + third.u),
+            0.5 * first.v + 0.25 * (second.v + third.v)};
+}
 
 // The squared distance of an edge's chord middle from the surface point q
 // at the edge's middle parameter, along the mean unit normal of the edge's
@@ -252,10 +266,27 @@ void GridBuilder::RefineMesh()
             if (mesh.Triangles[k].Settled)
                 continue;
             const auto [a, b, c] = mesh.Triangles[k].Vertices;
-            const SParameterPair m = Surface->CentroidParameter(uv(a), uv(b), uv(c));
-            const Cxyz<double> q = Point(m.u, m.v);
+            SParameterPair m = Surface->CentroidParameter(uv(a), uv(b), uv(c));
+            Cxyz<double> q = Point(m.u, m.v);
+            double d = PointFacetDistanceSquared(q, point(a), point(b), point(c));
+            if (d > t2 * kInnerTestShareSquared && d <= t2) {
+                // Where the bending changes across the triangle its farthest
+                // point need not be the centroid: the points halfway from each
+                // corner to the opposite side's middle are tried too.
+                for (const auto& [first, second, third] :
+                     {std::array{a, b, c}, std::array{b, c, a}, std::array{c, a, b}}) {
+                    const SParameterPair p = InnerParameter(uv(first), uv(second), uv(third));
+                    const Cxyz<double> r = Point(p.u, p.v);
+                    const double e = PointFacetDistanceSquared(r, point(a), point(b), point(c));
+                    if (e > d) {
+                        d = e;
+                        m = p;
+                        q = r;
+                    }
+                }
+            }
             bool inserted = false;
-            if (PointFacetDistanceSquared(q, point(a), point(b), point(c)) > t2) {
+            if (d > t2) {
                 PSVertex w{m.u, m.v, q.x, q.y, q.z};
                 inserted = mesh.InsertVertexInTriangle(static_cast<std::int64_t>(k),
                                                        mesh.FindOrAddVertex(w, Tolerance));
