@@ -11,9 +11,6 @@ constexpr double kSeamGapSquared = 0.1 * 0.1;
 // end point is a single point.
 constexpr double kCollapsedSquared = 4e-8;
 constexpr int kSamplesPerSpan = 10;
-// The refinement stops splitting at this many triangles.
-constexpr std::size_t kMostRefinedTriangles = 1000000;
-
 // A triangle whose centroid lies off the surface by more than this share of
 // the tolerance (squared: a quarter) is measured at its inner points too.
 constexpr double kInnerTestShareSquared = 0.25 * 0.25;
@@ -211,7 +208,7 @@ std::int64_t GridBuilder::TriangulateCell(const GridCell& cell)
     return middle;
 }
 
-void GridBuilder::RefineMesh()
+bool GridBuilder::RefineMesh()
 {
     PSMesh& mesh = *Mesh;
     const double t2 = Tolerance * Tolerance;
@@ -223,7 +220,7 @@ void GridBuilder::RefineMesh()
         const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
         return SParameterPair{p.U, p.V};
     };
-    auto full = [&] { return mesh.Triangles.size() >= kMostRefinedTriangles; };
+    auto full = [&] { return mesh.Triangles.size() >= MostRefinedTriangles; };
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t k = 0; k < mesh.Edges.size() && !full(); ++k) {
@@ -297,4 +294,5 @@ void GridBuilder::RefineMesh()
                 mesh.Triangles[k].Settled = true;
         }
     }
+    return !full();
 }
