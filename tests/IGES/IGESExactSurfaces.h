@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -444,4 +445,102 @@ inline std::optional<SExactSurface> ExactSurface(const CDirectIGESFile& file, in
         return DistanceToFormula(s, p, u, v);
     };
     return exact;
+}
+
+// A closed loop in the parameter plane, as (u, v) corners.
+using SParameterLoop = std::vector<std::pair<double, double>>;
+
+// The points of a curve in the parameter plane (its x and y) appended to
+// loop, a composite curve's pieces in turn; false for a curve the test
+// does not evaluate.
+inline bool AppendCurvePoints(const CDirectIGESFile& file, int number, SParameterLoop& loop,
+                              int depth = 0)
+{
+    const SDirectEntity* e = file.Find(number);
+    if (!e || depth > 8)
+        return false;
+    if (e->type == 102) {
+        for (int k = 0; k < e->Integer(1); ++k)
+            if (!AppendCurvePoints(file, e->Integer(static_cast<std::size_t>(2 + k)), loop,
+                                   depth + 1))
+                return false;
+        return true;
+    }
+    const std::optional<SDirectCurve> curve = ExactCurve(file, number);
+    if (!curve)
+        return false;
+    constexpr int kPieces = 400;
+    for (int k = 0; k <= kPieces; ++k) {
+        const Cxyz<double> p = curve->position(curve->t0 + (curve->t1 - curve->t0) * k / kPieces);
+        loop.emplace_back(p.x, p.y);
+    }
+    return true;
+}
+
+// The parameter-space loops of a trimmed surface (144): the outer one
+// first unless the outer boundary is the surface's own, then the inner
+// ones. Nothing when a loop has no parameter-space curve the test
+// evaluates, or for any other entity.
+struct STrimLoops
+{
+    bool outer = false;  // loops[0] is the outer loop
+    std::vector<SParameterLoop> loops;
+};
+
+inline std::optional<STrimLoops> TrimLoops(const CDirectIGESFile& file, int number)
+{
+    const SDirectEntity* e = file.Find(number);
+    if (!e || e->type != 144)
+        return std::nullopt;
+    STrimLoops trims;
+    std::vector<int> boundaries;
+    if (e->Integer(2) != 0 && e->Integer(4) != 0) {
+        trims.outer = true;
+        boundaries.push_back(e->Integer(4));
+    }
+    for (int k = 0; k < e->Integer(3); ++k)
+        boundaries.push_back(e->Integer(static_cast<std::size_t>(5 + k)));
+    for (const int boundary : boundaries) {
+        const SDirectEntity* onSurface = file.Find(boundary);
+        if (!onSurface || onSurface->type != 142 || onSurface->Integer(3) == 0)
+            return std::nullopt;
+        trims.loops.emplace_back();
+        if (!AppendCurvePoints(file, onSurface->Integer(3), trims.loops.back()))
+            return std::nullopt;
+    }
+    return trims;
+}
+
+// Whether (u, v) lies inside the trims by the even-odd rule over all loops,
+// the surface's own box standing for a missing outer loop.
+inline bool InsideTrims(const STrimLoops& trims, double u, double v)
+{
+    bool inside = !trims.outer;
+    for (const SParameterLoop& loop : trims.loops)
+        for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            const auto [ui, vi] = loop[i];
+            const auto [uj, vj] = loop[j];
+            if ((vi > v) != (vj > v) && u < ui + (v - vi) * (uj - ui) / (vj - vi))
+                inside = !inside;
+        }
+    return inside;
+}
+
+// The distance in the parameter plane from (u, v) to the nearest loop.
+inline double DistanceToTrims(const STrimLoops& trims, double u, double v)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const SParameterLoop& loop : trims.loops)
+        for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            const double du = loop[i].first - loop[j].first, dv = loop[i].second - loop[j].second;
+            const double length2 = du * du + dv * dv;
+            const double t =
+                length2 > 0
+                    ? std::clamp(((u - loop[j].first) * du + (v - loop[j].second) * dv) / length2,
+                                 0.0, 1.0)
+                    : 0.0;
+            nearest = std::min(nearest,
+                               std::hypot(loop[j].first + t * du - u, loop[j].second + t * dv - v));
+        }
+    return nearest;
 }

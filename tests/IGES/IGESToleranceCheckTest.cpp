@@ -271,6 +271,29 @@ SDeviation MeasureMesh(const PSMesh& mesh, const SExactSurface& exact, double to
     return worst;
 }
 
+// The exact surface at a grid of parameters inside its trims, by the
+// test's own loop test, against the whole mesh: a part of the face the
+// mesh leaves out stands at limit. Points nearer the loops than a
+// hundredth of the box are left out, as the mesh follows the loops only
+// within the tolerance.
+double TrimmedSurfaceToMesh(const PSMesh& mesh, const SDirectSurface& surface,
+                            const STrimLoops& trims, double limit)
+{
+    constexpr int kSteps = 80;
+    const CTriangleGrid grid(mesh);
+    const double margin = 0.01 * std::max(surface.u1 - surface.u0, surface.v1 - surface.v0);
+    double worst = 0;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            const double u = surface.u0 + (surface.u1 - surface.u0) * i / kSteps;
+            const double v = surface.v0 + (surface.v1 - surface.v0) * j / kSteps;
+            if (!InsideTrims(trims, u, v) || DistanceToTrims(trims, u, v) < margin)
+                continue;
+            worst = std::max(worst, grid.Distance(surface.position(u, v), limit));
+        }
+    return worst;
+}
+
 int DirectoryNumber(CEntityDatabase& database, CEntityKey key)
 {
     CEntityHolderR<CEntityBase> entity(&database, key);
@@ -322,6 +345,11 @@ TEST_P(IGESShapeMeshes, KeepTheToleranceOfTheExactSurfacesOrSaySo)
                 }
                 EXPECT_LE(deviation.meshToSurface, kept + kSlack);
                 EXPECT_LE(deviation.surfaceToMesh, kept + kSlack);
+                const std::optional<STrimLoops> trims = TrimLoops(file, number);
+                if (exact->parametric && trims)
+                    EXPECT_LE(TrimmedSurfaceToMesh(triangulator.ResultMesh(), *exact->parametric,
+                                                   *trims, 100 * tolerance),
+                              kept + kSlack);
             }
         }
     }

@@ -11,6 +11,10 @@ constexpr double kSeamGapSquared = 0.1 * 0.1;
 // end point is a single point.
 constexpr double kCollapsedSquared = 4e-8;
 constexpr int kSamplesPerSpan = 10;
+// The share of the tolerance that the measured points must keep: the
+// surface may stray a little further between them.
+constexpr double kMeasuredShare = 0.97;
+
 // A triangle whose centroid lies off the surface by more than this share of
 // the tolerance (squared: a quarter) is measured at its inner points too.
 constexpr double kInnerTestShareSquared = 0.25 * 0.25;
@@ -211,7 +215,7 @@ std::int64_t GridBuilder::TriangulateCell(const GridCell& cell)
 bool GridBuilder::RefineMesh()
 {
     PSMesh& mesh = *Mesh;
-    const double t2 = Tolerance * Tolerance;
+    const double t2 = kMeasuredShare * kMeasuredShare * Tolerance * Tolerance;
     auto point = [&](std::int64_t v) {
         const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
         return Cxyz<double>{p.X, p.Y, p.Z};
