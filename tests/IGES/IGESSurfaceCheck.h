@@ -86,14 +86,18 @@ inline void ExpectEvaluatorFollowsFormula(EvaSurface& surface, const SDirectSurf
 }
 
 // The distance from p to the formula's surface: Gauss-Newton from (u, v) to
-// the nearest point, kept in the parameter box.
+// the nearest point, kept in the parameter box. Every step's point bounds
+// the distance, so a step that the box's edge turns aside cannot make it
+// larger than one already found.
 inline double DistanceToFormula(const SDirectSurface& direct, const Cxyz<double>& p, double u,
                                 double v)
 {
     const double hu = (direct.u1 - direct.u0) * 1e-7;
     const double hv = (direct.v1 - direct.v0) * 1e-7;
+    double nearest = Length(p - direct.position(u, v));
     for (int iteration = 0; iteration < 30; ++iteration) {
         const Cxyz<double> s = direct.position(u, v);
+        nearest = std::min(nearest, Length(p - s));
         const double ua = std::max(direct.u0, u - hu), ub = std::min(direct.u1, u + hu);
         const double va = std::max(direct.v0, v - hv), vb = std::min(direct.v1, v + hv);
         const Cxyz<double> su = (direct.position(ub, v) - direct.position(ua, v)) / (ub - ua);
@@ -110,7 +114,7 @@ inline double DistanceToFormula(const SDirectSurface& direct, const Cxyz<double>
         if (std::abs(du) <= hu && std::abs(dv) <= hv)
             break;
     }
-    return Length(p - direct.position(u, v));
+    return std::min(nearest, Length(p - direct.position(u, v)));
 }
 
 // The face triangulated at tolerance: every inside vertex on the formula's

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "Core/LiveWorkUnit.h"
 #include "Evaluator/EvaTrimmedSurface.h"
@@ -33,6 +34,19 @@ struct STriangulatedFace
     Cxyz<double> high{-kBig, -kBig, -kBig};
 };
 
+// Runs the triangulator, its surface given, at the tolerance with the
+// plan's other defaults; false when it made no mesh.
+inline bool RunTriangulator(Triangulator& triangulator, double tolerance)
+{
+    triangulator.Settings =
+        PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, triangulator.UsePSInfo);
+    LiveWorkUnit unit;
+    triangulator.Unit = &unit;
+    triangulator.Triangulate();
+    triangulator.Unit = nullptr;
+    return !(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+}
+
 // Runs the triangulator over the face at the tolerance; false when it made
 // no mesh.
 inline bool TriangulateFaceMesh(Triangulator& triangulator, CEntityDatabase& database,
@@ -43,12 +57,18 @@ inline bool TriangulateFaceMesh(Triangulator& triangulator, CEntityDatabase& dat
     triangulator.Database = &database;
     triangulator.Name = "face";
     triangulator.UsePSInfo = true;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
-    LiveWorkUnit unit;
-    triangulator.Unit = &unit;
-    triangulator.Triangulate();
-    triangulator.Unit = nullptr;
-    return !(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+    return RunTriangulator(triangulator, tolerance);
+}
+
+// The surface triangulated on its own, as the tessellation plan does an
+// untrimmed one.
+inline bool TriangulateSurfaceMesh(Triangulator& triangulator, EvaluatorHolder<EvaSurface> surface,
+                                   double tolerance)
+{
+    triangulator.Surface = std::move(surface);
+    triangulator.Name = "surface";
+    triangulator.UsePSInfo = false;
+    return RunTriangulator(triangulator, tolerance);
 }
 
 // Calls visit with each triangle inside the trims and its corners.

@@ -265,7 +265,7 @@ SGridOutcome GridBuilder::Build(EvaSurface& surface, const SGridRequest& request
             LiveWorkUnit child(unit, 1.0f);
             m_unit = &child;
             if (!capped)
-                RefineMesh();
+                outcome.RefinementCut = !RefineMesh();
             // The refinement grew the vectors by doubling; the later stages
             // add comparatively little.
             Mesh->ReleaseSpareStorage();

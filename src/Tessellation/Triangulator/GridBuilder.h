@@ -54,6 +54,9 @@ struct SGridOutcome
 {
     // The lines ran out of cells at the tolerance.
     bool TooLarge = false;
+    // The triangle refinement stopped at its most triangles: the mesh keeps
+    // no tolerance that the stage can name.
+    bool RefinementCut = false;
     // A tolerance that is not a positive number, fewer than two grid lines,
     // or a surface point that is not finite: an error line names the
     // surface, and the mesh is left empty.
@@ -101,7 +104,8 @@ public:
                        const TArray<CellDeviation>& cellDeviations, bool tooLarge);
     void TriangulateCells();
     std::int64_t TriangulateCell(const GridCell& cell);
-    void RefineMesh();
+    // False when it stopped at MostRefinedTriangles.
+    bool RefineMesh();
 
     // Sets the fields that Build sets before its first step.
     void Prepare(EvaSurface& surface, const SGridRequest& request, PSMesh& gridMesh,
@@ -127,6 +131,8 @@ public:
     // then keeps no tolerance, where otherwise it keeps Tolerance (the
     // given one, or the coarser one of RefineCoarser).
     bool Capped = false;
+    // The triangle refinement splits no further once the mesh holds this many.
+    std::size_t MostRefinedTriangles = 1000000;
 
 private:
     // S(u, v) in output space; a point that is not finite ends the stage.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "Tessellation/Triangulator/FacetChecker.h"
 #include "Tessellation/Triangulator/GridBuilder.h"
@@ -10,8 +11,50 @@ constexpr double kSeamGapSquared = 0.1 * 0.1;
 // end point is a single point.
 constexpr double kCollapsedSquared = 4e-8;
 constexpr int kSamplesPerSpan = 10;
-// The refinement stops splitting at this many triangles.
-constexpr std::size_t kMostRefinedTriangles = 1000000;
+// The share of the tolerance that the measured points must keep: the
+// surface may stray a little further between them.
+constexpr double kMeasuredShare = 0.97;
+
+// A triangle whose centroid lies off the surface by more than this share of
+// the tolerance (squared: a quarter) is measured at its inner points too.
+constexpr double kInnerTestShareSquared = 0.25 * 0.25;
+
+// The parameter halfway between the first corner and the middle of the
+// opposite side (weights 1/2, 1/4, 1/4).
+SParameterPair InnerParameter(const SParameterPair& first, const SParameterPair& second,
+                              const SParameterPair& third)
+{
+    return {0.5 * first.u + 0.25 * (second.u + third.u),
+            0.5 * first.v + 0.25 * (second.v + third.v)};
+}
+
+// The squared distance of an edge's chord middle from the surface point q
+// at the edge's middle parameter, along the mean unit normal of the edge's
+// triangles (the surface normal there, to first order). Across a crease the
+// nearer triangle's plane alone lets q pass beside the chord while the
+// chord's middle stands off the surface by more than the tolerance.
+double ChordMiddleDeviationSquared(const PSMesh& mesh, const PSEdge& edge, const Cxyz<double>& q)
+{
+    const auto point = [&](std::int64_t v) {
+        const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
+        return Cxyz<double>{p.X, p.Y, p.Z};
+    };
+    Cxyz<double> normal{0, 0, 0};
+    for (const std::int64_t t : edge.Triangles) {
+        if (t == kNoIndex)
+            continue;
+        const auto& corners = mesh.Triangles[static_cast<std::size_t>(t)].Vertices;
+        normal =
+            normal + FacetNormal(point(corners[0]), point(corners[1]), point(corners[2])).normal;
+    }
+    const double length = Length(normal);
+    // Triangles folded onto each other have no mean side: the planes judge.
+    if (!(length > 0))
+        return 0;
+    const Cxyz<double> middle = (point(edge.Vertices[0]) + point(edge.Vertices[1])) * 0.5;
+    const double along = Dot(q - middle, normal) / length;
+    return along * along;
+}
 
 double ClampTo(double t, double low, double high)
 {
@@ -169,10 +212,10 @@ std::int64_t GridBuilder::TriangulateCell(const GridCell& cell)
     return middle;
 }
 
-void GridBuilder::RefineMesh()
+bool GridBuilder::RefineMesh()
 {
     PSMesh& mesh = *Mesh;
-    const double t2 = Tolerance * Tolerance;
+    const double t2 = kMeasuredShare * kMeasuredShare * Tolerance * Tolerance;
     auto point = [&](std::int64_t v) {
         const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
         return Cxyz<double>{p.X, p.Y, p.Z};
@@ -181,7 +224,7 @@ void GridBuilder::RefineMesh()
         const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
         return SParameterPair{p.U, p.V};
     };
-    auto full = [&] { return mesh.Triangles.size() >= kMostRefinedTriangles; };
+    auto full = [&] { return mesh.Triangles.size() >= MostRefinedTriangles; };
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t k = 0; k < mesh.Edges.size() && !full(); ++k) {
@@ -203,6 +246,8 @@ void GridBuilder::RefineMesh()
                                               point(edge.Vertices[0]), point(edge.Vertices[1]));
                 d = d < 0 ? ds : std::min(d, ds);
             }
+            if (triangles > 0)
+                d = std::max(d, ChordMiddleDeviationSquared(mesh, edge, q));
             bool split = false;
             if (d > t2) {
                 PSVertex w{m.u, m.v, q.x, q.y, q.z};
@@ -222,10 +267,27 @@ void GridBuilder::RefineMesh()
             if (mesh.Triangles[k].Settled)
                 continue;
             const auto [a, b, c] = mesh.Triangles[k].Vertices;
-            const SParameterPair m = Surface->CentroidParameter(uv(a), uv(b), uv(c));
-            const Cxyz<double> q = Point(m.u, m.v);
+            SParameterPair m = Surface->CentroidParameter(uv(a), uv(b), uv(c));
+            Cxyz<double> q = Point(m.u, m.v);
+            double d = PointFacetDistanceSquared(q, point(a), point(b), point(c));
+            if (d > t2 * kInnerTestShareSquared && d <= t2) {
+                // Where the bending changes across the triangle its farthest
+                // point need not be the centroid: the points halfway from each
+                // corner to the opposite side's middle are tried too.
+                for (const auto& [first, second, third] :
+                     {std::array{a, b, c}, std::array{b, c, a}, std::array{c, a, b}}) {
+                    const SParameterPair p = InnerParameter(uv(first), uv(second), uv(third));
+                    const Cxyz<double> r = Point(p.u, p.v);
+                    const double e = PointFacetDistanceSquared(r, point(a), point(b), point(c));
+                    if (e > d) {
+                        d = e;
+                        m = p;
+                        q = r;
+                    }
+                }
+            }
             bool inserted = false;
-            if (PointFacetDistanceSquared(q, point(a), point(b), point(c)) > t2) {
+            if (d > t2) {
                 PSVertex w{m.u, m.v, q.x, q.y, q.z};
                 inserted = mesh.InsertVertexInTriangle(static_cast<std::int64_t>(k),
                                                        mesh.FindOrAddVertex(w, Tolerance));
@@ -236,4 +298,5 @@ void GridBuilder::RefineMesh()
                 mesh.Triangles[k].Settled = true;
         }
     }
+    return !full();
 }

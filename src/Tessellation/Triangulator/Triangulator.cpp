@@ -287,7 +287,8 @@ bool Triangulator::BuildGrid(bool withPS, const PSRange& uRange, const PSRange& 
                                              .SurfaceName = Name},
                                             GridMesh, child);
     TooLarge = outcome.TooLarge;
-    KeptTolerance = grid.Capped ? 0 : grid.Tolerance;
+    WorkCut = outcome.RefinementCut;
+    KeptTolerance = grid.Capped || outcome.RefinementCut ? 0 : grid.Tolerance;
     child.Complete();
     return !outcome.GaveUp;
 }
@@ -426,7 +427,7 @@ void Triangulator::TriangulateRegions(const TArray<TArray<LoopPiece>>& pieces, b
         regions.Run(GridMesh, pieces, Settings.CurveTolerance, TrimmedMesh, trimEdges, gaveUp,
                     child);
         Abandoned = gaveUp;
-        WorkCut = regions.WorkCut;
+        WorkCut = WorkCut || regions.WorkCut;
         child.Complete();
     }
     if (Abandoned)

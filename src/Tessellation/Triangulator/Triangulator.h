@@ -64,8 +64,9 @@ public:
     bool Failed = false;
     bool Oriented = false;
     bool TooLarge = false;
-    // The pass ran out of the work that the grid's limit allows for the angle
-    // improvement of its regions; logged as a surface too large.
+    // The pass ran out of the work its limits allow: the grid's refinement
+    // stopped at its most triangles, or the angle improvement of its regions
+    // at the work the grid's limit allows; logged as a surface too large.
     bool WorkCut = false;
     // The result was told as too large: it may not keep the tolerance, and
     // the caller measures by how much.

@@ -393,3 +393,33 @@ TEST(GridBuilder, RefinementHasCancellationPoints)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridBuilder, RefinementStoppedAtItsMostTrianglesSaysSo)
+{
+    STriangulatorDatabase db;
+    // A wave across both directions: a few triangles between the fitted
+    // cells still need splitting.
+    auto surface = db.Surface([](double u, double v) {
+        return Cxyz<double>{20 * u, 20 * v, 2 * std::sin(5 * u) * std::cos(4 * v)};
+    });
+    const auto run = [&](std::size_t most, PSMesh& mesh) {
+        GridBuilder builder;
+        builder.MostRefinedTriangles = most;
+        LiveWorkUnit unit;
+        return builder.Build(*surface, GridRequest(1e-3, 1000, Cells(true)), mesh, unit);
+    };
+    PSMesh unrefined, whole, cut, room;
+    EXPECT_TRUE(run(1, unrefined).RefinementCut);
+    EXPECT_FALSE(run(1000000, whole).RefinementCut);
+    ASSERT_GT(whole.Triangles.size(), unrefined.Triangles.size());
+    // One split past the grid's own triangles reaches the limit.
+    EXPECT_TRUE(run(unrefined.Triangles.size() + 1, cut).RefinementCut);
+    EXPECT_LT(cut.Triangles.size(), whole.Triangles.size());
+    EXPECT_EQ(MeshFault(cut), "");
+    EXPECT_FALSE(run(whole.Triangles.size() + 1, room).RefinementCut);
+    EXPECT_EQ(room.Triangles.size(), whole.Triangles.size());
+}
+
+}  // namespace
