@@ -89,8 +89,7 @@ std::int32_t EvaInspectionResultsCollection::DrawMembers(CTessDisplay& context, 
     CEntityDatabase& database = GetDatabase();
     const SInspectionResultsPlans& plans = InspectionResultsPlans();
     if (GetPlanKey() == kNoEntity || !plans.open)
-        ThrowSourceLocationException("Display\\EvaInspectionResultsCollection", 99,
-                                     kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     const std::unique_ptr<IInspectionResultsPlanView> plan = plans.open(database, GetPlanKey());
     const SInspectionDisplaySettings settings = plan->ReadDisplaySettings();
     const CircleTasks tasks = plan->GetCircleTasks();
