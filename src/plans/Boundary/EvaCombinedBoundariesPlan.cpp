@@ -115,7 +115,7 @@ bool EvaCombinedBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
     const double spanX = static_cast<double>(m_input->region.xmax) - m_input->region.xmin + margin;
     const double spanY = static_cast<double>(m_input->region.ymax) - m_input->region.ymin + margin;
     if (spanX / m_resolution > kMaxFibresPerFamily || spanY / m_resolution > kMaxFibresPerFamily)
-        ThrowSourceLocationException(kSource, 127, kMsgTerminatedShortOfMemory);
+        ThrowSourceLocationException(kMsgTerminatedShortOfMemory);
 
     const bool enableOffset = GetBoolParameter(kParamEnableOffset);
     const bool enableRoll = GetBoolParameter(kParamEnableRoll);
