@@ -67,8 +67,7 @@ EvaInspectionResultsCollection::EvaInspectionResultsCollection(CEntityDatabase& 
                                                                std::int32_t secondaryMode,
                                                                std::int32_t depth)
     : EvaTessBaseCollection(database, key, primaryMode, secondaryMode, depth),
-      m_collection(
-          HeldEntityAs<CInspectionResultsCollection>("Display\\EvaInspectionResultsCollection", 74))
+      m_collection(HeldEntityAs<CInspectionResultsCollection>())
 {
     if (const auto find = InspectionResultsPlans().findProducer)
         SetPlanKey(find(database, key));
