@@ -56,7 +56,7 @@ bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const 
     LogFileAccess(context, "Opening output file: ", path);
     CEntityKey key = kNoEntity;
     if (!database.CreateEntity(static_cast<std::uint32_t>(typeNumber), key))
-        ThrowSourceLocationException("Macro\\TapeFileBuiltins", 57, kMsgFailedToCreateEntity);
+        ThrowSourceLocationException(kMsgFailedToCreateEntity);
     bool opened = false;
     {
         CTypedDtbObjectPtrW<TEntity> entity;

@@ -48,8 +48,7 @@ bool CCompressedTextFile::Open(const CString& path, bool compress, int level)
         if (deflateInit2(&m_stream, level, Z_DEFLATED, kRawDeflateWindow, kMemoryLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
             m_file.reset();
-            ThrowSourceLocationException("Core\\CompressedTextFile", 45,
-                                         kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
         }
         m_streamActive = true;
         m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -73,7 +72,7 @@ void CCompressedTextFile::WriteText(std::string_view text)
 int CCompressedTextFile::Deflate(int flush)
 {
     if (!m_streamActive)
-        ThrowSourceLocationException("Core\\CompressedTextFile", 69, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     if (m_stream.avail_in > 0) {
         m_crc = static_cast<std::uint32_t>(crc32(m_crc, m_stream.next_in, m_stream.avail_in));
         m_length += m_stream.avail_in;
@@ -87,12 +86,11 @@ int CCompressedTextFile::Deflate(int flush)
         // No room for progress is not an error: it only means deflate needs
         // more input or more output space than this round offered.
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            ThrowSourceLocationException("Core\\CompressedTextFile", 83,
-                                         kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
         WriteBytes(buffer, kChunk - m_stream.avail_out);
     } while (result == Z_OK && (m_stream.avail_out == 0 || flush == Z_FINISH));
     if (flush == Z_FINISH && result != Z_STREAM_END)
-        ThrowSourceLocationException("Core\\CompressedTextFile", 87, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return result;
 }
 

@@ -148,7 +148,7 @@ CString AppendBackslash(std::string_view text)
 CString JoinPath(std::string_view folder, std::string_view name)
 {
     if (folder.empty())
-        ThrowSourceLocationException("Core\\Paths", 151, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     CString out(folder);
     if (!IsSeparator(out.back()))
         out += kSeparator;

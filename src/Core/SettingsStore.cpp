@@ -60,7 +60,7 @@ CString NormalKeyPath(std::string_view path)
 
 [[noreturn]] void BadSettings()
 {
-    ThrowSourceLocationException("Platform\\SettingsStore", 63, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData);
 }
 
 // Reads a quoted string starting at text[at] == '"'; at ends after the quote.

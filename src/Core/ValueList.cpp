@@ -214,7 +214,7 @@ template <class T> const MSet<T>& MSet<T>::SameType(const MList& other)
 {
     const auto* list = dynamic_cast<const MSet*>(&other);
     if (!list)
-        ThrowSourceLocationException("Core\\ValueList", 112, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     return *list;
 }
 

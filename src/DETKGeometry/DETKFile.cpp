@@ -99,7 +99,7 @@ void CDETKFile::Damaged(std::int32_t kind, const char* what) const
     CString text;
     LoadMessageText(text, kMsgDETKDamagedRecord, kind, what);
     CLogFilePtr(kLogError, m_database).AppendString(text);
-    ThrowSourceLocationException("DETKGeometry\\DETKFile", __LINE__, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData);
 }
 
 void CDETKFile::CheckCount(std::int32_t kind, std::int32_t count, std::size_t held) const

@@ -15,11 +15,6 @@
 #include "Platform/FileException.h"
 
 namespace {
-// Source text of the store's own raises; with the line it is part of the message.
-constexpr const char* kStoreSource = "Database\\EntityStore";
-constexpr int kHeldByCallerLine = 74;
-constexpr int kPagedEntityMissingLine = 236;
-
 // Whether the acquire that just failed waits for a hold of this very thread,
 // which would never end.
 bool WaitsForItself(const CEntityStoreAttributes& lock, int mode)
@@ -63,8 +58,7 @@ CEntityBase* CEntityStore::AcquireEntity(CEntityStore& store, CEntityKey key, in
             if (!record)
                 return nullptr;
             if (WaitsForItself(record->attributes, mode))
-                ThrowSourceLocationException(kStoreSource, kHeldByCallerLine,
-                                             kMsgEntityHeldByCaller);
+                ThrowSourceLocationException(kMsgEntityHeldByCaller);
             seenPulses = store.m_releaseEvent.PulseCount();
         }
         store.m_releaseEvent.WaitForPulseAfter(seenPulses, store.m_waitMilliseconds);
@@ -296,7 +290,7 @@ bool CEntityStore::PageIn(CEntityKey key, SRecord& record)
     // come back: every waiting acquirer would wait for ever.
     std::unique_ptr<CEntityBase> entity = m_pageFile ? m_pageFile->ReadEntityRecord(key) : nullptr;
     if (!entity || entity->GetTypeNumber() != record.attributes.typeNumber)
-        ThrowSourceLocationException(kStoreSource, kPagedEntityMissingLine, kMsgPagedEntityMissing);
+        ThrowSourceLocationException(kMsgPagedEntityMissing);
     if (!CAtomicStore::Insert(key, entity))
         return false;
     record.attributes.state =

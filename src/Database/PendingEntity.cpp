@@ -5,5 +5,5 @@
 
 void RefusePendingEntitySave()
 {
-    ThrowSourceLocationException("Database\\PendingEntity", 21, kMsgPendingEntitySave);
+    ThrowSourceLocationException(kMsgPendingEntitySave);
 }

@@ -11,7 +11,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr const char* kSource = "Database\\PlanDependencies";
 
 // One reference of the walk: the occurrence that waits, and the occurrence
 // that must be listed before it.
@@ -82,7 +81,7 @@ void Discover(CEntityDatabase& database, const EntityList& seeds,
     for (const CEntityKey seed : seeds.Elements())
         if (seed != kNoEntity && !IsExcluded(excludedTypes, TypeOf(database, seed))) {
             if (discovered.size() >= occurrenceLimit)
-                ThrowSourceLocationException(kSource, 72, kMsgDependencyPathsTooMany);
+                ThrowSourceLocationException(kMsgDependencyPathsTooMany);
             discovered.push_back(seed);
             parents.push_back(-1);
         }
@@ -93,9 +92,9 @@ void Discover(CEntityDatabase& database, const EntityList& seeds,
             if (reference == kNoEntity || IsExcluded(excludedTypes, TypeOf(database, reference)))
                 continue;
             if (IsOnPath(discovered, parents, occurrence, reference))
-                ThrowSourceLocationException(kSource, 83, kMsgDependencyCycle);
+                ThrowSourceLocationException(kMsgDependencyCycle);
             if (discovered.size() >= occurrenceLimit)
-                ThrowSourceLocationException(kSource, 85, kMsgDependencyPathsTooMany);
+                ThrowSourceLocationException(kMsgDependencyPathsTooMany);
             pairs.push_back({occurrence, static_cast<std::int32_t>(discovered.size())});
             discovered.push_back(reference);
             parents.push_back(occurrence);

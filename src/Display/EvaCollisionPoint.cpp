@@ -9,7 +9,7 @@ EvaCollisionPoint::EvaCollisionPoint(CEntityDatabase& database, const CEntityKey
                                      std::int32_t primaryMode, std::int32_t secondaryMode,
                                      std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_point(HeldEntityAs<CCollisionPoint>("Display\\EvaCollisionPoint", 14))
+      m_point(HeldEntityAs<CCollisionPoint>())
 {
 }
 

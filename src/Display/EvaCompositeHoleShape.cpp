@@ -9,5 +9,5 @@ EvaCompositeHoleShape::EvaCompositeHoleShape(CEntityDatabase& database, const CE
                                              std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth)
 {
-    HeldEntityAs<CCompositeHoleShape>("Display\\EvaCompositeHoleShape", 14);
+    HeldEntityAs<CCompositeHoleShape>();
 }

@@ -9,7 +9,7 @@ EvaDatumPoint::EvaDatumPoint(CEntityDatabase& database, const CEntityKey& key,
                              std::int32_t primaryMode, std::int32_t secondaryMode,
                              std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_datum(HeldEntityAs<CDatumPoint>("Display\\EvaDatumPoint", 15))
+      m_datum(HeldEntityAs<CDatumPoint>())
 {
 }
 

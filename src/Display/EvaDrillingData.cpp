@@ -38,7 +38,7 @@ EvaDrillingData::EvaDrillingData(CEntityDatabase& database, const CEntityKey& ke
                                  std::int32_t primaryMode, std::int32_t secondaryMode,
                                  std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_drillingData(HeldEntityAs<CDrillingData>("Display\\EvaDrillingData", 41))
+      m_drillingData(HeldEntityAs<CDrillingData>())
 {
     m_throughHole = m_drillingData->throughHole;
     if (m_drillingData->shapeKey == kNoEntity)

@@ -7,7 +7,6 @@
 #include "Display/TessDisplayDrawBase.h"
 
 namespace {
-constexpr const char* kSource = "Display\\EvaFullTriangulatedSurface";
 
 // Run kinds 0x01 to 0x04 and the element colours they fill with.
 constexpr std::pair<std::uint32_t, std::int32_t> kRunColours[] = {{kRunTriangleList, 1},
@@ -77,7 +76,7 @@ EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database
       m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
 {
     if (!m_full)
-        ThrowSourceLocationException(kSource, 63, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database,
@@ -89,7 +88,7 @@ EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database
       m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
 {
     if (!m_full)
-        ThrowSourceLocationException(kSource, 75, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 void EvaFullTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float scale)
@@ -140,7 +139,7 @@ void EvaUntrimmedTriangulatedSurface::HoldFullSurface()
 {
     const auto* view = dynamic_cast<const CUntrimmedTriangulatedSurface*>(GetEntity());
     if (!view)
-        ThrowSourceLocationException(kSource, 128, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     HoldForReading(m_full, GetDatabase(), view->fullSurfaceKey);
 }
 
@@ -206,12 +205,12 @@ void EvaTriangulatedSurfacePCurve::HoldFullSurface()
 {
     const auto* curve = dynamic_cast<const CTriangulatedSurfacePCurve*>(GetEntity());
     if (!curve)
-        ThrowSourceLocationException(kSource, 185, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     HoldForReading(m_full, GetDatabase(), curve->fullSurfaceKey);
     // The index is not checked on reading: a stored one may name no curve.
     if (curve->curveIndex < 0 ||
         static_cast<std::size_t>(curve->curveIndex) >= m_full->trimCurveGrids.size())
-        ThrowSourceLocationException(kSource, 191, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 const TrimCurveGrids& EvaTriangulatedSurfacePCurve::Grids() const

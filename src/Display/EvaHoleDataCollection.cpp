@@ -16,8 +16,7 @@ EvaHoleDataCollection::EvaHoleDataCollection(CEntityDatabase& database, const CE
       m_collection(dynamic_cast<const CHoleDataCollection*>(GetEntity()))
 {
     if (!m_collection)
-        ThrowSourceLocationException("Tessellation\\EvaHoleDataCollection", 15,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 EvaHoleDataCollection::~EvaHoleDataCollection() = default;

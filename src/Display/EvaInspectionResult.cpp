@@ -33,7 +33,7 @@ EvaInspectionResult::EvaInspectionResult(CEntityDatabase& database, const CEntit
                                          std::int32_t primaryMode, std::int32_t secondaryMode,
                                          std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_result(HeldEntityAs<CInspectionResult>("Display\\EvaInspectionResult", 38))
+      m_result(HeldEntityAs<CInspectionResult>())
 {
     m_label =
         InspectionDeviationLabel(InspectionAttributesText(database, key), m_result->deviation);

@@ -67,8 +67,7 @@ EvaInspectionResultsCollection::EvaInspectionResultsCollection(CEntityDatabase& 
                                                                std::int32_t secondaryMode,
                                                                std::int32_t depth)
     : EvaTessBaseCollection(database, key, primaryMode, secondaryMode, depth),
-      m_collection(
-          HeldEntityAs<CInspectionResultsCollection>("Display\\EvaInspectionResultsCollection", 74))
+      m_collection(HeldEntityAs<CInspectionResultsCollection>())
 {
     if (const auto find = InspectionResultsPlans().findProducer)
         SetPlanKey(find(database, key));
@@ -89,8 +88,7 @@ std::int32_t EvaInspectionResultsCollection::DrawMembers(CTessDisplay& context, 
     CEntityDatabase& database = GetDatabase();
     const SInspectionResultsPlans& plans = InspectionResultsPlans();
     if (GetPlanKey() == kNoEntity || !plans.open)
-        ThrowSourceLocationException("Display\\EvaInspectionResultsCollection", 99,
-                                     kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     const std::unique_ptr<IInspectionResultsPlanView> plan = plans.open(database, GetPlanKey());
     const SInspectionDisplaySettings settings = plan->ReadDisplaySettings();
     const CircleTasks tasks = plan->GetCircleTasks();

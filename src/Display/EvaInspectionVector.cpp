@@ -15,7 +15,7 @@ EvaInspectionVector::EvaInspectionVector(CEntityDatabase& database, const CEntit
                                          std::int32_t primaryMode, std::int32_t secondaryMode,
                                          std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_vector(HeldEntityAs<CInspectionVector>("Display\\EvaInspectionVector", 22))
+      m_vector(HeldEntityAs<CInspectionVector>())
 {
     m_points = {m_vector->start, m_vector->end};
     m_grid.start = 0;

@@ -57,8 +57,7 @@ void EvaDrawCurveCollection::AddPickCandidates(CSurfacePick& picker)
         const auto at = [&](std::uint64_t code) {
             const std::uint64_t index = code & CGridVal::kIndexMask;
             if (index >= pointCount)
-                ThrowSourceLocationException("Display\\EvaDrawCurveCollection", __LINE__,
-                                             kMsgBadInputData);
+                ThrowSourceLocationException(kMsgBadInputData);
             return points.Point(index);
         };
         for (const GridC& grid : curve->passes) {
@@ -155,8 +154,7 @@ std::int32_t EvaDrawTessBoundaryCollection::DrawMembers(CTessDisplay& context, f
         if (m_fragMode) {
             auto* frag = dynamic_cast<EvaToolpathFrag*>(&member);
             if (!frag)
-                ThrowSourceLocationException("Display\\EvaDrawTessBoundaryCollection", __LINE__,
-                                             kMsgEntityWrongTypeInEvaluator);
+                ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
             frag->DrawPicked(context, scale, renderMode, true);
             continue;
         }
@@ -181,8 +179,7 @@ void EvaDrawTessBoundaryCollection::VisitMembers(CPointVisitor& visitor)
     for (std::uint64_t i = 0; i < GetCount(); ++i) {
         auto* frag = dynamic_cast<EvaToolpathFrag*>(GetMember(i));
         if (!frag)
-            ThrowSourceLocationException("Display\\EvaDrawTessBoundaryCollection", __LINE__,
-                                         kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         frag->VisitFlat(visitor, true);
     }
 }

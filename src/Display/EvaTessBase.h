@@ -78,12 +78,13 @@ public:
 
 protected:
     // The held entity as its class; another class raises 5726, reported
-    // from the source place given.
-    template <class T> const T* HeldEntityAs(const char* source, int line) const
+    // from the caller's place.
+    template <class T>
+    const T* HeldEntityAs(const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
     {
         const T* entity = dynamic_cast<const T*>(GetEntity());
         if (!entity)
-            ThrowSourceLocationException(source, line, kMsgRecordNotOfTheExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType, file, line);
         return entity;
     }
     void SetExtents(const FloatBox& extents) { m_extents = extents; }

@@ -27,8 +27,7 @@ void EvaTessRawSurface::ReadMesh()
 {
     m_mesh = dynamic_cast<const CTessRawSurface*>(GetEntity());
     if (!m_mesh)
-        ThrowSourceLocationException("Tessellation\\EvaTessRawSurface", 29,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CopyGroupBoxes(m_mesh->facetGroups);
 }
 

@@ -126,8 +126,7 @@ const CTessSimpleCurve* TakeCurve(const CEntityBase* entity)
 {
     const auto* curve = dynamic_cast<const CTessSimpleCurve*>(entity);
     if (!curve)
-        ThrowSourceLocationException("Display\\EvaTessSimpleCurve", __LINE__,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     return curve;
 }
 
@@ -135,8 +134,7 @@ const CTessPCurve* TakePCurve(const CEntityBase* entity)
 {
     const auto* curve = dynamic_cast<const CTessPCurve*>(entity);
     if (!curve)
-        ThrowSourceLocationException("Display\\EvaTessPCurve", __LINE__,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     return curve;
 }
 

@@ -21,8 +21,7 @@ EvaTessSimpleNet::EvaTessSimpleNet(CEntityDatabase& database, const CEntityKey& 
       m_net(dynamic_cast<const CTessSimpleNet*>(GetEntity()))
 {
     if (m_net == nullptr)
-        ThrowSourceLocationException("Display\\EvaTessSimpleNet", __LINE__,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 void EvaTessSimpleNet::Draw(CTessDisplayDrawBase& context, float scale)

@@ -195,8 +195,7 @@ void EvaTessUntrimmedSurface::ReadSurface()
 {
     m_surface = dynamic_cast<const CTessUntrimmedSurface*>(GetEntity());
     if (!m_surface)
-        ThrowSourceLocationException("Tessellation\\EvaTessUntrimmedSurface", 41,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     // Every walk indexes the vertices through the grids: an archive may
     // carry any entry.
     CheckGridGroups(m_surface->gridGroups, m_surface->vertices.size());
@@ -399,8 +398,7 @@ void EvaTessTrimmedSurface::ReadTrimmedSurface()
 {
     m_trimmed = dynamic_cast<const CTessTrimmedSurface*>(GetEntity());
     if (!m_trimmed)
-        ThrowSourceLocationException("Tessellation\\EvaTessTrimmedSurface", 38,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CopyGroupBoxes(m_trimmed->trimGroups);
 }
 

@@ -49,8 +49,7 @@ const EvaToolpathFrag& FragMember(EvaTessBase* member)
 {
     const auto* frag = dynamic_cast<const EvaToolpathFrag*>(member);
     if (!frag)
-        ThrowSourceLocationException("Display\\EvaToolpathCollection", __LINE__,
-                                     kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     return *frag;
 }
 
@@ -85,8 +84,7 @@ void EvaToolpathCollection::LoadToolShape(bool onlyWithToolSettings)
     const auto* collection = dynamic_cast<const CTessBoundaryCollection*>(GetEntity());
     if (!collection) {
         ReleaseEntity();
-        ThrowSourceLocationException("Display\\EvaToolpathCollection", __LINE__,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     }
     const bool toolSet = collection->toolMode == CTessBoundaryCollection::kModeToolRecorded;
     if (collection->toolMode != CTessBoundaryCollection::kModeNone &&

@@ -26,8 +26,7 @@ void EvaTriangulatedSurface::ReadGroupBoxes()
 {
     m_surface = dynamic_cast<const CTriangulatedSurface*>(GetEntity());
     if (!m_surface)
-        ThrowSourceLocationException("Tessellation\\EvaTriangulatedSurface", 31,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CopyGroupBoxes(m_surface->facetGroups);
 }
 

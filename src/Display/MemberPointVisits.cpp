@@ -69,6 +69,5 @@ void VisitMemberPoints(CEntityDatabase& database, CEntityKey key,
             display->VisitPoints(*visitor);
         return;
     }
-    ThrowSourceLocationException("Tessellation\\tesscollection", __LINE__,
-                                 kMsgEntityWrongTypeInEvaluator);
+    ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
 }

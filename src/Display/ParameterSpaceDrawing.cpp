@@ -10,7 +10,6 @@
 #include "Tessellation/MeasureVectorRange.h"
 
 namespace {
-constexpr const char* kSource = "Display\\ParameterSpaceDrawing";
 // Bit 26 of a code: a data entry, the extra point of the curve that ends at
 // the next position.
 constexpr std::uint64_t kDataEntry = 0x4000000;
@@ -107,11 +106,11 @@ Cxyz<float> CGridPointSource::At(std::uint64_t index) const
 {
     if (m_points) {
         if (index >= m_points->size())
-            ThrowSourceLocationException(kSource, 121, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         return (*m_points)[index];
     }
     if (index >= m_parameters->size())
-        ThrowSourceLocationException(kSource, 125, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     const auto& [u, v] = (*m_parameters)[index];
     return {static_cast<float>(u), static_cast<float>(v), 0.0f};
 }

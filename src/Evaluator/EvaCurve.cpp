@@ -114,7 +114,7 @@ TArray<double> EvaCurve::Breakpoints()
     TArray<double> list;
     GetBreakpoints(list);
     if (list.empty())
-        ThrowSourceLocationException("Evaluator\\EvaCurve", 131, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     return list;
 }
 

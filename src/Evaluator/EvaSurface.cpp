@@ -120,7 +120,7 @@ void EvaSurface::BuildParameterWindows()
     GetBreakpointsU(u);
     GetBreakpointsV(v);
     if (u.empty() || v.empty())
-        ThrowSourceLocationException("Evaluator\\EvaSurface", 112, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     AppendWindows(m_uWindows, u);
     if (v.size() > 1)
         for (std::size_t j = 1; j < v.size(); ++j) {

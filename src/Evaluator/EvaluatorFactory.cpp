@@ -203,7 +203,7 @@ std::unique_ptr<EvaBase> CreateToolBoxHorizStockModelEvaluator(CEntityDatabase& 
                                                                std::int32_t level)
 {
     if (!g_horizStockModelCreator)
-        ThrowSourceLocationException("evaluator\\EvaluatorFactory", 1, kMsgUnspecifiedException);
+        ThrowSourceLocationException(kMsgUnspecifiedException);
     return g_horizStockModelCreator(database, keys, chordTolerance, rotation, level);
 }
 

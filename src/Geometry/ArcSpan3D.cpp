@@ -14,7 +14,7 @@ ArcSpan3D::ArcSpan3D(const Cxyz<double>& start, const Cxyz<double>& centre, cons
 {
     // The frame is scaled by the radius: without one there is no arc.
     if (!(radius > 0))
-        ThrowSourceLocationException("Geometry\\ArcSpan3D", 18, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     m_startHeight = planar ? 0.0 : Dot(start - centre, axis);
     m_endHeight = planar ? 0.0 : Dot(end - centre, axis);
     m_startRadial = start - centre - axis * m_startHeight;

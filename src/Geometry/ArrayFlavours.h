@@ -27,8 +27,7 @@ template <class T> struct FArray
     {
         // A larger owner cannot be shown through a 32-bit count.
         if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-            ThrowSourceLocationException("Geometry\\ArrayFlavours", 31,
-                                         kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
         data = size == 0 ? nullptr : first;
         count = static_cast<std::int32_t>(size);
     }

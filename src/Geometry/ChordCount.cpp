@@ -11,7 +11,7 @@
 int SegmentCountForArc(double radius, double sweep, double tolerance)
 {
     if (std::isnan(tolerance))
-        ThrowSourceLocationException("Geometry\\ChordCount", 14, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     // Callers pass -1 when no tolerance is set: one chord from start to end.
     if (tolerance <= 0)
         return 1;
@@ -28,6 +28,6 @@ int SegmentCountForArc(double radius, double sweep, double tolerance)
     const double chords = sweep / chordAngle;
     // A tolerance below the radius's rounding leaves no chord angle at all.
     if (!(chords >= 0 && chords < INT_MAX))
-        ThrowSourceLocationException("Geometry\\ChordCount", 32, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     return static_cast<int>(chords) + 1;
 }

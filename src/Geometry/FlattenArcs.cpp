@@ -78,7 +78,7 @@ void FGridC::FlattenArcs(const FMsArray& points, double planarTolerance, double 
         // An arc stands between its start and end vertices; a pass that
         // begins or ends with a centre is corrupt.
         if (p == 0 || p + 1 >= count)
-            ThrowSourceLocationException("Geometry\\FlattenArcs", 81, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         const Cxyz<float> start = GetArrayPoint(points, GetGridPoint(*this, p - 1).PointIndex());
         const Cxyz<float> centre = GetArrayPoint(points, code.PointIndex());
         const Cxyz<float> end = GetArrayPoint(points, GetGridPoint(*this, p + 1).PointIndex());

@@ -96,7 +96,7 @@ void TGridC::Append(const CGridVal& value)
     if (count == 0)
         start = value.PointIndex();
     else if (!RunReaches(start, count))
-        ThrowSourceLocationException("Geometry\\GridC", 114, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     if (value.UpperBits() != 0)
         values.push_back(CGridVal::FromCode(value.UpperBits() | count));
     ++count;

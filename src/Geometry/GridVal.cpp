@@ -10,7 +10,7 @@ CGridVal::CGridVal(std::uint64_t pointIndex, std::int32_t kindBits, std::int32_t
                    double factor)
 {
     if (pointIndex > kMaxPointIndex)
-        ThrowSourceLocationException("Geometry\\GridVal", 18, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     code = pointIndex | static_cast<std::uint64_t>(static_cast<std::int64_t>(kindBits)) |
            static_cast<std::uint64_t>(static_cast<std::int64_t>(flagBits));
     if (factor == 1.0 || std::isnan(factor))

@@ -115,7 +115,7 @@ bool COffsetProfileBuilder::BuildFromCurve(const MsArray& points, const GridC* g
     for (std::uint64_t i = 0; i < n; ++i) {
         const CGridVal code = GetGridPoint(view, i);
         if (code.PointIndex() >= pointCount)
-            ThrowSourceLocationException("Geometry\\OffsetProfileBuilder", 141, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         const Cxyz<float> p = points.Point(code.PointIndex());
         records.push_back({p.x, p.y, p.z, code.Kind() == 4 || code.Kind() == 5, code.Kind() == 4});
     }

@@ -29,7 +29,7 @@ bool StripBuilder::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c
 {
     // A larger index would run into the kind byte of the entry it goes in.
     if (a > kMaxVertexIndex || b > kMaxVertexIndex || c > kMaxVertexIndex)
-        ThrowSourceLocationException("Geometry\\StripBuilder", 32, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     const std::uint32_t p = m_oddStart ? b : a;
     const std::uint32_t q = m_oddStart ? a : b;
     const std::uint32_t v = c;

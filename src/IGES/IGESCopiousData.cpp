@@ -98,7 +98,7 @@ void IGESCopiousData::SetFromPolyCurve(const Cxy<double>& start,
     if (curveRecord.size() >= kHeaderBytes)
         std::memcpy(&count, curveRecord.data() + 2, sizeof count);
     if (curveRecord.size() < kHeaderBytes + count * kPointBytes)
-        ThrowSourceLocationException("IGESGeometry\\IGESCopiousData", 180, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     IP = 1;
     N = count + 1 + (close ? 1 : 0);
     ZT = 0;

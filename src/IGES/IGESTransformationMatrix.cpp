@@ -19,8 +19,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr const char* kComposeSource = "IGESGeometry\\IGESTransformationMatrix";
-constexpr int kChainLoopLine = 196;
 
 double* Fields(IGESTransformationMatrix& m, int i)
 {
@@ -209,7 +207,7 @@ CEntityKey ComposeTransformation(const IGESBase& entity, CEntityKey& outerKey)
     std::set<CEntityKey> passed;
     for (CEntityKey key = entity.GetTransformKey(); key != kNoEntity;) {
         if (!passed.insert(key).second)
-            ThrowSourceLocationException(kComposeSource, kChainLoopLine, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         chain.push_back(key);
         CEntityHolderR<IGESTransformationMatrix> matrix(&database, key);
         key = matrix->GetTransformKey();

@@ -17,7 +17,6 @@
 #include "Tessellation/ColorDefinition.h"
 
 namespace {
-constexpr const char* kSource = "Kavrel\\KVFile";
 constexpr std::int32_t kOldVersion = 8996;
 constexpr std::int32_t kWordsPerEntry = 14;
 // Products of the file's counts saturate here: a body this long is past any
@@ -395,7 +394,7 @@ bool CKVFileReader::InputEntity(CEntityKey key, CEntityDatabase& database, Entit
 {
     const auto found = m_records.find(key);
     if (found == m_records.end())
-        ThrowSourceLocationException(kSource, 1, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     try {
         CTypedDtbObjectPtrW<KVBase> entity;
         entity.Attach(&database, key);

@@ -211,6 +211,6 @@ void CMacroSystemFunction::CallHandler(CMacroRuntimeContext& context, MList* res
 {
     // Placeholder: a built-in whose native handler is not written yet.
     if (!m_handler)
-        ThrowSourceLocationException("Macro\\MacroFunction", 101, kMsgNoNativeHandler);
+        ThrowSourceLocationException(kMsgNoNativeHandler);
     m_handler(context, result);
 }

@@ -28,7 +28,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr const char* kParserSource = "MarlstoneGeometry\\MarlstoneParser";
 constexpr double kGapSquared = 0.01;
 
 bool AllFinite(const std::vector<double>& values)
@@ -1024,7 +1023,7 @@ bool CMarlstoneParser::ConvertFacets(CEntityDatabase& database,
                 for (std::size_t k = 0; k < 3; ++k) {
                     const std::int32_t index = set.facets[j][k];
                     if (index < 0 || static_cast<std::size_t>(index) >= set.vertices.size())
-                        ThrowSourceLocationException(kParserSource, 1, kMsgBadInputData);
+                        ThrowSourceLocationException(kMsgBadInputData);
                     const Cxyz<double>& p = set.vertices[static_cast<std::size_t>(index)];
                     double out[3];
                     for (int row = 0; row < 3; ++row)

@@ -6,7 +6,6 @@
 namespace {
 // The evaluator stands one level below the tessellation plan that builds it.
 constexpr std::int32_t kLengthCurveDepth = 2;
-constexpr const char* kLengthCurveSource = "Evaluator\\EvaLengthCurve";
 }  // namespace
 
 EvaLengthCurve::EvaLengthCurve(CEntityDatabase& database, const CEntityKey& baseKey,
@@ -18,7 +17,7 @@ EvaLengthCurve::EvaLengthCurve(CEntityDatabase& database, const CEntityKey& base
     const CTessSimpleCurve& tessellation = *m_tessellation;
     const GridC* pass = tessellation.FirstPass();
     if (!pass || pass->count == 0)
-        ThrowSourceLocationException(kLengthCurveSource, 40, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     FGridC view(*pass);
     double total = 0;
     Cxyz<float> previous;
@@ -26,7 +25,7 @@ EvaLengthCurve::EvaLengthCurve(CEntityDatabase& database, const CEntityKey& base
         const std::uint64_t index = GetGridPoint(view, position).PointIndex();
         if (index >= tessellation.points.PointCount() ||
             index >= tessellation.curveParameters.size())
-            ThrowSourceLocationException(kLengthCurveSource, 47, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         const Cxyz<float> point = tessellation.points.Point(index);
         // The points are floats: each step is measured in single precision.
         if (position > 0)

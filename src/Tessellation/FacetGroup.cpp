@@ -19,7 +19,7 @@ constexpr std::size_t kMinGroupBytes = 4 + 4 + 4;
 void CheckFacetVertex(std::uint32_t vertex, std::size_t vertexCount)
 {
     if (vertex >= vertexCount)
-        ThrowSourceLocationException("Tessellation\\FacetGroup", 24, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 void ExtendBoxByFacets(FloatBox& box, const FacetGroup& group, const Cxyz<float>* vertices,

@@ -53,7 +53,7 @@ void CInspectionResult::Set(const Cxyz<float>& p, const Cxyz<float>& q, const Cx
                             double inspectionOffset)
 {
     if (p == q)
-        ThrowSourceLocationException("Tessellation\\InspectionResult", 62, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     directionPoint = p;
     nominalPoint = q;
     measuredPoint = m;

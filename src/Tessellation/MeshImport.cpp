@@ -137,7 +137,7 @@ struct SMeshWork
     SMeshWork(CMeshImportArena& arena, std::size_t triangles)
     {
         if (triangles > arena.Triangles())
-            ThrowSourceLocationException("Tessellation\\MeshImport", 96, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         // Sort space first: its 16-byte records stay aligned.
         std::byte* at = arena.Block();
         sortSpace = at;
@@ -356,7 +356,7 @@ void BuildMeshTopology(CMeshImportArena& arena, std::vector<Cxyz<float>>& vertic
     const std::size_t corners = static_cast<std::size_t>(last - first);
     const std::size_t triangles = corners / 3;
     if (corners > kMeshChunkCorners)
-        ThrowSourceLocationException("Tessellation\\MeshImport", 212, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     SMeshWork work(arena, triangles);
     MergeCorners(first, triangles, work, vertices);
     DropDegenerateAndDuplicates(triangles, work);
@@ -427,7 +427,7 @@ void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
 {
     // Checked before the arena is sized.
     if (static_cast<std::size_t>(last - first) > kMeshChunkCorners)
-        ThrowSourceLocationException("Tessellation\\MeshImport", 212, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     CMeshImportArena arena(static_cast<std::size_t>(last - first) / 3);
     BuildMeshTopology(arena, vertices, group, first, last, log);
 }
@@ -490,7 +490,7 @@ void CreateMeshEntities(CEntityDatabase& database, EntityList& keys, std::int32_
                         std::uint32_t color)
 {
     if (corners.size() % 3 != 0)
-        ThrowSourceLocationException("Tessellation\\MeshImport", 291, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     CMeshImportArena arena(std::min(corners.size(), kMeshChunkCorners) / 3);
     CreateMeshEntities(arena, database, keys, type, corners, name, hasColor, color);
 }
@@ -500,7 +500,7 @@ void CreateMeshEntities(CMeshImportArena& arena, CEntityDatabase& database, Enti
                         bool hasColor, std::uint32_t color)
 {
     if (corners.size() % 3 != 0)
-        ThrowSourceLocationException("Tessellation\\MeshImport", 291, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     std::size_t begin = 0;
     do {
         const std::size_t end = std::min(corners.size(), begin + kMeshChunkCorners);

@@ -15,14 +15,13 @@
 #include "Tessellation/Triangulator/FacetChecker.h"
 
 namespace {
-constexpr const char* kSource = "Tessellation\\TessUntrimmedSurface";
 // The least a stored grid takes: an empty index vector, the smallest box
 // record and the two sizes.
 constexpr std::size_t kMinGridGroupBytes = 4 + 4 + 4 + 4;
 
-void BadInput(int line)
+void BadInput(const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ThrowSourceLocationException(kSource, line, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 std::uint32_t Entry(const TriangleGridGroup& group, std::int64_t i, std::int64_t j)
@@ -92,21 +91,21 @@ void CheckGridGroup(const TriangleGridGroup& group, std::size_t vertexCount)
     if (group.columns < 0 || group.rows < 0 ||
         static_cast<std::uint64_t>(group.columns) * static_cast<std::uint64_t>(group.rows) >
             group.indices.size())
-        BadInput(102);
+        BadInput();
     // An entry without its point (such as 0x3FFFFFFF, outside the trims)
     // indexes nothing, unless it is a corner of an inside cell, which every
     // walk reads.
     const auto bad = [&](std::uint32_t entry) { return (entry & kGridVertexMask) >= vertexCount; };
     for (const std::uint32_t entry : group.indices)
         if (GridPointFlag(entry) == kGridPointPresent && bad(entry))
-            BadInput(105);
+            BadInput();
     for (std::int64_t j = 0; j + 1 < group.rows; ++j)
         for (std::int64_t i = 1; i < group.columns; ++i)
             if (GridCellCode(Entry(group, i - 1, j)) == kGridCellInside)
                 for (const std::uint32_t entry : {Entry(group, i, j), Entry(group, i - 1, j + 1),
                                                   Entry(group, i, j + 1), Entry(group, i - 1, j)})
                     if (bad(entry))
-                        BadInput(105);
+                        BadInput();
 }
 
 void CheckGridGroups(const std::vector<TriangleGridGroup>& groups, std::size_t vertexCount)
@@ -235,7 +234,7 @@ double CTessUntrimmedSurface::MeasureDeviation(EvaSurface& surface, double toler
     ForEachMeasuredTriangle([&](const SMeasuredTriangle& t) {
         for (int k = 0; k < 3; ++k)
             if (t.vertex[k] >= known || (t.apex[k] != kNoApex && t.apex[k] >= known))
-                BadInput(221);
+                BadInput();
     });
     FacetChecker measure(tolerance, false, 0);
     ForEachMeasuredTriangle([&](const SMeasuredTriangle& t) {
@@ -271,7 +270,7 @@ void CTessUntrimmedSurface::ComputeNormals(CEntityKey normalsWorkPlaneKey)
                                                                  0, false, noSurface, 0, placement);
     auto* surface = dynamic_cast<EvaSurface*>(evaluator.get());
     if (!surface)
-        ThrowSourceLocationException(kSource, 241, kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     surface->BuildParameterWindows();
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const Cxyz<double> normal = UnitOrSelf(surface->TransformVectorToOutput(

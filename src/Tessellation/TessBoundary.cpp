@@ -21,7 +21,6 @@
 #include "Tessellation/TessellationMessages.h"
 
 namespace {
-constexpr const char* kSource = "Tessellation\\tessboundary";
 // Flag nibbles of helical arc centres: clockwise and anticlockwise seen from above.
 constexpr std::uint64_t kClockwiseCentre = 0x4000000;
 constexpr std::uint64_t kAnticlockwiseCentre = 0x5000000;
@@ -90,7 +89,7 @@ template <class PointReader>
 void CTessBoundary::FillLoop(const PointReader& readPoint, const FGridC& loopGrid)
 {
     if (!passes.empty() || loopGrid.count == 0)
-        ThrowSourceLocationException(kSource, __LINE__, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     FGridC input(loopGrid);
     const std::uint64_t n = input.count;
     MsArray newPoints(true, 0, 0, 0);

@@ -147,7 +147,7 @@ FloatBox CTessCollection::GetExtents(double a, double b, double c) const
 {
     // A NaN would break the ordering of the cache's keys.
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
-        ThrowSourceLocationException("Tessellation\\tesscollection", __LINE__, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     if (a == GetARotation() && b == GetBRotation() && c == GetCRotation())
         return extent;
     const RotationKey key{a, b, c};
@@ -190,12 +190,10 @@ FloatBox CTessCollection::MeasureExtents(double a, double b, double c) const
     const std::array<CPointVisitor*, 3> visitors{&alongX, &alongY, &alongZ};
     CEntityDatabase* database = GetDatabase();
     if (database == nullptr && !GetMembers().IsEmpty())
-        ThrowSourceLocationException("Tessellation\\tesscollection", __LINE__,
-                                     kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     for (const CEntityKey member : GetMembers().Elements()) {
         if (g_memberPointVisitor == nullptr)
-            ThrowSourceLocationException("Tessellation\\tesscollection", __LINE__,
-                                         kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         g_memberPointVisitor(*database, member, visitors);
     }
     if (alongX.count == 0 && alongY.count == 0 && alongZ.count == 0)

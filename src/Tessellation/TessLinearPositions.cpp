@@ -13,7 +13,6 @@
 #include "Tessellation/TessLinear.h"
 
 namespace {
-constexpr const char* kSource = "Tessellation\\TessLinearPositions";
 
 // The three points of the segment that ends at a grid position.
 struct SGridSegment
@@ -25,10 +24,10 @@ struct SGridSegment
 Cxyz<double> GridPoint(const FMsArray& points, FGridC& grid, std::uint64_t position)
 {
     if (position >= grid.count)
-        ThrowSourceLocationException(kSource, 25, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const CGridVal code = GetGridPoint(grid, position);
     if (code.PointIndex() >= points.PointCount())
-        ThrowSourceLocationException(kSource, 28, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const Cxyz<float> p = points.Point(code.PointIndex());
     return {p.x, p.y, p.z};
 }
@@ -249,7 +248,7 @@ bool PassPositionOrder::operator()(const FragPosition& a, const FragPosition& b)
         r = a.index < b.index;
     } else {
         if (m_passIndex >= m_owner.passes.size())
-            ThrowSourceLocationException(kSource, 262, kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
         const FMsArray points(m_owner.points);
         FGridC grid(m_owner.passes[m_passIndex]);
         r = CompareGridPositions(a, b, points, grid);
@@ -277,7 +276,7 @@ CEntityKey CTessToolpath::MakeSinglePassCopy(CEntityDatabase& database, CEntityK
             const CGridVal code = GetGridPoint(grid, p);
             const std::uint64_t index = code.PointIndex();
             if (index >= sourcePoints.PointCount())
-                ThrowSourceLocationException(kSource, 285, kMsgGenericAlgorithmFailure);
+                ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
             joined.AppendExplicit(CGridVal::FromCode(code.UpperBits() | points.PointCount()));
             points.AppendPoint(sourcePoints.Point(index));
             if (hasAxes)

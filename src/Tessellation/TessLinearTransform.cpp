@@ -45,8 +45,7 @@ void CTessLinearBase::TransformFrom(const CEntityBase& source, const CEntityKey&
 {
     const auto* linear = dynamic_cast<const CTessLinearBase*>(&source);
     if (!linear)
-        ThrowSourceLocationException("Tessellation\\TessLinearBase", 702,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CTessGeometryBase::TransformFrom(source, workPlaneKey, secondKey, tolerance, secondTolerance,
                                      preRotation, postRotation);
     CEntityHolderR<CTessWorkPlane> plane(GetDatabase(), workPlaneKey);
@@ -81,7 +80,7 @@ void CTessLinearBase::TransformFrom(const CEntityBase& source, const CEntityKey&
         for (std::uint64_t position = 0; position < pass.count; ++position) {
             const CGridVal code = GetGridPoint(pass, position);
             if (code.PointIndex() >= pointCount)
-                ThrowSourceLocationException("Tessellation\\TessLinearBase", 741, kMsgBadInputData);
+                ThrowSourceLocationException(kMsgBadInputData);
             const Cxyz<float> p = working.Point(code.PointIndex());
             const std::uint64_t index = mapped.PointCount();
             mapped.AppendPoint(

@@ -262,8 +262,7 @@ void CExternalToolpath::TransformFragFrom(CFragIterator& walk, const CTessToolpa
 {
     const auto* external = dynamic_cast<const CExternalToolpath*>(&source);
     if (!external)
-        ThrowSourceLocationException("Tessellation\\ExternalToolpath", 121,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CTessToolpath::TransformFragFrom(walk, source, workPlaneKey, tolerance, verticalTolerance,
                                      preRotation, postRotation);
     moveClass = external->moveClass;

@@ -197,8 +197,7 @@ void CTessBoundary::TransformFragFrom(CFragIterator& walk, const CTessToolpath& 
 {
     const auto* boundary = dynamic_cast<const CTessBoundary*>(&source);
     if (!boundary)
-        ThrowSourceLocationException("Tessellation\\TessBoundary", 804,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CTessToolpath::TransformFragFrom(walk, source, workPlaneKey, tolerance, verticalTolerance,
                                      preRotation, postRotation);
     perpendicular = boundary->perpendicular;

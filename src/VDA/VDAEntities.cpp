@@ -18,7 +18,6 @@
 #include "VDA/VDARecordPtr.h"
 
 namespace {
-constexpr const char* kFaceSource = "VDA\\VDABoundedSurface";
 constexpr std::uint32_t kVersion1 = 1;
 
 void RequireVersion(EntityArchive& archive)
@@ -611,7 +610,7 @@ bool VDABoundedSurface::InputVDARecord(CVDARecordPtr& record, EntityList& newKey
     for (std::int32_t i = 0; i < count; ++i) {
         CEntityKey key = database.GetEntityStore().NewKey();
         if (!database.CreateEntity(kTypeVDAClosedCurveSetOnSurface, key))
-            ThrowSourceLocationException(kFaceSource, 60, kMsgFailedToCreateEntity);
+            ThrowSourceLocationException(kMsgFailedToCreateEntity);
         {
             CTypedDtbObjectPtrW<VDAClosedCurveSetOnSurface> set;
             set.Attach(&database, key);

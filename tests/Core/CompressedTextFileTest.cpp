@@ -109,11 +109,12 @@ TEST_F(CCompressedTextFileTest, FailuresAreRaised)
               }),
               "Access to " + m_folder.Path() + " was denied.");
     EXPECT_EQ(
-        FailureText([&] {
-            CCompressedTextFile file;
-            file.Open(m_path, true, 42);
-        }),
-        "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line 45.]");
+        MaskedLine(FailureText([&] {
+                       CCompressedTextFile file;
+                       file.Open(m_path, true, 42);
+                   }),
+                   "Core\\CompressedTextFile"),
+        "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line N.]");
     EXPECT_EQ(FailureText([&] {
                   CCompressedTextFile file;
                   file.Open(m_folder / "missing/x.gz", true, 6);

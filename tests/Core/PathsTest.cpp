@@ -48,8 +48,8 @@ TEST(Paths, JoinPathAddsOneSeparator)
     EXPECT_EQ(JoinPath("/data", "x.txt"), "/data/x.txt");
     EXPECT_EQ(JoinPath("C:\\Data\\", "x.txt"), "C:\\Data\\x.txt");
     EXPECT_EQ(AppendBackslash("/data/"), "/data//");
-    EXPECT_EQ(FailureText([] { JoinPath("", "x.txt"); }),
-              "Bad input data. [exception thrown from Core\\Paths, line 151.]");
+    EXPECT_EQ(MaskedLine(FailureText([] { JoinPath("", "x.txt"); }), "Core\\Paths"),
+              "Bad input data. [exception thrown from Core\\Paths, line N.]");
 }
 
 TEST(Paths, CanonicalPathTakesTheSpellingOnDisk)

@@ -47,8 +47,10 @@ TEST(SettingsStore, MalformedFileRaises)
     CSettingsSandbox sandbox;
     std::filesystem::create_directories(sandbox.Folder() / "user");
     WriteWholeFile(SettingsFilePath(ESettingsHive::user), "[9\\Settings]\nnot a value\n");
-    EXPECT_EQ(FailureText([] { ReadSettingsValue(ESettingsHive::user, "9\\Settings", "x"); }),
-              "Bad input data. [exception thrown from Platform\\SettingsStore, line 63.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([] { ReadSettingsValue(ESettingsHive::user, "9\\Settings", "x"); }),
+                   "Core\\SettingsStore"),
+        "Bad input data. [exception thrown from Core\\SettingsStore, line N.]");
 }
 
 TEST(CRegistrySettings, UserHiveFirstThenMachineThenDefault)

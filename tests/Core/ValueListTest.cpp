@@ -274,8 +274,8 @@ TEST(MList, OperationWithAListOfAnotherElementTypeRaises)
 {
     IntList ints;
     const RealList reals = MakeList<RealList>(false, {1.0});
-    EXPECT_EQ(FailureText([&] { ints.Unite(reals); }),
-              "Record is not of the expected type. [exception thrown from Core\\ValueList, line "
-              "112.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { ints.Unite(reals); }), "Core\\ValueList"),
+        "Record is not of the expected type. [exception thrown from Core\\ValueList, line N.]");
     EXPECT_TRUE(ints.IsEmpty());
 }

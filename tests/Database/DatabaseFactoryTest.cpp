@@ -77,9 +77,10 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
         const auto entity = factory.Create(row.number);
         EXPECT_EQ(entity->GetTypeNumber(), row.number);
         EntityPageFile file;
-        EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*entity, false); }),
+        EXPECT_EQ(MaskedLine(FailureText([&] { file.WriteEntityRecord(*entity, false); }),
+                             "Database\\PendingEntity"),
                   "This kind of entity cannot be saved: its class is missing from this build. "
-                  "[exception thrown from Database\\PendingEntity, line 21.]")
+                  "[exception thrown from Database\\PendingEntity, line N.]")
             << "a placeholder refuses to be saved";
     }
 }
@@ -146,8 +147,9 @@ TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
     const auto pending = CDatabaseFactory::Instance().Create(UnbuiltPlanKind());
     EntityPageFile file;
-    EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
+                         "Database\\PendingEntity"),
               "This kind of entity cannot be saved: its class is missing from this build. "
-              "[exception thrown from Database\\PendingEntity, line 21.]");
+              "[exception thrown from Database\\PendingEntity, line N.]");
     EXPECT_FALSE(file.HasRecord(pending->GetKey()));
 }

@@ -750,9 +750,10 @@ TEST_F(EntityArchiveFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     ASSERT_TRUE(database.CreateEntity(UnbuiltPlanKind(), unbuilt));
     Link(database, fine, {unbuilt});
 
-    EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {fine}); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { SaveEntityArchive(database, path, {fine}); }),
+                         "Database\\PendingEntity"),
               "This kind of entity cannot be saved: its class is missing from this build. "
-              "[exception thrown from Database\\PendingEntity, line 21.]");
+              "[exception thrown from Database\\PendingEntity, line N.]");
     EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {fine}, 42); }),
               "An internal archive check failed. Some or all of the archive has not been read.")
         << "a compression level zlib refuses";

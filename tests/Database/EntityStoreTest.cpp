@@ -308,10 +308,13 @@ TEST_F(CEntityStoreTest, UnreadablePagedOutEntityRaises)
     PageOut(9);
     const char* expected =
         "An entity that was moved out of memory is missing from the paging file. "
-        "[exception thrown from Database\\EntityStore, line 236.]";
+        "[exception thrown from Database\\EntityStore, line N.]";
     for (CEntityKey key : {8, 9}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(FailureText([&] { CEntityStore::AcquireEntity(store, key, kAcquireRead, true); }),
+        EXPECT_EQ(MaskedLine(FailureText([&] {
+                                 CEntityStore::AcquireEntity(store, key, kAcquireRead, true);
+                             }),
+                             "Database\\EntityStore"),
                   expected);
         EXPECT_EQ(store.FindAttributes(key)->state, 7);
     }
@@ -337,9 +340,11 @@ TEST_F(CEntityStoreTest, WaitingForOwnHoldRaises)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(Acquire(1, c.held), nullptr);
-        EXPECT_EQ(FailureText([&] { CEntityStore::AcquireEntity(store, 1, c.asked, true); }),
-                  "The entity is already held by this thread; waiting for it would never end. "
-                  "[exception thrown from Database\\EntityStore, line 74.]");
+        EXPECT_EQ(
+            MaskedLine(FailureText([&] { CEntityStore::AcquireEntity(store, 1, c.asked, true); }),
+                       "Database\\EntityStore"),
+            "The entity is already held by this thread; waiting for it would never end. [exception "
+            "thrown from Database\\EntityStore, line N.]");
         EXPECT_EQ(Acquire(1, c.asked), nullptr) << "without wait: null, as before";
         EXPECT_EQ(Holders(1), 1);
         Release(1);

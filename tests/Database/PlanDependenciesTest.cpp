@@ -26,7 +26,7 @@ constexpr std::int32_t kInputParameter = 6806;
 
 constexpr const char* kCycleText =
     "The plans refer to each other in a cycle, so they cannot be put in the order they depend on "
-    "each other. [exception thrown from Database\\PlanDependencies, line 83.]";
+    "each other. [exception thrown from Database\\PlanDependencies, line N.]";
 
 class COrderTestPlan : public CPlanBase
 {
@@ -245,7 +245,10 @@ TEST_F(PlanDependencies, ReferenceCycleRaisesAndListsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TArray<CEntityKey> result;
-        EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({c.seed}), {}, result); }),
+        EXPECT_EQ(MaskedLine(FailureText([&] {
+                                 OrderByDependencies(database, ListOf({c.seed}), {}, result);
+                             }),
+                             "Database\\PlanDependencies"),
                   kCycleText);
         EXPECT_TRUE(result.empty());
     }
@@ -260,9 +263,11 @@ TEST_F(PlanDependencies, WalkPastItsOccurrenceLimitRaises)
     OrderByDependencies(database, ListOf({p}), {}, result, 3);
     EXPECT_EQ(result.size(), 3u);
     result.clear();
-    EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({p}), {}, result, 2); }),
-              "The plans depend on each other along too many paths to be put in order. "
-              "[exception thrown from Database\\PlanDependencies, line 85.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { OrderByDependencies(database, ListOf({p}), {}, result, 2); }),
+                   "Database\\PlanDependencies"),
+        "The plans depend on each other along too many paths to be put in order. [exception thrown "
+        "from Database\\PlanDependencies, line N.]");
     EXPECT_TRUE(result.empty());
 }
 

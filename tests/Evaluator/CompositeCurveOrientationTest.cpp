@@ -197,10 +197,12 @@ TEST(EvaLengthCurve, UnevenTessellation)
     length.GetBreakpoints(list);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 4);
-    EXPECT_EQ(FailureText([&] {
-                  EvaLengthCurve(db.database, arcKey, base, MakeTessellation(db.database, {}, {}));
-              }),
-              "Bad input data. [exception thrown from Evaluator\\EvaLengthCurve, line 40.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             EvaLengthCurve(db.database, arcKey, base,
+                                            MakeTessellation(db.database, {}, {}));
+                         }),
+                         "Tessellation\\EvaLengthCurve"),
+              "Bad input data. [exception thrown from Tessellation\\EvaLengthCurve, line N.]");
 }
 
 }  // namespace

@@ -100,12 +100,17 @@ TEST(EvaCurve, OneBreakpointGivesOnePointAndNoneRaises)
         }
     };
     EvaEmpty empty(db.database, single, kNoEntity, 0);
-    const std::string bad =
-        "Bad input data. [exception thrown from Evaluator\\EvaCurve, line 131.]";
-    EXPECT_EQ(FailureText([&] { empty.AppendSamplesToGrid(points, grid); }), bad);
+    const std::string bad = "Bad input data. [exception thrown from Evaluator\\EvaCurve, line N.]";
+    EXPECT_EQ(MaskedLine(FailureText([&] { empty.AppendSamplesToGrid(points, grid); }),
+                         "Evaluator\\EvaCurve"),
+              bad);
     SInterval x{}, y{}, z{};
-    EXPECT_EQ(FailureText([&] { empty.GetSampledExtents(x, y, z); }), bad);
-    EXPECT_EQ(FailureText([&] { empty.GetParameterSpaceExtents(u, v, false); }), bad);
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { empty.GetSampledExtents(x, y, z); }), "Evaluator\\EvaCurve"),
+        bad);
+    EXPECT_EQ(MaskedLine(FailureText([&] { empty.GetParameterSpaceExtents(u, v, false); }),
+                         "Evaluator\\EvaCurve"),
+              bad);
 }
 
 TEST(EvaCurve, SampledAndParameterSpaceExtents)

@@ -137,8 +137,9 @@ TEST(ArcSpan3D, PlanarSpanKeepsItsRadialVector)
 
 TEST(ArcSpan3D, NonPositiveRadiusIsBadInput)
 {
-    EXPECT_EQ(FailureText([] {
-                  ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false);
-              }),
-              "Bad input data. [exception thrown from Geometry\\ArcSpan3D, line 18.]");
+    EXPECT_EQ(MaskedLine(FailureText([] {
+                             ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false);
+                         }),
+                         "Geometry\\ArcSpan3D"),
+              "Bad input data. [exception thrown from Geometry\\ArcSpan3D, line N.]");
 }

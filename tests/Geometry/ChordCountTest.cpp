@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <string>
 
 #include "Core/MathConstants.h"
 #include "Support/FailureText.h"
@@ -66,19 +69,29 @@ TEST(SegmentCountForArc, UndefinedCountIsBadInput)
     {
         const char* name;
         double radius, sweep, tolerance;
-        int line;
+        // Which of the two checks refuses it: the unset tolerance, or a
+        // count beyond the integers.
+        int check;
     };
     const Case cases[] = {
-        {"NaN tolerance", 10, Pi, nan, 14},
-        {"tolerance below the radius's rounding", 10, Pi, 1e-300, 32},
-        {"NaN sweep", 10, nan, 0.01, 32},
-        {"negative sweep", 10, -Pi, 0.01, 32},
-        {"infinite sweep", 10, std::numeric_limits<double>::infinity(), 0.01, 32},
+        {"NaN tolerance", 10, Pi, nan, 0},
+        {"tolerance below the radius's rounding", 10, Pi, 1e-300, 1},
+        {"NaN sweep", 10, nan, 0.01, 1},
+        {"negative sweep", 10, -Pi, 0.01, 1},
+        {"infinite sweep", 10, std::numeric_limits<double>::infinity(), 0.01, 1},
     };
+    std::map<int, std::set<std::string>> texts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FailureText([&] { SegmentCountForArc(c.radius, c.sweep, c.tolerance); }),
-                  "Bad input data. [exception thrown from Geometry\\ChordCount, line " +
-                      std::to_string(c.line) + ".]");
+        const std::string text =
+            FailureText([&] { SegmentCountForArc(c.radius, c.sweep, c.tolerance); });
+        EXPECT_EQ(MaskedLine(text, "Geometry\\ChordCount"),
+                  "Bad input data. [exception thrown from Geometry\\ChordCount, line N.]");
+        texts[c.check].insert(text);
     }
+    // Each check raises from one place of its own.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].size(), 1u);
+    EXPECT_EQ(texts[1].size(), 1u);
+    EXPECT_NE(*texts[0].begin(), *texts[1].begin());
 }

@@ -180,12 +180,17 @@ TEST(FlattenArcs, EmptyAndSinglePositionSources)
 
 TEST(FlattenArcs, ArcCentreAtEitherEndIsRefused)
 {
-    const char* kText = "Bad input data. [exception thrown from Geometry\\FlattenArcs, line 81.]";
-    EXPECT_EQ(FailureText([] {
-                  Flatten(SPass({{{0, 0, 0}, kClockwise}, {{1, 0, 0}}}), 0.01);
-              }),
+    const char* kText = "Bad input data. [exception thrown from Geometry\\FlattenArcs, line N.]";
+    EXPECT_EQ(MaskedLine(FailureText([] {
+                             Flatten(SPass({{{0, 0, 0}, kClockwise}, {{1, 0, 0}}}), 0.01);
+                         }),
+                         "Geometry\\FlattenArcs"),
               kText);
-    EXPECT_EQ(FailureText([] { Flatten(SPass({{{1, 0, 0}}, {{0, 0, 0}, kUpper}}), 0.01); }), kText);
+    EXPECT_EQ(MaskedLine(FailureText([] {
+                             Flatten(SPass({{{1, 0, 0}}, {{0, 0, 0}, kUpper}}), 0.01);
+                         }),
+                         "Geometry\\FlattenArcs"),
+              kText);
 }
 
 TEST(FlattenArcPasses, PassesShareOneOutputArray)

@@ -148,8 +148,9 @@ TEST(TGridC, RunPastTheLastPointIndexIsRefused)
     TGridC grid;
     grid.Append(CGridVal(0xFFFFE));
     grid.Append(CGridVal(0, 0, kMinus));
-    EXPECT_EQ(FailureText([&] { grid.Append(CGridVal(0, 0, kMinus)); }),
-              "Generic algorithm failure. [exception thrown from Geometry\\GridC, line 114.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { grid.Append(CGridVal(0, 0, kMinus)); }), "Geometry\\GridC"),
+        "Generic algorithm failure. [exception thrown from Geometry\\GridC, line N.]");
     EXPECT_EQ(grid.count, 2u);
     EXPECT_EQ(ReadAll(grid), (std::vector<std::uint64_t>{0xFFFFE, 0x40000000u | 0xFFFFF}));
 }

@@ -104,8 +104,8 @@ TEST(CGridVal, KindAccessors)
 
 TEST(CGridVal, IndexBeyondTwentyBitsIsRefused)
 {
-    EXPECT_EQ(FailureText([] { CGridVal value(0x100000); }),
-              "Generic algorithm failure. [exception thrown from Geometry\\GridVal, line 18.]");
+    EXPECT_EQ(MaskedLine(FailureText([] { CGridVal value(0x100000); }), "Geometry\\GridVal"),
+              "Generic algorithm failure. [exception thrown from Geometry\\GridVal, line N.]");
 }
 
 TEST(CGridVal, ValueWritesEightBytesAndReadsFourFromOlderArchives)

@@ -156,10 +156,12 @@ TEST(COffsetProfileBuilder, CodeBeyondThePointsIsBadInput)
     auto curve = MakeCurve({{0, 0}, {1, 0}});
     curve->passes.front().count = 3;
     COffsetProfileBuilder builder;
-    EXPECT_EQ(FailureText([&] {
-                  builder.BuildFromCurve(curve->points, curve->FirstPass(), 0, 1, false, kIdentity);
-              }),
-              "Bad input data. [exception thrown from Geometry\\OffsetProfileBuilder, line 141.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             builder.BuildFromCurve(curve->points, curve->FirstPass(), 0, 1, false,
+                                                    kIdentity);
+                         }),
+                         "Geometry\\OffsetProfileBuilder"),
+              "Bad input data. [exception thrown from Geometry\\OffsetProfileBuilder, line N.]");
 }
 
 namespace {

@@ -118,8 +118,9 @@ TEST(StripBuilder, IndexIntoKindByteIsRefused)
     std::vector<std::uint32_t> output;
     StripBuilder builder(output);
     builder.AddTriangleAnyRotation(0, 1, StripBuilder::kMaxVertexIndex);
-    EXPECT_EQ(FailureText([&] { builder.AddTriangleAnyRotation(1u << 24, 1, 2); }),
-              "Bad input data. [exception thrown from Geometry\\StripBuilder, line 32.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { builder.AddTriangleAnyRotation(1u << 24, 1, 2); }),
+                         "Geometry\\StripBuilder"),
+              "Bad input data. [exception thrown from Geometry\\StripBuilder, line N.]");
     builder.Flush();
     EXPECT_EQ(output, (std::vector<std::uint32_t>{Tri(0), 1, StripBuilder::kMaxVertexIndex}));
 }

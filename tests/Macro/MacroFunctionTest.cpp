@@ -89,11 +89,13 @@ TEST(CMacroSystemFunction, BuiltinWithoutHandlerRaisesAClearError)
     RealList result;
     RealList x;
     fixture.PushCall(&result, {&x});
-    EXPECT_EQ(FailureText([&] {
-                  fixture.environment.FindFunctionByName("unwritten")->Execute(fixture.context);
-              }),
+    EXPECT_EQ(MaskedLine(
+                  FailureText([&] {
+                      fixture.environment.FindFunctionByName("unwritten")->Execute(fixture.context);
+                  }),
+                  "Macro\\MacroFunction"),
               "This built-in function has no native handler yet. [exception thrown from "
-              "Macro\\MacroFunction, line 101.]");
+              "Macro\\MacroFunction, line N.]");
 }
 
 TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)

@@ -324,9 +324,10 @@ TEST(CMacroSlotBody, CallsFollowFunctionsDefinedAnew)
         ASSERT_TRUE(fixture.environment.RemoveFunction("F"));
         // One of another signature gets a copy its class cannot take.
         ASSERT_TRUE(fixture.environment.CompileString("int F(int n) { return n; }", "v"));
-        EXPECT_EQ(FailureText([&] { context.CallFunction("G", &result, {}); }),
-                  "Record is not of the expected type. [exception thrown from Core\\ValueList, "
-                  "line 112.]");
+        EXPECT_EQ(
+            MaskedLine(FailureText([&] { context.CallFunction("G", &result, {}); }),
+                       "Core\\ValueList"),
+            "Record is not of the expected type. [exception thrown from Core\\ValueList, line N.]");
         ASSERT_TRUE(fixture.environment.CompileString(
             "int late = 4;\nint H() {" + mark + " return late; }", "w"));
         IntList value;

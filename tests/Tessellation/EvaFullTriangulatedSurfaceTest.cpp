@@ -252,10 +252,11 @@ TEST(EvaFullTriangulatedSurface, GridPolylineBreaksAtPositionsOffThePath)
         EXPECT_EQ(target.calls, c.calls);
     }
     CRecordingFacetTarget target;
-    EXPECT_EQ(FailureText([&] {
-                  DrawGridPolyline(target, CGridPointSource(points), PlainGrid({0, 7}));
-              }),
-              "Bad input data. [exception thrown from Display\\ParameterSpaceDrawing, line 121.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             DrawGridPolyline(target, CGridPointSource(points), PlainGrid({0, 7}));
+                         }),
+                         "Display\\ParameterSpaceDrawing"),
+              "Bad input data. [exception thrown from Display\\ParameterSpaceDrawing, line N.]");
 
     SRecordingVisitor visitor;
     VisitGridPolyline(visitor, CGridPointSource(points), PlainGrid({0, 0x40000000 | 1, 2, 3}));
@@ -304,9 +305,10 @@ TEST(EvaFullTriangulatedSurface, ViewsRefuseMissingSurfacesAndCurves)
                   EvaTriangulatedSurfacePCurve(database, other, 1, 1, 0);
               }).find("Record is not of the expected type."),
               std::string::npos);
-    EXPECT_EQ(FailureText([&] { EvaTriangulatedSurfacePCurve(database, pastEnd, 1, 1, 0); }),
-              "Bad input data. [exception thrown from Display\\EvaFullTriangulatedSurface, line "
-              "191.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { EvaTriangulatedSurfacePCurve(database, pastEnd, 1, 1, 0); }),
+                   "Display\\EvaFullTriangulatedSurface"),
+        "Bad input data. [exception thrown from Display\\EvaFullTriangulatedSurface, line N.]");
     EXPECT_NE(FailureText([&] {
                   EvaFullTriangulatedSurface(database, plain, 1, 1, 0);
               }).find("Record is not of the expected type."),

@@ -68,10 +68,10 @@ TEST(EvaTriangulatedSurface, RefusesOtherEntitiesAndDeepNesting)
         FailureText([&] { EvaTriangulatedSurface(database, plane, IdentityOrientation(), 0); }),
         "Entity wrong type in evaluator. [exception thrown from "
         "Tessellation\\evatessarea, line 171.]");
-    EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, plane, 1, 1, 0); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { EvaTriangulatedSurface(database, plane, 1, 1, 0); }),
+                         "Display\\EvaTriangulatedSurface"),
               "Record is not of the expected type. [exception thrown from "
-              "Tessellation\\EvaTriangulatedSurface, "
-              "line 31.]");
+              "Display\\EvaTriangulatedSurface, line N.]");
     const CEntityKey key = MakeSample(database);
     EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, key, 1, 1, 101); }),
               "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");

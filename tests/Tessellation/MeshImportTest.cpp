@@ -248,10 +248,12 @@ TEST(CreateMeshEntities, RefusesPartTrianglesAndOtherClasses)
     const std::vector<MeshCorner> corners = Soup({{kA, kB, kC}});
     EntityList keys(false);
     const std::vector<MeshCorner> partial(corners.begin(), corners.begin() + 2);
-    EXPECT_EQ(FailureText([&] {
-                  CreateMeshEntities(database, keys, kTypeTessRawSurface, partial, "", false, 0);
-              }),
-              "Bad input data. [exception thrown from Tessellation\\MeshImport, line 291.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             CreateMeshEntities(database, keys, kTypeTessRawSurface, partial, "",
+                                                false, 0);
+                         }),
+                         "Tessellation\\MeshImport"),
+              "Bad input data. [exception thrown from Tessellation\\MeshImport, line N.]");
     EXPECT_NE(FailureText([&] {
                   CreateMeshEntities(database, keys, kTypeColorDefinition, corners, "", false, 0);
               }).find("Record is not of the expected type."),

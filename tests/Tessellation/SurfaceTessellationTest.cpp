@@ -112,14 +112,14 @@ TEST(CTessUntrimmedSurface, MeasuresDeviationAgainstTheSurface)
     // An entry past the vertices, or a grid larger than its entries, fails
     // before the surface is asked.
     FillGrid(surface, 2, 2, {Point(0), Point(1), Point(2), Point(9)});
-    EXPECT_EQ(FailureText([&] { surface.MeasureDeviation(*untouched, 0.01, beyond); }),
-              "Bad input data. [exception thrown from Tessellation\\TessUntrimmedSurface, line "
-              "105.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { surface.MeasureDeviation(*untouched, 0.01, beyond); }),
+                         "Tessellation\\SurfaceTessellation"),
+              "Bad input data. [exception thrown from Tessellation\\SurfaceTessellation, line N.]");
     FillGrid(surface, 2, 2, {Point(0), Point(1), Point(2), Point(3)});
     surface.gridGroups[0].rows = 3;
-    EXPECT_EQ(FailureText([&] { surface.MeasureDeviation(*untouched, 0.01, beyond); }),
-              "Bad input data. [exception thrown from Tessellation\\TessUntrimmedSurface, line "
-              "102.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { surface.MeasureDeviation(*untouched, 0.01, beyond); }),
+                         "Tessellation\\SurfaceTessellation"),
+              "Bad input data. [exception thrown from Tessellation\\SurfaceTessellation, line N.]");
     EXPECT_EQ(untouched->evaluations, 0);
 }
 
@@ -141,9 +141,9 @@ TEST(CTessTrimmedSurface, MeasuresInsideCellsAndTheTrimGroups)
     auto plane = database.Surface([](double u, double v) { return Cxyz<double>{u, v, 0}; });
     surface.trimGroups = {{{FacetRunStart(kRunTriangleList, 1), 2, 6}, EmptyFloatRange()}};
     std::int64_t beyond = 0;
-    EXPECT_EQ(FailureText([&] { surface.MeasureDeviation(*plane, 0.01, beyond); }),
-              "Bad input data. [exception thrown from Tessellation\\TessUntrimmedSurface, line "
-              "221.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { surface.MeasureDeviation(*plane, 0.01, beyond); }),
+                         "Tessellation\\SurfaceTessellation"),
+              "Bad input data. [exception thrown from Tessellation\\SurfaceTessellation, line N.]");
     EXPECT_EQ(plane->evaluations, 0);
 }
 
@@ -240,9 +240,10 @@ TEST(CTessUntrimmedSurface, NormalsAreComputedOnce)
     FillGrid(*surface, 2, 2, {Point(0), Point(1), Point(2), Point(3)});
     // A source without a surface evaluator: asking for normals fails...
     surface->sourceKey = key;
-    EXPECT_EQ(FailureText([&] { surface->ComputeNormals(kNoEntity); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { surface->ComputeNormals(kNoEntity); }),
+                         "Tessellation\\SurfaceTessellation"),
               "Entity wrong type in evaluator. [exception thrown from "
-              "Tessellation\\TessUntrimmedSurface, line 241.]");
+              "Tessellation\\SurfaceTessellation, line N.]");
     // ...but normals already there are kept without asking again.
     surface->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
     surface->hasNormals = true;

@@ -206,10 +206,11 @@ TEST_F(TessLinearTransform, FailsWithoutAWorkPlaneOrALinearSource)
     CEntityHolderR<CTessWorkPlane> notLinear(&database, plane);
     CEntityKey key = kNoEntity;
     CEntityHolderW<CTestToolpath> to(&database, kTypeTestToolpath, key);
-    EXPECT_EQ(FailureText([&] {
-                  to->TransformFrom(*notLinear.Get(), plane, kNoEntity, 0.001, 0.001, kIdentity,
-                                    kIdentity);
-              }),
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             to->TransformFrom(*notLinear.Get(), plane, kNoEntity, 0.001, 0.001,
+                                               kIdentity, kIdentity);
+                         }),
+                         "Tessellation\\TessLinearTransform"),
               "Record is not of the expected type. [exception thrown from "
-              "Tessellation\\TessLinearBase, line 702.]");
+              "Tessellation\\TessLinearTransform, line N.]");
 }

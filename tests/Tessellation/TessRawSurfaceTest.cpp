@@ -166,10 +166,10 @@ TEST(EvaTessRawSurface, FactoryMakesItForBothMeshTypes)
     EXPECT_EQ(FailureText([&] { EvaTessRawSurface(database, plane, IdentityOrientation(), 0); }),
               "Entity wrong type in evaluator. [exception thrown from "
               "Tessellation\\evatessarea, line 171.]");
-    EXPECT_EQ(FailureText([&] { EvaTessRawSurface(database, plane, 1, 1, 0); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { EvaTessRawSurface(database, plane, 1, 1, 0); }),
+                         "Display\\EvaTessRawSurface"),
               "Record is not of the expected type. [exception thrown from "
-              "Tessellation\\EvaTessRawSurface, "
-              "line 29.]");
+              "Display\\EvaTessRawSurface, line N.]");
 }
 
 TEST(EvaTessRawSurface, MeshWithoutGroupsVisitsAndBoxesEveryVertex)

@@ -244,8 +244,8 @@ TEST(CTriangulatedSurface, IndexPastTheVerticesIsBadInput)
     CTriangulatedSurface surface;
     surface.vertices = {{0, 0, 0}, {1, 0, 0}};
     surface.facetGroups = {{{FacetRunStart(kRunTriangleList, 0), 1, 2}, {}}};
-    EXPECT_EQ(FailureText([&] { surface.UpdateBounds(); }),
-              "Bad input data. [exception thrown from Tessellation\\FacetGroup, line 24.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { surface.UpdateBounds(); }), "Tessellation\\FacetGroup"),
+              "Bad input data. [exception thrown from Tessellation\\FacetGroup, line N.]");
 }
 
 namespace {

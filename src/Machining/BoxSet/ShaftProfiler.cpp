@@ -232,7 +232,7 @@ void CShaftProfiler::AddFacet(const Cxyz<float>& p, const Cxyz<float>& q, const 
 bool CShaftProfiler::Profile(EvaBoxSet& set)
 {
     if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(BaseZ))
-        ThrowSourceLocationException("Machining\\ShaftProfiler", 240, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     set.NextVisitStamp();
     SearchFlags = 0;
     const CBoxGrid& g = set.grid;

@@ -25,7 +25,7 @@ struct SSideProfileRings
 bool SSideProfileSegment::Profile(EvaBoxSet& set)
 {
     if (!std::isfinite(chordMid.x) || !std::isfinite(chordMid.y) || !std::isfinite(sliceHeight))
-        ThrowSourceLocationException("Machining\\SideProfileWalk", 40, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     set.NextVisitStamp();
     searchFlags = 0;
     const CBoxGrid& g = set.grid;

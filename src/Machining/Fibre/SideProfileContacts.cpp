@@ -13,14 +13,12 @@ public:
     bool TriangleContact(const Cxyz<double> (&)[3], const CCutter&, const SSideProfileFrame&,
                          SContactInterval&) override
     {
-        ThrowSourceLocationException("Machining\\SideProfileContacts", 16,
-                                     kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     }
     bool EdgeContact(const Cxyz<double>&, const Cxyz<double>&, const CCutter&,
                      const SSideProfileFrame&, SContactInterval&) override
     {
-        ThrowSourceLocationException("Machining\\SideProfileContacts", 22,
-                                     kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     }
 };
 

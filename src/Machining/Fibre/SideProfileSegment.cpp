@@ -38,8 +38,7 @@ std::pair<float, float> OrderedBand(float a, float b)
 float FibreCoordinate(const CFibreSet& set, std::int32_t index)
 {
     if (index < 0 || index >= set.count)
-        ThrowSourceLocationException("Machining\\SideProfileSegment", 38,
-                                     kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return set.Position(index);
 }
 
@@ -201,8 +200,7 @@ SSideProfileSweep::SSideProfileSweep(const CWeave& weave, const WeaveContactRef&
     Cxy<double> start, end;
     if (a.segment != -1) {
         if (a.segment < 0 || static_cast<std::size_t>(a.segment) >= segments.size())
-            ThrowSourceLocationException("Machining\\SideProfileSegment", 196,
-                                         kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
         const Segment2D& s = segments[static_cast<std::size_t>(a.segment)];
         start = s.P0();
         end = s.P1();
@@ -283,8 +281,7 @@ SideProfileSpan::SideProfileSpan(const CWeave& weave, const SWeaveCrossing& ca,
     for (const SWeaveCrossing* c : {&ca, &cb}) {
         const CFibreSet& set = c->onFirstSet ? weave.xFibres : weave.yFibres;
         if (c->interval < 0 || static_cast<std::size_t>(c->interval) >= set.Fibre(c->fibre).size())
-            ThrowSourceLocationException("Machining\\SideProfileSegment", 280,
-                                         kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     }
     const Cxy<double> start = AsDouble(weave.CrossingPoint(ca));
     referenceVector = AsDouble(weave.CrossingPoint(cb)) - start;

@@ -117,8 +117,15 @@ public:
     // One node toward the cut of the side's lead: back along the path for
     // the lead-out, forward for the lead-in; end() past the path's end.
     Node TowardCut(Node node, bool startSide);
-    bool InsertLeadOutArc(double radius);
-    bool InsertLeadInArc(double radius);
+    // The vertical quarter arc of a side's lead at its cut node (false, and
+    // no arc, for a zero radius or a cut with no direction but vertical);
+    // the side's lead node becomes the arc's link end.
+    bool InsertQuarterArc(double radius, bool startSide);
+    bool InsertLeadOutArc(double radius) { return InsertQuarterArc(radius, true); }
+    bool InsertLeadInArc(double radius) { return InsertQuarterArc(radius, false); }
+    // The direction of a cut that leaves or enters the node vertically, a
+    // being that vertical direction; vertical still when none other is found.
+    Cxyz<double> VerticalCutDirection(Node node, Cxyz<double> a, bool startSide);
 
     // Lead arc fitting. startSide: the lead-out at m_startNode, else the
     // lead-in at m_endNode. The lead node is the node where the lead ends

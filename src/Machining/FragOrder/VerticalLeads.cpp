@@ -43,54 +43,56 @@ void QuarterArc(const Cxyz<double>& p, const Cxyz<double>& a, double r, Cxyz<dou
 }
 }  // namespace
 
-bool CLinkMovementConnect::InsertLeadOutArc(double radius)
+bool CLinkMovementConnect::InsertQuarterArc(double radius, bool startSide)
 {
-    const Node f = m_startNode;
-    m_leadOutNode = f;
-    if (radius == 0 || f == end())
+    const Node node = startSide ? m_startNode : m_endNode;
+    Node& lead = startSide ? m_leadOutNode : m_leadInNode;
+    lead = node;
+    if (radius == 0 || node == end())
         return false;
-    const Node before = f == begin() ? end() : std::prev(f);
+    // The direction away from the cut at the node: the cut's own on the
+    // lead-out, the next cut's taken backwards on the lead-in.
+    const Node cut = TowardCut(node, startSide);
     Cxyz<double> a{};
-    if (before != end() && before->IsHorizontalCentre())
-        a = ArcTangent(*before, f->Position());
-    else if (before != end())
-        a = f->Position() - before->Position();
+    if (cut != end() && cut->IsHorizontalCentre()) {
+        const Cxyz<double> tangent = ArcTangent(*cut, node->Position());
+        a = startSide ? tangent : -tangent;
+    } else if (cut != end()) {
+        a = node->Position() - cut->Position();
+    }
     if (IsVertical(a))
-        a = f->Position() - front().Position();
+        a = VerticalCutDirection(node, a, startSide);
     if (IsVertical(a))
         return false;
     Cxyz<double> centre, far;
-    QuarterArc(f->Position(), a, radius, centre, far);
-    const Node after = std::next(f);
-    const std::int32_t choice = after != end() ? after->cutterChoice : f->cutterChoice;
-    InsertElementBefore(after, FreshElement(centre), kKindArcUnder, choice);
-    m_leadOutNode = InsertElementBefore(after, FreshElement(far), kKindPoint, choice);
+    QuarterArc(node->Position(), a, radius, centre, far);
+    // The arc goes on the link side of the node, in path order: after the
+    // cut's end it rises from it, before the next cut's start it comes down
+    // to it.
+    if (startSide) {
+        const Node after = std::next(node);
+        const std::int32_t choice = after != end() ? after->cutterChoice : node->cutterChoice;
+        InsertElementBefore(after, FreshElement(centre), kKindArcUnder, choice);
+        lead = InsertElementBefore(after, FreshElement(far), kKindPoint, choice);
+    } else {
+        lead = InsertElementBefore(node, FreshElement(far), kKindPoint, node->cutterChoice);
+        InsertElementBefore(node, FreshElement(centre), kKindArcUnder, node->cutterChoice);
+    }
     return true;
 }
 
-bool CLinkMovementConnect::InsertLeadInArc(double radius)
+Cxyz<double> CLinkMovementConnect::VerticalCutDirection(Node node, Cxyz<double> a, bool startSide)
 {
-    const Node t = m_endNode;
-    m_leadInNode = t;
-    if (radius == 0 || t == end())
-        return false;
-    const Node after = std::next(t);
-    Cxyz<double> a{};
-    if (after != end() && after->IsHorizontalCentre())
-        a = -ArcTangent(*after, t->Position());
-    else if (after != end())
-        a = t->Position() - after->Position();
-    // A vertical start: the direction from the nearest node counted from the
-    // list's end that is not straight below or above.
-    for (Node n = std::prev(end()); IsVertical(a) && n != t; --n)
-        a = t->Position() - n->Position();
-    if (IsVertical(a))
-        return false;
-    Cxyz<double> centre, far;
-    QuarterArc(t->Position(), a, radius, centre, far);
-    m_leadInNode = InsertElementBefore(t, FreshElement(far), kKindPoint, t->cutterChoice);
-    InsertElementBefore(t, FreshElement(centre), kKindArcUnder, t->cutterChoice);
-    return true;
+    // The two sides look back differently, and the leads of the programs
+    // posted so far rest on it: the lead-out asks only the path's first
+    // node, the far end of the copied cut, and gives up when that too lies
+    // straight above or below; the lead-in asks each node from the path's
+    // last back towards the node until one does not.
+    if (startSide)
+        return node->Position() - front().Position();
+    for (Node n = std::prev(end()); IsVertical(a) && n != node; --n)
+        a = node->Position() - n->Position();
+    return a;
 }
 
 CLinkMovementBase::Node CLinkMovementConnect::TowardCut(Node node, bool startSide)
@@ -113,7 +115,7 @@ Cxyz<double> CLinkMovementConnect::BuildLead(CFragQueries* frag, double radius, 
     if (noArc)
         leadNode = startSide ? m_startNode : m_endNode;
     else
-        arc = startSide ? InsertLeadOutArc(radius) : InsertLeadInArc(radius);
+        arc = InsertQuarterArc(radius, startSide);
     // The arc as placed: its far point, centre and the cut's point.
     Cxyz<double> placed[3];
     if (arc) {

@@ -15,7 +15,6 @@
 
 namespace {
 const EntityList kNoNeighbours{false};
-constexpr const char* kSource = "Machining\\EvaFragAdjacency";
 
 std::vector<std::int32_t> SortedUnique(std::vector<std::int32_t> numbers)
 {
@@ -36,7 +35,7 @@ void ThrowAdjacencyCycle(const char* walk, const std::vector<std::int64_t>& numb
     log.AppendText(walk).AppendText(": the toolpath order holds a cycle or a repeated number at");
     for (const std::int64_t number : numbers)
         log.AppendText(" ").AppendInt(static_cast<std::int32_t>(number));
-    ThrowSourceLocationException(kSource, 1, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData);
 }
 
 EvaFragAdjacency::EvaFragAdjacency(CEntityDatabase& database, const CEntityKey& key, std::int32_t)

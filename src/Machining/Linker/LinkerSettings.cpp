@@ -18,7 +18,6 @@
 using namespace LinkerParam;
 
 namespace {
-constexpr const char* kSource = "Machining\\LinkerSettings";
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kZigZagRoughingPasses = 5240;
 constexpr std::int32_t kConstantSurfaceStepoverLinking = 5152;
@@ -86,7 +85,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
         while (PlanTypeOf(database, kindPlan) == kAxiallyOffsetPasses) {
             // A chain that names itself would be followed for ever.
             if (std::find(visited.begin(), visited.end(), kindPlan) != visited.end())
-                ThrowSourceLocationException(kSource, 1, kMsgBadInputData);
+                ThrowSourceLocationException(kMsgBadInputData);
             visited.push_back(kindPlan);
             const std::unique_ptr<EvaPlan> offset = EvaPlan::EvaPlanInteractive(database, kindPlan);
             kindPlan = KeyParameter(*offset, MachiningPassesIn);

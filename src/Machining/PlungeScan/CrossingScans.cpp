@@ -87,7 +87,7 @@ void BPseries::ScanBetween(bool alongY, double fixed, const BetweenScanPoint& st
         made.SplitAtInsideArea(t, alongY, engine, settings);
     } else {
         if (!reference)
-            ThrowSourceLocationException("Machining\\BPseries", 131, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         ScanWallEvents events;
         bool found = t.RefineClosestApproach(startPulledBack, endPulledBack, alongY, fixed, engine,
                                              settings, *reference);
@@ -253,7 +253,7 @@ BPseries::CrossingSample BPseries::SampleCrossing(PieceCursor& cursor, bool alon
             for (BetweenScanPieces* part : {&b, &c}) {
                 if (!settings.areaMode) {
                     if (!reference)
-                        ThrowSourceLocationException("Machining\\BPseries", 282, kMsgBadInputData);
+                        ThrowSourceLocationException(kMsgBadInputData);
                     made.RefineAndSplit(*part, alongY, fixed, engine, settings, *reference);
                 } else if (part->tag == 0) {
                     part->RefineGaps(alongY, fixed, engine, settings, true);

@@ -73,7 +73,7 @@ double PlaceScanSample(double sp, double sn, double k, double minHorizontalStep)
 void RequireMinHorizontalStep(const PlungeScanSettings& settings)
 {
     if (!(settings.minHorizontalStep > 0))
-        ThrowSourceLocationException("Machining\\BetweenScanPieces", 52, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 std::int64_t ScanSampleBudget(double span, std::size_t points, double minHorizontalStep)
@@ -96,7 +96,7 @@ PlungeScanSettings MakePlungeScanSettings(double stepover, double resolution, do
     // A resolution of 0 or less lays unbounded fibres; a negative minimum
     // step never ends a bisection.
     if (!(resolution > 0) || !std::isfinite(resolution) || !(minHorizontalStep >= 0))
-        ThrowSourceLocationException("Machining\\BetweenScanPieces", 71, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     PlungeScanSettings s;
     s.offset = stepover;
     s.segmentRadius = 2 * (resolution + std::max(stepover, 0.0));

@@ -68,8 +68,7 @@ void EvaStockModel::ReadModel()
 {
     Model = dynamic_cast<const CStockModel*>(GetEntity());
     if (!Model)
-        ThrowSourceLocationException("Machining\\StockModel\\EvaStockModel", 58,
-                                     kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     SetRotation(Model->ToolARotation, Model->ToolBRotation, Model->ToolCRotation);
 }
 

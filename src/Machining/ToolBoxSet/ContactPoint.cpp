@@ -59,7 +59,7 @@ Cxyz<float> NormalAlong(const Cxy<double>& d, const Cxy<double>& section)
 void RequireContactCodeCutter(const CCutter& cutter)
 {
     if (cutter.profile.size() > kMaxContactProfilePoints)
-        ThrowSourceLocationException("Machining\\ContactPoint", 62, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const Cxyz<double>& normal,

@@ -18,9 +18,6 @@
 namespace {
 ToolBoxSetMemoryReader g_memoryReader = nullptr;
 
-// The builder's own source name for the raises of bad geometry.
-constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
-
 // Reserves a store for count elements for the fill to write. The fill
 // writes the entries in the order of the segments, scattered over the
 // cells: on 2 MB pages a store of millions of entries faults in a few
@@ -63,7 +60,7 @@ std::uint64_t ToolBoxSetMemoryBudget()
 
 [[noreturn]] void ThrowToolBoxSetBadInput()
 {
-    ThrowSourceLocationException(kToolBoxSetSource, 1, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData);
 }
 
 bool IsEmptyToolBoxRange(std::pair<float, float> range)
@@ -425,7 +422,7 @@ std::uint64_t KeyWord(float z)
 // coverage rules, never of the input: stop before writing past the stores.
 [[noreturn]] void ThrowFillOverrun()
 {
-    ThrowSourceLocationException(kToolBoxSetSource, 2, kMsgGenericAlgorithmFailure);
+    ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
 }
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\ToolBoxSet\\ToolBoxSetFragMeasures";
 // Cells of the set over two frags (mm) and the margin round them.
 constexpr float kFragCellSize = 10.0f;
 constexpr float kFragCellMargin = 1.0f;
@@ -106,7 +105,7 @@ private:
     const EvaToolBoxFrags& Frags() const
     {
         if (m_frags == nullptr)
-            ThrowSourceLocationException(kSource, 1, kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         return *m_frags;
     }
 
@@ -132,7 +131,7 @@ std::unique_ptr<IFragSetMeasures> MakeToolBoxSetFragMeasures(EvaBase& toolBoxSet
 {
     auto* set = dynamic_cast<ToolBoxSet*>(&toolBoxSet);
     if (set == nullptr)
-        ThrowSourceLocationException(kSource, 2, kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     return std::make_unique<CToolBoxSetFragMeasures>(*set);
 }
 

@@ -32,7 +32,7 @@ EvaToolBoxFrags::EvaToolBoxFrags(CEntityDatabase& database, const CEntityKey& co
     gridFlag = false;
     const auto* collection = dynamic_cast<const CEntityCollection*>(GetEntity());
     if (!collection)
-        ThrowSourceLocationException("Machining\\ToolBoxSet", 2, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     boundaries = dynamic_cast<const CTessBoundaryCollection*>(collection);
     if (const auto* tess = dynamic_cast<const CTessCollection*>(collection))
         region = tess->extent;
@@ -101,7 +101,7 @@ EvaToolBoxLinearBase::EvaToolBoxLinearBase(CEntityDatabase& database, const CEnt
 {
     linear = dynamic_cast<const CTessLinearBase*>(GetEntity());
     if (!linear)
-        ThrowSourceLocationException("Machining\\ToolBoxSet", 3, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     region = linear->box;
 }
 

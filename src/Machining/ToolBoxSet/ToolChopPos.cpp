@@ -42,7 +42,7 @@ CToolChopPos::CToolChopPos(double px, double py, double startHeight, const CCutt
     : cutter(&c), arcTolerance(tolerance)
 {
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(startHeight))
-        ThrowSourceLocationException("Machining\\ToolChopPos", 38, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     RequireContactCodeCutter(c);
     x = px;
     y = py;

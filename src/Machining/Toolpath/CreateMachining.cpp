@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr char kSource[] = "Machining\\CreateMachining";
-
 // Ends this near (mm) to their centre's height on both sides still make one
 // vertical-arc entry, of the kind of the larger excursion.
 constexpr double kVerticalArcCrossing = 0.002;
@@ -40,20 +38,22 @@ bool IsFinite(const Cxyz<double>& p)
 
 // A move that brings a NaN or infinite value would put it into the stored
 // floats and every box and walk built on them.
-void RequireFinite(const Cxyz<double>& p, int line)
+void RequireFinite(const Cxyz<double>& p, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE())
 {
     if (!IsFinite(p))
-        ThrowSourceLocationException(kSource, line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 void RequireArc(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
-                const Cxyz<double>& axis, int line)
+                const Cxyz<double>& axis, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE())
 {
-    RequireFinite(end, line);
-    RequireFinite(centre, line);
-    RequireFinite(axis, line);
+    RequireFinite(end, file, line);
+    RequireFinite(centre, file, line);
+    RequireFinite(axis, file, line);
     if (!std::isfinite(radius))
-        ThrowSourceLocationException(kSource, line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 Cxyz<float> ToFloat(const Cxyz<double>& p)
@@ -130,7 +130,7 @@ bool CCreateMachining::FlushPass(std::int32_t kind, std::int32_t index)
 void CCreateMachining::AddMove(const Cxyz<double>& point, std::int32_t kind, bool draw,
                                std::int32_t index, double feedFactor)
 {
-    RequireFinite(point, 131);
+    RequireFinite(point);
     if (FlushPass(kind, index))
         AppendContinuation(false);
     AppendCode(point, 0, draw ? 0 : kNoDrawFlag, feedFactor);
@@ -140,10 +140,10 @@ void CCreateMachining::AddChordedArc(const Cxyz<double>& end, const Cxyz<double>
                                      double radius, const Cxyz<double>& axis, std::int32_t kind,
                                      bool draw, std::int32_t index)
 {
-    RequireArc(end, centre, radius, axis, 141);
+    RequireArc(end, centre, radius, axis);
     // Without a chord height there is no bound on the chord count.
     if (!(tolerance > 0))
-        ThrowSourceLocationException(kSource, 144, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     if (FlushPass(kind, index))
         AppendContinuation(false);
     AppendChords(end, centre, radius, axis, draw);
@@ -153,7 +153,7 @@ void CCreateMachining::AddCircularMove(const Cxyz<double>& end, const Cxyz<doubl
                                        double radius, const Cxyz<double>& axis, std::int32_t kind,
                                        bool draw, std::int32_t index, double feedFactor)
 {
-    RequireArc(end, centre, radius, axis, 155);
+    RequireArc(end, centre, radius, axis);
     if (FlushPass(kind, index))
         AppendContinuation(false);
     AppendHelixPieces(end, centre, radius, axis, IsHelical(end, axis), draw, feedFactor);
@@ -163,7 +163,7 @@ void CCreateMachining::AppendHelixPieces(const Cxyz<double>& end, const Cxyz<dou
                                          double radius, const Cxyz<double>& axis, bool helical,
                                          bool draw, double feedFactor)
 {
-    RequireArc(end, centre, radius, axis, 165);
+    RequireArc(end, centre, radius, axis);
     const Cxyz<double> start = LastPoint();
     const ArcSpan3D span(start, centre, end, radius, axis, !helical);
     const std::int32_t nibble = axis.z == -1 ? kClockwiseNibble : kAnticlockwiseNibble;
@@ -194,7 +194,7 @@ void CCreateMachining::AddVerticalArc(const Cxyz<double>& end, const Cxyz<double
                                       double radius, const Cxyz<double>& axis, std::int32_t kind,
                                       std::int32_t index)
 {
-    RequireArc(end, centre, radius, axis, 196);
+    RequireArc(end, centre, radius, axis);
     bool upper = true;
     if (!ClassifyVerticalArc(LastPoint(), centre, end, upper)) {
         AddChordedArc(end, centre, radius, axis, kind, true, index);
@@ -209,8 +209,8 @@ void CCreateMachining::AddVerticalArc(const Cxyz<double>& end, const Cxyz<double
 void CCreateMachining::AddMoveWithAxis(const Cxyz<double>& point, const Cxyz<double>& toolAxis,
                                        std::int32_t kind, std::int32_t index)
 {
-    RequireFinite(point, 213);
-    RequireFinite(toolAxis, 214);
+    RequireFinite(point);
+    RequireFinite(toolAxis);
     if (FlushPass(kind, index))
         AppendContinuation(true);
     AppendCode(point, 0, 0, 1.0);
@@ -222,10 +222,10 @@ void CCreateMachining::AddArcWithAxis(const Cxyz<double>& end, const Cxyz<double
                                       const Cxyz<double>& endToolAxis, std::int32_t kind,
                                       std::int32_t index)
 {
-    RequireArc(end, centre, radius, arcAxis, 226);
-    RequireFinite(endToolAxis, 227);
+    RequireArc(end, centre, radius, arcAxis);
+    RequireFinite(endToolAxis);
     if (!(tolerance > 0))
-        ThrowSourceLocationException(kSource, 229, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     if (FlushPass(kind, index))
         AppendContinuation(true);
     AppendAxisChords(end, centre, radius, arcAxis, endToolAxis, false);
@@ -235,10 +235,10 @@ void CCreateMachining::AddHelixWithAxis(const Cxyz<double>& end, const Cxyz<doub
                                         double radius, const Cxyz<double>& arcAxis,
                                         const Cxyz<double>& endToolAxis, std::int32_t kind)
 {
-    RequireArc(end, centre, radius, arcAxis, 239);
-    RequireFinite(endToolAxis, 240);
+    RequireArc(end, centre, radius, arcAxis);
+    RequireFinite(endToolAxis);
     if (!(tolerance > 0))
-        ThrowSourceLocationException(kSource, 242, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     if (FlushPass(kind, -1))
         AppendContinuation(true);
     AppendAxisChords(end, centre, radius, arcAxis, endToolAxis, true);
@@ -395,7 +395,7 @@ Cxyz<double> CCreateMachining::LastPoint() const
     // start to turn from.
     const std::size_t count = positions.PointCount();
     if (count == 0)
-        ThrowSourceLocationException(kSource, 375, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     return ToDouble(positions.Point(count - 1));
 }
 
@@ -416,7 +416,7 @@ void CCreateMachining::AppendAxisChords(const Cxyz<double>& end, const Cxyz<doub
 {
     // The blend starts from the axis the pass stands on.
     if (toolAxes.PointCount() == 0)
-        ThrowSourceLocationException(kSource, 395, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     const Cxyz<double> startAxis = ToDouble(toolAxes.Point(toolAxes.PointCount() - 1));
     const ArcSpan3D span(LastPoint(), centre, end, radius, arcAxis, !helical);
     const int chords = span.SegmentCount(tolerance);

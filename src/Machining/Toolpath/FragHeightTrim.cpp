@@ -173,10 +173,10 @@ EntityList TrimFragsAtSegmentParameters(CEntityDatabase& database, const EntityL
     // silently hold back every later cut, and a parameter off the segment
     // would put the cut off the path.
     if (cutParameters.size() < cutAt.size())
-        ThrowSourceLocationException("Machining\\FragHeightTrim", 1, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     for (std::size_t k = 0; k < cutAt.size(); ++k) {
         if ((k > 0 && cutAt[k] < cutAt[k - 1]) || !(cutParameters[k] >= 0 && cutParameters[k] <= 1))
-            ThrowSourceLocationException("Machining\\FragHeightTrim", 2, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
     }
 
     struct Cut

@@ -14,7 +14,6 @@
 #include "Tessellation/MeasureVectorRange.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\FragIterator";
 
 // Chord height of the chords that stand for helical arcs in the area sum.
 constexpr double kClockwiseChordTolerance = 0.001;  // mm
@@ -131,7 +130,7 @@ void CFragIterator::OpenToolpath(CEntityDatabase& database, CEntityKey toolpathK
     m_toolpath.Acquire(&database, toolpathKey);
     const CTessLinearBase& toolpath = *m_toolpath;
     if (pass >= toolpath.passes.size())
-        ThrowSourceLocationException(kSource, 140, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     // Boundaries of the older linear kinds carry no vectors.
     const auto* withAxes = dynamic_cast<const CTessToolpath*>(&toolpath);
     Bind(FMsArray(toolpath.points), withAxes ? FMsArray(withAxes->toolAxes) : FMsArray(),
@@ -187,14 +186,14 @@ CGridVal CFragIterator::Code(std::uint64_t position)
 {
     // Positions come from stored frags: one outside the pass must not be read.
     if (position >= m_grid.count)
-        ThrowSourceLocationException(kSource, 190, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return GetGridPoint(m_grid, position);
 }
 
 Cxyz<double> CFragIterator::VertexPoint(const CGridVal& code) const
 {
     if (code.PointIndex() >= m_points.PointCount())
-        ThrowSourceLocationException(kSource, 198, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const Cxyz<float> p = m_points.Point(code.PointIndex());
     return {p.x, p.y, m_fixedHeightOn ? m_fixedHeight : static_cast<double>(p.z)};
 }

@@ -16,7 +16,6 @@
 #include "Tessellation/TessToolpathKinds.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\EvaToolpathFrag";
 
 const double kDegreesPerRadian = 180.0 / Pi;
 
@@ -42,7 +41,7 @@ CFragQueries::~CFragQueries() = default;
 void CFragQueries::ReadPlanarSettings()
 {
     if (!m_frag)
-        ThrowSourceLocationException(kSource, 38, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CEntityHolderR<CTessLinearBase> toolpath(m_database, m_frag->toolpathKey);
     const MsArray& points = toolpath->points;
     m_planar = points.planar;
@@ -255,7 +254,7 @@ double CFragQueries::GetDiameter()
         return m_diameter;
     CEntityHolderR<CTessLinearBase> toolpath(m_database, m_frag->toolpathKey);
     if (m_frag->passIndex >= toolpath->passes.size())
-        ThrowSourceLocationException(kSource, 190, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     FGridC grid(toolpath->passes[m_frag->passIndex]);
     m_diameter = MeasureCurveDiameter(FMsArray(toolpath->points), grid);
     return m_diameter;

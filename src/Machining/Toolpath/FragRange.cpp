@@ -6,14 +6,13 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\Toolpath\\FragRange";
 
 // A range whose current index lies outside its grids is a broken record; no
 // query may read past the list for it.
 const FGridC& CurrentGrid(const SFragRange& range)
 {
     if (range.gridIndex >= range.grids.size())
-        ThrowSourceLocationException(kSource, 16, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return range.grids[range.gridIndex];
 }
 }  // namespace

@@ -4,7 +4,6 @@
 #include "Core/Messages.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\Toolpath\\FragSetMeasures";
 
 SFragSetMeasuresMakers& Makers()
 {
@@ -29,7 +28,7 @@ std::unique_ptr<IFragSetMeasures> MakeFragSetMeasures(EvaBase& toolBoxSet)
     // Without the tool box set nothing can be measured: a silent answer
     // would trim or keep frags by chance.
     if (!Makers().ofEvaluator)
-        ThrowSourceLocationException(kSource, 1, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return Makers().ofEvaluator(toolBoxSet);
 }
 
@@ -37,6 +36,6 @@ std::unique_ptr<IFragSetMeasures> MakeFragSetOverFrags(CEntityDatabase& database
                                                        const EntityList& keys)
 {
     if (!Makers().overFrags)
-        ThrowSourceLocationException(kSource, 2, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return Makers().overFrags(database, keys);
 }

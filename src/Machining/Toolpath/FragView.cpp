@@ -10,7 +10,6 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\Toolpath\\FragView";
 
 Cxyz<double> PointAtGridPosition(const FMsArray& points, FGridC grid, std::uint64_t position)
 {
@@ -27,7 +26,7 @@ CFragView::CFragView(CEntityDatabase& database, CEntityKey fragKey)
     m_toolpath.Acquire(&database, frag.toolpathKey);
     // A frag naming a pass its toolpath lacks is a broken record.
     if (frag.passIndex >= m_toolpath->passes.size())
-        ThrowSourceLocationException(kSource, 2, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     m_points = FMsArray(m_toolpath->points);
     // Boundaries of the older linear kinds carry no vectors.
     if (const auto* withAxes = dynamic_cast<const CTessToolpath*>(&*m_toolpath))
@@ -68,7 +67,7 @@ void CFragView::InitInMemory(std::size_t gridIndex, const FragPosition* start,
     // Reading a grid that is not there, or a position of an empty one, would
     // read outside the caller's data.
     if (gridIndex >= m_grids.size() || m_grids[gridIndex].count == 0)
-        ThrowSourceLocationException(kSource, 1, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     m_gridIndex = gridIndex;
     FGridC grid = m_grids[gridIndex];
     if (start != nullptr) {

@@ -124,7 +124,7 @@ void CToolpathBuffer::MarkFullWidthCuts(std::int32_t planType, double resolution
     if (!IsRoughingPlanType(planType))
         return;
     if (!(resolutionFactor > 0) || !std::isfinite(resolutionFactor))
-        ThrowSourceLocationException("Machining\\FullWidthCuts", 1, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     const double cutterRadius = cutter.radius;
     fullWidthResolution = resolutionFactor * 2 * cutterRadius;
     if (!(fullWidthResolution > 0))

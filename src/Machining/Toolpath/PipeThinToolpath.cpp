@@ -13,7 +13,6 @@
 #include "Geometry/PointFunctions.h"
 
 namespace {
-constexpr const char* kSource = "machining\\PipeThinToolpath";
 
 // Squared distance (mm^2, single precision) below which an arc end sits on
 // its centre and the arc has no usable radius.
@@ -45,10 +44,10 @@ bool IsFinite(const Cxy<double>& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-void RequireFinite(bool finite, int line)
+void RequireFinite(bool finite, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (!finite)
-        ThrowSourceLocationException(kSource, line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 float SquaredPlanDistanceF(const PipePoint& p, const Cxy<double>& c)
@@ -329,7 +328,7 @@ CPipeThinPass& CPipeThinToolpath::LastPass()
 {
     // A move before any pass start is a producer's fault.
     if (passes.empty())
-        ThrowSourceLocationException(kSource, 301, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return passes.back();
 }
 
@@ -343,7 +342,7 @@ void CPipeThinToolpath::AppendPass(std::int32_t kind)
 void CPipeThinToolpath::StartPass(const PipePoint& point, bool value, std::int32_t kind,
                                   bool continuePass)
 {
-    RequireFinite(IsFinite(point), 318);
+    RequireFinite(IsFinite(point));
     PipePoint start = point;
     if (continuePass && !passes.empty())
         passes.back().ContinueChain(start);
@@ -356,7 +355,7 @@ void CPipeThinToolpath::StartPass(const PipePoint& point, bool value, std::int32
 
 double CPipeThinToolpath::BeginPass(const Cxy<double>& point, bool value, std::int32_t kind)
 {
-    RequireFinite(IsFinite(point), 332);
+    RequireFinite(IsFinite(point));
     if (kind == kMeasuredPassKind)
         measuredPass = static_cast<std::int64_t>(passes.size());
     AppendPass(kind);
@@ -368,7 +367,7 @@ double CPipeThinToolpath::BeginPass(const Cxy<double>& point, bool value, std::i
 
 void CPipeThinToolpath::StartPassOfKind(const PipePoint& point)
 {
-    RequireFinite(IsFinite(point), 345);
+    RequireFinite(IsFinite(point));
     PipePoint start = point;
     if (passes.empty())
         AppendPass(kGeneralPassKind);
@@ -401,7 +400,7 @@ void CPipeThinToolpath::AddSegment(const CCurveSegBase& segment)
 
 void CPipeThinToolpath::AddPoint(const PipePoint& point, bool flag)
 {
-    RequireFinite(IsFinite(point), 377);
+    RequireFinite(IsFinite(point));
     if (flag != pointFlag)
         ++flagChanges;
     if (SamePoint(point, lastPoint))
@@ -414,7 +413,7 @@ void CPipeThinToolpath::AddPoint(const PipePoint& point, bool flag)
 void CPipeThinToolpath::AddArc(const PipePoint& end, const Cxy<double>& centre, bool clockwise,
                                bool flag)
 {
-    RequireFinite(IsFinite(end) && IsFinite(centre), 390);
+    RequireFinite(IsFinite(end) && IsFinite(centre));
     if (flag != pointFlag)
         ++flagChanges;
     AddSegment(CCurveSegBase::Arc(lastPoint, centre, end, clockwise, SignalTo(flag)));
@@ -425,7 +424,7 @@ void CPipeThinToolpath::AddArc(const PipePoint& end, const Cxy<double>& centre, 
 void CPipeThinToolpath::AddArcPoint(const PipePoint& end, const Cxy<double>& centre, double radius,
                                     bool clockwise, bool keepLargeCircle, bool flag)
 {
-    RequireFinite(IsFinite(end) && IsFinite(centre) && !std::isnan(radius), 402);
+    RequireFinite(IsFinite(end) && IsFinite(centre) && !std::isnan(radius));
     const Cxy<double> chord = Plan(end) - Plan(lastPoint);
     if (::Length(chord) < pointTolerance) {
         AddPoint(end, flag);
@@ -440,7 +439,7 @@ void CPipeThinToolpath::AddArcPoint(const PipePoint& end, const Cxy<double>& cen
     if (turn > kSplitArcPseudoAngle) {
         if (radius == -1)
             radius = ::Length(e);
-        RequireFinite(std::isfinite(radius), 416);
+        RequireFinite(std::isfinite(radius));
         const Cxy<double> normal =
             clockwise ? Cxy<double>{-chord.y, chord.x} : Cxy<double>{chord.y, -chord.x};
         const Cxy<double> middle = centre + normal * (radius / ::Length(chord));
@@ -453,7 +452,7 @@ void CPipeThinToolpath::AddArcPoint(const PipePoint& end, const Cxy<double>& cen
 void CPipeThinToolpath::AddVerticalArc(const PipePoint& end, const PipePoint& centre,
                                        bool direction)
 {
-    RequireFinite(IsFinite(end) && IsFinite(centre), 429);
+    RequireFinite(IsFinite(end) && IsFinite(centre));
     if (::Length(end - lastPoint) >= pointTolerance) {
         ++verticalArcs;
         AddSegment(CCurveSegBase::VerticalArc(lastPoint, centre, end, direction));
@@ -466,10 +465,10 @@ void CPipeThinToolpath::AddVerticalArc(const PipePoint& end, const PipePoint& ce
 void CPipeThinToolpath::AddVerticalArcPoint(const PipePoint& end, const PipePoint& centre,
                                             double radius, bool direction)
 {
-    RequireFinite(IsFinite(end) && IsFinite(centre) && !std::isnan(radius), 442);
+    RequireFinite(IsFinite(end) && IsFinite(centre) && !std::isnan(radius));
     if (radius == -1)
         radius = ::Length(centre - end);
-    RequireFinite(std::isfinite(radius), 445);
+    RequireFinite(std::isfinite(radius));
     const double a = lastPoint.z - centre.z;
     const double b = end.z - centre.z;
     if (!((a > 0 && b < 0) || (a < 0 && b > 0))) {
@@ -502,9 +501,8 @@ void CPipeThinToolpath::AddHelix(const Cxy<double>& start, double startHeight,
                                  double stepPerTurn, bool continuePass)
 {
     RequireFinite(IsFinite(start) && IsFinite(end) && IsFinite(centre) &&
-                      std::isfinite(startHeight) && std::isfinite(endHeight) &&
-                      std::isfinite(radius) && std::isfinite(stepPerTurn) && stepPerTurn > 0,
-                  477);
+                  std::isfinite(startHeight) && std::isfinite(endHeight) && std::isfinite(radius) &&
+                  std::isfinite(stepPerTurn) && stepPerTurn > 0);
     const auto angleOf = [&](const Cxy<double>& p) {
         double angle = std::atan2(p.y - centre.y, p.x - centre.x);
         if (angle < 0)
@@ -533,7 +531,7 @@ void CPipeThinToolpath::AddHelix(const Cxy<double>& start, double startHeight,
     const double steps = std::trunc(total / kHelixStepAngle + 1);
     // More steps than a pass can hold points.
     if (steps > static_cast<double>(CGridVal::kMaxPointIndex))
-        ThrowSourceLocationException(kSource, 502, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const auto count = static_cast<std::int64_t>(steps);
     StartPass({start.x, start.y, startHeight}, true, kGeneralPassKind, continuePass);
     for (std::int64_t i = 1; i < count; ++i) {
@@ -615,10 +613,9 @@ void CPipeThinToolpath::AddRampArc(const PipePoint& start, const PipePoint& end,
                                    double& profilePosition, double& profileAngle)
 {
     RequireFinite(IsFinite(start) && IsFinite(end) && IsFinite(centre) && IsFinite(cursor) &&
-                      std::isfinite(radius) && radius > 0 && std::isfinite(profileRadius) &&
-                      profileRadius > 0 && std::isfinite(profilePosition) &&
-                      std::isfinite(profileAngle),
-                  640);
+                  std::isfinite(radius) && radius > 0 && std::isfinite(profileRadius) &&
+                  profileRadius > 0 && std::isfinite(profilePosition) &&
+                  std::isfinite(profileAngle));
     const double l = profileRadius;
     double& m = profilePosition;
     const auto offset = [&] { return final ? m - l : l - m; };

@@ -21,7 +21,6 @@
 #include "Tessellation/TessToolpathKinds.h"
 
 namespace {
-constexpr const char* kSource = "machining\\PipeThinWriter";
 
 // Child work units of a write end at these fractions of the caller's unit.
 constexpr float kPreparationFraction = 0.1f;
@@ -180,7 +179,7 @@ void CPipeThinToolpath::FailLargeCircle()
     // pass on a toolpath that lacks it, and the next fill starts afresh.
     Clear();
     largeCircle = false;
-    ThrowSourceLocationException(kSource, 180, kMsgRemovedLargeCircularMove);
+    ThrowSourceLocationException(kMsgRemovedLargeCircularMove);
 }
 
 void CPipeThinToolpath::ConvertToGrids(TMsArray& points, std::vector<TGridC>& grids)

@@ -41,7 +41,7 @@ FGridC PassGrid(const CTessLinearBase& toolpath, std::uint64_t pass)
 {
     // A pass the toolpath does not have: the frag names something else.
     if (pass >= toolpath.passes.size())
-        ThrowSourceLocationException("Machining\\ToolpathFrag", 62, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     return FGridC(toolpath.passes[pass]);
 }
 
@@ -49,10 +49,10 @@ Cxyz<double> PointOfGridPosition(const CTessLinearBase& toolpath, FGridC& grid,
                                  std::uint64_t position)
 {
     if (position >= grid.count)
-        ThrowSourceLocationException("Machining\\ToolpathFrag", 70, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const CGridVal code = GetGridPoint(grid, position);
     if (code.PointIndex() >= toolpath.points.PointCount())
-        ThrowSourceLocationException("Machining\\ToolpathFrag", 73, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const Cxyz<float> p = toolpath.points.Point(code.PointIndex());
     return {p.x, p.y, p.z};
 }
@@ -397,8 +397,7 @@ void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& w
 {
     const auto* frag = dynamic_cast<const CToolpathFrag*>(&source);
     if (!frag)
-        ThrowSourceLocationException("Machining\\ToolpathFrag", 512,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
     CEntityDatabase& database = *GetDatabase();
     CEntityHolderR<CTessToolpath> sourceToolpath(&database, frag->toolpathKey);
     CEntityKey imageKey = kNoEntity;

@@ -43,19 +43,19 @@ std::int32_t FirstRejected(std::int32_t first, std::int32_t count, Passed passed
     return static_cast<std::int32_t>(base + 1);
 }
 
-void RequireFinite(double value, int line)
+void RequireFinite(double value, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (!std::isfinite(value))
-        ThrowSourceLocationException("Machining\\Cutter", line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 void RequireFiniteOutline(const CutterOutline& outline)
 {
     for (const CCutterOutlineSegment& s : outline) {
-        RequireFinite(s.x0, 35);
-        RequireFinite(s.y0, 35);
-        RequireFinite(s.x1, 35);
-        RequireFinite(s.y1, 35);
+        RequireFinite(s.x0);
+        RequireFinite(s.y0);
+        RequireFinite(s.x1);
+        RequireFinite(s.y1);
     }
 }
 }  // namespace
@@ -119,8 +119,8 @@ CCutter& CCutter::operator=(const CCutter& other)
 
 void CCutter::SetRadii(double r, double corner)
 {
-    RequireFinite(r, 108);
-    RequireFinite(corner, 109);
+    RequireFinite(r);
+    RequireFinite(corner);
     radius = r;
     cornerRadius = corner;
     kind = CutterKindFromRadii(r, corner);
@@ -195,9 +195,9 @@ void CCutter::InitWithOutline(double r, double corner, const CutterOutline& sour
 
 void CCutter::InitOffset(const CCutter& sourceCutter, double a, double b, double c)
 {
-    RequireFinite(a, 171);
-    RequireFinite(b, 172);
-    RequireFinite(c, 173);
+    RequireFinite(a);
+    RequireFinite(b);
+    RequireFinite(c);
     // Offsetting a cutter into itself reads the source while the target changes.
     const CCutter held = &sourceCutter == this ? sourceCutter : CCutter();
     const CCutter& source = &sourceCutter == this ? held : sourceCutter;
@@ -313,7 +313,7 @@ Cxyz<double> CCutter::ContactOffsetFromNormal(const Cxyz<double>& n) const
 
 void CCutter::SetSlopeConstants(double x)
 {
-    RequireFinite(x, 318);
+    RequireFinite(x);
     if (kind == kCutterBall)
         return;
     const double c = profile.empty() ? radius : profile[0].radius;
@@ -378,7 +378,7 @@ void CCutter::ListConvexCorners(TArray<std::pair<double, std::int64_t>>& out, do
 {
     // The key divides by a: a zero or non-finite slope has no key.
     if (!std::isfinite(a) || !std::isfinite(b) || a == 0)
-        ThrowSourceLocationException("Machining\\Cutter", 396, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     const std::size_t n = profile.size();
     for (std::size_t i = 1; i < n; ++i) {
         const double inR = profile[i].radius - profile[i - 1].radius;
@@ -446,7 +446,7 @@ double CCutter::DropOntoHolderProfile(const RealList& holder, double z0) const
     // Placeholder: the drop-cutter kernel installs the drop; without it the
     // holder walk cannot answer.
     if (!factory)
-        ThrowSourceLocationException("Machining\\Cutter", 437, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     double reach = 0;
     for (std::uint64_t i = 0; i < cuttingSegmentCount && i < outline.size(); ++i)
         reach = std::max({reach, outline[i].x0, outline[i].x1});

@@ -25,16 +25,17 @@ constexpr double kMitreLimit = 1.1f;
 // Shrunk radii of the first two segments stay at least this wide.
 constexpr double kShrunkMinimum = 0.05;  // mm
 
-void RequireFinite(double value, int line)
+void RequireFinite(double value, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (!std::isfinite(value))
-        ThrowSourceLocationException("Machining\\CutterOutline", line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
-void RequireFiniteList(const RealList& list, int line)
+void RequireFiniteList(const RealList& list, const char* file = __builtin_FILE(),
+                       int line = __builtin_LINE())
 {
     for (double v : list.Elements())
-        RequireFinite(v, line);
+        RequireFinite(v, file, line);
 }
 
 Point Start(const CCutterOutlineSegment& s)
@@ -77,15 +78,15 @@ void BuildCutterOutline(CutterOutline& outline, std::uint64_t& cuttingSegmentCou
                         double r, double theta, double L, const RealList& body,
                         const RealList& holder)
 {
-    RequireFinite(R, 80);
-    RequireFinite(r, 81);
-    RequireFinite(theta, 82);
-    RequireFinite(L, 83);
-    RequireFiniteList(body, 84);
-    RequireFiniteList(holder, 85);
+    RequireFinite(R);
+    RequireFinite(r);
+    RequireFinite(theta);
+    RequireFinite(L);
+    RequireFiniteList(body);
+    RequireFiniteList(holder);
     // At a right angle the flank never reaches the flute length.
     if (std::abs(theta) >= std::numbers::pi / 2)
-        ThrowSourceLocationException("Machining\\CutterOutline", 88, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 
     TArray<Point> points{HeapAllocator<Point>(GetThreadHeap())};
     if (theta == 0) {

@@ -30,8 +30,7 @@ public:
             kStepsPerSquaredSegment * (candidates.size() + 2) * (candidates.size() + 2);
         for (std::size_t steps = 0; !candidates.empty(); ++steps) {
             if (steps > limit)
-                ThrowSourceLocationException("Machining\\CutterProfile", 31,
-                                             kMsgGenericAlgorithmFailure);
+                ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
             const Segment e = candidates.back();
             candidates.pop_back();
             Take(e, candidates);

@@ -445,7 +445,7 @@ std::vector<Cxyz<double>> GridVertices(const FMsArray& points, FGridC grid)
 CToolBoxSetPocketMeasures::CToolBoxSetPocketMeasures(ToolBoxSet& set) : m_toolBoxSet(set)
 {
     if (set.built && !set.storeColors)
-        ThrowSourceLocationException("Machining\\PocketFinding", 1, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
 }
 
 void CToolBoxSetPocketMeasures::MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b,

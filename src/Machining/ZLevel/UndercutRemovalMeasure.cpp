@@ -12,7 +12,6 @@
 #include "Machining/ZLevel/LevelPasses.h"
 
 namespace {
-constexpr const char* kUndercutSource = "Machining\\ZLevel\\UndercutRemoval";
 // Cells of the level sets: passes of a level are a few mm apart at most,
 // so no cell need be larger.
 constexpr float kLevelCellSize = 5.0f;    // mm
@@ -79,7 +78,7 @@ std::vector<CGridVal> DecodeGrid(const FMsArray& points, const FGridC& grid)
     for (std::uint64_t p = 0; p < grid.count; ++p) {
         const CGridVal code = GetGridPoint(view, p);
         if (code.PointIndex() >= pointCount)
-            ThrowSourceLocationException(kUndercutSource, 1, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         codes.push_back(code);
     }
     return codes;

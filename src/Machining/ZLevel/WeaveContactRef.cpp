@@ -9,7 +9,7 @@ const FibreIntervalList& FibreOf(const CWeave& weave, bool first, std::int32_t f
 {
     const CFibreSet& set = weave.FibreSet(first);
     if (fibre < 0 || fibre >= set.count)
-        ThrowSourceLocationException("Machining\\WeaveContactRef", 12, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return set.Fibre(fibre);
 }
 
@@ -17,7 +17,7 @@ const SFibreInterval& IntervalOf(const CWeave& weave, const WeaveContactRef& ref
 {
     const FibreIntervalList& list = FibreOf(weave, ref.firstSet, ref.fibre);
     if (ref.interval < 0 || static_cast<std::size_t>(ref.interval) >= list.size())
-        ThrowSourceLocationException("Machining\\WeaveContactRef", 21, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return list[static_cast<std::size_t>(ref.interval)];
 }
 }  // namespace

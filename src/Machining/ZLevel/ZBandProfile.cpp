@@ -7,10 +7,10 @@
 #include "Core/Messages.h"
 
 namespace {
-void RequireFinite(double value, int line)
+void RequireFinite(double value, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (!std::isfinite(value))
-        ThrowSourceLocationException("Machining\\ZBandProfile", line, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
 Cxyz<float> LowCorner(const Cxyz<float>& a, const Cxyz<float>& b)
@@ -37,10 +37,10 @@ ZBandProfile::ZBandProfile(const SInterval& xRange, const SInterval& yRange,
 {
     for (double v : {xRange.low, xRange.high, yRange.low, yRange.high, window.low, window.high,
                      offset, margin, slopeLimit})
-        RequireFinite(v, 44);
+        RequireFinite(v);
     // A negative clearance would walk the search backwards.
     if (margin < 0 && !m_areaMode)
-        ThrowSourceLocationException("Machining\\ZBandProfile", 47, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     m_window = windowIsAbsolute ? SInterval{window.low - offset, window.high - offset} : window;
     const double m = m_areaMode ? 0.0 : margin;
     m_box.count = 6;
@@ -151,10 +151,10 @@ bool ZBandProfile::WalkIntervals(double& c, double top) const
 
 double ZBandProfile::FindLevel(double low, double high) const
 {
-    RequireFinite(low, 152);
-    RequireFinite(high, 153);
+    RequireFinite(low);
+    RequireFinite(high);
     if (m_areaMode)
-        ThrowSourceLocationException("Machining\\ZBandProfile", 155, kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     const double d0 = low - m_offset;
     const double d1 = high - m_offset;
     double c = d0;

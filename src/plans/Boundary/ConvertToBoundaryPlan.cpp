@@ -80,7 +80,7 @@ bool EvaConvertToBoundaryPlan::Evaluate(LiveWorkUnit* workUnit)
     toOwn = {-toOwn.x, -toOwn.y, -toOwn.z, toOwn.w};
     const Quaternion rotation = QuaternionMultiply(QuaternionFromEulerAngles(inherited), toOwn);
 
-    RefuseNonFinitePoints(database, members, "plans\\Boundary\\ConvertToBoundaryPlan", 80);
+    RefuseNonFinitePoints(database, members);
     const std::int32_t output = FirstOutputId(GetPlan());
     const std::size_t count = members.Size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -26,7 +26,6 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // The chord height that sets how densely arcs are sampled.
 constexpr double kArcChordHeight = 0.005;  // mm
 constexpr const char* kConvexHullName = "Convex Hull";
-constexpr const char* kSource = "plans\\Boundary\\ConvexHull";
 
 bool AllFinite(const HullPointList& points)
 {
@@ -250,20 +249,20 @@ void GatherHullPoints(CEntityDatabase& database, const EntityList& members, Hull
     }
 }
 
-void FailBadInputData(CEntityDatabase& database, const char* source, int line)
+void FailBadInputData(CEntityDatabase& database, const char* file, int line)
 {
     CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgBadInputData));
-    ThrowSourceLocationException(source, line, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData, file, line);
 }
 
-void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members, const char* source,
+void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members, const char* file,
                            int line)
 {
     HullPointList points;
     bool arcs = false;
     GatherHullPoints(database, members, points, arcs);
     if (!AllFinite(points))
-        FailBadInputData(database, source, line);
+        FailBadInputData(database, file, line);
 }
 
 CEntityKey BuildConvexHullBoundary(CEntityDatabase& database, const EntityList& members)
@@ -274,7 +273,7 @@ CEntityKey BuildConvexHullBoundary(CEntityDatabase& database, const EntityList& 
     bool arcs = false;
     GatherHullPoints(database, members, points, arcs);
     if (!AllFinite(points))
-        FailBadInputData(database, kSource, 250);
+        FailBadInputData(database);
     if (points.size() < 3)
         return kNoEntity;
     TGridC grid;

@@ -56,11 +56,12 @@ void GatherHullPoints(CEntityDatabase& database, const EntityList& members, Hull
 // Logs "Bad input data." as an error line and raises it. NaN passes every
 // comparison the weave and the hull make, so a point that is not finite is
 // refused before either sees it.
-[[noreturn]] void FailBadInputData(CEntityDatabase& database, const char* source, int line);
+[[noreturn]] void FailBadInputData(CEntityDatabase& database, const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE());
 // Fails as above when a point of the members, as gathered for the hull, is
 // not finite.
-void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members, const char* source,
-                           int line);
+void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members,
+                           const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // A new boundary named "Convex Hull" round the members' points; its first
 // frag, or null when there is no hull; a point that is not finite fails
 // with "Bad input data.". With arcs in the input the hull is

@@ -27,7 +27,6 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr const char* kSource = "plans\\Boundary\\EvaCombinedBoundariesPlan";
 // Offsets this small leave the spans where they are.
 constexpr double kNoOffset = 1e-6;  // mm
 // Fibres one family may have: past this the weave's intervals would not fit
@@ -92,9 +91,9 @@ void EvaCombinedBoundariesPlan::Prepare()
     m_minDiameter = static_cast<float>(GetRealParameter(kParamMinDiameter));
 }
 
-void EvaCombinedBoundariesPlan::FailBadInput(int line)
+void EvaCombinedBoundariesPlan::FailBadInput(const char* file, int line)
 {
-    FailBadInputData(Database(), kSource, line);
+    FailBadInputData(Database(), file, line);
 }
 
 bool EvaCombinedBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
@@ -107,15 +106,15 @@ bool EvaCombinedBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
         return false;
     }
     if (!std::isfinite(m_resolution) || !(m_resolution > 0))
-        FailBadInput(120);
+        FailBadInput();
     if (!IsFiniteBox(m_input->region) || !std::isfinite(m_offsetDistance))
-        FailBadInput(122);
-    RefuseNonFinitePoints(Database(), InputMembers(), kSource, 123);
+        FailBadInput();
+    RefuseNonFinitePoints(Database(), InputMembers());
     const double margin = 2.0 * (m_resolution + std::max(m_offsetDistance, 0.0f));
     const double spanX = static_cast<double>(m_input->region.xmax) - m_input->region.xmin + margin;
     const double spanY = static_cast<double>(m_input->region.ymax) - m_input->region.ymin + margin;
     if (spanX / m_resolution > kMaxFibresPerFamily || spanY / m_resolution > kMaxFibresPerFamily)
-        ThrowSourceLocationException(kSource, 127, kMsgTerminatedShortOfMemory);
+        ThrowSourceLocationException(kMsgTerminatedShortOfMemory);
 
     const bool enableOffset = GetBoolParameter(kParamEnableOffset);
     const bool enableRoll = GetBoolParameter(kParamEnableRoll);

@@ -36,7 +36,8 @@ private:
     void OffsetOneBoundary(CEntityKey key, double distance, EntityList& result);
     void WriteWeaveLoops(const CString& label);
     EntityList InputMembers();
-    [[noreturn]] void FailBadInput(int line);
+    [[noreturn]] void FailBadInput(const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE());
 
     std::unique_ptr<EvaToolBoxFrags> m_input;  // the input collection's boundaries
     CWeave m_weave;

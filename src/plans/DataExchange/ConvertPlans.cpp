@@ -87,8 +87,7 @@ bool EvaConvertPCurveToTopCurvePlan::Evaluate(LiveWorkUnit* workUnit)
             // as a member that is no entity.
             for (const CEntityKey curve : curves.Elements())
                 if (curve == kNoEntity)
-                    ThrowSourceLocationException("plans\\ConvertPlans", 1,
-                                                 kMsgRecordNotOfExpectedType);
+                    ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
             if (!curves.IsEmpty())
                 GetPlan().AddKeysToOutputCollection(Geometry, curves);
         }

@@ -165,7 +165,7 @@ CEntityKey SourceCollectionKey(CEntityDatabase& database, CEntityKey sourcePlan)
 void RequireFinite(double value)
 {
     if (!std::isfinite(value))
-        ThrowSourceLocationException("plans\\CuttingParameters", 1, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 }
 
 double FiniteReal(EvaPlan& evaluator, std::int32_t id)
@@ -245,7 +245,7 @@ CEntityKey EvaCuttingParametersPlan::OwnOutput(CEntityKey sourceCollection)
                   outputs.end());
     if (!plan.CreateOutput(Toolpath, kTypeTessToolpathCollection, true,
                            PlanWords().undocumentedParameter))
-        ThrowSourceLocationException("plans\\CuttingParameters", 2, kMsgFailedToCreateEntity);
+        ThrowSourceLocationException(kMsgFailedToCreateEntity);
     return plan.FindOutputKey(Toolpath);
 }
 

@@ -199,8 +199,7 @@ EvaInspectionCNCFilePlan::EvaInspectionCNCFilePlan(CEntityDatabase& database, CE
     : EvaPlan(database, planKey)
 {
     if (!dynamic_cast<CInspectionCNCFilePlan*>(&GetPlan()))
-        ThrowSourceLocationException("plans\\InspectionCNCFilePlan", 186,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 bool EvaInspectionCNCFilePlan::Evaluate(LiveWorkUnit* workUnit)

@@ -202,8 +202,7 @@ EvaInspectionResultsPlan::EvaInspectionResultsPlan(CEntityDatabase& database, CE
     : EvaPlan(database, planKey)
 {
     if (!dynamic_cast<CInspectionResultsPlan*>(&GetPlan()))
-        ThrowSourceLocationException("plans\\InspectionResultsPlan", 152,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 EvaInspectionResultsPlan::~EvaInspectionResultsPlan()

@@ -71,8 +71,7 @@ EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase& database, CE
     : EvaPlan(database, planKey)
 {
     if (!dynamic_cast<CInspectionVectorsPlan*>(&GetPlan()))
-        ThrowSourceLocationException("plans\\InspectionVectorsPlan", 71,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase& database, CEntityKey planKey,
@@ -80,8 +79,7 @@ EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase& database, CE
     : EvaPlan(database, planKey, interactive)
 {
     if (!dynamic_cast<CInspectionVectorsPlan*>(&GetPlan()))
-        ThrowSourceLocationException("plans\\InspectionVectorsPlan", 80,
-                                     kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 bool EvaInspectionVectorsPlan::Evaluate(LiveWorkUnit* workUnit)

@@ -40,7 +40,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr const char* kSource = "Machining\\EvaDetectHolesPlan";
 
 constexpr std::int32_t kParamTessellations = 6810;
 
@@ -179,7 +178,7 @@ void EvaDetectHolesPlan::PrepareDetection()
         std::unique_ptr<EvaBase> made = CreateEvaluator(Database(), boundaries, identity, 0);
         auto* set = dynamic_cast<EvaToolBoxBoundaries*>(made.get());
         if (!set)
-            ThrowSourceLocationException(kSource, __LINE__, kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         made.release();
         m_boundaries.reset(set);
     }
@@ -283,9 +282,9 @@ void EvaDetectHolesPlan::WalkSourcePlan(const std::vector<double>& transform, CE
     // The chain is walked recursively: a plan met again on its own path would
     // never end, and a chain past any sensible nesting is a fault too.
     if (walking.count(planKey))
-        ThrowSourceLocationException(kSource, __LINE__, kMsgHolePlanChainCycle);
+        ThrowSourceLocationException(kMsgHolePlanChainCycle);
     if (depth >= kMaxWalkDepth)
-        ThrowSourceLocationException(kSource, __LINE__, kMsgHolePlanChainTooDeep);
+        ThrowSourceLocationException(kMsgHolePlanChainTooDeep);
     std::int32_t kind = 0;
     std::vector<CEntityKey> inputs;
     {
@@ -436,13 +435,13 @@ bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, 
     if (trimmed) {
         auto* query = dynamic_cast<EvaTrimmedSurface*>(made.get());
         if (!query)
-            ThrowSourceLocationException(kSource, __LINE__, kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         answer.kind = query->DetectCylinderOrCone(t, angle, check, axis, answer.d1, answer.d2,
                                                   straightIsU, exact);
     } else {
         auto* query = dynamic_cast<EvaSurface*>(made.get());
         if (!query)
-            ThrowSourceLocationException(kSource, __LINE__, kMsgEntityWrongTypeInEvaluator);
+            ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
         answer.kind = query->DetectCylinderOrCone(t, angle, check, axis, answer.d1, answer.d2,
                                                   straightIsU, exact);
     }
@@ -656,7 +655,7 @@ std::unique_ptr<EvaBoxSet> EvaDetectHolesPlan::MakeProbeSet(const Quaternion& ro
     std::unique_ptr<EvaBase> made = CreateEvaluator(Database(), tessellations, q, 0);
     auto* set = dynamic_cast<EvaBoxSet*>(made.get());
     if (!set)
-        ThrowSourceLocationException(kSource, __LINE__, kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     made.release();
     return std::unique_ptr<EvaBoxSet>(set);
 }

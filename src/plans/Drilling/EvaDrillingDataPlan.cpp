@@ -36,8 +36,6 @@ constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
 // Unit axes nearer than 1e-3 point the same way.
 constexpr double kSameAxisSquared = 1e-6;
 
-constexpr const char* kSource = "Machining\\EvaDrillingDataPlan";
-
 double SquaredDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -109,7 +107,7 @@ CWorkPlaneTransform WorkplaneOf(CEntityDatabase& database, CEntityKey planKey)
     for (const double value : steps.Elements())
         finite = finite && std::isfinite(value);
     if (steps.Size() % 5 != 0 || !finite)
-        ThrowSourceLocationException(kSource, 112, kMsgDrillingBadWorkPlane);
+        ThrowSourceLocationException(kMsgDrillingBadWorkPlane);
     return CWorkPlaneTransform::FromRealList(steps.Elements());
 }
 
@@ -182,7 +180,7 @@ Cxyz<double> PointInOutputSpace(CEntityDatabase& database, CEntityKey key, CEnti
         CreateGeometryEvaluator(database, entity, plane, 0, false, surface, 0, placement);
     auto* point = dynamic_cast<EvaPoint*>(evaluator.get());
     if (!point)
-        ThrowSourceLocationException(kSource, 162, kMsgEntityWrongTypeInEvaluator);
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator);
     return point->TransformToOutput(point->Position(0));
 }
 }  // namespace

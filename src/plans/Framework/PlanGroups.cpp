@@ -17,10 +17,6 @@ constexpr std::int32_t kParamSourcePlan = 6841;
 constexpr std::int32_t kParamMetaOperation = 6843;
 constexpr std::int32_t kParamMachiningPassesIn = 7088;
 
-const char* const kGroupsSource = "plans\\Framework\\PlanGroups";
-constexpr int kSourceCycleLine = 58;
-constexpr int kMissingSourceLine = 61;
-
 CEntityKey InputKey(const CPlanBase& plan, std::int32_t parameterId)
 {
     for (const CPlanIORecord& input : plan.Inputs())
@@ -46,12 +42,10 @@ CEntityKey FollowSourcePlans(CEntityDatabase& database, CEntityKey key)
     std::set<CEntityKey> passed;
     while (PlanGroupOfType(database.GetEntityStore().GetEntityType(key)) == kGroupSourcePlanWork) {
         if (!passed.insert(key).second)
-            ThrowSourceLocationException(kGroupsSource, kSourceCycleLine,
-                                         kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
         key = SourceOf(database, key);
         if (database.GetEntityStore().GetEntityType(key) == kTypeUnknownEntity)
-            ThrowSourceLocationException(kGroupsSource, kMissingSourceLine,
-                                         kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     }
     return key;
 }

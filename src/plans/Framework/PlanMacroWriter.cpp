@@ -34,7 +34,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr const char* kSource = "plans\\Framework\\PlanMacroWriter";
 constexpr const char* kCrLf = "\r\n";
 
 // Longest piece of a string literal: the lexer of older readers takes at most
@@ -192,7 +191,7 @@ CString CPlanMacroWriter::JoinNames(const EntityList& keys)
 void CPlanMacroWriter::BeginWriting(CEntityKey key)
 {
     if (!m_writing.insert(key).second)
-        ThrowSourceLocationException(kSource, 164, kMsgPlanMacroCycle);
+        ThrowSourceLocationException(kMsgPlanMacroCycle);
 }
 
 std::shared_ptr<CPlanBase> CPlanMacroWriter::DefaultPlan(std::int32_t kind)
@@ -460,7 +459,7 @@ bool CPlanMacroWriter::WriteBoundary(CEntityKey key)
     }
     CEntityHolderR<CTessBoundary> boundary(&m_database, frag->toolpathKey);
     if (frag->passIndex >= boundary->passes.size())
-        ThrowSourceLocationException(kSource, 440, kMsgPlanMacroNoPass);
+        ThrowSourceLocationException(kMsgPlanMacroNoPass);
     const CString name = NewName("ekBoundary%d");
     Write(CString(kCrLf) + "\t// 2D boundary" + kCrLf);
     CString points;

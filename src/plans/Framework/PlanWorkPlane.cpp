@@ -70,7 +70,7 @@ bool Accumulate(CEntityDatabase& database, CEntityKey planKey, const EntityList&
     const std::int32_t type = database.GetEntityStore().GetEntityType(planKey);
     const auto follow = [&] {
         if (!visited.insert(planKey).second)
-            ThrowSourceLocationException("Framework\\PlanWorkPlane", 77, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
     };
     switch (type) {
     case kTypeSurfaceTessellationPlan:

@@ -10,7 +10,6 @@
 #include "plans/Framework/PlanOutputCollections.h"
 
 namespace {
-constexpr char kSource[] = "plans\\Framework\\SourcePlanType";
 
 // The plans whose type this thread is asking for, so that sources that lead
 // back to one of them end the walk instead of recursing without end.
@@ -22,7 +21,7 @@ public:
     explicit CAskingGuard(CEntityKey key) : m_key(key)
     {
         if (!t_asking.insert(key).second)
-            ThrowSourceLocationException(kSource, 1, kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     }
     ~CAskingGuard() { t_asking.erase(m_key); }
     CAskingGuard(const CAskingGuard&) = delete;

@@ -502,8 +502,7 @@ int GetPassesKind(CEntityDatabase* database, CEntityKey planKey)
         CEntityHolderR<CEntityBase> entity(database, planKey);
         auto* plan = dynamic_cast<CPlanBase*>(entity.Get());
         if (!plan)
-            ThrowSourceLocationException("plans\\Linking\\GeneralLinkerPlan", 1,
-                                         kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
         type = plan->GetPlanType();
     }
     switch (type) {

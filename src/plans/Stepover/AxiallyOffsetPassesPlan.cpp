@@ -20,7 +20,8 @@ const char* const kStepdownHelp =
     "adaptive stepdown is selected). ";
 }  // namespace
 
-CAxiallyOffsetPassesPlan::CAxiallyOffsetPassesPlan() : CMachiningBasePlan(kKind)
+CAxiallyOffsetPassesPlan::CAxiallyOffsetPassesPlan()
+    : CMachiningBasePlan(kTypeAxiallyOffsetPassesPlan)
 {
     const CString& help = UndocumentedHelp();
     DeclareInput(MachiningPassesIn, kInputDependent, kNoEntity, true, help);
@@ -39,7 +40,7 @@ CAxiallyOffsetPassesPlan::CAxiallyOffsetPassesPlan() : CMachiningBasePlan(kKind)
          "DDV_MinIntEx(NumberOfOffsets(), 0)", "true", help},
     };
     DeclareParameterRows(*this, rows);
-    DeclareMachiningParameters(*this, kKind);
+    DeclareMachiningParameters(*this, kTypeAxiallyOffsetPassesPlan);
 }
 
 void CAxiallyOffsetPassesPlan::Save(EntityArchive& archive)

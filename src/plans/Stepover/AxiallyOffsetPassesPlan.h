@@ -19,7 +19,6 @@ inline constexpr std::int32_t NumberOfOffsets = 6849;
 class CAxiallyOffsetPassesPlan final : public CMachiningBasePlan
 {
 public:
-    static constexpr std::int32_t kKind = 5179;
     static constexpr std::int32_t kArchiveVersion = 1;
 
     CAxiallyOffsetPassesPlan();

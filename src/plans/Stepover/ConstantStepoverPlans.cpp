@@ -27,7 +27,7 @@ CConstantStepoverPassesFromBoundariesPlan::CConstantStepoverPassesFromBoundaries
     std::int32_t kind)
     : CMachiningBasePlan(kind)
 {
-    const bool flat = kind == CConstantStepoverPassesFrom2DBoundariesPlan::kKind;
+    const bool flat = kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan;
     for (const std::int32_t input :
          {DriveBoundaries, ConstraintBoundaries, Surfaces, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
@@ -85,17 +85,17 @@ bool CConstantStepoverPassesFromBoundariesPlan::CreateOutputs(EvaPlan&)
 }
 
 CConstantStepoverPassesFrom2DBoundariesPlan::CConstantStepoverPassesFrom2DBoundariesPlan()
-    : CConstantStepoverPassesFromBoundariesPlan(kKind)
+    : CConstantStepoverPassesFromBoundariesPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan)
 {
 }
 
 CConstantStepoverPassesFrom3DBoundariesPlan::CConstantStepoverPassesFrom3DBoundariesPlan()
-    : CConstantStepoverPassesFromBoundariesPlan(kKind)
+    : CConstantStepoverPassesFromBoundariesPlan(kTypeConstantStepoverPassesFrom3DBoundariesPlan)
 {
 }
 
 CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan()
-    : CMachiningBasePlan(kKind)
+    : CMachiningBasePlan(kTypeConstantStepoverPassesFromPassesPlan)
 {
     for (const std::int32_t input : {ConstraintBoundaries, MachiningPassesIn, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
@@ -104,7 +104,7 @@ CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan()
          UndocumentedHelp()},
     };
     DeclareParameterRows(*this, rows);
-    DeclareMachiningParameters(*this, kKind);
+    DeclareMachiningParameters(*this, kTypeConstantStepoverPassesFromPassesPlan);
     DeclarePassesOffsetLimit(*this);
 }
 

@@ -39,7 +39,6 @@ class CConstantStepoverPassesFrom2DBoundariesPlan final
     : public CConstantStepoverPassesFromBoundariesPlan
 {
 public:
-    static constexpr std::int32_t kKind = 5132;
     CConstantStepoverPassesFrom2DBoundariesPlan();
 };
 
@@ -47,7 +46,6 @@ class CConstantStepoverPassesFrom3DBoundariesPlan final
     : public CConstantStepoverPassesFromBoundariesPlan
 {
 public:
-    static constexpr std::int32_t kKind = 5189;
     CConstantStepoverPassesFrom3DBoundariesPlan();
 };
 
@@ -60,7 +58,6 @@ public:
 class CConstantStepoverPassesFromPassesPlan final : public CMachiningBasePlan
 {
 public:
-    static constexpr std::int32_t kKind = 5133;
     static constexpr std::int32_t kArchiveVersion = 1;
 
     CConstantStepoverPassesFromPassesPlan();

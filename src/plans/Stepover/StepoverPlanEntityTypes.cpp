@@ -1,5 +1,6 @@
 #include "plans/Stepover/StepoverPlanEntityTypes.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
 #include "plans/Stepover/FilletSurfacesPlan.h"
@@ -7,17 +8,17 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
+    {kTypeConstantStepoverPassesFrom2DBoundariesPlan,
      &CreateEntityOf<CConstantStepoverPassesFrom2DBoundariesPlan>},
-    {CConstantStepoverPassesFromPassesPlan::kKind,
+    {kTypeConstantStepoverPassesFromPassesPlan,
      &CreateEntityOf<CConstantStepoverPassesFromPassesPlan>},
-    {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
+    {kTypeConstantStepoverPassesFrom3DBoundariesPlan,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
-    {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
+    {kTypeAxiallyOffsetPassesPlan, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
     {kTypeFilletSurfacesPlan, &CreateEntityOf<CFilletSurfacesPlan>},
-    {CToolpathEditingPlan::kKind, &CreateEntityOf<CToolpathEditingPlan>},
-    {CTrimPassesToSurfacePlan::kKind, &CreateEntityOf<CTrimPassesToSurfacePlan>},
-    {CTrimPassesToHolderPlan::kKind, &CreateEntityOf<CTrimPassesToHolderPlan>},
+    {kTypeToolpathEditingPlan, &CreateEntityOf<CToolpathEditingPlan>},
+    {kTypeTrimPassesToSurfacePlan, &CreateEntityOf<CTrimPassesToSurfacePlan>},
+    {kTypeTrimPassesToHolderPlan, &CreateEntityOf<CTrimPassesToHolderPlan>},
 };
 }  // namespace
 

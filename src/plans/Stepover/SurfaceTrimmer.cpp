@@ -21,7 +21,6 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr const char* kSource = "Stepover\\SurfaceTrimmer";
 // Bisection halves the bracket; past this many halvings a double bracket
 // has no width left, whatever the tolerance.
 constexpr int kMaxBisections = 64;
@@ -120,7 +119,7 @@ void RaiseBadFrag(CEntityDatabase& database, CEntityKey key)
     CString text;
     LoadMessageText(text, kMsgBadInputData);
     CLogFilePtr(kLogError, &database).AppendString(text).AppendText(" Frag ").AppendUnsigned(key);
-    ThrowSourceLocationException(kSource, 101, kMsgBadInputData);
+    ThrowSourceLocationException(kMsgBadInputData);
 }
 }  // namespace
 
@@ -199,7 +198,7 @@ void CSurfaceTrimmer::Setup(const SSurfaceTrimSettings& settings, ISurfaceContac
                      std::isnan(settings.fragmentAllowance) ||
                      std::isnan(settings.defragmentThickness);
     if (bad)
-        ThrowSourceLocationException(kSource, 180, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     m_settings = settings;
     m_contact = contact;
 }
@@ -207,7 +206,7 @@ void CSurfaceTrimmer::Setup(const SSurfaceTrimSettings& settings, ISurfaceContac
 bool CSurfaceTrimmer::Contact(const Cxyz<double>& point, int mode)
 {
     if (!IsFinitePoint(point))
-        ThrowSourceLocationException(kSource, 188, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     // Deep inside the loops of the level the larger cutter is clear: the
     // coarse pass answers such points without a drop.
     if (mode == 1 && LevelAnswers(point.z) && m_levelCovers[1]) {

@@ -112,12 +112,12 @@ void CTrimPassesToSurfacePlan::Load(EntityArchive& archive)
     CTrimPassesPlan::Load(archive);
 }
 
-CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kKind)
+CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kTypeToolpathEditingPlan)
 {
     for (const std::int32_t input : {TrimBoundaries, MachiningPassesIn, ProtectedSurfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
     DeclareSourceRows(*this);
-    DeclareMachiningParameters(*this, kKind);
+    DeclareMachiningParameters(*this, kTypeToolpathEditingPlan);
 }
 
 void CToolpathEditingPlan::Save(EntityArchive& archive)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
@@ -49,9 +50,7 @@ public:
 class CTrimPassesToSurfacePlan : public CTrimPassesPlan
 {
 public:
-    static constexpr std::int32_t kKind = 5151;
-
-    CTrimPassesToSurfacePlan() : CTrimPassesToSurfacePlan(kKind) {}
+    CTrimPassesToSurfacePlan() : CTrimPassesToSurfacePlan(kTypeTrimPassesToSurfacePlan) {}
 
     void Save(EntityArchive& archive) override;
     // Archives of software 4.0 lack this class's version word.
@@ -65,9 +64,7 @@ protected:
 class CTrimPassesToHolderPlan final : public CTrimPassesToSurfacePlan
 {
 public:
-    static constexpr std::int32_t kKind = 5209;
-
-    CTrimPassesToHolderPlan() : CTrimPassesToSurfacePlan(kKind) {}
+    CTrimPassesToHolderPlan() : CTrimPassesToSurfacePlan(kTypeTrimPassesToHolderPlan) {}
 };
 
 // Trims the passes again to boundaries, a Z range and segment positions;
@@ -75,8 +72,6 @@ public:
 class CToolpathEditingPlan final : public CTrimPassesBasePlan
 {
 public:
-    static constexpr std::int32_t kKind = 5142;
-
     CToolpathEditingPlan();
 
     void Save(EntityArchive& archive) override;

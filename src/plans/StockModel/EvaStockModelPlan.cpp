@@ -187,8 +187,7 @@ bool EvaStockModelPlanBase::PrepareToolSets(LiveWorkUnit& unit)
     {
         CEntityHolderR<CPlanBase> plan(&database, passesPlan);
         if (plan->Outputs().empty())
-            ThrowSourceLocationException("plans\\StockModel\\EvaStockModelPlan", __LINE__,
-                                         kMsgRecordNotOfTheExpectedType);
+            ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
         CEntityHolderR<CEntityCollection> collection(&database, plan->GetOutputKey(0));
         members = collection->GetMembers();
     }

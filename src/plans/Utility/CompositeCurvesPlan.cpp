@@ -18,7 +18,6 @@
 #include "plans/Framework/PlanWords.h"
 
 namespace {
-constexpr char kSource[] = "plans\\Utility\\CompositeCurvesPlan";
 
 bool Meet(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -37,7 +36,7 @@ std::pair<Cxyz<double>, Cxyz<double>> EndPoints(const CTessSimpleCurve& curve)
     const auto point = [&](std::uint64_t position) {
         const std::uint64_t index = GetGridPoint(view, position).PointIndex();
         if (index >= curve.points.PointCount())
-            ThrowSourceLocationException(kSource, 40, kMsgBadInputData);
+            ThrowSourceLocationException(kMsgBadInputData);
         const Cxyz<float> p = curve.points.Point(index);
         return Cxyz<double>{p.x, p.y, p.z};
     };
@@ -98,7 +97,7 @@ void EvaCompositeCurvesPlan::AppendCurveKeys(CEntityKey key, bool reversed,
     if (std::ranges::find(open, key) != open.end()) {
         CLogFilePtr(kLogError, &Database())
             .AppendString("Composite curve " + std::to_string(key) + " contains itself.");
-        ThrowSourceLocationException(kSource, 95, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     }
     std::vector<CEntityKey> segments;
     {

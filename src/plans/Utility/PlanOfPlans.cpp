@@ -22,8 +22,6 @@ namespace {
 constexpr std::int32_t kParamSuppressFail = 7441;
 constexpr std::uint32_t kClassVersionGenericCollection = 1;
 
-constexpr char kSource[] = "plans\\Utility\\PlanOfPlans";
-
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 
 CString PlanLabel(CEntityDatabase* database, CEntityKey key)
@@ -140,7 +138,7 @@ bool CPlanOfPlans::CreateOutputs(EvaPlan&)
 void CPlanOfPlans::AddOwnKey(MSet<CEntityKey>& keys)
 {
     if (ListsItself())
-        ThrowSourceLocationException(kSource, 1, kMsgPlanOfPlansCycle);
+        ThrowSourceLocationException(kMsgPlanOfPlansCycle);
     CEntityHolderR<CPlanCollection> collection(GetDatabase(), InputCollection());
     for (const CEntityKey member : collection->GetMembers().Elements()) {
         CEntityHolderR<CPlanBase> plan(GetDatabase(), member);

@@ -22,7 +22,6 @@
 #include "plans/Tessellation/EvaSurfaceTessellationPlan.h"
 
 namespace {
-constexpr char kSource[] = "plans\\Utility\\SurfaceGeometryPlans";
 
 // The members of the first output of the plan the input names. They are
 // copied and the tessellation released before anything is written, so that
@@ -49,7 +48,7 @@ template <class T> CEntityKey SourceOf(CEntityDatabase& database, CEntityKey tes
 {
     const CEntityHolderR<T> tessellation(&database, tessellationKey);
     if (tessellation->sourceKey == kNoEntity)
-        ThrowSourceLocationException(kSource, 52, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     return tessellation->sourceKey;
 }
 }  // namespace
@@ -236,7 +235,7 @@ void EvaParameterSpacePlan::MakeParameterSpaceEntities(CEntityKey surfaceKey,
         maker = surface->FindTessellationPlan();
     }
     if (source == kNoEntity)
-        ThrowSourceLocationException(kSource, 250, kMsgRecordNotOfExpectedType);
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     CEntityKey full = kNoEntity;
     {
         EvaSurfaceTessellationPlan tessellation(database, maker, SInteractive{});

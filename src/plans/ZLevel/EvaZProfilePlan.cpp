@@ -83,8 +83,7 @@ EvaZProfilePlan::~EvaZProfilePlan() = default;
 CZLevelWeave& EvaZProfilePlan::Current()
 {
     if (CurrentLevel == LevelQueue.end())
-        ThrowSourceLocationException("plans\\ZLevel\\EvaZProfilePlan", __LINE__,
-                                     kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     return *CurrentLevel;
 }
 

@@ -200,8 +200,7 @@ void EvaZProfilePlan::BuildLevelRegions(CZLevelWeave& weave)
     // a loop through intervals changed since the weave would run to another
     // interval, across the model. Such a level is refused whole.
     if (!CrossingsMatchIntervals(weave))
-        ThrowSourceLocationException("plans\\ZLevel\\EvaZProfilePlanLevels", __LINE__,
-                                     kMsgGenericAlgorithmFailure);
+        ThrowSourceLocationException(kMsgGenericAlgorithmFailure);
     // One region per loop group, the group's loops in their order.
     weave.Regions = weave.loopGroups;
     weave.KilledRegions.assign(weave.Regions.size(), false);

@@ -12,7 +12,6 @@
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
 namespace {
-constexpr const char* kRasterSource = "plans\\EvaZigZagRoughingPassesPlan";
 
 // Lines of one region toolpath: the stepover comes from a macro or an
 // archive, and one tiny against the region would fill memory with lines.
@@ -64,7 +63,7 @@ void EvaZigZagRoughingPassesPlan::MakeScanLines(TMsArray& points, std::vector<TG
 
     // (m - l) / Stepover must be a finite count of lines.
     if (!(Stepover > 0) || !std::isfinite(Stepover) || (m - l) / Stepover > kMaxScanLinesPerRegion)
-        ThrowSourceLocationException(kRasterSource, 1, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
 
     double phase = 0;
     if (Stagger) {

@@ -95,14 +95,13 @@ TEST(SSideProfileSegment, NoLineOrAMissedCellGivesAnEmptyChord)
     const CWeave weave = GridWeave();
     ExpectEmptyChord(SSideProfileSegment(weave, {3, 3}, {3, 3}, 1, 1));
     ExpectEmptyChord(SSideProfileSegment(weave, {-5, 30}, {40, 12}, 1, 1));
-    EXPECT_EQ(
-        FailureText([&] {
-            SSideProfileSegment(weave, {0, 0}, {1, 1}, 0, 1);
-        })
-            .rfind(
-                "Generic algorithm failure. [exception thrown from Machining\\SideProfileSegment",
-                0),
-        0u);
+    EXPECT_EQ(FailureText([&] {
+                  SSideProfileSegment(weave, {0, 0}, {1, 1}, 0, 1);
+              })
+                  .rfind("Generic algorithm failure. [exception thrown from "
+                         "Machining\\Fibre\\SideProfileSegment, line ",
+                         0),
+              0u);
 }
 
 TEST(SSideProfileSegment, MayTouchCellWithinReachAndBelowTheTop)

@@ -215,11 +215,12 @@ TEST(HorizStockModel, TheFactoryCreatesTheInstalledModel)
     EntityList keys(false);
     keys.Add(Outline(f.database, Square(0, 0, 10, 10), 3));
     InstallHorizStockModelCreator(nullptr);
-    EXPECT_EQ(FailureText([&] {
-                  CreateToolBoxHorizStockModelEvaluator(f.database, keys, 0.02f, kIdentity, 0);
-              }),
-              "Unspecified exception. [exception thrown from evaluator\\EvaluatorFactory, "
-              "line 1.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] {
+                       CreateToolBoxHorizStockModelEvaluator(f.database, keys, 0.02f, kIdentity, 0);
+                   }),
+                   "Evaluator\\EvaluatorFactory"),
+        "Unspecified exception. [exception thrown from Evaluator\\EvaluatorFactory, line N.]");
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     const std::unique_ptr<EvaBase> made =
         CreateToolBoxHorizStockModelEvaluator(f.database, keys, 0.02f, kIdentity, 0);

@@ -275,11 +275,12 @@ TEST(CFragIterator, PositionsOutsideThePassAreNeverRead)
               }),
               "<no exception>");
     const SPass broken({{0, 0, 0}}, {0, 1});
-    EXPECT_EQ(
-        FailureText([&] {
-            broken.Walk({1, {}, 0}, {1, {}, 2}, false);
-        }),
-        "Generic algorithm failure. [exception thrown from Machining\\FragIterator, line 198.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             broken.Walk({1, {}, 0}, {1, {}, 2}, false);
+                         }),
+                         "Machining\\Toolpath\\FragIterator"),
+              "Generic algorithm failure. [exception thrown from "
+              "Machining\\Toolpath\\FragIterator, line N.]");
 }
 
 TEST(CFragIterator, SlopeAndPositionsOfTheCurrentSegment)
@@ -375,9 +376,10 @@ TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
     } while (walk.Next());
     EXPECT_EQ(loaded, 4);
     EXPECT_DOUBLE_EQ(perimeter, 8);
-    EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
-              "Record is not of expected type. [exception thrown from Machining\\FragIterator, "
-              "line 140.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { CFragIterator(captured.database, key, 1); }),
+                         "Machining\\Toolpath\\FragIterator"),
+              "Record is not of expected type. [exception thrown from "
+              "Machining\\Toolpath\\FragIterator, line N.]");
 }
 
 // A walk holds one reference to its toolpath; a copy would either hold a

@@ -111,7 +111,8 @@ TEST(SFragRange, FragRangeTakesTheFragsFlagsButTheGridsSeam)
 TEST(SFragRange, CurrentIndexPastTheGridsRaises)
 {
     const SFragRange range(FMsArray(), {}, 0);
-    EXPECT_EQ(FailureText([&] { (void)range.IsClosed(); }),
-              "Generic algorithm failure. [exception thrown from "
-              "Machining\\Toolpath\\FragRange, line 16.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { (void)range.IsClosed(); }), "Machining\\Toolpath\\FragRange"),
+        "Generic algorithm failure. [exception thrown from Machining\\Toolpath\\FragRange, line "
+        "N.]");
 }

@@ -253,10 +253,12 @@ TEST(CPipeThinToolpath, FlagsCountersAndPassKinds)
     EXPECT_EQ(toolpath.passes.back().settings.mode, 2);
     EXPECT_EQ(toolpath.lastPoint.z, 4);
 
-    EXPECT_EQ(FailureText([&] {
-                  toolpath.AddPoint({NAN, 0, 0}, true);
-              }),
-              "Bad input data. [exception thrown from machining\\PipeThinToolpath, line 377.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] {
+                       toolpath.AddPoint({NAN, 0, 0}, true);
+                   }),
+                   "Machining\\Toolpath\\PipeThinToolpath"),
+        "Bad input data. [exception thrown from Machining\\Toolpath\\PipeThinToolpath, line N.]");
     EXPECT_NE(FailureText([&] {
                   toolpath.AddHelix({1, 0}, 0, {1, 0}, -1, {0, 0}, 1, false, 0, false);
               }),

@@ -99,9 +99,10 @@ TEST(CToolpathFrag, TransformedCopyNeedsAFragAndAWorkPlane)
     CEntityDatabase database;
     const CEntityKey source = CreateTestFrag(database, kLine, kTypeTessToolpathMill);
     const CEntityKey plane = AddTestWorkPlane(database, {});
-    EXPECT_EQ(FailureText([&] { TransformedFrag(database, plane, plane); }),
-              "Record is not of the expected type. [exception thrown from Machining\\ToolpathFrag, "
-              "line 512.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { TransformedFrag(database, plane, plane); }),
+                         "Machining\\Toolpath\\ToolpathFrag"),
+              "Record is not of the expected type. [exception thrown from "
+              "Machining\\Toolpath\\ToolpathFrag, line N.]");
     EXPECT_EQ(
         FailureText([&] { TransformedFrag(database, source, kNoEntity); }),
         "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "

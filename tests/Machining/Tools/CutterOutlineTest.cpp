@@ -112,8 +112,9 @@ TEST(BuildCutterOutline, ToolDefinitionTaperIsInDegrees)
 
     tool.Cutter.ToolTaperAngle = 90;
     CutterOutline refused;
-    EXPECT_EQ(FailureText([&] { BuildCutterOutline(refused, toolCount, tool); }),
-              "Bad input data. [exception thrown from Machining\\CutterOutline, line 88.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { BuildCutterOutline(refused, toolCount, tool); }),
+                         "Machining\\Tools\\CutterOutline"),
+              "Bad input data. [exception thrown from Machining\\Tools\\CutterOutline, line N.]");
 }
 
 TEST(BuildCutterOutline, RefusesRightAnglesAndNonFiniteValues)
@@ -142,8 +143,10 @@ TEST(BuildCutterOutline, RefusesRightAnglesAndNonFiniteValues)
         std::uint64_t cutting = 0;
         const std::string text = FailureText(
             [&] { BuildCutterOutline(outline, cutting, c.R, 1, c.theta, c.L, c.body, c.holder); });
-        EXPECT_EQ(text.rfind("Bad input data. [exception thrown from Machining\\CutterOutline", 0),
-                  0u)
+        EXPECT_EQ(
+            text.rfind(
+                "Bad input data. [exception thrown from Machining\\Tools\\CutterOutline, line ", 0),
+            0u)
             << text;
         EXPECT_TRUE(outline.empty());
     }

@@ -23,7 +23,7 @@ double Square(double x)
 {
     return x * x;
 }
-const char kBadInput[] = "Bad input data. [exception thrown from Machining\\Cutter, line ";
+const char kBadInput[] = "Bad input data. [exception thrown from Machining\\Tools\\Cutter, line ";
 
 CCutter FromRadii(double radius, double corner)
 {
@@ -342,10 +342,12 @@ TEST(CCutter, DropOntoHolderProfile)
     cutter.InitWithOutline(5, 1, outline, cutting);
     // Without the drop-cutter kernel the holder walk cannot answer.
     InstallCutterDrop(nullptr);
-    EXPECT_EQ(FailureText([&] {
-                  cutter.DropOntoHolderProfile(Reals({10, 0}), 0);
-              }),
-              "Generic algorithm failure. [exception thrown from Machining\\Cutter, line 437.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] {
+                       cutter.DropOntoHolderProfile(Reals({10, 0}), 0);
+                   }),
+                   "Machining\\Tools\\Cutter"),
+        "Generic algorithm failure. [exception thrown from Machining\\Tools\\Cutter, line N.]");
 
     InstallCutterDrop(MakeFakeDrop);
     CFakeDrop::log.clear();

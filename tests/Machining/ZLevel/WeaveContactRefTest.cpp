@@ -79,7 +79,7 @@ TEST(WeaveContactRef, IndicesOutsideTheWeaveRaise)
     for (const WeaveContactRef& ref : {badFibre, badInterval}) {
         const std::string text = FailureText([&] { ref.GetPoint(weave); });
         EXPECT_EQ(text.rfind("Generic algorithm failure. [exception thrown from "
-                             "Machining\\WeaveContactRef",
+                             "Machining\\ZLevel\\WeaveContactRef, line ",
                              0),
                   0u)
             << text;

@@ -158,8 +158,10 @@ TEST(ZBandProfile, RefusesNonFiniteRangesAndWindows)
         FailureText([&] { HeightProfile(0.5).FindLevel(0, -HUGE_VAL); }),
     };
     for (const std::string& text : texts)
-        EXPECT_EQ(text.rfind("Bad input data. [exception thrown from Machining\\ZBandProfile", 0),
-                  0u)
+        EXPECT_EQ(
+            text.rfind(
+                "Bad input data. [exception thrown from Machining\\ZLevel\\ZBandProfile, line ", 0),
+            0u)
             << text;
 }
 }  // namespace

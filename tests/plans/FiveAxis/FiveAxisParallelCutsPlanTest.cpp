@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
@@ -30,7 +31,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kKind = 5251;
 constexpr std::int32_t kToolAxisControl = 8022;
 constexpr std::int32_t kTiltStrategy = 7956;
 constexpr std::int32_t kOutputType = 8020;
@@ -68,7 +68,7 @@ struct SParallelCuts : SRecipeDatabase
     CEntityKey MakePlan()
     {
         CEntityKey key = kNoEntity;
-        if (!database.CreateEntity(kKind, key))
+        if (!database.CreateEntity(kTypeFiveAxisParallelCutsPlan, key))
             throw std::runtime_error("no parallel cuts plan");
         return key;
     }
@@ -436,7 +436,8 @@ std::vector<std::int32_t> Words(const CMemoryEntityArchive& archive, std::size_t
 
 TEST(CFiveAxisParallelCutsPlan, RecordIsOneOneFiveAndReloadsEveryDefinition)
 {
-    const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kKind);
+    const std::unique_ptr<CEntityBase> entity =
+        CDatabaseFactory::Instance().Create(kTypeFiveAxisParallelCutsPlan);
     auto& plan = dynamic_cast<CFiveAxisParallelCutsPlan&>(*entity);
     plan.FindParameter(kMaxStepover)->defaultText = "2.25";
     plan.FindParameter(8146)->defaultText = "3";
@@ -446,7 +447,8 @@ TEST(CFiveAxisParallelCutsPlan, RecordIsOneOneFiveAndReloadsEveryDefinition)
 
     CMemoryEntityArchive copy;
     copy.Write(archive.Bytes().data(), archive.Bytes().size());
-    const std::unique_ptr<CEntityBase> loaded = CDatabaseFactory::Instance().Create(kKind);
+    const std::unique_ptr<CEntityBase> loaded =
+        CDatabaseFactory::Instance().Create(kTypeFiveAxisParallelCutsPlan);
     loaded->Load(copy);
     EXPECT_EQ(copy.BytesLeft(), 0u);
     const auto& back = dynamic_cast<CPlanBase&>(*loaded);
@@ -467,7 +469,8 @@ TEST(CFiveAxisParallelCutsPlan, RecordIsOneOneFiveAndReloadsEveryDefinition)
         std::memcpy(bytes.data() + 4 * word, &two, 4);
         CMemoryEntityArchive wrong;
         wrong.Write(bytes.data(), bytes.size());
-        const std::unique_ptr<CEntityBase> refused = CDatabaseFactory::Instance().Create(kKind);
+        const std::unique_ptr<CEntityBase> refused =
+            CDatabaseFactory::Instance().Create(kTypeFiveAxisParallelCutsPlan);
         EXPECT_EQ(FailureText([&] { refused->Load(wrong); }), kArchiveNewerVersionText);
         // Nothing past the refused word was read.
         EXPECT_EQ(wrong.BytesLeft(), bytes.size() - 4 * (word + 1));

@@ -72,15 +72,18 @@ TEST(CEntityDatabase, ResolvePlanGroupRefusesMissingAndCircularSources)
     const CEntityKey second = fixture.Plan(kTypeSelectPlan, kSourcePlan, first);
     fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
 
-    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(unbound); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { fixture.database.ResolvePlanGroup(unbound); }),
+                         "plans\\Framework\\PlanGroups"),
               "Record is not of expected type. [exception thrown from "
-              "plans\\Framework\\PlanGroups, line 61.]");
-    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanKind(missing); }),
+              "plans\\Framework\\PlanGroups, line N.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { fixture.database.ResolvePlanKind(missing); }),
+                         "plans\\Framework\\PlanGroups"),
               "Record is not of expected type. [exception thrown from "
-              "plans\\Framework\\PlanGroups, line 61.]");
-    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(first); }),
+              "plans\\Framework\\PlanGroups, line N.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] { fixture.database.ResolvePlanGroup(first); }),
+                         "plans\\Framework\\PlanGroups"),
               "Record is not of expected type. [exception thrown from "
-              "plans\\Framework\\PlanGroups, line 58.]");
+              "plans\\Framework\\PlanGroups, line N.]");
 }
 
 TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)

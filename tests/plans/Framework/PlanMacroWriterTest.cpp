@@ -327,9 +327,10 @@ TEST(CPlanMacroWriter, CycleOfReadsRaises)
     const CEntityKey inner = f.Create(kTypeEntityCollection);
     const CEntityKey outer = f.Collection(kTypeEntityCollection, {inner});
     f.AddMembers(inner, {outer});
-    EXPECT_EQ(FailureText([&] { f.Write(f.Selection({outer})); }),
+    EXPECT_EQ(MaskedLine(FailureText([&] { f.Write(f.Selection({outer})); }),
+                         "plans\\Framework\\PlanMacroWriter"),
               "The plans read each other in a cycle and cannot be written as macro source. "
-              "[exception thrown from plans\\Framework\\PlanMacroWriter, line 164.]");
+              "[exception thrown from plans\\Framework\\PlanMacroWriter, line N.]");
 }
 
 TEST(CPlanMacroWriter, ArchiverAndCloserBlocksFollowTheListing)
@@ -468,11 +469,13 @@ TEST(CPlanMacroWriter, FragsOfOnePassShareOneBoundary)
 
     // A frag past its boundary's passes cannot stand for anything.
     const CEntityKey stray = f.Frag(boundary, 1);
-    EXPECT_EQ(
-        FailureText([&] { f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)})); }),
-        "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
-        "written as macro source. [exception thrown from plans\\Framework\\PlanMacroWriter, line "
-        "440.]");
+    EXPECT_EQ(MaskedLine(FailureText([&] {
+                             f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)}));
+                         }),
+                         "plans\\Framework\\PlanMacroWriter"),
+              "A boundary frag names a pass that its boundary does not have; the boundary cannot "
+              "be written as macro source. [exception thrown from "
+              "plans\\Framework\\PlanMacroWriter, line N.]");
 }
 
 TEST(CPlanMacroWriter, TransformationMatrixInTheOrderTheBuiltinReads)

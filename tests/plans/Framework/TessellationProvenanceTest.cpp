@@ -208,6 +208,8 @@ TEST(TessellationProvenance, MetaPlanFollowsTheInputThatCoversTheSources)
     const CEntityKey loop = f.Plan(kTypeSelectPlan);
     f.Input(loop, kParamSourcePlan, loop);
     CWorkPlaneTransform looped;
-    EXPECT_EQ(FailureText([&] { AccumulatePlanWorkPlane(f.database, loop, sources, looped); }),
-              "Bad input data. [exception thrown from Framework\\PlanWorkPlane, line 77.]");
+    EXPECT_EQ(
+        MaskedLine(FailureText([&] { AccumulatePlanWorkPlane(f.database, loop, sources, looped); }),
+                   "plans\\Framework\\PlanWorkPlane"),
+        "Bad input data. [exception thrown from plans\\Framework\\PlanWorkPlane, line N.]");
 }

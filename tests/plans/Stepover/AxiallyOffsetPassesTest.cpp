@@ -70,7 +70,7 @@ struct SAxialDatabase : SStepoverDatabase
         Edit(source, [&](CPlanBase& p) { p.Outputs().front().key = collection; });
         StepoverTexts all = tool;
         all.insert(all.end(), texts.begin(), texts.end());
-        const CEntityKey plan = MakeKindPlan(CAxiallyOffsetPassesPlan::kKind, all);
+        const CEntityKey plan = MakeKindPlan(kTypeAxiallyOffsetPassesPlan, all);
         BindInput(plan, MachiningPassesIn, source);
         return plan;
     }
@@ -212,7 +212,7 @@ TEST(CAxiallyOffsetPassesPlan, StepdownDefaultsByTheCornerRadius)
                            SCase{"10", "1.5", "false", 0.5}}) {
         SCOPED_TRACE(c.corner);
         SAxialDatabase plans;
-        const CEntityKey plan = plans.MakeKindPlan(CAxiallyOffsetPassesPlan::kKind,
+        const CEntityKey plan = plans.MakeKindPlan(kTypeAxiallyOffsetPassesPlan,
                                                    {{ToolParam::ToolCutterDiameter, c.diameter},
                                                     {ToolParam::ToolCornerRadius, c.corner},
                                                     {ToolIsBallNosed, c.ball}});
@@ -223,7 +223,7 @@ TEST(CAxiallyOffsetPassesPlan, StepdownDefaultsByTheCornerRadius)
 
 TEST(CAxiallyOffsetPassesPlan, ArchiveIsVersionOne)
 {
-    constexpr std::int32_t kind = CAxiallyOffsetPassesPlan::kKind;
+    constexpr std::int32_t kind = kTypeAxiallyOffsetPassesPlan;
     const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
     std::int32_t version = 0;
     const std::vector<std::uint8_t> bytes = SavedPlan(dynamic_cast<CPlanBase&>(*entity), version);

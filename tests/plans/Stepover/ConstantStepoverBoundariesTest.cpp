@@ -17,8 +17,8 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t k2D = CConstantStepoverPassesFrom2DBoundariesPlan::kKind;
-constexpr std::int32_t k3D = CConstantStepoverPassesFrom3DBoundariesPlan::kKind;
+constexpr std::int32_t k2D = kTypeConstantStepoverPassesFrom2DBoundariesPlan;
+constexpr std::int32_t k3D = kTypeConstantStepoverPassesFrom3DBoundariesPlan;
 // The endpoint tolerance of a stepover of 2 with slack for single precision.
 constexpr double kOutlineTolerance = 0.01;
 constexpr const char* kBadInput = "Bad input data.";

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityStore.h"
@@ -83,8 +84,8 @@ struct SStepoverDatabase : SMachiningBaseDatabase
         // The 3D kind takes its tool from the boundaries' plan: a plan that
         // carries the machining parameters stands in for a boundaries plan.
         CEntityKey source = kNoEntity;
-        if (kind == CConstantStepoverPassesFrom3DBoundariesPlan::kKind) {
-            source = MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind, all);
+        if (kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan) {
+            source = MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan, all);
             Edit(source,
                  [&](CPlanBase& p) { p.BindOutput(kOutputBoundaries, drive, false, "B."); });
         } else {
@@ -99,7 +100,7 @@ struct SStepoverDatabase : SMachiningBaseDatabase
     // is the collection of the frags.
     CEntityKey MakePassesPlan(const std::vector<CEntityKey>& frags, const StepoverTexts& texts)
     {
-        const CEntityKey source = MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
+        const CEntityKey source = MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan,
                                                BallTexts(), kNoEntity, MakeFlatSurfaces(0));
         const CEntityKey collection = CreatePassesCollection(database, frags);
         Edit(source, [&](CPlanBase& p) { p.Outputs().front().key = collection; });
@@ -120,7 +121,7 @@ struct SStepoverDatabase : SMachiningBaseDatabase
         StepoverTexts all = BallTexts();
         all.insert(all.end(), texts.begin(), texts.end());
         CEntityKey plan = kNoEntity;
-        if (!database.CreateEntity(CConstantStepoverPassesFromPassesPlan::kKind, plan))
+        if (!database.CreateEntity(kTypeConstantStepoverPassesFromPassesPlan, plan))
             throw std::runtime_error("no passes plan");
         const CEntityKey passes =
             MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
@@ -142,10 +143,10 @@ struct SStepoverDatabase : SMachiningBaseDatabase
     {
         return FailureText([&] {
             std::unique_ptr<EvaPlan> evaluator;
-            if (GetEntityType(plan) == CConstantStepoverPassesFromPassesPlan::kKind)
+            if (GetEntityType(plan) == kTypeConstantStepoverPassesFromPassesPlan)
                 evaluator =
                     std::make_unique<EvaConstantStepoverPassesFromPassesPlan>(database, plan);
-            else if (GetEntityType(plan) == CConstantStepoverPassesFrom2DBoundariesPlan::kKind)
+            else if (GetEntityType(plan) == kTypeConstantStepoverPassesFrom2DBoundariesPlan)
                 evaluator =
                     std::make_unique<EvaConstantStepoverPassesFrom2DBoundariesPlan>(database, plan);
             else

@@ -133,7 +133,7 @@ TEST(ConstantStepoverFromPasses, SourceWithoutPassesFailsTheEvaluator)
 
 TEST(ConstantStepoverFromPassesPlan, ArchiveIsVersionOneAndOutputsBothCollections)
 {
-    constexpr std::int32_t kind = CConstantStepoverPassesFromPassesPlan::kKind;
+    constexpr std::int32_t kind = kTypeConstantStepoverPassesFromPassesPlan;
     const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
     auto& plan = dynamic_cast<CPlanBase&>(*entity);
     EXPECT_EQ(plan.FindParameter(MachConstLimitOffsets)->defaultText, "true");

@@ -55,7 +55,7 @@ struct SEditDatabase : SStepoverDatabase
     CEntityKey MakeSource(const std::vector<CEntityKey>& frags)
     {
         const CEntityKey source =
-            MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
+            MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan,
                          {{ToolParam::ToolCutterDiameter, "6"}, {ToolParam::ToolCornerRadius, "3"}},
                          MakeBoundaries({Box(-40, 40, -40, 40)}), MakeFlatSurfaces(0));
         const CEntityKey collection = CreatePassesCollection(database, frags);
@@ -70,7 +70,7 @@ struct SEditDatabase : SStepoverDatabase
 
     CEntityKey MakeEdit(CEntityKey source, const FloatBox& square, const StepoverTexts& texts)
     {
-        const CEntityKey plan = MakeKindPlan(CToolpathEditingPlan::kKind, texts);
+        const CEntityKey plan = MakeKindPlan(kTypeToolpathEditingPlan, texts);
         BindInput(plan, MachiningPassesIn, source);
         BindInput(plan, TrimBoundaries,
                   MakeSourcePlan(kOutputBoundaries, MakeBoundaries({square})));
@@ -104,9 +104,9 @@ TEST(TrimPassesPlans, ArchiveVersionsAndTheSoftware40Record)
         std::vector<std::int32_t> words;
         bool software40;
     };
-    for (const SCase& c : {SCase{CTrimPassesToSurfacePlan::kKind, {1, 1, 1, 5}, true},
-                           SCase{CTrimPassesToHolderPlan::kKind, {1, 1, 1, 5}, true},
-                           SCase{CToolpathEditingPlan::kKind, {1, 1, 5}, false}}) {
+    for (const SCase& c : {SCase{kTypeTrimPassesToSurfacePlan, {1, 1, 1, 5}, true},
+                           SCase{kTypeTrimPassesToHolderPlan, {1, 1, 1, 5}, true},
+                           SCase{kTypeToolpathEditingPlan, {1, 1, 5}, false}}) {
         SCOPED_TRACE(c.kind);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);
         const std::vector<std::uint8_t> bytes = SavedBytes(*entity);
@@ -132,11 +132,11 @@ TEST(TrimPassesPlans, AnswerTheKindOfTheFirstPassesPlan)
 {
     SEditDatabase plans;
     const CEntityKey raster = plans.MakeKindPlan(kKindRaster, {});
-    const CEntityKey surface = plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, {});
+    const CEntityKey surface = plans.MakeKindPlan(kTypeTrimPassesToSurfacePlan, {});
     plans.BindInput(surface, MachiningPassesIn, raster);
-    const CEntityKey edit = plans.MakeKindPlan(CToolpathEditingPlan::kKind, {});
+    const CEntityKey edit = plans.MakeKindPlan(kTypeToolpathEditingPlan, {});
     plans.BindInput(edit, MachiningPassesIn, surface);
-    const CEntityKey holder = plans.MakeKindPlan(CTrimPassesToHolderPlan::kKind, {});
+    const CEntityKey holder = plans.MakeKindPlan(kTypeTrimPassesToHolderPlan, {});
     for (const CEntityKey plan : {surface, edit}) {
         CEntityHolderW<CPlanBase> write;
         write.Attach(&plans.database, plan);
@@ -153,7 +153,7 @@ TEST(TrimPassesPlans, TrimPlansMakeTheirPassesAndTheTrimmedOutCollections)
 {
     SEditDatabase plans;
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(plans.database.CreateEntity(CTrimPassesToSurfacePlan::kKind, plan));
+    ASSERT_TRUE(plans.database.CreateEntity(kTypeTrimPassesToSurfacePlan, plan));
     {
         EvaPlan evaluator(plans.database, plans.MakeKindPlan(kKindRaster, {}),
                           EvaPlan::SInteractive{});
@@ -278,12 +278,12 @@ TEST(EvaTrimPassesToSurfacePlan, KeepsWhatTheGrownCutterTouches)
             CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeTessToolpathMill);
         const CEntityKey source = plans.MakeSource({line});
         const CEntityKey surfaces = plans.MakeKindPlan(
-            CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {{ToolARotation, c.protectedAxis}});
+            kTypeConstantStepoverPassesFrom2DBoundariesPlan, {{ToolARotation, c.protectedAxis}});
         plans.Edit(surfaces, [&](CPlanBase& p) {
             p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
         });
         const CEntityKey plan =
-            plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, {{OverThickness, c.overThickness}});
+            plans.MakeKindPlan(kTypeTrimPassesToSurfacePlan, {{OverThickness, c.overThickness}});
         const CEntityKey trimmedOut =
             plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
         plans.Edit(plan, [&](CPlanBase& p) {
@@ -396,7 +396,7 @@ TEST(EvaTrimPassesToSurfacePlan, SkipsWhenTheSourceToolAlreadyClears)
         const CEntityKey source = plans.MakeSource({line});
         plans.SetText(source, ToolParam::ToolHolderDefinition, kSourceHolder);
         const CEntityKey surfaces =
-            plans.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {});
+            plans.MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan, {});
         plans.Edit(surfaces, [&](CPlanBase& p) {
             p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
         });
@@ -405,7 +405,7 @@ TEST(EvaTrimPassesToSurfacePlan, SkipsWhenTheSourceToolAlreadyClears)
                                {ToolParam::ToolCornerRadius, "3"}};
         if (c.planHolder)
             texts.push_back({ToolParam::ToolHolderDefinition, c.planHolder});
-        const CEntityKey plan = plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, texts);
+        const CEntityKey plan = plans.MakeKindPlan(kTypeTrimPassesToSurfacePlan, texts);
         const CEntityKey trimmedOut =
             plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
         plans.Edit(plan, [&](CPlanBase& p) {
@@ -487,14 +487,14 @@ TEST(EvaTrimPassesToSurfacePlan, LevelAndOtherPassesTrimAsWithoutLevels)
         out.expected = {high, low, ramp};
         const CEntityKey source = plans.MakeSource({low, ramp, high});
         const CEntityKey surfaces =
-            plans.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {});
+            plans.MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan, {});
         plans.Edit(surfaces, [&](CPlanBase& p) {
             p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
         });
         const CEntityKey plan =
-            plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, {{OverThickness, "1"},
-                                                                 {TrimToSurfacePerZLevel, perLevel},
-                                                                 {MachWeaveResolution, "0.5"}});
+            plans.MakeKindPlan(kTypeTrimPassesToSurfacePlan, {{OverThickness, "1"},
+                                                              {TrimToSurfacePerZLevel, perLevel},
+                                                              {MachWeaveResolution, "0.5"}});
         const CEntityKey trimmedOut =
             plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
         plans.Edit(plan, [&](CPlanBase& p) {

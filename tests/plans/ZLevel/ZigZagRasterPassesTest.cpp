@@ -260,9 +260,10 @@ TEST(EvaZigZagRoughingPassesPlan, StepoverThatCannotCrossTheRegionIsRefused)
         SCOPED_TRACE(stepover);
         SZigZag zz(stepover);
         SRegion region(false);
-        EXPECT_EQ(FailureText([&] { region.Rework(*zz.zigZag); }),
-                  "Bad input data. [exception thrown from plans\\EvaZigZagRoughingPassesPlan, "
-                  "line 1.]");
+        EXPECT_EQ(
+            MaskedLine(FailureText([&] { region.Rework(*zz.zigZag); }),
+                       "plans\\ZLevel\\ZigZagRasterPasses"),
+            "Bad input data. [exception thrown from plans\\ZLevel\\ZigZagRasterPasses, line N.]");
         EXPECT_EQ(region.grids.size(), 1u);
     }
 }

@@ -402,7 +402,7 @@ const SZBand& EvaMachLocBasePlan::CurrentBand(bool withTolerance) const
     // Silhouette plans have no bands, and the pass engines move the index:
     // a location is never judged against a band that is not there.
     if (currentBand < 0 || static_cast<std::size_t>(currentBand) >= bands.size())
-        ThrowSourceLocationException("Framework\\EvaMachLocBasePlan", 330, kMsgBadInputData);
+        ThrowSourceLocationException(kMsgBadInputData);
     return bands[static_cast<std::size_t>(currentBand)];
 }
 
