@@ -87,10 +87,14 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         const double dx = a.x - b.x, dy = a.y - b.y;
         const double chord = dx * dx + dy * dy + dz * dz;
         const bool finite = Finite(*p) && Finite(*n);
-        const bool normalFlag =
-            offsetMode && settings.chordChangeSquared != -1 &&
-            SquaredNormalChange(engine.ContactNormal(p->contact),
-                                engine.ContactNormal(n->contact)) > settings.chordChangeSquared;
+        // Decoding two contact normals costs more than every other test of
+        // the gap: asked only where no other flag has decided already.
+        auto normalFlag = [&] {
+            return offsetMode && settings.chordChangeSquared != -1 &&
+                   SquaredNormalChange(engine.ContactNormal(p->contact),
+                                       engine.ContactNormal(n->contact)) >
+                       settings.chordChangeSquared;
+        };
         const bool stepFlag = offsetMode && (differ || ds > settings.offset) &&
                               std::fabs(dz) > settings.maxVerticalStep;
         // Both measures stopped at the search radius over a gap longer than
@@ -200,7 +204,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 events.push_back({n, inside});
             --c;
             p = n;
-        } else if ((crossingFlag || stepFlag || j || normalFlag || blindFlag) && budget > 0) {
+        } else if (budget > 0 && (crossingFlag || stepFlag || j || blindFlag || normalFlag())) {
             --budget;
             if (c < 1) {
                 c = 2;
