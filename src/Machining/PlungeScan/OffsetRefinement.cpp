@@ -80,6 +80,17 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     std::int64_t budget =
         ScanSampleBudget(ScanCoordinate(*last, alongY) - ScanCoordinate(*p, alongY), size(), step);
     std::int32_t c = 0;
+    // The far point of one gap is the near point of the next: its normal is
+    // kept for it. Nodes stay where they are for the whole walk.
+    const BetweenScanPoint* decoded = nullptr;
+    Cxyz<float> decodedNormal{};
+    auto normalOf = [&](const BetweenScanPoint& q) {
+        if (&q != decoded) {
+            decodedNormal = engine.ContactNormal(q.contact);
+            decoded = &q;
+        }
+        return decodedNormal;
+    };
     while (p != last) {
         const auto n = std::next(p);
         const double sp = ScanCoordinate(*p, alongY), sn = ScanCoordinate(*n, alongY);
@@ -94,10 +105,10 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         // Decoding two contact normals costs more than every other test of
         // the gap: asked only where no other flag has decided already.
         auto normalFlag = [&] {
-            return offsetMode && settings.chordChangeSquared != -1 &&
-                   SquaredNormalChange(engine.ContactNormal(p->contact),
-                                       engine.ContactNormal(n->contact)) >
-                       settings.chordChangeSquared;
+            if (!offsetMode || settings.chordChangeSquared == -1)
+                return false;
+            const Cxyz<float> np = normalOf(*p);
+            return SquaredNormalChange(np, normalOf(*n)) > settings.chordChangeSquared;
         };
         const bool stepFlag = offsetMode && (differ || ds > settings.offset) &&
                               std::fabs(dz) > settings.maxVerticalStep;
