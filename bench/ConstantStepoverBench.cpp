@@ -54,11 +54,9 @@ struct SCase
     double grow = 0;
     bool limited = false;  // to ten offsets at resolution 0.5, vertical stepover 1
     std::size_t passes = 0;
-    // Whether kept points off the stepover are counted rather than failed.
-    bool tolerateOff = false;
 };
 constexpr SCase kLimited{6, 1, -5, true, 14};
-constexpr SCase kOutline{0, 0, 0, false, 58, true};
+constexpr SCase kOutline{0, 0, 0, false, 58};
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,11 +143,6 @@ struct SStepChecks
     std::vector<bool> offsetting;
     std::uint64_t cells = 0;
     std::string failure;
-    // Kept points off the stepover, and the worst distance from it, where
-    // the case tolerates them.
-    bool tolerateOff = false;
-    std::uint64_t offPoints = 0;
-    double worstOff = 0;
 
     void Observe(benchmark::State& state, const SOffsetStepRecord& record)
     {
@@ -165,12 +158,7 @@ struct SStepChecks
                         failure = "a kept pass crosses itself";
                     for (const SPoint3& p : line) {
                         const double d = DistanceToPolylines(p, previous);
-                        const double off = std::abs(d - stepover);
-                        if (off <= slack)
-                            continue;
-                        ++offPoints;
-                        worstOff = std::max(worstOff, off);
-                        if (!tolerateOff && failure.empty())
+                        if (std::abs(d - stepover) > slack && failure.empty())
                             failure = "a kept point lies " + std::to_string(d) +
                                       " from the pass before at (" + std::to_string(p.x) + ", " +
                                       std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
@@ -269,7 +257,6 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state, const SCase& c
         const CEntityKey plan = MakePlan(db, surfaces, boundaries, c, diagonal);
         SRun run;
         SStepChecks steps;
-        steps.tolerateOff = c.tolerateOff;
         {
             EvaConstantStepoverPassesFrom2DBoundariesPlan evaluator(db.database, plan);
             steps.stepover = evaluator.GetRealParameter(MachConstStepoverHorizontal);
@@ -322,10 +309,6 @@ void BM_ConstantStepoverFrom2DBoundaries(benchmark::State& state, const SCase& c
     state.counters["cells_per_step"] =
         stepCount > 0 ? static_cast<double>(lastSteps.cells) / stepCount : 0;
     state.counters["max_step_over_first"] = lastSteps.MaxStepOverFirst();
-    if (c.tolerateOff) {
-        state.counters["points_off_stepover"] = static_cast<double>(lastSteps.offPoints);
-        state.counters["worst_off_stepover"] = lastSteps.worstOff;
-    }
     if (!lastSteps.stepSeconds.empty()) {
         const auto slowest =
             std::max_element(lastSteps.stepSeconds.begin(), lastSteps.stepSeconds.end());

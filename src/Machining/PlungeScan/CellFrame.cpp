@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -42,6 +43,42 @@ bool SameXY(const BetweenScanPoint& a, const BetweenScanPoint& b)
 Cxyz<double> Tip(const BetweenScanPoint& p)
 {
     return {p.x, p.y, p.z};
+}
+
+// The values are single precision: a bound from them holds only past this.
+constexpr double kValueSlack = 1e-5;  // mm
+
+// The distance of an end from the reference as its value holds it, or none
+// where the value says nothing of it: a wall end stands at a height of its
+// own, and a measure that found nothing within its radius stopped there.
+std::optional<double> MeasuredDistance(const CellEndRef& end, const BetweenScanPoint& at,
+                                       const PlungeScanSettings& settings)
+{
+    const double d = static_cast<double>(at.value) + settings.offset;
+    if (end.Record().kind == ScanEndWall || !std::isfinite(d) ||
+        !(d < settings.searchRadius - kValueSlack))
+        return std::nullopt;
+    return d;
+}
+
+// Whether every point of the chord a-b lies within the band of the upper
+// midpoint tolerance, as the capsule query would find: a point of the chord
+// lies within its distance along it of either end, so no nearer than
+// (da + db + length) / 2 to the reference, the length measured as the
+// distances are, heights scaled.
+bool ChordWithinUpperBand(const CellEndRef& first, const BetweenScanPoint& a,
+                          const CellEndRef& second, const BetweenScanPoint& b,
+                          const PlungeScanSettings& settings)
+{
+    const std::optional<double> da = MeasuredDistance(first, a, settings);
+    const std::optional<double> db = MeasuredDistance(second, b, settings);
+    if (!da || !db)
+        return false;
+    const double scale = settings.heightScale;
+    const double dz = scale == 1 ? a.z - b.z : (a.z - b.z) * scale;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return (*da + *db + length) / 2 < settings.midpointUpper - kValueSlack;
 }
 
 BetweenScanPoint Midpoint(const BetweenScanPoint& a, const BetweenScanPoint& b)
@@ -430,7 +467,9 @@ bool CellFrame::MidpointSplit(CellSplitPlacement& placement, const PlungeScanSet
             SplitPosition(placement, wanted, settings, a, b);
             wanted = true;
         };
-        if (settings.midpointUpper != -1) {
+        // A chord provably within the upper band is wholly in it: no query.
+        if (settings.midpointUpper != -1 &&
+            !(settings.offset != -1 && ChordWithinUpperBand(ends[k], a, second, b, settings))) {
             IntervalList band;
             if (settings.offset != -1) {
                 MeasureRadSegs3D m(Tip(a), Tip(b), settings.midpointUpper, settings.heightScale,

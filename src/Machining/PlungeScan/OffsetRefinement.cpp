@@ -46,14 +46,18 @@ bool StaysOutside(double vp, double vn, double chordSquared)
 
 // The same within: ends -vp and -vn inside the offset keep every point of
 // the chord at least (-vp - vn - length) / 2 inside it, so the capsules of
-// the reference hold the whole chord. The chord is measured as the
-// distances are, heights scaled.
-bool StaysInside(double vp, double vn, const Cxyz<double>& a, const Cxyz<double>& b,
-                 double heightScale)
+// the reference hold the whole chord.
+bool StaysInside(double vp, double vn, double chordSquared)
+{
+    return -vp - vn - kValueSlack > std::sqrt(chordSquared);
+}
+
+// The squared chord as the values measure distance, heights scaled.
+double MeasuredChordSquared(const Cxyz<double>& a, const Cxyz<double>& b, double heightScale)
 {
     const double dz = heightScale == 1 ? a.z - b.z : (a.z - b.z) * heightScale;
     const double dx = a.x - b.x, dy = a.y - b.y;
-    return -vp - vn - kValueSlack > std::sqrt(dx * dx + dy * dy + dz * dz);
+    return dx * dx + dy * dy + dz * dz;
 }
 }  // namespace
 
@@ -76,6 +80,17 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     std::int64_t budget =
         ScanSampleBudget(ScanCoordinate(*last, alongY) - ScanCoordinate(*p, alongY), size(), step);
     std::int32_t c = 0;
+    // The far point of one gap is the near point of the next: its normal is
+    // kept for it. Nodes stay where they are for the whole walk.
+    const BetweenScanPoint* decoded = nullptr;
+    Cxyz<float> decodedNormal{};
+    auto normalOf = [&](const BetweenScanPoint& q) {
+        if (&q != decoded) {
+            decodedNormal = engine.ContactNormal(q.contact);
+            decoded = &q;
+        }
+        return decodedNormal;
+    };
     while (p != last) {
         const auto n = std::next(p);
         const double sp = ScanCoordinate(*p, alongY), sn = ScanCoordinate(*n, alongY);
@@ -87,10 +102,14 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         const double dx = a.x - b.x, dy = a.y - b.y;
         const double chord = dx * dx + dy * dy + dz * dz;
         const bool finite = Finite(*p) && Finite(*n);
-        const bool normalFlag =
-            offsetMode && settings.chordChangeSquared != -1 &&
-            SquaredNormalChange(engine.ContactNormal(p->contact),
-                                engine.ContactNormal(n->contact)) > settings.chordChangeSquared;
+        // Decoding two contact normals costs more than every other test of
+        // the gap: asked only where no other flag has decided already.
+        auto normalFlag = [&] {
+            if (!offsetMode || settings.chordChangeSquared == -1)
+                return false;
+            const Cxyz<float> np = normalOf(*p);
+            return SquaredNormalChange(np, normalOf(*n)) > settings.chordChangeSquared;
+        };
         const bool stepFlag = offsetMode && (differ || ds > settings.offset) &&
                               std::fabs(dz) > settings.maxVerticalStep;
         // Both measures stopped at the search radius over a gap longer than
@@ -105,13 +124,18 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         // A blind gap is bisected whatever its chord meets: no query.
         if (offsetMode && finite && !blindFlag) {
             const double vmax = std::max(vp, vn);
-            if (vp >= 0 && vn >= 0 && chord <= vmax * vmax) {
+            // The values are distances with heights scaled: a bound from
+            // the ends must take the chord as long as they measure it, and
+            // heights scaled up make it longer than in the model.
+            const double measured = MeasuredChordSquared(a, b, settings.heightScale);
+            const double reach = std::max(chord, measured);
+            if (vp >= 0 && vn >= 0 && reach <= vmax * vmax) {
                 // Both ends farther than the chord: the segment stays outside.
-            } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, chord)) {
+            } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, reach)) {
                 // No point of the chord is nearer than the offset: the query
                 // would find nothing.
             } else if (vp <= 0 && vn <= 0 &&
-                       (chord <= vmax * vmax || StaysInside(vp, vn, a, b, settings.heightScale))) {
+                       (reach <= vmax * vmax || StaysInside(vp, vn, measured))) {
                 // Wholly inside: the query would give the whole chord.
                 inside.push_back({0, 1});
             } else {
@@ -200,7 +224,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 events.push_back({n, inside});
             --c;
             p = n;
-        } else if ((crossingFlag || stepFlag || j || normalFlag || blindFlag) && budget > 0) {
+        } else if (budget > 0 && (crossingFlag || stepFlag || j || blindFlag || normalFlag())) {
             --budget;
             if (c < 1) {
                 c = 2;

@@ -108,7 +108,12 @@ void BPseries::SplitRuns(BetweenScanPieces& piece, PlungeScanClassConstStep& eng
             if (IsInside(front) && run.size() > 1) {
                 const BetweenScanPoint& next = *std::next(run.begin());
                 ScanEndKind kind = CutKind(front, next);
-                if (firstRun && !IsInside(next) && piece.start.kind == ScanEndCutBeyond)
+                // A start cut beyond before stays so while its neighbour is
+                // still the nearer of the two to the contour: the rescan
+                // revalues both, and a neighbour farther off would stand
+                // for the end beyond the endpoint tolerance.
+                if (firstRun && !IsInside(next) && piece.start.kind == ScanEndCutBeyond &&
+                    std::fabs(front.value) > std::fabs(next.value))
                     kind = ScanEndCutBeyond;
                 run.start = MakeScanEnd(kind);
             } else if (IsInside(front)) {

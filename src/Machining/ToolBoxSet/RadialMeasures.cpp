@@ -246,6 +246,14 @@ MeasureRadSegs3D::MeasureRadSegs3D(const Cxyz<double>& start, const Cxyz<double>
            std::min(start0.z, end0.z) - grow};
     high = {std::max(start0.x, end0.x) + grow, std::max(start0.y, end0.y) + grow,
             std::max(start0.z, end0.z) + grow};
+    // Every point of the subject lies within half its length of the
+    // middle: a segment farther than r beyond that is out of reach.
+    constexpr double kRelativeReach = 1e-9;  // past the roots' rounding
+    middle = {(start0.x + end0.x) / 2, (start0.y + end0.y) / 2, (start0.z + end0.z) / 2};
+    const double reach =
+        (std::abs(r) + std::sqrt(LengthSquared(end0 - start0)) / 2) * (1 + kRelativeReach) +
+        kRounding;
+    ballReachSquared = reach * reach;
 }
 
 void MeasureRadSegs3D::NearLine(const Cxyz<double>& a, const Cxyz<double>& b,
@@ -253,6 +261,8 @@ void MeasureRadSegs3D::NearLine(const Cxyz<double>& a, const Cxyz<double>& b,
 {
     const Segment3D segment = MakeSegment3D(a, b);
     if (segment.LengthSquared() == 0)
+        return;
+    if (ClosestPointOnSegmentClamped(segment, middle).distanceSquared > ballReachSquared)
         return;
     if (const auto interval =
             SegmentCapsuleInterval(MakeSegment3D(start0, end0), segment, r, tag.joinsPrevious))

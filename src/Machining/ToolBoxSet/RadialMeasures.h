@@ -114,6 +114,11 @@ struct MeasureRadSegs3D : MeasureBase, MZfac
     // The subject's box grown a hair past r: a segment wholly outside it
     // comes nowhere within r, and most that a cell walk reads are.
     Cxyz<double> low, high;
+    // The ball about the subject's middle that holds every point within r
+    // of it, a hair wider (squared radius): a segment in the box but clear
+    // of the ball is passed over before the capsule is solved.
+    Cxyz<double> middle;
+    double ballReachSquared;
 };
 
 // Intervals and crossings along a subject arc, in its sweep fractions.

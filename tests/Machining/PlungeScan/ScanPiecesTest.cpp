@@ -293,3 +293,43 @@ TEST(BetweenScanPieces, CrossingCandidatesSplitAtTheOutlineNearestTheMiddle)
         piece.ReleasePoints(bench.pool);
     }
 }
+
+// With heights scaled up (a vertical stepover below the horizontal one) the
+// values are distances in the scaled space, where the chord between two
+// samples is longer than in the model. Two samples on either side of the
+// reference line, well above and below it, keep outside the offset while
+// the chord between them runs through the line itself: the gap must be
+// split towards the line, not judged clear by the model's chord.
+TEST(BetweenScanPieces, ScaledHeightsJudgeTheChordAsTheValuesMeasureIt)
+{
+    struct Case
+    {
+        const char* name;
+        double heightScale;
+    };
+    const Case cases[] = {
+        {"ends farther than the scaled chord is long together", 2},
+        {"each end farther than the model's chord is long", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The surface falls through the reference line's height at y = 0.
+        SScanBench bench([](double, double y) { return -6 * y; });
+        SPolylineReference reference({{-10, 0, 0}, {10, 0, 0}});
+        PlungeScanSettings s = OffsetTwoSettings();
+        s.heightScale = c.heightScale;
+        // Each end's scaled distance from the line, less the offset.
+        const double z = 3 * c.heightScale;
+        const auto value = static_cast<float>(std::hypot(0.5, z) - s.offset);
+        BetweenScanPieces piece;
+        piece.AppendPoint(Sample(5, -0.5, 3, value, false), bench.pool);
+        piece.AppendPoint(Sample(5, 0.5, -3, value, false), bench.pool);
+        ScanWallEvents events;
+        piece.RefineOffsetGaps(events, true, 5, bench.engine, s, *reference.set);
+        bool reached = false;
+        for (const BetweenScanPoint& p : piece)
+            reached = reached || IsInside(p);
+        EXPECT_TRUE(reached || !events.empty()) << "the crossing of the offset was not found";
+        piece.ReleasePoints(bench.pool);
+    }
+}

@@ -339,3 +339,45 @@ TEST(BPseries, SplitAtEventsCutsEveryWall)
     out.ReleaseAll(bench.pool);
     EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
 }
+
+// A cut end that let its neighbour stand for it keeps doing so only while
+// the neighbour lies nearer the contour. Values change when the cells are
+// rescanned for the next offset: an end point that now lies on the contour
+// stands for the end itself, or the profile passes through a neighbour
+// beyond the endpoint tolerance and the next pass lies off the stepover.
+TEST(BPseries, SplitAtInsideKeepsANeighbourForTheEndOnlyWhileItIsNearer)
+{
+    struct Case
+    {
+        const char* name;
+        bool atStart;
+        float endValue;  // of the inside end point; its neighbour lies 0.2 outside
+        ScanEndKind expected;
+    };
+    const Case cases[] = {
+        {"start, end point on the contour", true, -1e-6f, ScanEndCut},
+        {"start, end point deeper than the neighbour", true, -0.5f, ScanEndCutBeyond},
+        {"end, end point on the contour", false, -1e-6f, ScanEndCut},
+        {"end, end point deeper than the neighbour", false, -0.5f, ScanEndCutBeyond},
+    };
+    SScanBench bench([](double, double) { return 0.0; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BetweenScanPieces piece;
+        const std::vector<float> values = c.atStart ? std::vector<float>{c.endValue, 0.2f, 0.6f}
+                                                    : std::vector<float>{0.6f, 0.2f, c.endValue};
+        for (std::size_t k = 0; k < values.size(); ++k)
+            piece.AppendPoint(Sample(0, static_cast<double>(k), 0, values[k], values[k] < 0),
+                              bench.pool);
+        (c.atStart ? piece.start : piece.finish) = MakeScanEnd(ScanEndCutBeyond);
+        BPseries out;
+        out.SplitAtInside(piece, bench.engine);
+        ASSERT_EQ(out.size(), 1u);
+        const BetweenScanPieces& run = out.front();
+        EXPECT_EQ((c.atStart ? run.start : run.finish).kind, c.expected);
+        const double standsAt = run.EndPosition(c.atStart).y;
+        const double endPointAt = c.atStart ? 0 : 2;
+        EXPECT_EQ(standsAt == endPointAt, c.expected == ScanEndCut);
+        out.ReleaseAll(bench.pool);
+    }
+}
