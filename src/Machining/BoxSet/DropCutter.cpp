@@ -42,6 +42,12 @@ constexpr double kPieceSlack = 1e-6;
 // rounding, in parts of the height, stands for it.
 constexpr double kTopRounding = 1.2e-7;
 
+// A lead's contact stands this many parts of its height, in mm above 1 mm,
+// above the height the walk is told it reaches: several times the rounding
+// of the lists' float tops, by which a bound of the walk may fall short of
+// a contact.
+constexpr double kLeadSlack = 1e-6;
+
 // Near the rim of the corner its height grows without bound against the
 // squared distance, and the rounding of that distance would outgrow any
 // slack in the height: a rise this near the corner radius, in parts of it,
@@ -178,7 +184,7 @@ struct SDropRings
     double ThresholdBase() const
     {
         return drop.Stopped() ? std::numeric_limits<double>::infinity()
-                              : drop.TipZ - drop.Cutter->bulgeDepth;
+                              : drop.PassZ() - drop.Cutter->bulgeDepth;
     }
     // Whether a list's first entry, its highest, stands above the cell's
     // threshold: most cells in reach hold nothing that high, and this
@@ -217,7 +223,7 @@ struct SDropRings
         if (drop.Stopped())
             return;
         const auto k = static_cast<std::size_t>(cell);
-        const double t = h + drop.TipZ - drop.Cutter->bulgeDepth;
+        const double t = h + drop.PassZ() - drop.Cutter->bulgeDepth;
         if (topsBound && !(set.cellTops[k] > t))
             return;
         if (!edges) {
@@ -234,7 +240,7 @@ struct SDropRings
             if (drop.Stopped())
                 return;
         }
-        if (AnyAbove(set.cellEdges[k], set.edgeStore, h + drop.TipZ - drop.Cutter->bulgeDepth))
+        if (AnyAbove(set.cellEdges[k], set.edgeStore, h + drop.PassZ() - drop.Cutter->bulgeDepth))
             drop.VisitCellEdges(set, cell, h);
     }
 
@@ -322,10 +328,12 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
         const SCellRange range = set.cellVertices[static_cast<std::size_t>(cell)];
         for (std::uint32_t k = range.begin; k < range.end; ++k) {
             const Cxyz<float>& p = *set.vertexStore[k];
-            if (!(p.z > h + TipZ - s))
+            if (!(p.z > h + PassZ() - s))
                 break;
             any = true;
+            const double before = TipZ;
             DropOnVertex(p, Smoothing, 0);
+            NoteWalkContact(EvaBoxSet::SDropLead::kVertex, k, before);
             if (Stopped())
                 return any;
         }
@@ -338,7 +346,7 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
         const SCellRange range = set.cellRawFacets[static_cast<std::size_t>(cell)];
         for (std::uint32_t k = range.begin; k < range.end; ++k) {
             const SCellEntry& entry = set.rawFacetStore[k];
-            if (!(entry.top > h + TipZ - s))
+            if (!(entry.top > h + PassZ() - s))
                 break;
             any = true;
             VisitRawFacetRecord(entry);
@@ -391,7 +399,7 @@ bool CToolDropPos::VisitCellFacetCopies(EvaBoxSet& set, std::int32_t cell, doubl
     bool any = false;
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SFacetEntry& entry = entries[k];
-        if (!(entry.top > h + TipZ - s))
+        if (!(entry.top > h + PassZ() - s))
             break;
         any = true;
         // An entry without a facet, or whose facet the copies cannot stand
@@ -403,7 +411,7 @@ bool CToolDropPos::VisitCellFacetCopies(EvaBoxSet& set, std::int32_t cell, doubl
                 continue;
             marks[entry.facet] = m_facetMark;
             const SFacetCorners& f = set.rawFacetCorners[entry.facet];
-            if (boxes && box.BelowTip(f.bounds, TipZ))
+            if (boxes && box.BelowTip(f.bounds, PassZ()))
                 continue;
             DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], m_skipBottom ? 1 : 0);
         }
@@ -436,7 +444,7 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
     const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SCellEntry& entry = set.edgeStore[k];
-        if (!(entry.top > h + TipZ - s))
+        if (!(entry.top > h + PassZ() - s))
             break;
         any = true;
         if (m_skipValleys && entry.Valley())
@@ -452,7 +460,7 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
                 placed = true;
             }
             const double rise =
-                entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - TipZ;
+                entry.top + kTopRounding * std::fabs(entry.top) + kFloorSlack - PassZ();
             const double limit2 =
                 std::min(RiseRadiusSquared(cutter, rise) + m_piece.slack2, m_piece.reach2);
             const SPackedPiece piece = UnpackPiece(entry.packed, m_piece.stepX, m_piece.stepY);
@@ -461,6 +469,7 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
                 continue;
         }
         const std::uint32_t place = copies ? set.edgeEntryPlaces[k] : EvaBoxSet::kRecordEdge;
+        const double before = TipZ;
         if (place != EvaBoxSet::kRecordEdge) {
             if (set.edgeMarks[place] == m_edgeMark)
                 continue;
@@ -471,6 +480,7 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
             DropOnEdgeRecord(*entry.element, *word);
             Stamp(*word, m_stamp);
         }
+        NoteWalkContact(EvaBoxSet::SDropLead::kEdge, k, before);
         if (Stopped())
             return any;
     }
@@ -569,8 +579,36 @@ bool CToolDropPos::CornerAloneUnsmoothed(const EvaBoxSet& set) const
 bool CToolDropPos::Drop(EvaBoxSet& set)
 {
     RequireFiniteQuery();
+    const CToolDropPos start = *this;
+    const bool fellBack = DropOnce(set, true);
+    if (!LeadMayNameAnother())
+        return fellBack;
+    *this = start;
+    return DropOnce(set, false);
+}
+
+bool CToolDropPos::LeadMayNameAnother() const
+{
+    // Of contacts that tie, the first the walk makes is the drop's, and an
+    // element the lead's height passes over in one cell may be read in a
+    // later one: where a walk contact ends the drop and another contact
+    // tied with it, the order may have named another. The home cell's
+    // offset facets come first either way. With the lead every tie is
+    // made (PassZ), so a drop that saw none named the walk's own contact.
+    return m_known > -std::numeric_limits<double>::infinity() && m_tieZ == TipZ &&
+           m_walkKind != EvaBoxSet::SDropLead::kNone && m_walkZ == TipZ;
+}
+
+bool CToolDropPos::DropOnce(EvaBoxSet& set, bool leads)
+{
     m_stamp = set.NextVisitStamp();
     searchFlags = 0;
+    m_known = -std::numeric_limits<double>::infinity();
+    m_tieMargin = 0;
+    m_leads = false;
+    m_readsLead = leads;
+    m_tieZ = -std::numeric_limits<double>::infinity();
+    m_walkKind = EvaBoxSet::SDropLead::kNone;
     m_facetMark = 0;
     m_edgeMark = 0;
     const std::optional<SHomeCell> home = HomeCell(set);
@@ -594,6 +632,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     if (fellBack)
         VisitSurfaceCollection(set);
     DropOnAttachedToolBoxSet(set, gridIncomplete);
+    KeepLead(set);
     // A drop the grid did not answer is reported as such, whatever the
     // reason: the caller's speed figures and checks rely on it.
     return fellBack;
@@ -633,6 +672,9 @@ void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCel
         top = std::min<double>(top, set.reachTops[static_cast<std::size_t>(home.index)]);
     const bool analyticRow = IsAnalyticRow(cutter);
     m_piece = analyticRow ? PieceScaleOf(set, reach) : SPieceScale{};
+    m_leads = m_readsLead && LeadApplies(set, home);
+    if (m_leads)
+        ReadLead(set);
     if (passes.homeOffsetFacets)
         DropOnHomeOffsetFacets(set, home);
     const bool vertexPass = !(Smoothing && IsPlainCylinder(cutter));
@@ -646,9 +688,9 @@ void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCel
     visitor.withVertices = vertexPass && !passes.ringFacets;
     SRingReplay replay;
     bool replayed = false;
-    if (passes.ringFacets && !(top < TipZ - s) && !Stopped())
+    if (passes.ringFacets && !(top < PassZ() - s) && !Stopped())
         replayed = visitor.WalkForFacets(rings, home.column, home.row, replay);
-    if (!(top < TipZ - s) && !Stopped()) {
+    if (!(top < PassZ() - s) && !Stopped()) {
         // The edges of the facets just met are met once more.
         m_stamp = set.NextVisitStamp();
         // Without raw facets the cell tops hold only the vertices, and an
@@ -657,6 +699,57 @@ void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCel
             rings.skipRuns = nullptr;
         visitor.WalkForEdges(rings, home.column, home.row, replayed ? &replay : nullptr);
     }
+}
+
+// A lead is read only where nothing it changes could change the drop: of
+// the elements the walk reads, those it passes over by the lead's height
+// stand below the drop's own contact, so the same contacts raise the tip in
+// the same order, but for ties (LeadMayNameAnother). A drop that stops
+// early would stop on another contact. The walk must not leave the grid or meet an element it
+// cannot stamp, whose search of the whole areas it would then skip; and the
+// lead's contact must be one the walk makes as well: unsmoothed, the corner
+// alone, from the cells' own lists.
+bool CToolDropPos::LeadApplies(const EvaBoxSet& set, const SHomeCell& home) const
+{
+    return !FullSearch && StopAbove == std::numeric_limits<double>::infinity() &&
+           CornerAloneUnsmoothed(set) && set.everyEntryRecorded &&
+           set.reachTops.size() == set.cellTops.size() && ReachOf(*Cutter) <= set.reachTopRadius &&
+           set.reachTops[static_cast<std::size_t>(home.index)] != EvaBoxSet::kReachTopPastEdge;
+}
+
+void CToolDropPos::ReadLead(const EvaBoxSet& set)
+{
+    const EvaBoxSet::SDropLead lead = set.dropLead;
+    CToolDropPos probe = *this;
+    if (lead.kind == EvaBoxSet::SDropLead::kEdge && lead.entry < set.edgeStore.size()) {
+        const TessEdge* record = set.edgeStore[lead.entry].element;
+        if (record && record->lower && record->upper)
+            probe.DropOnEdge(*record->lower, *record->upper, 0);
+    } else if (lead.kind == EvaBoxSet::SDropLead::kVertex && lead.entry < set.vertexStore.size()) {
+        probe.DropOnVertex(*set.vertexStore[lead.entry], 0, 0);
+    }
+    // Rounding: the walk's bounds of the contacts read the lists' float
+    // tops, and the lead's contact may be one the walk bounds a hair
+    // lower; this much below it, nothing the walk reaches is passed over.
+    if (probe.TipZ > TipZ) {
+        m_tieMargin = kLeadSlack * (1 + std::fabs(probe.TipZ));
+        m_known = probe.TipZ - m_tieMargin;
+    }
+}
+
+void CToolDropPos::NoteWalkContact(std::uint8_t kind, std::uint32_t entry, double before)
+{
+    if (!(TipZ > before))
+        return;
+    m_walkKind = kind;
+    m_walkEntry = entry;
+    m_walkZ = TipZ;
+}
+
+void CToolDropPos::KeepLead(EvaBoxSet& set) const
+{
+    if (m_leads && m_walkKind != EvaBoxSet::SDropLead::kNone && m_walkZ == TipZ)
+        set.dropLead = {static_cast<EvaBoxSet::SDropLead::EKind>(m_walkKind), m_walkEntry};
 }
 
 void CToolDropPos::DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home)
@@ -682,10 +775,10 @@ void CToolDropPos::DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home)
     const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home.index)];
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
         const SCellEntry& entry = set.offsetFacetStore[k];
-        if (!(entry.top > TipZ - s))
+        if (!(entry.top > PassZ() - s))
             break;
         if (cornerOnly && !(entry.top + kOffsetTopSlack * (1 + std::fabs(entry.top)) >
-                            TipZ + cutter.cornerRadius))
+                            PassZ() + cutter.cornerRadius))
             break;
         // Nothing else reads the home cell's stamps when the corner is all
         // the cutter has: the facet left out is left unstamped.

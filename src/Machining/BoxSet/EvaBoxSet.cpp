@@ -699,6 +699,8 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         ComputeReachTops();
         PlaceRawFacets();
         PlaceEdges();
+        everyEntryRecorded = EveryEntryRecorded();
+        dropLead = {};
     } catch (...) {
         // A failed or cancelled fill leaves an unbuilt set with no lists.
         for (auto* store : {&rawFacetStore, &offsetFacetStore, &edgeStore})
@@ -715,6 +717,8 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         cellTops.clear();
         reachTops.clear();
         rotatedVertices.clear();
+        everyEntryRecorded = false;
+        dropLead = {};
         throw;
     }
     built = true;
@@ -762,6 +766,18 @@ void EvaBoxSet::FinishCells(LiveWorkUnit& unit)
     }
 }
 
+bool EvaBoxSet::EveryEntryRecorded()
+{
+    const auto recorded = [](const TArray<SCellEntry>& store) {
+        return std::all_of(store.begin(), store.end(), [](const SCellEntry& entry) {
+            const TessEdge* record = entry.element;
+            EvaTessArea* area = record ? record->owner : nullptr;
+            return area && area->EdgeIndex(record) < area->GetEdgeFlags().size();
+        });
+    };
+    return recorded(edgeStore) && recorded(rawFacetStore) && recorded(offsetFacetStore);
+}
+
 void EvaBoxSet::ComputeReachTops()
 {
     reachTops.clear();
@@ -785,7 +801,7 @@ void EvaBoxSet::ComputeReachTops()
     const auto wy = static_cast<std::size_t>(ky);
     // The window's maximum, along x and then along y: a window that leaves
     // the grid gets the largest float.
-    constexpr float kPastEdge = std::numeric_limits<float>::max();
+    constexpr float kPastEdge = kReachTopPastEdge;
     TArray<float> rows(cellTops.size(), kPastEdge);
     TArray<float> fromStart, fromEnd;
     for (std::size_t j = 0; j < ny; ++j)

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -265,6 +266,7 @@ public:
     // grid's edge carries the largest float instead: what lies past the
     // edge is not in the cells.
     TArray<float> reachTops;
+    static constexpr float kReachTopPastEdge = std::numeric_limits<float>::max();
     double reachTopRadius = 0;                     // mm
     TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
     float topMargin = 0;
@@ -277,6 +279,26 @@ public:
     // for the set's life: the vertex lists point at them.
     std::deque<Cxyz<float>> rotatedVertices;
 
+    // Every entry of the edge and facet lists has its record and the
+    // record its flag word: a drop over the cells then never turns to the
+    // whole areas for an element it could not stamp.
+    bool everyEntryRecorded = false;
+    // The entry whose contact ended the last drop that the walk answered:
+    // the next drop, most often a step beside it, reads that element first
+    // for a height its walk must reach (CToolDropPos::Drop). Cleared with
+    // every build.
+    struct SDropLead
+    {
+        enum EKind : std::uint8_t
+        {
+            kNone,
+            kEdge,
+            kVertex
+        };
+        EKind kind = kNone;
+        std::uint32_t entry = 0;  // in edgeStore or vertexStore
+    };
+    SDropLead dropLead;
     // Shared with the evaluators that attached it; the last holder frees it.
     std::shared_ptr<ToolBoxSet> toolBoxSet;
 
@@ -284,6 +306,7 @@ private:
     void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);
     void FinishCells(LiveWorkUnit& unit);
     void ComputeReachTops();
+    bool EveryEntryRecorded();
     // rawFacetEntries and the facets' corners from the sorted raw lists.
     void PlaceRawFacets();
     // edgeEntryPlaces and the edges' ends from the sorted edge lists.

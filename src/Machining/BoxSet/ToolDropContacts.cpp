@@ -209,8 +209,14 @@ SDropFacet FacetFromEdgeRecord(const TessEdge& record)
 bool CToolDropPos::Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
                          std::int32_t segment, bool byNormal, bool bulge)
 {
-    if (!(z > TipZ))
+    if (!(z > TipZ)) {
+        // A tie matters only where it would have written another contact
+        // (a vertex filed in two cells ties with itself).
+        if (z == TipZ && !(point == ContactPoint && normal == ContactNormal && segment == Segment &&
+                           byNormal == (ContactByNormal != 0) && bulge == (BulgeContact != 0)))
+            m_tieZ = z;
         return false;
+    }
     TipZ = z;
     ContactPoint = point;
     ContactNormal = normal;
@@ -276,7 +282,7 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         const double length = std::sqrt(dh * dh + dr * dr);
         const double u = length == 0 ? 1 : 1 / length;
         const double ux = d == 0 ? 0 : dx / d, uy = d == 0 ? 0 : dy / d;
-        if (at.z - eta > TipZ)
+        if (at.z - eta >= TipZ)
             Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
         return;
     }
@@ -302,7 +308,7 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
     const double w = Root(r * r - e * e);
     const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
     const double z = at.z - std::max(0.0, r - w);
-    if (z > TipZ)
+    if (z >= TipZ)
         Raise(z, at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
 }
 
@@ -390,7 +396,7 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                             const Cxyz<double> at = pointAt(delta);
                             const double lambda = std::sqrt(dh * dh + dr * dr);
                             const double kappa = rho == 0 ? 0 : dh / (lambda * rho);
-                            if (at.z - eta > TipZ)
+                            if (at.z - eta >= TipZ)
                                 Raise(at.z - eta, at,
                                       {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
                                        dr / lambda},
@@ -427,7 +433,7 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     const Cxyz<double> at = pointAt(delta);
                     const double z = at.z - std::max(0.0, r - w);
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                    if (z > TipZ)
+                    if (z >= TipZ)
                         Raise(z, at, {-cx / r, -cy / r, w / r}, 0, true, false);
                 }
             } else if (c.kind == kCutterBullNose && dz != 0 &&
@@ -462,7 +468,7 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
                     const double cx = Lx + delta * ex, cy = Ly + delta * ey;
                     const Cxyz<double> at = pointAt(delta);
                     const double z = at.z - std::max(0.0, r - w);
-                    if (z > TipZ)
+                    if (z >= TipZ)
                         Raise(z, at, {-f * cx, -f * cy, w / r}, 0, true, false);
                 }
             } else if (dz == 0 && inside) {
@@ -485,7 +491,7 @@ void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::u
             if (tau >= 0 && tau <= 1) {
                 const Cxyz<double> at = pointAt(delta);
                 const double cx = Lx + delta * ex, cy = Ly + delta * ey;
-                if (at.z - row.height > TipZ)
+                if (at.z - row.height >= TipZ)
                     Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}),
                           i, true, false);
             }
@@ -566,7 +572,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
             if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
                 const double zp = planeZ(X + ox, Y + oy);
                 const double z = zp + ar * k * Q * N.z - c.bulgeOffset;
-                if (z > TipZ)
+                if (z >= TipZ)
                     Raise(z, {X + ox, Y + oy, zp}, unit(), 0, false, true);
             }
             if (c.kind == kCutterFlat && n == 1)
@@ -608,7 +614,7 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         }
         if (inside) {
             const double zp = planeZ(X + ox, Y + oy);
-            if (zp - lift > TipZ)
+            if (zp - lift >= TipZ)
                 Raise(zp - lift, {X + ox, Y + oy, zp}, nLength > 0 ? N * (1.0 / nLength) : unit(),
                       i, true, false);
         }

@@ -56,6 +56,15 @@ public:
     // the tip, so the answer is the whole drop's. Infinite for a whole drop.
     double StopAbove = std::numeric_limits<double>::infinity();
     bool Stopped() const { return TipZ > StopAbove; }
+    // The height below which the walk passes elements over: the tip, or a
+    // height the drop is known to reach when that is higher (Drop). The tip
+    // itself still rises contact by contact. With a lead, a hair lower:
+    // contacts that tie with the tip are made, so that a tie is seen.
+    double PassZ() const
+    {
+        const double tip = TipZ - m_tieMargin;
+        return tip > m_known ? tip : m_known;
+    }
 
     // After a bulge contact: the tip onto the real cutter at the contact.
     void ReseatOnContact(bool keepNormal);
@@ -121,12 +130,20 @@ private:
     struct SHomeCell;
     struct SCellPasses;
 
-    // The steps of Drop, in calling order.
+    // The steps of Drop, in calling order: the drop once with the set's
+    // lead, and once more without it when the lead may have named another
+    // of tied contacts.
     void RequireFiniteQuery() const;
+    bool DropOnce(EvaBoxSet& set, bool leads);
+    bool LeadMayNameAnother() const;
     std::optional<SHomeCell> HomeCell(const EvaBoxSet& set) const;
     SCellPasses CellPassesFor(const EvaBoxSet& set) const;
     bool CornerAloneUnsmoothed(const EvaBoxSet& set) const;
     void DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCellPasses& passes);
+    bool LeadApplies(const EvaBoxSet& set, const SHomeCell& home) const;
+    void ReadLead(const EvaBoxSet& set);
+    void NoteWalkContact(std::uint8_t kind, std::uint32_t entry, double before);
+    void KeepLead(EvaBoxSet& set) const;
     void DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home);
     void DropOnStockModels(EvaBoxSet& set);
     bool NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const;
@@ -167,6 +184,20 @@ private:
     std::uint32_t m_edgeMark = 0;
     bool m_skipBottom = false;
     bool m_skipValleys = false;
+    // A height the walk's contacts are known to reach (PassZ), from the
+    // set's lead; and whether the lead applies to this drop.
+    double m_known = -std::numeric_limits<double>::infinity();
+    double m_tieMargin = 0;
+    bool m_readsLead = true;
+    bool m_leads = false;
+    // The last height a contact reached without rising above the tip
+    // (Raise).
+    double m_tieZ = -std::numeric_limits<double>::infinity();
+    // The walk's last contact that raised the tip: its kind (of
+    // EvaBoxSet::SDropLead), entry and height.
+    std::uint8_t m_walkKind = 0;
+    std::uint32_t m_walkEntry = 0;
+    double m_walkZ = 0;
 };
 
 // Whether the edge is a valley seen from above: a facet on either side of

@@ -126,6 +126,33 @@ struct SMeshCase
 
 class DropAgainstEveryTriangle : public ::testing::TestWithParam<SMeshCase>
 {
+protected:
+    // The case's facets, their box and its diagonal, and the surface
+    // collection of them; a skip or a failure when its mesh is missing.
+    void LoadCase()
+    {
+        const SMeshCase& c = GetParam();
+        if (c.make) {
+            m_facets = AsFloats(c.make());
+        } else {
+            fs::path path;
+            ASSERT_TEST_MESH(path, c.file);
+            m_facets = AsFloats(ReadPartTriangles(path));
+        }
+        ASSERT_FALSE(m_facets.empty());
+        for (const Facet& f : m_facets)
+            for (const Cxyz<float>& p : f)
+                m_box.Extend(p);
+        m_diagonal =
+            std::hypot(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, m_box.zmax - m_box.zmin);
+        m_collection = MakeSurfaceCollection(m_database, {MakeFacets(m_database, m_facets)});
+    }
+
+    std::vector<Facet> m_facets;
+    FloatBox m_box{};
+    double m_diagonal = 0;
+    CEntityDatabase m_database;
+    CEntityKey m_collection;
 };
 
 // Cutters of a fortieth of the mesh's diagonal, cells of a quarter of it,
@@ -137,25 +164,14 @@ class DropAgainstEveryTriangle : public ::testing::TestWithParam<SMeshCase>
 // end on the very contact of the set without them, to the bit.
 TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
 {
-    const SMeshCase& c = GetParam();
-    std::vector<Facet> facets;
-    if (c.make) {
-        facets = AsFloats(c.make());
-    } else {
-        fs::path path;
-        ASSERT_TEST_MESH(path, c.file);
-        facets = AsFloats(ReadPartTriangles(path));
-    }
-    ASSERT_FALSE(facets.empty());
-    FloatBox box{};
-    for (const Facet& f : facets)
-        for (const Cxyz<float>& p : f)
-            box.Extend(p);
-    const double diagonal =
-        std::hypot(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
-    const double radius = diagonal / 80;
-    CEntityDatabase database;
-    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    LoadCase();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::vector<Facet>& facets = m_facets;
+    const FloatBox& box = m_box;
+    const CEntityKey& collection = m_collection;
+    CEntityDatabase& database = m_database;
+    const double radius = m_diagonal / 80;
     const CCutter cutters[] = {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
                                CutterFromRadii(radius, radius / 3)};
     const double start = box.zmin - radius - 1;
@@ -211,6 +227,79 @@ TEST_P(DropAgainstEveryTriangle, EveryDropRestsOnTheHighestContact)
                 }
             }
         }
+    }
+}
+
+bool SameDrop(const CToolDropPos& a, const CToolDropPos& b)
+{
+    return a.TipZ == b.TipZ && a.ContactPoint.x == b.ContactPoint.x &&
+           a.ContactPoint.y == b.ContactPoint.y && a.ContactPoint.z == b.ContactPoint.z &&
+           a.ContactNormal.x == b.ContactNormal.x && a.ContactNormal.y == b.ContactNormal.y &&
+           a.ContactNormal.z == b.ContactNormal.z && a.Segment == b.Segment &&
+           a.ContactByNormal == b.ContactByNormal && a.searchFlags == b.searchFlags;
+}
+
+// A drop reads the element that ended the drop before it for a height its
+// walk must reach, and passes over what cannot reach it: along a fine
+// raster, where the lead is most often the drop's own contact, every drop
+// must come out as it does with no lead, and as it does with a lead on any
+// element of the set, near or far, high or low.
+TEST_P(DropAgainstEveryTriangle, ALeadChangesNoDrop)
+{
+    LoadCase();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const SMeshCase& c = GetParam();
+    const FloatBox& box = m_box;
+    const double radius = m_diagonal / 40;
+    const double start = box.zmin - radius - 1;
+    // Rows across the whole box at a tenth of the radius, a few rows apart.
+    constexpr int kRows = 6;
+    const double step = radius / 10;
+    const int columns = static_cast<int>((box.xmax - box.xmin) / step) + 1;
+    using Lead = EvaBoxSet::SDropLead;
+    int led = 0;
+    for (const CCutter& cutter : {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
+                                  CutterFromRadii(radius, radius / 3)}) {
+        SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
+        EvaBoxSet set(m_database, m_collection, IdentityOrientation(), 0);
+        const auto grow = static_cast<float>(2 * radius);
+        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+                           {6, box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow,
+                            box.zmin - 1, box.zmax + 1},
+                           static_cast<float>(radius / 2));
+        ASSERT_TRUE(set.built);
+        ASSERT_TRUE(set.everyEntryRecorded);
+        std::mt19937 random(4242u + static_cast<unsigned>(cutter.kind));
+        int misses = 0;
+        for (int j = 0; j < kRows && misses < 5; ++j)
+            for (int i = 0; i < columns && misses < 5; ++i) {
+                const double x = box.xmin + step * i;
+                const double y = box.ymin + (box.ymax - box.ymin) * (j + 0.5) / kRows;
+                if (set.dropLead.kind != Lead::kNone)
+                    ++led;
+                const CToolDropPos raster = set.DropCutterPos(x, y, start, cutter);
+                const Lead kept = set.dropLead;
+                set.dropLead = {};
+                const CToolDropPos alone = set.DropCutterPos(x, y, start, cutter);
+                const bool edge = random() % 2 == 0 && !set.edgeStore.empty();
+                const std::size_t count = edge ? set.edgeStore.size() : set.vertexStore.size();
+                set.dropLead = {edge ? Lead::kEdge : Lead::kVertex,
+                                static_cast<std::uint32_t>(random() % count)};
+                const CToolDropPos any = set.DropCutterPos(x, y, start, cutter);
+                set.dropLead = kept;
+                if (!SameDrop(raster, alone) || !SameDrop(any, alone)) {
+                    ++misses;
+                    ADD_FAILURE() << "at " << x << ", " << y << ": tip " << raster.TipZ
+                                  << " after the raster's lead, " << any.TipZ << " after another, "
+                                  << alone.TipZ << " without";
+                }
+            }
+    }
+    // On a real mesh the rasters must have led drops, or this tests
+    // nothing; a generated shape may meet its cutters on facets alone.
+    if (c.file) {
+        EXPECT_GT(led, 0);
     }
 }
 
