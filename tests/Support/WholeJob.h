@@ -107,7 +107,8 @@ struct SWholeJobFolder
         ::setenv("KAVREL_SETTINGS_DIR", (folder / "settings").c_str(), 1);
         for (const char* kind : {"igs", "stl"}) {
             const std::string model = folder / (std::string("part.") + kind);
-            std::ofstream(Sizing(kind)) << whole_job::Filled(whole_job::kSizingMacro, "@MODEL@", model);
+            std::ofstream(Sizing(kind))
+                << whole_job::Filled(whole_job::kSizingMacro, "@MODEL@", model);
         }
         std::ofstream(folder / "job.mco")
             << whole_job::Filled(whole_job::kJobMacro, "@FOLDER@", folder.Path());
