@@ -197,17 +197,17 @@ public:
     }
     virtual ~BoxTranslate() = default;
 
-    bool AreaInReach(const FloatBox& box) const
+    bool AreaInReach(const FloatBox& box)
     {
         if (CountIsLost())
             return false;
         return box.count == 0 || BoxesOverlap(box, m_grid.box);
     }
 
+    // A vertex is filed in one cell: what the vertices add is bounded by
+    // what the areas hold.
     void AddVertex(const Cxyz<float>& p, const Quaternion* rotation)
     {
-        if (CountIsLost())
-            return;
         const Cxyz<float> at = RotateFacetPoint(p, rotation);
         if (!Finite(at))
             return;
@@ -242,7 +242,9 @@ public:
     // facets.
     void AddRecordEdge(const TessEdge& edge, std::uint32_t flags)
     {
-        if (CountIsLost())
+        // An edge with a facet is followed by that facet, which tests the
+        // budget: the lost mark it leaves is enough here.
+        if (edge.upNext ? CountWasLost() : CountIsLost())
             return;
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
@@ -388,12 +390,19 @@ public:
 private:
     // A count past its try's budget need not go on: the try is lost
     // whatever the rest adds. The fill never stops.
-    bool CountIsLost() const
+    bool CountIsLost()
     {
         if constexpr (kFill)
             return false;
         else
-            return m_count.OverBudget();
+            return m_count.lost = m_count.lost || m_count.OverBudget();
+    }
+    bool CountWasLost() const
+    {
+        if constexpr (kFill)
+            return false;
+        else
+            return m_count.lost;
     }
 
     // Whether the element's plan box spans more than kStackedSpan cells: a

@@ -130,6 +130,7 @@ public:
     std::uint64_t budget = std::numeric_limits<std::uint64_t>::max();
     bool skipRuns = false;
     bool OverBudget() const;
+    bool lost = false;  // the count has passed its budget
     // The copies of facets and edges that the walk meets, filed once.
     CCoincidentElements coincident;
 };
