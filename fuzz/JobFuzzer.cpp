@@ -8,94 +8,12 @@
 // sanitizer report or a hang.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Host/KLVHBInterface.h"
-#include "Support/ExampleJobFolder.h"
-#include "Support/ScratchFolder.h"
+#include "Support/WholeJob.h"
 
 namespace {
-
-// The model's size is not known before it is tessellated: a first
-// tessellation as coarse as the tessellator allows gives the box, which
-// sizes the job.
-constexpr const char* kSizingMacro =
-    R"(entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    entity ekLoader = CreatePlan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
-                                 [s: "\"@MODEL@\"", "true"], false);
-    entity ekTop = CreatePlan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ], false);
-    entity ekSizing = CreatePlan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "1000000"],
-                                 false);
-    return [e: ekSizing];
-}
-)";
-
-// The job proper over the sizing tessellation's top-level surfaces: the
-// tessellation within a two-thousandth of the box's diagonal, a ball of a
-// fortieth of it, raster lines a quarter of the box apart and full retracts.
-constexpr const char* kJobMacro = R"(string Quoted(const string& text)
-{
-    return "\"" + text + "\"";
-}
-
-string Number(const real& r)
-{
-    return RealToString(r, 9, false, ".", true, false);
-}
-
-entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted("@FOLDER@")], false);
-    entity ekSizing = GetSinglet(elSelectedPlans, 0);
-    point ptLow = MakePoint(0, 0, 0);
-    point ptHigh = MakePoint(0, 0, 0);
-    GetBoundingBox([e: GetPlanOutput(ekSizing, 6810)], ptLow, ptHigh);
-    real x0 = GetXPosition(ptLow);
-    real y0 = GetYPosition(ptLow);
-    real x1 = GetXPosition(ptHigh);
-    real y1 = GetYPosition(ptHigh);
-    real rDiagonal = Distance(ptLow, ptHigh);
-    if (rDiagonal <= 0)
-        return [e: ];
-    real rDiameter = rDiagonal / 40;
-    real rStepover = (y1 - y0) / 4;
-    if (rStepover <= rDiagonal / 1000)
-        rStepover = rDiagonal / 4;
-    real rFlutes = GetZPosition(ptHigh) - GetZPosition(ptLow) + 4 * rDiameter;
-
-    entity ekSurfaces = CreatePlan(5156, [s: "Geometry"], [e: GetPlanInput(ekSizing, 6806)],
-                                   [s: "Tolerance"], [s: Number(rDiagonal / 2000)], false);
-    entityList elBox = Create2DBoundary([r: x0, y0, x1, y0, x1, y1, x0, y1], [i: 0, 1, 2, 3, 0], true);
-    entity ekBox = CreatePlan(5159, [s: "BoundariesIn"],
-                              [e: Create2DBoundaryCollectionEx(0, 0, 0, elBox)], [s: ], [s: ], false);
-    entity ekRaster = CreatePlan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekBox],
-        [s: "ToolToolNumber", "ToolName", "ToolCutterDiameter", "ToolCornerRadius", "ToolFluteLength",
-            "ToolNumberOfTeeth", "ToolSpindleSpeed", "ToolCuttingFeedrate", "ToolRampDown",
-            "MachStepover", "Tolerance", "ToolThickness"],
-        [s: "1", Quoted("Ball"), Number(rDiameter), Number(rDiameter / 2), Number(rFlutes), "2",
-            "12000", "0.05", "400", Number(rStepover), Number(rDiagonal / 5000), "0"], false);
-    entity ekLinked = CreatePlan(5163, [s: "MachiningPasses"], [e: ekRaster],
-                                 [s: "LinkRetractStyle"], [s: "2"], false);
-    entity ekPlans = CreatePlan(5175, [s: "CollectionOfPlansIn"],
-                                [e: CreateCollectionEx([e: ekLinked], 5109)], [s: ], [s: ], false);
-    entity ekPost = CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: ekPlans],
-                               [s: "PostProcessorName", "FileName"],
-                               [s: Quoted("G-code"), Quoted("@FOLDER@/job.ngc")], false);
-    return [e: ekLinked, ekPost];
-}
-)";
-
-std::string Filled(std::string text, const std::string& name, const std::string& value)
-{
-    for (std::size_t at = text.find(name); at != std::string::npos;
-         at = text.find(name, at + value.size()))
-        text.replace(at, name.size(), value);
-    return text;
-}
 
 // A host that drops every record: the answers of the calls are enough.
 class CQuietHost : public CKLVHBInterface
@@ -104,43 +22,10 @@ public:
     void ReceiveRecord(std::uint32_t, void*) override {}
 };
 
-// The run's folder: the example post registered as "G-code" in its
-// settings, the two models, the two pairs of macros and the program.
-struct SJobFolder
+SWholeJobFolder& Folder()
 {
-    SJobFolder()
-    {
-        PrepareExampleJobFolder(folder.Path(), KAVREL_SOURCE_DIR);
-        ::setenv("KAVREL_SETTINGS_DIR", (folder / "settings").c_str(), 1);
-        for (const char* kind : {"igs", "stl"}) {
-            const std::string model = folder / (std::string("part.") + kind);
-            std::ofstream(Sizing(kind)) << Filled(kSizingMacro, "@MODEL@", model);
-        }
-        std::ofstream(folder / "job.mco") << Filled(kJobMacro, "@FOLDER@", folder.Path());
-    }
-
-    std::string Model(const char* kind) const { return folder / (std::string("part.") + kind); }
-    std::string Sizing(const char* kind) const
-    {
-        return folder / (std::string("sizing-") + kind + ".mco");
-    }
-
-    CScratchFolder folder;
-};
-
-SJobFolder& Folder()
-{
-    static SJobFolder folder;
+    static SWholeJobFolder folder(KAVREL_SOURCE_DIR);
     return folder;
-}
-
-// IGES writes its section letter in column 73 of each 80-column line; an
-// STL file has none there.
-const char* KindOf(const std::uint8_t* data, std::size_t size)
-{
-    if (size > 72 && (data[72] == 'S' || data[72] == 'G' || data[72] == 'C'))
-        return "igs";
-    return "stl";
 }
 }  // namespace
 
@@ -152,27 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const SJobFolder& folder = Folder();
-    const char* kind = KindOf(data, size);
-    std::ofstream(folder.Model(kind), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    std::filesystem::remove(folder.folder / "job.ngc");
-
     CQuietHost host;
     // The sizing tessellation and the post plan are results a host may
     // only take when it asks for their summaries.
     host.AskForModelSummaries();
     host.AskForSummaries();
     host.AskForMessages();
-    if (!host.Open())
-        return 0;
-    std::uint32_t sizing[4] = {};
-    std::uint32_t count = 4;
-    if (host.RunMacro(folder.Sizing(kind).c_str(), sizing, count, nullptr, 0, 0) && count == 1) {
-        std::uint32_t job[4] = {};
-        std::uint32_t jobCount = 4;
-        host.RunMacro((folder.folder / "job.mco").c_str(), job, jobCount, sizing, 1, 0);
-    }
-    host.Close();
+    Folder().Run(host, std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

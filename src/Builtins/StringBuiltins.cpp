@@ -151,12 +151,23 @@ void RealToStringE(CMacroRuntimeContext& context, MList* result)
                                             f.cropTrailingZeros, f.retainDecimalPoint));
 }
 
+// The fixed form of a distance is written into a field of this many
+// characters; a distance whose text would not fit it (a diameter of 1e300
+// has 301 digits) reads in exponent form instead, as RealToStringE writes it.
+constexpr std::size_t kDistanceField = 64;
+
 // Millimetres shown in the run's distance units.
 void DistanceToString(CMacroRuntimeContext& context, MList* result)
 {
-    const SRealFormat format = ReadRealFormat(context);
+    const SRealFormat f = ReadRealFormat(context);
     const double factor = context.DistanceUnits() == 1 ? kMillimetresPerInch : 1.0;
-    PushFixedText(result, format, format.value / factor);
+    const double shown = f.value / factor;
+    CString text = FormatReal(shown, f.decimals, f.leadingSign, f.decimalSymbol,
+                              f.cropTrailingZeros, f.retainDecimalPoint);
+    if (text.size() > kDistanceField)
+        text = FormatRealScientific(shown, f.decimals, f.leadingSign, f.decimalSymbol,
+                                    f.cropTrailingZeros, f.retainDecimalPoint);
+    PushString(result, text);
 }
 
 // The C run time's wide-character mapping in the current locale, unit by unit.

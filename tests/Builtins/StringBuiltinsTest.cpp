@@ -39,6 +39,11 @@ TEST(StringBuiltins, ValuesOfEachFunction)
         {"string", R"(ToUpper("abC1"))", "[s: ABC1]"},
         {"string", R"(ToLower("AbC1"))", "[s: abc1]"},
         {"string", R"(DistanceToString(25.4, 3, false, ".", true, false))", "[s: 25.4]"},
+        // Past the fixed form's field of 64 characters, the exponent form.
+        {"string", R"(DistanceToString(1e300, 3, false, ".", true, false))", "[s: 1E+300]"},
+        {"string", R"(DistanceToString(-2.5e70, 3, false, ",", false, false))", "[s: -2,500E+070]"},
+        {"int", R"(StringLength(DistanceToString(1e60, 3, false, ".", false, false)))", "[i: 64]"},
+        {"string", R"(DistanceToString(2e60, 3, false, ".", false, false))", "[s: 2.000E+060]"},
         {"string", R"(Left("abcdef", 2))", "[s: ab]"},
         {"string", R"(Left("abc", -1))", "[s: ]"},
         {"string", R"(Left("abc", 9))", "[s: abc]"},

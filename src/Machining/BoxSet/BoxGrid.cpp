@@ -55,16 +55,7 @@ CBoxGrid::CBoxGrid() : xmin(kRangeStart), xmax(kRangeEnd), ymin(kRangeStart), ym
 void CBoxGrid::Init(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
                     std::pair<float, float> zRange, std::uint8_t firstFlag, std::uint8_t secondFlag)
 {
-    const float area = (xRange.second - xRange.first) * (yRange.second - yRange.first);
-    if (area > size * kMaxCells * size)
-        size = static_cast<float>(std::sqrt(area * (1.0 / kMaxCells)));
-    // A range long in one direction and thin in the other has little area,
-    // yet would give one row of as many cells as its length allows: a model
-    // with a stray point far out must not cost gigabytes of bounds.
-    const double longest =
-        std::max(double(xRange.second) - xRange.first, double(yRange.second) - yRange.first);
-    if (longest > size * kMaxCells)
-        size = static_cast<float>(longest * (1.0 / kMaxCells));
+    size = CappedCellSize(xRange, yRange, size, kMaxCells);
     xmin = xRange.first;
     xmax = xRange.second;
     ymin = yRange.first;
@@ -163,6 +154,22 @@ SCellSpan CBoxGrid::RowsOfSweptSegment(std::int32_t i, std::pair<float, float> p
             high = p1.second + r;
     }
     return Span(CellY(low), CellY(high), ny);
+}
+
+float CappedCellSize(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
+                     double maxCells)
+{
+    const float area = (xRange.second - xRange.first) * (yRange.second - yRange.first);
+    if (area > size * maxCells * size)
+        size = static_cast<float>(std::sqrt(area * (1.0 / maxCells)));
+    // A range long in one direction and thin in the other has little area,
+    // yet would give one row of as many cells as its length allows: a model
+    // with a stray point far out must not cost gigabytes of bounds.
+    const double longest =
+        std::max(double(xRange.second) - xRange.first, double(yRange.second) - yRange.first);
+    if (longest > size * maxCells)
+        size = static_cast<float>(longest * (1.0 / maxCells));
+    return size;
 }
 
 std::pair<float, float> SweptSegmentYRange(double x, std::pair<float, float> p0,

@@ -29,6 +29,11 @@ public:
     static constexpr double kMaxCells = 3.2e7;
     // A radius or margin that means the whole grid.
     static constexpr double kEverything = -1;
+    // What the cells and lists of a grid may take whatever few elements
+    // they file, beyond a multiple of the elements' own bytes: a point far
+    // out stretches a grid's box without adding elements, and an element
+    // that spans every cell of a grid at the cap is filed in each.
+    static constexpr std::uint64_t kContentFloorBytes = std::uint64_t{64} << 20;
 
     // The double rectangle and the box start at the empty-range sentinels.
     CBoxGrid();
@@ -126,6 +131,12 @@ private:
 std::pair<float, float> SweptSegmentYRange(double x, std::pair<float, float> p0,
                                            std::pair<float, float> p1, double tOffset,
                                            double yOffset, double r);
+
+// The cell size, at least size, of a grid over the ranges that keeps within
+// about maxCells cells: the area's share of them, and no more than maxCells
+// along the longer side alone (a long thin range has little area).
+float CappedCellSize(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
+                     double maxCells);
 
 // The closed overlap of two boxes on all three axes; their count words are
 // not read, and a bound that is not a number fails.

@@ -197,11 +197,15 @@ public:
     }
     virtual ~BoxTranslate() = default;
 
-    bool AreaInReach(const FloatBox& box) const
+    bool AreaInReach(const FloatBox& box)
     {
+        if (CountIsLost())
+            return false;
         return box.count == 0 || BoxesOverlap(box, m_grid.box);
     }
 
+    // A vertex is filed in one cell: what the vertices add is bounded by
+    // what the areas hold.
     void AddVertex(const Cxyz<float>& p, const Quaternion* rotation)
     {
         const Cxyz<float> at = RotateFacetPoint(p, rotation);
@@ -238,6 +242,10 @@ public:
     // facets.
     void AddRecordEdge(const TessEdge& edge, std::uint32_t flags)
     {
+        // An edge with a facet is followed by that facet, which tests the
+        // budget: the lost mark it leaves is enough here.
+        if (edge.upNext ? CountWasLost() : CountIsLost())
+            return;
         if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
             return;
         if (Spreads(*edge.lower, *edge.upper, *edge.upper) &&
@@ -257,6 +265,8 @@ public:
 
     void AddRecordFacet(const SRecordFacet& f)
     {
+        if (CountIsLost())
+            return;
         const EvaTessArea& area = *f.record->owner;
         const auto& tips = area.GetTipPositions();
         const bool smoothed = m_grid.smoothedFacets && (f.flags & EdgeUpSmoothed) &&
@@ -378,6 +388,23 @@ public:
     TArray<std::uint32_t> m_vertexLimits;
 
 private:
+    // A count past its try's budget need not go on: the try is lost
+    // whatever the rest adds. The fill never stops.
+    bool CountIsLost()
+    {
+        if constexpr (kFill)
+            return false;
+        else
+            return m_count.lost = m_count.lost || m_count.OverBudget();
+    }
+    bool CountWasLost() const
+    {
+        if constexpr (kFill)
+            return false;
+        else
+            return m_count.lost;
+    }
+
     // Whether the element's plan box spans more than kStackedSpan cells: a
     // smaller one fills a few cells whatever its copies, and is filed without
     // looking for them.
@@ -451,6 +478,12 @@ void RunMaxima(const float* values, std::size_t stride, std::size_t n, std::size
     for (std::size_t i = 0; i + w <= n; ++i)
         out[i * outStride] = std::max(fromEnd[i], fromStart[i + w - 1]);
 }
+
+// The bytes the estimate counts for each cell whatever it holds.
+std::uint64_t CellBytes(bool withSkipRuns)
+{
+    return withSkipRuns ? 64 : 48;
+}
 }  // namespace
 
 std::uint64_t SystemBoxSetBudget()
@@ -474,6 +507,11 @@ BoxSetCount::BoxSetCount(EvaBoxSet& set, std::pair<float, float> xRange,
     if (grid->cutter.kind != 0)
         cellOffsetFacetCounts.assign(cells, 0);
     cellEdgeCounts.assign(cells, 0);
+}
+
+bool BoxSetCount::OverBudget() const
+{
+    return EvaBoxSet::EstimatedBytes(*this, skipRuns) > budget;
 }
 
 EvaBoxSet::EvaBoxSet(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
@@ -599,9 +637,13 @@ void EvaBoxSet::BuildForCutter(float floor, double radius, double corner, const 
 std::uint64_t EvaBoxSet::EstimatedBytes(const BoxSetCount& count, bool withSkipRuns)
 {
     const auto cells = static_cast<std::uint64_t>(count.grid->count);
-    return 8 * count.vertexEntries + 48 * cells +
-           16 * (count.rawFacetEntries + count.offsetFacetEntries + count.edgeEntries) +
-           (withSkipRuns ? 16 * cells : 0);
+    return 8 * count.vertexEntries + CellBytes(withSkipRuns) * cells +
+           16 * (count.rawFacetEntries + count.offsetFacetEntries + count.edgeEntries);
+}
+
+std::uint64_t EvaBoxSet::ContentBudget() const
+{
+    return kContentFloorBytes + kBytesPerRecordByte * edgeRecordBytes;
 }
 
 std::uint64_t EvaBoxSet::HeldBytes() const
@@ -630,9 +672,15 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
     xRange = {xRange.first - margin, xRange.second + margin};
     yRange = {yRange.first - margin, yRange.second + margin};
     const float extent = std::max(xRange.second - xRange.first, yRange.second - yRange.first);
-    const std::uint64_t budget = m_budget ? m_budget->AvailableBytes() : SystemBoxSetBudget();
+    const std::uint64_t content = ContentBudget();
+    const std::uint64_t budget =
+        std::min(content, m_budget ? m_budget->AvailableBytes() : SystemBoxSetBudget());
+    const double maxCells = static_cast<double>(content) / CellBytes(withSkipRuns);
     for (std::int32_t attempt = 0; attempt < kMaxTries && !built; ++attempt) {
-        BoxSetCount count(*this, xRange, yRange, width, zRange);
+        BoxSetCount count(*this, xRange, yRange, CappedCellSize(xRange, yRange, width, maxCells),
+                          zRange);
+        count.budget = budget;
+        count.skipRuns = withSkipRuns;
         width = grid.cellSize;
         StockModelList scratch;
         {

@@ -125,6 +125,12 @@ public:
     TArray<std::uint32_t> cellOffsetFacetCounts;  // with a cutter only
     TArray<std::uint32_t> cellEdgeCounts;
     double lastValue = -1.0;
+    // What the try may take, and whether it keeps skip runs: a count whose
+    // estimate has passed the budget counts no further, its try being lost.
+    std::uint64_t budget = std::numeric_limits<std::uint64_t>::max();
+    bool skipRuns = false;
+    bool OverBudget() const;
+    bool lost = false;  // the count has passed its budget
     // The copies of facets and edges that the walk meets, filed once.
     CCoincidentElements coincident;
 };
@@ -216,6 +222,14 @@ public:
 
     // The lists' bytes as the build estimates them, and as they are held.
     static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);
+    // The most the lists may take for what the areas hold, whatever the
+    // system could give: the grid's content floor, which any small model
+    // fits at a sensible cell size, and kBytesPerRecordByte for each byte of
+    // the edge records. The grid's cells are capped within it too, so that
+    // the count's own per-cell tables stay within it.
+    static constexpr std::uint64_t kContentFloorBytes = CBoxGrid::kContentFloorBytes;
+    static constexpr std::uint64_t kBytesPerRecordByte = 64;
+    std::uint64_t ContentBudget() const;
     std::uint64_t HeldBytes() const;
 
     // Tests replace the system's budget; null is the system's.

@@ -72,7 +72,7 @@ BoxTranslate<ToolBoxSetCount>::BoxTranslate(ToolBoxSetCount& record, const CBoxG
 
 bool BoxTranslate<ToolBoxSetCount>::AcceptsFrag(const FloatBox& box) const
 {
-    return FragInGrid(*m_grid, m_record->rotation, box);
+    return !m_record->OverBudget() && FragInGrid(*m_grid, m_record->rotation, box);
 }
 
 void BoxTranslate<ToolBoxSetCount>::CountPoints(const Point3f& start, const Point3f& end,
@@ -86,7 +86,8 @@ void BoxTranslate<ToolBoxSetCount>::CountPoints(const Point3f& start, const Poin
 
 void BoxTranslate<ToolBoxSetCount>::CountLine(const Point3f& start, const Point3f& end)
 {
-    if (!segment_coverage::IsFinitePoint(start) || !segment_coverage::IsFinitePoint(end))
+    if (m_record->OverBudget() || !segment_coverage::IsFinitePoint(start) ||
+        !segment_coverage::IsFinitePoint(end))
         return;
     ForEachCoveredCell(*m_grid, OrderSegmentEnds(start, end), [&](const SCoveredCell& c) {
         ++m_record->cellLineCounts[static_cast<std::size_t>(c.cell)];
@@ -99,7 +100,8 @@ void BoxTranslate<ToolBoxSetCount>::CountFlatArc(bool clockwise, const Point3f& 
                                                  const Point3f& centre, const Point3f& end)
 {
     using segment_coverage::IsFinitePoint;
-    if (!IsFinitePoint(start) || !IsFinitePoint(centre) || !IsFinitePoint(end))
+    if (m_record->OverBudget() || !IsFinitePoint(start) || !IsFinitePoint(centre) ||
+        !IsFinitePoint(end))
         return;
     ForEachArcCell(*m_grid, clockwise, start, centre, end, [&](std::int32_t cell) {
         ++m_record->cellArcCounts[static_cast<std::size_t>(cell)];

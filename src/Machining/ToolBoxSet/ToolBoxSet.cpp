@@ -315,11 +315,18 @@ void ToolBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, flo
     constexpr int kMaxTries = 10;
     // Each retry trades query speed for memory by larger cells.
     constexpr float kCellGrowth = 2.5f;
+    // Before the first count tells how many points the set stores, the
+    // floor alone bounds the cells: no real set comes near it.
+    std::uint64_t content = CBoxGrid::kContentFloorBytes;
     for (int attempt = 0; attempt < kMaxTries && !built; ++attempt) {
         ToolBoxSetCount record;
-        CountEntries(record, xRange, yRange, cellSize, zRange, flatArcs, rotation);
+        record.budget = budget;
+        const double maxCells = static_cast<double>(content) / kCellBytes;
+        CountEntries(record, xRange, yRange, CappedCellSize(xRange, yRange, cellSize, maxCells),
+                     zRange, flatArcs, rotation);
         cellSize = grid.cellSize;
-        if (EstimateBytes(record, grid.count) <= budget) {
+        content = std::max(content, ContentBudget(record));
+        if (!record.OverBudget()) {
             FillCells(record);
             break;
         }
@@ -334,9 +341,22 @@ void ToolBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, flo
     }
 }
 
+bool ToolBoxSetCount::OverBudget() const
+{
+    return grid && ToolBoxSet::EstimateBytes(*this, grid->count) >
+                       std::min(budget, ToolBoxSet::ContentBudget(*this));
+}
+
+std::uint64_t ToolBoxSet::ContentBudget(const ToolBoxSetCount& record)
+{
+    return CBoxGrid::kContentFloorBytes +
+           kBytesPerPointByte * sizeof(Point3f) * static_cast<std::uint64_t>(record.pointCount);
+}
+
 std::uint64_t ToolBoxSet::EstimateBytes(const ToolBoxSetCount& record, std::int64_t cells)
 {
-    return 32 * static_cast<std::uint64_t>(cells + record.arcCount) +
+    return kCellBytes * static_cast<std::uint64_t>(cells) +
+           32 * static_cast<std::uint64_t>(record.arcCount) +
            12 * static_cast<std::uint64_t>(record.pointCount) +
            24 * static_cast<std::uint64_t>(record.lineCount);
 }
@@ -346,7 +366,9 @@ void ToolBoxSet::CountEntries(ToolBoxSetCount& record, std::pair<float, float> x
                               std::pair<float, float> zRange, bool flatArcs,
                               const Quaternion& rotation)
 {
+    const std::uint64_t budget = record.budget;
     record = ToolBoxSetCount();
+    record.budget = budget;
     record.grid = &grid;
     record.rotation = rotation;
     record.chordTolerance = chordTolerance;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -100,6 +101,12 @@ struct ToolBoxSetCount
     std::int64_t arcCount = 0;
     TArray<std::int32_t> cellArcCounts;
     double chordTolerance = -1;
+    // What the machine lets the try take. The try may take no more than
+    // that nor than the set's content budget for the points counted so
+    // far: a count past either counts no further, its try being lost (a
+    // real set's points always pay for their entries).
+    std::uint64_t budget = std::numeric_limits<std::uint64_t>::max();
+    bool OverBudget() const;
 };
 
 // Where the build reads the machine's memory figures; tests replace it to
@@ -146,6 +153,13 @@ public:
     void FillCells(const ToolBoxSetCount& record);
     // Bytes a fill of the record takes.
     static std::uint64_t EstimateBytes(const ToolBoxSetCount& record, std::int64_t cells);
+    // The most a build may take for the points it stores, whatever the
+    // system could give: the grid's content floor and kBytesPerPointByte
+    // for each byte of the points.
+    static constexpr std::uint64_t kBytesPerPointByte = 256;
+    // The bytes the estimate counts for each cell whatever it holds.
+    static constexpr std::uint64_t kCellBytes = 32;
+    static std::uint64_t ContentBudget(const ToolBoxSetCount& record);
 
     // One (segment, cell) pair of the fill. slot is the segment's stamp slot:
     // null before its first cell, then the first entry's stamp id field.

@@ -582,3 +582,77 @@ TEST(EvaBoxSet, CopiesOfAFacetAreFiledOnce)
         }
     }
 }
+
+// A vertex far out stretches the box without adding content: the set's grid
+// and lists stay within what its facets hold, wherever the vertex lies and
+// however many facets reach it, and the drops near the part are those of a
+// walk over every facet.
+TEST(EvaBoxSet, AFarVertexCostsWhatTheFacetsHoldNotTheGridsCap)
+{
+    using Facets = std::vector<std::array<Cxyz<float>, 3>>;
+    const Facets part = {{{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}}};
+    const auto withFar = [&](const Facets& far) {
+        Facets facets = part;
+        facets.insert(facets.end(), far.begin(), far.end());
+        return facets;
+    };
+    // Three hundred facets of a fan along the part's edge, all to one far
+    // point: each spans the grid's whole length.
+    Facets fan;
+    for (int i = 0; i < 300; ++i) {
+        const float x = 10 - i / 30.0f;
+        fan.push_back({{{x, 10 - x, 0}, {x - 1 / 30.0f, 10 - x + 1 / 30.0f, 0}, {1e15f, 5, 0}}});
+    }
+    struct Case
+    {
+        const char* name;
+        Facets facets;
+    };
+    const Case cases[] = {
+        {"a vertex 1.2e10 mm out in x", withFar({{{{10, 0, 0}, {1.2e10f, 10, 0}, {0, 10, 0}}}})},
+        {"two far vertices, the farther 2.3e20 mm out, rising",
+         withFar({{{{10, 0, 0}, {1.2e10f, 10, 0}, {2.2645628e20f, 0, 10}}}})},
+        {"a vertex 1e15 mm out in y", withFar({{{{10, 0, 0}, {5, 1e15f, 0}, {0, 10, 0}}}})},
+        {"a vertex 1e18 mm out in x and y",
+         withFar({{{{10, 0, 0}, {1e18f, 1e18f, 0}, {0, 10, 0}}}})},
+        {"a vertex 1e12 mm below the origin",
+         withFar({{{{10, 0, 0}, {-1e12f, -1e12f, 0}, {0, 10, 0}}}})},
+        {"three hundred facets to one far point", withFar(fan)},
+    };
+    const CCutter ball = CutterFromRadii(1.25, 1.25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntityDatabase database;
+        const CEntityKey surface = MakeFacets(database, c.facets);
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(),
+                      0);
+        // The machine's budget would let a faulty build take gigabytes; one
+        // gigabyte is far more than these facets need.
+        SFixedBudget machine;
+        machine.bytes = std::uint64_t{1} << 30;
+        set.SetMemoryBudget(&machine);
+        const FloatBox box = set.GetAreaBox();
+        set.BuildForCutter(-5, ball.radius, ball.cornerRadius, box, 1);
+        ASSERT_TRUE(set.built);
+        // At most three edge records of 40 bytes a facet.
+        const std::uint64_t content = EvaBoxSet::kContentFloorBytes +
+                                      EvaBoxSet::kBytesPerRecordByte * 3 * 40 * c.facets.size();
+        EXPECT_LE(set.estimatedBytes, content);
+        EXPECT_LE(set.HeldBytes(), content);
+        ExpectFilledToTheCount(set.rawFacetStore, set.cellRawFacets);
+        ExpectFilledToTheCount(set.offsetFacetStore, set.cellOffsetFacets);
+        ExpectFilledToTheCount(set.edgeStore, set.cellEdges);
+
+        EvaBoxSet every(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(),
+                        0);
+        SFixedBudget none;
+        every.SetMemoryBudget(&none);
+        every.BuildForCutter(-5, ball.radius, ball.cornerRadius, box, 1);
+        ASSERT_FALSE(every.built);
+        for (double x = -2; x <= 12; x += 1.3)
+            for (double y = -2; y <= 12; y += 1.7)
+                EXPECT_EQ(set.DropCutter(x, y, -5, ball).tip.z,
+                          every.DropCutter(x, y, -5, ball).tip.z)
+                    << x << ", " << y;
+    }
+}

@@ -397,3 +397,34 @@ TEST(ToolBoxSetRaw, RowsAreReleasedAfterTheFillUnlessKept)
     EXPECT_EQ(empty.region.xmin, 99999.99f);
     EXPECT_EQ(empty.region.xmax, -8.88888e28f);
 }
+
+// A segment to a point far out spans the whole of a grid at its cell cap:
+// the cells and entries stay within what the set's points hold, however
+// many segments reach that far.
+TEST(ToolBoxSet, SegmentsToAFarPointCostWhatTheyHoldNotTheGridsCap)
+{
+    const Cxyz<float> far[] = {{1e15f, 5, 0}, {5, -1e18f, 0}, {2.3e20f, 1.2e10f, 0}};
+    for (const Cxyz<float>& point : far) {
+        for (const int segments : {1, 300}) {
+            SCOPED_TRACE(std::to_string(point.x) + ", " + std::to_string(point.y) + ": " +
+                         std::to_string(segments));
+            std::vector<Cxyz<float>> points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+            SRows rows(points);
+            rows.AddRow({0, 1, 2});
+            for (int i = 0; i < segments; ++i) {
+                const auto start = static_cast<std::uint64_t>(rows.points.PointCount());
+                rows.points.AppendPoint({10, i / 30.0f, 0});
+                rows.points.AppendPoint(point);
+                rows.AddRow({start, start + 1});
+            }
+            SRawSet s(rows);
+            s.set.BuildToolBoxSetRoundEverything(true, 10.0f, 0.0f);
+            ASSERT_TRUE(s.set.built);
+            const std::uint64_t held = ToolBoxSet::kCellBytes * std::uint64_t(s.set.grid.count) +
+                                       sizeof(LineEntry) * s.set.lineEntries.size();
+            const std::uint64_t pointBytes = 12 * (3 + 2 * std::uint64_t(segments));
+            EXPECT_LE(held,
+                      CBoxGrid::kContentFloorBytes + ToolBoxSet::kBytesPerPointByte * pointBytes);
+        }
+    }
+}
