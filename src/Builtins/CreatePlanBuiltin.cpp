@@ -39,15 +39,20 @@ constexpr const char* kScreenShotCapture = "EnableAutomatedScreenShotCapture";
 
 // Parameter texts become function bodies: a text that is more than one
 // expression could define or end functions of the plan's program, so it is
-// reported and left out, and the parameter keeps the template's text.
+// reported at the call, naming its parameter, and left out, and the
+// parameter keeps the template's text.
 StringList CheckedTexts(CMacroRuntimeContext& context, const StringList& names,
-                        const StringList& values, StringList& keptNames)
+                        const StringList& values, StringList& keptNames, std::int32_t kind,
+                        const CString& kindName, const char* source, std::int32_t line)
 {
     StringList kept;
     for (std::size_t i = 0; i < values.Size(); ++i) {
         const CString& text = values.Elements()[i];
         if (!IsOneMacroExpression(text)) {
-            context.Environment().Error(MessageText(kMsgCodeNotOneExpression, text.c_str()));
+            context.Environment().ErrorAt(MessageText(kMsgCreatePlanTextNotOneExpression,
+                                                      names.Elements()[i].c_str(), kind,
+                                                      kindName.c_str(), text.c_str()),
+                                          source, line);
             continue;
         }
         keptNames.Add(names.Elements()[i]);
@@ -128,7 +133,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
                                   static_cast<int>(parameterNames.Size()),
                                   static_cast<int>(parameterValues.Size()));
     StringList names(parameterNames.IsSorted());
-    const StringList texts = CheckedTexts(context, parameterNames, parameterValues, names);
+    const StringList texts =
+        CheckedTexts(context, parameterNames, parameterValues, names, kind, kindName, source, line);
 
     // The template, never a default a user saved: a macro's plans must not
     // depend on who runs it.

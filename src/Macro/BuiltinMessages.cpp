@@ -20,6 +20,10 @@ const SMessageText kBuiltinMessages[] = {
      "you mean \"%s\"?"},
     {kMsgCreatePlanUnknownParameterNoneNear,
      "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used."},
+    {kMsgCreatePlanTextNotOneExpression,
+     "CreatePlan: the text of parameter \"%s\" of the plan of kind %d (%s) is not one "
+     "expression: %s. It is not used: give one expression, such as a number or a call (a whole "
+     "number past 2147483647 needs a decimal point)."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
 };
 

@@ -31,6 +31,10 @@ constexpr const char* kCreators =
     "entity twoFunctions(const entity& passes) {\n"
     "  return CreatePlan(9911, [s: ], [e: ], [s: \"ToolCutterDiameter\"],\n"
     "                    [s: \"1; } real Evil() { return 2\"], false);\n"
+    "}\n"
+    "entity tooLarge(const entity& passes) {\n"
+    "  return CreatePlan(9911, [s: ], [e: ], [s: \"ToolCutterDiameter\"],\n"
+    "                    [s: \"3000000000\"], false);\n"
     "}\n";
 
 CEntityKey KeyOf(const std::string& literal)
@@ -74,16 +78,32 @@ TEST(CreatePlanBuiltin, RefusesKindAndLengthsBeforeCreatingAnything)
     EXPECT_EQ(f.database.GetPlanCount(kTypeToolTestPlan), 0u);
 }
 
-TEST(CreatePlanBuiltin, TextThatIsMoreThanOneExpressionIsLeftOut)
+// A text that is not one expression is left out and told at the call,
+// naming the parameter it was given for, so the user knows what to change.
+TEST(CreatePlanBuiltin, TextThatIsNotOneExpressionIsLeftOutAndToldAtTheCall)
 {
-    SPlanMacroFixture f;
-    f.Compile(kCreators);
-    ASSERT_TRUE(f.compiled);
-    const std::string plan = f.Call("twoFunctions", "entity", kNoEntity);
-    ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
-    EXPECT_EQ(f.Call("diameter", "real", KeyOf(plan)), "[r: 6]");
-    ASSERT_FALSE(f.sink.lines.empty());
-    EXPECT_NE(f.sink.lines.back().find("The code text is not one expression"), std::string::npos);
+    const struct
+    {
+        const char* function;
+        const char* text;
+    } kCases[] = {{"twoFunctions", "1; } real Evil() { return 2"}, {"tooLarge", "3000000000"}};
+    for (const auto& c : kCases) {
+        SPlanMacroFixture f;
+        f.Compile(kCreators);
+        ASSERT_TRUE(f.compiled);
+        const std::string plan = f.Call(c.function, "entity", kNoEntity);
+        ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
+        EXPECT_EQ(f.Call("diameter", "real", KeyOf(plan)), "[r: 6]") << c.function;
+        ASSERT_FALSE(f.sink.lines.empty()) << c.function;
+        const std::string& told = f.sink.lines.back();
+        EXPECT_EQ(told.rfind("t(", 0), 0u) << told;
+        EXPECT_NE(told.find("): error: CreatePlan: the text of parameter \"ToolCutterDiameter\" "
+                            "of the plan of kind 9911"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(std::string("is not one expression: ") + c.text), std::string::npos)
+            << told;
+    }
 }
 
 // A misspelt name leaves its parameter at the template's text: the call

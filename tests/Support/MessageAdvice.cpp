@@ -245,6 +245,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4082, "A level whose passes run both ways cannot be written as APT. Link it one way."},
         {4083, "The kind has no parameter of that name and the text is not used. Take a name of "
                "docs/PLANS.md."},
+        {4084,
+         "The parameter's text is not one expression, so it is not used and the parameter "
+         "keeps its default. Give one expression, e.g. \"0.5\", with no statements or braces; "
+         "a whole number past 2147483647 needs a decimal point."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
