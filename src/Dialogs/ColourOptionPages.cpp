@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistryKeys.h"
@@ -53,8 +54,9 @@ CSystemColorOptionsPage::CSystemColorOptionsPage()
 
 void CSystemColorOptionsPage::OnInitDialog()
 {
+    // The tool picture colours are kept as the toolpath collections' own.
     const SEntityColours& record =
-        CProgramSettings::Instance().EditEntityColours()[kToolColoursType];
+        CProgramSettings::Instance().EditEntityColours()[kTypeTessToolpathCollection];
     for (std::size_t i = 0; i < toolColours.size(); ++i) {
         toolColours[i] = i < record.colours.size() ? record.colours[i] : 0;
         toolButtons[i].SetColour(toolColours[i]);
@@ -72,7 +74,7 @@ bool CSystemColorOptionsPage::WriteSettings(CDataExchange& exchange)
                        static_cast<std::int32_t>(systemColours[static_cast<std::size_t>(index)])) &&
             written;
     if (toolColoursOwned) {
-        SEntityColours& record = s.EditEntityColours()[kToolColoursType];
+        SEntityColours& record = s.EditEntityColours()[kTypeTessToolpathCollection];
         for (std::size_t i = 0; i < toolColours.size(); ++i)
             record.SetColour(i, toolColours[i]);
         record.useDefault = false;
