@@ -1,5 +1,6 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -387,8 +388,7 @@ bool IsAreaClearanceToolpathType(std::int32_t toolpathType)
 
 std::int32_t TransformedToolpathType(std::int32_t toolpathType)
 {
-    constexpr std::int32_t kMillToolpath = 5076;
-    return IsAreaClearanceToolpathType(toolpathType) ? kMillToolpath : toolpathType;
+    return IsAreaClearanceToolpathType(toolpathType) ? kTypeTessToolpathMill : toolpathType;
 }
 
 void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
