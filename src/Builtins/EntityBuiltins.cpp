@@ -29,7 +29,9 @@
 namespace {
 constexpr std::int32_t kCategoryFiveAxisPlan = 11;
 
-constexpr std::array<std::int32_t, 5> kZProfilePassesPlans = {5173, 5174, 5178, 5216, 5240};
+constexpr std::array<std::int32_t, 5> kZProfilePassesPlans = {
+    kTypeAreaClearancePassesPlan, kTypeWaterlinePassesPlan, kTypeHorizontalAreaPassesPlan,
+    kTypeCoreRoughingPassesPlan, kTypeZigZagRoughingPassesPlan};
 // The linking plans proper: the common-parameters linker and the toolpath
 // combiner share the linking category but link no passes of their own.
 

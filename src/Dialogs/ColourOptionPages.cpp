@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistryKeys.h"
@@ -53,8 +54,9 @@ CSystemColorOptionsPage::CSystemColorOptionsPage()
 
 void CSystemColorOptionsPage::OnInitDialog()
 {
+    // The tool picture colours are kept as the toolpath collections' own.
     const SEntityColours& record =
-        CProgramSettings::Instance().EditEntityColours()[kToolColoursType];
+        CProgramSettings::Instance().EditEntityColours()[kTypeTessToolpathCollection];
     for (std::size_t i = 0; i < toolColours.size(); ++i) {
         toolColours[i] = i < record.colours.size() ? record.colours[i] : 0;
         toolButtons[i].SetColour(toolColours[i]);
@@ -72,7 +74,7 @@ bool CSystemColorOptionsPage::WriteSettings(CDataExchange& exchange)
                        static_cast<std::int32_t>(systemColours[static_cast<std::size_t>(index)])) &&
             written;
     if (toolColoursOwned) {
-        SEntityColours& record = s.EditEntityColours()[kToolColoursType];
+        SEntityColours& record = s.EditEntityColours()[kTypeTessToolpathCollection];
         for (std::size_t i = 0; i < toolColours.size(); ++i)
             record.SetColour(i, toolColours[i]);
         record.useDefault = false;
@@ -81,10 +83,55 @@ bool CSystemColorOptionsPage::WriteSettings(CDataExchange& exchange)
 }
 
 const std::array<std::int32_t, 49> CEntityDefaultColorOptionsPage::kListedTypes = {
-    100,  102,  104,  106,  108,  110,  112,  114,  118,  120,  122,  126,  128,
-    130,  140,  141,  142,  143,  144,  5012, 5014, 5020, 5030, 5032, 5034, 5037,
-    5038, 5042, 5045, 5046, 5047, 5048, 5049, 5051, 5052, 5053, 5054, 5087, 5105,
-    8100, 8112, 8114, 8141, 8142, 8143, 5104, 5108, 510,  508};
+    kTypeIGESCircularArc,
+    kTypeIGESCompositeCurve,
+    kTypeIGESConicArc,
+    kTypeIGESCopiousData,
+    kTypeIGESPlane,
+    kTypeIGESLine,
+    kTypeIGESParametricSplineCurve,
+    kTypeIGESParametricSplineSurface,
+    kTypeIGESRuledSurface,
+    kTypeIGESSurfaceofRevolution,
+    kTypeIGESTabulatedCylinder,
+    kTypeIGESRationalBSplineCurve,
+    kTypeIGESRationalBSplineSurface,
+    kTypeIGESOffsetCurve,
+    kTypeIGESOffsetSurface,
+    kTypeIGESBoundary,
+    kTypeIGESCurveonaParametricSurface,
+    kTypeIGESBoundedSurface,
+    kTypeIGESTrimmedParametricSurface,
+    kTypeTessSimpleCurve,
+    kTypeTessPCurve,
+    kTypeTessSimpleNet,
+    kTypeTessUntrimmedSurface,
+    kTypeTessTrimmedSurface,
+    kTypeTessStereoLithographySurface,
+    kTypeTess2DStockModelSlice,
+    kTypeTessRawSurface,
+    kTypeTessBadTrimmedSurface,
+    kTypeTriangulatedSurface,
+    kTypeBadTriangulatedSurface,
+    kTypeFullTriangulatedSurface,
+    kTypeUntrimmedTriangulatedSurface,
+    kTypeTriangulatedSurfacePCurve,
+    kTypeInspectionVector,
+    kTypeInspectionResult,
+    kTypeDatumPoint,
+    kTypeDrillingData,
+    kTypeToolpathFrag,
+    kTypeStockModel,
+    kTypeVDACircularArc,
+    kTypeVDACurve,
+    kTypeVDASurface,
+    kTypeVDAClosedCurveSetOnSurface,
+    kTypeVDACurveOnSurface,
+    kTypeVDABoundedSurface,
+    kTypeTessToolpathCollection,
+    kTypeMachiningPassesCollection,
+    kTypeIGESFace,
+    kTypeIGESLoop};
 
 CEntityDefaultColorOptionsPage::CEntityDefaultColorOptionsPage()
     : working(CProgramSettings::Instance().EntityColours())

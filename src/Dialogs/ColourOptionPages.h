@@ -34,7 +34,6 @@ SDrawnColour DrawnColour(ColourWord colour);
 class CSystemColorOptionsPage final : public COptionsPage
 {
 public:
-    static constexpr std::int32_t kToolColoursType = 5104;
     enum ESystemColour
     {
         kSelect,

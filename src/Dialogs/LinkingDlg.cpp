@@ -34,8 +34,6 @@ constexpr std::int32_t kParamLinkReverseOrder = 6766;
 constexpr std::int32_t kParamRasterAngle = 6872;
 constexpr std::int32_t kParamSpiralClockwise = 6738;
 
-constexpr std::int32_t kKindRaster = 5163;
-
 // The values every routine reads before it draws.
 struct SDirection
 {
@@ -113,7 +111,7 @@ template <class TRead> bool ReadFromPasses(CEntityDatabase& database, CEntityKey
 void CGeneralLinkerDlg::Draw(CTessDisplayDrawBase& context, float size)
 {
     switch (GetPlanKind()) {
-    case kKindRaster:
+    case kTypeRasterLinkingPlan:
     case kTypeMorphedLinkingPlan:
     case kTypeZigZagRoughingLinkingPlan:
         DrawRasterPreview(context, size);
@@ -344,7 +342,7 @@ CEntityKey CGeneralLinkerDlg::CreatePlanEntity(CEntityKey& key, CEntityDatabase&
 {
     CPlanBaseDlg::CreatePlanEntity(key, database, createOutputs, mayBecomeDefault);
     if (key != kNoEntity && IsAutoSaveAsDefaults())
-        database.SetSavedDefaultPlan(kDefaultsKind, key);
+        database.SetSavedDefaultPlan(kTypeCommonParametersLinkingPlan, key);
     return key;
 }
 
@@ -352,7 +350,7 @@ CEntityKey CGeneralLinkerDlg::CreateDefaultPlan(CEntityKey& key)
 {
     CPlanBaseDlg::CreateDefaultPlan(key);
     if (key != kNoEntity)
-        GetDatabase().SetSavedDefaultPlan(kDefaultsKind, key);
+        GetDatabase().SetSavedDefaultPlan(kTypeCommonParametersLinkingPlan, key);
     return key;
 }
 

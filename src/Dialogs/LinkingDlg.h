@@ -14,7 +14,6 @@
 class CGeneralLinkerDlg : public CPlanBaseDlg
 {
 public:
-    static constexpr std::int32_t kDefaultsKind = 5215;
     static constexpr std::size_t kLinkingPageCount = 11;
     static constexpr std::size_t kMainPageCount = 7;
     static constexpr std::size_t kAreaClearancePageCount = 9;

@@ -1,5 +1,6 @@
 #include "Dialogs/MachiningPassesGeneralPage.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/ToolPages.h"
 #include "plans/Framework/EvaPlan.h"
@@ -22,16 +23,11 @@ constexpr std::int32_t kAdaptiveStepdown = 7096;
 constexpr std::int32_t kAdaptiveStepDownDiff = 7100;
 constexpr std::int32_t kAdaptiveStepDownMin = 7097;
 
-constexpr std::int32_t kRasterPasses = 5124;
-constexpr std::int32_t kRadialPasses = 5143;
-constexpr std::int32_t kSpiralPasses = 5144;
-constexpr std::int32_t kMorphedPasses = 5171;
-constexpr std::int32_t kWaterlinePasses = 5174;
-constexpr std::int32_t kHorizontalAreaPasses = 5178;
-
 bool IsConstantStepoverKind(std::int32_t kind)
 {
-    return kind == 5132 || kind == 5133 || kind == 5189;
+    return kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan ||
+           kind == kTypeConstantStepoverPassesFromPassesPlan ||
+           kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan;
 }
 
 // A value the plan declares, else 0.
@@ -96,8 +92,8 @@ void CMachiningPassesGeneralPage::SwitchSteps(bool on)
             dialog.ResetParameterValue(id);
     };
     const std::int32_t kind = m_planKind;
-    if (kind == kRasterPasses || kind == kRadialPasses || kind == kSpiralPasses ||
-        kind == kMorphedPasses) {
+    if (kind == kTypeRasterPassesPlan || kind == kTypeRadialPassesPlan ||
+        kind == kTypeSpiralPassesPlan || kind == kTypeMorphedPassesPlan) {
         if (on) {
             set(kCuspHeightTarget, m_target);
             reset({kMachStepover});
@@ -105,7 +101,7 @@ void CMachiningPassesGeneralPage::SwitchSteps(bool on)
             set(kMachStepover, m_stepover);
             reset({kCuspHeightTarget});
         }
-        if (kind == kRasterPasses)
+        if (kind == kTypeRasterPassesPlan)
             reset({kRasterStepoverCutoffDistance});
     } else if (IsConstantStepoverKind(kind)) {
         if (on) {
@@ -117,7 +113,7 @@ void CMachiningPassesGeneralPage::SwitchSteps(bool on)
             reset({kCuspHeightTarget});
         }
         reset({kMachConstStepover2D});
-    } else if (kind == kWaterlinePasses) {
+    } else if (kind == kTypeWaterlinePassesPlan) {
         if (on) {
             set(kCuspHeightTarget, m_target);
             reset({kStepdown, kContactAngleLo});
@@ -127,7 +123,7 @@ void CMachiningPassesGeneralPage::SwitchSteps(bool on)
             reset({kCuspHeightTarget});
         }
         reset({kAdaptiveStepdown, kAdaptiveStepDownDiff, kAdaptiveStepDownMin});
-    } else if (kind == kHorizontalAreaPasses) {
+    } else if (kind == kTypeHorizontalAreaPassesPlan) {
         if (on) {
             if (m_target != 0)
                 set(kCuspHeightTarget, m_target);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
@@ -20,7 +21,6 @@
 namespace {
 constexpr const char* kOptionsGeneralKey = "9\\Options\\General";
 constexpr const char* kAutoSaveAsDefaults = "AutoSaveAsDefaults";
-constexpr std::int32_t kFiveAxisConversionKind = 5242;
 
 const CString kNoText;
 
@@ -205,7 +205,7 @@ void CPlanBaseDlg::SetParameterValues(const StringList& names, const StringList&
             continue;
         SetParameterValue(id, values.Elements()[static_cast<std::size_t>(index)]);
     }
-    if (m_planKind != kFiveAxisConversionKind)
+    if (m_planKind != kTypeFiveAxisConversionPlan)
         return;
     ApplyKeepToolVertical(names, values, kParamFiveAxisColl1KeepToolVertical,
                           kParamFiveAxisColl1Strategy, kParamFiveAxis3to5DlgColl1GougeAvoidance);

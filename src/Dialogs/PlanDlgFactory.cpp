@@ -109,7 +109,7 @@ void CPlanDlgFactory::RegisterAll()
 {
     // Each kind with the dialog class it will have.
     static const SRegistration kRegistrations[] = {
-        {5124, &MakeRasterPasses},
+        {kTypeRasterPassesPlan, &MakeRasterPasses},
         {kTypeDetectShallowAreasPlan, &MakeDialog<CDetectShallowAreasDlg>},
         {kTypeSilhouetteBoundaryPlan, &MakeDialog<CSilhouetteBoundaryDlg>},
         {kTypeConstantStepoverPassesFrom2DBoundariesPlan,
@@ -120,7 +120,7 @@ void CPlanDlgFactory::RegisterAll()
         {kTypePencilPassesPlan, &MakeDialog<CPencilPassesDlg>},
         {kTypeDetectRestAreasPlan, &MakeDialog<CDetectRestAreasDlg>},
         {kTypeBoundaryPassesPlan, &MakeDialog<CBoundaryPassesDlg>},
-        {5140, &MakePostProcessor},  // CPostProcessorDlg
+        {kTypePostProcessorPlan, &MakePostProcessor},  // CPostProcessorDlg
         {kTypeStockModelPlan, &MakeDialog<CStockModelDlg>},
         {kTypeToolpathEditingPlan, &MakeDialog<CToolpathEditingDlg>},
         {kTypeRadialPassesPlan, &MakeDialog<CRadialPassesDlg>},
@@ -136,7 +136,7 @@ void CPlanDlgFactory::RegisterAll()
         {kTypeBoundingBoxPlan, &MakeDialog<CBoundingBoxDlg>},
         {kTypeMetaPlan, &MakeDialog<CMetaPlanDlg>},
         {kTypeEditableBoundariesPlan, &MakeDialog<CEditableBoundariesDlg>},
-        {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
+        {kTypeDatabaseArchiverPlan, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
         {kTypeFontGeometryPlan, &MakeDialog<CFontGeometryDlg>},
         {kTypeRasterLinkingPlan, &MakeDialog<CRasterLinkingDlg>},      // linking
         {kTypeSpiralLinkingPlan, &MakeDialog<CSpiralLinkingDlg>},      // linking
@@ -157,7 +157,7 @@ void CPlanDlgFactory::RegisterAll()
         {kTypeUnionBoundariesPlan, &MakeDialog<CUnionBoundariesDlg>},
         {kTypeIntersectBoundariesPlan, &MakeDialog<CIntersectBoundariesDlg>},
         {kTypeSubtractBoundariesPlan, &MakeDialog<CSubtractBoundariesDlg>},
-        {5185, &MakeFileWriter<8>},                                // CVRMLWriterDlg
+        {kTypeVRMLWriterPlan, &MakeFileWriter<8>},                 // CVRMLWriterDlg
         {kTypePencilLinkingPlan, &MakeDialog<CPencilLinkingDlg>},  // linking
         {kTypeRollBoundariesPlan, &MakeDialog<CRollBoundaryDlg>},
         {kTypeConstantStepoverPassesFrom3DBoundariesPlan,
@@ -190,8 +190,8 @@ void CPlanDlgFactory::RegisterAll()
         {kTypeWaterlinePlusParallelPencilPassesPlan,
          &MakeDialog<CWaterlinePlusParallelPencilPassesDlg>},
         {kTypeDetectHolesPlan, &MakeDialog<CDetectHolesDlg>},
-        {5227, &MakeFileWriter<9>},   // CRAWWriterDlg
-        {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
+        {kTypeRAWWriterPlan, &MakeFileWriter<9>},   // CRAWWriterDlg
+        {kTypeSTLWriterPlan, &MakeFileWriter<10>},  // CSTLWriterDlg
         {kTypeCompositeHoleShapePlan, &MakeDialog<CCompositeHoleShapeDlg>},
         {kTypeMachineAlongCurvePlan, &MakeDialog<CMachineAlongCurveDlg>},
         {kTypeMachineAlongCurveLinkingPlan, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
@@ -200,7 +200,7 @@ void CPlanDlgFactory::RegisterAll()
         {kTypeUVFineFinishingPassesPlan, &MakeDialog<CUVFineFinishingPassesDlg>},
         {kTypeImportedPassesPlan, &MakeDialog<CImportedPassesDlg>},
         {kTypeImportedPassesLinkingPlan, &MakeDialog<CImportedPassesLinkingDlg>},  // linking
-        {5238, &MakeFileWriter<15>},                                               // CAPTWriterDlg
+        {kTypeAPTWriterPlan, &MakeFileWriter<15>},                                 // CAPTWriterDlg
         {kTypePostProcessorKPOSTPlan, &MakeDialog<CPostProcessorKPOSTDlg>},
         {kTypeZigZagRoughingPassesPlan, &MakeDialog<CZigZagRoughingPassesDlg>},
         {kTypeZigZagRoughingLinkingPlan, &MakeDialog<CZigZagRoughingLinkingDlg>},  // linking

@@ -45,16 +45,16 @@ std::int32_t InitialCollectionFlags(CEntityDatabase& database, INodeFrame& frame
                                     CEntityKey key)
 {
     switch (type) {
-    case 5059:
-    case 5091:
-    case 5092:
-    case 5093:
-    case 5098:
-    case 5103:
-    case 5104:
-    case 5107:
-    case 5108:
-    case 5116:
+    case kTypeCollisionPointCollection:
+    case kTypeInspectionResultsCollection:
+    case kTypeInspectionVectorCollection:
+    case kTypeTessSurfaceCollection:
+    case kTypeDrillingDataCollection:
+    case kTypeTessBoundaryCollection:
+    case kTypeTessToolpathCollection:
+    case kTypeTessCollection:
+    case kTypeMachiningPassesCollection:
+    case kTypeEditableBoundaryCollection:
         return 1;
     case kTypePlanCollection: {
         CEntityHolderR<CEntityCollection> collection(&database, key);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Display/MemberPointVisits.h"
 #include "Display/TessDisplay.h"
 #include "Machining/Toolpath/FragIterator.h"
@@ -34,11 +35,11 @@ std::int32_t MoveColourIndexOfToolpathType(std::int32_t toolpathType)
     // and an external toolpath, whose class its type does not tell, draws as
     // cutting.
     switch (toolpathType) {
-    case 5037:
+    case kTypeTess2DStockModelSlice:
         return 10;
-    case 5036:
+    case kTypeTessBoundary:
         return 0;
-    case 5088:
+    case kTypeExternalToolpath:
         return 6;
     default:
         break;

@@ -34,13 +34,13 @@ constexpr std::int32_t kOuterArcPassKind = 31;
 std::int32_t WrappedInput(std::int32_t type)
 {
     switch (type) {
-    case 5134:  // shaft profile
-    case 5158:  // meta plan
-    case 5212:  // select
+    case kTypeShaftProfilePlan:
+    case kTypeMetaPlan:
+    case kTypeSelectPlan:
         return kParamSourcePlan;
-    case 5198:  // transform toolpath
+    case kTypeTransformToolpathPlan:
         return kParamGeometry;
-    case 5207:  // sister tooling
+    case kTypeToolpathSisterToolingPlan:
         return kParamToolpathIn;
     default:
         return 0;

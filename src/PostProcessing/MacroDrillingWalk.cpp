@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
@@ -47,12 +48,12 @@ constexpr std::int32_t kParamHighestDiameter = 7745;
 std::int32_t DrillingChainInput(std::int32_t type)
 {
     switch (type) {
-    case 5158:  // meta plan
-    case 5212:  // select
+    case kTypeMetaPlan:
+    case kTypeSelectPlan:
         return kParamSourcePlan;
-    case 5198:  // transform toolpath
+    case kTypeTransformToolpathPlan:
         return kParamGeometry;
-    case 5223:  // drilling cycle linking
+    case kTypeDrillingCycleLinkingPlan:
         return kParamMachiningPasses;
     default:
         return 0;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/NumberText.h"
 #include "Macro/MacroEnvironment.h"
@@ -83,13 +84,13 @@ const SPreambleConstant kPreamble[] = {
     {"eFeedrateControlAreaClearanceScaleFactor", 7466},
     {"eLinkWaterlineDirectionStyle", 7356},
     {"eLinkClimbMilling", 7326},
-    {"plantypeAreaClearLinker", 5149},
-    {"plantypeWaterlineLinker", 5148},
-    {"plantypeCoreRoughingLinker", 5217},
-    {"plantypeHorizontalAreaLinker", 5196},
-    {"plantypeDrillingCycleLinker", 5223},
-    {"plantypeMachineAlongCurveLinker", 5232},
-    {"plantypeRestFinishingPassesLinker", 5252},
+    {"plantypeAreaClearLinker", kTypeAreaClearanceLinkingPlan},
+    {"plantypeWaterlineLinker", kTypeWaterlineLinkingPlan},
+    {"plantypeCoreRoughingLinker", kTypeCoreRoughingLinkingPlan},
+    {"plantypeHorizontalAreaLinker", kTypeHorizontalAreaLinkingPlan},
+    {"plantypeDrillingCycleLinker", kTypeDrillingCycleLinkingPlan},
+    {"plantypeMachineAlongCurveLinker", kTypeMachineAlongCurveLinkingPlan},
+    {"plantypeRestFinishingPassesLinker", kTypeRestFinishingPassesLinkingPlan},
     {"eToolpaths", 6960},
 };
 }  // namespace

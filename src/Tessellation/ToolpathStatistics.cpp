@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseServices.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -28,11 +29,9 @@ enum class ELengthClass
 // to no length and external toolpaths, whatever their frags say, cut.
 ELengthClass LengthClassOfType(std::int32_t toolpathType)
 {
-    constexpr std::int32_t kStockModelSlice = 5037;
-    constexpr std::int32_t kExternalToolpath = 5088;
-    if (toolpathType == kStockModelSlice)
+    if (toolpathType == kTypeTess2DStockModelSlice)
         return ELengthClass::kNone;
-    if (toolpathType == kExternalToolpath)
+    if (toolpathType == kTypeExternalToolpath)
         return ELengthClass::kCut;
     switch (FeedrateIndexOfToolpathType(toolpathType)) {
     case 0:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityHelpers.h"
@@ -24,8 +25,6 @@ constexpr std::int32_t kCardColumns = 80;
 constexpr int kNameLength = 8;
 // The element statements need at least one card and the end card after it.
 constexpr std::ptrdiff_t kElementCardBytes = 81;
-// Type numbers of the keywords that have no class of their own here.
-constexpr std::int32_t kTypeVDATMatrixKeyword = 8124;
 
 struct SKeyword
 {
@@ -42,7 +41,7 @@ constexpr SKeyword kVDAKeywordTable[] = {
     {"HEADER", kVDAKeywordHeader},     {"MDI", kTypeVDAPointVectorSequence},
     {"POINT", kTypeVDAPoint},          {"PSET", kTypeVDAPointSequence},
     {"SURF", kTypeVDASurface},         {"TLIST", kTypeVDATList},
-    {"TMAT", kTypeVDATMatrixKeyword},  {"TOP", kTypeVDATopSurface},
+    {"TMAT", kTypeVDATMatrix},         {"TOP", kTypeVDATopSurface},
 };
 
 bool IsBetweenCards(char c)
@@ -301,7 +300,7 @@ bool CVDAFile::ReadElements(CEntityDatabase& database, EntityList& keys)
             continue;
         }
         const std::int32_t type =
-            m_elementType == kTypeVDATMatrixKeyword ? kTypeIGESTransformationMatrix : m_elementType;
+            m_elementType == kTypeVDATMatrix ? kTypeIGESTransformationMatrix : m_elementType;
         // The factory would make an IGES null entity of an unknown keyword
         // and nothing of a misplaced header: neither is an element.
         if (type == 0 || type == kVDAKeywordHeader)

@@ -149,7 +149,6 @@ TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
 }
 
 namespace {
-constexpr std::int32_t kKindCompactMemory = 5195;
 
 // Two raster passes plans and a tool plan, each given the passes and a
 // diameter text; the values the macro reads back go to the log.
@@ -217,7 +216,7 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
                   text);
     }
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeRasterPassesPlan).IsEmpty());
-    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindCompactMemory).IsEmpty());
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeCompactMemoryPlan).IsEmpty());
 
     ASSERT_TRUE(RunMacroFile(&f.database, path, "main", 0, inputs, made, &f.sink));
     ASSERT_EQ(made.Size(), 3u);

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "Builtins/EntityBuiltinsFixture.h"
+#include "Core/EntityTypeNumbers.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/TessToolpathCollections.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeWaterline = 5115;
 
 STestPass Line(float length)
 {
@@ -19,10 +18,11 @@ STestPass Line(float length)
 // as the case needs.
 template <class F> CEntityKey ToolpathCollection(SEntityMacroFixture& f, F change)
 {
-    const CEntityKey key = CreatePassesCollection(f.database,
-                                                  {CreateTestFrag(f.database, Line(10), kTypeMill),
-                                                   CreateTestFrag(f.database, Line(20), kTypeMill)},
-                                                  0, 0, 0, kTypeTessToolpathCollection);
+    const CEntityKey key =
+        CreatePassesCollection(f.database,
+                               {CreateTestFrag(f.database, Line(10), kTypeTessToolpathMill),
+                                CreateTestFrag(f.database, Line(20), kTypeTessToolpathMill)},
+                               0, 0, 0, kTypeTessToolpathCollection);
     CEntityHolderW<CTessToolpathCollection> collection;
     collection.Attach(&f.database, key);
     change(*collection);
@@ -92,7 +92,7 @@ TEST(CuttingDataBuiltins, FragsNameTheirToolpath)
 {
     SEntityMacroFixture f;
     const CEntityKey toolpath = CreateTestToolpath(f.database, Line(5));
-    const CEntityKey frag = CreateWholePassFrag(f.database, toolpath, kTypeWaterline);
+    const CEntityKey frag = CreateWholePassFrag(f.database, toolpath, kTypeTessToolpathWaterline);
     const CEntityKey collection =
         CreatePassesCollection(f.database, {frag, CreateTestFrag(f.database, Line(2), 5072)}, 0, 0,
                                0, kTypeTessToolpathCollection);

@@ -19,7 +19,6 @@ constexpr std::int32_t kTypeThicknessTestPlan = 9937;
 constexpr std::int32_t kStepdown = 6874;
 constexpr std::int32_t kThicknessZ = 7456;
 constexpr std::int32_t kThicknessXY = 7457;
-constexpr std::int32_t kTypeWaterline = 5115;
 
 // A Z-level plan: a step-down and the passes it wrote.
 class CStepTestPlan : public CBareTestPlan
@@ -90,7 +89,7 @@ CEntityKey PlanWithPasses(SEntityMacroFixture& f, const std::vector<std::vector<
                 held.Attach(&f.database, toolpath);
                 held->toolpathNumber = number;
             }
-            frags.push_back(CreateWholePassFrag(f.database, toolpath, kTypeWaterline));
+            frags.push_back(CreateWholePassFrag(f.database, toolpath, kTypeTessToolpathWaterline));
             pairs.emplace_back(number, i == 0 ? -1 : number - 1);
         }
     }

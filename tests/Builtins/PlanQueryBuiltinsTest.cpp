@@ -9,8 +9,6 @@
 #include "Tessellation/EntityCollection.h"
 
 namespace {
-constexpr std::int32_t kKindTransformTessellation = 5197;
-constexpr std::int32_t kKindAreaClearance = 5173;
 constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kMetaOperation = 6843;
 constexpr std::int32_t kTessellations = 6810;
@@ -213,8 +211,9 @@ TEST(PlanQueryBuiltins, RangeOverTheTessellationPlansThatFeedAPlan)
     const CEntityKey fine = f.Valued(kTypeSurfaceTessellationPlan, 0.01);
     const CEntityKey coarse = f.Valued(kTypeSurfaceTessellationPlan, 0.02);
     const CEntityKey meta = f.Meta(0, {{kTessellations, fine}, {kSourcePlan, coarse}});
-    const CEntityKey transform = f.WithInput(kKindTransformTessellation, kGeometry, coarse);
-    const CEntityKey machining = f.Valued(kKindAreaClearance, 0.5);
+    const CEntityKey transform =
+        f.WithInput(kTypeTransformSurfaceTessellationPlan, kGeometry, coarse);
+    const CEntityKey machining = f.Valued(kTypeAreaClearancePassesPlan, 0.5);
     struct Case
     {
         const char* name;

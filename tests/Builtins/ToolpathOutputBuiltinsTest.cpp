@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Macro/RunMacroFile.h"
 #include "Builtins/PostTestSupport.h"
 #include "Support/FailureText.h"
@@ -13,7 +14,6 @@
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
 
 // A post program whose output functions log each call: "P" points, "M"
 // points with their tool axis, "A" arcs (start, centre, end, axis, radius,
@@ -85,7 +85,8 @@ std::vector<std::string> RunPost(SCapturedLogDatabase& captured, CEntityKey tool
 TEST(ToolpathOutputBuiltins, PostProgramGetsEveryMoveOfTheToolpath)
 {
     SCapturedLogDatabase captured;
-    const CEntityKey frag = CreateTestFrag(captured.database, LineArcHelix(false), kTypeMill);
+    const CEntityKey frag =
+        CreateTestFrag(captured.database, LineArcHelix(false), kTypeTessToolpathMill);
     const CEntityKey collection = CreatePassesCollection(captured.database, {frag});
     EXPECT_EQ(RunPost(captured, collection),
               (std::vector<std::string>{
@@ -101,7 +102,8 @@ TEST(ToolpathOutputBuiltins, PostProgramGetsEveryMoveOfTheToolpath)
 TEST(ToolpathOutputBuiltins, ToolAxesAtEveryPointChooseTheMultiAxisOutput)
 {
     SCapturedLogDatabase captured;
-    const CEntityKey frag = CreateTestFrag(captured.database, LineArcHelix(true), kTypeMill);
+    const CEntityKey frag =
+        CreateTestFrag(captured.database, LineArcHelix(true), kTypeTessToolpathMill);
     const CEntityKey collection = CreatePassesCollection(captured.database, {frag});
     const std::vector<std::string> lines = RunPost(captured, collection);
     ASSERT_EQ(lines.size(), 6u);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityHelpers.h"
 #include "DETKGeometry/DETKEntities.h"
@@ -101,10 +102,6 @@ TEST(GetEntityImageIndex, IconOfTypePlanAndDrillingCycle)
 
 TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
 {
-    constexpr std::int32_t kSelectPlan = 5212;         // icon 48, works on its source plan
-    constexpr std::int32_t kToolpathEditing = 5142;    // icon 48, works on its passes input
-    constexpr std::int32_t kCurveTessellation = 5190;  // icon 49
-    constexpr std::int32_t kAreaClearance = 5173;      // icon 62
     constexpr std::int32_t kSourcePlan = 6841;
     constexpr std::int32_t kMachiningPassesIn = 7088;
     CEntityDatabase database;
@@ -115,11 +112,11 @@ TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
         BindOrDeclareInput(*plan, input, source);
         return key;
     };
-    const CEntityKey curves = MakeEntity(database, kCurveTessellation);
-    const CEntityKey area = MakeEntity(database, kAreaClearance);
-    const CEntityKey select = planOver(kSelectPlan, kSourcePlan, curves);
-    const CEntityKey selectOfSelect = planOver(kSelectPlan, kSourcePlan, select);
-    const CEntityKey editing = planOver(kToolpathEditing, kSourcePlan, curves);
+    const CEntityKey curves = MakeEntity(database, kTypeCurveTessellationPlan);
+    const CEntityKey area = MakeEntity(database, kTypeAreaClearancePassesPlan);
+    const CEntityKey select = planOver(kTypeSelectPlan, kSourcePlan, curves);
+    const CEntityKey selectOfSelect = planOver(kTypeSelectPlan, kSourcePlan, select);
+    const CEntityKey editing = planOver(kTypeToolpathEditingPlan, kSourcePlan, curves);
     {
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, editing);
@@ -135,10 +132,11 @@ TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
         std::int32_t icon;
     };
     const Case cases[] = {
-        {"select plan", select, kCurveTessellation, 49},
-        {"through two select plans", selectOfSelect, kCurveTessellation, 49},
-        {"editing follows its passes, not its first input", editing, kAreaClearance, 62},
-        {"a plan of its own", area, kAreaClearance, 62},
+        {"select plan", select, kTypeCurveTessellationPlan, 49},
+        {"through two select plans", selectOfSelect, kTypeCurveTessellationPlan, 49},
+        {"editing follows its passes, not its first input", editing, kTypeAreaClearancePassesPlan,
+         62},
+        {"a plan of its own", area, kTypeAreaClearancePassesPlan, 62},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/PlanDefaultsProfiles.h"
@@ -12,10 +13,6 @@
 #include "Tessellation/EntityCollection.h"
 
 namespace {
-constexpr std::int32_t kTypeAreaClearancePasses = 5173;
-constexpr std::int32_t kTypeAreaClearanceLinking = 5149;
-constexpr std::int32_t kTypeDatabaseLoader = 5153;
-constexpr std::int32_t kTypeProjectSettings = 5201;
 constexpr std::int32_t kTypePlanWithInput = 9911;
 constexpr std::int32_t kParamGeometry = 6806;
 
@@ -85,19 +82,21 @@ TEST_F(PlanDefaultsProfiles, ConstructionLoadsTheNamedProfileOfPlanTypeKeysOnly)
                              "\"Caption\"=\"\"\n\"Strategy\"=hex:41\n");
     CEntityDatabase database;
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
-    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    const std::optional<CEntityKey> passes =
+        database.FindPlanDefaults(kTypeAreaClearancePassesPlan);
     ASSERT_TRUE(passes);
-    EXPECT_EQ(database.GetEntityStore().GetEntityType(*passes), kTypeAreaClearancePasses);
+    EXPECT_EQ(database.GetEntityStore().GetEntityType(*passes), kTypeAreaClearancePassesPlan);
     EXPECT_EQ(DefaultText(database, *passes, kParamStrategy), "\"Rough\"");
     EXPECT_EQ(DefaultText(database, *passes, kParamCaption), "Strategy()")
         << "other case, empty text";
     EXPECT_EQ(DefaultText(database, *passes, kParamPlanInstance), "0") << "not a string value";
-    const std::optional<CEntityKey> linking = database.FindPlanDefaults(kTypeAreaClearanceLinking);
+    const std::optional<CEntityKey> linking =
+        database.FindPlanDefaults(kTypeAreaClearanceLinkingPlan);
     ASSERT_TRUE(linking);
     EXPECT_EQ(DefaultText(database, *linking, kParamCaption), "\"Linked\"");
     EXPECT_FALSE(database.FindPlanDefaults(kTypePlanCollection)) << "not a plan type";
-    EXPECT_FALSE(database.FindPlanDefaults(kTypeDatabaseLoader)) << "no non-empty string";
-    EXPECT_EQ(database.GetSingletonEntity(kTypeAreaClearancePasses), *passes);
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeDatabaseLoaderPlan)) << "no non-empty string";
+    EXPECT_EQ(database.GetSingletonEntity(kTypeAreaClearancePassesPlan), *passes);
 }
 
 TEST_F(PlanDefaultsProfiles, AnotherProfileReplacesTheMapButKeepsTheProjectSettingsPlan)
@@ -108,17 +107,19 @@ TEST_F(PlanDefaultsProfiles, AnotherProfileReplacesTheMapButKeepsTheProjectSetti
     CEntityDatabase database;
     EXPECT_TRUE(database.GetProjectSettings().defaultsProfileName.empty());
     ASSERT_TRUE(database.LoadPlanDefaultsProfile("A", false));
-    const std::optional<CEntityKey> projectPlan = database.FindPlanDefaults(kTypeProjectSettings);
+    const std::optional<CEntityKey> projectPlan =
+        database.FindPlanDefaults(kTypeProjectSettingsPlan);
     ASSERT_TRUE(projectPlan);
-    const std::optional<CEntityKey> passesOfA = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    const std::optional<CEntityKey> passesOfA =
+        database.FindPlanDefaults(kTypeAreaClearancePassesPlan);
     ASSERT_TRUE(passesOfA);
 
     ASSERT_TRUE(database.LoadPlanDefaultsProfile("B", false));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "B");
-    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePasses));
-    EXPECT_TRUE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
-    EXPECT_EQ(database.FindPlanDefaults(kTypeProjectSettings), projectPlan);
-    EXPECT_EQ(database.GetEntityStore().GetEntityType(*passesOfA), kTypeAreaClearancePasses)
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePassesPlan));
+    EXPECT_TRUE(database.FindPlanDefaults(kTypeAreaClearanceLinkingPlan));
+    EXPECT_EQ(database.FindPlanDefaults(kTypeProjectSettingsPlan), projectPlan);
+    EXPECT_EQ(database.GetEntityStore().GetEntityType(*passesOfA), kTypeAreaClearancePassesPlan)
         << "the old defaults plan stays in the store";
 
     EXPECT_FALSE(database.LoadPlanDefaultsProfile("b", false)) << "the current one in another case";
@@ -127,12 +128,12 @@ TEST_F(PlanDefaultsProfiles, AnotherProfileReplacesTheMapButKeepsTheProjectSetti
 
     EXPECT_FALSE(database.LoadPlanDefaultsProfile("", true));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "b");
-    EXPECT_TRUE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
+    EXPECT_TRUE(database.FindPlanDefaults(kTypeAreaClearanceLinkingPlan));
 
     EXPECT_FALSE(database.LoadPlanDefaultsProfile("Missing", false));
     EXPECT_TRUE(database.GetProjectSettings().defaultsProfileName.empty());
-    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
-    EXPECT_EQ(database.FindPlanDefaults(kTypeProjectSettings), projectPlan);
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinkingPlan));
+    EXPECT_EQ(database.FindPlanDefaults(kTypeProjectSettingsPlan), projectPlan);
 }
 
 TEST_F(PlanDefaultsProfiles, UserHiveProfileHidesTheMachinesAndInputsKeepTheirTexts)
@@ -146,7 +147,7 @@ TEST_F(PlanDefaultsProfiles, UserHiveProfileHidesTheMachinesAndInputsKeepTheirTe
                              ProfileKey("Alpha", "5173") + "\"Strategy\"=\"1\"\n");
     CEntityDatabase database;
     ASSERT_TRUE(database.LoadPlanDefaultsProfile("Shop", false));
-    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePasses));
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePassesPlan));
     const std::optional<CEntityKey> plan = database.FindPlanDefaults(kTypePlanWithInput);
     ASSERT_TRUE(plan);
     EXPECT_EQ(DefaultText(database, *plan, kParamStrategy), "\"mine\"");
@@ -173,7 +174,8 @@ TEST_F(PlanDefaultsProfiles, ANameThatWouldLeaveTheProfilesKeyIsRefusedAndChange
     SCapturedLogDatabase log;
     CEntityDatabase& database = log.database;
     ASSERT_TRUE(database.LoadPlanDefaultsProfile("A", false));
-    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    const std::optional<CEntityKey> passes =
+        database.FindPlanDefaults(kTypeAreaClearancePassesPlan);
     ASSERT_TRUE(passes);
     for (const char* name : {"..", "..\\Outside", "A\\..\\..\\Outside", "A/B", "A\tB", "A\x7f"}) {
         SCOPED_TRACE(name);
@@ -184,7 +186,7 @@ TEST_F(PlanDefaultsProfiles, ANameThatWouldLeaveTheProfilesKeyIsRefusedAndChange
         EXPECT_EQ(lines.back().level & 0xFF, kLogError);
         EXPECT_NE(lines.back().text.find(name), std::string::npos) << lines.back().text;
         EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "A");
-        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes);
-        EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
+        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePassesPlan), passes);
+        EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinkingPlan));
     }
 }

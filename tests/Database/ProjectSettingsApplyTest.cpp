@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
@@ -10,7 +11,6 @@
 
 namespace {
 const char* kProfilesKey = "[SOFTWARE\\VLD\\Kavrel\\kernel\\9\\Settings\\PlanDefaults";
-constexpr std::int32_t kTypeAreaClearancePasses = 5173;
 
 // A Project Settings plan of the database whose parameters have the texts
 // given, every other parameter a constant, so that no text needs a built-in.
@@ -133,19 +133,21 @@ TEST(CEntityDatabase, ProjectSettingsPlanLoadsItsProfileUnlessItIsTheCurrentOne)
     CEntityDatabase database;
     Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Shop\""}}));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
-    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    const std::optional<CEntityKey> passes =
+        database.FindPlanDefaults(kTypeAreaClearancePassesPlan);
     ASSERT_TRUE(passes);
 
     Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"SHOP\""},
                                                 {kParamProjectPrefix, "\"Next\""}}));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
-    EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes) << "nothing reloaded";
+    EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePassesPlan), passes)
+        << "nothing reloaded";
     EXPECT_EQ(database.GetProjectSettings().prefix, "Next");
 
     Apply(database,
           MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Missing\""}}));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "");
-    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePasses));
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePassesPlan));
     EXPECT_EQ(database.GetProjectSettings().prefix, "Part7") << "the rest is still applied";
 }
 
@@ -158,14 +160,15 @@ TEST(CEntityDatabase, ProjectSettingsPlanRefusesAProfileNameThatLeavesTheProfile
                        std::string(kProfilesKey) + "\\..\\5173]\n\"Strategy\"=\"\\\"Out\\\"\"\n");
     CEntityDatabase database;
     Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Shop\""}}));
-    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    const std::optional<CEntityKey> passes =
+        database.FindPlanDefaults(kTypeAreaClearancePassesPlan);
     ASSERT_TRUE(passes);
     for (const char* name : {"\"..\"", "\"Shop\\\\..\"", "\"x\\\\..\\\\..\"", "\"a\\tb\""}) {
         SCOPED_TRACE(name);
         Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, name},
                                                     {kParamProjectPrefix, "\"Next\""}}));
         EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
-        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes);
+        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePassesPlan), passes);
         EXPECT_EQ(database.GetProjectSettings().prefix, "Next") << "the rest is still applied";
     }
 }

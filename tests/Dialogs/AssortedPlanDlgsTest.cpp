@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
@@ -23,7 +24,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kSurfaceTessellation = 5156;
 constexpr std::int32_t kWorkplane = 6827;
 constexpr std::int32_t kWorkplaneFormulae = 7717;
 constexpr std::int32_t kSurfaces = 6831;
@@ -64,7 +64,7 @@ std::set<std::int32_t> BoundIds(const CPlanBasePage& page)
 
 struct SWorkPlane
 {
-    SWorkPlane() : dialog(database, database.GetDefaultPlan(kSurfaceTessellation))
+    SWorkPlane() : dialog(database, database.GetDefaultPlan(kTypeSurfaceTessellationPlan))
     {
         dialog.OnInitDialog();
     }
@@ -210,7 +210,7 @@ TEST(CTessellationDlg, TheDifferentTolerancesNoteFollowsRedoSurfacesAndIndices)
         SCOPED_TRACE(std::to_string(c.redo) + std::to_string(c.surfaces) + c.indices);
         CEntityDatabase database;
         const CEntityKey surfaces = database.GetDefaultPlan(5155);
-        CTessellationDlg dialog(database, database.GetDefaultPlan(kSurfaceTessellation));
+        CTessellationDlg dialog(database, database.GetDefaultPlan(kTypeSurfaceTessellationPlan));
         dialog.SetParameterValue(kRedoTriangulation, c.redo ? "true" : "false");
         dialog.SetParameterValue(kSurfaceIndices, c.indices);
         if (c.surfaces)
@@ -240,7 +240,7 @@ TEST(CTessellationDlg, OKDropsTheSurfacesUnlessRedoneOrPlacedByTheCursorOrModel)
         SCOPED_TRACE(c.text ? c.text : "no text");
         CEntityDatabase database;
         const CEntityKey surfaces = database.GetDefaultPlan(5155);
-        CTessellationDlg dialog(database, database.GetDefaultPlan(kSurfaceTessellation));
+        CTessellationDlg dialog(database, database.GetDefaultPlan(kTypeSurfaceTessellationPlan));
         dialog.SetParameterValue(kRedoTriangulation, c.redo ? "true" : "false");
         if (c.text)
             dialog.SetParameterValue(c.id, c.text);
@@ -261,7 +261,7 @@ TEST(CTessellationDlg, OKDropsTheSurfacesUnlessRedoneOrPlacedByTheCursorOrModel)
 TEST(CTessellationDlg, GeneralAndWorkplanePagesBindTheirParameters)
 {
     CEntityDatabase database;
-    CTessellationDlg dialog(database, database.GetDefaultPlan(kSurfaceTessellation));
+    CTessellationDlg dialog(database, database.GetDefaultPlan(kTypeSurfaceTessellationPlan));
     const auto& pages = dialog.ShownPages();
     ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(pages[pages.size() - 2], &dialog.GeneralPage());

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Support/TestToolpaths.h"
 #include "plans/DataExchange/CuttingParametersPlan.h"
@@ -15,10 +16,6 @@
 
 namespace {
 using namespace CuttingParam;
-
-constexpr std::int32_t kTypeRapid = 5072;
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeLoadToolpaths = 5214;
 
 struct SDialogJob
 {
@@ -78,13 +75,14 @@ TEST(CCuttingParametersDlg, TheEstimateTakesEachLengthAtTheFeedRateOfItsIndex)
     {
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&job.database, source);
-        plan->BindOutput(Toolpath,
-                         CreatePassesCollection(
-                             job.database,
-                             {CreateKindFrag(job.database, {0, 0, 200}, {0, 0, 0}, kTypeRapid),
-                              CreateKindFrag(job.database, {0, 0, 0}, {1000, 0, 0}, kTypeMill)},
-                             0, 0, 0, kTypeTessToolpathCollection),
-                         true, "");
+        plan->BindOutput(
+            Toolpath,
+            CreatePassesCollection(
+                job.database,
+                {CreateKindFrag(job.database, {0, 0, 200}, {0, 0, 0}, kTypeTessToolpathRapid),
+                 CreateKindFrag(job.database, {0, 0, 0}, {1000, 0, 0}, kTypeTessToolpathMill)},
+                0, 0, 0, kTypeTessToolpathCollection),
+            true, "");
     }
     CCuttingParametersDlg dialog(
         job.database, job.Cutting(source, {{ToolpathFeedrates, "[r: 10000, 100, 500, 500]"}}));
@@ -108,7 +106,7 @@ TEST(CCuttingParametersDlg, LoadedToolpathsTakeTheKindsDefaultExpressions)
                                      job.Cutting(job.Plan(kTypeBareTestPlan), edited));
         EXPECT_EQ(dialog.FindParameterText(FeedrateRapid), "123");
     }
-    const CEntityKey loaded = job.Plan(kTypeLoadToolpaths);
+    const CEntityKey loaded = job.Plan(kTypeLoadToolpathsPlan);
     {
         const CEntityKey toolpaths =
             CreatePassesCollection(job.database, {}, 0, 0, 0, kTypeTessToolpathCollection);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/Drilling/CompositeHoleShapeControls.h"
@@ -26,7 +27,6 @@
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {
-constexpr std::int32_t kTypeDrillingCycle = 5222;
 constexpr std::int32_t kParamCycleType = 7548;
 constexpr std::int32_t kParamNumberParts = 7701;
 constexpr std::int32_t kParamPlansIn = 7547;
@@ -127,7 +127,7 @@ struct SDrillingDialogs
 
     CEntityKey CyclePlan(CEntityKey dataPlan, std::int32_t cycleType)
     {
-        const CEntityKey plan = Create(kTypeDrillingCycle);
+        const CEntityKey plan = Create(kTypeDrillingCyclePlan);
         {
             CEntityHolderW<CPlanBase> held;
             held.Attach(&database, plan);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Core/ProgramSettings.h"
 #include "Core/RegistryKeys.h"
@@ -36,7 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::int32_t kTypeSurfaceTessellation = 5156;
 constexpr std::int32_t kTypeRotationTestPlan = 9947;
 constexpr std::int32_t kTypeToolpathTestPlan = 9948;
 
@@ -226,7 +226,8 @@ TEST_F(GraphicsFrameCommandsTest, DetectTopAndTessellationOfAShownLoaderReplaceI
         RunMacroFile(&fresh.database, temp + "/P1_Backup0.mco", "main", kNoEntity, inputs, result));
     ASSERT_EQ(result.Size(), 1u);
     const CEntityKey recreated = result.Elements().front();
-    EXPECT_EQ(fresh.database.GetEntityStore().GetEntityType(recreated), kTypeSurfaceTessellation);
+    EXPECT_EQ(fresh.database.GetEntityStore().GetEntityType(recreated),
+              kTypeSurfaceTessellationPlan);
     // The label comes back as the text it evaluated to.
     auto recreatedTexts = DefinitionTexts(fresh.database, recreated);
     auto originalTexts = DefinitionTexts(Database(), *tessellation);

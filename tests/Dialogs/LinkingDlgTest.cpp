@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/RegistrySettings.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/LinkingPageTemplates.h"
@@ -16,8 +17,6 @@
 #include "Support/ScratchFolder.h"
 
 namespace {
-constexpr std::int32_t kRasterLinking = 5163;
-constexpr std::int32_t kDefaultsKind = 5215;
 constexpr std::int32_t kLinkRFMinPassLength = 6919;
 constexpr std::int32_t kLinkRetractStyle = 6939;
 
@@ -57,7 +56,7 @@ protected:
 
 TEST_F(CLinkingDialogs, GridDialogHasTheElevenPagesSevenShown)
 {
-    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     const auto pages = dialog.LinkingPages().Pages();
     const std::vector<std::pair<std::uint32_t, const char*>> expected = {
         {6974, "General"},      {7260, "Strategy"},   {6977, "Retracts"},      {6961, "Leads"},
@@ -78,7 +77,7 @@ TEST_F(CLinkingDialogs, GridDialogHasTheElevenPagesSevenShown)
 
 TEST_F(CLinkingDialogs, MinimumPassLengthIsOneParameterOnTwoPages)
 {
-    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     CPlanBasePage& strategy = *dialog.LinkingPages().Pages()[1];
     CPlanBasePage& advanced3 = *dialog.LinkingPages().Pages()[9];
     dialog.PreparePages();
@@ -92,7 +91,7 @@ TEST_F(CLinkingDialogs, MinimumPassLengthIsOneParameterOnTwoPages)
 
 TEST_F(CLinkingDialogs, RetractRadioGroupSetsItsValuesInOrder)
 {
-    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     CPlanBasePage& retracts = *dialog.LinkingPages().Pages()[2];
     const char* buttons[] = {"&Shortest route", "&Minimal vertical retract",
                              "&Full vertical retract"};
@@ -109,19 +108,19 @@ TEST_F(CLinkingDialogs, RetractRadioGroupSetsItsValuesInOrder)
 
 TEST_F(CLinkingDialogs, CreatedPlanBecomesTheLinkingDefaultWhenTheSettingAsks)
 {
-    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     SetAutoSave(0);
     CEntityKey key = kNoEntity;
     dialog.BuildPlan(key, true, true);
-    EXPECT_FALSE(database.FindPlanDefaults(kDefaultsKind).has_value());
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeCommonParametersLinkingPlan).has_value());
 
     SetAutoSave(1);
     dialog.BuildPlan(key, true, false);
-    EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
-    EXPECT_FALSE(database.FindPlanDefaults(kRasterLinking).has_value());
+    EXPECT_EQ(database.FindPlanDefaults(kTypeCommonParametersLinkingPlan), key);
+    EXPECT_FALSE(database.FindPlanDefaults(kTypeRasterLinkingPlan).has_value());
     dialog.BuildPlan(key, true, true);
-    EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
-    EXPECT_EQ(database.FindPlanDefaults(kRasterLinking), key);
+    EXPECT_EQ(database.FindPlanDefaults(kTypeCommonParametersLinkingPlan), key);
+    EXPECT_EQ(database.FindPlanDefaults(kTypeRasterLinkingPlan), key);
 }
 
 TEST_F(CLinkingDialogs, DefaultPlanIsRecordedUnderBothKindsWhateverTheSetting)
@@ -129,12 +128,12 @@ TEST_F(CLinkingDialogs, DefaultPlanIsRecordedUnderBothKindsWhateverTheSetting)
     for (const int setting : {0, 1}) {
         SCOPED_TRACE(setting);
         SetAutoSave(setting);
-        CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+        CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
         CEntityKey key = kNoEntity;
         dialog.CreateDefaultPlan(key);
         ASSERT_NE(key, kNoEntity);
-        EXPECT_EQ(database.FindPlanDefaults(kRasterLinking), key);
-        EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
+        EXPECT_EQ(database.FindPlanDefaults(kTypeRasterLinkingPlan), key);
+        EXPECT_EQ(database.FindPlanDefaults(kTypeCommonParametersLinkingPlan), key);
     }
 }
 
@@ -168,7 +167,7 @@ TEST_F(CLinkingDialogs, KindsBindTheirOwnGeneralAndStrategyPages)
 
 TEST_F(CLinkingDialogs, DirectionGroupBindsFourValuesAndTheChecksWriteBools)
 {
-    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     CPlanBasePage& general = *dialog.LinkingPages().Pages()[0];
     std::vector<std::int32_t> values;
     for (const SControlBinding& binding : general.Bindings())
@@ -183,8 +182,8 @@ TEST_F(CLinkingDialogs, DirectionGroupBindsFourValuesAndTheChecksWriteBools)
 
 TEST_F(CLinkingDialogs, FactoryDialogBuildsALinkingPlanWithItsToolpathOutput)
 {
-    const std::unique_ptr<CPlanBaseDlg> dialog =
-        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(kRasterLinking));
+    const std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(
+        &database, database.GetDefaultPlan(kTypeRasterLinkingPlan));
     ASSERT_TRUE(dialog->SetParameterValue(kLinkRFMinPassLength, "0.4"));
     CEntityKey key = kNoEntity;
     dialog->BuildPlan(key, true, false);

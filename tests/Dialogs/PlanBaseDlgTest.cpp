@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/DialogTestPlans.h"
@@ -285,7 +286,6 @@ TEST_F(CPlanBuilder, PlanThatCannotBeCreatedLeavesNoKey)
 
 TEST_F(CPlanBuilder, KeepToolVerticalOfOlderConversionPlansBecomesGougeAvoidance)
 {
-    constexpr std::int32_t kFiveAxisConversion = 5242;
     constexpr std::int32_t kColl1Strategy = 7876;
     constexpr std::int32_t kColl1GougeAvoidance = 8189;
     constexpr std::int32_t kColl2GougeAvoidance = 8190;
@@ -311,10 +311,10 @@ TEST_F(CPlanBuilder, KeepToolVerticalOfOlderConversionPlansBecomesGougeAvoidance
         SCOPED_TRACE(c.name);
         if (c.defaultPlanStrategy) {
             CEntityHolderW<CPlanBase> plan;
-            plan.Attach(&database, database.GetDefaultPlan(kFiveAxisConversion));
+            plan.Attach(&database, database.GetDefaultPlan(kTypeFiveAxisConversionPlan));
             plan->FindParameter(kColl1Strategy)->defaultText = c.defaultPlanStrategy;
         }
-        CPlanBaseDlg dialog(database, database.GetDefaultPlan(kFiveAxisConversion));
+        CPlanBaseDlg dialog(database, database.GetDefaultPlan(kTypeFiveAxisConversionPlan));
         if (c.strategy)
             dialog.SetParameterValue(kColl1Strategy, c.strategy);
         dialog.SetParameterValues(Strings({"FiveAxisColl1KeepToolVertical"}),

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/RegistryKeys.h"
@@ -22,18 +23,8 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kTypeLoader = 5153;
-constexpr std::int32_t kTypeBoundaryPlanKind = 5157;  // plan group 14
-constexpr std::int32_t kTypeAreaPlanKind = 5130;      // plan group 15
-constexpr std::int32_t kTypeEntityCollectionKind = 5106;
-constexpr std::int32_t kTypeBoundaries = 5103;
-constexpr std::int32_t kTypeToolpaths = 5104;
-constexpr std::int32_t kTypeMachiningPasses = 5108;
 constexpr std::int32_t kTypeCategory8Plan = 9958;
-constexpr std::int32_t kTypePlans = 5109;
-constexpr std::int32_t kTypePlanOfPlansKind = 5175;
 constexpr std::int32_t kTypePointEntity = 116;
-constexpr std::int32_t kTypeLowGroupPlan = 5162;  // plan group 3
 
 class PlanTreeTest : public ::testing::Test
 {
@@ -96,11 +87,11 @@ TEST_F(PlanTreeTest, NodeKindFollowsTheCategoryOfTheEntityType)
         std::int32_t type;
         std::int32_t kind;
     } cases[] = {
-        {kTypeLoader, kNodePlan},
-        {kTypeBoundaryPlanKind, kNodePlan},
-        {kTypeAreaPlanKind, kNodePlan},
-        {kTypeEntityCollectionKind, kNodeCollection},
-        {kTypeBoundaries, kNodeCollection},
+        {kTypeDatabaseLoaderPlan, kNodePlan},
+        {kTypeBoundingBoxPlan, kNodePlan},
+        {kTypeDetectShallowAreasPlan, kNodePlan},
+        {kTypeEntityCollection, kNodeCollection},
+        {kTypeTessBoundaryCollection, kNodeCollection},
         {kTypePointEntity, kNodeEntity},
         // Plans of the categories 6, 7 and 11, and a plan kind of category 8
         // that works on no other plan.
@@ -145,7 +136,7 @@ TEST_F(PlanTreeTest, SyncChildrenKeepsMatchingChildrenAndRemovesTheOthersUnderEx
                 out.push_back(points[static_cast<std::size_t>(i)]);
             return out;
         };
-        const CEntityKey collection = Collection(kTypeEntityCollectionKind, keys(c.before));
+        const CEntityKey collection = Collection(kTypeEntityCollection, keys(c.before));
         auto* node = static_cast<CCollectionNode*>(model.GetOrCreateNode(collection));
         // Shown at two places, both expanded.
         node->InsertItem(database, view, kNoTreeItem, kTreeItemLast);
@@ -183,13 +174,13 @@ TEST_F(PlanTreeTest, SyncChildrenKeepsMatchingChildrenAndRemovesTheOthersUnderEx
 
 TEST_F(PlanTreeTest, SelectingASinglePlanSelectsItsFirstOutput)
 {
-    const CEntityKey out1 = Collection(kTypeEntityCollectionKind, {});
-    const CEntityKey out2 = Collection(kTypeEntityCollectionKind, {});
-    const CEntityKey loader = PlanWithOutputs(kTypeLoader, {out1, out2});
+    const CEntityKey out1 = Collection(kTypeEntityCollection, {});
+    const CEntityKey out2 = Collection(kTypeEntityCollection, {});
+    const CEntityKey loader = PlanWithOutputs(kTypeDatabaseLoaderPlan, {out1, out2});
     const CEntityKey boundary =
-        PlanWithOutputs(kTypeBoundaryPlanKind, {Collection(kTypeBoundaries, {})});
-    const CEntityKey out3 = Collection(kTypeEntityCollectionKind, {});
-    const CEntityKey loader2 = PlanWithOutputs(kTypeLoader, {out3});
+        PlanWithOutputs(kTypeBoundingBoxPlan, {Collection(kTypeTessBoundaryCollection, {})});
+    const CEntityKey out3 = Collection(kTypeEntityCollection, {});
+    const CEntityKey loader2 = PlanWithOutputs(kTypeDatabaseLoaderPlan, {out3});
     frame.GetOrCreateNode(loader);
     frame.GetOrCreateNode(boundary);
     frame.GetOrCreateNode(loader2);
@@ -215,10 +206,10 @@ TEST_F(PlanTreeTest, SelectingASinglePlanSelectsItsFirstOutput)
 
 TEST_F(PlanTreeTest, SelectedPlansComeInGroupOrderAndLeaveOutBoundaryGroupsUnlessAsked)
 {
-    const CEntityKey area = Make(kTypeAreaPlanKind);
-    const CEntityKey boundary1 = Make(kTypeBoundaryPlanKind);
-    const CEntityKey boundary2 = Make(kTypeBoundaryPlanKind);
-    const CEntityKey loader = Make(kTypeLowGroupPlan);
+    const CEntityKey area = Make(kTypeDetectShallowAreasPlan);
+    const CEntityKey boundary1 = Make(kTypeBoundingBoxPlan);
+    const CEntityKey boundary2 = Make(kTypeBoundingBoxPlan);
+    const CEntityKey loader = Make(kTypeFontGeometryPlan);
     const std::int32_t loaderGroup = database.ResolvePlanGroup(loader);
     ASSERT_LT(loaderGroup, kPlanGroupBoundaries);
     for (CEntityKey key : {area, boundary2, boundary1, loader})
@@ -243,13 +234,14 @@ TEST_F(PlanTreeTest, SimplerTreeViewLeavesOutToolpathsAndCoreRoughingBoundaries)
                                                simpler ? 1 : 0);
         CGraphicsFrameModel model(database, 1);
         CRecordingPlanTree view;
-        const CEntityKey toolpaths = Collection(kTypeToolpaths, {});
-        const CEntityKey passes = Collection(kTypeMachiningPasses, {});
-        const CEntityKey trimming = Collection(kTypeBoundaries, {});
+        const CEntityKey toolpaths = Collection(kTypeTessToolpathCollection, {});
+        const CEntityKey passes = Collection(kTypeMachiningPassesCollection, {});
+        const CEntityKey trimming = Collection(kTypeTessBoundaryCollection, {});
         Name(trimming, "Core Roughing Trimming Boundaries");
-        const CEntityKey other = Collection(kTypeBoundaries, {});
+        const CEntityKey other = Collection(kTypeTessBoundaryCollection, {});
         Name(other, "Boundaries");
-        const CEntityKey plan = PlanWithOutputs(kTypeLoader, {toolpaths, passes, trimming, other});
+        const CEntityKey plan =
+            PlanWithOutputs(kTypeDatabaseLoaderPlan, {toolpaths, passes, trimming, other});
         CEntityNode* node = model.GetOrCreateNode(plan);
         node->InsertItem(database, view, kNoTreeItem, kTreeItemLast);
         view.Expand(database, node->Items().front());
@@ -263,10 +255,10 @@ TEST_F(PlanTreeTest, SimplerTreeViewLeavesOutToolpathsAndCoreRoughingBoundaries)
 
 TEST_F(PlanTreeTest, PlanCollectionsShowTheirMembersAndPlansOfPlansTheirFirstOutput)
 {
-    const CEntityKey member1 = Make(kTypeLoader);
-    const CEntityKey member2 = Make(kTypeLoader);
-    const CEntityKey plans = Collection(kTypePlans, {member1, member2});
-    const CEntityKey planOfPlans = PlanWithOutputs(kTypePlanOfPlansKind, {plans});
+    const CEntityKey member1 = Make(kTypeDatabaseLoaderPlan);
+    const CEntityKey member2 = Make(kTypeDatabaseLoaderPlan);
+    const CEntityKey plans = Collection(kTypePlanCollection, {member1, member2});
+    const CEntityKey planOfPlans = PlanWithOutputs(kTypePlanOfPlans, {plans});
     frame.SetTree(&tree);
     frame.GetOrCreateNode(plans)->InsertItem(database, tree, kNoTreeItem, kTreeItemLast);
     EXPECT_EQ(tree.ChildKeys(kNoTreeItem), (std::vector<CEntityKey>{member1, member2}));
@@ -297,7 +289,7 @@ TEST_F(PlanTreeTest, NotifiersPostTheKeyAndAnEventOfAGoneNodeDoesNothing)
         CGraphicsFrameModel gone(database, 1);
         CRecordingPlanTree goneTree;
         gone.SetTree(&goneTree);
-        const CEntityKey collection = Collection(kTypeEntityCollectionKind, {});
+        const CEntityKey collection = Collection(kTypeEntityCollection, {});
         gone.GetOrCreateNode(collection)
             ->InsertItem(database, goneTree, kNoTreeItem, kTreeItemLast);
         frame.Events().Post({kFrameCollectionChanged, collection, -1});
@@ -308,8 +300,8 @@ TEST_F(PlanTreeTest, NotifiersPostTheKeyAndAnEventOfAGoneNodeDoesNothing)
     // Geometry watchers post their index and key.
     CRecordingFrameView view;
     frame.AddView(&view);
-    const CEntityKey geometry = Collection(kTypeEntityCollectionKind, {});
-    const CEntityKey loader = PlanWithOutputs(kTypeLoader, {}, geometry);
+    const CEntityKey geometry = Collection(kTypeEntityCollection, {});
+    const CEntityKey loader = PlanWithOutputs(kTypeDatabaseLoaderPlan, {}, geometry);
     frame.WatchPlanGeometry(loader);
     SetMembers(geometry, {point});
     frame.ProcessEvents();
@@ -319,7 +311,7 @@ TEST_F(PlanTreeTest, NotifiersPostTheKeyAndAnEventOfAGoneNodeDoesNothing)
 TEST_F(PlanTreeTest, AttributesObserverLastsWhileTheNodeHasItemsAndEndsWithTheNode)
 {
     const CEntityKey point = Make(kTypePointEntity);
-    const CEntityKey parent = Collection(kTypeEntityCollectionKind, {point});
+    const CEntityKey parent = Collection(kTypeEntityCollection, {point});
     {
         CGraphicsFrameModel model(database, 1);
         CRecordingPlanTree view;
@@ -347,7 +339,7 @@ TEST_F(PlanTreeTest, AttributesObserverLastsWhileTheNodeHasItemsAndEndsWithTheNo
 
 TEST_F(PlanTreeTest, LoadStateReadsVersionsOneAndTwoAndRefusesOthers)
 {
-    const CEntityKey collection = Collection(kTypeBoundaries, {});
+    const CEntityKey collection = Collection(kTypeTessBoundaryCollection, {});
     const auto write = [](std::initializer_list<std::int32_t> words, bool withKey) {
         auto archive = std::make_unique<CMemoryEntityArchive>();
         std::size_t i = 0;

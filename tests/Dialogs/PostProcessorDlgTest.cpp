@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
 #include "Dialogs/KLVFileDialog.h"
@@ -21,7 +22,6 @@
 #include "plans/MachiningParameters/MachiningPlanFixture.h"
 
 namespace {
-constexpr std::int32_t kPostProcessorKind = 5140;
 
 // Remembers what was asked; chooses the path given, or cancels without one.
 class CRecordingChooser final : public IFileChooser
@@ -85,7 +85,7 @@ TEST(CPostProcessorDlg, InitialFileNameIsNumberedInTheFolderOfItsFamily)
     EXPECT_TRUE(std::find(toolsheet.ShownPages().begin(), toolsheet.ShownPages().end(),
                           &toolsheet.InputListPage()) == toolsheet.ShownPages().end());
 
-    CPostProcessorDlg post(database, database.GetDefaultPlan(kPostProcessorKind),
+    CPostProcessorDlg post(database, database.GetDefaultPlan(kTypePostProcessorPlan),
                            kTemplatePostProcessorGeneral);
     char expected[16];
     std::snprintf(expected, sizeof expected, "%02d", database.GetNextTapeNumber());
@@ -111,7 +111,7 @@ TEST(CPostProcessorDlg, FormatListsTheVisiblePostsOfThePlansFamily)
     posts.SetString("Mill Proxy", "PostProcessor", "Mill");
     CEntityDatabase& database = Database(posts);
 
-    CPostProcessorDlg post(database, database.GetDefaultPlan(kPostProcessorKind),
+    CPostProcessorDlg post(database, database.GetDefaultPlan(kTypePostProcessorPlan),
                            kTemplatePostProcessorGeneral);
     ASSERT_TRUE(post.SetParameterValue(kParamPostProcessorName, "\"mill p\""));
     ASSERT_TRUE(post.OnInitDialog());
@@ -133,7 +133,7 @@ TEST(CPostProcessorDlg, BrowseOffersThePostsDocumentTypes)
                    "  d += \"NC\"; f += \"*.nc\"; d += \"Tape\"; f += \"*.tap;*.t\";\n"
                    "}\n");
     CEntityDatabase& database = Database(posts);
-    CPostProcessorDlg dialog(database, database.GetDefaultPlan(kPostProcessorKind),
+    CPostProcessorDlg dialog(database, database.GetDefaultPlan(kTypePostProcessorPlan),
                              kTemplatePostProcessorGeneral);
     ASSERT_TRUE(dialog.SetParameterValue(kParamPostProcessorName, "\"Mill\""));
     ASSERT_TRUE(dialog.SetParameterValue(kParamFileName, "\"before.nc\""));
@@ -157,7 +157,7 @@ TEST(CPostProcessorDlg, BrowseWithoutAUsablePostLogsWhyAndKeepsTheName)
     SPostRegistry posts;
     posts.Register("Broken", 0, "this is no program (\n");
     CEntityDatabase& database = Database(posts);
-    CPostProcessorDlg dialog(database, database.GetDefaultPlan(kPostProcessorKind),
+    CPostProcessorDlg dialog(database, database.GetDefaultPlan(kTypePostProcessorPlan),
                              kTemplatePostProcessorGeneral);
     ASSERT_TRUE(dialog.SetParameterValue(kParamFileName, "\"kept.nc\""));
     CRecordingChooser chooser("never.nc");
@@ -269,7 +269,8 @@ TEST(CToolpathVerificationList, ColumnsShowTheRecordAndSortAscending)
 TEST(CToolpathVerificationList, InputWithoutMembersShowsNothing)
 {
     SPostRegistry posts;
-    CPostProcessorDlg dialog(Database(posts), Database(posts).GetDefaultPlan(kPostProcessorKind),
+    CPostProcessorDlg dialog(Database(posts),
+                             Database(posts).GetDefaultPlan(kTypePostProcessorPlan),
                              kTemplatePostProcessorGeneral);
     ASSERT_TRUE(dialog.OnInitDialog());
     const CToolpathVerificationList& list = *dialog.InputListPage().VerificationList();

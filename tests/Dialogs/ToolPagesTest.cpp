@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/NumberText.h"
 #include "Core/ProgramSettings.h"
 #include "Core/RegistryKeys.h"
@@ -24,8 +25,6 @@
 #include "Support/ScratchFolder.h"
 
 namespace {
-constexpr std::int32_t kRasterPasses = 5124;
-constexpr std::int32_t kRestFinishingPasses = 5248;
 constexpr std::int32_t kParamTolerance = 6813;
 constexpr std::int32_t kParamMachStepover = 6873;
 constexpr std::int32_t kParamCuspHeightEnabled = 7845;
@@ -156,7 +155,7 @@ CString PlanText(CEntityDatabase& database, CEntityKey key, std::int32_t id)
 struct SLinkedDialog
 {
     explicit SLinkedDialog(CEntityDatabase& database)
-        : dialog(database, database.GetDefaultPlan(kRasterPasses), 0)
+        : dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0)
     {
         dialog.ApplyCatalogueTool(Environment().tool);
     }
@@ -326,7 +325,7 @@ TEST(CMachiningBaseDlg, BodyOperationsRewriteTheBodyOnlyWhenTheValueIsNew)
     CEntityDatabase database;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kRasterPasses),
+        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan),
                                  kMachiningDlgPasses, kToolKindMillingCutter);
         dialog.InitParameterValue(ToolParam::ToolBodyDefinition, "[r: 6, 0, 6, 20, 8, 20, 8, 40]");
         dialog.InitParameterValue(ToolParam::ToolFluteLength, "25");
@@ -364,7 +363,8 @@ TEST(CMachiningBaseDlg, StandardPagesFollowTheFlagsAndTheToolKind)
     CEntityDatabase database;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags * 10 + static_cast<std::uint32_t>(c.kind));
-        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kRasterPasses), c.flags, c.kind);
+        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), c.flags,
+                                 c.kind);
         dialog.AddStandardPages();
         std::vector<CPlanBasePage*> pages = dialog.ShownPages();
         std::erase(pages, &dialog.InputsPage());
@@ -378,7 +378,7 @@ TEST(CMachiningBaseDlg, OnlyAnEditingDialogRecordsItsToolAmongTheRecentOnes)
     CEntityDatabase database;
     for (const std::uint32_t flags : {kMachiningDlgPasses, kMachiningDlgPasses | 1u}) {
         SCOPED_TRACE(flags);
-        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kRasterPasses), flags,
+        CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), flags,
                                  kToolKindMillingCutter);
         dialog.AddStandardPages();
         // A diameter no other test records.
@@ -402,7 +402,7 @@ TEST(CToolPage, TheRequiredLengthRowShowsOnlyForAShaftProfileWithAToolRecorded)
     // tool of its profile.
     CEntityKey planKey = kNoEntity;
     {
-        CRasterPassesDlg builder(database, database.GetDefaultPlan(kRasterPasses), 0);
+        CRasterPassesDlg builder(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0);
         builder.SetParameterValue(kParamShaftProfileEnable, "true");
         builder.BuildPlan(planKey, true, false);
     }
@@ -480,7 +480,7 @@ TEST(CToolPage, RecentToolsOfferTheNewestOfTheKindAndApplyTheChosenGeometry)
 
     CEntityDatabase database;
     {
-        CMachiningBaseDlg rest(database, database.GetDefaultPlan(kRestFinishingPasses),
+        CMachiningBaseDlg rest(database, database.GetDefaultPlan(kTypeRestFinishingPassesPlan),
                                kMachiningDlgPasses, kToolKindMillingCutter);
         rest.AddStandardPages();
         rest.OnInitDialog();
@@ -493,7 +493,7 @@ TEST(CToolPage, RecentToolsOfferTheNewestOfTheKindAndApplyTheChosenGeometry)
         EXPECT_EQ(rest.ToolPage().RecentSelection(), 0) << "nothing is applied";
     }
 
-    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kRasterPasses), 0);
+    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0);
     dialog.OnInitDialog();
     const CString name = dialog.FindParameterText(ToolParam::ToolName);
     const auto& entries = dialog.ToolPage().RecentTools();
@@ -510,7 +510,7 @@ TEST(CToolPage, RecentToolsOfferTheNewestOfTheKindAndApplyTheChosenGeometry)
 TEST(CToolPage, TypedBodyValuesReachThePlanAndBadOnesHoldThePage)
 {
     CEntityDatabase database;
-    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kRasterPasses), 0);
+    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0);
     dialog.InitParameterValue(ToolParam::ToolBodyDefinition, "[r: 6, 0, 6, 20, 8, 20, 8, 40]");
     dialog.InitParameterValue(ToolParam::ToolFluteLength, "25");
     dialog.OnInitDialog();
@@ -548,7 +548,7 @@ TEST(CToolTechnologyPage, FeedAndSpeedFollowTheToothLoadAndOnlyShow)
     CEntityDatabase database;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " " + std::to_string(c.unit));
-        CRasterPassesDlg dialog(database, database.GetDefaultPlan(kRasterPasses), 0);
+        CRasterPassesDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0);
         dialog.InitParameterValue(ToolParam::ToolSpindleSpeed, c.speed);
         dialog.InitParameterValue(ToolParam::ToolNumberOfTeeth, "4");
         dialog.InitParameterValue(ToolParam::ToolCuttingFeedrate, "0.05");
@@ -573,7 +573,7 @@ TEST(CToolTechnologyPage, FeedAndSpeedFollowTheToothLoadAndOnlyShow)
 TEST(CMachiningPassesGeneralPage, CuspHeightOnAndOffGivesBackTheStepoverLastSeen)
 {
     CEntityDatabase database;
-    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kRasterPasses), 0);
+    CRasterPassesDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan), 0);
     dialog.OnInitDialog();
     CMachiningPassesGeneralPage* page = nullptr;
     for (CPlanBasePage* shown : dialog.ShownPages())
@@ -595,8 +595,8 @@ TEST(CMachiningPassesGeneralPage, CuspHeightOnAndOffGivesBackTheStepoverLastSeen
 TEST(CCutterImageCtrl, AFlatCutterOfNoHeightStillGetsAFiniteView)
 {
     CEntityDatabase database;
-    CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kRasterPasses), kMachiningDlgPasses,
-                             kToolKindMillingCutter);
+    CMachiningBaseDlg dialog(database, database.GetDefaultPlan(kTypeRasterPassesPlan),
+                             kMachiningDlgPasses, kToolKindMillingCutter);
     dialog.InitParameterValue(ToolParam::ToolCutterDiameter, "10");
     dialog.InitParameterValue(ToolParam::ToolCornerRadius, "0");
     dialog.InitParameterValue(ToolParam::ToolFluteLength, "0");

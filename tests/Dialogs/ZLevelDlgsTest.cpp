@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/UserInterfaceService.h"
 #include "Dialogs/MachiningPassesGeneralPage.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Support/LogCapture.h"
 
 namespace {
-constexpr std::int32_t kWaterline = 5174;
-constexpr std::int32_t kAreaClearance = 5173;
-constexpr std::int32_t kHorizontalArea = 5178;
-constexpr std::int32_t kCoreRoughing = 5216;
-constexpr std::int32_t kZigZag = 5240;
 
 constexpr const char* kQuestion =
     "The profile step-in is less than the minimum offset.  Do you wish to continue";
@@ -110,7 +106,7 @@ TEST(ZLevelDialogs, EachKindListsItsPagesInOrderAfterTheStandardOnes)
         bool generalPage;
     };
     const Case cases[] = {
-        {kWaterline,
+        {kTypeWaterlinePassesPlan,
          {{7084, "Passes"},
           {6714, "Passes::Adaptive Stepdown"},
           {7255, "Passes::Smoothing"},
@@ -118,7 +114,7 @@ TEST(ZLevelDialogs, EachKindListsItsPagesInOrderAfterTheStandardOnes)
           {7703, "Rest Passes"}},
          waterlineAdvanced,
          true},
-        {kAreaClearance,
+        {kTypeAreaClearancePassesPlan,
          {{7083, "Passes"},
           {6714, "Passes::Adaptive Stepdown"},
           {7240, "Passes::Smoothing"},
@@ -127,7 +123,7 @@ TEST(ZLevelDialogs, EachKindListsItsPagesInOrderAfterTheStandardOnes)
           {7256, "Shaft Profile"}},
          profileAdvanced,
          false},
-        {kCoreRoughing,
+        {kTypeCoreRoughingPassesPlan,
          {{7540, "Passes"},
           {6714, "Passes::Adaptive Stepdown"},
           {7240, "Passes::Smoothing"},
@@ -136,14 +132,14 @@ TEST(ZLevelDialogs, EachKindListsItsPagesInOrderAfterTheStandardOnes)
           {7256, "Shaft Profile"}},
          profileAdvanced,
          false},
-        {kHorizontalArea,
+        {kTypeHorizontalAreaPassesPlan,
          {{7244, "Passes"},
           {7240, "Passes::Smoothing"},
           {7773, "Passes::Anti-Vibration"},
           {7256, "Shaft Profile"}},
          {{6968, "Advanced::Thinning"}},
          true},
-        {kZigZag,
+        {kTypeZigZagRoughingPassesPlan,
          {{8037, "Passes"},
           {6714, "Passes::Adaptive Stepdown"},
           {7240, "Passes::Smoothing"},
@@ -191,17 +187,17 @@ TEST(ZLevelDialogs, PassesPagesBindTheirKindsParameters)
         std::vector<std::int32_t> bound;
     };
     const Case cases[] = {
-        {kWaterline,
+        {kTypeWaterlinePassesPlan,
          {7457, 7456, 6860, 6874, 7096, 7119, 7845, 7844, 6855, 6856, 6852, 6853, 6881, 8041,
           6865}},
-        {kAreaClearance,
+        {kTypeAreaClearancePassesPlan,
          {7457, 7456, 6860, 6874, 6802, 6826, 7096, 7119, 7774, 6855, 6856, 8041, 6865}},
-        {kCoreRoughing,
+        {kTypeCoreRoughingPassesPlan,
          {7457, 7456, 6860, 6874, 6802, 6826, 7096, 7119, 7774, 8199, 6855, 6856, 8041, 6865}},
-        {kHorizontalArea,
+        {kTypeHorizontalAreaPassesPlan,
          {7457, 7456, 6860, 7671, 6802, 6826, 7119, 7774, 7845, 7844, 6855, 6856, 8041, 6865,
           8202}},
-        {kZigZag,
+        {kTypeZigZagRoughingPassesPlan,
          {7457, 7456, 6860, 6874, 7096, 7119, 6873, 6872, 8038, 8039, 6855, 6856, 8041, 6865}},
     };
     for (const Case& c : cases) {
@@ -214,11 +210,11 @@ TEST(ZLevelDialogs, PassesPagesBindTheirKindsParameters)
     // The two smoothing pages differ by the offset tolerance; the Voronoi
     // page's push-up box is bound to nothing.
     CEntityDatabase database;
-    const std::unique_ptr<CZLevelPlanDlg> waterline = Dialog(database, kWaterline);
+    const std::unique_ptr<CZLevelPlanDlg> waterline = Dialog(database, kTypeWaterlinePassesPlan);
     EXPECT_EQ(BoundIds(*waterline->MainPages()[2]), (std::vector<std::int32_t>{7119, 7122, 7120}));
     EXPECT_EQ(BoundIds(*waterline->AdvancedPages()[2]),
               (std::vector<std::int32_t>{7111, 7112, 7110, 7113, 7106}));
-    const std::unique_ptr<CZLevelPlanDlg> area = Dialog(database, kAreaClearance);
+    const std::unique_ptr<CZLevelPlanDlg> area = Dialog(database, kTypeAreaClearancePassesPlan);
     EXPECT_EQ(BoundIds(*area->MainPages()[2]), (std::vector<std::int32_t>{7119, 7122, 7120, 7127}));
 }
 
@@ -227,7 +223,8 @@ TEST(ZLevelDialogs, EditPassesPageIsShownOnlyWhenTrimmingToSurfaces)
     for (const bool trim : {false, true}) {
         SCOPED_TRACE(trim);
         CEntityDatabase database;
-        const std::unique_ptr<CZLevelPlanDlg> dialog = Dialog(database, kAreaClearance);
+        const std::unique_ptr<CZLevelPlanDlg> dialog =
+            Dialog(database, kTypeAreaClearancePassesPlan);
         ASSERT_TRUE(dialog->SetBoolParameter(6990, trim));
         EXPECT_EQ(dialog->DoModal(), 1);
         EXPECT_EQ(ShownMainPages(*dialog), trim ? 6u : 5u);
@@ -249,14 +246,17 @@ TEST(ZLevelDialogs, StepInNotAboveTheMinimumOffsetAsksBeforeConfirming)
         int result;
     };
     const Case cases[] = {
-        {"equal, answered No", kCoreRoughing, true, "0.5", kMessageBoxNo, true, 2},
-        {"equal, answered Yes", kCoreRoughing, true, "0.5", kMessageBoxYes, true, 1},
-        {"below, answered No", kAreaClearance, true, "0.25", kMessageBoxNo, true, 2},
-        {"zig-zag below, answered No", kZigZag, true, "0.25", kMessageBoxNo, true, 2},
-        {"above", kCoreRoughing, true, "0.75", kMessageBoxNo, false, 1},
-        {"adaptive stepdown off", kCoreRoughing, false, "0.25", kMessageBoxNo, false, 1},
-        {"waterline never asks", kWaterline, true, "0.25", kMessageBoxNo, false, 1},
-        {"horizontal area never asks", kHorizontalArea, true, "0.25", kMessageBoxNo, false, 1},
+        {"equal, answered No", kTypeCoreRoughingPassesPlan, true, "0.5", kMessageBoxNo, true, 2},
+        {"equal, answered Yes", kTypeCoreRoughingPassesPlan, true, "0.5", kMessageBoxYes, true, 1},
+        {"below, answered No", kTypeAreaClearancePassesPlan, true, "0.25", kMessageBoxNo, true, 2},
+        {"zig-zag below, answered No", kTypeZigZagRoughingPassesPlan, true, "0.25", kMessageBoxNo,
+         true, 2},
+        {"above", kTypeCoreRoughingPassesPlan, true, "0.75", kMessageBoxNo, false, 1},
+        {"adaptive stepdown off", kTypeCoreRoughingPassesPlan, false, "0.25", kMessageBoxNo, false,
+         1},
+        {"waterline never asks", kTypeWaterlinePassesPlan, true, "0.25", kMessageBoxNo, false, 1},
+        {"horizontal area never asks", kTypeHorizontalAreaPassesPlan, true, "0.25", kMessageBoxNo,
+         false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +290,7 @@ TEST(ZLevelDialogs, StepInNotAboveTheMinimumOffsetAsksBeforeConfirming)
 TEST(ZLevelDialogs, UnattendedTheStepInQuestionIsAnsweredYes)
 {
     CEntityDatabase database;
-    const std::unique_ptr<CZLevelPlanDlg> dialog = Dialog(database, kCoreRoughing);
+    const std::unique_ptr<CZLevelPlanDlg> dialog = Dialog(database, kTypeCoreRoughingPassesPlan);
     dialog->SetBoolParameter(7096, true);
     dialog->SetParameterValue(6802, "0.5");
     dialog->SetParameterValue(7100, "0.5");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/RotationAngles.h"
 #include "Database/EntityAttributes.h"
 #include "Support/FailureText.h"
@@ -13,7 +14,6 @@
 #include "Tessellation/TessSimpleCurve.h"
 
 namespace {
-constexpr std::int32_t kCutting = 5089;
 
 bool Raises(const std::function<void()>& f, const std::string& message)
 {
@@ -99,7 +99,7 @@ TEST(ConvertFragToBoundary, HelixWalkedBackwardsTurnsTheOtherWay)
     CEntityDatabase database;
     const CEntityKey frag = CreateTestFrag(
         database, {{{1, 0, 2}, {0, 0, 2}, {0, -1, 1}}, {0, 1 | kClockwiseArc, 2}, {}, std::nullopt},
-        kCutting, true);
+        kTypeTessToolpathDrilling, true);
     const SBoundaryOf made(database, ConvertFragToBoundary(database, frag, {0, 0, 0, 1}));
     EXPECT_EQ(std::string(made.name), "Toolpath");
     const GridC& pass = made.boundary->passes.front();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -19,7 +20,6 @@
 #include "Tessellation/TessGeometryBase.h"
 
 namespace {
-constexpr std::int32_t kCutting = 5089;
 
 EntityList Keys(std::initializer_list<CEntityKey> keys, bool sorted = false)
 {
@@ -32,7 +32,8 @@ EntityList Keys(std::initializer_list<CEntityKey> keys, bool sorted = false)
 // A frag of one straight move.
 CEntityKey Line(CEntityDatabase& database, const Cxyz<float>& from, const Cxyz<float>& to)
 {
-    return CreateTestFrag(database, {{from, to}, {0, 1}, {}, std::nullopt}, kCutting);
+    return CreateTestFrag(database, {{from, to}, {0, 1}, {}, std::nullopt},
+                          kTypeTessToolpathDrilling);
 }
 
 // The union of the members' boxes, every occurrence counted.

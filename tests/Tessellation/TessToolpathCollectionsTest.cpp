@@ -4,13 +4,12 @@
 
 #include <typeinfo>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapid = 5072;
 
 STestPass Line(float length)
 {
@@ -74,11 +73,12 @@ TEST(CTessToolpathCollection, CopySettingsKeepsTheCuttingRecord)
 TEST(CTessToolpathCollection, CuttingMetricsSumLengthsPerMoveClass)
 {
     CEntityDatabase database;
-    const CEntityKey key = CreatePassesCollection(database,
-                                                  {CreateTestFrag(database, Line(3), kTypeMill),
-                                                   CreateTestFrag(database, Line(5), kTypeRapid),
-                                                   CreateTestFrag(database, Line(4), kTypeMill)},
-                                                  0, 0, 0, kTypeTessToolpathCollection);
+    const CEntityKey key =
+        CreatePassesCollection(database,
+                               {CreateTestFrag(database, Line(3), kTypeTessToolpathMill),
+                                CreateTestFrag(database, Line(5), kTypeTessToolpathRapid),
+                                CreateTestFrag(database, Line(4), kTypeTessToolpathMill)},
+                               0, 0, 0, kTypeTessToolpathCollection);
     CEntityHolderR<CTessToolpathCollection> collection(&database, key);
     RealList totals(false);
     collection->GetCuttingMetrics(database, totals);

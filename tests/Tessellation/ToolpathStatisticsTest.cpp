@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Support/FailureText.h"
 #include "Support/TestPlanKinds.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
 constexpr std::int32_t kParamToolpath = 6960;
-constexpr std::int32_t kCutting = 5089;
 
 CEntityKey PlanWritingToolpath(CEntityDatabase& database, CEntityKey collection)
 {
@@ -44,7 +44,7 @@ TEST(ToolpathStatistics, PlanToolpathGivesTheCountsOfTheHeaderRecord)
                         {0, 1, 2, 3, 4, 5, 6, 7 | kAnticlockwiseArc, 8, 9 | kAnticlockwiseArc, 10},
                         {},
                         std::nullopt},
-                       kCutting);
+                       kTypeTessToolpathDrilling);
     // Four straight moves, an arc and a vertical arc.
     const CEntityKey second =
         CreateTestFrag(database,
@@ -60,7 +60,7 @@ TEST(ToolpathStatistics, PlanToolpathGivesTheCountsOfTheHeaderRecord)
                         {0, 1, 2, 3, 4, 5 | kClockwiseArc, 6, 7 | kUpperVerticalArc, 8},
                         {},
                         std::nullopt},
-                       kCutting);
+                       kTypeTessToolpathDrilling);
     const CEntityKey plan =
         PlanWritingToolpath(database, CreatePassesCollection(database, {first, second}));
 

@@ -7,6 +7,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/EntityKey.h"
+#include "Core/EntityTypeNumbers.h"
 #include "Core/HeapContainers.h"
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -494,7 +495,10 @@ private:
     // own; nothing when they coincide.
     void WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to, std::int32_t type,
                         EntityList& keys);
-    bool IsRapidType(std::int32_t type) const { return type == 5072 || type == 5073; }
+    bool IsRapidType(std::int32_t type) const
+    {
+        return type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak;
+    }
     bool FragIsRapid(CEntityKey frag) const;
     CEntityDatabase& Database() const { return *m_context->database; }
 

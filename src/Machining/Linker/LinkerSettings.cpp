@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Machining/Linker/LinkerParameterIds.h"
@@ -18,10 +19,6 @@
 using namespace LinkerParam;
 
 namespace {
-constexpr std::int32_t kAxiallyOffsetPasses = 5179;
-constexpr std::int32_t kZigZagRoughingPasses = 5240;
-constexpr std::int32_t kConstantSurfaceStepoverLinking = 5152;
-
 std::atomic<PassesKindReader> g_passesKindReader{nullptr};
 
 CEntityKey KeyParameter(EvaPlan& plan, std::int32_t id)
@@ -80,9 +77,9 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     // plan at the end of the chain of offset plans.
     CEntityKey kindPlan = MachiningPassesKey;
     SourceIsOffset = false;
-    if (MachiningPassesPlanType == kAxiallyOffsetPasses) {
+    if (MachiningPassesPlanType == kTypeAxiallyOffsetPassesPlan) {
         std::vector<CEntityKey> visited;
-        while (PlanTypeOf(database, kindPlan) == kAxiallyOffsetPasses) {
+        while (PlanTypeOf(database, kindPlan) == kTypeAxiallyOffsetPassesPlan) {
             // A chain that names itself would be followed for ever.
             if (std::find(visited.begin(), visited.end(), kindPlan) != visited.end())
                 ThrowSourceLocationException(kMsgBadInputData);
@@ -100,7 +97,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     DirectionStyleIs1 = directionStyle == 1;
     DirectionStyleIs2Or3 = directionStyle == 2 || directionStyle == 3;
     LinkReverseDirection = linking.GetBoolParameter(LinkerParam::LinkReverseDirection);
-    const bool zigZagSource = MachiningPassesPlanType == kZigZagRoughingPasses;
+    const bool zigZagSource = MachiningPassesPlanType == kTypeZigZagRoughingPassesPlan;
     Link2ndReverseDirection =
         zigZagSource && linking.GetBoolParameter(LinkerParam::Link2ndReverseDirection);
     LinkReverseOrder = zigZagSource && linking.GetBoolParameter(LinkerParam::LinkReverseOrder);
@@ -140,7 +137,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     LinkOROverLevelOverlap = orderingReal(LinkerParam::LinkOROverLevelOverlap);
     LinkORMeasureInUV = orderingFlag(LinkerParam::LinkORMeasureInUV);
     LinkORAccurateClosestPair = orderingFlag(LinkerParam::LinkORAccurateClosestPair);
-    OrderingReverseDirection = PlanType == kConstantSurfaceStepoverLinking && ordered
+    OrderingReverseDirection = PlanType == kTypeConstantStepoverLinkingPlan && ordered
                                    ? !LinkReverseDirection
                                    : LinkReverseDirection;
     LinkORLocalNorth = orderingFlag(LinkerParam::LinkORLocalNorth);

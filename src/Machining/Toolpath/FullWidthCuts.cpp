@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Evaluator/EvaluatorFactory.h"
@@ -20,7 +21,8 @@ constexpr double kMaxCoverageNodes = double(1 << 24);
 
 bool IsRoughingPlanType(std::int32_t planType)
 {
-    return planType == 5173 || planType == 5178 || planType == 5216 || planType == 5240;
+    return planType == kTypeAreaClearancePassesPlan || planType == kTypeHorizontalAreaPassesPlan ||
+           planType == kTypeCoreRoughingPassesPlan || planType == kTypeZigZagRoughingPassesPlan;
 }
 
 struct LevelGrid

@@ -1,5 +1,6 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -90,27 +91,27 @@ CEntityKey CreateFragFromSource(CEntityKey& outKey, CEntityDatabase& database, C
 std::int32_t FeedrateIndexOfToolpathType(std::int32_t toolpathType)
 {
     switch (toolpathType) {
-    case 5037:
-    case 5072:
-    case 5073:
+    case kTypeTess2DStockModelSlice:
+    case kTypeTessToolpathRapid:
+    case kTypeTessToolpathRapidBreak:
         return 0;
-    case 5078:
+    case kTypeTessToolpathRampDown:
         return 1;
-    case 5036:
-    case 5068:
-    case 5069:
-    case 5076:
-    case 5088:
-    case 5089:
-    case 5099:
-    case 5113:
-    case 5114:
-    case 5115:
-    case 5117:
-    case 5249:
-    case 5250:
+    case kTypeTessBoundary:
+    case kTypeTessToolpathImported:
+    case kTypeTessToolpathZImported:
+    case kTypeTessToolpathMill:
+    case kTypeExternalToolpath:
+    case kTypeTessToolpathDrilling:
+    case kTypeTessToolpathMachineAlongCurve:
+    case kTypeTessToolpathAreaClear:
+    case kTypeTessToolpathHorizontalArea:
+    case kTypeTessToolpathWaterline:
+    case kTypeTessToolpathCoreRoughing:
+    case kTypeTessToolpathShallow:
+    case kTypeTessToolpathSteep:
         return 2;
-    case 5077:
+    case kTypeTessToolpathRampUp:
         return 3;
     default:
         return -1;
@@ -356,7 +357,8 @@ CEntityKey GetEffectiveToolpathKey(CEntityDatabase& database, const CToolpathFra
 {
     // Waterline toolpaths carry the field but never stand for another.
     const std::int32_t type = frag.toolpathType;
-    if (type != 5113 && type != 5114 && type != 5117)
+    if (type != kTypeTessToolpathAreaClear && type != kTypeTessToolpathHorizontalArea &&
+        type != kTypeTessToolpathCoreRoughing)
         return frag.toolpathKey;
     CEntityHolderR<CTessLinearBase> toolpath(&database, frag.toolpathKey);
     const auto* area = dynamic_cast<const CTessToolpathHorizontalArea*>(toolpath.Get());
@@ -374,11 +376,11 @@ double GetFragPlanarOffset(CEntityDatabase& database, const CToolpathFrag& frag)
 bool IsAreaClearanceToolpathType(std::int32_t toolpathType)
 {
     switch (toolpathType) {
-    case 5069:
-    case 5113:
-    case 5114:
-    case 5115:
-    case 5117:
+    case kTypeTessToolpathZImported:
+    case kTypeTessToolpathAreaClear:
+    case kTypeTessToolpathHorizontalArea:
+    case kTypeTessToolpathWaterline:
+    case kTypeTessToolpathCoreRoughing:
         return true;
     default:
         return false;
@@ -387,8 +389,7 @@ bool IsAreaClearanceToolpathType(std::int32_t toolpathType)
 
 std::int32_t TransformedToolpathType(std::int32_t toolpathType)
 {
-    constexpr std::int32_t kMillToolpath = 5076;
-    return IsAreaClearanceToolpathType(toolpathType) ? kMillToolpath : toolpathType;
+    return IsAreaClearanceToolpathType(toolpathType) ? kTypeTessToolpathMill : toolpathType;
 }
 
 void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,

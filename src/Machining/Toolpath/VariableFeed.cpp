@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
+
 namespace {
 // Moves whose XY length squared is no more than this are too short to judge.
 constexpr double kShortMoveSquared = 1e-6;  // mm^2
@@ -14,7 +16,8 @@ constexpr double kOutsideClearance = 0.001;  // mm
 double ComputeVariableFeedFactor(std::int32_t planType, double cutterRadius, double pathRadius,
                                  bool inside, double scale)
 {
-    const bool waterline = planType == kWaterlineLinkingPlanType;
+    // The waterline linking plan's path radius is the cutter edge's own.
+    const bool waterline = planType == kTypeWaterlineLinkingPlan;
     if (inside)
         return pathRadius / ((waterline ? cutterRadius : cutterRadius * scale) + pathRadius);
     if (!waterline)

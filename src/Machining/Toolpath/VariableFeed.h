@@ -7,8 +7,6 @@
 // scaled where the cutter centre follows a curve of radius rho, so that the
 // cutting edge keeps its speed. Pure functions; any thread.
 
-// The waterline linking plan kind, whose path radius is the cutter edge's own.
-inline constexpr std::int32_t kWaterlineLinkingPlanType = 5148;
 // The factor where the rules give no finite ratio.
 inline constexpr double kUnboundedFeedFactor = 1000.0;
 // The factor of a move too short to judge.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
@@ -45,7 +46,8 @@ EntityList MemberPlans(CEntityDatabase& database, CEntityKey entities)
 
 bool HasTessellations(std::int32_t planType)
 {
-    return planType == 5141 || planType == 5156 || planType == 5177;
+    return planType == kTypeStockModelPlan || planType == kTypeSurfaceTessellationPlan ||
+           planType == kTypeFilletSurfacesPlan;
 }
 
 // The Tessellations collection of each stock model, surface tessellation and

@@ -1,5 +1,6 @@
 #include "plans/Framework/DatabaseProblemReport.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/HeapContainers.h"
 #include "Core/MessageTable.h"
 #include "Database/DatabaseFactory.h"
@@ -9,7 +10,6 @@
 #include "plans/Framework/PlanMacroWriter.h"
 
 namespace {
-constexpr std::int32_t kDatabaseLoaderPlan = 5153;
 constexpr std::int32_t kDocumentFileName = 6807;
 }  // namespace
 
@@ -38,7 +38,7 @@ std::vector<CString> CDatabasePlanSource::InputDocuments() const
     OrderEntityDependencies(m_database, m_planKey, {}, keys);
     std::vector<CString> documents;
     for (const CEntityKey key : keys)
-        if (m_database.GetEntityStore().GetEntityType(key) == kDatabaseLoaderPlan)
+        if (m_database.GetEntityStore().GetEntityType(key) == kTypeDatabaseLoaderPlan)
             documents.push_back(EvaPlan(m_database, key).GetStringParameter(kDocumentFileName));
     return documents;
 }

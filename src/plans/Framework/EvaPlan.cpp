@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
@@ -29,7 +30,9 @@
 
 namespace {
 // Kinds whose evaluators commit their outputs themselves.
-constexpr std::int32_t kSelfCommittingKinds[] = {5160, 5218, 5221, 5229};
+constexpr std::int32_t kSelfCommittingKinds[] = {kTypeEditableBoundariesPlan,
+                                                 kTypeInspectionVectorsPlan, kTypeDrillingDataPlan,
+                                                 kTypeCompositeHoleShapePlan};
 
 constexpr std::int32_t kParamSourcePlan = 6841;
 constexpr std::int32_t kParamMachiningPassesIn = 7088;
@@ -43,25 +46,25 @@ constexpr int kValueDecimalsInches = 6;
 std::int32_t SourcePlanParameter(std::int32_t kind)
 {
     switch (kind) {
-    case 5134:
-    case 5158:
-    case 5208:
-    case 5210:
-    case 5212:
+    case kTypeShaftProfilePlan:
+    case kTypeMetaPlan:
+    case kTypeConvertToPrimaryOutputPlan:
+    case kTypeEditedPassesPlan:
+    case kTypeSelectPlan:
         return kParamSourcePlan;
-    case 5142:
-    case 5151:
-    case 5179:
-    case 5209:
+    case kTypeToolpathEditingPlan:
+    case kTypeTrimPassesToSurfacePlan:
+    case kTypeAxiallyOffsetPassesPlan:
+    case kTypeTrimPassesToHolderPlan:
         return kParamMachiningPassesIn;
-    case 5197:
-    case 5198:
-    case 5199:
-    case 5200:
-    case 5206:
+    case kTypeTransformSurfaceTessellationPlan:
+    case kTypeTransformToolpathPlan:
+    case kTypeTransform2DBoundariesPlan:
+    case kTypeTransform3DBoundariesPlan:
+    case kTypeTransformCurveTessellationPlan:
         return kParamGeometry;
-    case 5207:
-    case 5247:
+    case kTypeToolpathSisterToolingPlan:
+    case kTypeToolpathCheckerPlan:
         return kParamToolpathIn;
     default:
         return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Database/EntityAttributes.h"
@@ -104,9 +105,9 @@ void CPlanScheduler::SubmitPlan(CEntityKey planKey)
         if (first != m_entries.end() && IsUnfinished((*first)->state))
             ++blockers;
     }
-    if (planType == kTypeKPOSTPlan)
+    if (planType == kTypePostProcessorKPOSTPlan)
         for (const EntryPtr& queued : m_entries)
-            if (queued->planType == kTypeKPOSTPlan && IsUnfinished(queued->state) &&
+            if (queued->planType == kTypePostProcessorKPOSTPlan && IsUnfinished(queued->state) &&
                 !inputs.Contains(queued->planKey))
                 ++blockers;
 
@@ -255,8 +256,8 @@ void CPlanScheduler::UnblockDependants(CPlanQueueEntry& finished, std::int32_t s
         if (!IsBlockedState(current))
             continue;
         const bool isInput = waiting->inputKeys.Contains(finished.planKey);
-        const bool kpostOnly =
-            !isInput && finished.planType == kTypeKPOSTPlan && waiting->planType == kTypeKPOSTPlan;
+        const bool kpostOnly = !isInput && finished.planType == kTypePostProcessorKPOSTPlan &&
+                               waiting->planType == kTypePostProcessorKPOSTPlan;
         if (!isInput && !kpostOnly)
             continue;
         std::int32_t effective = state;

@@ -51,7 +51,6 @@ class CPlanScheduler
 {
 public:
     static constexpr std::int32_t kSuppressFailParameter = 7441;
-    static constexpr std::int32_t kTypeKPOSTPlan = 5239;
 
     explicit CPlanScheduler(CEntityDatabase* database);
     ~CPlanScheduler();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -460,7 +461,7 @@ void CGeneralLinkerPlan::DeclareCombinedRampParameters()
 
 bool CGeneralLinkerPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(kParamLinkedToolpath, 5104, true, Undocumented());
+    return CreateOutput(kParamLinkedToolpath, kTypeTessToolpathCollection, true, Undocumented());
 }
 
 void CGeneralLinkerPlan::Save(EntityArchive& archive)

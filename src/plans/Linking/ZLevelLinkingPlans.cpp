@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/Linking/GridLinkingPlan.h"
 #include "plans/MachiningParameters/ZLevelProfileParameters.h"
@@ -128,8 +129,8 @@ CAreaClearanceLinkingPlan::CAreaClearanceLinkingPlan()
 
 bool CAreaClearanceLinkingPlan::CreateAreaClearanceOutputs(CPlanBase& plan)
 {
-    return CreateOutputsInTurn(plan,
-                               {{kParamLinkedToolpath, 5104}, {kParamInaccessiblePasses, 5108}});
+    return CreateOutputsInTurn(plan, {{kParamLinkedToolpath, kTypeTessToolpathCollection},
+                                      {kParamInaccessiblePasses, kTypeMachiningPassesCollection}});
 }
 
 bool CAreaClearanceLinkingPlan::CreateOutputs(EvaPlan&)
@@ -172,7 +173,8 @@ bool CCoreRoughingLinkingPlan::CreateOutputs(EvaPlan&)
 bool CCoreRoughingLinkingPlan::CreateCoreRoughingOutputs(CPlanBase& plan)
 {
     return CAreaClearanceLinkingPlan::CreateAreaClearanceOutputs(plan) &&
-           CreateOutputsInTurn(plan, {{kParamCoreRoughingExtensionBoundaries, 5103}});
+           CreateOutputsInTurn(
+               plan, {{kParamCoreRoughingExtensionBoundaries, kTypeTessBoundaryCollection}});
 }
 
 void CCoreRoughingLinkingPlan::DeclareLeadTrimmingParameters()

@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/ProgramSettings.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
@@ -174,11 +175,15 @@ void DeclareStepoverGroup(CPlanBase& plan, std::int32_t kind)
         DeclareZLevelStepdownParameters(plan, kind);
     else if (IsConstantStepoverKind(kind))
         DeclareConstantStepoverParameters(plan);
-    else if (IsOneOf(kind, {5163, 5164, 5165, 5167}))
+    else if (IsOneOf(kind, {kTypeRasterLinkingPlan, kTypeSpiralLinkingPlan, kTypeRadialLinkingPlan,
+                            kTypeMorphedLinkingPlan}))
         DeclareInheritedStepover(plan);
-    else if (IsOneOf(kind, {5148, 5149, 5217}))
+    else if (IsOneOf(kind, {kTypeWaterlineLinkingPlan, kTypeAreaClearanceLinkingPlan,
+                            kTypeCoreRoughingLinkingPlan}))
         DeclareInheritedStepdown(plan);
-    else if (IsOneOf(kind, {5166, 5186, 5196, 5215, 5223, 5232}))
+    else if (IsOneOf(kind, {kTypeBoundaryLinkingPlan, kTypePencilLinkingPlan,
+                            kTypeHorizontalAreaLinkingPlan, kTypeCommonParametersLinkingPlan,
+                            kTypeDrillingCycleLinkingPlan, kTypeMachineAlongCurveLinkingPlan}))
         DeclareZeroStepoverStepdown(plan);
     else if (kind == kTypeRestFinishingPassesPlan) {
         // Rest finishing machines either by stepover or by stepdown, as its
@@ -230,11 +235,16 @@ void DeclareWeaveResolution(CPlanBase& plan, std::int32_t kind)
 
 void DeclareRestPassGroup(CPlanBase& plan, std::int32_t kind, std::int32_t sourceId)
 {
-    if (IsOneOf(kind, {5124, 5132, 5135, 5138, 5143, 5144, 5171, 5174}))
+    if (IsOneOf(kind, {kTypeRasterPassesPlan, kTypeConstantStepoverPassesFrom2DBoundariesPlan,
+                       kTypePencilPassesPlan, kTypeBoundaryPassesPlan, kTypeRadialPassesPlan,
+                       kTypeSpiralPassesPlan, kTypeMorphedPassesPlan, kTypeWaterlinePassesPlan}))
         DeclareRestPassParameters(plan, kind);
     else if (kind == kTypeConstantStepoverPassesFromPassesPlan)
         DeclareInheritedRestPassParameters(plan, sourceId);
-    else if (IsOneOf(kind, {5148, 5152, 5163, 5164, 5165, 5166, 5167, 5186}))
+    else if (IsOneOf(kind,
+                     {kTypeWaterlineLinkingPlan, kTypeConstantStepoverLinkingPlan,
+                      kTypeRasterLinkingPlan, kTypeSpiralLinkingPlan, kTypeRadialLinkingPlan,
+                      kTypeBoundaryLinkingPlan, kTypeMorphedLinkingPlan, kTypePencilLinkingPlan}))
         DeclareInheritedRestPassSwitches(plan, sourceId);
     else {
         const SParameterRow rows[] = {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -77,14 +78,14 @@ EvaAxiallyOffsetPassesPlan::EvaAxiallyOffsetPassesPlan(CEntityDatabase& database
 bool EvaAxiallyOffsetPassesPlan::IsCopiedType(std::int32_t type)
 {
     switch (type) {
-    case 5068:
-    case 5069:
-    case 5070:
-    case 5076:
-    case 5099:
-    case 5113:
-    case 5114:
-    case 5115:
+    case kTypeTessToolpathImported:
+    case kTypeTessToolpathZImported:
+    case kTypeTessToolpath:
+    case kTypeTessToolpathMill:
+    case kTypeTessToolpathMachineAlongCurve:
+    case kTypeTessToolpathAreaClear:
+    case kTypeTessToolpathHorizontalArea:
+    case kTypeTessToolpathWaterline:
         return true;
     default:
         return false;
@@ -105,7 +106,8 @@ void EvaAxiallyOffsetPassesPlan::CreateCopyFrags(CEntityKey toolpath, EntityList
     const std::int32_t type = Database().GetEntityStore().GetEntityType(toolpath);
     if (!IsCopiedType(type))
         return;
-    const bool flag = type == 5069 || type == 5113 || type == 5114 || type == 5115;
+    const bool flag = type == kTypeTessToolpathZImported || type == kTypeTessToolpathAreaClear ||
+                      type == kTypeTessToolpathHorizontalArea || type == kTypeTessToolpathWaterline;
     CEntityHolderR<CTessLinearBase> read(GetDatabase(), toolpath);
     read->CreateFrags(keys, flag);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/EntityHolder.h"
@@ -69,7 +70,7 @@ void FillMirroredOutput(EvaPlan& evaluator, std::int32_t outputId, CEntityKey so
         plan.AddKeysToOutputCollection(outputId, keys);
 }
 
-CMetaPlan::CMetaPlan() : CMirroredOutputPlan(kMetaPlanKind)
+CMetaPlan::CMetaPlan() : CMirroredOutputPlan(kTypeMetaPlan)
 {
     const SPlanWords& words = PlanWords();
     DeclareInput(kParamSourcePlanInput, kInputDependent, kNoEntity, false,

@@ -4,7 +4,6 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
-inline constexpr std::int32_t kMetaPlanKind = 5158;
 inline constexpr std::int32_t kParamSourcePlanInput = 6841;
 inline constexpr std::int32_t kParamDeltaPlan = 7246;
 inline constexpr std::int32_t kParamMetaOperationId = 6843;

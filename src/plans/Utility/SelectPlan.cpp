@@ -1,5 +1,6 @@
 #include "plans/Utility/SelectPlan.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Database/EntityDatabase.h"
@@ -46,7 +47,7 @@ CString DefaultSelection()
 }
 }  // namespace
 
-CSelectPlan::CSelectPlan() : CMirroredOutputPlan(kSelectPlanKind)
+CSelectPlan::CSelectPlan() : CMirroredOutputPlan(kTypeSelectPlan)
 {
     const SPlanWords& words = PlanWords();
     const CString& yes = words.alwaysTrue;

@@ -4,7 +4,6 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Utility/MetaPlan.h"
 
-inline constexpr std::int32_t kSelectPlanKind = 5212;
 inline constexpr std::int32_t kParamSelByLevel = 7411;
 inline constexpr std::int32_t kParamSelectLevels = 6887;
 inline constexpr std::int32_t kParamSelByColor = 7413;

@@ -1,5 +1,6 @@
 #include "plans/Utility/UtilityEvaluators.h"
 
+#include "Core/EntityTypeNumbers.h"
 #include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
@@ -48,8 +49,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
     {kTypePlanarPatchPlan, "EvaPlanarPatchPlan", &MakePlanEvaluator<EvaPlanarPatchPlan>},
     {kTypeImportedPassesPlan, "EvaImportedPassesPlan", &MakePlanEvaluator<EvaImportedPassesPlan>},
-    {kMetaPlanKind, "EvaMetaPlan", &MakePlanEvaluator<EvaMetaPlan>},
-    {kSelectPlanKind, "EvaSelectPlan", &MakePlanEvaluator<EvaSelectPlan>},
+    {kTypeMetaPlan, "EvaMetaPlan", &MakePlanEvaluator<EvaMetaPlan>},
+    {kTypeSelectPlan, "EvaSelectPlan", &MakePlanEvaluator<EvaSelectPlan>},
     {kTypeUVFineFinishingMacroPlan, "EvaUVFineFinishingMacroPlan",
      &MakePlanEvaluator<EvaUVFineFinishingMacroPlan>},
     {kTypeWaterlinePlusParallelPencilPassesPlan, "EvaWaterlinePlusParallelPencilPassesPlan",

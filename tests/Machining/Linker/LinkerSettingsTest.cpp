@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/EntityTypeNumbers.h"
 #include "LinkerFixture.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Support/FailureText.h"
@@ -13,11 +14,6 @@
 using namespace LinkerParam;
 
 namespace {
-constexpr std::int32_t kWaterlinePasses = 5174;
-constexpr std::int32_t kAxiallyOffsetPasses = 5179;
-constexpr std::int32_t kDrillingCyclePlan = 5222;
-constexpr std::int32_t kZigZagRoughingPasses = 5240;
-constexpr std::int32_t kConstantStepover3D = 5189;
 
 // The settings and the context of a linking plan, read as the linker does.
 struct SReadLinker
@@ -76,9 +72,10 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     SLinkerPlans plans;
     {
         SCOPED_TRACE("constant surface stepover inverts the ordering direction");
-        const SLinkerSettings s = plans.Settings(plans.Linking(kTypeConstantStepoverLinkingPlan,
-                                                               plans.Passes(kConstantStepover3D),
-                                                               {{LinkReverseDirection, "false"}}));
+        const SLinkerSettings s = plans.Settings(
+            plans.Linking(kTypeConstantStepoverLinkingPlan,
+                          plans.Passes(kTypeConstantStepoverPassesFrom3DBoundariesPlan),
+                          {{LinkReverseDirection, "false"}}));
         EXPECT_FALSE(s.LinkReverseDirection);
         EXPECT_TRUE(s.OrderingReverseDirection);
     }
@@ -92,7 +89,7 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     {
         SCOPED_TRACE("drilling cycles are not ordered");
         const CEntityKey linking =
-            plans.Linking(kTypeDrillingCycleLinkingPlan, plans.Passes(kDrillingCyclePlan));
+            plans.Linking(kTypeDrillingCycleLinkingPlan, plans.Passes(kTypeDrillingCyclePlan));
         // Values that would be read over any other kind.
         plans.Edit(linking, [](CPlanBase& plan) {
             for (const std::int32_t id :
@@ -120,7 +117,7 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     {
         SCOPED_TRACE("zig-zag roughing steps by the stepdown");
         const SLinkerSettings s = plans.Settings(plans.Linking(
-            kTypeZigZagRoughingLinkingPlan, plans.Passes(kZigZagRoughingPasses),
+            kTypeZigZagRoughingLinkingPlan, plans.Passes(kTypeZigZagRoughingPassesPlan),
             {{Stepdown, "1"}, {MachStepover, "5"}, {Link2ndReverseDirection, "true"}}));
         EXPECT_EQ(s.PassesKind, 8);
         EXPECT_DOUBLE_EQ(s.RampStep, 1);
@@ -132,10 +129,10 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
 TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
 {
     SLinkerPlans plans;
-    const CEntityKey waterline = plans.Passes(kWaterlinePasses);
-    const CEntityKey inner = plans.Passes(kAxiallyOffsetPasses);
+    const CEntityKey waterline = plans.Passes(kTypeWaterlinePassesPlan);
+    const CEntityKey inner = plans.Passes(kTypeAxiallyOffsetPassesPlan);
     plans.BindInput(inner, MachiningPassesIn, waterline);
-    const CEntityKey outer = plans.Passes(kAxiallyOffsetPasses);
+    const CEntityKey outer = plans.Passes(kTypeAxiallyOffsetPassesPlan);
     plans.BindInput(outer, MachiningPassesIn, inner);
     const SLinkerSettings s = plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, outer));
     EXPECT_EQ(s.PassesKind, 0);
@@ -143,7 +140,7 @@ TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
     EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(outer));
 
     // An offset plan over itself would be followed for ever.
-    const CEntityKey looped = plans.Passes(kAxiallyOffsetPasses);
+    const CEntityKey looped = plans.Passes(kTypeAxiallyOffsetPassesPlan);
     plans.BindInput(looped, MachiningPassesIn, looped);
     EXPECT_EQ(FailureText([&] {
                   plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, looped));
@@ -151,7 +148,7 @@ TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
               0u);
 
     // An offset plan over nothing has no kind to give.
-    const CEntityKey alone = plans.Passes(kAxiallyOffsetPasses);
+    const CEntityKey alone = plans.Passes(kTypeAxiallyOffsetPassesPlan);
     EXPECT_EQ(FailureText([&] {
                   plans.Settings(plans.Linking(kTypeWaterlineLinkingPlan, alone));
               }).rfind("Record is not of expected type.", 0),

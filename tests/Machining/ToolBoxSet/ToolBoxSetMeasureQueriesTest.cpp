@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
@@ -671,14 +672,13 @@ TEST(MeasureInteriorDistanceToGrids, ReadsTheClosedLevelLoopsOnly)
 // A square frag as an open pass whose last point repeats the first.
 CEntityKey SquareFrag(CEntityDatabase& database, float x0, float y0, float x1, float y1)
 {
-    constexpr std::int32_t kTypeMill = 5076;
     RegisterTestToolpathType();
     return CreateTestFrag(database,
                           {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}},
                            {0, 1, 2, 3, 4},
                            {},
                            {}},
-                          kTypeMill);
+                          kTypeTessToolpathMill);
 }
 
 TEST(ToolBoxSetMeasures, FragSetsAnswerAlikeBuiltAndUnbuilt)

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
 
 struct Piece
 {
@@ -48,7 +48,7 @@ TEST(TrimFragsToZRange, KeepsThePiecesWithinTheRange)
     CEntityDatabase database;
     // Down from 10 to 0 over x from 0 to 10.
     const CEntityKey descending =
-        CreateTestFrag(database, {{{0, 0, 10}, {10, 0, 0}}, {0, 1}, {}, {}}, kTypeMill);
+        CreateTestFrag(database, {{{0, 0, 10}, {10, 0, 0}}, {0, 1}, {}, {}}, kTypeTessToolpathMill);
     const EntityList cut = TrimFragsToZRange(Keys({descending}), database, 2, 8);
     ASSERT_EQ(cut.Elements().size(), 1u);
     EXPECT_NE(cut.Elements()[0], descending);
@@ -58,7 +58,7 @@ TEST(TrimFragsToZRange, KeepsThePiecesWithinTheRange)
 
     // Ends on the limits count as inside; wholly outside gives nothing.
     const CEntityKey onLimits =
-        CreateTestFrag(database, {{{0, 0, 8}, {1, 0, 2}}, {0, 1}, {}, {}}, kTypeMill);
+        CreateTestFrag(database, {{{0, 0, 8}, {1, 0, 2}}, {0, 1}, {}, {}}, kTypeTessToolpathMill);
     EXPECT_EQ(TrimFragsToZRange(Keys({onLimits}), database, 2, 8).Elements(),
               (std::vector<CEntityKey>{onLimits}));
     EXPECT_TRUE(TrimFragsToZRange(Keys({onLimits}), database, 9, 12).Elements().empty());
@@ -76,7 +76,7 @@ TEST(TrimFragsToZRange, LeavingOnAnArcEndsAtTheArcsStart)
     // A line at height 5, then a half-turn helix climbing to 10.
     const STestPass climbOut{
         {{0, 0, 5}, {1, 0, 5}, {0, 0, 5}, {-1, 0, 10}}, {0, 1, kAnticlockwiseArc | 2, 3}, {}, {}};
-    const CEntityKey key = CreateTestFrag(database, climbOut, kTypeMill);
+    const CEntityKey key = CreateTestFrag(database, climbOut, kTypeTessToolpathMill);
     const EntityList cut = TrimFragsToZRange(Keys({key}), database, 0, 6);
     ASSERT_EQ(cut.Elements().size(), 1u);
     const Piece piece = PieceOf(database, cut.Elements()[0]);
@@ -87,7 +87,8 @@ TEST(TrimFragsToZRange, LeavingOnAnArcEndsAtTheArcsStart)
     const STestPass helixOnly{
         {{1, 0, 5}, {0, 0, 5}, {-1, 0, 10}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
     EXPECT_TRUE(
-        TrimFragsToZRange(Keys({CreateTestFrag(database, helixOnly, kTypeMill)}), database, 0, 6)
+        TrimFragsToZRange(Keys({CreateTestFrag(database, helixOnly, kTypeTessToolpathMill)}),
+                          database, 0, 6)
             .Elements()
             .empty());
 }
@@ -96,9 +97,9 @@ TEST(TrimFragsAtSegmentParameters, DropsEverySecondStretch)
 {
     CEntityDatabase database;
     const CEntityKey first =
-        CreateTestFrag(database, {{{0, 0, 0}, {4, 0, 0}}, {0, 1}, {}, {}}, kTypeMill);
-    const CEntityKey second =
-        CreateTestFrag(database, {{{4, 0, 0}, {4, 4, 0}, {8, 4, 0}}, {0, 1, 2}, {}, {}}, kTypeMill);
+        CreateTestFrag(database, {{{0, 0, 0}, {4, 0, 0}}, {0, 1}, {}, {}}, kTypeTessToolpathMill);
+    const CEntityKey second = CreateTestFrag(
+        database, {{{4, 0, 0}, {4, 4, 0}, {8, 4, 0}}, {0, 1, 2}, {}, {}}, kTypeTessToolpathMill);
     const EntityList run = Keys({first, second});
     auto trim = [&](const std::vector<int>& counters, const std::vector<double>& parameters) {
         IntList c(false);

@@ -3,19 +3,19 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "Support/FailureText.h"
 #include "CutterCollection.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kAreaClearancePlan = 5173;
 
 // A cutting line at height -2 from (0, y) to (40, y).
 CEntityKey Pass(CEntityDatabase& database, float y)
 {
-    return CreateTestFrag(database, {{{0, y, -2}, {40, y, -2}}, {0, 1}, {}, -2.0}, kTypeMill);
+    return CreateTestFrag(database, {{{0, y, -2}, {40, y, -2}}, {0, 1}, {}, -2.0},
+                          kTypeTessToolpathMill);
 }
 
 // How much of the entry's XY length is marked, and the factors seen.
@@ -39,7 +39,7 @@ TEST(FullWidthCuts, ASlotInFreshMaterialIsFullWidthAPassBesideOneIsNot)
     const CEntityKey slot = Pass(database, 0);
     const CEntityKey beside = Pass(database, 1);
     CToolpathBuffer buffer(&database, CollectionWithCutter(database, {slot, beside}, 2));
-    buffer.ApplyFullWidthCutReduction(kAreaClearancePlan, 0.1, 5, 30);
+    buffer.ApplyFullWidthCutReduction(kTypeAreaClearancePassesPlan, 0.1, 5, 30);
     EXPECT_DOUBLE_EQ(buffer.fullWidthResolution, 0.4);
     EXPECT_GT(buffer.frags[0].segments.size(), 1u);  // split at the probes
     EXPECT_GT(MarkedShare(buffer.frags[0]), 0.95);
@@ -63,10 +63,10 @@ TEST(FullWidthCuts, OtherPlanKindsAndBadResolution)
     EXPECT_EQ(buffer.frags[0].segments.front().feedFactor, 1.0);
     for (const double factor : {0.0, -1.0})
         EXPECT_EQ(FailureText([&] {
-                      buffer.MarkFullWidthCuts(kAreaClearancePlan, factor, 5);
+                      buffer.MarkFullWidthCuts(kTypeAreaClearancePassesPlan, factor, 5);
                   }).rfind("Bad input data.", 0),
                   0u);
     // A cell far finer than memory allows is coarsened, not allocated.
-    buffer.MarkFullWidthCuts(kAreaClearancePlan, 1e-7, 5);
+    buffer.MarkFullWidthCuts(kTypeAreaClearancePassesPlan, 1e-7, 5);
     EXPECT_GT(MarkedShare(buffer.frags[0]), 0.95);
 }

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Support/LogCapture.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapidBreak = 5073;
 
 // The plane z = 0: a tool lowered from below it rises to it.
 class CFlatPlane final : public IGougeTest
@@ -37,7 +36,7 @@ struct ToolpathChecker : ::testing::Test
     {
         return CreatePassesCollection(Database(), frags);
     }
-    CEntityKey Line(Cxyz<float> a, Cxyz<float> b, std::int32_t type = kTypeMill)
+    CEntityKey Line(Cxyz<float> a, Cxyz<float> b, std::int32_t type = kTypeTessToolpathMill)
     {
         return CreateTestFrag(Database(), {{a, b}, {0, 1}, {}, {}}, type);
     }
@@ -97,8 +96,9 @@ TEST_F(ToolpathChecker, GougesBelowAPlaneAtEverySample)
 
 TEST_F(ToolpathChecker, FiveAxisToolpathsAreReportedNotCheckedOneByOne)
 {
-    const CEntityKey fiveAxis = CreateTestFrag(
-        Database(), {{{0, 0, -1}, {10, 0, -1}}, {0, 1}, {{0, 0, 1}, {0, 0, 1}}, {}}, kTypeMill);
+    const CEntityKey fiveAxis =
+        CreateTestFrag(Database(), {{{0, 0, -1}, {10, 0, -1}}, {0, 1}, {{0, 0, 1}, {0, 0, 1}}, {}},
+                       kTypeTessToolpathMill);
     const CEntityKey threeAxis = Line({10, 0, -1}, {20, 0, -1});
     SCheckerSettings settings;
     settings.step = 5;
@@ -134,7 +134,7 @@ TEST_F(ToolpathChecker, GapsUnlessTheEarlierFragIsARapidBreak)
 {
     SCheckerSettings settings;
     settings.gapToleranceSquared = 1;
-    for (const std::int32_t type : {kTypeMill, kTypeRapidBreak}) {
+    for (const std::int32_t type : {kTypeTessToolpathMill, kTypeTessToolpathRapidBreak}) {
         SCOPED_TRACE(type);
         const CEntityKey first = Line({0, 0, 0}, {10, 0, 0}, type);
         const CEntityKey second = Line({12, 0, 0}, {20, 0, 0});
@@ -143,7 +143,7 @@ TEST_F(ToolpathChecker, GapsUnlessTheEarlierFragIsARapidBreak)
         const auto checker = Checker(Collection({first, second, third}), settings);
         std::list<GapRecord> gaps;
         checker->CheckGaps(gaps);
-        if (type == kTypeRapidBreak) {
+        if (type == kTypeTessToolpathRapidBreak) {
             EXPECT_TRUE(gaps.empty());
             continue;
         }
@@ -160,7 +160,7 @@ TEST_F(ToolpathChecker, ArcsWhoseRadiiDisagreeAndNullFrags)
     const CEntityKey arc = CreateTestFrag(
         Database(),
         {{{10, 0, 0}, {0, 0, 0}, {0, 10.02f, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
-        kTypeMill);
+        kTypeTessToolpathMill);
     const CEntityKey null = Line({5, 5, 0}, {5, 5, 0});
     SCheckerSettings settings;
     settings.arcRadiusTolerance = 0.01;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
 
 #include "CutterCollection.h"
@@ -15,8 +16,6 @@
 #include "Tessellation/ToolpathStatistics.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapid = 5072;
 
 // A line, a clockwise half circle and a climbing anticlockwise one back.
 const STestPass kLineArcHelix{{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {1, 0, 2}},
@@ -36,11 +35,12 @@ std::vector<Cxyz<double>> Ends(const CToolpathBuffer::SegmentList& segments)
 TEST(CToolpathBuffer, ReadsEachFragsValidSegmentsWithTheirKinds)
 {
     CEntityDatabase database;
-    const CEntityKey cut = CreateTestFrag(database, kLineArcHelix, kTypeMill);
+    const CEntityKey cut = CreateTestFrag(database, kLineArcHelix, kTypeTessToolpathMill);
     const CEntityKey degenerate =
-        CreateTestFrag(database, {{{3, 3, 3}, {3, 3, 3}}, {0, 1}, {}, {}}, kTypeRapid);
-    const CEntityKey tilted = CreateTestFrag(
-        database, {{{0, 0, 0}, {0, 1, 0}}, {0, 1}, {{1, 0, 0}, {0, 1, 0}}, {}}, kTypeRapid, true);
+        CreateTestFrag(database, {{{3, 3, 3}, {3, 3, 3}}, {0, 1}, {}, {}}, kTypeTessToolpathRapid);
+    const CEntityKey tilted =
+        CreateTestFrag(database, {{{0, 0, 0}, {0, 1, 0}}, {0, 1}, {{1, 0, 0}, {0, 1, 0}}, {}},
+                       kTypeTessToolpathRapid, true);
     CToolpathBuffer buffer(&database, CreatePassesCollection(database, {cut, degenerate, tilted}));
     ASSERT_EQ(buffer.frags.size(), 3u);
     EXPECT_EQ(buffer.frags[0].fragKey, cut);
@@ -92,8 +92,8 @@ TEST(CToolpathBuffer, SplitKeepsFlagsAndExactEnds)
 {
     CEntityDatabase database;
     CToolpathBuffer buffer(
-        &database,
-        CreatePassesCollection(database, {CreateTestFrag(database, kLineArcHelix, kTypeMill)}));
+        &database, CreatePassesCollection(
+                       database, {CreateTestFrag(database, kLineArcHelix, kTypeTessToolpathMill)}));
     CToolpathBuffer::SegmentList& list = buffer.frags[0].segments;
     const CToolpathBuffer::FragSeg line = list.front();
 
@@ -132,8 +132,9 @@ TEST(ToolpathStatistics, CountsAndMeasuresOfFrags)
     EXPECT_EQ(empty.fragCount, 0);
 
     const CEntityKey collinear = CreateTestFrag(
-        database, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 3}, {}, {}}, kTypeMill);
-    const CEntityKey arcs = CreateTestFrag(database, kLineArcHelix, kTypeRapid);
+        database, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 3}, {}, {}},
+        kTypeTessToolpathMill);
+    const CEntityKey arcs = CreateTestFrag(database, kLineArcHelix, kTypeTessToolpathRapid);
     const CEntityKey slice =
         CreateTestFrag(database, {{{0, 0, 0}, {0, 2, 0}}, {0, 1}, {}, {}}, 5037);
     EntityList frags(false);
@@ -160,7 +161,8 @@ TEST(CToolpathBuffer, SplitVerticalArcStaysInItsPlane)
     // The upper half circle from (1, 0, 0) over (0, 0, 1) to (-1, 0, 0).
     const STestPass over{{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kUpperVerticalArc | 1, 2}, {}, {}};
     CToolpathBuffer buffer(
-        &database, CreatePassesCollection(database, {CreateTestFrag(database, over, kTypeMill)}));
+        &database,
+        CreatePassesCollection(database, {CreateTestFrag(database, over, kTypeTessToolpathMill)}));
     CToolpathBuffer::SegmentList& list = buffer.frags[0].segments;
     ASSERT_EQ(list.size(), 1u);
     const CToolpathBuffer::FragSeg old = list.front();
@@ -213,7 +215,7 @@ TEST(CToolpathBuffer, ArcSliverIsAStraightMove)
         const CEntityKey frag = CreateTestFrag(
             database,
             {{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, c.end}, {0, 1, kClockwiseArc | 2, 3}, {}, {}},
-            kTypeMill);
+            kTypeTessToolpathMill);
         CToolpathBuffer buffer(&database, CreatePassesCollection(database, {frag}));
         ASSERT_EQ(buffer.frags.size(), 1u);
         ASSERT_EQ(buffer.frags[0].segments.size(), 2u);

@@ -15,8 +15,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeWaterlineLinking = 5148;  // a linking plan
 constexpr const char* kNoStartWarning = "warning: CToolpathEvaluator::GotoStart() - Invalid "
                                         "toolpath, unable to find a start segment.\n";
 
@@ -43,14 +41,15 @@ struct SThreeFrags
 {
     SThreeFrags()
     {
-        frags = {
-            CreateTestFrag(logged.database, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {}, {}},
-                           kTypeMill),
-            CreateTestFrag(logged.database, {{{5, 5, 5}, {5, 5, 5}}, {0, 1}, {}, {}}, kTypeMill),
-            CreateTestFrag(
-                logged.database,
-                {{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
-                kTypeMill)};
+        frags = {CreateTestFrag(logged.database,
+                                {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {}, {}},
+                                kTypeTessToolpathMill),
+                 CreateTestFrag(logged.database, {{{5, 5, 5}, {5, 5, 5}}, {0, 1}, {}, {}},
+                                kTypeTessToolpathMill),
+                 CreateTestFrag(
+                     logged.database,
+                     {{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
+                     kTypeTessToolpathMill)};
     }
 
     CEntityKey Plan(std::int32_t type, std::int32_t outputId, CEntityKey output)
@@ -87,7 +86,7 @@ TEST(CToolpathEvaluator, WalksCollectionsAndPlanOutputsPastDegenerateFrags)
     const Case cases[] = {
         {"the collection itself", collection},
         {"a machining plan's MachiningPasses", f.Plan(kTypeRasterPassesPlan, 6832, collection)},
-        {"a linking plan's Toolpath", f.Plan(kTypeWaterlineLinking, 6960, collection)},
+        {"a linking plan's Toolpath", f.Plan(kTypeWaterlineLinkingPlan, 6960, collection)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +133,8 @@ TEST(CToolpathEvaluator, ToolpathWithoutStartSegmentIsEmptyWithAWarning)
               (std::vector<std::string>{kNoStartWarning, kNoStartWarning}));
 
     // A plan without the output stays empty without a word.
-    CToolpathEvaluator none(&f.logged.database, f.Plan(kTypeWaterlineLinking, 6960, kNoEntity), 0);
+    CToolpathEvaluator none(&f.logged.database, f.Plan(kTypeWaterlineLinkingPlan, 6960, kNoEntity),
+                            0);
     EXPECT_EQ(none.fragCount, 0u);
     EXPECT_EQ(f.logged.window.Texts().size(), 2u);
 }

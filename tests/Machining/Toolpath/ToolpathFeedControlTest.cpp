@@ -3,13 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "CutterCollection.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapid = 5072;
 using FragSeg = CToolpathBuffer::FragSeg;
 using Settings = CToolpathBuffer::FeedControlSettings;
 
@@ -68,7 +67,8 @@ TEST(ToolpathFeedControl, LookaheadKeepsTheLineEndAndSlowsAheadOfASlowStretch)
                          {{0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
                          {}};
     CToolpathBuffer buffer(
-        &database, CollectionWithCutter(database, {CreateTestFrag(database, pass, kTypeMill)}, 1));
+        &database,
+        CollectionWithCutter(database, {CreateTestFrag(database, pass, kTypeTessToolpathMill)}, 1));
     SetFactors(buffer, {0.8, 0.5, 1.0});
     buffer.ApplyLookahead();
     const std::vector<FragSeg> segments = Segments(buffer);
@@ -95,7 +95,8 @@ TEST(ToolpathFeedControl, LookaheadWalksBackOverShortSegments)
     CToolpathBuffer buffer(
         &database,
         CollectionWithCutter(
-            database, {CreateTestFrag(database, LinesAlongX({0, 0.6, 1.2, 1.4, 1.6}), kTypeMill)},
+            database,
+            {CreateTestFrag(database, LinesAlongX({0, 0.6, 1.2, 1.4, 1.6}), kTypeTessToolpathMill)},
             1));
     SetFactors(buffer, {1.0, 1.0, 0.5, 1.0});
     buffer.ApplyLookahead();
@@ -109,8 +110,9 @@ TEST(ToolpathFeedControl, LookaheadAThreeRadiusLineCarriesItsFactorOnItsLastRadi
 {
     CEntityDatabase database;
     CToolpathBuffer buffer(
-        &database, CollectionWithCutter(
-                       database, {CreateTestFrag(database, LinesAlongX({0, 6}), kTypeMill)}, 2));
+        &database,
+        CollectionWithCutter(
+            database, {CreateTestFrag(database, LinesAlongX({0, 6}), kTypeTessToolpathMill)}, 2));
     SetFactors(buffer, {0.7});
     buffer.ApplyLookahead();
     const std::vector<FragSeg> segments = Segments(buffer);
@@ -139,8 +141,9 @@ TEST(ToolpathFeedControl, ChangeThreshold)
             xs.push_back(static_cast<float>(i));
         CEntityDatabase database;
         CToolpathBuffer buffer(
-            &database, CollectionWithCutter(
-                           database, {CreateTestFrag(database, LinesAlongX(xs), kTypeMill)}, 1));
+            &database,
+            CollectionWithCutter(
+                database, {CreateTestFrag(database, LinesAlongX(xs), kTypeTessToolpathMill)}, 1));
         SetFactors(buffer, c.factors);
         Settings settings;
         settings.minimumPercent = 50;
@@ -178,8 +181,8 @@ TEST(ToolpathFeedControl, PathShapeArcsAndCorners)
     for (const Case& c : cases) {
         CEntityDatabase database;
         CToolpathBuffer buffer(
-            &database,
-            CollectionWithCutter(database, {CreateTestFrag(database, c.pass, kTypeMill)}, 4));
+            &database, CollectionWithCutter(
+                           database, {CreateTestFrag(database, c.pass, kTypeTessToolpathMill)}, 4));
         Settings settings;
         settings.planType = c.planType;
         settings.cutterRadius = 4;
@@ -198,9 +201,9 @@ TEST(ToolpathFeedControl, PathShapeLeavesOtherLinkStylesAndRapidsAlone)
 {
     CEntityDatabase database;
     const CEntityKey corner =
-        CreateTestFrag(database, LinesAlongXY({{0, 0}, {10, 0}, {10, 10}}), kTypeMill);
-    const CEntityKey rapid =
-        CreateTestFrag(database, LinesAlongXY({{10, 10}, {20, 10}, {20, 20}}), kTypeRapid);
+        CreateTestFrag(database, LinesAlongXY({{0, 0}, {10, 0}, {10, 10}}), kTypeTessToolpathMill);
+    const CEntityKey rapid = CreateTestFrag(database, LinesAlongXY({{10, 10}, {20, 10}, {20, 20}}),
+                                            kTypeTessToolpathRapid);
     CToolpathBuffer buffer(&database, CollectionWithCutter(database, {corner, rapid}, 4));
     SetFactors(buffer, {0.9, 0.9, 0.9, 0.9});
     Settings settings;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Display/EvaToolpathFrag.h"
@@ -11,14 +12,13 @@
 #include "Support/TestToolpaths.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
 
 // The record of the first segment of a whole-pass frag, walked in the frag's
 // direction.
 ToolpathSegment FirstSegment(CEntityDatabase& database, const STestPass& pass, bool reversed,
                              const Quaternion* rotation = nullptr)
 {
-    const CEntityKey frag = CreateTestFrag(database, pass, kTypeMill, reversed);
+    const CEntityKey frag = CreateTestFrag(database, pass, kTypeTessToolpathMill, reversed);
     const EvaToolpathFrag evaluator(database, frag, IdentityOrientation(), 0);
     CFragIterator walk(evaluator, false);
     ToolpathSegment segment;

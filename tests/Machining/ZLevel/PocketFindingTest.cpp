@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Machining/Tools/Cutter.h"
@@ -333,7 +334,6 @@ namespace {
 // first point.
 CEntityKey PolylineFrag(CEntityDatabase& database, const Polygon& polygon, bool closed)
 {
-    constexpr std::int32_t kTypeMill = 5076;
     STestPass pass;
     for (const Cxyz<double>& p : polygon)
         pass.points.push_back({float(p.x), float(p.y), 0});
@@ -341,7 +341,7 @@ CEntityKey PolylineFrag(CEntityDatabase& database, const Polygon& polygon, bool 
         pass.points.push_back(pass.points.front());
     for (std::uint64_t i = 0; i < pass.points.size(); ++i)
         pass.codes.push_back(i);
-    return CreateTestFrag(database, pass, kTypeMill);
+    return CreateTestFrag(database, pass, kTypeTessToolpathMill);
 }
 
 EntityList FragKeys(CEntityDatabase& database, const std::vector<Polygon>& loops, bool closed)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityStore.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -21,7 +22,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kTypePencilPasses = 5135;
 
 struct STheoreticalRestDatabase : SAreaDetectionDatabase
 {
@@ -134,7 +134,7 @@ TEST(EvaAreaDetectTheoreticalRestPlan, OnlyAPencilPlanGivesPassesToJudgeBy)
     };
     const SCase cases[] = {{kNoEntity, 0},
                            {db.MakeSourcePlan(MachiningPasses, passes), 0},
-                           {db.PassesPlan(kTypePencilPasses, passes), 1}};
+                           {db.PassesPlan(kTypePencilPassesPlan, passes), 1}};
     for (const SCase& c : cases) {
         const CEntityKey plan = db.Plan(db.MakeFlatSurfaces(0));
         if (c.input != kNoEntity)
@@ -169,7 +169,7 @@ TEST(EvaAreaDetectTheoreticalRestPlan, NearAPencilPassMeansInsideItOrAtAJunction
     for (const bool full : {true, false}) {
         const CEntityKey plan = db.Plan(db.MakeFlatSurfaces(0));
         db.BindInput(plan, MachiningPassesIn,
-                     db.PassesPlan(kTypePencilPasses, full ? passes : empty));
+                     db.PassesPlan(kTypePencilPassesPlan, full ? passes : empty));
         CScopedThreadDatabase context(&db.database);
         EvaAreaDetectTheoreticalRestPlan evaluator(db.database, plan);
         // Asked twice in turn, so that the search starts where the last

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
@@ -21,8 +22,6 @@
 
 namespace {
 using namespace APTWriterParam;
-
-constexpr std::int32_t kTypeMill = 5076;
 
 std::string WholeFile(const std::string& path)
 {
@@ -44,8 +43,8 @@ protected:
         CEntityKey key = kNoEntity;
         EXPECT_TRUE(Database().CreateEntity(kTypeBareTestPlan, key));
         if (x != 0) {
-            const CEntityKey frag =
-                CreateTestFrag(Database(), {{{0, 0, 0}, {x, 0, 0}}, {0, 1}, {}, {}}, kTypeMill);
+            const CEntityKey frag = CreateTestFrag(
+                Database(), {{{0, 0, 0}, {x, 0, 0}}, {0, 1}, {}, {}}, kTypeTessToolpathMill);
             CEntityHolderW<CPlanBase> plan;
             plan.Attach(&Database(), key);
             plan->BindOutput(kMachiningPasses, CreatePassesCollection(Database(), {frag}), false,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/MemoryArchive.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -21,13 +22,6 @@
 namespace {
 using namespace CuttingParam;
 using Texts = std::map<std::int32_t, CString>;
-
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapid = 5072;
-constexpr std::int32_t kTypeRampDown = 5078;
-constexpr std::int32_t kAreaClearanceLinking = 5149;
-constexpr std::int32_t kRasterLinking = 5163;
-constexpr std::int32_t kAreaClearancePasses = 5173;
 
 // A linking plan of the shown kind whose Toolpath is a toolpath collection
 // of the frags with a D10 cutter and a cutting record, over a machining
@@ -60,7 +54,7 @@ struct SCuttingJob : SMachiningBaseDatabase
                 p.DeclareRealParameter(7862, 0.1, "true", "true", "");
                 p.DeclareDistanceParameter(6874, 2, "true", "true", "");
             },
-            kAreaClearancePasses);
+            kTypeAreaClearancePassesPlan);
         collection = Collection(frags);
         const CEntityKey plan = Make(
             [](CPlanBase& p) {
@@ -128,15 +122,15 @@ const Texts kPathShapeOn = {{AdjustForPathShape, "true"}};
 // A square loop of cutting lines at height -2 between a rapid and a ramp.
 std::vector<CEntityKey> SquareJob(CEntityDatabase& database)
 {
-    return {CreateKindFrag(database, {0, 0, 10}, {0, 0, 1}, kTypeRapid),
-            CreateKindFrag(database, {0, 0, 1}, {0, 0, -2}, kTypeRampDown),
+    return {CreateKindFrag(database, {0, 0, 10}, {0, 0, 1}, kTypeTessToolpathRapid),
+            CreateKindFrag(database, {0, 0, 1}, {0, 0, -2}, kTypeTessToolpathRampDown),
             CreateTestFrag(database,
                            {{{0, 0, -2}, {40, 0, -2}, {40, 40, -2}, {0, 40, -2}, {0, 0, -2}},
                             {0, 1, 2, 3, 4},
                             {},
                             -2.0},
-                           kTypeMill),
-            CreateKindFrag(database, {0, 0, -2}, {0, 0, 10}, kTypeRapid)};
+                           kTypeTessToolpathMill),
+            CreateKindFrag(database, {0, 0, -2}, {0, 0, 10}, kTypeTessToolpathRapid)};
 }
 
 // Every segment's ends, in order, joined where one ends and the next starts.
@@ -227,7 +221,7 @@ TEST(CCuttingParametersPlan, DeclaresTheFeedControlRowsWithTheirTexts)
 TEST(CCuttingParametersPlan, FeedRatesFollowTheSourcesTool)
 {
     SCuttingJob job;
-    const CEntityKey source = job.Linked(kRasterLinking, SquareJob(job.database));
+    const CEntityKey source = job.Linked(kTypeRasterLinkingPlan, SquareJob(job.database));
     job.Edit(source, [](CPlanBase& p) {
         p.DeclareIntegerParameter(MachParam::ToolSpindleSpeed, 10000, "true", "true", "", 0);
         p.DeclareRealParameter(MachParam::ToolCuttingFeedrate, 0.05, "true", "true", "");
@@ -251,7 +245,7 @@ TEST(CCuttingParametersPlan, FeedControlRebuildsOnlyTheCuttingFragsAlongTheSameP
 {
     SCuttingJob job;
     const std::vector<CEntityKey> frags = SquareJob(job.database);
-    const CEntityKey source = job.Linked(kAreaClearanceLinking, frags);
+    const CEntityKey source = job.Linked(kTypeAreaClearanceLinkingPlan, frags);
     const CEntityKey plan = job.WithOutputs(source, kPathShapeOn);
     const CEntityKey output = job.Output(plan);
     EXPECT_NE(output, job.collection);
@@ -267,7 +261,7 @@ TEST(CCuttingParametersPlan, FeedControlRebuildsOnlyTheCuttingFragsAlongTheSameP
         CEntityHolderR<CToolpathFrag> frag(&job.database, members[i]);
         EXPECT_NE(members[i], frags[2]);
         EXPECT_EQ(frag->moveClass, 2);
-        EXPECT_EQ(frag->toolpathType, kTypeMill);
+        EXPECT_EQ(frag->toolpathType, kTypeTessToolpathMill);
     }
     EXPECT_EQ(job.Members(job.collection), frags);  // the source keeps its frags
     EXPECT_EQ(Corners(Path(job.database, output)), Corners(Path(job.database, job.collection)));
@@ -287,9 +281,9 @@ TEST(CCuttingParametersPlan, FullWidthCutsGetTheReducedFactor)
 {
     SCuttingJob job;
     // A slot through fresh material, on its own level.
-    const CEntityKey slot =
-        CreateTestFrag(job.database, {{{0, 0, -2}, {60, 0, -2}}, {0, 1}, {}, -2.0}, kTypeMill);
-    const CEntityKey source = job.Linked(kAreaClearanceLinking, {slot});
+    const CEntityKey slot = CreateTestFrag(
+        job.database, {{{0, 0, -2}, {60, 0, -2}}, {0, 1}, {}, -2.0}, kTypeTessToolpathMill);
+    const CEntityKey source = job.Linked(kTypeAreaClearanceLinkingPlan, {slot});
     const CEntityKey plan = job.WithOutputs(source, {{AdjustForFullWidthCuts, "true"}});
     ASSERT_TRUE(job.Run(plan));
     CToolpathBuffer buffer(&job.database, job.Output(plan));
@@ -309,7 +303,7 @@ TEST(CCuttingParametersPlan, OutputsFollowTheParametersAtTheRun)
 {
     SCuttingJob job;
     const std::vector<CEntityKey> frags = SquareJob(job.database);
-    const CEntityKey source = job.Linked(kAreaClearanceLinking, frags);
+    const CEntityKey source = job.Linked(kTypeAreaClearanceLinkingPlan, frags);
 
     // Made with control off, switched on later: the source is not rewritten.
     const CEntityKey later = job.WithOutputs(source, {});
@@ -330,10 +324,12 @@ TEST(CCuttingParametersPlan, OutputsFollowTheParametersAtTheRun)
 TEST(CCuttingParametersPlan, DegenerateCuttingFragsAddNoMoves)
 {
     SCuttingJob job;
-    const CEntityKey rapid = CreateKindFrag(job.database, {0, 0, 10}, {0, 0, 0}, kTypeRapid);
-    const CEntityKey still = CreateTestFrag(
-        job.database, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 1, 2}, {}, {}}, kTypeMill);
-    const CEntityKey source = job.Linked(kAreaClearanceLinking, {rapid, still});
+    const CEntityKey rapid =
+        CreateKindFrag(job.database, {0, 0, 10}, {0, 0, 0}, kTypeTessToolpathRapid);
+    const CEntityKey still =
+        CreateTestFrag(job.database, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 1, 2}, {}, {}},
+                       kTypeTessToolpathMill);
+    const CEntityKey source = job.Linked(kTypeAreaClearanceLinkingPlan, {rapid, still});
     const CEntityKey plan = job.WithOutputs(source, kPathShapeOn);
     ASSERT_TRUE(job.Run(plan));
     EXPECT_EQ(job.Members(job.Output(plan)), (std::vector<CEntityKey>{rapid}));
@@ -343,7 +339,7 @@ TEST(CCuttingParametersPlan, BadSourcesFailWithTheReadersMessage)
 {
     SCuttingJob job;
     const std::vector<CEntityKey> frags = SquareJob(job.database);
-    const CEntityKey source = job.Linked(kAreaClearanceLinking, frags);
+    const CEntityKey source = job.Linked(kTypeAreaClearanceLinkingPlan, frags);
     const CEntityKey unset = job.Cutting(source, kPathShapeOn);
     job.BindInput(unset, ToolpathIn, kNoEntity);
     EXPECT_TRUE(

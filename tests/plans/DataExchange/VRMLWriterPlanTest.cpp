@@ -35,9 +35,6 @@
 namespace {
 using namespace VRMLWriterParam;
 
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapid = 5072;
-
 const STestPass kFullCircle{
     {{1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
 const STestPass kThreeQuarters{
@@ -89,7 +86,7 @@ protected:
                     CreatePassesCollection(Database(), frags));
     }
 
-    CEntityKey Frag(const STestPass& pass, std::int32_t type = kTypeMill)
+    CEntityKey Frag(const STestPass& pass, std::int32_t type = kTypeTessToolpathMill)
     {
         const CEntityKey frag = CreateTestFrag(Database(), pass, type);
         std::vector<CEntityKey> slots(11, m_colour);
@@ -176,8 +173,8 @@ TEST_F(VRMLWriterPlanTest, SurfacesToolpathsAndBoundariesInTheirOrder)
     GiveColours(Database(), square, {m_colour});
     const CEntityKey boundaryPlan = BoundaryPlan({Frag(kLine)});
     const CEntityKey plans =
-        Group({boundaryPlan, Surfaces({square}), Toolpaths({Frag(kLine, kTypeRapid), Frag(kLine)}),
-               boundaryPlan});
+        Group({boundaryPlan, Surfaces({square}),
+               Toolpaths({Frag(kLine, kTypeTessToolpathRapid), Frag(kLine)}), boundaryPlan});
     const SVRMLScene scene = RunAndRead(plans);
     ASSERT_EQ(scene.shapes.size(), 5u);
     const SVRMLShape& faces = scene.shapes[0];

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Macro/RunMacroFile.h"
@@ -30,10 +31,9 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kMorph = 5233;
-constexpr std::int32_t kConversion = 5242;
-constexpr std::int32_t kSwarf = 5245;
-constexpr std::int32_t kFiveAxisKinds[] = {kMorph, kConversion, kSwarf};
+constexpr std::int32_t kFiveAxisKinds[] = {kTypeFiveAxisMorphBetweenSurfacesPlan,
+                                           kTypeFiveAxisConversionPlan,
+                                           kTypeFiveAxisSwarfMachiningPlan};
 
 constexpr std::int32_t kPathPattern = 8121;
 constexpr std::int32_t kCurCutType = 8048;
@@ -55,7 +55,6 @@ constexpr std::int32_t kColl1AvoidMaxTilt = 7891;
 constexpr std::int32_t kColl2Strategy = 8000;
 constexpr std::int32_t kColl2KeepVertical = 8017;
 constexpr std::int32_t kCurves = 7752;
-constexpr std::int32_t kTypeCurve = 5101;
 constexpr std::int32_t kLinkZClearance = 6756;
 
 constexpr const char* kEngineMissing =
@@ -83,7 +82,7 @@ struct SFiveAxis : SRecipeDatabase
     CEntityKey MakeCurve()
     {
         CEntityKey curve = kNoEntity;
-        if (!database.CreateEntity(kTypeCurve, curve))
+        if (!database.CreateEntity(kTypeSystemColorDefinition, curve))
             throw std::runtime_error("no curve");
         database.GetEntityStore().CommitEntity(curve);
         return curve;
@@ -129,7 +128,7 @@ TEST(FiveAxisKinds, ConversionReadsItsDefaultsThroughTheLinkingPlan)
 {
     SFiveAxis plans;
     const CEntityKey linking = plans.MakeRasterLinking("2.5", "0.5", "50");
-    const CEntityKey plan = plans.MakePlan(kConversion);
+    const CEntityKey plan = plans.MakePlan(kTypeFiveAxisConversionPlan);
     plans.BindInput(plan, ToolpathIn, linking);
     EXPECT_DOUBLE_EQ(plans.Real(plan, kMaxStepover), 2.5);
     EXPECT_DOUBLE_EQ(plans.Real(plan, kEntryArcRadius), 1);
@@ -145,7 +144,7 @@ TEST(FiveAxisKinds, DefaultsPassTheirValidationAndEnablingRulesEvaluate)
     for (const std::int32_t kind : kFiveAxisKinds) {
         SFiveAxis plans;
         const CEntityKey key = plans.MakeSizedPlan(kind);
-        if (kind == kMorph) {
+        if (kind == kTypeFiveAxisMorphBetweenSurfacesPlan) {
             // The default pattern, between surfaces, needs the two.
             plans.BindInput(key, 8084, plans.MakeCurve());
             plans.BindInput(key, 8085, plans.MakeCurve());
@@ -179,10 +178,11 @@ TEST(FiveAxisKinds, DefaultsPassTheirValidationAndEnablingRulesEvaluate)
 TEST(FiveAxisKinds, InputsInTheirOrder)
 {
     const std::pair<std::int32_t, std::vector<std::int32_t>> cases[] = {
-        {kMorph,
+        {kTypeFiveAxisMorphBetweenSurfacesPlan,
          {Surfaces, 8084, 8085, 8141, 8117, 8118, 8142, ProtectedSurfaces, ConstraintBoundaries}},
-        {kSwarf, {Surfaces, kCurves, ProtectedSurfaces, ConstraintBoundaries}},
-        {kConversion, {ToolpathIn, kCurves}},
+        {kTypeFiveAxisSwarfMachiningPlan,
+         {Surfaces, kCurves, ProtectedSurfaces, ConstraintBoundaries}},
+        {kTypeFiveAxisConversionPlan, {ToolpathIn, kCurves}},
     };
     for (const auto& [kind, expected] : cases) {
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
@@ -223,7 +223,7 @@ TEST(FiveAxisKinds, MorphPatternAndTiltFollowTheGivenInputs)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SFiveAxis plans;
-        const CEntityKey plan = plans.MakeSizedPlan(kMorph);
+        const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisMorphBetweenSurfacesPlan);
         for (const std::int32_t input : c.given)
             plans.BindInput(plan, input, plans.MakeCurve());
         EXPECT_EQ(plans.Int(plan, kPathPattern), c.pattern);
@@ -232,7 +232,7 @@ TEST(FiveAxisKinds, MorphPatternAndTiltFollowTheGivenInputs)
         EXPECT_EQ(plans.Valid(plan, kPathPattern), !c.given.empty());
     }
     SFiveAxis plans;
-    const CEntityKey plan = plans.MakeSizedPlan(kMorph);
+    const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisMorphBetweenSurfacesPlan);
     plans.SetText(plan, kOutputType, "2");
     EXPECT_EQ(plans.Int(plan, kToolAxisControl), 0) << "three-axis output does not tilt";
 }
@@ -263,7 +263,7 @@ TEST(FiveAxisKinds, MorphChecksNameTheCountsGivenAndRequired)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SFiveAxis plans;
-        const CEntityKey plan = plans.MakeSizedPlan(kMorph);
+        const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisMorphBetweenSurfacesPlan);
         for (const std::int32_t input : c.given)
             plans.BindInput(plan, input, plans.MakeCurve());
         plans.SetText(plan, c.id, c.value);
@@ -275,7 +275,7 @@ TEST(FiveAxisKinds, MorphChecksNameTheCountsGivenAndRequired)
             EXPECT_TRUE(Logged(plans, message)) << message;
     }
     SFiveAxis plans;
-    const CEntityKey plan = plans.MakeSizedPlan(kMorph);
+    const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisMorphBetweenSurfacesPlan);
     plans.BindInput(plan, 8117, plans.MakeCurve());
     plans.BindInput(plan, 8118, plans.MakeCurve());
     plans.SetText(plan, kPathPattern, "1");
@@ -295,26 +295,28 @@ TEST(FiveAxisKinds, ChecksOfSingleValues)
         bool valid;
     };
     const SCase cases[] = {
-        {kMorph, kLagAngle, "90", true},
-        {kMorph, kLagAngle, "90.5", false},
-        {kMorph, kMaxStepover, "0", false},
-        {kSwarf, kMaxStepover, "0", false},
-        {kSwarf, kMaxStepover, "0.01", true},
-        {kSwarf, kColl1AvoidMaxTilt, "0.1", false},  // equal to the minimum
-        {kSwarf, kColl1AvoidMaxTilt, "180", true},
-        {kSwarf, kColl1AvoidMaxTilt, "180.5", false},
-        {kSwarf, kColl2Strategy, "2", true},
-        {kConversion, kColl1AvoidMinTilt, "30", false},  // above the maximum of 20 below
-        {kConversion, kColl1AvoidMinTilt, "20", true},
-        {kConversion, kEntryArcRadius, "0", false},
-        {kConversion, kPlaneHeight, "-1", false},
-        {kConversion, kPlaneHeight, "0", true},  // equal to PosZLo
+        {kTypeFiveAxisMorphBetweenSurfacesPlan, kLagAngle, "90", true},
+        {kTypeFiveAxisMorphBetweenSurfacesPlan, kLagAngle, "90.5", false},
+        {kTypeFiveAxisMorphBetweenSurfacesPlan, kMaxStepover, "0", false},
+        {kTypeFiveAxisSwarfMachiningPlan, kMaxStepover, "0", false},
+        {kTypeFiveAxisSwarfMachiningPlan, kMaxStepover, "0.01", true},
+        {kTypeFiveAxisSwarfMachiningPlan, kColl1AvoidMaxTilt, "0.1",
+         false},  // equal to the minimum
+        {kTypeFiveAxisSwarfMachiningPlan, kColl1AvoidMaxTilt, "180", true},
+        {kTypeFiveAxisSwarfMachiningPlan, kColl1AvoidMaxTilt, "180.5", false},
+        {kTypeFiveAxisSwarfMachiningPlan, kColl2Strategy, "2", true},
+        {kTypeFiveAxisConversionPlan, kColl1AvoidMinTilt, "30",
+         false},  // above the maximum of 20 below
+        {kTypeFiveAxisConversionPlan, kColl1AvoidMinTilt, "20", true},
+        {kTypeFiveAxisConversionPlan, kEntryArcRadius, "0", false},
+        {kTypeFiveAxisConversionPlan, kPlaneHeight, "-1", false},
+        {kTypeFiveAxisConversionPlan, kPlaneHeight, "0", true},  // equal to PosZLo
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.id) + " " + c.value);
         SFiveAxis plans;
         const CEntityKey plan = plans.MakeSizedPlan(c.kind);
-        if (c.kind == kConversion) {
+        if (c.kind == kTypeFiveAxisConversionPlan) {
             plans.SetText(plan, kColl1AvoidMaxTilt, "20");
             plans.SetText(plan, PosZLo, "0");
         }
@@ -327,7 +329,8 @@ TEST(FiveAxisKinds, ChecksOfSingleValues)
 // one or to the checks built on it.
 TEST(FiveAxisKinds, SwarfHasNoTiltPreferenceAndItsFiveGougeChangesHold)
 {
-    const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kSwarf);
+    const std::unique_ptr<CEntityBase> entity =
+        CDatabaseFactory::Instance().Create(kTypeFiveAxisSwarfMachiningPlan);
     const auto& plan = dynamic_cast<const CPlanBase&>(*entity);
     EXPECT_EQ(plan.FindParameter(kToolAxisControl), nullptr);
     for (const auto& [id, d] : plan.Definitions())
@@ -337,7 +340,7 @@ TEST(FiveAxisKinds, SwarfHasNoTiltPreferenceAndItsFiveGougeChangesHold)
                 EXPECT_EQ(text->find(name), std::string::npos) << id << " " << *text;
 
     SFiveAxis plans;
-    const CEntityKey key = plans.MakeSizedPlan(kSwarf);
+    const CEntityKey key = plans.MakeSizedPlan(kTypeFiveAxisSwarfMachiningPlan);
     EXPECT_TRUE(plans.Bool(key, kColl1Status));
     EXPECT_TRUE(plans.Enabled(key, kColl1Status));
     EXPECT_EQ(plans.Int(key, kColl1Strategy), 2);
@@ -368,7 +371,7 @@ TEST(FiveAxisKinds, UserAdvancedSetsAfterTheSecondPass)
         for (const std::int32_t id : {kMaxStepover, kTiltStrategy, kColl2Strategy})
             EXPECT_TRUE(plan.AdvancedParameters().count(id)) << id;
         EXPECT_FALSE(plan.AdvancedParameters().count(8055));
-        if (kind == kMorph) {
+        if (kind == kTypeFiveAxisMorphBetweenSurfacesPlan) {
             EXPECT_EQ(plan.AdvancedParameters().size(), 87u) << "every listed id";
         }
     }
@@ -390,7 +393,7 @@ TEST(FiveAxisKinds, ConversionChoicesFollowTheTiltPreference)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SFiveAxis plans;
-        const CEntityKey plan = plans.MakeSizedPlan(kConversion);
+        const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisConversionPlan);
         if (c.curve)
             plans.BindInput(plan, kCurves, plans.MakeCurve());
         plans.SetText(plan, kLagAngle, c.lagAngle);
@@ -406,7 +409,7 @@ TEST(FiveAxisKinds, ConversionChoicesFollowTheTiltPreference)
         EXPECT_FALSE(plans.Enabled(plan, 7873));
     }
     SFiveAxis plans;
-    const CEntityKey plan = plans.MakeSizedPlan(kConversion);
+    const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisConversionPlan);
     plans.BindInput(plan, kCurves, plans.MakeCurve());
     plans.SetText(plan, kColl1Choice, "3");
     EXPECT_FALSE(plans.Valid(plan, kColl1Choice));
@@ -428,14 +431,14 @@ TEST(FiveAxisKinds, ConversionOverAPlanWithoutTheValuesOrAroundACycleFallsBack)
         SCOPED_TRACE(c.name);
 
         SFiveAxis plans;
-        const CEntityKey plan = plans.MakeSizedPlan(kConversion);
+        const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisConversionPlan);
         CEntityKey input = kNoEntity;
         if (c.input == 0)
-            input = plans.MakeSizedPlan(kMorph);
+            input = plans.MakeSizedPlan(kTypeFiveAxisMorphBetweenSurfacesPlan);
         else if (c.input == 1)
             input = plan;
         else {
-            input = plans.MakeSizedPlan(kConversion);
+            input = plans.MakeSizedPlan(kTypeFiveAxisConversionPlan);
             plans.BindInput(input, ToolpathIn, plan);
         }
         plans.BindInput(plan, ToolpathIn, input);
@@ -453,7 +456,7 @@ TEST(FiveAxisKinds, ConversionPlaneBelowTheBottomFailsWithMessage70)
 {
     SFiveAxis plans;
     const CEntityKey linking = plans.MakeRasterLinking("2.5", "0.5", "50");
-    const CEntityKey plan = plans.MakeSizedPlan(kConversion);
+    const CEntityKey plan = plans.MakeSizedPlan(kTypeFiveAxisConversionPlan);
     plans.BindInput(plan, ToolpathIn, linking);
     plans.SetText(plan, PosZLo, "-2");
     plans.SetText(plan, kPlaneHeight, "-2.5");
@@ -492,8 +495,9 @@ std::unique_ptr<CEntityBase> Loaded(std::int32_t kind, const std::vector<std::ui
 
 TEST(FiveAxisKinds, RecordsStartWithTheirVersionsAndRefuseOthers)
 {
-    for (const auto& [kind, first] :
-         {std::pair{kMorph, 1}, std::pair{kSwarf, 1}, std::pair{kConversion, 2}}) {
+    for (const auto& [kind, first] : {std::pair{kTypeFiveAxisMorphBetweenSurfacesPlan, 1},
+                                      std::pair{kTypeFiveAxisSwarfMachiningPlan, 1},
+                                      std::pair{kTypeFiveAxisConversionPlan, 2}}) {
         SCOPED_TRACE(kind);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
         auto& plan = dynamic_cast<CPlanBase&>(*entity);
@@ -537,7 +541,7 @@ TEST(FiveAxisKinds, ConversionVersionOneRecordsGetTheirChoicesBack)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<CEntityBase> entity =
-            CDatabaseFactory::Instance().Create(kConversion);
+            CDatabaseFactory::Instance().Create(kTypeFiveAxisConversionPlan);
         auto& plan = dynamic_cast<CPlanBase&>(*entity);
         plan.FindParameter(kColl2Strategy)->defaultText = c.strategy;
         plan.FindParameter(kColl2KeepVertical)->defaultText = c.keepVertical;
@@ -545,7 +549,7 @@ TEST(FiveAxisKinds, ConversionVersionOneRecordsGetTheirChoicesBack)
         std::vector<std::uint8_t> bytes = Saved(plan);
         const std::int32_t one = 1;
         std::memcpy(bytes.data(), &one, 4);
-        const std::unique_ptr<CEntityBase> upgraded = Loaded(kConversion, bytes);
+        const std::unique_ptr<CEntityBase> upgraded = Loaded(kTypeFiveAxisConversionPlan, bytes);
         auto& read = dynamic_cast<CPlanBase&>(*upgraded);
         EXPECT_EQ(read.FindParameter(kColl2Choice)->defaultText, c.choice);
         EXPECT_EQ(read.FindParameter(kColl1Choice)->defaultText,
@@ -556,7 +560,7 @@ TEST(FiveAxisKinds, ConversionVersionOneRecordsGetTheirChoicesBack)
         read.FindParameter(kColl2Choice)->defaultText = "6";
         const std::vector<std::uint8_t> again = Saved(read);
         EXPECT_EQ(Words(again, 1), std::vector<std::int32_t>{2});
-        const std::unique_ptr<CEntityBase> reloaded = Loaded(kConversion, again);
+        const std::unique_ptr<CEntityBase> reloaded = Loaded(kTypeFiveAxisConversionPlan, again);
         EXPECT_EQ(dynamic_cast<CPlanBase&>(*reloaded).FindParameter(kColl2Choice)->defaultText,
                   "6");
     }
@@ -597,11 +601,13 @@ TEST(FiveAxisKinds, AQueuedValidPlanFailsWithItsOutputsEmptyAndSaysWhy)
     const std::string extents =
         "[s: \"Extents\"], [s: \"[p: MakePoint(0, 0, 0), MakePoint(40, 30, 20)]\"]";
     const std::pair<std::int32_t, std::string> cases[] = {
-        {kMorph, "    return [e: CreatePlan(5233, [s: \"MorphSurfaces1\", \"MorphSurfaces2\"], "
-                 "elPlans, " +
-                     extents + ", true)];\n"},
-        {kSwarf, "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
-        {kConversion,
+        {kTypeFiveAxisMorphBetweenSurfacesPlan,
+         "    return [e: CreatePlan(5233, [s: \"MorphSurfaces1\", \"MorphSurfaces2\"], "
+         "elPlans, " +
+             extents + ", true)];\n"},
+        {kTypeFiveAxisSwarfMachiningPlan,
+         "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
+        {kTypeFiveAxisConversionPlan,
          "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\", "
          "\"ToolCornerRadius\"], [s: \"6\", \"0\"], false);\n"
          "    entity ekLinking = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
@@ -672,8 +678,9 @@ std::string DumpDefinitions(const CPlanBase& plan)
 
 TEST(FiveAxisKinds, DefinitionsMatchTheGoldenDumps)
 {
-    for (const auto& [kind, file] : {std::pair{kMorph, "morph"}, std::pair{kSwarf, "swarf"},
-                                     std::pair{kConversion, "conversion"}}) {
+    for (const auto& [kind, file] : {std::pair{kTypeFiveAxisMorphBetweenSurfacesPlan, "morph"},
+                                     std::pair{kTypeFiveAxisSwarfMachiningPlan, "swarf"},
+                                     std::pair{kTypeFiveAxisConversionPlan, "conversion"}}) {
         SCOPED_TRACE(file);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
         const std::string dump = DumpDefinitions(dynamic_cast<const CPlanBase&>(*entity));

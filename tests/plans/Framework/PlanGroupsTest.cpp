@@ -9,7 +9,6 @@
 #include "plans/Framework/PlanGroups.h"
 
 namespace {
-constexpr std::int32_t kKindAreaClearance = 5173;
 constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kTessellations = 6810;
 constexpr std::int32_t kMetaOperation = 6843;
@@ -31,7 +30,7 @@ struct SPlanGroupFixture : SPlanFixture
 TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
 {
     SPlanGroupFixture fixture;
-    const CEntityKey area = fixture.Plan(kKindAreaClearance);
+    const CEntityKey area = fixture.Plan(kTypeAreaClearancePassesPlan);
     const CEntityKey meta = fixture.Plan(kTypeMetaPlan, kSourcePlan, area);
     const CEntityKey stock = fixture.Plan(kTypeStockModelPlan);
     const CEntityKey ofStock = fixture.Plan(kTypeSurfaceTessellationPlan, kGeometry, stock);
@@ -49,10 +48,10 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
         std::int32_t kind;
     };
     const Case cases[] = {
-        {"meta plan over area clearance", meta, 8, kKindAreaClearance},
+        {"meta plan over area clearance", meta, 8, kTypeAreaClearancePassesPlan},
         {"tessellation of a stock model", ofStock, 10, kTypeSurfaceTessellationPlan},
         {"tessellation of geometry", ofGeometry, 6, kTypeSurfaceTessellationPlan},
-        {"editing takes its passes input", editing, 8, kKindAreaClearance},
+        {"editing takes its passes input", editing, 8, kTypeAreaClearancePassesPlan},
         {"collection", collection, 0, kTypeEntityCollection},
         {"unknown key", 987654, 0, kTypeUnknownEntity},
     };
@@ -115,7 +114,7 @@ TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
          fixture.Plan(kTypeSelectPlan, kSourcePlan, meta(2)),
          {more}},
         {"the null key", kNoEntity, {}},
-        {"another kind", fixture.Plan(kKindAreaClearance), {}},
+        {"another kind", fixture.Plan(kTypeAreaClearancePassesPlan), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,16 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "Core/EntityTypeNumbers.h"
 #include "LinkingPlanFixture.h"
 #include "Core/NumberText.h"
 
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kAlongCurvePasses = 5231;
-constexpr std::int32_t kImportedPasses = 5236;
-constexpr std::int32_t kRestFinishingPasses = 5248;
-constexpr std::int32_t kRasterPassesKind = 5124;
 
 constexpr int kAny = -1;
 
@@ -83,7 +80,8 @@ PlanRecipe ConstantLevels(bool levels)
 
 TEST(CImportedPassesLinkingPlan, PassesOffConstantLevelsKeepAdjacentOrdering)
 {
-    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kTypeImportedPassesPlan,
+                     ConstantLevels(false));
     ExpectValues(over, {{6767, 1},       // LinkSimpleOrder
                         {7630, 1, 0},    // LinkOrderingType
                         {6943, 2.0},     // LinkMaxStayOnSurface
@@ -111,7 +109,7 @@ TEST(CImportedPassesLinkingPlan, PassesOffConstantLevelsKeepAdjacentOrdering)
 
 TEST(CImportedPassesLinkingPlan, ConstantLevelPassesAreLinkedLikePockets)
 {
-    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(true));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kTypeImportedPassesPlan, ConstantLevels(true));
     over.Set({{ToolShaftRadius, "3"}, {ToolCornerRadius, "3"}, {ToolIsBallNosed, "true"}});
     ExpectValues(over,
                  {{7630, 2},      {6926, 1},  // LinkORWholeLevelBeforeNext
@@ -152,7 +150,8 @@ TEST(CImportedPassesLinkingPlan, TheConstantLevelTestIsOneExpression)
     EXPECT_EQ(plan.ConstantLevelTest(), "EvaluateB(MachiningPasses(),7863)");
     EXPECT_EQ(plan.FindParameter(7630)->defaultText, "EvaluateB(MachiningPasses(),7863) ? 2 : 1");
     // The test is evaluated afresh: the input's switch turns the defaults.
-    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kTypeImportedPassesPlan,
+                     ConstantLevels(false));
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 1);
     over.plans.SetText(over.passes, PassesConstantZLevels, "true");
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 2);
@@ -166,8 +165,9 @@ TEST(CMachineAlongCurveLinkingPlan, CompensationComesFromUpTheInputChain)
         const char* compensation;  // null: no plan of the chain declares it
         int expected;
     };
-    for (const Case c : {Case{kAlongCurvePasses, "2", 2}, Case{kAlongCurvePasses, "0", 0},
-                         Case{kRasterPassesKind, nullptr, 0}}) {
+    for (const Case c :
+         {Case{kTypeMachineAlongCurvePlan, "2", 2}, Case{kTypeMachineAlongCurvePlan, "0", 0},
+          Case{kTypeRasterPassesPlan, nullptr, 0}}) {
         SCOPED_TRACE(c.compensation ? c.compensation : "none");
         SOverPasses over(kTypeMachineAlongCurveLinkingPlan, c.passesKind,
                          c.compensation ? Ints({{7870, c.compensation}}) : nullptr);
@@ -186,7 +186,8 @@ TEST(CMachineAlongCurveLinkingPlan, CompensationComesFromUpTheInputChain)
 
 TEST(CMachineAlongCurveLinkingPlan, AdjacentOrderingOnlyAndFixedRetractValues)
 {
-    SOverPasses over(kTypeMachineAlongCurveLinkingPlan, kAlongCurvePasses, Ints({{7870, "0"}}));
+    SOverPasses over(kTypeMachineAlongCurveLinkingPlan, kTypeMachineAlongCurvePlan,
+                     Ints({{7870, "0"}}));
     over.Set({{Stepdown, "1.5"}});
     ExpectValues(over, {{6970, 4},  // MachWeaveResolution
                         {7630, 1, 1},
@@ -241,7 +242,7 @@ TEST(CRestFinishingPassesLinkingPlan, DirectionsFollowTheRestAreasAndSpiralConne
             c.areas ? Both(stepover, Ints({{RestAreasToMachine, c.areas}, {8130, c.spiral}}))
                     : stepover;
         SOverPasses over(kTypeRestFinishingPassesLinkingPlan,
-                         c.areas ? kRestFinishingPasses : kRasterPassesKind, rest);
+                         c.areas ? kTypeRestFinishingPassesPlan : kTypeRasterPassesPlan, rest);
         EXPECT_EQ(over.plans.Int(over.plan, 6768), 1);
         over.Set({{6768, c.style}});
         EXPECT_EQ(over.plans.Valid(over.plan, 6768), c.styleValid);
@@ -254,7 +255,7 @@ TEST(CRestFinishingPassesLinkingPlan, DirectionsFollowTheRestAreasAndSpiralConne
 
 TEST(CRestFinishingPassesLinkingPlan, StaysOnSurfaceWithinTheReferenceCutter)
 {
-    SOverPasses over(kTypeRestFinishingPassesLinkingPlan, kRestFinishingPasses,
+    SOverPasses over(kTypeRestFinishingPassesLinkingPlan, kTypeRestFinishingPassesPlan,
                      Both(Ints({{RestAreasToMachine, "0"}, {8130, "1"}}),
                           Reals({{RestReferenceToolCutterDiameter, "8"}, {MachStepover, "0.4"}})));
     over.Set({{ToolShaftRadius, "3"}});
@@ -284,10 +285,13 @@ TEST(CImportedLinkingKinds, OutputsOfTheirFamilies)
     };
     for (const Case& c : {
              Case{kTypeMachineAlongCurveLinkingPlan,
-                  kAlongCurvePasses,
+                  kTypeMachineAlongCurvePlan,
                   {{6960, 5104}, {7296, 5108}, {7527, 5103}}},
-             Case{kTypeImportedPassesLinkingPlan, kImportedPasses, {{6960, 5104}, {7296, 5108}}},
-             Case{kTypeRestFinishingPassesLinkingPlan, kRestFinishingPasses, {{6960, 5104}}},
+             Case{kTypeImportedPassesLinkingPlan,
+                  kTypeImportedPassesPlan,
+                  {{6960, 5104}, {7296, 5108}}},
+             Case{
+                 kTypeRestFinishingPassesLinkingPlan, kTypeRestFinishingPassesPlan, {{6960, 5104}}},
          }) {
         SCOPED_TRACE(c.kind);
         SOverPasses over(c.kind, c.passes);
@@ -303,7 +307,8 @@ TEST(CImportedLinkingKinds, PercentBoundsStayUnconvertedInInches)
         ~SInches() { LengthUnitIndex = previous; }
         std::int32_t previous;
     } inches;
-    SOverPasses over(kTypeImportedPassesLinkingPlan, kImportedPasses, ConstantLevels(false));
+    SOverPasses over(kTypeImportedPassesLinkingPlan, kTypeImportedPassesPlan,
+                     ConstantLevels(false));
     over.Set({{6953, "150"}});  // LinkCutterNarrowByPercent
     EXPECT_FALSE(over.Runs());
     EXPECT_TRUE(Logged(over.plans, "Please enter a number between 0 and 100."));

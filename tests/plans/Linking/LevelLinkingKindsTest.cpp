@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Core/EntityTypeNumbers.h"
 #include "LinkingPlanFixture.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
@@ -14,15 +15,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kAreaClearancePasses = 5173;
-constexpr std::int32_t kCoreRoughingPasses = 5216;
-constexpr std::int32_t kWaterlinePasses = 5174;
-constexpr std::int32_t kHorizontalAreaPasses = 5178;
-constexpr std::int32_t kZigZagRoughingPasses = 5240;
-constexpr std::int32_t kPencilPasses = 5135;
-constexpr std::int32_t kMorphedPasses = 5171;
-constexpr std::int32_t kDrillingCycle = 5222;
-constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 
 }  // namespace
 
@@ -36,7 +28,7 @@ TEST(CAreaClearanceLinkingPlan, FollowsTheOffsetAndTheCutterOfItsPasses)
     };
     for (const Case c : {Case{"1", 0.5, 1.5}, Case{"4", 1, 3}}) {
         SCOPED_TRACE(c.minOffset);
-        SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
+        SOverPasses over(kTypeAreaClearanceLinkingPlan, kTypeAreaClearancePassesPlan,
                          Reals({{MinOffset, c.minOffset}}));
         over.Set({{ToolShaftRadius, "5"}, {ToolCornerRadius, "5"}});
         SLinkingDatabase& plans = over.plans;
@@ -105,7 +97,7 @@ TEST(CAreaClearanceLinkingPlan, FirstLevelAndClusterOrderingAreEachOthersNegatio
         // for, as a converting plan does.
         const CEntityKey passes =
             c.ownPasses ? MakeOwnPasses(plans, c.trimsSimultaneously)
-                        : plans.MakePasses(kAreaClearancePasses, Reals({{MinOffset, "1"}}));
+                        : plans.MakePasses(kTypeAreaClearancePassesPlan, Reals({{MinOffset, "1"}}));
         const CEntityKey plan = plans.MakeLinking(kTypeAreaClearanceLinkingPlan, passes);
         EXPECT_EQ(plans.Bool(plan, 6798), c.excludeFirstLevel);
         EXPECT_EQ(plans.Bool(plan, 7398), !c.excludeFirstLevel);
@@ -114,7 +106,7 @@ TEST(CAreaClearanceLinkingPlan, FirstLevelAndClusterOrderingAreEachOthersNegatio
 
 TEST(CAreaClearanceLinkingPlan, OutputsTheToolpathThenTheInaccessiblePasses)
 {
-    SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
+    SOverPasses over(kTypeAreaClearanceLinkingPlan, kTypeAreaClearancePassesPlan,
                      Reals({{MinOffset, "1"}}));
     EXPECT_EQ(over.Outputs(),
               (std::vector<std::pair<std::uint32_t, std::int32_t>>{{6960, 5104}, {7296, 5108}}));
@@ -134,7 +126,7 @@ TEST(CAreaClearanceLinkingPlan, RunCheckRefusesWhatThePocketLinkerCannotTake)
           Case{7865, "false", "EnableZProfileRamp"}, Case{7402, "true", "LinkRampDownToPasses"},
           Case{6815, "true", "LinkForceRetractRampMotion"}}) {
         SCOPED_TRACE(c.name);
-        SOverPasses over(kTypeAreaClearanceLinkingPlan, kAreaClearancePasses,
+        SOverPasses over(kTypeAreaClearanceLinkingPlan, kTypeAreaClearancePassesPlan,
                          Reals({{MinOffset, "1"}}));
         EXPECT_TRUE(over.Runs());
         over.Set({{c.id, c.value}});
@@ -153,7 +145,7 @@ TEST(CCoreRoughingLinkingPlan, ExtensionOffsetNeverBelowTheTrimOffset)
     };
     for (const Case c : {Case{"2", 5.5}, Case{"8", 8}}) {
         SCOPED_TRACE(c.trimOffset);
-        SOverPasses over(kTypeCoreRoughingLinkingPlan, kCoreRoughingPasses,
+        SOverPasses over(kTypeCoreRoughingLinkingPlan, kTypeCoreRoughingPassesPlan,
                          Reals({{MinOffset, "1"}, {CoreRoughingTrimOffset, c.trimOffset}}));
         over.Set({{ToolCutterDiameterAdjusted, "10"}});
         EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 7526), c.extension);
@@ -164,7 +156,7 @@ TEST(CCoreRoughingLinkingPlan, ExtensionOffsetNeverBelowTheTrimOffset)
         over.Set({{7526, "7"}});
         EXPECT_EQ(over.plans.Valid(over.plan, 7526), c.extension < 7);
     }
-    SOverPasses over(kTypeCoreRoughingLinkingPlan, kCoreRoughingPasses,
+    SOverPasses over(kTypeCoreRoughingLinkingPlan, kTypeCoreRoughingPassesPlan,
                      Reals({{MinOffset, "1"}, {CoreRoughingTrimOffset, "2"}}));
     EXPECT_EQ(over.Outputs(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{
                                   {6960, 5104}, {7296, 5108}, {7527, 5103}}));
@@ -178,7 +170,8 @@ TEST(CWaterlineLinkingPlan, DirectionStyleDrivesTheLinkersDirection)
         int direction;
         bool reverse;
     };
-    SOverPasses over(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses over(kTypeWaterlineLinkingPlan, kTypeWaterlinePassesPlan,
+                     Reals({{Stepdown, "0.5"}}));
     for (const Case c : {Case{"0", 0, false}, Case{"1", 0, true}, Case{"2", 1, false}}) {
         SCOPED_TRACE(c.style);
         over.Set({{7356, c.style}});
@@ -208,7 +201,8 @@ TEST(CWaterlineLinkingPlan, EachOverlapEditFollowsItsOwnCheckBox)
         bool sameEdit;
         bool adjacentEdit;
     };
-    SOverPasses over(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses over(kTypeWaterlineLinkingPlan, kTypeWaterlinePassesPlan,
+                     Reals({{Stepdown, "0.5"}}));
     for (const Case c :
          {Case{"true", "false", "false", true, false}, Case{"false", "true", "false", false, true},
           Case{"true", "true", "true", true, false},
@@ -220,7 +214,8 @@ TEST(CWaterlineLinkingPlan, EachOverlapEditFollowsItsOwnCheckBox)
     }
     // Intelligent ordering off machines whole levels, which closes the
     // adjacent-level and over-level limits.
-    SOverPasses plain(kTypeWaterlineLinkingPlan, kWaterlinePasses, Reals({{Stepdown, "0.5"}}));
+    SOverPasses plain(kTypeWaterlineLinkingPlan, kTypeWaterlinePassesPlan,
+                      Reals({{Stepdown, "0.5"}}));
     plain.Set({{6972, "true"}});
     EXPECT_TRUE(plain.plans.Bool(plain.plan, 6926));
     for (const std::int32_t id : {6930, 8043, 6931})
@@ -236,7 +231,7 @@ TEST(CPencilLinkingPlan, DownMillsByDefaultAndNeverLinksBothWays)
         int style;
         bool millingGroup;
     };
-    SOverPasses over(kTypePencilLinkingPlan, kPencilPasses);
+    SOverPasses over(kTypePencilLinkingPlan, kTypePencilPassesPlan);
     EXPECT_EQ(over.plans.Int(over.plan, 7355), 1);
     EXPECT_TRUE(over.plans.Bool(over.plan, 6910));  // LinkDownMilling
     EXPECT_FALSE(over.plans.Bool(over.plan, 6763));
@@ -259,7 +254,7 @@ TEST(CPencilLinkingPlan, DownMillsByDefaultAndNeverLinksBothWays)
 
 TEST(CMorphedLinkingPlan, KeepsTheRasterOrderingWithUnlimitedRamps)
 {
-    SOverPasses over(kTypeMorphedLinkingPlan, kMorphedPasses, Reals({{MachStepover, "3"}}));
+    SOverPasses over(kTypeMorphedLinkingPlan, kTypeMorphedPassesPlan, Reals({{MachStepover, "3"}}));
     EXPECT_EQ(over.plans.Int(over.plan, 6768), 0);
     EXPECT_EQ(over.plans.Int(over.plan, 7630), 1);
     EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 6928), 4.5);
@@ -270,10 +265,10 @@ TEST(CMorphedLinkingPlan, KeepsTheRasterOrderingWithUnlimitedRamps)
 
 TEST(CHorizontalAreaLinkingPlan, AxiallyOffsetPassesNeitherOvershootNorForceRetracts)
 {
-    for (const std::int32_t kind : {kHorizontalAreaPasses, kAxiallyOffsetPasses}) {
+    for (const std::int32_t kind : {kTypeHorizontalAreaPassesPlan, kTypeAxiallyOffsetPassesPlan}) {
         SCOPED_TRACE(kind);
         SOverPasses over(kTypeHorizontalAreaLinkingPlan, kind, Reals({{MinOffset, "1"}}));
-        const bool offset = kind == kAxiallyOffsetPasses;
+        const bool offset = kind == kTypeAxiallyOffsetPassesPlan;
         EXPECT_EQ(over.plans.Bool(over.plan, 7401), !offset);
         EXPECT_EQ(over.plans.Bool(over.plan, 6815), !offset);
         EXPECT_TRUE(over.plans.Bool(over.plan, 6798));
@@ -298,7 +293,7 @@ TEST(CZigZagRoughingLinkingPlan, SameLevelRangeTakesTheWiderOfOffsetAndStepover)
     };
     for (const Case c : {Case{"6", 9}, Case{"2", 4.4}}) {
         SCOPED_TRACE(c.stepover);
-        SOverPasses over(kTypeZigZagRoughingLinkingPlan, kZigZagRoughingPasses,
+        SOverPasses over(kTypeZigZagRoughingLinkingPlan, kTypeZigZagRoughingPassesPlan,
                          Reals({{MinOffset, "2"}, {MachStepover, c.stepover}}));
         EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 6928), c.overlap);
         EXPECT_EQ(over.plans.Int(over.plan, 6768), 1);
@@ -312,7 +307,8 @@ TEST(CZigZagRoughingLinkingPlan, SameLevelRangeTakesTheWiderOfOffsetAndStepover)
 
 TEST(CDrillingCycleLinkingPlan, CarriesTheDepthAndRefusesEntryRamps)
 {
-    SOverPasses over(kTypeDrillingCycleLinkingPlan, kDrillingCycle, Reals({{7542, "12.5"}}));
+    SOverPasses over(kTypeDrillingCycleLinkingPlan, kTypeDrillingCyclePlan,
+                     Reals({{7542, "12.5"}}));
     EXPECT_DOUBLE_EQ(over.plans.Real(over.plan, 7542), 12.5);
     EXPECT_EQ(over.plans.Int(over.plan, 6939), 1);
     EXPECT_EQ(over.plans.Real(over.plan, 7009), 0.0);

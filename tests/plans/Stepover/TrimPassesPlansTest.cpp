@@ -22,7 +22,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kKindRaster = 5124;
 
 std::vector<std::int32_t> LeadingWords(const std::vector<std::uint8_t>& bytes, std::size_t count)
 {
@@ -131,7 +130,7 @@ TEST(TrimPassesPlans, ArchiveVersionsAndTheSoftware40Record)
 TEST(TrimPassesPlans, AnswerTheKindOfTheFirstPassesPlan)
 {
     SEditDatabase plans;
-    const CEntityKey raster = plans.MakeKindPlan(kKindRaster, {});
+    const CEntityKey raster = plans.MakeKindPlan(kTypeRasterPassesPlan, {});
     const CEntityKey surface = plans.MakeKindPlan(kTypeTrimPassesToSurfacePlan, {});
     plans.BindInput(surface, MachiningPassesIn, raster);
     const CEntityKey edit = plans.MakeKindPlan(kTypeToolpathEditingPlan, {});
@@ -140,7 +139,7 @@ TEST(TrimPassesPlans, AnswerTheKindOfTheFirstPassesPlan)
     for (const CEntityKey plan : {surface, edit}) {
         CEntityHolderW<CPlanBase> write;
         write.Attach(&plans.database, plan);
-        EXPECT_EQ(write->GetPlanType(), kKindRaster);
+        EXPECT_EQ(write->GetPlanType(), kTypeRasterPassesPlan);
     }
     CEntityHolderW<CPlanBase> unbound;
     unbound.Attach(&plans.database, holder);
@@ -155,7 +154,7 @@ TEST(TrimPassesPlans, TrimPlansMakeTheirPassesAndTheTrimmedOutCollections)
     CEntityKey plan = kNoEntity;
     ASSERT_TRUE(plans.database.CreateEntity(kTypeTrimPassesToSurfacePlan, plan));
     {
-        EvaPlan evaluator(plans.database, plans.MakeKindPlan(kKindRaster, {}),
+        EvaPlan evaluator(plans.database, plans.MakeKindPlan(kTypeRasterPassesPlan, {}),
                           EvaPlan::SInteractive{});
         plans.Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
     }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
 constexpr std::int32_t kFirstOutput = 6810;  // any output id: the plan reads the first
 
 // A plan whose first output is a collection of two toolpath collections, as
@@ -20,12 +20,14 @@ struct SLoadJob : SMachiningBaseDatabase
 {
     SLoadJob()
     {
-        first = Toolpath(
-            {CreateTestFrag(database, {{{0, 0, 0}, {1, 0, 0}}, {0, 1}, {}, {}}, kTypeMill)}, -1);
-        second = Toolpath(
-            {CreateTestFrag(database, {{{0, 0, 0}, {0, 2, 0}}, {0, 1}, {}, {}}, kTypeMill),
-             CreateTestFrag(database, {{{0, 2, 0}, {3, 2, 0}}, {0, 1}, {}, {}}, kTypeMill)},
-            7);
+        first = Toolpath({CreateTestFrag(database, {{{0, 0, 0}, {1, 0, 0}}, {0, 1}, {}, {}},
+                                         kTypeTessToolpathMill)},
+                         -1);
+        second = Toolpath({CreateTestFrag(database, {{{0, 0, 0}, {0, 2, 0}}, {0, 1}, {}, {}},
+                                          kTypeTessToolpathMill),
+                           CreateTestFrag(database, {{{0, 2, 0}, {3, 2, 0}}, {0, 1}, {}, {}},
+                                          kTypeTessToolpathMill)},
+                          7);
         CEntityKey outer = kNoEntity;
         {
             CEntityHolderW<CEntityCollection> collection(&database, kTypeEntityCollection, outer);

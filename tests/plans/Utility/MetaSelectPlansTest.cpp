@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Macro/MacroFileLookup.h"
 #include "Support/FailureText.h"
@@ -116,7 +117,7 @@ TEST_F(MetaSelectPlansTest, MetaOperationsPickMembersByPosition)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CEntityKey meta = NewPlan(
-            kMetaPlanKind,
+            kTypeMetaPlan,
             OnGeometry({{kParamMetaOperationId, c.operation}, {kParamMetaIndices, c.indices}}),
             source);
         ASSERT_TRUE(RunPlan<EvaMetaPlan>(meta));
@@ -129,7 +130,7 @@ TEST_F(MetaSelectPlansTest, MetaOperationsPickMembersByPosition)
 TEST_F(MetaSelectPlansTest, MetaWithOutputIdZeroSharesEverySourceOutput)
 {
     const CEntityKey source = Source(Members(3));
-    const CEntityKey meta = NewPlan(kMetaPlanKind, {{kParamMetaIndices, "[i: 0]"}}, source);
+    const CEntityKey meta = NewPlan(kTypeMetaPlan, {{kParamMetaIndices, "[i: 0]"}}, source);
     ASSERT_TRUE(RunPlan<EvaMetaPlan>(meta));
     EXPECT_EQ(OutputKeys(meta), OutputKeys(source));
     EXPECT_EQ(PlanType(meta), kTypeDatabaseLoaderPlan);
@@ -141,7 +142,7 @@ TEST_F(MetaSelectPlansTest, MetaUnitesADeltaPlansOutputOnce)
     const CEntityKey source = Source({m[0], m[1]});
     const CEntityKey delta = Source({m[1], m[3], m[2]});
     const CEntityKey meta =
-        NewPlan(kMetaPlanKind,
+        NewPlan(kTypeMetaPlan,
                 OnGeometry({{kParamDeltaPlanOutputID, std::to_string(kGeometryOutput)}}), source);
     Bind(meta, kParamDeltaPlan, delta);
     ASSERT_TRUE(RunPlan<EvaMetaPlan>(meta));
@@ -157,14 +158,14 @@ TEST_F(MetaSelectPlansTest, MetaUnitesADeltaPlansOutputOnce)
 TEST_F(MetaSelectPlansTest, MetaOverAMissingOutputOrSourceFails)
 {
     const CEntityKey source = Source(Members(2));
-    const CEntityKey meta = NewPlan(kMetaPlanKind, OnGeometry({}), source);
+    const CEntityKey meta = NewPlan(kTypeMetaPlan, OnGeometry({}), source);
     Edit(meta, [](CPlanBase& p) { p.FindParameter(kParamOutputID)->defaultText = "6778"; });
     EXPECT_NE(FailureText([&] { RunPlan<EvaMetaPlan>(meta); }).find(kRecordNotOfExpectedType),
               std::string::npos);
-    EXPECT_NE(FailureText([&] { NewPlan(kMetaPlanKind, {}); }).find(kRecordNotOfExpectedType),
+    EXPECT_NE(FailureText([&] { NewPlan(kTypeMetaPlan, {}); }).find(kRecordNotOfExpectedType),
               std::string::npos);
     CEntityKey unbound = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(kMetaPlanKind, unbound));
+    ASSERT_TRUE(database.CreateEntity(kTypeMetaPlan, unbound));
     EXPECT_NE(FailureText([&] { PlanType(unbound); }).find(kRecordNotOfExpectedType),
               std::string::npos);
 }
@@ -172,8 +173,8 @@ TEST_F(MetaSelectPlansTest, MetaOverAMissingOutputOrSourceFails)
 TEST_F(MetaSelectPlansTest, PlansStandingForSourcesReportTheFirstPlansType)
 {
     const CEntityKey source = Source(Members(2));
-    const CEntityKey meta = NewPlan(kMetaPlanKind, OnGeometry({}), source);
-    const CEntityKey select = NewPlan(kSelectPlanKind, OnGeometry({}), meta);
+    const CEntityKey meta = NewPlan(kTypeMetaPlan, OnGeometry({}), source);
+    const CEntityKey select = NewPlan(kTypeSelectPlan, OnGeometry({}), meta);
     EXPECT_EQ(PlanType(meta), kTypeDatabaseLoaderPlan);
     EXPECT_EQ(PlanType(select), kTypeDatabaseLoaderPlan);
 
@@ -227,7 +228,7 @@ TEST_F(MetaSelectPlansTest, SelectByLevelAndColour)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const CEntityKey select = NewPlan(kSelectPlanKind, OnGeometry(k.texts), source);
+        const CEntityKey select = NewPlan(kTypeSelectPlan, OnGeometry(k.texts), source);
         ASSERT_TRUE(RunPlan<EvaSelectPlan>(select));
         EXPECT_EQ(Output(select, kGeometryOutput), k.expected);
         // A second run lists its own selection, not that and the first's.
@@ -261,7 +262,7 @@ TEST_F(MetaSelectPlansTest, SelectionTextThatIsRefusedFailsWithAnEmptyOutput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const CEntityKey select = NewPlan(
-            kSelectPlanKind, OnGeometry({{kParamSelExpression, QuoteMacroString(c.text)}}), source);
+            kTypeSelectPlan, OnGeometry({{kParamSelExpression, QuoteMacroString(c.text)}}), source);
         const std::size_t before = LinesWith(c.line).size();
         EXPECT_FALSE(RunPlan<EvaSelectPlan>(select));
         EXPECT_GT(LinesWith(c.line).size(), before);
@@ -279,7 +280,7 @@ TEST_F(MetaSelectPlansTest, AnEditedSelectionTextMayCallTheSelectionBuiltins)
     const CString text = "entityList _ExpresssionEvaluator(const entityList& elInput)"
                          "{ return minus(elInput, SelectByLevel(elInput, [i: 1])); }";
     const CEntityKey select = NewPlan(
-        kSelectPlanKind, OnGeometry({{kParamSelExpression, QuoteMacroString(text)}}), source);
+        kTypeSelectPlan, OnGeometry({{kParamSelExpression, QuoteMacroString(text)}}), source);
     ASSERT_TRUE(RunPlan<EvaSelectPlan>(select));
     EXPECT_EQ(Output(select, kGeometryOutput), std::vector<CEntityKey>{b});
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -22,8 +23,6 @@ constexpr std::int32_t kRapid = kTypeTessToolpathRapid;
 constexpr std::int32_t kMill = kTypeTessToolpathMill;
 constexpr std::int32_t kUp = kTypeTessToolpathRampUp;
 constexpr std::int32_t kDown = kTypeTessToolpathRampDown;
-constexpr std::int32_t kRasterPassesKind = 5124;
-constexpr std::int32_t kLinkingKind = 5148;
 
 using Pieces = std::vector<SisterToolPiece>;
 
@@ -111,9 +110,9 @@ struct SSisterJob : SMachiningBaseDatabase
     // its face half a millimetre short of the plunge of cut 3.
     explicit SSisterJob(bool wall = false)
     {
-        passes = MakeKindPlan(kRasterPassesKind, {}, kNoEntity,
+        passes = MakeKindPlan(kTypeRasterPassesPlan, {}, kNoEntity,
                               wall ? MakeWallSurfaces() : MakeFlatSurfaces(0));
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kLinkingKind), linking))
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeWaterlineLinkingPlan), linking))
             throw std::runtime_error("no linking plan");
         BindInput(linking, MachParam::MachiningPasses, passes);
         for (const auto& [id, text] : {std::pair{SisterParam::LinkZClearance, "20"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
 #include "Database/MemoryArchive.h"
 #include "plans/Linking/LinkingPlanFixture.h"
@@ -17,11 +18,6 @@
 #include "plans/Framework/MachiningBaseFixture.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapidBreak = 5073;
-constexpr std::int32_t kRasterPassesKind = 5124;
-constexpr std::int32_t kLinkingKind = 5148;
-constexpr std::int32_t kSurfaceTessellationKind = 5156;
 
 struct SPoint
 {
@@ -35,21 +31,22 @@ struct SCheckerJob : SMachiningBaseDatabase
 {
     SCheckerJob()
     {
-        passes = MakeKindPlan(kRasterPassesKind, {}, kNoEntity, MakeFlatSurfaces(0));
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kLinkingKind), linking))
+        passes = MakeKindPlan(kTypeRasterPassesPlan, {}, kNoEntity, MakeFlatSurfaces(0));
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeWaterlineLinkingPlan), linking))
             throw std::runtime_error("no linking plan");
         BindInput(linking, MachParam::MachiningPasses, passes);
     }
 
-    CEntityKey Line(Cxyz<float> a, Cxyz<float> b, std::int32_t type = kTypeMill)
+    CEntityKey Line(Cxyz<float> a, Cxyz<float> b, std::int32_t type = kTypeTessToolpathMill)
     {
         return CreateTestFrag(database, {{a, b}, {0, 1}, {}, {}}, type);
     }
     // A flat arc about the centre, its end as given.
     CEntityKey Arc(Cxyz<float> start, Cxyz<float> centre, Cxyz<float> end)
     {
-        return CreateTestFrag(
-            database, {{start, centre, end}, {0, kAnticlockwiseArc | 1, 2}, {}, {}}, kTypeMill);
+        return CreateTestFrag(database,
+                              {{start, centre, end}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
+                              kTypeTessToolpathMill);
     }
 
     // The linked toolpath of the linking plan becomes these frags.
@@ -71,7 +68,7 @@ struct SCheckerJob : SMachiningBaseDatabase
     {
         SetToolpath({Line({-20, 0, 1}, {-10, 0, 1}), Line({-9.5, 0, 1}, {-5, 0, 1}),
                      Line({-5, 0, 1}, {-5, 0, 1}), Arc({-5, 0, 1}, {-4, 0, 1}, {-4, 1.01f, 1}),
-                     Line({-4, 1.01f, 1}, {-4, 1.01f, 5}, kTypeRapidBreak),
+                     Line({-4, 1.01f, 1}, {-4, 1.01f, 5}, kTypeTessToolpathRapidBreak),
                      Line({0, 0, -0.2f}, {2, 0, -0.2f})},
                     a);
     }
@@ -339,7 +336,7 @@ TEST(CToolpathCheckerPlan, WrongInputsEmptyToolpathsAndMissingSurfaces)
     {
         SCheckerJob job;
         CEntityKey tessellation = kNoEntity;
-        ASSERT_TRUE(job.database.CreateEntity(kSurfaceTessellationKind, tessellation));
+        ASSERT_TRUE(job.database.CreateEntity(kTypeSurfaceTessellationPlan, tessellation));
         const CEntityKey checker = job.MakeChecker(tessellation);
         EvaToolpathCheckerPlan evaluator(job.database, checker);
         EXPECT_FALSE(evaluator.Evaluate(nullptr));

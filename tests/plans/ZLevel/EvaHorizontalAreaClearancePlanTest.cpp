@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -15,7 +16,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kHorizontalArea = 5178;
 
 // A 60 × 60 plate with its top at z 10 carrying a 30 × 30 block to z 20,
 // centred on the origin: the plate's top is the ring round the block.
@@ -56,7 +56,7 @@ struct SFlatPlan
 {
     explicit SFlatPlan(bool withFlats, const char* flatAreaSize = "1",
                        std::initializer_list<std::pair<std::int32_t, const char*>> texts = {})
-        : z(kHorizontalArea,
+        : z(kTypeHorizontalAreaPassesPlan,
             {{PosZHi, "25"}, {PosZLo, "5"}, {HorizontalFlatAreaSize, flatAreaSize}})
     {
         // One evaluator over a plan at a time: each holds the plan's frag
@@ -138,7 +138,7 @@ TEST(EvaHorizontalAreaClearancePlan, AModelWithoutFlatsWritesNothingAndSucceeds)
 
 TEST(EvaHorizontalAreaClearancePlan, AWeaveWalksTheBandsFromItsOwnIndex)
 {
-    SZLevelEngine z(kHorizontalArea);
+    SZLevelEngine z(kTypeHorizontalAreaPassesPlan);
     z.engine.reset();  // one evaluator over a plan at a time
     EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
     engine.FlatLevels = {{40, 40}, {30, 30}, {20, 20}, {10, 10}};
@@ -159,7 +159,7 @@ TEST(EvaHorizontalAreaClearancePlan, AWeaveWalksTheBandsFromItsOwnIndex)
 
 TEST(EvaHorizontalAreaClearancePlan, FlatPassesLinkToTheAreaClearanceToolpathAroundThem)
 {
-    SZLevelEngine z(kHorizontalArea);
+    SZLevelEngine z(kTypeHorizontalAreaPassesPlan);
     z.engine.reset();  // one evaluator over a plan at a time
     EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
     CZLevelWeave& level = engine.LevelQueue.emplace_back();
@@ -191,7 +191,7 @@ TEST(EvaHorizontalAreaClearancePlan, FlatPassesLinkToTheAreaClearanceToolpathAro
 
 TEST(EvaHorizontalAreaClearancePlan, AFlatWithNothingAboveItIsWrittenUnlinked)
 {
-    SZLevelEngine z(kHorizontalArea);
+    SZLevelEngine z(kTypeHorizontalAreaPassesPlan);
     z.engine.reset();  // one evaluator over a plan at a time
     EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
     // A killed region over the flat: the level holds no record.

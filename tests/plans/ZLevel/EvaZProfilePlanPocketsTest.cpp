@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Core/LiveWorkUnit.h"
@@ -17,7 +18,6 @@
 namespace {
 using Loop = std::vector<Cxy<double>>;
 
-constexpr std::int32_t kAreaClearance = 5173;
 constexpr std::int32_t kVoronoiInputCurveTolerance = 7107;
 constexpr std::int32_t kStepMachTolerance = 6860;
 constexpr std::int32_t kPassesJoinGaps = 6870;
@@ -114,7 +114,8 @@ namespace {
 struct SPocketEngine
 {
     explicit SPocketEngine(const std::vector<std::pair<std::int32_t, CString>>& texts = {})
-        : plan(plans.MakePlan(kAreaClearance, texts, kNoEntity, true, plans.MakeFlatSurfaces(-10))),
+        : plan(plans.MakePlan(kTypeAreaClearancePassesPlan, texts, kNoEntity, true,
+                              plans.MakeFlatSurfaces(-10))),
           engine(plans.database, plan)
     {
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
@@ -16,13 +17,9 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kWaterline = 5174;
-constexpr std::int32_t kAreaClearance = 5173;
-constexpr std::int32_t kHorizontalArea = 5178;
-constexpr std::int32_t kCoreRoughing = 5216;
-constexpr std::int32_t kZigZag = 5240;
-constexpr std::int32_t kAllKinds[] = {kWaterline, kAreaClearance, kHorizontalArea, kCoreRoughing,
-                                      kZigZag};
+constexpr std::int32_t kAllKinds[] = {kTypeWaterlinePassesPlan, kTypeAreaClearancePassesPlan,
+                                      kTypeHorizontalAreaPassesPlan, kTypeCoreRoughingPassesPlan,
+                                      kTypeZigZagRoughingPassesPlan};
 
 constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kOffsetPassesFromBoundaries = 8038;
@@ -56,7 +53,8 @@ struct SZLevelPlans : SRecipeDatabase
         {
             // The kinds read nothing of the evaluator; it runs over another
             // plan, as the plan being written cannot be read at once.
-            EvaPlan evaluator(database, MakePlan(kWaterline), EvaPlan::SInteractive{});
+            EvaPlan evaluator(database, MakePlan(kTypeWaterlinePassesPlan),
+                              EvaPlan::SInteractive{});
             Edit(key, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
         }
         std::vector<std::int32_t> types;
@@ -97,18 +95,24 @@ TEST(CZProfilePlan, KindsDeclareTheGroupsOfTheirKind)
     const Case cases[] = {
         {"inputs",
          ConstraintBoundaries,
-         {kWaterline, kAreaClearance, kHorizontalArea, kCoreRoughing, kZigZag}},
+         {kTypeWaterlinePassesPlan, kTypeAreaClearancePassesPlan, kTypeHorizontalAreaPassesPlan,
+          kTypeCoreRoughingPassesPlan, kTypeZigZagRoughingPassesPlan}},
         {"stepdown",
          Stepdown,
-         {kWaterline, kAreaClearance, kHorizontalArea, kCoreRoughing, kZigZag}},
+         {kTypeWaterlinePassesPlan, kTypeAreaClearancePassesPlan, kTypeHorizontalAreaPassesPlan,
+          kTypeCoreRoughingPassesPlan, kTypeZigZagRoughingPassesPlan}},
         {"undercut removal",
          ProfileRemoveUndercuts,
-         {kWaterline, kAreaClearance, kHorizontalArea, kCoreRoughing, kZigZag}},
-        {"anti-vibration", 7774, {kAreaClearance, kHorizontalArea, kCoreRoughing, kZigZag}},
-        {"horizontal areas", 7273, {kHorizontalArea}},
-        {"core roughing", 7524, {kCoreRoughing}},
-        {"raster", kRasterAngle, {kZigZag}},
-        {"raster stagger", kStaggerPassesBetweenLevels, {kZigZag}},
+         {kTypeWaterlinePassesPlan, kTypeAreaClearancePassesPlan, kTypeHorizontalAreaPassesPlan,
+          kTypeCoreRoughingPassesPlan, kTypeZigZagRoughingPassesPlan}},
+        {"anti-vibration",
+         7774,
+         {kTypeAreaClearancePassesPlan, kTypeHorizontalAreaPassesPlan, kTypeCoreRoughingPassesPlan,
+          kTypeZigZagRoughingPassesPlan}},
+        {"horizontal areas", 7273, {kTypeHorizontalAreaPassesPlan}},
+        {"core roughing", 7524, {kTypeCoreRoughingPassesPlan}},
+        {"raster", kRasterAngle, {kTypeZigZagRoughingPassesPlan}},
+        {"raster stagger", kStaggerPassesBetweenLevels, {kTypeZigZagRoughingPassesPlan}},
     };
     SZLevelPlans plans;
     for (const std::int32_t kind : kAllKinds) {
@@ -137,7 +141,7 @@ TEST(CZProfilePlan, CoreRoughingAloneOutputsItsTrimBoundaries)
     for (const std::int32_t kind : kAllKinds) {
         SCOPED_TRACE(kind);
         const std::vector<std::int32_t> expected =
-            kind == kCoreRoughing
+            kind == kTypeCoreRoughingPassesPlan
                 ? std::vector<std::int32_t>{6832 * 10000 + 5108, 7525 * 10000 + 5103}
                 : std::vector<std::int32_t>{6832 * 10000 + 5108};
         EXPECT_EQ(plans.OutputTypes(plans.MakePlan(kind)), expected);
@@ -179,7 +183,7 @@ TEST(CZProfilePlan, RecordStartsWithTwoVersionWordsAndRoundTrips)
 TEST(CZigZagRoughingPassesPlan, RasterDefaultsStandLetterForLetter)
 {
     SZLevelPlans plans;
-    const CEntityKey plan = plans.MakePlan(kZigZag);
+    const CEntityKey plan = plans.MakePlan(kTypeZigZagRoughingPassesPlan);
     EXPECT_EQ(plans.Default(plan, MachStepover), "MinOffset() * 1.6");
     EXPECT_EQ(plans.Default(plan, kRasterAngle), "0");
     EXPECT_EQ(plans.Default(plan, kOffsetPassesFromBoundaries),
@@ -215,7 +219,7 @@ TEST(CZigZagRoughingPassesPlan, ValidatesTheAngleRangeAndAPositiveStepover)
                          Case{MachStepover, "-1", false}, Case{MachStepover, "7", false}}) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.value);
         SZLevelPlans plans;
-        const CEntityKey plan = plans.MakePlan(kZigZag);
+        const CEntityKey plan = plans.MakePlan(kTypeZigZagRoughingPassesPlan);
         plans.SetTool(plan, false);
         plans.SetText(plan, c.id, c.value);
         EXPECT_EQ(plans.Valid(plan, c.id), c.valid);
@@ -237,7 +241,7 @@ TEST(CZigZagRoughingPassesPlan, ToolShapeDecidesStaggerAndBoundaryOffset)
          {Case{true, "3", true, 0.3}, Case{true, "8", true, 0.5}, Case{false, "3", false, 1.7}}) {
         SCOPED_TRACE(std::string(c.ballNosed ? "ball " : "flat ") + c.shaft);
         SZLevelPlans plans;
-        const CEntityKey plan = plans.MakePlan(kZigZag);
+        const CEntityKey plan = plans.MakePlan(kTypeZigZagRoughingPassesPlan);
         plans.SetTool(plan, c.ballNosed);
         plans.SetText(plan, ToolShaftRadiusUnAdjusted, c.shaft);
         EXPECT_EQ(plans.Bool(plan, kStaggerPassesBetweenLevels), c.stagger);

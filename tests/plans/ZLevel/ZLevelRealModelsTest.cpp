@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/ValueList.h"
@@ -34,10 +35,6 @@ using namespace MachParam;
 
 namespace {
 namespace fs = std::filesystem;
-
-constexpr std::int32_t kWaterline = 5174;
-constexpr std::int32_t kAreaClearance = 5173;
-constexpr std::int32_t kHorizontalArea = 5178;
 
 using Texts = std::vector<std::pair<std::int32_t, CString>>;
 
@@ -287,7 +284,8 @@ struct SRush
 
     CEntityKey Plan(Texts texts)
     {
-        return MakePlan(db, kWaterline, surfaces, kRushBoundary, 3, 0, -20, 5, std::move(texts));
+        return MakePlan(db, kTypeWaterlinePassesPlan, surfaces, kRushBoundary, 3, 0, -20, 5,
+                        std::move(texts));
     }
 };
 
@@ -458,9 +456,9 @@ TEST(ZLevelRealModels, SphereWaterlinesLieAtTheBallsDistanceFromTheCentre)
 
     SModelDatabase db;
     const CEntityKey surfaces = db.LoadStl(mesh);
-    const CEntityKey plan =
-        MakePlan(db, kWaterline, surfaces, SMachiningBaseDatabase::Box(-20, 120, -20, 120), kBall,
-                 45, 0, 5, {{StepDownInflexionToleranceEnable, "false"}});
+    const CEntityKey plan = MakePlan(db, kTypeWaterlinePassesPlan, surfaces,
+                                     SMachiningBaseDatabase::Box(-20, 120, -20, 120), kBall, 45, 0,
+                                     5, {{StepDownInflexionToleranceEnable, "false"}});
     {
         EvaWaterlinePassesPlan engine(db.database, plan);
         EXPECT_TRUE(engine.Evaluate(nullptr));
@@ -580,9 +578,10 @@ TEST(ZLevelRealModels, WaterlinesOfTheSharedMeshesKeepEveryLevelAndStayOnTheMode
 {
     for (const auto& run : ModelRuns()) {
         SCOPED_TRACE(run->name);
-        const CEntityKey plan = MakePlan(
-            run->db, kWaterline, run->surfaces, run->boundary, run->radius, run->hi, run->lo,
-            run->step, {{StepDownInflexionToleranceEnable, "false"}, {StepDownEvenLastSteps, "0"}});
+        const CEntityKey plan =
+            MakePlan(run->db, kTypeWaterlinePassesPlan, run->surfaces, run->boundary, run->radius,
+                     run->hi, run->lo, run->step,
+                     {{StepDownInflexionToleranceEnable, "false"}, {StepDownEvenLastSteps, "0"}});
         {
             EvaWaterlinePassesPlan engine(run->db.database, plan);
             EXPECT_TRUE(engine.Evaluate(nullptr));
@@ -620,15 +619,16 @@ void RunAreaKinds(bool checkLevels, bool checkThickness, const char* atTolerance
 {
     constexpr double kThickness = 0.5, kTolerance = 0.01;
     const std::vector<std::int32_t> kinds =
-        atTolerance ? std::vector<std::int32_t>{kAreaClearance}
-                    : std::vector<std::int32_t>{kAreaClearance, kHorizontalArea};
+        atTolerance ? std::vector<std::int32_t>{kTypeAreaClearancePassesPlan}
+                    : std::vector<std::int32_t>{kTypeAreaClearancePassesPlan,
+                                                kTypeHorizontalAreaPassesPlan};
     std::size_t runs = 0;
     for (const std::int32_t kind : kinds) {
         // Area clearance roughs: its machining tolerance, which spaces the
         // fibres whose chords bound each level, is by default the larger of
         // the tolerance and a third of the thickness. The horizontal area
         // machines to the tolerance itself.
-        const double machining = kind == kAreaClearance && !atTolerance
+        const double machining = kind == kTypeAreaClearancePassesPlan && !atTolerance
                                      ? std::max(kTolerance, kThickness / 3)
                                      : kTolerance;
         for (const auto& run : ModelRuns()) {
@@ -644,7 +644,7 @@ void RunAreaKinds(bool checkLevels, bool checkThickness, const char* atTolerance
             const CEntityKey plan =
                 MakePlan(run->db, kind, run->surfaces, run->boundary, run->radius, run->hi, run->lo,
                          run->step, std::move(texts));
-            if (kind == kAreaClearance) {
+            if (kind == kTypeAreaClearancePassesPlan) {
                 EvaAreaClearancePlan engine(run->db.database, plan);
                 EXPECT_TRUE(engine.Evaluate(nullptr));
             } else {
@@ -654,7 +654,7 @@ void RunAreaKinds(bool checkLevels, bool checkThickness, const char* atTolerance
             EXPECT_FALSE(run->db.Logged("Failed to"));
             const LevelPasses levels = run->db.Passes(plan);
             // The horizontal area cuts only the model's flats.
-            if (checkLevels && kind == kAreaClearance) {
+            if (checkLevels && kind == kTypeAreaClearancePassesPlan) {
                 std::vector<double> found;
                 for (const auto& entry : levels)
                     found.push_back(entry.first);

@@ -41,7 +41,8 @@ constexpr std::int32_t kParamSurfaceRampTangentFactor = 7009;
 // Linking kinds whose leads do not reach below the passes.
 bool LinkingKindKeepsFloor(std::int32_t kind)
 {
-    return kind == 5148 || kind == 5149 || kind == 5196 || kind == 5241;
+    return kind == kTypeWaterlineLinkingPlan || kind == kTypeAreaClearanceLinkingPlan ||
+           kind == kTypeHorizontalAreaLinkingPlan || kind == kTypeZigZagRoughingLinkingPlan;
 }
 
 // Cosines outside every contact cosine: a limit set to one is off.
