@@ -15,12 +15,29 @@ namespace {
 // Far more than the job on a small part takes, far less than a grid filed
 // at its cell cap asks for.
 constexpr rlim_t kAddressSpace = rlim_t{3} << 30;  // bytes
+constexpr long kPeakResidentKilobytes = 3L << 20;
+
+// The address sanitizer reserves terabytes of shadow at start, so a limit
+// of the address space fails every later mapping; there the child's peak
+// resident size alone holds the bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMayLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMayLimitAddressSpace = false;
+#else
+constexpr bool kMayLimitAddressSpace = true;
+#endif
+#else
+constexpr bool kMayLimitAddressSpace = true;
+#endif
 // Ends a child that hangs; the job takes seconds.
 constexpr unsigned kChildSeconds = 240;
 
 // The whole job over the mesh in a child whose address space is limited:
 // "program" when it posted a program, else the failure messages of its
-// plans, one a line; empty when the child did not end of itself.
+// plans, one a line; empty when the child did not end of itself, and its
+// peak when that passed the bound.
 std::string JobInLimitedMemory(const std::string& mesh)
 {
     int pipe[2];
@@ -30,8 +47,10 @@ std::string JobInLimitedMemory(const std::string& mesh)
     if (child == 0) {
         ::close(pipe[0]);
         ::alarm(kChildSeconds);
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        ::setrlimit(RLIMIT_AS, &limit);
+        if (kMayLimitAddressSpace) {
+            const rlimit limit{kAddressSpace, kAddressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         std::string told;
         {
             const SWholeJobFolder folder(KAVREL_SOURCE_DIR);
@@ -67,9 +86,12 @@ std::string JobInLimitedMemory(const std::string& mesh)
         told.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         return "";
+    if (usage.ru_maxrss > kPeakResidentKilobytes)
+        return "peak resident " + std::to_string(usage.ru_maxrss) + " kB";
     return told;
 }
 }  // namespace
