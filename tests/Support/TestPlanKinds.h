@@ -232,10 +232,12 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
 }
 
 // Waits for a condition that another thread brings about; fails the test
-// after ten seconds rather than hang.
+// after a minute rather than hang. A plan that tessellates a part runs for
+// seconds under the sanitizers, more on a loaded machine: the limit stands
+// for a hang, not for a speed.
 template <class Condition> bool EventuallyTrue(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
