@@ -405,6 +405,12 @@ model)
     expect_not_in "$work/out" 'refused by message'
     expect_in "$work/err" '^warning: Invalid global section unit flag \(12\)\.$'
     near_box "$work/out" 1 || fail "box of the file with an unknown unit: $(cat "$work/out")"
+    # A flat face whose parameters fold over themselves: no split mends a
+    # fold, so its mesh stays a few hundred triangles, not the cap's million.
+    run "$kavrel" --model "$examples/../tests/data/vda/folded-surface.vda"
+    expect_status 0
+    triangles=$(sed -n 's/^triangles: //p' "$work/out")
+    ((${triangles:-0} > 0 && triangles < 10000)) || fail "the folded flat face: $(cat "$work/out")"
     # Notes and views only: nothing to machine, nothing refused, status 0.
     {
         printf '%-72sS%7d\n' 'notes' 1

@@ -273,12 +273,20 @@ bool GridBuilder::RefineMesh()
             if (d > t2 * kInnerTestShareSquared && d <= t2) {
                 // Where the bending changes across the triangle its farthest
                 // point need not be the centroid: the points halfway from each
-                // corner to the opposite side's middle are tried too.
+                // corner to the opposite side's middle are tried too, off the
+                // triangle's plane. Beside the triangle in its plane they say
+                // only that the parameters fold there, which no split mends:
+                // a folded flat face would be split to the cap.
+                const Cxyz<double> n = FacetNormal(point(a), point(b), point(c)).normal;
+                const double length = Length(n);
                 for (const auto& [first, second, third] :
                      {std::array{a, b, c}, std::array{b, c, a}, std::array{c, a, b}}) {
+                    if (!(length > 0))
+                        break;
                     const SParameterPair p = InnerParameter(uv(first), uv(second), uv(third));
                     const Cxyz<double> r = Point(p.u, p.v);
-                    const double e = PointFacetDistanceSquared(r, point(a), point(b), point(c));
+                    const double off = Dot(r - point(a), n) / length;
+                    const double e = off * off;
                     if (e > d) {
                         d = e;
                         m = p;
