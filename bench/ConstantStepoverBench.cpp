@@ -215,8 +215,8 @@ CEntityKey MakePlan(SMachiningBaseDatabase& db, CEntityKey surfaces, CEntityKey 
                                    {MachConstNumberOfOffsets, "10"}});
     else
         texts.push_back({Tolerance, Text(diagonal / 20000)});
-    const CEntityKey plan = db.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
-                                            texts, boundaries, surfaces);
+    const CEntityKey plan = db.MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan, texts,
+                                            boundaries, surfaces);
     db.BindInput(plan, DriveBoundaries, db.MakeSourcePlan(kOutputBoundaries, boundaries));
     return plan;
 }
