@@ -349,3 +349,8 @@ inline constexpr std::int32_t kTypeSolidWorksSourceEntity = 9015;
 // class is registered for them: no plan of these kinds can be made.
 inline constexpr std::int32_t kTypeUnregistered5145 = 5145;
 inline constexpr std::int32_t kTypeUnregistered5146 = 5146;
+
+// A retired type: its entities were once the sources of rapid and ramp
+// moves. No class is registered for it; a version 1 link-move record whose
+// source key names one drops both its keys.
+inline constexpr std::int32_t kTypeRetiredMoveSource = 5111;
