@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/TessCollections.h"
 
 namespace {
-constexpr std::int32_t kCutting = 5089;
-
 // A committed collection of frags over toolpaths of the given point counts.
 CEntityKey Collection(CEntityDatabase& database, std::size_t members, std::size_t points)
 {
@@ -22,7 +21,7 @@ CEntityKey Collection(CEntityDatabase& database, std::size_t members, std::size_
             pass.points.push_back({t * 0.01f, static_cast<float>(m) + (i % 7) * 0.1f, t * 1e-4f});
             pass.codes.push_back(i);
         }
-        frags.Add(CreateTestFrag(database, pass, kCutting));
+        frags.Add(CreateTestFrag(database, pass, kTypeTessToolpathDrilling));
     }
     CEntityKey key = kNoEntity;
     {

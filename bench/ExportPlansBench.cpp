@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchMeshes.h"
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
@@ -28,7 +29,6 @@
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {
-constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kParamTessellations = 6810;
 constexpr std::int32_t kParamFileName = 6807;
 constexpr std::int32_t kParamCompressed = 6888;

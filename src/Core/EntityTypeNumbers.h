@@ -345,7 +345,16 @@ inline constexpr std::int32_t kTypeFragAdjacency = 9012;
 inline constexpr std::int32_t kTypeSourceEntity = 9014;
 inline constexpr std::int32_t kTypeSolidWorksSourceEntity = 9015;
 
-// Kind numbers that the writers' lists of machining plans name though no
-// class is registered for them: no plan of these kinds can be made.
+// Kind numbers that lists of plan kinds name though no class is registered
+// for them: no plan of these kinds can be made. The writers' lists of
+// machining plans name 5145 and 5146, the linking plan kinds 5129, 5146 and
+// 5150.
+inline constexpr std::int32_t kTypeUnregistered5129 = 5129;
 inline constexpr std::int32_t kTypeUnregistered5145 = 5145;
 inline constexpr std::int32_t kTypeUnregistered5146 = 5146;
+inline constexpr std::int32_t kTypeUnregistered5150 = 5150;
+
+// A retired type: its entities were once the sources of rapid and ramp
+// moves. No class is registered for it; a version 1 link-move record whose
+// source key names one drops both its keys.
+inline constexpr std::int32_t kTypeRetiredMoveSource = 5111;

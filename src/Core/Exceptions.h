@@ -180,6 +180,18 @@ private:
 // and its standard library do not agree on the latter.)
 [[noreturn]] void ThrowSourceLocationException(int messageId, const char* file = __builtin_FILE(),
                                                int line = __builtin_LINE());
+// The place of a call when left to its defaults: the caller's source file
+// and line. For helpers that raise on their caller's behalf beside a form
+// that takes the place a message text fixes.
+struct SCallPlace
+{
+    explicit SCallPlace(const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : file(file), line(line)
+    {
+    }
+    const char* file;
+    int line;
+};
 // A source file's path as the messages name it: below the tree's top folder
 // (src, tests, bench or apps), without its extension, folders parted by
 // backslashes; "Machining\BoxSet\DropCutter" for

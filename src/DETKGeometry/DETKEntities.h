@@ -93,7 +93,7 @@ public:
 class CDETKAxis1Placement : public CDETKPlacement
 {
 public:
-    CDETKAxis1Placement() : CDETKPlacement(2081) {}
+    CDETKAxis1Placement() : CDETKPlacement(kTypeDETKAxis1Placement) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -107,7 +107,7 @@ public:
 class CDETKAxisPlacement2D : public CDETKPlacement
 {
 public:
-    CDETKAxisPlacement2D() : CDETKPlacement(2024) {}
+    CDETKAxisPlacement2D() : CDETKPlacement(kTypeDETKAxisPlacement2D) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -127,7 +127,7 @@ struct SDETKFrame
 class CDETKAxisPlacement3D : public CDETKPlacement
 {
 public:
-    CDETKAxisPlacement3D() : CDETKPlacement(2025) {}
+    CDETKAxisPlacement3D() : CDETKPlacement(kTypeDETKAxisPlacement3D) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -148,7 +148,7 @@ public:
 class CDETKDirection : public CDETKGeometricRepresentationItem
 {
 public:
-    CDETKDirection() : CDETKGeometricRepresentationItem(2026) {}
+    CDETKDirection() : CDETKGeometricRepresentationItem(kTypeDETKDirection) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -162,7 +162,7 @@ public:
 class CDETKVector : public CDETKGeometricRepresentationItem
 {
 public:
-    CDETKVector() : CDETKGeometricRepresentationItem(2017) {}
+    CDETKVector() : CDETKGeometricRepresentationItem(kTypeDETKVector) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -178,7 +178,7 @@ public:
 class CDETKCartesianPoint : public CDETKPoint
 {
 public:
-    CDETKCartesianPoint() : CDETKPoint(2005) {}
+    CDETKCartesianPoint() : CDETKPoint(kTypeDETKCartesianPoint) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -192,7 +192,8 @@ public:
 class CDETKCartesianTransformationOperator : public CDETKGeometricRepresentationItem
 {
 public:
-    explicit CDETKCartesianTransformationOperator(std::int32_t typeNumber = 2033)
+    explicit CDETKCartesianTransformationOperator(
+        std::int32_t typeNumber = kTypeDETKCartesianTransformationOperator)
         : CDETKGeometricRepresentationItem(typeNumber)
     {
     }
@@ -213,7 +214,7 @@ public:
 };
 
 using CDETKCartesianTransformationOperator2D =
-    CDETKNamed<2035, CDETKCartesianTransformationOperator>;
+    CDETKNamed<kTypeDETKCartesianTransformationOperator2D, CDETKCartesianTransformationOperator>;
 
 class CDETKCartesianTransformationOperator3D : public CDETKCartesianTransformationOperator
 {
@@ -237,7 +238,7 @@ public:
 class CDETKTrimmingSelect : public CDETKBase
 {
 public:
-    CDETKTrimmingSelect() : CDETKBase(2022) {}
+    CDETKTrimmingSelect() : CDETKBase(kTypeDETKTrimmingSelect) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -255,7 +256,7 @@ public:
 class CDETKDefinitionalRepresentationItem : public CDETKBase
 {
 public:
-    CDETKDefinitionalRepresentationItem() : CDETKBase(2011) {}
+    CDETKDefinitionalRepresentationItem() : CDETKBase(kTypeDETKDefinitionalRepresentationItem) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -271,7 +272,7 @@ public:
 class CDETKParametricRepresentationContext : public CDETKBase
 {
 public:
-    CDETKParametricRepresentationContext() : CDETKBase(2012) {}
+    CDETKParametricRepresentationContext() : CDETKBase(kTypeDETKParametricRepresentationContext) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -291,7 +292,7 @@ public:
 class CDETKGeometricSet : public CDETKGeometricRepresentationItem
 {
 public:
-    explicit CDETKGeometricSet(std::int32_t typeNumber = 2029)
+    explicit CDETKGeometricSet(std::int32_t typeNumber = kTypeDETKGeometricSet)
         : CDETKGeometricRepresentationItem(typeNumber)
     {
     }
@@ -311,12 +312,12 @@ public:
     std::int32_t spareValue2 = -1;
 };
 
-using CDETKGeometricCurveSet = CDETKNamed<2031, CDETKGeometricSet>;
+using CDETKGeometricCurveSet = CDETKNamed<kTypeDETKGeometricCurveSet, CDETKGeometricSet>;
 
 class CDETKGeometricSetReplica : public CDETKGeometricSet
 {
 public:
-    CDETKGeometricSetReplica() : CDETKGeometricSet(2030) {}
+    CDETKGeometricSetReplica() : CDETKGeometricSet(kTypeDETKGeometricSetReplica) {}
     // The first spare value is written a second time; on loading the second
     // is the one kept.
     void Describe(CDETKFieldVisitor& f) override
@@ -337,7 +338,7 @@ public:
 class CDETKConic : public CDETKCurve
 {
 public:
-    explicit CDETKConic(std::int32_t typeNumber = 2041) : CDETKCurve(typeNumber) {}
+    explicit CDETKConic(std::int32_t typeNumber = kTypeDETKConic) : CDETKCurve(typeNumber) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -351,7 +352,7 @@ public:
 class CDETKCircle : public CDETKConic
 {
 public:
-    CDETKCircle() : CDETKConic(2023) {}
+    CDETKCircle() : CDETKConic(kTypeDETKCircle) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -365,7 +366,7 @@ public:
 class CDETKEllipse : public CDETKConic
 {
 public:
-    CDETKEllipse() : CDETKConic(2027) {}
+    CDETKEllipse() : CDETKConic(kTypeDETKEllipse) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -381,7 +382,7 @@ public:
 class CDETKHyperbola : public CDETKConic
 {
 public:
-    CDETKHyperbola() : CDETKConic(2028) {}
+    CDETKHyperbola() : CDETKConic(kTypeDETKHyperbola) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -397,7 +398,7 @@ public:
 class CDETKParabola : public CDETKConic
 {
 public:
-    CDETKParabola() : CDETKConic(2032) {}
+    CDETKParabola() : CDETKConic(kTypeDETKParabola) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -423,7 +424,10 @@ public:
 class CDETKBSplineCurve : public CDETKBoundedCurve
 {
 public:
-    explicit CDETKBSplineCurve(std::int32_t typeNumber = 2046) : CDETKBoundedCurve(typeNumber) {}
+    explicit CDETKBSplineCurve(std::int32_t typeNumber = kTypeDETKBSplineCurve)
+        : CDETKBoundedCurve(typeNumber)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -446,14 +450,14 @@ public:
     std::int32_t selfIntersect = -1;
 };
 
-using CDETKBezierCurve = CDETKNamed<2058, CDETKBSplineCurve>;
-using CDETKQuasiUniformCurve = CDETKNamed<2013, CDETKBSplineCurve>;
-using CDETKUniformCurve = CDETKNamed<2057, CDETKBSplineCurve>;
+using CDETKBezierCurve = CDETKNamed<kTypeDETKBezierCurve, CDETKBSplineCurve>;
+using CDETKQuasiUniformCurve = CDETKNamed<kTypeDETKQuasiUniformCurve, CDETKBSplineCurve>;
+using CDETKUniformCurve = CDETKNamed<kTypeDETKUniformCurve, CDETKBSplineCurve>;
 
 class CDETKBSplineCurveWithKnots : public CDETKBSplineCurve
 {
 public:
-    CDETKBSplineCurveWithKnots() : CDETKBSplineCurve(2037) {}
+    CDETKBSplineCurveWithKnots() : CDETKBSplineCurve(kTypeDETKBSplineCurveWithKnots) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -473,7 +477,7 @@ public:
 class CDETKRationalBSplineCurve : public CDETKBSplineCurve
 {
 public:
-    CDETKRationalBSplineCurve() : CDETKBSplineCurve(2059) {}
+    CDETKRationalBSplineCurve() : CDETKBSplineCurve(kTypeDETKRationalBSplineCurve) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -488,7 +492,9 @@ public:
 class CDETKRationalBSplineCurveWithKnots : public CDETKBSplineCurve
 {
 public:
-    CDETKRationalBSplineCurveWithKnots() : CDETKBSplineCurve(2098) {}
+    CDETKRationalBSplineCurveWithKnots() : CDETKBSplineCurve(kTypeDETKRationalBSplineCurveWithKnots)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -510,7 +516,7 @@ public:
 class CDETKPolyline : public CDETKBoundedCurve
 {
 public:
-    CDETKPolyline() : CDETKBoundedCurve(2054) {}
+    CDETKPolyline() : CDETKBoundedCurve(kTypeDETKPolyline) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -537,7 +543,7 @@ struct SDETKTrimmingValue
 class CDETKTrimmedCurve : public CDETKBoundedCurve
 {
 public:
-    CDETKTrimmedCurve() : CDETKBoundedCurve(2018) {}
+    CDETKTrimmedCurve() : CDETKBoundedCurve(kTypeDETKTrimmedCurve) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -562,7 +568,7 @@ public:
 class CDETKLine : public CDETKCurve
 {
 public:
-    CDETKLine() : CDETKCurve(2014) {}
+    CDETKLine() : CDETKCurve(kTypeDETKLine) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -582,7 +588,7 @@ public:
 class CDETKOffsetCurve2D : public CDETKCurve
 {
 public:
-    CDETKOffsetCurve2D() : CDETKCurve(2052) {}
+    CDETKOffsetCurve2D() : CDETKCurve(kTypeDETKOffsetCurve2D) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -600,7 +606,7 @@ public:
 class CDETKCurveReplica : public CDETKCurve
 {
 public:
-    CDETKCurveReplica() : CDETKCurve(2050) {}
+    CDETKCurveReplica() : CDETKCurve(kTypeDETKCurveReplica) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -616,7 +622,7 @@ public:
 class CDETKPCurve : public CDETKCurve
 {
 public:
-    CDETKPCurve() : CDETKCurve(2010) {}
+    CDETKPCurve() : CDETKCurve(kTypeDETKPCurve) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -632,7 +638,10 @@ public:
 class CDETKSurfaceCurve : public CDETKCurve
 {
 public:
-    explicit CDETKSurfaceCurve(std::int32_t typeNumber = 2009) : CDETKCurve(typeNumber) {}
+    explicit CDETKSurfaceCurve(std::int32_t typeNumber = kTypeDETKSurfaceCurve)
+        : CDETKCurve(typeNumber)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -651,8 +660,8 @@ public:
     CEntityKey spareKey = kNoEntity;  // the reader leaves it empty
 };
 
-using CDETKIntersectionCurve = CDETKNamed<2016, CDETKSurfaceCurve>;
-using CDETKSeamCurve = CDETKNamed<2015, CDETKSurfaceCurve>;
+using CDETKIntersectionCurve = CDETKNamed<kTypeDETKIntersectionCurve, CDETKSurfaceCurve>;
+using CDETKSeamCurve = CDETKNamed<kTypeDETKSeamCurve, CDETKSurfaceCurve>;
 
 class CDETKCompositeCurve : public CDETKCurve
 {
@@ -680,7 +689,8 @@ public:
 class CDETKCompositeCurveOnSurface : public CDETKCompositeCurve
 {
 public:
-    explicit CDETKCompositeCurveOnSurface(std::int32_t typeNumber = 2045)
+    explicit CDETKCompositeCurveOnSurface(
+        std::int32_t typeNumber = kTypeDETKCompositeCurveOnSurface)
         : CDETKCompositeCurve(typeNumber)
     {
     }
@@ -737,7 +747,7 @@ using CDETKPlane = CDETKNamed<kTypeDETKPlane, CDETKElementarySurface>;
 class CDETKCylindricalSurface : public CDETKElementarySurface
 {
 public:
-    CDETKCylindricalSurface() : CDETKElementarySurface(2065) {}
+    CDETKCylindricalSurface() : CDETKElementarySurface(kTypeDETKCylindricalSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -751,7 +761,7 @@ public:
 class CDETKConicalSurface : public CDETKElementarySurface
 {
 public:
-    CDETKConicalSurface() : CDETKElementarySurface(2066) {}
+    CDETKConicalSurface() : CDETKElementarySurface(kTypeDETKConicalSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -767,7 +777,7 @@ public:
 class CDETKSphericalSurface : public CDETKElementarySurface
 {
 public:
-    CDETKSphericalSurface() : CDETKElementarySurface(2067) {}
+    CDETKSphericalSurface() : CDETKElementarySurface(kTypeDETKSphericalSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -781,7 +791,7 @@ public:
 class CDETKToroidalSurface : public CDETKElementarySurface
 {
 public:
-    CDETKToroidalSurface() : CDETKElementarySurface(2068) {}
+    CDETKToroidalSurface() : CDETKElementarySurface(kTypeDETKToroidalSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -797,7 +807,10 @@ public:
 class CDETKSweptSurface : public CDETKSurface
 {
 public:
-    explicit CDETKSweptSurface(std::int32_t typeNumber = 2060) : CDETKSurface(typeNumber) {}
+    explicit CDETKSweptSurface(std::int32_t typeNumber = kTypeDETKSweptSurface)
+        : CDETKSurface(typeNumber)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -811,7 +824,7 @@ public:
 class CDETKSurfaceOfLinearExtrusion : public CDETKSweptSurface
 {
 public:
-    CDETKSurfaceOfLinearExtrusion() : CDETKSweptSurface(2070) {}
+    CDETKSurfaceOfLinearExtrusion() : CDETKSweptSurface(kTypeDETKSurfaceOfLinearExtrusion) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -839,7 +852,7 @@ public:
 class CDETKOffsetSurface : public CDETKSurface
 {
 public:
-    CDETKOffsetSurface() : CDETKSurface(2061) {}
+    CDETKOffsetSurface() : CDETKSurface(kTypeDETKOffsetSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -859,7 +872,7 @@ public:
 class CDETKSurfaceReplica : public CDETKSurface
 {
 public:
-    CDETKSurfaceReplica() : CDETKSurface(2062) {}
+    CDETKSurfaceReplica() : CDETKSurface(kTypeDETKSurfaceReplica) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -875,7 +888,7 @@ public:
 class CDETKRuledSurface : public CDETKSurface
 {
 public:
-    CDETKRuledSurface() : CDETKSurface(2102) {}
+    CDETKRuledSurface() : CDETKSurface(kTypeDETKRuledSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -929,7 +942,7 @@ public:
 class CDETKParametricSurface : public CDETKSurface
 {
 public:
-    CDETKParametricSurface() : CDETKSurface(2002) {}
+    CDETKParametricSurface() : CDETKSurface(kTypeDETKParametricSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -971,7 +984,8 @@ public:
 class CDETKBSplineSurface : public CDETKBoundedSurface
 {
 public:
-    explicit CDETKBSplineSurface(std::int32_t typeNumber = 2049) : CDETKBoundedSurface(typeNumber)
+    explicit CDETKBSplineSurface(std::int32_t typeNumber = kTypeDETKBSplineSurface)
+        : CDETKBoundedSurface(typeNumber)
     {
     }
     void Describe(CDETKFieldVisitor& f) override
@@ -999,9 +1013,9 @@ public:
     std::int32_t selfIntersect = -1;
 };
 
-using CDETKBezierSurface = CDETKNamed<2078, CDETKBSplineSurface>;
-using CDETKQuasiUniformSurface = CDETKNamed<2077, CDETKBSplineSurface>;
-using CDETKUniformSurface = CDETKNamed<2004, CDETKBSplineSurface>;
+using CDETKBezierSurface = CDETKNamed<kTypeDETKBezierSurface, CDETKBSplineSurface>;
+using CDETKQuasiUniformSurface = CDETKNamed<kTypeDETKQuasiUniformSurface, CDETKBSplineSurface>;
+using CDETKUniformSurface = CDETKNamed<kTypeDETKUniformSurface, CDETKBSplineSurface>;
 
 // The knot fields of the surfaces with knots, in record order.
 struct SDETKSurfaceKnots
@@ -1026,7 +1040,7 @@ struct SDETKSurfaceKnots
 class CDETKBSplineSurfaceWithKnots : public CDETKBSplineSurface, public SDETKSurfaceKnots
 {
 public:
-    CDETKBSplineSurfaceWithKnots() : CDETKBSplineSurface(2076) {}
+    CDETKBSplineSurfaceWithKnots() : CDETKBSplineSurface(kTypeDETKBSplineSurfaceWithKnots) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1038,7 +1052,7 @@ public:
 class CDETKRationalBSplineSurface : public CDETKBSplineSurface
 {
 public:
-    CDETKRationalBSplineSurface() : CDETKBSplineSurface(2079) {}
+    CDETKRationalBSplineSurface() : CDETKBSplineSurface(kTypeDETKRationalBSplineSurface) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1053,7 +1067,10 @@ public:
 class CDETKRationalBSplineSurfaceWithKnots : public CDETKBSplineSurface, public SDETKSurfaceKnots
 {
 public:
-    CDETKRationalBSplineSurfaceWithKnots() : CDETKBSplineSurface(2099) {}
+    CDETKRationalBSplineSurfaceWithKnots()
+        : CDETKBSplineSurface(kTypeDETKRationalBSplineSurfaceWithKnots)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1112,7 +1129,9 @@ public:
 class CDETKRectangularCompositeSurface : public CDETKBoundedSurface
 {
 public:
-    CDETKRectangularCompositeSurface() : CDETKBoundedSurface(2075) {}
+    CDETKRectangularCompositeSurface() : CDETKBoundedSurface(kTypeDETKRectangularCompositeSurface)
+    {
+    }
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1129,7 +1148,7 @@ public:
 class CDETKSurfacePatch : public CDETKBoundedSurface
 {
 public:
-    CDETKSurfacePatch() : CDETKBoundedSurface(2080) {}
+    CDETKSurfacePatch() : CDETKBoundedSurface(kTypeDETKSurfacePatch) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1167,7 +1186,7 @@ public:
 class CDETKEdgeCurve : public CDETKEdge
 {
 public:
-    CDETKEdgeCurve() : CDETKEdge(2101) {}
+    CDETKEdgeCurve() : CDETKEdge(kTypeDETKEdgeCurve) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1183,7 +1202,7 @@ public:
 class CDETKOrientedEdge : public CDETKEdge
 {
 public:
-    CDETKOrientedEdge() : CDETKEdge(2095) {}
+    CDETKOrientedEdge() : CDETKEdge(kTypeDETKOrientedEdge) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1210,7 +1229,7 @@ public:
 class CDETKEdgeLoop : public CDETKLoop
 {
 public:
-    CDETKEdgeLoop() : CDETKLoop(2089) {}
+    CDETKEdgeLoop() : CDETKLoop(kTypeDETKEdgeLoop) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1224,7 +1243,7 @@ public:
 class CDETKFace : public CDETKTopologicalRepresentationItem
 {
 public:
-    explicit CDETKFace(std::int32_t typeNumber = 2097)
+    explicit CDETKFace(std::int32_t typeNumber = kTypeDETKFace)
         : CDETKTopologicalRepresentationItem(typeNumber)
     {
     }
@@ -1241,7 +1260,7 @@ public:
 class CDETKAdvancedFace : public CDETKFace
 {
 public:
-    CDETKAdvancedFace() : CDETKFace(2093) {}
+    CDETKAdvancedFace() : CDETKFace(kTypeDETKAdvancedFace) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1257,7 +1276,7 @@ public:
 class CDETKOrientedFace : public CDETKFace
 {
 public:
-    CDETKOrientedFace() : CDETKFace(2092) {}
+    CDETKOrientedFace() : CDETKFace(kTypeDETKOrientedFace) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -1294,7 +1313,7 @@ public:
 class CDETKFaceBound : public CDETKTopologicalRepresentationItem
 {
 public:
-    explicit CDETKFaceBound(std::int32_t typeNumber = 2094)
+    explicit CDETKFaceBound(std::int32_t typeNumber = kTypeDETKFaceBound)
         : CDETKTopologicalRepresentationItem(typeNumber)
     {
     }
@@ -1310,7 +1329,7 @@ public:
     bool orientation = false;
 };
 
-using CDETKFaceOuterBound = CDETKNamed<2100, CDETKFaceBound>;
+using CDETKFaceOuterBound = CDETKNamed<kTypeDETKFaceOuterBound, CDETKFaceBound>;
 
 class CDETKConnectedFaceSet : public CDETKTopologicalRepresentationItem
 {
@@ -1329,5 +1348,5 @@ public:
     std::vector<CEntityKey> cfsFaces;
 };
 
-using CDETKOpenShell = CDETKNamed<2084, CDETKConnectedFaceSet>;
-using CDETKClosedShell = CDETKNamed<2085, CDETKConnectedFaceSet>;
+using CDETKOpenShell = CDETKNamed<kTypeDETKOpenShell, CDETKConnectedFaceSet>;
+using CDETKClosedShell = CDETKNamed<kTypeDETKClosedShell, CDETKConnectedFaceSet>;

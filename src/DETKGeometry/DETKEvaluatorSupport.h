@@ -20,6 +20,16 @@ template <class T> T& DETKEntityAs(const EvaBase& evaluator, const char* source,
     return *entity;
 }
 
+// The same for the evaluators whose check no message text fixes: 5715 is
+// raised from the place of the call.
+template <class T> T& DETKEntityAs(const EvaBase& evaluator, SCallPlace place = SCallPlace())
+{
+    auto* entity = dynamic_cast<T*>(evaluator.Get());
+    if (!entity)
+        ThrowSourceLocationException(kMsgEntityWrongTypeInEvaluator, place.file, place.line);
+    return *entity;
+}
+
 // The frame of a placement by key: a 3D placement's GetFrame, a 2D one's
 // reference direction and its quarter turn about Z. A zero key gives the
 // zero frame when allowed (else 5718); a key without an entity 5718, an

@@ -312,7 +312,7 @@ EvaDETKBezierCurve::EvaDETKBezierCurve(CEntityDatabase& database, const CEntityK
                                        const CEntityKey& workPlaneKey, std::int32_t depth)
     : EvaDETKBSplineCurve(database, key, workPlaneKey, depth)
 {
-    DETKEntityAs<CDETKBezierCurve>(*this, "DETKGeometry\\EvaDETKBezierCurve", 20);
+    DETKEntityAs<CDETKBezierCurve>(*this);
     SetBezierKnots();
     SetKnotRange();
 }
@@ -322,7 +322,7 @@ EvaDETKQuasiUniformCurve::EvaDETKQuasiUniformCurve(CEntityDatabase& database, co
                                                    std::int32_t depth)
     : EvaDETKBSplineCurve(database, key, workPlaneKey, depth)
 {
-    DETKEntityAs<CDETKQuasiUniformCurve>(*this, "DETKGeometry\\EvaDETKQuasiUniformCurve", 20);
+    DETKEntityAs<CDETKQuasiUniformCurve>(*this);
     SetQuasiUniformKnots();
     SetKnotRange();
 }

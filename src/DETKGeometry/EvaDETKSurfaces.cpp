@@ -673,7 +673,7 @@ EvaDETKUniformSurface::EvaDETKUniformSurface(CEntityDatabase& database, const CE
                                              const CEntityKey& workPlaneKey, std::int32_t depth)
     : EvaDETKBSplineSurface(database, key, workPlaneKey, depth)
 {
-    DETKEntityAs<CDETKUniformSurface>(*this, "DETKGeometry\\EvaDETKUniformSurface", 20);
+    DETKEntityAs<CDETKUniformSurface>(*this);
 }
 
 EvaDETKBSplineSurfaceWithKnots::EvaDETKBSplineSurfaceWithKnots(CEntityDatabase& database,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -67,8 +68,9 @@ bool IsSkippedOtherProductType(std::uint32_t type)
 // or they need no paging.
 bool IsLoadedUncommitted(std::uint32_t type)
 {
-    return type == 2 || type == 5057 || type == 5092 || type == 5098 || type == 5101 ||
-           type == 5116;
+    return type == kTypeEntityAttributes || type == kTypeHoleDataCollection ||
+           type == kTypeInspectionVectorCollection || type == kTypeDrillingDataCollection ||
+           type == kTypeSystemColorDefinition || type == kTypeEditableBoundaryCollection;
 }
 
 // The 8-bit strings of older archives, taken as Latin-1.

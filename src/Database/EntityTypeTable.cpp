@@ -481,7 +481,9 @@ const SPlanTypeRow kPlanTypes[] = {
     {kTypeConvertToStockModelPlan, 10, 8206, 8205},
 };
 
-// Display names of the types; three plan types have empty names.
+// Display names of the types; three plan types have empty names. They are
+// keyed by string-table id, a number space of its own that the rows' name
+// ids point into: 5111 here is the name of type 100, not type 5111.
 const SMessageText kTypeNames[] = {
     {4318, "Kavrel Trimmed Surface"},
     {4319, "Kavrel Boundary"},

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Quaternion.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
@@ -43,14 +44,24 @@ void Count(SModelSummary& summary, std::int32_t type)
 {
     if (type > kLastIGESType) {
         ++summary.meshes;
-    } else if (IsOneOf(type, {143, 144, 510})) {
+    } else if (IsOneOf(type, {kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface,
+                              kTypeIGESFace})) {
         ++summary.surfaces;
         ++summary.trimmedSurfaces;
-    } else if (IsOneOf(type, {108, 114, 118, 120, 122, 128, 140, 158, 190, 192, 194, 196, 198})) {
+    } else if (IsOneOf(type,
+                       {kTypeIGESPlane, kTypeIGESParametricSplineSurface, kTypeIGESRuledSurface,
+                        kTypeIGESSurfaceofRevolution, kTypeIGESTabulatedCylinder,
+                        kTypeIGESRationalBSplineSurface, kTypeIGESOffsetSurface, kTypeIGESSphere,
+                        kTypeIGESPlaneSurface, kTypeIGESRightCircularCylindricalSurface,
+                        kTypeIGESRightCircularConicalSurface, kTypeIGESSphericalSurface,
+                        kTypeIGESToroidalSurface})) {
         ++summary.surfaces;
-    } else if (IsOneOf(type, {100, 102, 104, 106, 110, 112, 126, 130, 141, 142})) {
+    } else if (IsOneOf(type, {kTypeIGESCircularArc, kTypeIGESCompositeCurve, kTypeIGESConicArc,
+                              kTypeIGESCopiousData, kTypeIGESLine, kTypeIGESParametricSplineCurve,
+                              kTypeIGESRationalBSplineCurve, kTypeIGESOffsetCurve,
+                              kTypeIGESBoundary, kTypeIGESCurveonaParametricSurface})) {
         ++summary.curves;
-    } else if (type == 116) {
+    } else if (type == kTypeIGESPoint) {
         ++summary.points;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/SubEvaluators.h"
@@ -17,7 +18,10 @@ bool IsUnparametrisedSurface(const EvaSurface& surface)
 {
     const std::int32_t type =
         surface.GetDatabase().GetEntityStore().GetEntityType(surface.GetEntityKey());
-    return type == 108 || type == 190 || type == 192 || type == 194 || type == 196 || type == 198;
+    return type == kTypeIGESPlane || type == kTypeIGESPlaneSurface ||
+           type == kTypeIGESRightCircularCylindricalSurface ||
+           type == kTypeIGESRightCircularConicalSurface || type == kTypeIGESSphericalSurface ||
+           type == kTypeIGESToroidalSurface;
 }
 
 EvaIGESCurveonaParametricSurface::EvaIGESCurveonaParametricSurface(

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
 #include "Database/EntityDatabase.h"
@@ -106,7 +107,8 @@ void EvaIGESSurfaceofRevolution::SetContextKey(CEntityKey key)
     const bool angularCheck = key != kNoEntity && !fullTurn;
     const std::int32_t generatrixType =
         database.GetEntityStore().GetEntityType(m_surface.generatrixKey);
-    const bool arc = key != kNoEntity && (generatrixType == 100 || generatrixType == 104);
+    const bool arc = key != kNoEntity && (generatrixType == kTypeIGESCircularArc ||
+                                          generatrixType == kTypeIGESConicArc);
     if (!angularCheck && !arc) {
         SetRanges();
         return;

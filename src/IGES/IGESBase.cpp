@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <initializer_list>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -51,7 +52,7 @@ void IGESBase::CheckViewReference(CEntityKey& key)
 bool IGESBase::CheckReferences()
 {
     CEntityKey transformation = GetTransformKey();
-    CheckReference(transformation, 124);
+    CheckReference(transformation, kTypeIGESTransformationMatrix);
     SetTransformKey(transformation);
     // A structure may be any null entity, whatever it stands for.
     if (structureKey != kNoEntity &&

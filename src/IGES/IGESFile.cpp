@@ -5,6 +5,7 @@
 #include <iterator>
 #include <cstring>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MessageTable.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr std::uint64_t kColumns = 80;
 constexpr std::uint64_t kLetterColumn = 72;    // column 73, 0-based
 constexpr std::uint64_t kSequenceColumn = 73;  // columns 74 to 80
-constexpr std::int32_t kColourDefinitionType = 314;
 
 // The accepted type numbers of directory entries, ascending.
 constexpr std::int32_t kAcceptedTypes[] = {
@@ -580,7 +580,7 @@ bool CIGESFile::ReadDirectoryEntry(const char* first, std::int32_t number, CEnti
     if (!entity->CheckDirectoryEntry(*this))
         return false;
     CEntityKey colourKey = kNoEntity;
-    if (entity->GetTypeNumber() == kColourDefinitionType)
+    if (entity->GetTypeNumber() == kTypeIGESColorDefinition)
         colourKey = CustomColourKey(*m_database, key);
     else if (entity->colorNumber != 0)
         colourKey = GetColourKey(*m_database, entity->colorNumber);

@@ -11,8 +11,6 @@
 #include "IGES/IGESRecordPtr.h"
 
 namespace {
-constexpr const char* kSurfaceSource = "IGESGeometry\\IGESRationalBSplineSurface";
-constexpr int kCountsLine = 60;
 constexpr const char* kEvaluatorSource = "IGESGeometry\\EvaIGESRationalBSplineSurface";
 constexpr int kWrongEntityLine = 21;
 
@@ -43,7 +41,7 @@ void RequireCountsFit(CIGESRecordPtr& record, std::int32_t k1, std::int32_t k2, 
         return;
     record.IGESFile()->AddTextError(record.Position(), kMsgIGESInvalidCount, record.EntityNumber(),
                                     bad);
-    ThrowIGESRecordException(kSurfaceSource, kCountsLine);
+    ThrowIGESRecordException();
 }
 }  // namespace
 

@@ -20,6 +20,11 @@ void ThrowIGESRecordException(const char* file, int line)
     throw CIGESRecordException(file, line);
 }
 
+void ThrowIGESRecordException(SCallPlace place)
+{
+    throw CIGESRecordException(SourceText(place.file), place.line);
+}
+
 void AppendLatin1(CString& text, char byte)
 {
     const auto code = static_cast<unsigned char>(byte);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Core/EntityKey.h"
+#include "Core/Exceptions.h"
 #include "Core/TextInputOutputFile.h"
 #include "Platform/CString.h"
 
@@ -18,6 +19,9 @@ public:
 };
 
 [[noreturn]] void ThrowIGESRecordException(const char* file, int line);
+// The same from the place of the call, for the checks whose place no
+// message text fixes.
+[[noreturn]] void ThrowIGESRecordException(SCallPlace place = SCallPlace());
 
 // The cursor over one assembled IGES record: the Global section or one
 // entity's parameter data, with the file's two delimiters. The Read readers

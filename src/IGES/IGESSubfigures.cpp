@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -26,13 +27,31 @@ namespace {
 // The types an instance copies; every other is reported and left out. The
 // B-rep entities and the swept surfaces come with the entities they are
 // made of.
-constexpr std::int32_t kClonedTypes[] = {100, 102, 104, 106, 108, 110, 112, 114, 116,
-                                         118, 120, 122, 124, 126, 128, 130, 140, 141,
-                                         142, 143, 144, 186, 502, 504, 508, 510, 514};
+constexpr std::int32_t kClonedTypes[] = {
+    // curves and points
+    kTypeIGESCircularArc, kTypeIGESCompositeCurve, kTypeIGESConicArc, kTypeIGESCopiousData,
+    kTypeIGESLine, kTypeIGESParametricSplineCurve, kTypeIGESPoint, kTypeIGESRationalBSplineCurve,
+    kTypeIGESOffsetCurve, kTypeIGESBoundary, kTypeIGESCurveonaParametricSurface,
+    // surfaces
+    kTypeIGESPlane, kTypeIGESParametricSplineSurface, kTypeIGESRuledSurface,
+    kTypeIGESSurfaceofRevolution, kTypeIGESTabulatedCylinder, kTypeIGESRationalBSplineSurface,
+    kTypeIGESOffsetSurface, kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface,
+    // placements
+    kTypeIGESTransformationMatrix,
+    // B-rep entities
+    kTypeIGESManifoldSolidBRepObject, kTypeIGESVertexList, kTypeIGESEdgeList, kTypeIGESLoop,
+    kTypeIGESFace, kTypeIGESShell};
 
 // Of those, the types whose entities refer to no other: copied alone, with
 // nothing to look up.
-constexpr std::int32_t kLeafTypes[] = {100, 104, 106, 110, 112, 114, 116, 124, 126, 128};
+constexpr std::int32_t kLeafTypes[] = {
+    // curves and points
+    kTypeIGESCircularArc, kTypeIGESConicArc, kTypeIGESCopiousData, kTypeIGESLine,
+    kTypeIGESParametricSplineCurve, kTypeIGESPoint, kTypeIGESRationalBSplineCurve,
+    // surfaces
+    kTypeIGESParametricSplineSurface, kTypeIGESRationalBSplineSurface,
+    // placements
+    kTypeIGESTransformationMatrix};
 
 bool IsLeafType(std::int32_t type)
 {
@@ -65,13 +84,16 @@ void ParameterSpaceKeys(const IGESBase& entity, std::vector<CEntityKey>& keys)
 // The types whose evaluators map what their constituents give through
 // their own matrix: a placed copy of one keeps its constituents as they
 // are, or the placement would be applied once for each level.
-constexpr std::int32_t kComposingTypes[] = {102, 118, 120, 122, 130, 140};
+constexpr std::int32_t kComposingTypes[] = {
+    kTypeIGESCompositeCurve,    kTypeIGESRuledSurface, kTypeIGESSurfaceofRevolution,
+    kTypeIGESTabulatedCylinder, kTypeIGESOffsetCurve,  kTypeIGESOffsetSurface};
 
 // The curves on a surface map both the surface's points and their model-space
 // curve through their own matrix, while the trimmed surface that holds them
 // places the surface: a copy of one keeps its own matrix and places what it
 // is made of instead, so that both representations move once.
-constexpr std::int32_t kCurveOnSurfaceTypes[] = {141, 142, 508};
+constexpr std::int32_t kCurveOnSurfaceTypes[] = {kTypeIGESBoundary,
+                                                 kTypeIGESCurveonaParametricSurface, kTypeIGESLoop};
 
 bool IsComposingType(std::int32_t type)
 {

@@ -114,7 +114,7 @@ void KVBiarc::InputKVRecord(CKVRecordPtr& record, EntityList& extra)
     nodes.clear();
     if (entry.firstCount != 0) {
         const std::size_t count = CountFrom(entry.firstCount);
-        record.RequireWords(4 * static_cast<std::int64_t>(count), 78);
+        record.RequireWords(4 * static_cast<std::int64_t>(count));
         nodes.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const double x = record.ReadReal();
@@ -243,7 +243,7 @@ void KVPCurve::InputKVRecord(CKVRecordPtr& record, EntityList&)
 {
     const KVDirectoryEntry entry = record.ReadDirectoryEntry();
     const std::size_t count = CountFrom(entry.firstCount);
-    record.RequireWords(2 * static_cast<std::int64_t>(count), 125);
+    record.RequireWords(2 * static_cast<std::int64_t>(count));
     points.clear();
     points.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -261,7 +261,7 @@ void KVPCurve::InputKVRecord(CKVRecordPtr& record, EntityList&)
     for (char& byte : bytes) {
         std::uint8_t b = 0;
         if (!record.ReadByte(b))
-            ThrowKVRecordException(114);
+            ThrowKVRecordException();
         byte = static_cast<char>(b);
     }
     const CString name = PCurveSurfaceName(bytes);
@@ -304,7 +304,7 @@ void KVBoundary::InputKVRecord(CKVRecordPtr& record, EntityList&)
 {
     const KVDirectoryEntry entry = record.ReadDirectoryEntry();
     const std::size_t count = CountFrom(entry.secondCount);
-    record.RequireWords(8 * static_cast<std::int64_t>(count), 114);
+    record.RequireWords(8 * static_cast<std::int64_t>(count));
     members.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const CString name = record.ReadName();
@@ -366,8 +366,8 @@ void KVNurbCurve::InputKVRecord(CKVRecordPtr& record, EntityList&)
     const std::int64_t pointCount = std::int64_t{upperIndex} + 1;
     const std::int64_t perPoint = rational != 0 ? 4 : 3;
     if (upperIndex < 0 || degree < 0)
-        ThrowKVRecordException(78);
-    record.RequireWords(knotCount + pointCount * perPoint, 125);
+        ThrowKVRecordException();
+    record.RequireWords(knotCount + pointCount * perPoint);
     ReadKnots(record, knots, degree, knotCount);
     const auto n = static_cast<std::size_t>(pointCount);
     weights.assign(n, 1.0);
@@ -421,17 +421,17 @@ void KVNurbSurface::InputKVRecord(CKVRecordPtr& record, EntityList&)
     vSpanCount = vUpperIndex - vDegree + 1;
     polynomial = rational == 0 ? 1 : 0;
     if (uUpperIndex < 0 || uDegree < 0 || vUpperIndex < 0 || vDegree < 0)
-        ThrowKVRecordException(78);
+        ThrowKVRecordException();
     const std::int64_t uKnotCount = std::int64_t{uUpperIndex} + uDegree + 2;
     const std::int64_t vKnotCount = std::int64_t{vUpperIndex} + vDegree + 2;
     const std::int64_t rows = std::int64_t{uUpperIndex} + 1;
     const std::int64_t columns = std::int64_t{vUpperIndex} + 1;
     const std::int64_t perPoint = rational != 0 ? 4 : 3;
     // Each factor is bounded by the record before the product is formed.
-    record.RequireWords(uKnotCount + vKnotCount, 125);
-    record.RequireWords(rows, 125);
-    record.RequireWords(columns, 125);
-    record.RequireWords(uKnotCount + vKnotCount + rows * columns * perPoint, 125);
+    record.RequireWords(uKnotCount + vKnotCount);
+    record.RequireWords(rows);
+    record.RequireWords(columns);
+    record.RequireWords(uKnotCount + vKnotCount + rows * columns * perPoint);
     ReadKnots(record, uKnots, uDegree, uKnotCount);
     ReadKnots(record, vKnots, vDegree, vKnotCount);
     const auto n = static_cast<std::size_t>(rows * columns);
@@ -488,11 +488,10 @@ void KVPolysurf::ReadNetworkBody(CKVRecordPtr& record)
     const std::size_t columns = CountFrom(N);
     const auto a = static_cast<std::int64_t>(rows);
     const auto b = static_cast<std::int64_t>(columns);
-    record.RequireWords(a, 125);
-    record.RequireWords(b, 125);
+    record.RequireWords(a);
+    record.RequireWords(b);
     record.RequireWords(2 * b * std::max<std::int64_t>(a - 1, 0) +
-                            2 * a * std::max<std::int64_t>(b - 1, 0) + 12 * a * b,
-                        125);
+                        2 * a * std::max<std::int64_t>(b - 1, 0) + 12 * a * b);
     const std::size_t count = rows * columns;
     for (std::vector<double>* factors :
          {&uStartFactors, &uEndFactors, &vStartFactors, &vEndFactors})

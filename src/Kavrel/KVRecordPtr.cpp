@@ -5,13 +5,9 @@
 
 #include "Kavrel/KVFileReader.h"
 
-namespace {
-constexpr const char* kSource = "KVRecordPtr";
-}  // namespace
-
-void ThrowKVRecordException(int line)
+void ThrowKVRecordException(const char* file, int line)
 {
-    throw CKVRecordException(kSource, line);
+    throw CKVRecordException(file, line);
 }
 
 std::int32_t KVWordAt(const char* bytes)
@@ -68,7 +64,7 @@ CKVRecordPtr CKVRecordPtr::Restarted() const
 KVDirectoryEntry CKVRecordPtr::ReadDirectoryEntry()
 {
     if (BytesLeftInRange() < KVDirectoryEntry::kBytes)
-        ThrowKVRecordException(63);
+        ThrowKVRecordException();
     const KVDirectoryEntry entry = KVDirectoryEntry::Parse(Position());
     Skip(KVDirectoryEntry::kBytes);
     return entry;
@@ -78,7 +74,7 @@ std::int32_t CKVRecordPtr::ReadInteger()
 {
     std::int32_t value = 0;
     if (!ReadInt32(value))
-        ThrowKVRecordException(78);
+        ThrowKVRecordException();
     return value;
 }
 
@@ -86,7 +82,7 @@ float CKVRecordPtr::ReadFloat()
 {
     std::int32_t bits = 0;
     if (!ReadInt32(bits))
-        ThrowKVRecordException(125);
+        ThrowKVRecordException();
     return std::bit_cast<float>(bits);
 }
 
@@ -101,14 +97,14 @@ CString CKVRecordPtr::ReadName()
     for (char& byte : bytes) {
         std::uint8_t b = 0;
         if (!ReadByte(b))
-            ThrowKVRecordException(114);
+            ThrowKVRecordException();
         byte = static_cast<char>(b);
     }
     return TrimmedKVName(bytes, sizeof bytes);
 }
 
-void CKVRecordPtr::RequireWords(std::int64_t count, int line) const
+void CKVRecordPtr::RequireWords(std::int64_t count, const char* file, int line) const
 {
     if (count < 0 || static_cast<std::uint64_t>(count) > BytesLeft() / 4)
-        ThrowKVRecordException(line);
+        ThrowKVRecordException(file, line);
 }

@@ -7,17 +7,19 @@
 
 class CKVFileReader;
 
-// A native database record that ended before the value read from it.
+// A native database record that ended before the value read from it,
+// reported from the place it is raised.
 class CKVRecordException : public CExceptionSourceLocation
 {
 public:
-    CKVRecordException(std::string file, int line)
-        : CExceptionSourceLocation(std::move(file), line, 0)
+    explicit CKVRecordException(const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : CExceptionSourceLocation(SourceText(file), line, 0)
     {
     }
 };
 
-[[noreturn]] void ThrowKVRecordException(int line);
+[[noreturn]] void ThrowKVRecordException(const char* file = __builtin_FILE(),
+                                         int line = __builtin_LINE());
 
 // One 14-word directory entry of a native database file, as it stands.
 struct KVDirectoryEntry
@@ -72,7 +74,9 @@ public:
     std::size_t WordsLeftInSpan() const { return static_cast<std::size_t>(BytesLeftInRange() / 4); }
     // Raises the record exception unless count words are left in the whole
     // record: a count read from the file sizes nothing the file cannot hold.
-    void RequireWords(std::int64_t count, int line) const;
+    // The exception names the place of the call.
+    void RequireWords(std::int64_t count, const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE()) const;
 
     CKVFileReader* Reader() const { return m_reader; }
 

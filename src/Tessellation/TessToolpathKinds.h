@@ -7,10 +7,6 @@
 #include "Database/EntityArchive.h"
 #include "Tessellation/TessLinear.h"
 
-// Entities of this type were once the sources of rapid and ramp moves; they
-// are no longer sources, and version 1 records naming one drop both keys.
-inline constexpr std::int32_t kTypeRetiredMoveSource = 5111;
-
 // The toolpath kinds that differ from their base by type number, class
 // version and, for the horizontal-area family, the data that Z-level
 // ordering reads. Each writes its own version, then its base's part; an

@@ -3,10 +3,6 @@
 #include "IGES/IGESRecordPtr.h"
 #include "VDA/VDAFile.h"
 
-namespace {
-constexpr const char* kSource = "VDA\\VDARecordPtr";
-}  // namespace
-
 CString VDALatin1ToUtf8(const char* first, const char* end)
 {
     CString text;
@@ -27,7 +23,7 @@ std::int32_t CVDARecordPtr::ReadInteger()
 {
     std::int32_t value = 0;
     if (!GetInteger(value))
-        throw CVDARecordException(kSource, 30);
+        throw CVDARecordException();
     EndValue();
     return value;
 }
@@ -36,7 +32,7 @@ double CVDARecordPtr::ReadReal()
 {
     double value = 0;
     if (!GetReal(value))
-        throw CVDARecordException(kSource, 18);
+        throw CVDARecordException();
     EndValue();
     return value;
 }
@@ -49,7 +45,7 @@ CString CVDARecordPtr::ReadName()
     while (!AtEnd() && !IsDelimiter(Current()) && Current() != '=') {
         const auto byte = static_cast<unsigned char>(Current());
         if (byte < 0x20 || byte == 0x7F)
-            throw CVDARecordException(kSource, 60);
+            throw CVDARecordException();
         bytes += Current();
         Advance();
     }
@@ -81,5 +77,5 @@ void CVDARecordPtr::RequireValues(std::int64_t count) const
     }
     // The last value needs no comma after it.
     if (static_cast<std::uint64_t>(count) > left + 1)
-        throw CVDARecordException(kSource, 90);
+        throw CVDARecordException();
 }

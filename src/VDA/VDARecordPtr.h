@@ -2,13 +2,18 @@
 #include <cstdint>
 
 #include "Core/EntityKey.h"
+#include "Core/Exceptions.h"
 #include "Core/TextInputOutputFile.h"
 
-// A field of a VDA-FS record that could not be read.
+// A field of a VDA-FS record that could not be read, reported from the
+// place it is raised.
 class CVDARecordException : public CTextRecordException
 {
 public:
-    CVDARecordException(std::string file, int line) : CTextRecordException(std::move(file), line) {}
+    explicit CVDARecordException(const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : CTextRecordException(SourceText(file), line)
+    {
+    }
 };
 
 // Names and header texts are Latin-1 bytes; the program keeps UTF-8.

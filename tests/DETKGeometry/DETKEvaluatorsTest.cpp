@@ -55,6 +55,21 @@ protected:
 
     CEntityDatabase& db() { return m_log.database; }
 
+    // A B-spline surface with knots, of degree 1 both ways: the plane through
+    // (0, 0, 1), (4, 0, 1) and (0, 2, 1), over [0, 1] x [0, 1].
+    CEntityKey BilinearPatch()
+    {
+        return Add<CDETKBSplineSurfaceWithKnots>([](auto& s) {
+            s.uDegree = s.vDegree = 1;
+            s.uControlPointCount = s.vControlPointCount = 2;
+            s.controlPointsX = {{0, 0}, {4, 4}};
+            s.controlPointsY = {{0, 2}, {0, 2}};
+            s.controlPointsZ = {{1, 1}, {1, 1}};
+            s.uKnots = s.vKnots = {0, 1};
+            s.uMultiplicities = s.vMultiplicities = {2, 2};
+        });
+    }
+
     CEntityKey Placement(Cxyz<double> origin = {0, 0, 0}, Cxyz<double> axis = {0, 0, 1},
                          Cxyz<double> reference = {1, 0, 0})
     {
@@ -427,15 +442,7 @@ TEST_F(DETKEvaluatorTest, SurfacesOfKnownForm)
     ExpectPoint(sphere->Position(0, 0), {1, 3, 1});
 
     // A bilinear B-spline patch is the plane through its corners.
-    auto bilinear = SurfaceOf(Add<CDETKBSplineSurfaceWithKnots>([](auto& s) {
-        s.uDegree = s.vDegree = 1;
-        s.uControlPointCount = s.vControlPointCount = 2;
-        s.controlPointsX = {{0, 0}, {4, 4}};
-        s.controlPointsY = {{0, 2}, {0, 2}};
-        s.controlPointsZ = {{1, 1}, {1, 1}};
-        s.uKnots = s.vKnots = {0, 1};
-        s.uMultiplicities = s.vMultiplicities = {2, 2};
-    }));
+    auto bilinear = SurfaceOf(BilinearPatch());
     ExpectPoint(bilinear->Position(0.25, 0.5), {1, 1, 1});
 
     auto extrusion = SurfaceOf(Add<CDETKSurfaceOfLinearExtrusion>([&](auto& s) {
@@ -577,6 +584,42 @@ TEST_F(DETKEvaluatorTest, SquareWithAHoleTriangulatesOnTheSurface)
     }
     EXPECT_GT(inside, 0u);
     EXPECT_NEAR(area, 1600 - 100 * Pi, TwoPi * 10 * tolerance);
+}
+
+// The spline kinds that differ from their base by the knots alone check
+// their class where they are made: a spline of another of those kinds is
+// refused from that place in the evaluator's source.
+TEST_F(DETKEvaluatorTest, SplineKindsOfAnotherClassAreRefusedWhereTheyAreChecked)
+{
+    const auto fillCurve = [](CDETKBSplineCurve& c) {
+        c.degree = 2;
+        c.controlPointCount = 4;
+        c.controlPointsX = {0, 1, 2, 3};
+        c.controlPointsY.assign(4, 0);
+        c.controlPointsZ.assign(4, 0);
+    };
+    const CEntityKey quasi = Add<CDETKQuasiUniformCurve>(fillCurve);
+    const CEntityKey bezier = Add<CDETKBezierCurve>(fillCurve);
+    const CEntityKey knotted = BilinearPatch();
+    const struct
+    {
+        const char* kind;
+        std::function<void()> make;
+        const char* source;
+    } cases[] = {
+        {"Bezier curve", [&] { EvaDETKBezierCurve(db(), quasi, kNoEntity, 0); },
+         "DETKGeometry\\EvaDETKCurves"},
+        {"quasi-uniform curve", [&] { EvaDETKQuasiUniformCurve(db(), bezier, kNoEntity, 0); },
+         "DETKGeometry\\EvaDETKCurves"},
+        {"uniform surface", [&] { EvaDETKUniformSurface(db(), knotted, kNoEntity, 0); },
+         "DETKGeometry\\EvaDETKSurfaces"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FailureText(c.make);
+        const std::string expected =
+            std::string(kWrongType) + " [exception thrown from " + c.source + ", line ";
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << c.kind << ": " << text;
+    }
 }
 
 TEST_F(DETKEvaluatorTest, FailuresRaiseTheirMessages)

@@ -9,11 +9,6 @@ namespace {
 
 using namespace detk_test;
 
-constexpr std::int32_t kLineType = 2014;
-constexpr std::int32_t kCurveBoundedSurfaceType = 2001;
-constexpr std::int32_t kBSplineSurfaceType = 2076;
-constexpr std::int32_t kRationalCurveType = 2098;
-
 class DETKFileWalkTest : public DETKFileTest
 {
 public:
@@ -112,12 +107,12 @@ TEST_F(DETKFileWalkTest, SolidFacesTakeTheSolidsColourAndLayer)
     CEntityKey bounded = kNoEntity;
     std::vector<CEntityKey> lines;
     for (const CEntityKey key : m_geometry.Elements()) {
-        if (Type(key) == kCurveBoundedSurfaceType)
+        if (Type(key) == kTypeDETKCurveBoundedSurface)
             bounded = key;
         // The face's own boundary lines have no information of their own.
         CEntityAttributesHolderR attributes;
         attributes.OpenByKey(&db(), key, true);
-        if (Type(key) == kLineType && attributes->level == 6)
+        if (Type(key) == kTypeDETKLine && attributes->level == 6)
             lines.push_back(key);
     }
     ASSERT_NE(bounded, kNoEntity);
@@ -193,9 +188,9 @@ TEST_F(DETKFileWalkTest, TopLevelCurveAndSurfaceRecordsAreRouted)
                                {detk::kCurve, 1, 0, empty}})};
     ASSERT_TRUE(Read());
     ASSERT_EQ(m_geometry.Size(), 2u);
-    EXPECT_EQ(Type(m_geometry.Elements()[0]), kLineType);
+    EXPECT_EQ(Type(m_geometry.Elements()[0]), kTypeDETKLine);
     EXPECT_EQ(ColourIdOf(m_geometry.Elements()[0]), 2);
-    EXPECT_EQ(Type(m_geometry.Elements()[1]), kBSplineSurfaceType);
+    EXPECT_EQ(Type(m_geometry.Elements()[1]), kTypeDETKBSplineSurfaceWithKnots);
     EXPECT_EQ(m_library.freed, 3);
 }
 
@@ -279,7 +274,7 @@ TEST_F(DETKFileWalkTest, V5WiresAreReadInThePartsPlacement)
     m_library.parts["/m/wires.CATPart"] = {};
     m_library.wires["/m/wires.CATPart"] = {{a, nullptr, b}, {c}, {}};
     ASSERT_TRUE(ReadV5("/m/top.CATProduct"));
-    EXPECT_EQ(CountV5(kRationalCurveType), 2);
+    EXPECT_EQ(CountV5(kTypeDETKRationalBSplineCurveWithKnots), 2);
     EXPECT_EQ(m_geometry.Size(), 2u);
     ASSERT_EQ(m_library.placements.size(), 3u) << "each curve read is moved";
     const SDetkTransform expected = shift * turn;

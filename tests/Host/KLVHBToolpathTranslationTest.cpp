@@ -20,10 +20,6 @@
 #include "plans/Framework/PlanTestSupport.h"
 
 namespace {
-constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRapidBreak = 5073;
-constexpr std::int32_t kTypeUnclassified = 5070;
-constexpr std::int32_t kTypeWaterlineLinking = 5148;
 constexpr std::int32_t kParamToolpath = 6960;
 constexpr std::int32_t kParamToolpathFeedrates = 6732;
 // Feed factor nibble 4 of a vertex code: a factor of 7/15.
@@ -89,11 +85,11 @@ STestPass FlatLines(float x)
 TEST(CKLVHBToolpathTranslation, LevelsRapidBreaksAndRestartedPoints)
 {
     SToolpathTranslation t;
-    const CEntityKey first = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
-    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeRapidBreak);
+    const CEntityKey first = CreateTestFrag(t.database, FlatLines(0), kTypeTessToolpathMill);
+    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeTessToolpathRapidBreak);
     const CEntityKey third =
-        CreateTestFrag(t.database, {{{5, 0, 0}, {5, 0, 3}}, {0, 1}, {}, {}}, kTypeMill);
-    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinking, {first, rapid, third})));
+        CreateTestFrag(t.database, {{{5, 0, 0}, {5, 0, 3}}, {0, 1}, {}, {}}, kTypeTessToolpathMill);
+    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinkingPlan, {first, rapid, third})));
     // One level for both flat frags; the climbing line is no level. After
     // the rapid break the third frag starts with its own start point.
     EXPECT_EQ(t.Codes(),
@@ -120,8 +116,8 @@ TEST(CKLVHBToolpathTranslation, ArcsCarryTheirSenseHelixFlagAndTheCollectionsFra
                          {0, kClockwiseArc | 1, 2, kAnticlockwiseArc | 1, 3},
                          {},
                          {}};
-    const CEntityKey frag = CreateTestFrag(t.database, arcs, kTypeUnclassified);
-    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinking, {frag}, HalfPi)));
+    const CEntityKey frag = CreateTestFrag(t.database, arcs, kTypeTessToolpath);
+    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinkingPlan, {frag}, HalfPi)));
     EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 500, 500, 700}));
     const SHostRecord& header = t.First(HostRecord::kToolpathHeader);
     EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 0), 0u);
@@ -156,9 +152,9 @@ TEST(CKLVHBToolpathTranslation, CuttingParametersSendFeedRatesByMoveClass)
                         {0, 1 | kSevenFifteenths, kClockwiseArc | 2, 3},
                         {},
                         {}};
-    const CEntityKey milled = CreateTestFrag(t.database, cut, kTypeMill);
+    const CEntityKey milled = CreateTestFrag(t.database, cut, kTypeTessToolpathMill);
     const CEntityKey unclassified =
-        CreateTestFrag(t.database, {{{-1, 0, 0}, {-1, 5, 0}}, {0, 1}, {}, {}}, kTypeUnclassified);
+        CreateTestFrag(t.database, {{{-1, 0, 0}, {-1, 5, 0}}, {0, 1}, {}, {}}, kTypeTessToolpath);
     const CEntityKey plan = t.Plan(kTypeBareTestPlan, {milled, unclassified});
     {
         CEntityHolderW<CPlanBase> writable;
@@ -216,7 +212,7 @@ TEST(CKLVHBToolpathTranslation, SummariesBringTheToolAndTheTapeFile)
 {
     RegisterTestPlanKinds();
     SToolpathTranslation t;
-    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
+    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeTessToolpathMill);
     const CEntityKey plan = t.Plan(kTypeBareTestPlan, {cut});
     {
         CEntityHolderW<CPlanBase> writable;
@@ -301,8 +297,8 @@ TEST(CKLVHBToolpathTranslation, ACuttingParametersPlanSendsItsToolsFeedRates)
 {
     RegisterTestPlanKinds();
     SToolpathTranslation t;
-    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeRapidBreak);
-    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
+    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeTessToolpathRapidBreak);
+    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeTessToolpathMill);
     const CEntityKey source = t.Plan(kTypeBareTestPlan, {rapid, cut});
     {
         CEntityHolderW<CPlanBase> writable;

@@ -48,13 +48,6 @@ namespace fs = std::filesystem;
 const fs::path kSource = fs::path(KAVREL_TEST_DATA) / "../..";
 const fs::path kInsert = kSource / "examples/parts/insert.igs";
 
-constexpr std::int32_t kTypeDetectTopEntities = 5244;
-constexpr std::int32_t kTypeSurfaceTessellation = 5156;
-constexpr std::int32_t kTypeCurveTessellation = 5190;
-constexpr std::int32_t kTypeProjectSettings = 5201;
-constexpr std::int32_t kTypeLoadToolpaths = 5214;
-constexpr std::int32_t kTypeCuttingParameters = 5194;
-
 // The person at the screen: answers each message box from a list (No once
 // the list is used up) and keeps what was asked.
 class CScriptedUser final : public IUserInterfaceService, public IFileChooser
@@ -200,9 +193,10 @@ TEST_F(ProgramDocumentsTest, AnIGESFileOpensIntoTheLoaderTopEntitiesAndTessellat
     ASSERT_EQ(recent.Count(), 1u);
     EXPECT_EQ(recent[0], kInsert.string());
     const std::vector<std::int32_t> kinds = QueuedKinds(*document);
-    EXPECT_EQ(kinds, (std::vector<std::int32_t>{kTypeProjectSettings, kTypeDatabaseLoaderPlan,
-                                                kTypeDetectTopEntities, kTypeSurfaceTessellation,
-                                                kTypeCurveTessellation}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::int32_t>{kTypeProjectSettingsPlan, kTypeDatabaseLoaderPlan,
+                                         kTypeDetectTopEntitiesPlan, kTypeSurfaceTessellationPlan,
+                                         kTypeCurveTessellationPlan}));
     // A database frame and one graphics frame, each told it is set up.
     ASSERT_EQ(document->Frames().size(), 2u);
     EXPECT_NE(document->GetDatabaseFrame(), nullptr);
@@ -214,7 +208,7 @@ TEST_F(ProgramDocumentsTest, AnIGESFileOpensIntoTheLoaderTopEntitiesAndTessellat
         EXPECT_EQ(frame->Messages().back().wParam, document);
     }
     ASSERT_TRUE(WaitForPlans(*document));
-    const CEntityKey tessellation = QueuedOfKind(*document, kTypeSurfaceTessellation);
+    const CEntityKey tessellation = QueuedOfKind(*document, kTypeSurfaceTessellationPlan);
     for (const SPlanEntryState& entry : DatabaseOf(*document).GetPlanScheduler().GetEntryStates())
         EXPECT_EQ(entry.state, kPlanCompleted) << entry.planKey;
 
@@ -306,9 +300,9 @@ TEST_F(ProgramDocumentsTest, ACLDataFileMakesTwoPlansForEachOfItsToolpaths)
     CProgramDoc* document = Open(cld);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(QueuedKinds(*document),
-              (std::vector<std::int32_t>{kTypeProjectSettings, kTypeDatabaseLoaderPlan,
-                                         kTypeLoadToolpaths, kTypeCuttingParameters,
-                                         kTypeLoadToolpaths, kTypeCuttingParameters}));
+              (std::vector<std::int32_t>{kTypeProjectSettingsPlan, kTypeDatabaseLoaderPlan,
+                                         kTypeLoadToolpathsPlan, kTypeCuttingParametersPlan,
+                                         kTypeLoadToolpathsPlan, kTypeCuttingParametersPlan}));
     ASSERT_TRUE(WaitForPlans(*document));
 }
 
@@ -505,7 +499,7 @@ TEST_F(StandaloneStartUpTest, AModelAndAMacroOnTheCommandLineOpenTheModelThenRun
     std::vector<std::int32_t> kinds;
     for (const SPlanEntryState& entry : db.GetPlanScheduler().GetEntryStates())
         kinds.push_back(db.GetEntityStore().GetEntityType(entry.planKey));
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kTypeProjectSettings), 2);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kTypeProjectSettingsPlan), 2);
     EXPECT_EQ(app.RecentFiles()[0], kInsert.string());
 }
 }  // namespace

@@ -124,7 +124,12 @@ TEST(IGESTransformationMatrix, FloatMatrixReadsColumnsAndSkipsTheirFourthValue)
     EXPECT_TRUE(record.AtEnd());
     CKVRecordPtr shortRecord;
     shortRecord.AddSpan(bytes, bytes + 10);
-    EXPECT_THROW(matrix.ReadFloatMatrix(shortRecord), CKVRecordException);
+    try {
+        matrix.ReadFloatMatrix(shortRecord);
+        ADD_FAILURE() << "a record of 11 bytes read as a matrix";
+    } catch (const CKVRecordException& e) {
+        EXPECT_EQ(e.File(), "Kavrel\\KVRecordPtr") << "the place of the failed read";
+    }
 }
 
 TEST(IGESTransformationMatrix, VDARecordReadsRowsThenTranslation)
@@ -146,7 +151,12 @@ TEST(IGESTransformationMatrix, VDARecordReadsRowsThenTranslation)
     const std::string bad = "1,0,0,0,1,0,0,x,1,5,6,7,";
     CVDARecordPtr cut(&file);
     cut.AddSpan(bad.data(), bad.data() + bad.size() - 1);
-    EXPECT_THROW(matrix.InputVDARecord(cut), CVDARecordException);
+    try {
+        matrix.InputVDARecord(cut);
+        ADD_FAILURE() << "a field x read as a real";
+    } catch (const CVDARecordException& e) {
+        EXPECT_EQ(e.File(), "VDA\\VDARecordPtr") << "the place of the failed read";
+    }
     const std::string eleven = "1,0,0,0,1,0,0,0,1,5,6,";
     CVDARecordPtr shortRecord(&file);
     shortRecord.AddSpan(eleven.data(), eleven.data() + eleven.size() - 1);

@@ -39,7 +39,7 @@ struct SAntiVibration : SPushWalk
             holder.Attach(&logged.database, toolpath);
             holder->passes.front().passKind = passKind;
         }
-        return CreateWholePassFrag(logged.database, toolpath, kTypeMillToolpath);
+        return CreateWholePassFrag(logged.database, toolpath, kTypeTessToolpathMill);
     }
 
     std::vector<std::string> Moves()

@@ -97,7 +97,7 @@ struct SDrillingWalk : SPushWalk
     {
         const STestPass pass{
             {from, {from.x, from.y, 5}, {to.x, to.y, 5}, to}, {0, 1, 2, 3}, {}, {}};
-        return CreateTestFrag(logged.database, pass, kTypeMillToolpath);
+        return CreateTestFrag(logged.database, pass, kTypeTessToolpathMill);
     }
 
     CEntityKey DrillingToolpath(const std::vector<CEntityKey>& frags,

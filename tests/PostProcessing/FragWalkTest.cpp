@@ -39,7 +39,7 @@ TEST(FragWalk, QuarterArcAboutZRaisesTheHorizontalArcInBothSenses)
         SPushWalk walk;
         ASSERT_TRUE(walk.Open(RecordingPost({"ppToolpathBegin", "ppGotoHArc", "ppGoto"})));
         const CEntityKey toolpath = walk.PostedToolpath(
-            {CreateTestFrag(walk.logged.database, QuarterArc(c.sense), kTypeMillToolpath)});
+            {CreateTestFrag(walk.logged.database, QuarterArc(c.sense), kTypeTessToolpathMill)});
         EXPECT_TRUE(walk.Run({toolpath}));
         EXPECT_EQ(walk.Lines(), (Lines{Info("tp begin 10,0,0"), Info(c.line)}));
     }

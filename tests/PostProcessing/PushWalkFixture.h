@@ -95,8 +95,6 @@ inline std::string RecordingPost(std::initializer_list<const char*> handlers,
     return program + extra;
 }
 
-inline constexpr std::int32_t kTypeMillToolpath = 5076;
-
 struct SPushWalk : SPostRegistry
 {
     SPushWalk() { RegisterTestPlanKinds(); }

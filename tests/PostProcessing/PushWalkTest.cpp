@@ -36,7 +36,7 @@ TEST(PushWalk, TapefileHandlerAloneGetsTheWholeRun)
     SPushWalk walk;
     ASSERT_TRUE(walk.Open(RecordingPost({"ppTapefile", "ppToolpathBegin", "ppGoto"})));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     EXPECT_TRUE(walk.Run({toolpath, toolpath}));
     EXPECT_EQ(walk.Lines(), (Lines{Info("tapefile 2 0 " + walk.output)}));
 }
@@ -54,7 +54,7 @@ TEST(PushWalk, ProgressMovesOnAsEachToolpathEnds)
     SPushWalk walk;
     ASSERT_TRUE(walk.Open(RecordingPost({"ppGoto"})));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     CPercentRecord record;
     LiveWorkUnitTiming timing(kTimingLive);
     LiveWorkUnit unit(&record, &timing);
@@ -88,7 +88,7 @@ TEST(PushWalk, RefusedMoveEndsTheRunAndTheFileIsStillClosed)
                       "  ppOpenTapeFile(f, ekTape, false); ppWriteTapeBlock(ekTape, \"%\"); }\n"
                       "bool ppGoto(point p, real f, int c) { Say(\"goto\"); return true; }\n")));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     EXPECT_FALSE(walk.Run({toolpath}));
     EXPECT_EQ(walk.Lines(), (Lines{Info("Opening output file: " + walk.output)}));
     EXPECT_EQ(ReadWholeFile(walk.output), "%\r\n");
@@ -101,7 +101,7 @@ TEST(PushWalk, HandlersReceiveTheLeadingArgumentsTheyDeclare)
         {}, "void ppToolpathBegin(entity t) { Say(\"begin \" + IntToString(size(t))); }\n"
             "void ppGoto(point p) { Say(\"goto \" + Pt(p)); }\n")));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     EXPECT_TRUE(walk.Run({toolpath}));
     EXPECT_EQ(walk.Lines(), (Lines{Info("begin 1"), Info("goto 1,0,0")}));
 }
@@ -112,7 +112,7 @@ TEST(PushWalk, HandlerDeclaringMoreParametersThanItsEventIsRefused)
     ASSERT_TRUE(walk.Open(RecordingPost(
         {"ppTapefileEnd"}, "void ppGoto(point p, real f, int c, int extra) { Say(\"goto\"); }\n")));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     EXPECT_FALSE(walk.Run({toolpath}));
     EXPECT_EQ(walk.Lines(), (Lines{"error: The post program's \"ppGoto\" declares more parameters "
                                    "than its event passes."}));
@@ -159,7 +159,7 @@ TEST(PushWalk, ProgramWithoutHandlersRunsAndWritesNothing)
     SPushWalk walk;
     ASSERT_TRUE(walk.Open(kPostHelpers));
     const CEntityKey toolpath = walk.PostedToolpath(
-        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeMillToolpath)});
+        {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
     EXPECT_TRUE(walk.Run({toolpath}));
     EXPECT_EQ(walk.Lines(), Lines{});
     EXPECT_FALSE(FileExists(walk.output));

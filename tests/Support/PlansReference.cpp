@@ -24,8 +24,8 @@
 
 namespace {
 // The plan kinds' numbers; CreatePlan makes those of the plan categories.
-constexpr std::int32_t kFirstPlanKind = 5124;
-constexpr std::int32_t kLastPlanKind = 5253;
+constexpr std::int32_t kFirstPlanKind = kTypeRasterPassesPlan;
+constexpr std::int32_t kLastPlanKind = kTypeConvertToStockModelPlan;
 // A parameter that at least this share of the kinds declare is one of the
 // shared groups (tool, tolerances, linking, ...), listed once.
 constexpr double kSharedShare = 0.2;

@@ -22,7 +22,6 @@
 #include "plans/Framework/PlanBase.h"
 
 inline constexpr std::int32_t kTypeSteppingPlan = 9931;
-inline constexpr std::int32_t kTypeKPOSTPlan = 5239;
 inline constexpr std::int32_t kSuppressFailParameter = 7441;
 inline constexpr std::int32_t kNeverValidParameter = 7020;  // any registered id will do
 

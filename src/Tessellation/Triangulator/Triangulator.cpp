@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -49,7 +50,9 @@ void Triangulator::BuildBoundaryGrids(std::vector<std::vector<GridC>>& grids) co
 namespace {
 // Type numbers of trimmed surfaces whose loops decide the region by their
 // orientation when they have no outer boundary.
-constexpr std::int32_t kTypesOrientedByLoops[] = {144, 1200, 2001, 3003};
+constexpr std::int32_t kTypesOrientedByLoops[] = {kTypeIGESTrimmedParametricSurface,
+                                                  kTypeMarlstoneFace, kTypeDETKCurveBoundedSurface,
+                                                  kTypePKTrimmedSurface};
 
 // Work of the region stage of a pass per grid cell that the grid's limit
 // allows, as many edges looked at: many times what a trimmed grid at that

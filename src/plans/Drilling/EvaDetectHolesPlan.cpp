@@ -51,10 +51,31 @@ constexpr double kUnset = -2e10;
 constexpr double kColourMatch = static_cast<double>(0.1f);
 
 // Surface types by how their hole query is asked.
-constexpr std::int32_t kTrimmedTypes[] = {143, 144, 510, 1100, 1200, 2001, 2103, 3003, 8143};
+constexpr std::int32_t kTrimmedTypes[] = {
+    // IGES
+    kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface, kTypeIGESFace,
+    // native database, Marlstone, CATIA, Parasolid, VDA-FS
+    kTypeKVTrimmedSurface, kTypeMarlstoneFace, kTypeDETKCurveBoundedSurface, kTypeDETKGenericFace,
+    kTypePKTrimmedSurface, kTypeVDABoundedSurface};
 constexpr std::int32_t kSurfaceTypes[] = {
-    114,  118,  120,  122,  128,  140,  192,  194,  1003, 1005, 1006, 1012, 1017, 1025, 1202,
-    1206, 1207, 2002, 2003, 2004, 2061, 2070, 2071, 2074, 2076, 2099, 2102, 3000, 8114};
+    // IGES
+    kTypeIGESParametricSplineSurface, kTypeIGESRuledSurface, kTypeIGESSurfaceofRevolution,
+    kTypeIGESTabulatedCylinder, kTypeIGESRationalBSplineSurface, kTypeIGESOffsetSurface,
+    kTypeIGESRightCircularCylindricalSurface, kTypeIGESRightCircularConicalSurface,
+    // native database
+    kTypeKVPolysurf, kTypeKVCylinder, kTypeKVCone, kTypeKVRevsurf, kTypeKVRulsurf,
+    kTypeKVNurbSurface,
+    // Marlstone
+    kTypeMarlstoneBSplineSurface, kTypeMarlstoneCylinder, kTypeMarlstoneCone,
+    // CATIA
+    kTypeDETKParametricSurface, kTypeDETKParametricPatch, kTypeDETKUniformSurface,
+    kTypeDETKOffsetSurface, kTypeDETKSurfaceOfLinearExtrusion, kTypeDETKSurfaceOfRevolution,
+    kTypeDETKRectangularTrimmedSurface, kTypeDETKBSplineSurfaceWithKnots,
+    kTypeDETKRationalBSplineSurfaceWithKnots, kTypeDETKRuledSurface,
+    // Parasolid
+    kTypePKRationalBSplineSurface,
+    // VDA-FS
+    kTypeVDASurface};
 
 template <std::size_t N> bool IsOneOf(const std::int32_t (&types)[N], std::int32_t type)
 {

@@ -31,7 +31,8 @@ constexpr std::int32_t kParamGeometry = 6806;
 constexpr std::int32_t kParamEntities = 6829;
 constexpr std::int32_t kParamPoints = 7772;
 // IGES, native database, CATIA and VDA-FS points.
-constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
+constexpr std::int32_t kPointTypes[] = {kTypeIGESPoint, kTypeKVPoint, kTypeDETKCartesianPoint,
+                                        kTypeVDAPoint};
 
 // Unit axes nearer than 1e-3 point the same way.
 constexpr double kSameAxisSquared = 1e-6;

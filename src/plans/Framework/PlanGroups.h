@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "Core/ValueList.h"
 #include "Core/EntityKey.h"
+#include "Core/EntityTypeNumbers.h"
+#include "Core/ValueList.h"
 
 class CEntityDatabase;
 
@@ -13,10 +14,19 @@ inline constexpr std::int32_t kGroupSurfaceTessellation = 6;
 inline constexpr std::int32_t kGroupStockModel = 10;
 inline constexpr std::int32_t kGroupSourcePlanWork = 25;  // kinds over one source plan's output
 
-// The kinds of the linking plans, whose outputs are linked toolpaths.
+// The kinds of the linking plans, whose outputs are linked toolpaths. The
+// common parameters linking and combine toolpaths plans, though filed with
+// the linking plans, are not among them.
 inline constexpr std::array<std::int32_t, 19> kLinkerPlanKinds = {
-    5129, 5146, 5148, 5149, 5150, 5152, 5163, 5164, 5165, 5166,
-    5167, 5186, 5196, 5217, 5223, 5232, 5237, 5241, 5252};
+    // kinds with no class
+    kTypeUnregistered5129, kTypeUnregistered5146, kTypeUnregistered5150,
+    // passes linkers
+    kTypeWaterlineLinkingPlan, kTypeAreaClearanceLinkingPlan, kTypeConstantStepoverLinkingPlan,
+    kTypeRasterLinkingPlan, kTypeSpiralLinkingPlan, kTypeRadialLinkingPlan,
+    kTypeBoundaryLinkingPlan, kTypeMorphedLinkingPlan, kTypePencilLinkingPlan,
+    kTypeHorizontalAreaLinkingPlan, kTypeCoreRoughingLinkingPlan, kTypeDrillingCycleLinkingPlan,
+    kTypeMachineAlongCurveLinkingPlan, kTypeImportedPassesLinkingPlan,
+    kTypeZigZagRoughingLinkingPlan, kTypeRestFinishingPassesLinkingPlan};
 
 inline bool IsLinkerPlanKind(std::int32_t kind)
 {

@@ -49,7 +49,7 @@ TEST(EvaGeneralLinkerPlan, RasterPassesAreOrderedAndHandedToTheToolpath)
         SLinkerRun run;
         const std::vector<CEntityKey> frags = run.Lines(3);
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, frags),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, frags),
                        {{LinkerParam::ShaftProfileEnable, shaftProfile ? "true" : "false"},
                         {MachParam::ToolpathAnalyse, shaftProfile ? "true" : "false"}});
         SProgressRecord record;
@@ -138,7 +138,7 @@ TEST(EvaGeneralLinkerPlan, TheToolpathBreaksBeforeAFragThatPassesTheCuttingLengt
         SCOPED_TRACE(c.limit);
         SLinkerRun run;
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, run.Lines(3)),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, run.Lines(3)),
                        {{LinkerParam::MaxCuttingDist, c.limit},
                         {LinkerParam::EnableMaxCuttingDist, c.enabled ? "true" : "false"}});
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -180,7 +180,7 @@ TEST(EvaGeneralLinkerPlan, OnlyOtherSurfacesAreProtected)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SLinkerRun run;
-        const CEntityKey passes = run.Passes(kRasterPasses, run.Lines(3));
+        const CEntityKey passes = run.Passes(kTypeRasterPassesPlan, run.Lines(3));
         const CEntityKey linking = run.Linked(kTypeRasterLinkingPlan, passes);
         // The linking plan protects what its passes plan protects.
         if (c.bind)
@@ -203,7 +203,7 @@ TEST(EvaGeneralLinkerPlan, LinksAreTestedWithTheCutterGrownByTheirClearances)
 {
     SLinkerRun run;
     const CEntityKey linking = run.Linked(
-        kTypeRasterLinkingPlan, run.Passes(kRasterPasses, run.Lines(1)),
+        kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, run.Lines(1)),
         {{LinkerParam::LinkMinThinningTolerance, "0.2"}, {LinkerParam::LinkClearSurfaceBy, "0.3"}});
     const EvaGeneralLinkerPlan linker(run.database, linking);
     EXPECT_NEAR(linker.LinkClearanceCutter().radius, linker.GetCutter().radius + 0.5, 1e-9);
@@ -215,7 +215,7 @@ TEST(EvaGeneralLinkerPlan, EveryLinkingKindCreatesTheGeneralLinker)
 {
     SLinkerRun run;
     const CEntityKey linking =
-        run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, run.Lines(1)));
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, run.Lines(1)));
     CEntityKey key = linking;
     std::unique_ptr<EvaBase> evaluator;
     EXPECT_EQ(FailureText([&] { evaluator = CreatePlanEvaluator(run.database, key); }),

@@ -64,7 +64,7 @@ struct SEngineRun : SLinkerRun
 {
     explicit SEngineRun(std::size_t lines = 3, Texts texts = {}) : frags(Lines(lines))
     {
-        linking = Linked(kTypeRasterLinkingPlan, Passes(kRasterPasses, frags), texts);
+        linking = Linked(kTypeRasterLinkingPlan, Passes(kTypeRasterPassesPlan, frags), texts);
         linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
         engine = linker->LinkerEngine();
@@ -139,7 +139,7 @@ TEST(CLinkerEngine, RasterLinesAreEnteredLinkedAndLeftByTheirRetracts)
         SLinkerRun run;
         const std::vector<CEntityKey> lines = run.Lines(3);
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines));
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, lines));
         for (const auto& [id, text] : c.texts)
             run.SetText(linking, id, text);
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -401,14 +401,15 @@ TEST(CLinkerEngine, AHomePointBelowTheSurfaceIsLeftFromAboveWithAWarning)
     floor.push_back({Cxyz<float>{-20, -20, 0}, {120, 20, 0}, {-20, 20, 0}});
     SLinkerRun run(floor);
     const std::vector<CEntityKey> lines = run.Lines(1);
-    const CEntityKey linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
-                                          {{LinkerParam::LnkStartFromHomePoint, "true"},
-                                           {LinkerParam::LinkReturnToHomePoint, "true"},
-                                           {LinkerParam::LinkHomePointX, "50"},
-                                           {LinkerParam::LinkHomePointY, "5"},
-                                           {LinkerParam::LinkHomePointZ, "-5"},
-                                           {LinkerParam::LinkZClearance, "15"},
-                                           {LinkerParam::LinkSafeZ, "25"}});
+    const CEntityKey linking =
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, lines),
+                   {{LinkerParam::LnkStartFromHomePoint, "true"},
+                    {LinkerParam::LinkReturnToHomePoint, "true"},
+                    {LinkerParam::LinkHomePointX, "50"},
+                    {LinkerParam::LinkHomePointY, "5"},
+                    {LinkerParam::LinkHomePointZ, "-5"},
+                    {LinkerParam::LinkZClearance, "15"},
+                    {LinkerParam::LinkSafeZ, "25"}});
     EvaGeneralLinkerPlan linker(run.database, linking);
     ASSERT_TRUE(linker.Evaluate(nullptr));
     CLinkerEngine& engine = *linker.LinkerEngine();
@@ -454,7 +455,7 @@ TEST(CLinkerEngine, TheApproachFeedsIntoTheStockThePassesLeave)
         SLinkerRun run(floor);
         const std::vector<CEntityKey> lines = run.Lines(1);
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, lines),
                        {{LinkerParam::ToolThicknessZ, c.stock},
                         {LinkerParam::LinkClearSurfaceBy, c.clearance},
                         {LinkerParam::LinkVerticalLeadInRadius, "0"},
@@ -515,7 +516,7 @@ struct SPostRun
         }
         // A link clearance smaller than what the walls keep beyond the
         // floors, which alone would not keep the links off it.
-        linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, cuts),
+        linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, cuts),
                              {{MachParam::ToolCutterDiameter, "10"},
                               {MachParam::ToolCutterDiameterAdjusted, "10"},
                               {MachParam::ToolShaftRadius, "5"},
@@ -678,7 +679,7 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
         SLinkerRun run;
         const std::vector<CEntityKey> lines = run.Lines(1);
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, lines),
                        {{LinkerParam::LinkHomePointX, "50"},
                         {LinkerParam::LinkHomePointY, "50"},
                         {LinkerParam::LinkHomePointZ, "80"},
@@ -700,13 +701,14 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
     // A break retract is a rapid break and never returns home.
     SLinkerRun run;
     const std::vector<CEntityKey> lines = run.Lines(1);
-    const CEntityKey linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, lines),
-                                          {{LinkerParam::LinkReturnToHomePoint, "true"},
-                                           {LinkerParam::LinkHomePointX, "50"},
-                                           {LinkerParam::LinkHomePointY, "50"},
-                                           {LinkerParam::LinkHomePointZ, "80"},
-                                           {LinkerParam::LinkZClearance, "15"},
-                                           {LinkerParam::LinkSafeZ, "25"}});
+    const CEntityKey linking =
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, lines),
+                   {{LinkerParam::LinkReturnToHomePoint, "true"},
+                    {LinkerParam::LinkHomePointX, "50"},
+                    {LinkerParam::LinkHomePointY, "50"},
+                    {LinkerParam::LinkHomePointZ, "80"},
+                    {LinkerParam::LinkZClearance, "15"},
+                    {LinkerParam::LinkSafeZ, "25"}});
     EvaGeneralLinkerPlan linker(run.database, linking);
     ASSERT_TRUE(linker.Evaluate(nullptr));
     CLinkerEngine& engine = *linker.LinkerEngine();
@@ -1075,7 +1077,7 @@ TEST(CLinkerEngine, ABatchedRunOutputsWhatOneFlushDoes)
         SCOPED_TRACE(limit);
         SLinkerRun run;
         const CEntityKey linking =
-            run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, run.Lines(6)),
+            run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, run.Lines(6)),
                        {{LinkerParam::LinkVerticalLeadInRadius, "1"},
                         {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
         EvaGeneralLinkerPlan linker(run.database, linking);
@@ -1134,7 +1136,7 @@ TEST(CLinkerEngine, ASurfaceRampOverARidgeIsWrittenWithinTheTolerance)
     const CEntityKey before = cut(20, 0);
     const CEntityKey after = cut(70, 1);
     const CEntityKey linking =
-        run.Linked(kTypeRasterLinkingPlan, run.Passes(kRasterPasses, {before, after}),
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, {before, after}),
                    {{LinkerParam::StepMachTolerance, "0.01"},
                     {LinkerParam::ThinCurveTolerance, "0.01"},
                     {LinkerParam::SurfaceRampMaxVerticalChange, "100"}});

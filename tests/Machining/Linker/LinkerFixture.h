@@ -12,8 +12,6 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Linking/LinkingPlanFixture.h"
 
-inline constexpr std::int32_t kDrillingCyclePasses = 5222;
-
 // Passes plans of real kinds over one surfaces plan, each with a passes
 // collection as its first output and a frag adjacency beside it, and linking
 // plans over them.
@@ -76,7 +74,7 @@ struct SLinkerPlans : SLinkingDatabase
     // plan is made.
     CEntityKey DrillingPasses(const std::vector<CEntityKey>& frags = {})
     {
-        const CEntityKey plan = Passes(kDrillingCyclePasses, frags);
+        const CEntityKey plan = Passes(kTypeDrillingCyclePlan, frags);
         for (const std::int32_t id :
              {MachParam::ToolARotation, MachParam::ToolBRotation, MachParam::ToolCRotation})
             SetText(plan, id, "0");

@@ -37,7 +37,7 @@ struct SInput : SLinkerPlans
 {
     SInput()
     {
-        linking = Linking(kTypeRasterLinkingPlan, Passes(kRasterPasses));
+        linking = Linking(kTypeRasterLinkingPlan, Passes(kTypeRasterPassesPlan));
         evaluator = std::make_unique<EvaPlan>(database, linking, EvaPlan::SInteractive{});
     }
 

@@ -38,7 +38,7 @@ double Radians(double degrees)
 TEST(SLinkerSettings, DerivedFromTheLinkingPlan)
 {
     SLinkerPlans plans;
-    const CEntityKey passes = plans.Passes(kRasterPasses);
+    const CEntityKey passes = plans.Passes(kTypeRasterPassesPlan);
     const SLinkerSettings s = plans.Settings(plans.Linking(kTypeRasterLinkingPlan, passes,
                                                            {{LinkDMMergePercentage, "25"},
                                                             {SurfaceRampAngle, "3"},
@@ -81,8 +81,9 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
     }
     {
         SCOPED_TRACE("a flat surface ramp has no length");
-        const SLinkerSettings s = plans.Settings(plans.Linking(
-            kTypeRasterLinkingPlan, plans.Passes(kRasterPasses), {{SurfaceRampAngle, "0"}}));
+        const SLinkerSettings s = plans.Settings(plans.Linking(kTypeRasterLinkingPlan,
+                                                               plans.Passes(kTypeRasterPassesPlan),
+                                                               {{SurfaceRampAngle, "0"}}));
         EXPECT_EQ(s.SurfaceRampTanAngle, 0);
         EXPECT_EQ(s.SurfaceRampLength, 0);
     }
@@ -167,7 +168,7 @@ TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
         SCOPED_TRACE(c.top);
         SLinkerPlans plans(c.top, c.points);
         const CEntityKey linking =
-            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kRasterPasses),
+            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kTypeRasterPassesPlan),
                           {{LinkZClearance, "10"},
                            {LinkClearSurfaceBy, "2"},
                            {LinkSafeZ, "5"},
@@ -216,7 +217,7 @@ TEST(SLinkerContext, ToolFrameAndHomePoint)
             collection->AddKeys(members);
         }
         const CEntityKey linking =
-            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kRasterPasses),
+            plans.Linking(kTypeRasterLinkingPlan, plans.Passes(kTypeRasterPassesPlan),
                           {{LinkZClearance, "10"},
                            {LinkClearSurfaceBy, "2"},
                            {LinkHomePointX, "1"},

@@ -26,7 +26,7 @@ struct SOwnEngineRun : SLinkerRun
     void Init()
     {
         const std::vector<CEntityKey> lines = Lines(1);
-        linking = Linked(kTypeRasterLinkingPlan, Passes(kRasterPasses, lines));
+        linking = Linked(kTypeRasterLinkingPlan, Passes(kTypeRasterPassesPlan, lines));
         linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
         settings = linker->Settings();

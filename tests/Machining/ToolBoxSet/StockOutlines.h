@@ -9,13 +9,12 @@
 inline CEntityKey Outline(CEntityDatabase& database, const std::vector<Cxyz<float>>& corners,
                           double z)
 {
-    constexpr std::int32_t kTypeMill = 5076;
     RegisterTestToolpathType();
     STestPass pass{corners, {}, {}, z};
     pass.points.push_back(corners.front());
     for (std::uint64_t i = 0; i < pass.points.size(); ++i)
         pass.codes.push_back(i);
-    return CreateTestFrag(database, pass, kTypeMill);
+    return CreateTestFrag(database, pass, kTypeTessToolpathMill);
 }
 
 inline std::vector<Cxyz<float>> Square(float x0, float y0, float x1, float y1)

@@ -342,8 +342,8 @@ bool MakeFourLines(CEntityDatabase& database, EntityList& keys)
     if (g_fault == EFault::kLibrary)
         throw CEntityArchiveException(0);
     if (vda)
-        throw CVDARecordException(__FILE__, __LINE__);
-    throw CKVRecordException(__FILE__, __LINE__);
+        throw CVDARecordException();
+    throw CKVRecordException();
 }
 
 class CFakeVDAFile : public CVDAFile

@@ -212,13 +212,15 @@ TEST_F(PlanQueueTest, CancelWithNothingRunningFinishesAtOnce)
 
 TEST_F(PlanQueueTest, KPOSTPlansRunOneAfterAnotherEvenWhenTheFirstFails)
 {
-    RegisterSteppingPlan(kTypeKPOSTPlan);
+    RegisterSteppingPlan(kTypePostProcessorKPOSTPlan);
     const auto gate = CStepGate::Open();
     CSteppingPlan& script = EvaSteppingPlan::SharedScript();
     script.end = EStepEnd::answerFalse;
     script.gate = gate;
-    const CEntityKey first = Plan({"K1", {}, 1, EStepEnd::complete, nullptr, kTypeKPOSTPlan});
-    const CEntityKey second = Plan({"K2", {}, 1, EStepEnd::complete, nullptr, kTypeKPOSTPlan});
+    const CEntityKey first =
+        Plan({"K1", {}, 1, EStepEnd::complete, nullptr, kTypePostProcessorKPOSTPlan});
+    const CEntityKey second =
+        Plan({"K2", {}, 1, EStepEnd::complete, nullptr, kTypePostProcessorKPOSTPlan});
     Queue().SubmitPlan(first);
     Queue().SubmitPlan(second);
     EXPECT_EQ(StateOf(second), kPlanBlocked);

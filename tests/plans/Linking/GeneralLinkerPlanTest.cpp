@@ -95,7 +95,7 @@ TEST(CRasterLinkingPlan, FollowsTheStackingOfItsPasses)
     for (const bool stacked : {false, true}) {
         SCOPED_TRACE(stacked);
         SLinkingDatabase plans;
-        const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(stacked));
+        const CEntityKey passes = plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(stacked));
         const CEntityKey plan = plans.MakeLinking(kTypeRasterLinkingPlan, passes);
         EXPECT_DOUBLE_EQ(plans.Real(plan, 6928), 4.5);  // LinkORSameLevelOverlap
         EXPECT_DOUBLE_EQ(plans.Real(plan, 6931), 4.5);
@@ -113,7 +113,7 @@ TEST(CRasterLinkingPlan, ReverseDirectionOnlyForOneWay)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
     EXPECT_EQ(plans.Int(plan, 6768), 1);
     for (const int style : {0, 1, 2, 3}) {
         plans.SetText(plan, 6768, std::to_string(style).c_str());
@@ -134,7 +134,7 @@ TEST(CRasterLinkingPlan, RampHeightOffsetGroupsItsConditionsToTheLeft)
                          Case{false, false, true, 2}, Case{false, true, false, 0}}) {
         SCOPED_TRACE(c.expected);
         SLinkingDatabase plans;
-        const CEntityKey passes = plans.MakePasses(kRasterPasses, [c](CPlanBase& plan) {
+        const CEntityKey passes = plans.MakePasses(kTypeRasterPassesPlan, [c](CPlanBase& plan) {
             RasterPassRows(c.stacked)(plan);
             plan.FindParameter(Stepdown)->defaultText = "2";
             plan.DeclareParameter(kStaggerPassesBetweenLevels, MachType::Bool, kUnitPlain,
@@ -163,7 +163,7 @@ TEST(CRasterLinkingPlan, RunCheckRefusesValuesTheLinkerCannotTake)
         SCOPED_TRACE(c.name);
         SLinkingDatabase plans;
         const CEntityKey plan = plans.MakeLinking(
-            kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+            kTypeRasterLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
         {
             EvaPlan evaluator(plans.database, plan);
             EXPECT_TRUE(evaluator.ValidateParameters());
@@ -180,7 +180,7 @@ TEST(CGridLinkingPlan, RampAngleDeltaStaysBelowAHundredPercent)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
     const std::vector<bool> valid = [&] {
         std::vector<bool> v;
         for (const char* value : {"0", "0.5", "99.9", "100", "150"}) {
@@ -302,7 +302,7 @@ TEST(GetPassesKind, RefusesAKeyWithoutAPlan)
 TEST(CGeneralLinkerPlan, CreatesOneToolpathCollection)
 {
     SLinkingDatabase plans;
-    const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(false));
+    const CEntityKey passes = plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false));
     const CEntityKey plan = plans.MakeLinking(kTypeRasterLinkingPlan, passes);
     {
         // As a dialog creates the plan, from the evaluator of another.
@@ -373,7 +373,7 @@ TEST(CRasterLinkingPlan, SwitchesDisableWhatTheyLeaveUnused)
         SCOPED_TRACE(c.set);
         SLinkingDatabase plans;
         const CEntityKey plan = plans.MakeLinking(
-            kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+            kTypeRasterLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
         plans.SetText(plan, 7432, "true");  // the home point is in use
         plans.SetText(plan, c.set, c.from);
         for (const std::int32_t id : c.disabled)
@@ -388,7 +388,7 @@ TEST(CRasterLinkingPlan, OrderingDefaultsFollowDirectionAndOrder)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kTypeRasterLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeRasterLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
     EXPECT_TRUE(plans.Bool(plan, 6805));  // LinkHeadNorthwards
     EXPECT_FALSE(plans.Bool(plan, 6934));
     plans.SetText(plan, 6766, "true");  // LinkReverseOrder

@@ -40,8 +40,8 @@ TEST(CGridLinkingKinds, DirectionStyleAndWhenTheOrderIsSimple)
           Case{kTypeConstantStepoverLinkingPlan, 0, true, true}}) {
         SCOPED_TRACE(c.kind);
         SLinkingDatabase plans;
-        const CEntityKey plan =
-            plans.MakeLinking(c.kind, plans.MakePasses(kRasterPasses, RasterPassRows(true)));
+        const CEntityKey plan = plans.MakeLinking(
+            c.kind, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(true)));
         EXPECT_EQ(plans.Int(plan, 6768), c.style);
         EXPECT_EQ(plans.Enabled(plan, 6763), c.style == 0);
         EXPECT_EQ(plans.Enabled(plan, 6767), c.simpleOrderEnabled);
@@ -53,7 +53,7 @@ TEST(CBoundaryLinkingPlan, LeavesTheRangesOpenAndRampsInAStraightLine)
 {
     SLinkingDatabase plans;
     const CEntityKey plan = plans.MakeLinking(
-        kTypeBoundaryLinkingPlan, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        kTypeBoundaryLinkingPlan, plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false)));
     for (const std::int32_t limit : {6927, 6930, 8043, 6934})
         EXPECT_FALSE(plans.Bool(plan, limit)) << limit;
     EXPECT_EQ(plans.Real(plan, 6931), 0.0);
@@ -71,7 +71,7 @@ TEST(CBoundaryLinkingPlan, LeavesTheRangesOpenAndRampsInAStraightLine)
 TEST(CSpiralLinkingPlan, AllowsAnyRampHeightChange)
 {
     SLinkingDatabase plans;
-    const CEntityKey passes = plans.MakePasses(kRasterPasses, RasterPassRows(false));
+    const CEntityKey passes = plans.MakePasses(kTypeRasterPassesPlan, RasterPassRows(false));
     EXPECT_DOUBLE_EQ(plans.Real(plans.MakeLinking(kTypeSpiralLinkingPlan, passes), 7419), 1000000);
     CRadialLinkingPlan radial;
     EXPECT_EQ(radial.FindParameter(7419)->defaultText, "2.1 * StepMachTolerance()");

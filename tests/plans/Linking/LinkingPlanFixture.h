@@ -14,7 +14,6 @@
 #include "plans/Linking/GeneralLinkerPlan.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
 
-inline constexpr std::int32_t kRasterPasses = 5124;
 inline constexpr std::int32_t kStaggerPassesBetweenLevels = 8039;
 
 // A passes plan of a kind, made by the machining parameter driver, and the

@@ -42,7 +42,7 @@ struct SBlockCase : SStockPlans
     }
 
     CEntityKey Raster(double radius = kBallRadius, double corner = kBallRadius, double a = 0,
-                      std::int32_t kind = kRasterLinking)
+                      std::int32_t kind = kTypeRasterLinkingPlan)
     {
         return MakeToolpathPlan(MakeLines(radius, corner, EveryFive(), 0, 100, 10, a), kind);
     }

@@ -32,7 +32,6 @@ private:
 // plan unless told), gathered by a plan whose output is their collection.
 struct SStockPlans : SPatternDatabase
 {
-    static constexpr std::int32_t kRasterLinking = 5163;
     static constexpr std::int32_t kLinkedOutput = 6960;
     static constexpr std::int32_t kPlanCollectionOutput = 6778;
 
@@ -66,7 +65,7 @@ struct SStockPlans : SPatternDatabase
     }
 
     // A plan of the kind whose first output is the toolpath collection.
-    CEntityKey MakeToolpathPlan(CEntityKey toolpaths, std::int32_t kind = kRasterLinking)
+    CEntityKey MakeToolpathPlan(CEntityKey toolpaths, std::int32_t kind = kTypeRasterLinkingPlan)
     {
         const CEntityKey plan = Make([](CPlanBase&) {}, kind);
         Edit(plan, [&](CPlanBase& p) { p.BindOutput(kLinkedOutput, toolpaths, false, "Out."); });
