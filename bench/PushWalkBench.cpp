@@ -39,7 +39,7 @@ struct SLongToolpath
                                        static_cast<float>(i) * 0.001f});
                 pass.codes.push_back(static_cast<std::uint64_t>(i));
             }
-            keys.push_back(CreateTestFrag(walk.logged.database, pass, kTypeMillToolpath));
+            keys.push_back(CreateTestFrag(walk.logged.database, pass, kTypeTessToolpathMill));
         }
         toolpath = walk.PostedToolpath(keys);
     }
