@@ -214,7 +214,11 @@ struct SDropRings
         // through the reach test, and the rise would be no number.
         if (!std::isfinite(base))
             return false;
-        const double top = set.cellTops[static_cast<std::size_t>(cell)];
+        return TopPassesBelow(set.cellTops[static_cast<std::size_t>(cell)], d2, base);
+    }
+    // The same for a top at d2 against a finite threshold base.
+    bool TopPassesBelow(double top, double d2, double base) const
+    {
         const double rise =
             top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) - base;
         if (analyticRow)
@@ -261,9 +265,14 @@ struct SDropRings
     // threshold, then and at every later, higher, tip, and its visit reads
     // nothing; so every cell in reach is tested, in the walk's order, by
     // the same tests. The distances add the same two parts as the walk's.
+    // Most cells pass below from the start: one sweep without branches
+    // keeps those that may not, and only they are tested as the tip rises.
     void WalkWindow(std::int32_t column, std::int32_t row)
     {
         using cell_ring_walk::AcrossSquared;
+        const double base = ThresholdBase();
+        if (!std::isfinite(base))
+            return;
         const CBoxGrid& g = set.grid;
         const SCellRingOrder& order = *window;
         constexpr std::int32_t kWidest = 2 * SCellRingOrder::kMaxHalfWidth + 1;
@@ -273,6 +282,9 @@ struct SDropRings
         for (std::int32_t j = -order.rows; j <= order.rows; ++j)
             acrossY[j + order.rows] = AcrossSquared(g.yBounds, g.ny, row, j, drop.Y);
         const std::int32_t home = column + row * g.nx;
+        const float* tops = set.cellTops.data() + home;
+        std::uint16_t kept[kWidest * kWidest];
+        std::size_t n = 0;
         std::uint32_t k = 0;
         for (std::size_t ring = 0; ring < order.ringEnds.size(); ++ring) {
             // A cell of ring i lies i columns or i rows out, and the rings
@@ -283,20 +295,25 @@ struct SDropRings
                 nearest = std::min(acrossX[order.columns - i], acrossX[order.columns + i]);
             if (i <= order.rows)
                 nearest = std::min({nearest, acrossY[order.rows - i], acrossY[order.rows + i]});
-            if (nearest > reach2 || drop.Stopped())
-                return;
+            if (nearest > reach2)
+                break;
             for (; k < order.ringEnds[ring]; ++k) {
                 const SCellRingStep& step = order.steps[k];
                 const double d2 = acrossX[step.column] + acrossY[step.row];
-                if (d2 > reach2)
-                    continue;
-                const std::int32_t cell = home + step.cell;
-                if (PassesBelow(cell, d2))
-                    continue;
-                const double h = ProfileHeight(d2);
-                if (h != -1)
-                    VisitCell(cell, h);
+                const bool may = (d2 <= reach2) & !TopPassesBelow(tops[step.cell], d2, base);
+                kept[n] = static_cast<std::uint16_t>(k);
+                n += may ? 1 : 0;
             }
+        }
+        for (std::size_t m = 0; m < n && !drop.Stopped(); ++m) {
+            const SCellRingStep& step = order.steps[kept[m]];
+            const double d2 = acrossX[step.column] + acrossY[step.row];
+            const std::int32_t cell = home + step.cell;
+            if (PassesBelow(cell, d2))
+                continue;
+            const double h = ProfileHeight(d2);
+            if (h != -1)
+                VisitCell(cell, h);
         }
     }
 
