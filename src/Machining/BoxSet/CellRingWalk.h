@@ -1,9 +1,11 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <concepts>
 #include <cstdint>
 
+#include "Core/HeapContainers.h"
 #include "Machining/BoxSet/BoxGrid.h"
 
 // The ring walk of the cell kernels (drop cutter, side profile, shaft
@@ -166,6 +168,64 @@ void WalkCellRings(const SCellRingGrid& set, std::int32_t column, std::int32_t r
         if (!closed[3])
             walkSide(false, k, 1, kRingLeftPlusX, closed[3]);
     }
+}
+
+// A cell of a window about a home cell: its index less the home cell's,
+// and its column and row offsets plus the window's half-widths, which index
+// the window's tables of columns and rows.
+struct SCellRingStep
+{
+    std::int32_t cell;
+    std::uint8_t column;
+    std::uint8_t row;
+};
+
+// The cells of a window of columns and rows either side of a home cell, in
+// the order WalkCellRings meets them: ring by ring, each ring's sides in
+// turn, a side's middle cell, then outwards in the + direction, then in the
+// - one. Where every cell in a walk's reach lies in the window and on the
+// grid, a walk may take them in this order without the sides' bookkeeping.
+struct SCellRingOrder
+{
+    // A wider window costs a walk more than the sides it spares.
+    static constexpr std::int32_t kMaxHalfWidth = 7;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    TArray<SCellRingStep> steps;
+    TArray<std::uint32_t> ringEnds;  // the end in steps of ring k at k - 1
+};
+
+// Empty when either half-width is not in 1 to kMaxHalfWidth; nx is the
+// grid's columns.
+inline SCellRingOrder CellRingOrderOf(std::int32_t columns, std::int32_t rows, std::int32_t nx)
+{
+    SCellRingOrder order;
+    const std::int32_t most = SCellRingOrder::kMaxHalfWidth;
+    if (columns < 1 || rows < 1 || columns > most || rows > most)
+        return order;
+    order.columns = columns;
+    order.rows = rows;
+    const auto add = [&](std::int32_t dc, std::int32_t dr) {
+        if (std::abs(dc) <= columns && std::abs(dr) <= rows)
+            order.steps.push_back({dc + dr * nx, static_cast<std::uint8_t>(dc + columns),
+                                   static_cast<std::uint8_t>(dr + rows)});
+    };
+    for (std::int32_t k = 1; k <= std::max(columns, rows); ++k) {
+        for (const std::int32_t sign : {1, -1}) {
+            add(0, sign * k);
+            for (const std::int32_t dir : {1, -1})
+                for (std::int32_t off = 1; off <= k - 1; ++off)
+                    add(dir * off, sign * k);
+        }
+        for (const std::int32_t sign : {-1, 1}) {
+            add(sign * k, 0);
+            for (const std::int32_t dir : {1, -1})
+                for (std::int32_t off = 1; off <= k; ++off)
+                    add(sign * k, dir * off);
+        }
+        order.ringEnds.push_back(static_cast<std::uint32_t>(order.steps.size()));
+    }
+    return order;
 }
 
 // The stock-model form: the visit is the test as well (false closes a side

@@ -175,6 +175,9 @@ struct SDropRings
     SRingReplay* replay = nullptr;
     // The cutter is one analytic row without a bulge (RiseRadiusSquared).
     bool analyticRow = false;
+    // The set's window about the home cell holds every cell in reach, on
+    // the grid (WalkWindow); null when the rings are walked by their sides.
+    const SCellRingOrder* window = nullptr;
 
     double ProfileHeight(double d2) const
     {
@@ -211,7 +214,11 @@ struct SDropRings
         // through the reach test, and the rise would be no number.
         if (!std::isfinite(base))
             return false;
-        const double top = set.cellTops[static_cast<std::size_t>(cell)];
+        return TopPassesBelow(set.cellTops[static_cast<std::size_t>(cell)], d2, base);
+    }
+    // The same for a top at d2 against a finite threshold base.
+    bool TopPassesBelow(double top, double d2, double base) const
+    {
         const double rise =
             top + kFloorSlack + kFloorSlackPerMm * (std::fabs(top) + std::fabs(base)) - base;
         if (analyticRow)
@@ -244,6 +251,72 @@ struct SDropRings
             drop.VisitCellEdges(set, cell, h);
     }
 
+    // The rings by the window's order, or by their sides.
+    void WalkRings(const SCellRingGrid& rings, std::int32_t column, std::int32_t row)
+    {
+        if (window)
+            WalkWindow(column, row);
+        else
+            WalkCellRings(rings, column, row, drop.X, drop.Y, *this, drop.searchFlags);
+    }
+    // The cells WalkCellRings would read, in its order, without its sides:
+    // with the cell tops bounding their lists, a cell the sides close on,
+    // jump over or leave behind out of reach has its top at or below its
+    // threshold, then and at every later, higher, tip, and its visit reads
+    // nothing; so every cell in reach is tested, in the walk's order, by
+    // the same tests. The distances add the same two parts as the walk's.
+    // Most cells pass below from the start: one sweep without branches
+    // keeps those that may not, and only they are tested as the tip rises.
+    void WalkWindow(std::int32_t column, std::int32_t row)
+    {
+        using cell_ring_walk::AcrossSquared;
+        const double base = ThresholdBase();
+        if (!std::isfinite(base))
+            return;
+        const CBoxGrid& g = set.grid;
+        const SCellRingOrder& order = *window;
+        constexpr std::int32_t kWidest = 2 * SCellRingOrder::kMaxHalfWidth + 1;
+        double acrossX[kWidest], acrossY[kWidest];
+        for (std::int32_t i = -order.columns; i <= order.columns; ++i)
+            acrossX[i + order.columns] = AcrossSquared(g.xBounds, g.nx, column, i, drop.X);
+        for (std::int32_t j = -order.rows; j <= order.rows; ++j)
+            acrossY[j + order.rows] = AcrossSquared(g.yBounds, g.ny, row, j, drop.Y);
+        const std::int32_t home = column + row * g.nx;
+        const float* tops = set.cellTops.data() + home;
+        std::uint16_t kept[kWidest * kWidest];
+        std::size_t n = 0;
+        std::uint32_t k = 0;
+        for (std::size_t ring = 0; ring < order.ringEnds.size(); ++ring) {
+            // A cell of ring i lies i columns or i rows out, and the rings
+            // after it farther.
+            const auto i = static_cast<std::int32_t>(ring) + 1;
+            double nearest = std::numeric_limits<double>::infinity();
+            if (i <= order.columns)
+                nearest = std::min(acrossX[order.columns - i], acrossX[order.columns + i]);
+            if (i <= order.rows)
+                nearest = std::min({nearest, acrossY[order.rows - i], acrossY[order.rows + i]});
+            if (nearest > reach2)
+                break;
+            for (; k < order.ringEnds[ring]; ++k) {
+                const SCellRingStep& step = order.steps[k];
+                const double d2 = acrossX[step.column] + acrossY[step.row];
+                const bool may = (d2 <= reach2) & !TopPassesBelow(tops[step.cell], d2, base);
+                kept[n] = static_cast<std::uint16_t>(k);
+                n += may ? 1 : 0;
+            }
+        }
+        for (std::size_t m = 0; m < n && !drop.Stopped(); ++m) {
+            const SCellRingStep& step = order.steps[kept[m]];
+            const double d2 = acrossX[step.column] + acrossY[step.row];
+            const std::int32_t cell = home + step.cell;
+            if (PassesBelow(cell, d2))
+                continue;
+            const double h = ProfileHeight(d2);
+            if (h != -1)
+                VisitCell(cell, h);
+        }
+    }
+
     // The home cell's vertices and raw facets, then the rings', written down
     // in replay; true when the replay holds every cell read.
     bool WalkForFacets(const SCellRingGrid& rings, std::int32_t column, std::int32_t row,
@@ -251,7 +324,7 @@ struct SDropRings
     {
         drop.VisitCellFacets(set, column + row * set.grid.nx, 0, vertexPass, facetPass);
         replay = &cells;
-        WalkCellRings(rings, column, row, drop.X, drop.Y, *this, drop.searchFlags);
+        WalkRings(rings, column, row);
         replay = nullptr;
         return !cells.overflowed;
     }
@@ -270,7 +343,7 @@ struct SDropRings
             for (std::size_t i = 0; i < cells->count; ++i)
                 VisitCell(cells->cells[i], cells->heights[i]);
         } else {
-            WalkCellRings(rings, column, row, drop.X, drop.Y, *this, drop.searchFlags);
+            WalkRings(rings, column, row);
         }
     }
 };
@@ -682,6 +755,8 @@ void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCel
     SDropRings visitor{*this, set, reach * reach, false, vertexPass, passes.ringFacets};
     visitor.topsBound = topsBound;
     visitor.analyticRow = analyticRow;
+    if (topsBound && !set.reachRings.steps.empty() && ReachTopsHold(set, home))
+        visitor.window = &set.reachRings;
     // Without a facet pass the first walk stamps nothing, so the vertices
     // ride along with the edges: the rings are walked, and their profile
     // heights found, once instead of twice.
@@ -712,8 +787,12 @@ void CToolDropPos::DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCel
 bool CToolDropPos::LeadApplies(const EvaBoxSet& set, const SHomeCell& home) const
 {
     return !FullSearch && StopAbove == std::numeric_limits<double>::infinity() &&
-           CornerAloneUnsmoothed(set) && set.everyEntryRecorded &&
-           set.reachTops.size() == set.cellTops.size() && ReachOf(*Cutter) <= set.reachTopRadius &&
+           CornerAloneUnsmoothed(set) && set.everyEntryRecorded && ReachTopsHold(set, home);
+}
+
+bool CToolDropPos::ReachTopsHold(const EvaBoxSet& set, const SHomeCell& home) const
+{
+    return set.reachTops.size() == set.cellTops.size() && ReachOf(*Cutter) <= set.reachTopRadius &&
            set.reachTops[static_cast<std::size_t>(home.index)] != EvaBoxSet::kReachTopPastEdge;
 }
 

@@ -655,6 +655,8 @@ std::uint64_t EvaBoxSet::HeldBytes() const
                sizeof(SCellEntry) +
            ranges * sizeof(SCellRange) +
            (cellTops.capacity() + reachTops.capacity()) * sizeof(float) +
+           reachRings.steps.capacity() * sizeof(SCellRingStep) +
+           reachRings.ringEnds.capacity() * sizeof(std::uint32_t) +
            rawFacetEntries.capacity() * sizeof(SFacetEntry) +
            rawFacetCorners.capacity() * sizeof(rawFacetCorners[0]) +
            rawFacetMarks.capacity() * sizeof(std::uint32_t) +
@@ -764,6 +766,7 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         vertexStore.clear();
         cellTops.clear();
         reachTops.clear();
+        reachRings = {};
         rotatedVertices.clear();
         everyEntryRecorded = false;
         dropLead = {};
@@ -830,6 +833,7 @@ void EvaBoxSet::ComputeReachTops()
 {
     reachTops.clear();
     reachTopRadius = 0;
+    reachRings = {};
     if (grid.cutter.kind == 0 || grid.cutter.profile.empty() || grid.count == 0)
         return;
     const double reach = grid.cutter.profile.back().radius;
@@ -858,6 +862,7 @@ void EvaBoxSet::ComputeReachTops()
     for (std::size_t i = 0; i < nx; ++i)
         RunMaxima(&rows[i], nx, ny, 2 * wy + 1, fromStart, fromEnd, &reachTops[i + wy * nx], nx);
     reachTopRadius = reach;
+    reachRings = CellRingOrderOf(kx, ky, grid.nx);
 }
 
 void EvaBoxSet::ComputeSkipRuns()

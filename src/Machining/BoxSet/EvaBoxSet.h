@@ -11,6 +11,7 @@
 #include "Machining/BoxSet/BoxGrid.h"
 #include "Machining/BoxSet/CoincidentElements.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/CellRingWalk.h"
 #include "Machining/Fibre/FacetBounds.h"
 #include "Machining/Tools/CutterContact.h"
 
@@ -281,7 +282,11 @@ public:
     // edge is not in the cells.
     TArray<float> reachTops;
     static constexpr float kReachTopPastEdge = std::numeric_limits<float>::max();
-    double reachTopRadius = 0;                     // mm
+    double reachTopRadius = 0;  // mm
+    // The cells of the reach tops' window about a home cell in the ring
+    // walk's order, for the drops whose reach the window holds; empty
+    // without reach tops, or for a window too wide to be worth it.
+    SCellRingOrder reachRings;
     TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
     float topMargin = 0;
     // What the last build estimated for its lists, and the bytes of the edge

@@ -141,6 +141,9 @@ private:
     bool CornerAloneUnsmoothed(const EvaBoxSet& set) const;
     void DropOnCells(EvaBoxSet& set, const SHomeCell& home, const SCellPasses& passes);
     bool LeadApplies(const EvaBoxSet& set, const SHomeCell& home) const;
+    // The set's reach tops hold this cutter's reach about the home cell,
+    // and every cell in it lies on the grid.
+    bool ReachTopsHold(const EvaBoxSet& set, const SHomeCell& home) const;
     void ReadLead(const EvaBoxSet& set);
     void NoteWalkContact(std::uint8_t kind, std::uint32_t entry, double before);
     void KeepLead(EvaBoxSet& set) const;

@@ -123,6 +123,49 @@ TEST(CellRingWalk, StopsAtTheSetTopAndJumpsLowRunsOnly)
     EXPECT_LT(skipping.visits.size(), plain.visits.size());
 }
 
+TEST(CellRingWalk, RingOrderListsTheWindowInTheWalksOrder)
+{
+    // A disc the window holds whole: the walk's cells, in its order, are
+    // the window's cells in reach, in the window's order.
+    const struct
+    {
+        std::int32_t columns, rows;
+        double x, y, radius;
+    } cases[] = {
+        {4, 4, 10.5, 10.5, 3.0}, {4, 4, 10.2, 10.9, 2.9}, {3, 5, 10.7, 10.1, 2.0},
+        {5, 2, 10.3, 10.6, 1.0}, {1, 1, 10.5, 10.5, 0.4}, {7, 7, 10.1, 10.2, 5.9},
+    };
+    SUnitGrid unit(21);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << " r " << c.radius);
+        const SCellRingOrder order = CellRingOrderOf(c.columns, c.rows, unit.grid.nx);
+        ASSERT_EQ(order.ringEnds.size(), static_cast<std::size_t>(std::max(c.columns, c.rows)));
+        ASSERT_EQ(order.steps.size(),
+                  static_cast<std::size_t>((2 * c.columns + 1) * (2 * c.rows + 1) - 1));
+        const std::int32_t column = unit.grid.CellX(c.x), row = unit.grid.CellY(c.y);
+        const std::int32_t home = column + row * unit.grid.nx;
+        struct SOrderVisitor : SDiscVisitor
+        {
+            using SDiscVisitor::SDiscVisitor;
+            std::vector<std::int32_t> cells;
+            void VisitCell(std::int32_t cell, double) { cells.push_back(cell); }
+        } walk(c.radius);
+        std::uint32_t flags = 0;
+        WalkCellRings(unit.Walkable(1), column, row, c.x, c.y, walk, flags);
+        std::vector<std::int32_t> listed;
+        for (const SCellRingStep& step : order.steps) {
+            const std::int32_t cell = home + step.cell;
+            EXPECT_EQ(cell % unit.grid.nx - column, step.column - c.columns);
+            EXPECT_EQ(cell / unit.grid.nx - row, step.row - c.rows);
+            if (CellDistanceSquared(unit.grid, cell, c.x, c.y) <= c.radius * c.radius)
+                listed.push_back(cell);
+        }
+        EXPECT_EQ(listed, walk.cells);
+    }
+    EXPECT_TRUE(CellRingOrderOf(8, 2, 21).steps.empty());
+    EXPECT_TRUE(CellRingOrderOf(0, 2, 21).steps.empty());
+}
+
 TEST(CellRingWalk, StockFormVisitsTheDiscOnceAndClosesOnFalse)
 {
     for (const double r : {0.0, 1.0, 2.5, 4.2}) {
