@@ -18,6 +18,7 @@
 #include "Machining/Linker/LinkEngine.h"
 #include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkerSettings.h"
+#include "Machining/Toolpath/FragPosition.h"
 #include "Machining/Tools/Cutter.h"
 
 class CFragQueries;
@@ -29,7 +30,6 @@ class ToolBoxSet;
 class EvaTessToolpathAreaClear;
 class ILinkMoveLinker;
 class LiveWorkUnit;
-struct FragPosition;
 
 // What the engine asks of the linking plan it works for: the link moves'
 // view of it, the record of frags it cannot reach, the trimming of a batch
@@ -437,13 +437,21 @@ private:
     CPipeThinToolpath MakeToolpath(const SThinningBlock& block) const;
     // The second thinning block narrowed for a surface ramp.
     SThinningBlock SurfaceRampThinning() const;
-    // False when the along-curve, extension or horizontal leads entered or
-    // left the frag at the position; their pieces go into keys, point
-    // becomes where the approach or retract meets them, and trim what they
-    // cut off the frag there (0 when nothing).
-    bool NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
-                           double horizontalRadius, bool leadIn, EntityList& keys,
-                           Cxyz<double>& point, double& trim);
+    // The lead into the toolpath's first frag (leadIn) or out of its last
+    // one that needs no vertical lead: the along-curve, extension or
+    // horizontal lead at the frag's start or end (at), its pieces, where the
+    // approach or retract meets them (at's point when there are none), and
+    // what it cut off the frag there (0 when nothing). vertical: none of
+    // them could enter or leave the frag there.
+    struct SEndLead
+    {
+        FragPosition at;
+        EntityList keys{false};
+        Cxyz<double> point{};
+        double trim = 0;
+        bool vertical = false;
+    };
+    SEndLead EndLead(CEntityKey key, CFragQueries& frag, bool leadIn);
     // The retract or surface link from a written lead-out to a written
     // lead-in, output at once.
     void LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,
