@@ -271,14 +271,23 @@ public:
     ToolBoxSet* AreaBoxSet(const CFragQueries& frag);
     bool IsPathInsideArea(const std::vector<Cxyz<double>>& path, ToolBoxSet& area);
     CEntityKey BuildStraightLink(const FragPosition& a, const FragPosition& b, ToolBoxSet* area);
+    // An arc, line and arc on the level from a to b, where end becomes the
+    // point it ends at; with a helix it ends tangent to the helix circle
+    // instead of turning onto b.
     CEntityKey BuildArcLineArcLink(CFragQueries& fragA, CFragQueries& fragB, Cxy<double>& end,
-                                   const FragPosition& a, const FragPosition& b, bool helix,
-                                   const Cxy<double>& helixCentre, double helixRadius,
-                                   bool helixSide, ToolBoxSet* area);
-    bool LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
-                          const FragPosition& entry, EntityList& keys, Cxy<double>& end,
-                          bool noLimit, bool helix, const Cxy<double>& helixCentre,
-                          double helixRadius, bool helixSide);
+                                   const FragPosition& a, const FragPosition& b,
+                                   const SHelixEntry* helix, ToolBoxSet* area);
+    // Whether a stay-down link may run farther than LinkMaxStayOnSurface.
+    enum class EStayReach
+    {
+        kWithinLimit,
+        kAnyLength,
+    };
+    // A stay-down link from where frag a ends to where frag b starts: an
+    // arc-line-arc link, or for zig-zag roughing in one direction a straight
+    // one, added to keys; nothing to add where the two meet in plan. False
+    // when neither fits, or the ends lie too far apart for the reach.
+    bool LinkAlongSurface(CEntityKey a, CEntityKey b, EntityList& keys, EStayReach reach);
     CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
     // The places of a profile ramp of the steps down the frag from the top
     // height; otherFrag when the ramp frag is not the frag entered.
