@@ -191,13 +191,7 @@ bool EvaBitmapWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    CEntityKey entities = kNoEntity;
-    TryGetEntityKeyParameter(Entities, entities);
-    EntityList plans(false);
-    {
-        CEntityHolderR<CPlanOfPlans> group(&database, entities);
-        group->AddOwnKey(plans);
-    }
+    EntityList plans = MemberPlansOfInput(*this, Entities);
     if (plans.IsEmpty())
         return true;
     const CString fileName = GetStringParameter(FileName);

@@ -129,13 +129,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    CEntityKey entities = kNoEntity;
-    TryGetEntityKeyParameter(Entities, entities);
-    EntityList plans(false);
-    {
-        CEntityHolderR<CPlanOfPlans> group(&database, entities);
-        group->AddOwnKey(plans);
-    }
+    EntityList plans = MemberPlansOfInput(*this, Entities);
     const bool outputNormals = GetBoolParameter(OutputNormals);
     if (plans.IsEmpty())
         return true;
