@@ -302,6 +302,16 @@ public:
                                         const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                                   LiveWorkUnit& unit);
+    // How a ramp enters frag next after pending: down a helix where one
+    // fits inside next, else along the profile ChooseRampProfile takes (next
+    // itself or another one).
+    struct SRampEntry
+    {
+        SHelixEntry helix;
+        bool fits = false;
+        CEntityKey profile = kNoEntity;
+    };
+    SRampEntry ChooseRampEntry(CEntityKey pending, CEntityKey next);
     CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                               LiveWorkUnit& unit);
     CEntityKey RampWithinPocket(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,

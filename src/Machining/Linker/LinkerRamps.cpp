@@ -227,13 +227,19 @@ CEntityKey CLinkerEngine::JoinRampProfile(CEntityKey profile, CEntityKey frag, E
     return frag;
 }
 
+CLinkerEngine::SRampEntry CLinkerEngine::ChooseRampEntry(CEntityKey pending, CEntityKey next)
+{
+    SRampEntry entry;
+    entry.fits = FitHelixInto(next, entry.helix);
+    entry.profile =
+        entry.fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    return entry;
+}
+
 CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
                                          const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
-    SHelixEntry helix;
-    const bool fits = FitHelixInto(next, helix);
-    CEntityKey profile =
-        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    auto [helix, fits, profile] = ChooseRampEntry(pending, next);
     EntityList joins(false);
     if (profile != next)
         profile = JoinRampProfile(profile, next, joins);
@@ -253,10 +259,7 @@ CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
 CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
                                            const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
-    SHelixEntry helix;
-    const bool fits = FitHelixInto(next, helix);
-    CEntityKey profile =
-        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    auto [helix, fits, profile] = ChooseRampEntry(pending, next);
     CFragQueriesHolder from(Database(), pending, kIdentity, 0);
     const FragPosition exit = from->GetFragEndPosition();
     const double top = from->GetPlanarHeight();
