@@ -42,7 +42,7 @@ EvaDETKCompositeCurveOnSurface::EvaDETKCompositeCurveOnSurface(CEntityDatabase& 
                                                                const CEntityKey& workPlaneKey,
                                                                std::int32_t depth,
                                                                const CEvaluatorHolder& surface)
-    : EvaPCurve(database, key, workPlaneKey, depth, kNoEntity)
+    : EvaChainPCurve(database, key, workPlaneKey, depth, kNoEntity)
 {
     const auto& curve = DETKEntityAs<CDETKCompositeCurveOnSurface>(*this, kOnSurfaceSource, 38);
     if (curve.nSegments == 0 || curve.segments.empty())
@@ -72,49 +72,12 @@ EvaDETKCompositeCurveOnSurface::EvaDETKCompositeCurveOnSurface(CEntityDatabase& 
         SetSurface(onSurface);
 }
 
-EvaSurface& EvaDETKCompositeCurveOnSurface::Surface() const
+EvaSurface& EvaDETKCompositeCurveOnSurface::OnSurface()
 {
     EvaSurface* surface = GetSurface();
-    // Without a surface only the parameter-space curve can be answered.
     if (!surface)
         ThrowSourceLocationException(kOnSurfaceSource, 120, kMsgBadInputData);
     return *surface;
-}
-
-std::int64_t EvaDETKCompositeCurveOnSurface::GetBreakpoints(TArray<double>& list)
-{
-    return m_chain.GetBreakpoints(list);
-}
-
-Cxyz<double> EvaDETKCompositeCurveOnSurface::ParameterSpacePosition(double t)
-{
-    return m_chain.Position(t);
-}
-
-Cxyz<double> EvaDETKCompositeCurveOnSurface::ParameterSpaceDerivative(double t, std::int32_t side)
-{
-    return m_chain.Derivative(t, side);
-}
-
-Cxyz<double> EvaDETKCompositeCurveOnSurface::Position(double t)
-{
-    EvaSurface& surface = Surface();
-    return TransformPoint(ClampedSurfacePoint(surface, ParameterSpacePosition(t)));
-}
-
-Cxyz<double> EvaDETKCompositeCurveOnSurface::Derivative(double t, std::int32_t side)
-{
-    EvaSurface& surface = Surface();
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(surface, uv, duv);
-    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
-}
-
-bool EvaDETKCompositeCurveOnSurface::GetArcData(double, Cxyz<double>& centre, bool& clockwise,
-                                                std::int32_t& count)
-{
-    return NoArcData(centre, clockwise, count);
 }
 
 EvaDETKBoundaryCurve::EvaDETKBoundaryCurve(CEntityDatabase& database, const CEntityKey& key,

@@ -2,13 +2,13 @@
 #include <cstdint>
 
 #include "DETKGeometry/DETKEvaluatorSupport.h"
-#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaChainPCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 
 // A composite curve in the parameter space of its basis surface: the
 // segments are (u, v) curves, each turned so that consecutive ones meet end
 // to start, and the model-space points come from the surface.
-class EvaDETKCompositeCurveOnSurface : public EvaPCurve
+class EvaDETKCompositeCurveOnSurface : public EvaChainPCurve<CDETKSegmentChain>
 {
 public:
     // A passed surface of another entity than the basis surface: 5715. No
@@ -18,21 +18,12 @@ public:
                                    const CEntityKey& workPlaneKey, std::int32_t depth,
                                    const CEvaluatorHolder& surface);
 
-    std::int64_t GetBreakpoints(TArray<double>& list) override;
-    Cxyz<double> Position(double t) override;
-    Cxyz<double> Derivative(double t, std::int32_t side) override;
-    bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) override;
-    Cxyz<double> ParameterSpacePosition(double t) override;
-    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t side) override;
-
     virtual bool IsOuterBoundary() const { return false; }
 
-    const CDETKSegmentChain& Chain() const { return m_chain; }
-
-private:
-    EvaSurface& Surface() const;
-
-    CDETKSegmentChain m_chain;
+protected:
+    // A curve whose file names no basis surface may still have none: its
+    // points in space raise rather than read through an empty surface.
+    EvaSurface& OnSurface() override;
 };
 
 class EvaDETKBoundaryCurve : public EvaDETKCompositeCurveOnSurface

@@ -2,9 +2,10 @@
 
 #include "Dialogs/FiveAxisPageTemplates.h"
 
-CFiveAxisParallelCutsDlg::CFiveAxisParallelCutsDlg(CEntityDatabase& database, CEntityKey planKey)
+CFiveAxisPassesDlg::CFiveAxisPassesDlg(CEntityDatabase& database, CEntityKey planKey,
+                                       std::uint32_t passesTemplate)
     : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter),
-      m_passes(GetEvaluator(), kTemplateFiveAxisParallelCutsPasses, 0),
+      m_passes(GetEvaluator(), passesTemplate, 0),
       m_linking(GetEvaluator(), kTemplateFiveAxisLinking, 0),
       m_debug(GetEvaluator(), kTemplateFiveAxisDebug, 0)
 {
@@ -12,32 +13,23 @@ CFiveAxisParallelCutsDlg::CFiveAxisParallelCutsDlg(CEntityDatabase& database, CE
     AddShownPage(m_passes);
     AddShownPage(m_linking);
     AddSecondPage(m_debug);
+}
+
+CFiveAxisParallelCutsDlg::CFiveAxisParallelCutsDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CFiveAxisPassesDlg(database, planKey, kTemplateFiveAxisParallelCutsPasses)
+{
 }
 
 CFiveAxisMorphBetweenSurfacesDlg::CFiveAxisMorphBetweenSurfacesDlg(CEntityDatabase& database,
                                                                    CEntityKey planKey)
-    : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter),
-      m_passes(GetEvaluator(), kTemplateFiveAxisMorphPasses, 0),
-      m_linking(GetEvaluator(), kTemplateFiveAxisLinking, 0),
-      m_debug(GetEvaluator(), kTemplateFiveAxisDebug, 0)
+    : CFiveAxisPassesDlg(database, planKey, kTemplateFiveAxisMorphPasses)
 {
-    AddStandardPages();
-    AddShownPage(m_passes);
-    AddShownPage(m_linking);
-    AddSecondPage(m_debug);
 }
 
 CFiveAxisSwarfMachiningDlg::CFiveAxisSwarfMachiningDlg(CEntityDatabase& database,
                                                        CEntityKey planKey)
-    : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter),
-      m_passes(GetEvaluator(), kTemplateFiveAxisSwarfPasses, 0),
-      m_linking(GetEvaluator(), kTemplateFiveAxisLinking, 0),
-      m_debug(GetEvaluator(), kTemplateFiveAxisDebug, 0)
+    : CFiveAxisPassesDlg(database, planKey, kTemplateFiveAxisSwarfPasses)
 {
-    AddStandardPages();
-    AddShownPage(m_passes);
-    AddShownPage(m_linking);
-    AddSecondPage(m_debug);
 }
 
 CFiveAxisConversionDlg::CFiveAxisConversionDlg(CEntityDatabase& database, CEntityKey planKey)

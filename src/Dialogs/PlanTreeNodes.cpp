@@ -239,6 +239,33 @@ EntityArchive& CEntityNode::LoadState(EntityArchive& archive)
     return LoadEntityPart(archive);
 }
 
+std::uint8_t CEntityNode::LoadCheckBoxState(EntityArchive& archive, std::uint8_t flags,
+                                            std::int32_t wordsAfterTick, bool takesBox)
+{
+    const std::int32_t version = ReadInt32(archive);
+    if (version == 2) {
+        LoadEntityPart(archive);
+        archive.ReadValue(flags);
+    } else if (version == 1) {
+        ReadInt32(archive);
+        ReadInt32(archive);
+        CEntityKey discarded = kNoEntity;
+        archive.ReadKey(discarded);
+        const std::int32_t box = ReadInt32(archive);
+        const std::int32_t tick = ReadInt32(archive);
+        for (std::int32_t i = 0; i < wordsAfterTick; ++i)
+            ReadInt32(archive);
+        if (box != 0 && takesBox) {
+            flags |= 1;
+            if (tick != 0)
+                flags |= 2;
+        }
+    } else {
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    }
+    return flags;
+}
+
 // ---------------------------------------------------------------------------
 
 CCollectionNode::CCollectionNode(CEntityDatabase& database, CEntityKey key, INodeFrame* frame)
@@ -402,26 +429,8 @@ void CCollectionNode::SyncChildren(CEntityDatabase& database, INodeFrame& frame,
 
 EntityArchive& CCollectionNode::LoadState(EntityArchive& archive)
 {
-    const std::int32_t version = ReadInt32(archive);
-    if (version == 2) {
-        LoadEntityPart(archive);
-        archive.ReadValue(m_flags);
-    } else if (version == 1) {
-        ReadInt32(archive);
-        ReadInt32(archive);
-        CEntityKey discarded = kNoEntity;
-        archive.ReadKey(discarded);
-        const std::int32_t a = ReadInt32(archive);
-        const std::int32_t b = ReadInt32(archive);
-        ReadInt32(archive);
-        if (a != 0 && m_type != kTypeEntityCollection) {
-            m_flags |= 1;
-            if (b != 0)
-                m_flags |= 2;
-        }
-    } else {
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    }
+    // A plain entity collection never takes the check box of an old record.
+    m_flags = LoadCheckBoxState(archive, m_flags, 1, m_type != kTypeEntityCollection);
     return archive;
 }
 
@@ -524,26 +533,6 @@ void CPlanNode::CollectNodes(std::set<CEntityNode*>& nodes)
 
 EntityArchive& CPlanNode::LoadState(EntityArchive& archive)
 {
-    const std::int32_t version = ReadInt32(archive);
-    if (version == 2) {
-        LoadEntityPart(archive);
-        archive.ReadValue(m_flags);
-    } else if (version == 1) {
-        ReadInt32(archive);
-        ReadInt32(archive);
-        CEntityKey discarded = kNoEntity;
-        archive.ReadKey(discarded);
-        const std::int32_t a = ReadInt32(archive);
-        const std::int32_t b = ReadInt32(archive);
-        ReadInt32(archive);
-        ReadInt32(archive);
-        if (a != 0) {
-            m_flags |= 1;
-            if (b != 0)
-                m_flags |= 2;
-        }
-    } else {
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    }
+    m_flags = LoadCheckBoxState(archive, m_flags, 2, true);
     return archive;
 }

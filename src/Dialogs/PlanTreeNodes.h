@@ -174,6 +174,13 @@ protected:
     bool InsertOwnItem(CEntityDatabase& database, IPlanTree& tree, TreeItem parent, TreeItem after);
     void UnregisterAttributes();
     EntityArchive& LoadEntityPart(EntityArchive& archive);
+    // The saved state of a collection or plan node, onto its flags: version 2
+    // holds the entity part and the flags byte, version 1 whether the node
+    // had a check box and whether it was ticked among words no longer used,
+    // wordsAfterTick of them after the tick. takesBox false: the node keeps
+    // no box from a version 1 record.
+    std::uint8_t LoadCheckBoxState(EntityArchive& archive, std::uint8_t flags,
+                                   std::int32_t wordsAfterTick, bool takesBox);
     void SetItemsState(IPlanTree& tree, bool ticked);
 
     CEntityDatabase& m_database;

@@ -42,6 +42,15 @@ void VisitFacetGroups(CPointVisitor& visitor, const std::vector<FacetGroup>& gro
         EvaTessArea::VisitFacetGroup(visitor, vertices, group);
 }
 
+// The evaluator's entity as the class it evaluates; another class raises 5726.
+template <class T> const T& EntityOf(const EvaBase& evaluator)
+{
+    const auto* entity = dynamic_cast<const T*>(evaluator.GetEntity());
+    if (!entity)
+        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
+    return *entity;
+}
+
 // As a holder made on the stack: none raises 5718, another class 5726.
 void HoldForReading(CEntityHolderR<CFullTriangulatedSurface>& holder, CEntityDatabase& database,
                     CEntityKey key)
@@ -73,10 +82,8 @@ EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database
                                                        const Quaternion& rotation,
                                                        std::int32_t depth)
     : EvaTriangulatedSurface(database, key, rotation, depth),
-      m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
+      m_full(&EntityOf<CFullTriangulatedSurface>(*this))
 {
-    if (!m_full)
-        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database,
@@ -85,10 +92,8 @@ EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database
                                                        std::int32_t secondaryMode,
                                                        std::int32_t depth)
     : EvaTriangulatedSurface(database, key, primaryMode, secondaryMode, depth),
-      m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
+      m_full(&EntityOf<CFullTriangulatedSurface>(*this))
 {
-    if (!m_full)
-        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
 }
 
 void EvaFullTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float scale)
@@ -137,10 +142,8 @@ EvaUntrimmedTriangulatedSurface::EvaUntrimmedTriangulatedSurface(CEntityDatabase
 
 void EvaUntrimmedTriangulatedSurface::HoldFullSurface()
 {
-    const auto* view = dynamic_cast<const CUntrimmedTriangulatedSurface*>(GetEntity());
-    if (!view)
-        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
-    HoldForReading(m_full, GetDatabase(), view->fullSurfaceKey);
+    HoldForReading(m_full, GetDatabase(),
+                   EntityOf<CUntrimmedTriangulatedSurface>(*this).fullSurfaceKey);
 }
 
 void EvaUntrimmedTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float scale)
@@ -203,13 +206,11 @@ EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase& data
 
 void EvaTriangulatedSurfacePCurve::HoldFullSurface()
 {
-    const auto* curve = dynamic_cast<const CTriangulatedSurfacePCurve*>(GetEntity());
-    if (!curve)
-        ThrowSourceLocationException(kMsgRecordNotOfTheExpectedType);
-    HoldForReading(m_full, GetDatabase(), curve->fullSurfaceKey);
+    const auto& curve = EntityOf<CTriangulatedSurfacePCurve>(*this);
+    HoldForReading(m_full, GetDatabase(), curve.fullSurfaceKey);
     // The index is not checked on reading: a stored one may name no curve.
-    if (curve->curveIndex < 0 ||
-        static_cast<std::size_t>(curve->curveIndex) >= m_full->trimCurveGrids.size())
+    if (curve.curveIndex < 0 ||
+        static_cast<std::size_t>(curve.curveIndex) >= m_full->trimCurveGrids.size())
         ThrowSourceLocationException(kMsgBadInputData);
 }
 

@@ -86,7 +86,7 @@ EvaMarlstoneBoundary::EvaMarlstoneBoundary(CEntityDatabase& database, const CEnt
                                            const CEntityKey& workPlaneKey, std::int32_t depth,
                                            const CEntityKey& placementKey,
                                            const CEvaluatorHolder& surface)
-    : EvaPCurve(database, key, workPlaneKey, depth, placementKey)
+    : EvaChainPCurve(database, key, workPlaneKey, depth, placementKey)
 {
     const auto& boundary = EntityAs<CMarlstoneBoundary>(*this, kBoundarySource, 35);
     m_chain.Build(MemberEvaluators(database, boundary.curveKeys, GetDepth(), kBoundarySource));
@@ -101,44 +101,25 @@ EvaMarlstoneBoundary::EvaMarlstoneBoundary(CEntityDatabase& database, const CEnt
         SetSurface(CreateSurfaceEvaluatorHolder(database, boundary.surfaceKey, GetDepth()));
 }
 
-std::int64_t EvaMarlstoneBoundary::GetBreakpoints(TArray<double>& list)
-{
-    return m_chain.GetBreakpoints(list);
-}
-
-Cxyz<double> EvaMarlstoneBoundary::ParameterSpacePosition(double t)
-{
-    return m_chain.Position(t);
-}
-
-Cxyz<double> EvaMarlstoneBoundary::ParameterSpaceDerivative(double t, std::int32_t side)
-{
-    return m_chain.Derivative(t, side);
-}
-
 Cxyz<double> EvaMarlstoneBoundary::Position(double t)
 {
-    if (!InParameterSpace())
-        return TransformPoint(m_chain.Position(t));
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    return TransformPoint(ClampedSurfacePoint(*GetSurface(), uv));
+    if (InParameterSpace())
+        return EvaChainPCurve::Position(t);
+    return TransformPoint(m_chain.Position(t));
 }
 
 Cxyz<double> EvaMarlstoneBoundary::Derivative(double t, std::int32_t side)
 {
-    if (!InParameterSpace())
-        return TransformVector(m_chain.Derivative(t, side));
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(*GetSurface(), uv, duv);
-    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
+    if (InParameterSpace())
+        return EvaChainPCurve::Derivative(t, side);
+    return TransformVector(m_chain.Derivative(t, side));
 }
 
 bool EvaMarlstoneBoundary::GetArcData(double t, Cxyz<double>& centre, bool& clockwise,
                                       std::int32_t& count)
 {
     if (InParameterSpace())
-        return NoArcData(centre, clockwise, count);
+        return EvaChainPCurve::GetArcData(t, centre, clockwise, count);
     if (m_chain.HasGap())
         return false;
     const bool isArc = m_chain.MemberArcData(t, centre, clockwise, count);

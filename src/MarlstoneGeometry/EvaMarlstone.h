@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Evaluator/CurveChain.h"
+#include "Evaluator/EvaChainPCurve.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaRationalBSplineCurve.h"
 #include "Evaluator/EvaRationalBSplineSurface.h"
@@ -10,8 +11,10 @@
 
 // The loop of a face: its curves as one chain. Curves in the surface's
 // parameter space (x, y the surface parameters) are evaluated on the
-// surface, clamped into its ranges; curves in space are evaluated as they are.
-class EvaMarlstoneBoundary : public EvaPCurve
+// surface, clamped into its ranges; curves in space (the boundary's
+// model-space flag) are evaluated as they are, with the arcs of their
+// members, and need no surface.
+class EvaMarlstoneBoundary : public EvaChainPCurve<CCurveChain>
 {
 public:
     // surface: the face's surface evaluator, or empty to build one from the
@@ -20,19 +23,12 @@ public:
                          const CEntityKey& workPlaneKey, std::int32_t depth,
                          const CEntityKey& placementKey, const CEvaluatorHolder& surface);
 
-    std::int64_t GetBreakpoints(TArray<double>& list) override;
     Cxyz<double> Position(double t) override;
     Cxyz<double> Derivative(double t, std::int32_t side) override;
     bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) override;
-    Cxyz<double> ParameterSpacePosition(double t) override;
-    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t side) override;
-
-    CCurveChain& Chain() { return m_chain; }
 
 private:
     bool InParameterSpace() const { return GetRepresentation() == kParameterSpace; }
-
-    CCurveChain m_chain;
 };
 
 class EvaMarlstoneCompositeCurve : public EvaCurve

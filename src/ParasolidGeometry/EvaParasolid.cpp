@@ -136,7 +136,7 @@ EvaPKBoundaryLoop::EvaPKBoundaryLoop(CEntityDatabase& database, const CEntityKey
                                      const CEntityKey& workPlaneKey, std::int32_t depth,
                                      const CEntityKey& placementKey,
                                      const CEvaluatorHolder& surface)
-    : EvaPCurve(database, key, workPlaneKey, depth, placementKey)
+    : EvaChainPCurve(database, key, workPlaneKey, depth, placementKey)
 {
     const auto& loop = EntityAs<CPKBoundaryLoop>(*this, kLoopSource, 35);
     if (loop.curveKeys.empty())
@@ -151,41 +151,6 @@ EvaPKBoundaryLoop::EvaPKBoundaryLoop(CEntityDatabase& database, const CEntityKey
         SetSurface(surface);
     else
         SetSurface(CreateSurfaceEvaluatorHolder(database, loop.surfaceKey, GetDepth()));
-}
-
-std::int64_t EvaPKBoundaryLoop::GetBreakpoints(TArray<double>& list)
-{
-    return m_chain.GetBreakpoints(list);
-}
-
-Cxyz<double> EvaPKBoundaryLoop::ParameterSpacePosition(double t)
-{
-    return m_chain.Position(t);
-}
-
-Cxyz<double> EvaPKBoundaryLoop::ParameterSpaceDerivative(double t, std::int32_t side)
-{
-    return m_chain.Derivative(t, side);
-}
-
-Cxyz<double> EvaPKBoundaryLoop::Position(double t)
-{
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    return TransformPoint(ClampedSurfacePoint(*GetSurface(), uv));
-}
-
-Cxyz<double> EvaPKBoundaryLoop::Derivative(double t, std::int32_t side)
-{
-    const Cxyz<double> uv = ParameterSpacePosition(t);
-    const Cxyz<double> duv = ParameterSpaceDerivative(t, side);
-    const std::optional<Cxyz<double>> d = ClampedSurfaceDerivative(*GetSurface(), uv, duv);
-    return d ? TransformVector(*d) : Cxyz<double>{0, 0, 0};
-}
-
-bool EvaPKBoundaryLoop::GetArcData(double, Cxyz<double>& centre, bool& clockwise,
-                                   std::int32_t& count)
-{
-    return NoArcData(centre, clockwise, count);
 }
 
 // -- trimmed surface --

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Evaluator/CurveChain.h"
-#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaChainPCurve.h"
 #include "Evaluator/EvaRationalBSplineCurve.h"
 #include "Evaluator/EvaRationalBSplineSurface.h"
 #include "Evaluator/EvaSurface.h"
@@ -27,8 +27,8 @@ public:
 
 // A loop's SP-curves end to end, as the kernel orders and orients them (no
 // member is reversed), evaluated on the surface at (u, v) clamped into its
-// ranges.
-class EvaPKBoundaryLoop : public EvaPCurve
+// ranges. No arc: the kernel's loops are B-splines.
+class EvaPKBoundaryLoop : public EvaChainPCurve<CCurveChain>
 {
 public:
     // surface: the trimmed surface's evaluator, or empty to build one from
@@ -36,19 +36,6 @@ public:
     EvaPKBoundaryLoop(CEntityDatabase& database, const CEntityKey& key,
                       const CEntityKey& workPlaneKey, std::int32_t depth,
                       const CEntityKey& placementKey, const CEvaluatorHolder& surface);
-
-    std::int64_t GetBreakpoints(TArray<double>& list) override;
-    Cxyz<double> Position(double t) override;
-    Cxyz<double> Derivative(double t, std::int32_t side) override;
-    // No arc: the kernel's loops are B-splines.
-    bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) override;
-    Cxyz<double> ParameterSpacePosition(double t) override;
-    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t side) override;
-
-    CCurveChain& Chain() { return m_chain; }
-
-private:
-    CCurveChain m_chain;
 };
 
 // A face: its surface, the first loop outer and the others inner.

@@ -382,4 +382,38 @@ TEST_F(PlanTreeTest, LoadStateReadsVersionsOneAndTwoAndRefusesOthers)
     auto bad = write({3}, false);
     EXPECT_THROW(entity.LoadState(*bad), CEntityArchiveException);
 }
+
+// A version 1 record holds one more word for a plan node than for a
+// collection node, and a plain entity collection never takes its box.
+TEST_F(PlanTreeTest, LoadStateOfVersionOneFollowsTheNodeForm)
+{
+    CCollectionNode boundaries(database, Collection(kTypeTessBoundaryCollection, {}), nullptr);
+    CCollectionNode plain(database, Collection(kTypeEntityCollection, {}), nullptr);
+    CPlanNode plan(database, PlanWithOutputs(kTypeBoundingBoxPlan, {}), nullptr);
+    struct Case
+    {
+        const char* name;
+        CEntityNode& node;
+        std::vector<std::int32_t> wordsAfterKey;
+        bool box;
+    };
+    const Case cases[] = {
+        {"boundaries collection", boundaries, {1, 1, 0}, true},
+        {"entity collection", plain, {1, 1, 0}, false},
+        {"plan", plan, {1, 1, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryEntityArchive archive;
+        for (const std::int32_t word : {1, 0, 0})
+            archive.WriteValue(word);
+        archive.WriteKey(kNoEntity);
+        for (const std::int32_t word : c.wordsAfterKey)
+            archive.WriteValue(word);
+        c.node.LoadState(archive);
+        EXPECT_EQ(archive.BytesLeft(), 0u);
+        EXPECT_EQ(c.node.HasCheckBox(), c.box);
+        EXPECT_EQ(c.node.IsTicked(), c.box);
+    }
+}
 }  // namespace

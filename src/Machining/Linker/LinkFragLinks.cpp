@@ -130,44 +130,49 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     return answer;
 }
 
-bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
-                                      double horizontalRadius, bool leadIn, EntityList& keys,
-                                      Cxyz<double>& point, double& trim)
+CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& frag, bool leadIn)
 {
-    trim = 0;
+    SEndLead lead;
+    lead.at = leadIn ? frag.GetFragStartPosition() : frag.GetFragEndPosition();
+    lead.point = lead.at.point;
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
     if (kind == PassesKind::AlongCurve && !IsRampType(type)) {
         Cxyz<double> unused;
         if (leadIn)
-            MakeAlongCurveLeads(kNoEntity, key, keys, keys, unused, point);
+            MakeAlongCurveLeads(kNoEntity, key, lead.keys, lead.keys, unused, lead.point);
         else
-            MakeAlongCurveLeads(key, kNoEntity, keys, keys, point, unused);
-        return false;
+            MakeAlongCurveLeads(key, kNoEntity, lead.keys, lead.keys, lead.point, unused);
+        return lead;
     }
-    if (TakesExtensionLead(frag, at.point)) {
+    if (TakesExtensionLead(frag, lead.at.point)) {
         Cxyz<double> unused;
-        const bool made = leadIn ? MakeExtensionLeads(kNoEntity, key, keys, keys, unused, point)
-                                 : MakeExtensionLeads(key, kNoEntity, keys, keys, point, unused);
+        const bool made =
+            leadIn ? MakeExtensionLeads(kNoEntity, key, lead.keys, lead.keys, unused, lead.point)
+                   : MakeExtensionLeads(key, kNoEntity, lead.keys, lead.keys, lead.point, unused);
         if (made)
-            return false;
+            return lead;
     }
+    const double horizontalRadius =
+        leadIn ? m_settings->HorizontalLeadInRadius : m_settings->HorizontalLeadOutRadius;
     if (!IsLinkType(type) && horizontalRadius > 0) {
         SHorizontalLeadSide none;
-        SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
+        SHorizontalLeadSide side = HorizontalLeadSide(key, frag, lead.at, horizontalRadius, leadIn);
         const OrderedFragEntry style{kKindFragPair};
         Cxyz<double> unused;
-        const bool nothing =
-            leadIn ? BuildHorizontalLeads(keys, keys, none, side, style, unused, point)
-                   : BuildHorizontalLeads(keys, keys, side, none, style, point, unused);
+        lead.vertical =
+            leadIn
+                ? BuildHorizontalLeads(lead.keys, lead.keys, none, side, style, unused, lead.point)
+                : BuildHorizontalLeads(lead.keys, lead.keys, side, none, style, lead.point, unused);
         // The lead's search may have moved where it meets the frag along
         // it: the frag is cut from there, not again from its end.
-        if (!nothing)
-            trim = side.trimmed;
-        return nothing;
+        if (!lead.vertical)
+            lead.trim = side.trimmed;
+        return lead;
     }
-    return true;
+    lead.vertical = true;
+    return lead;
 }
 
 void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
@@ -284,31 +289,28 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
                                         LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
-    const FragPosition entry = frag->GetFragStartPosition();
     CPipeThinToolpath leadIn = MakeToolpath(m_context->firstThinning);
-    EntityList keys(false);
-    Cxyz<double> a = entry.point;
-    double trim = 0;
-    const bool vertical = NeedsVerticalLead(
-        fragKey, *frag.Get(), entry, m_settings->HorizontalLeadInRadius, true, keys, a, trim);
+    SEndLead lead = EndLead(fragKey, *frag.Get(), true);
     CEntityKey answer = fragKey;
-    if (!vertical && trim != 0)
-        answer = TrimFrag(fragKey, trim, true);
+    // The lead settled on enters the cut where it trimmed it, with or
+    // without a ramp down onto it.
+    if (!lead.vertical && lead.trim != 0)
+        answer = TrimFrag(fragKey, lead.trim, true);
     if (m_context->LinkRampDownToPasses) {
-        RampDownInto(*frag.Get(), link, keys, a);
-    } else if (vertical) {
+        RampDownInto(*frag.Get(), link, lead.keys, lead.point);
+    } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
-        a = made.point;
+        lead.point = made.point;
         // Down the lead, then along the cut to where the frag begins.
         AppendLeadMovement(leadIn, *made.move);
         answer = CutByLead(fragKey, made, true);
         AppendCutLead(leadIn, fragKey, made, true);
     }
-    WriteApproach(m_context->ZClearance, m_context->SafeZ, a, unit);
+    WriteApproach(m_context->ZClearance, m_context->SafeZ, lead.point, unit);
     if (!leadIn.passes.empty())
         EmitLinkPieces(leadIn, kTypeTessToolpathRampDown, unit);
     else
-        AddOutputFrags(keys, unit);
+        AddOutputFrags(lead.keys, unit);
     return answer;
 }
 
@@ -323,33 +325,31 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
                                        bool rapidBreak, LiveWorkUnit& unit)
 {
     CFragQueriesHolder frag(Database(), pending, kIdentity, 0);
-    const FragPosition exit = frag->GetFragEndPosition();
     CPipeThinToolpath leadOut = MakeToolpath(m_context->firstThinning);
-    EntityList keys(false);
-    Cxyz<double> b = exit.point;
-    double trim = 0;
-    const bool vertical = NeedsVerticalLead(
-        pending, *frag.Get(), exit, m_settings->HorizontalLeadOutRadius, false, keys, b, trim);
+    SEndLead lead = EndLead(pending, *frag.Get(), false);
     if (m_context->LinkRampDownToPasses) {
+        // A full lead-out follows from where the lead settled on ends: the
+        // frag is cut by what that full lead answers.
         CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
-        const double o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
-        WriteLinkPieces(fresh, kTypeTessToolpathRampUp, keys);
+        const double o = BuildLeadOut(pending, link, fresh, lead.at.point, lead.at.point,
+                                      lead.point, false, true);
+        WriteLinkPieces(fresh, kTypeTessToolpathRampUp, lead.keys);
         EmitFrag(o != 0 ? TrimFrag(pending, o, false) : pending, unit);
-    } else if (vertical) {
+    } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(pending, *frag.Get(), link, false);
-        b = made.point;
+        lead.point = made.point;
         // Along the cut from where the frag ends, then up the lead.
         EmitFrag(CutByLead(pending, made, false), unit);
         AppendCutLead(leadOut, pending, made, false);
         AppendLeadMovement(leadOut, *made.move);
     } else {
-        EmitFrag(trim != 0 ? TrimFrag(pending, trim, false) : pending, unit);
+        EmitFrag(lead.trim != 0 ? TrimFrag(pending, lead.trim, false) : pending, unit);
     }
     if (leadOut.passes.empty())
-        AddOutputFrags(keys, unit);
+        AddOutputFrags(lead.keys, unit);
     else
         EmitLinkPieces(leadOut, kTypeTessToolpathRampUp, unit);
-    WriteFinalRetract(m_context->ZClearance, m_context->SafeZ, b, rapidBreak, unit);
+    WriteFinalRetract(m_context->ZClearance, m_context->SafeZ, lead.point, rapidBreak, unit);
     return kNoEntity;
 }
 

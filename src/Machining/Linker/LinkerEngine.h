@@ -18,6 +18,7 @@
 #include "Machining/Linker/LinkEngine.h"
 #include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkerSettings.h"
+#include "Machining/Toolpath/FragPosition.h"
 #include "Machining/Tools/Cutter.h"
 
 class CFragQueries;
@@ -29,7 +30,6 @@ class ToolBoxSet;
 class EvaTessToolpathAreaClear;
 class ILinkMoveLinker;
 class LiveWorkUnit;
-struct FragPosition;
 
 // What the engine asks of the linking plan it works for: the link moves'
 // view of it, the record of frags it cannot reach, the trimming of a batch
@@ -271,14 +271,23 @@ public:
     ToolBoxSet* AreaBoxSet(const CFragQueries& frag);
     bool IsPathInsideArea(const std::vector<Cxyz<double>>& path, ToolBoxSet& area);
     CEntityKey BuildStraightLink(const FragPosition& a, const FragPosition& b, ToolBoxSet* area);
+    // An arc, line and arc on the level from a to b, where end becomes the
+    // point it ends at; with a helix it ends tangent to the helix circle
+    // instead of turning onto b.
     CEntityKey BuildArcLineArcLink(CFragQueries& fragA, CFragQueries& fragB, Cxy<double>& end,
-                                   const FragPosition& a, const FragPosition& b, bool helix,
-                                   const Cxy<double>& helixCentre, double helixRadius,
-                                   bool helixSide, ToolBoxSet* area);
-    bool LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
-                          const FragPosition& entry, EntityList& keys, Cxy<double>& end,
-                          bool noLimit, bool helix, const Cxy<double>& helixCentre,
-                          double helixRadius, bool helixSide);
+                                   const FragPosition& a, const FragPosition& b,
+                                   const SHelixEntry* helix, ToolBoxSet* area);
+    // Whether a stay-down link may run farther than LinkMaxStayOnSurface.
+    enum class EStayReach
+    {
+        kWithinLimit,
+        kAnyLength,
+    };
+    // A stay-down link from where frag a ends to where frag b starts: an
+    // arc-line-arc link, or for zig-zag roughing in one direction a straight
+    // one, added to keys; nothing to add where the two meet in plan. False
+    // when neither fits, or the ends lie too far apart for the reach.
+    bool LinkAlongSurface(CEntityKey a, CEntityKey b, EntityList& keys, EStayReach reach);
     CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
     // The places of a profile ramp of the steps down the frag from the top
     // height; otherFrag when the ramp frag is not the frag entered.
@@ -293,6 +302,16 @@ public:
                                         const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                                   LiveWorkUnit& unit);
+    // How a ramp enters frag next after pending: down a helix where one
+    // fits inside next, else along the profile ChooseRampProfile takes (next
+    // itself or another one).
+    struct SRampEntry
+    {
+        SHelixEntry helix;
+        bool fits = false;
+        CEntityKey profile = kNoEntity;
+    };
+    SRampEntry ChooseRampEntry(CEntityKey pending, CEntityKey next);
     CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                               LiveWorkUnit& unit);
     CEntityKey RampWithinPocket(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
@@ -437,13 +456,21 @@ private:
     CPipeThinToolpath MakeToolpath(const SThinningBlock& block) const;
     // The second thinning block narrowed for a surface ramp.
     SThinningBlock SurfaceRampThinning() const;
-    // False when the along-curve, extension or horizontal leads entered or
-    // left the frag at the position; their pieces go into keys, point
-    // becomes where the approach or retract meets them, and trim what they
-    // cut off the frag there (0 when nothing).
-    bool NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
-                           double horizontalRadius, bool leadIn, EntityList& keys,
-                           Cxyz<double>& point, double& trim);
+    // The lead into the toolpath's first frag (leadIn) or out of its last
+    // one that needs no vertical lead: the along-curve, extension or
+    // horizontal lead at the frag's start or end (at), its pieces, where the
+    // approach or retract meets them (at's point when there are none), and
+    // what it cut off the frag there (0 when nothing). vertical: none of
+    // them could enter or leave the frag there.
+    struct SEndLead
+    {
+        FragPosition at;
+        EntityList keys{false};
+        Cxyz<double> point{};
+        double trim = 0;
+        bool vertical = false;
+    };
+    SEndLead EndLead(CEntityKey key, CFragQueries& frag, bool leadIn);
     // The retract or surface link from a written lead-out to a written
     // lead-in, output at once.
     void LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,

@@ -130,20 +130,13 @@ CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey nex
                                               const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
     bool open = false;
-    FragPosition exit;
-    FragPosition entry;
     {
-        CFragQueriesHolder from(Database(), pending, kIdentity, 0);
         CFragQueriesHolder to(Database(), next, kIdentity, 0);
         open = OpenForLinking(*to.Get());
-        exit = from->GetFragEndPosition();
-        entry = to->GetFragStartPosition();
     }
     if (open && link.kind == kKindSurface) {
         EntityList keys(false);
-        Cxy<double> end;
-        const bool stayed = LinkAlongSurface(pending, exit, next, entry, keys, end, false, false,
-                                             {0, 0}, -1, false);
+        const bool stayed = LinkAlongSurface(pending, next, keys, EStayReach::kWithinLimit);
         EmitFrag(pending, unit);
         AddOutputFrags(keys, unit);
         if (stayed)
@@ -163,17 +156,8 @@ CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey nex
 CEntityKey CLinkerEngine::StayOrRampIntoClosedFrag(CEntityKey pending, CEntityKey next,
                                                    const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
-    FragPosition exit;
-    FragPosition entry;
-    {
-        CFragQueriesHolder from(Database(), pending, kIdentity, 0);
-        CFragQueriesHolder to(Database(), next, kIdentity, 0);
-        exit = from->GetFragEndPosition();
-        entry = to->GetFragStartPosition();
-    }
     EntityList keys(false);
-    Cxy<double> end;
-    if (LinkAlongSurface(pending, exit, next, entry, keys, end, false, false, {0, 0}, -1, false)) {
+    if (LinkAlongSurface(pending, next, keys, EStayReach::kWithinLimit)) {
         EmitFrag(pending, unit);
         AddOutputFrags(keys, unit);
         return next;
@@ -206,16 +190,7 @@ CEntityKey CLinkerEngine::RampAfterSurfaceFailure(CEntityKey pending, CEntityKey
     }
     if (written != kNoEntity)
         keys.Add(written);
-    FragPosition exit;
-    FragPosition entry;
-    {
-        CFragQueriesHolder from(Database(), profile, kIdentity, 0);
-        CFragQueriesHolder to(Database(), next, kIdentity, 0);
-        exit = from->GetFragEndPosition();
-        entry = to->GetFragStartPosition();
-    }
-    Cxy<double> end;
-    if (LinkAlongSurface(profile, exit, next, entry, keys, end, true, false, {0, 0}, -1, false)) {
+    if (LinkAlongSurface(profile, next, keys, EStayReach::kAnyLength)) {
         AddOutputFrags(keys, unit);
         return kNoEntity;
     }
@@ -245,29 +220,26 @@ CEntityKey CLinkerEngine::RampIntoClosedFrag(CEntityKey pending, CEntityKey next
 
 CEntityKey CLinkerEngine::JoinRampProfile(CEntityKey profile, CEntityKey frag, EntityList& keys)
 {
-    FragPosition exit;
-    FragPosition entry;
-    {
-        CFragQueriesHolder from(Database(), profile, kIdentity, 0);
-        CFragQueriesHolder to(Database(), frag, kIdentity, 0);
-        exit = from->GetFragEndPosition();
-        entry = to->GetFragStartPosition();
-    }
-    Cxy<double> end;
-    if (LinkAlongSurface(profile, exit, frag, entry, keys, end, false, false, {0, 0}, 0, false))
+    if (LinkAlongSurface(profile, frag, keys, EStayReach::kWithinLimit))
         return profile;
     DiscardRampCopy(profile);
     keys.Clear();
     return frag;
 }
 
+CLinkerEngine::SRampEntry CLinkerEngine::ChooseRampEntry(CEntityKey pending, CEntityKey next)
+{
+    SRampEntry entry;
+    entry.fits = FitHelixInto(next, entry.helix);
+    entry.profile =
+        entry.fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    return entry;
+}
+
 CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
                                          const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
-    SHelixEntry helix;
-    const bool fits = FitHelixInto(next, helix);
-    CEntityKey profile =
-        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    auto [helix, fits, profile] = ChooseRampEntry(pending, next);
     EntityList joins(false);
     if (profile != next)
         profile = JoinRampProfile(profile, next, joins);
@@ -287,10 +259,7 @@ CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
 CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
                                            const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
-    SHelixEntry helix;
-    const bool fits = FitHelixInto(next, helix);
-    CEntityKey profile =
-        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    auto [helix, fits, profile] = ChooseRampEntry(pending, next);
     CFragQueriesHolder from(Database(), pending, kIdentity, 0);
     const FragPosition exit = from->GetFragEndPosition();
     const double top = from->GetPlanarHeight();
@@ -315,7 +284,6 @@ CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
                 rampStart = record.positions.front().position;
         }
     }
-    const double signedRadius = helix.sense != 0 ? helix.radius : -helix.radius;
 
     // The stay-down link into the ramp's start.
     EntityList into(false);
@@ -330,9 +298,8 @@ CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
         if (distance <= m_settings->LinkMaxStayOnSurface) {
             CFragQueriesHolder on(Database(), profile, kIdentity, 0);
             ToolBoxSet* area = AreaBoxSet(*from.Get());
-            CEntityKey written = BuildArcLineArcLink(
-                *from.Get(), *on.Get(), helixStart, exit, rampStart, fits,
-                {helix.centreX, helix.centreY}, signedRadius, helix.sense != 0, area);
+            CEntityKey written = BuildArcLineArcLink(*from.Get(), *on.Get(), helixStart, exit,
+                                                     rampStart, fits ? &helix : nullptr, area);
             if (written == kNoEntity && m_settings->PassesKind == PassesKind::ZigZagRoughing &&
                 m_settings->DirectionStyleIs1)
                 written = BuildStraightLink(exit, rampStart, area);
@@ -347,17 +314,7 @@ CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
     // another profile.
     EntityList onward(false);
     if (stay && profile != next) {
-        FragPosition profileExit;
-        FragPosition entry;
-        {
-            CFragQueriesHolder on(Database(), profile, kIdentity, 0);
-            CFragQueriesHolder to(Database(), next, kIdentity, 0);
-            profileExit = on->GetFragEndPosition();
-            entry = to->GetFragStartPosition();
-        }
-        Cxy<double> end;
-        if (!LinkAlongSurface(profile, profileExit, next, entry, onward, end, false, false, {0, 0},
-                              0, false)) {
+        if (!LinkAlongSurface(profile, next, onward, EStayReach::kWithinLimit)) {
             stay = false;
             DiscardLinkPieces(into);
             into.Clear();

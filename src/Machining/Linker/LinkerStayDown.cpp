@@ -132,12 +132,16 @@ CEntityKey CLinkerEngine::BuildStraightLink(const FragPosition& a, const FragPos
 
 CEntityKey CLinkerEngine::BuildArcLineArcLink(CFragQueries& fragA, CFragQueries& fragB,
                                               Cxy<double>& end, const FragPosition& a,
-                                              const FragPosition& b, bool helix,
-                                              const Cxy<double>& helixCentre, double helixRadius,
-                                              bool helixSide, ToolBoxSet* area)
+                                              const FragPosition& b, const SHelixEntry* helix,
+                                              ToolBoxSet* area)
 {
     if (area == nullptr)
         return kNoEntity;
+    // The helix circle, its radius signed by the helix's sense.
+    const bool helixSide = helix && helix->sense != 0;
+    const Cxy<double> helixCentre =
+        helix ? Cxy<double>{helix->centreX, helix->centreY} : Cxy<double>{0, 0};
+    const double helixRadius = !helix ? 0 : helixSide ? helix->radius : -helix->radius;
     const double h = fragA.GetPlanarHeight();
     const Cxy<double> pa = Xy(a.point);
     const Cxy<double> pb = Xy(b.point);
@@ -204,22 +208,21 @@ CEntityKey CLinkerEngine::BuildArcLineArcLink(CFragQueries& fragA, CFragQueries&
     return kNoEntity;
 }
 
-bool CLinkerEngine::LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
-                                     const FragPosition& entry, EntityList& keys, Cxy<double>& end,
-                                     bool noLimit, bool helix, const Cxy<double>& helixCentre,
-                                     double helixRadius, bool helixSide)
+bool CLinkerEngine::LinkAlongSurface(CEntityKey a, CEntityKey b, EntityList& keys, EStayReach reach)
 {
-    if (SameXyF(Xy(exit.point), Xy(entry.point))) {
-        end = Xy(exit.point);
-        return true;
-    }
-    if (!noLimit && Length(Xy(entry.point) - Xy(exit.point)) > m_settings->LinkMaxStayOnSurface)
-        return false;
     CFragQueriesHolder fragA(Database(), a, kIdentity, 0);
     CFragQueriesHolder fragB(Database(), b, kIdentity, 0);
+    const FragPosition exit = fragA->GetFragEndPosition();
+    const FragPosition entry = fragB->GetFragStartPosition();
+    if (SameXyF(Xy(exit.point), Xy(entry.point)))
+        return true;
+    if (reach == EStayReach::kWithinLimit &&
+        Length(Xy(entry.point) - Xy(exit.point)) > m_settings->LinkMaxStayOnSurface)
+        return false;
     ToolBoxSet* area = AreaBoxSet(*fragA.Get());
-    CEntityKey link = BuildArcLineArcLink(*fragA.Get(), *fragB.Get(), end, exit, entry, helix,
-                                          helixCentre, helixRadius, helixSide, area);
+    Cxy<double> end;
+    CEntityKey link =
+        BuildArcLineArcLink(*fragA.Get(), *fragB.Get(), end, exit, entry, nullptr, area);
     if (link == kNoEntity && m_settings->PassesKind == PassesKind::ZigZagRoughing &&
         m_settings->DirectionStyleIs1)
         link = BuildStraightLink(exit, entry, area);

@@ -41,11 +41,7 @@ bool EvaAPTWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     TryGetEntityKeyParameter(Entities, entities);
     if (entities == kNoEntity)
         return false;
-    EntityList plans(false);
-    {
-        CEntityHolderR<CPlanOfPlans> group(&database, entities);
-        group->AddOwnKey(plans);
-    }
+    const EntityList plans = MemberPlansOf(database, entities);
     if (plans.IsEmpty())
         return false;
     CheckOutputFilePath(database, fileName, "APT file", "output may be written to",

@@ -25,6 +25,7 @@
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/PlanGroups.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/Utility/PlanOfPlans.h"
 
@@ -37,54 +38,6 @@ const CMacroType kInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kRealList{0, MACRO_TYPE_REAL};
 
-constexpr std::array kToolpathKinds = {kTypeRasterPassesPlan,
-                                       kTypeConstantStepoverPassesFrom2DBoundariesPlan,
-                                       kTypeConstantStepoverPassesFromPassesPlan,
-                                       kTypePencilPassesPlan,
-                                       kTypeBoundaryPassesPlan,
-                                       kTypeToolpathEditingPlan,
-                                       kTypeRadialPassesPlan,
-                                       kTypeSpiralPassesPlan,
-                                       kTypeUnregistered5145,
-                                       kTypeUnregistered5146,
-                                       kTypeWaterlineLinkingPlan,
-                                       kTypeAreaClearanceLinkingPlan,
-                                       kTypeTrimPassesToSurfacePlan,
-                                       kTypeConstantStepoverLinkingPlan,
-                                       kTypeRasterLinkingPlan,
-                                       kTypeSpiralLinkingPlan,
-                                       kTypeRadialLinkingPlan,
-                                       kTypeBoundaryLinkingPlan,
-                                       kTypeMorphedLinkingPlan,
-                                       kTypeMorphedPassesPlan,
-                                       kTypeAreaClearancePassesPlan,
-                                       kTypeWaterlinePassesPlan,
-                                       kTypeHorizontalAreaPassesPlan,
-                                       kTypeAxiallyOffsetPassesPlan,
-                                       kTypePencilLinkingPlan,
-                                       kTypeConstantStepoverPassesFrom3DBoundariesPlan,
-                                       kTypeHorizontalAreaLinkingPlan,
-                                       kTypeTransformToolpathPlan,
-                                       kTypeToolpathSisterToolingPlan,
-                                       kTypeTrimPassesToHolderPlan,
-                                       kTypeLoadToolpathsPlan,
-                                       kTypeCommonParametersLinkingPlan,
-                                       kTypeCoreRoughingPassesPlan,
-                                       kTypeCoreRoughingLinkingPlan,
-                                       kTypeDrillingCycleLinkingPlan,
-                                       kTypeUVFineFinishingMacroPlan,
-                                       kTypeMachineAlongCurveLinkingPlan,
-                                       kTypeFiveAxisMorphBetweenSurfacesPlan,
-                                       kTypeZigZagRoughingPassesPlan,
-                                       kTypeZigZagRoughingLinkingPlan,
-                                       kTypeFiveAxisConversionPlan,
-                                       kTypeFiveAxisSwarfMachiningPlan,
-                                       kTypeRestFinishingPassesPlan,
-                                       kTypeFiveAxisParallelCutsPlan,
-                                       kTypeRestFinishingPassesLinkingPlan};
-constexpr std::array kTessellationKinds = {kTypeSurfaceTessellationPlan, kTypeFilletSurfacesPlan,
-                                           kTypeCurveTessellationPlan,
-                                           kTypeTransformSurfaceTessellationPlan};
 constexpr std::int32_t kToolpathMode = 4;
 constexpr std::int32_t kStockModelMode = 13;
 constexpr std::int32_t kFrontLeftView = 6;
@@ -93,11 +46,6 @@ constexpr float kStartMinimum = 99999.99f;
 constexpr float kStartMaximum = -8.88888e28f;
 constexpr std::array<std::array<std::int32_t, 2>, 6> kDrawTypeModes = {
     {{0, 2}, {1, 11}, {2, 13}, {3, 17}, {4, 14}, {5, 15}}};
-
-template <std::size_t N> bool IsOneOf(const std::array<int, N>& kinds, std::int32_t kind)
-{
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
 
 CString Degrees(double radians)
 {
@@ -243,13 +191,7 @@ bool EvaBitmapWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    CEntityKey entities = kNoEntity;
-    TryGetEntityKeyParameter(Entities, entities);
-    EntityList plans(false);
-    {
-        CEntityHolderR<CPlanOfPlans> group(&database, entities);
-        group->AddOwnKey(plans);
-    }
+    EntityList plans = MemberPlansOfInput(*this, Entities);
     if (plans.IsEmpty())
         return true;
     const CString fileName = GetStringParameter(FileName);
@@ -312,14 +254,14 @@ bool EvaBitmapWriterPlan::CollectDisplayEvaluators(
         std::int32_t first = 0, second = 0;
         {
             CEntityHolderR<CPlanBase> plan(&database, keys[i]);
-            const std::int32_t kind = plan->GetPlanType();
-            if (IsOneOf(kToolpathKinds, kind)) {
+            const EPlanPicture picture = BitmapPictureOf(plan->GetPlanType());
+            if (picture == EPlanPicture::kToolpaths) {
                 drawn = plan->GetOutputKey(0);
                 first = second = kToolpathMode;
-            } else if (kind == kTypeStockModelPlan) {
+            } else if (picture == EPlanPicture::kStockModel) {
                 drawn = plan->GetOutputKey(0);
                 first = second = kStockModelMode;
-            } else if (IsOneOf(kTessellationKinds, kind)) {
+            } else if (picture == EPlanPicture::kTessellation) {
                 drawn = plan->GetOutputKey(0);
                 int drawType = 0;
                 TryGetIntParameter(DrawType, drawType);

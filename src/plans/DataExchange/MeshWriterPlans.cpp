@@ -35,15 +35,6 @@ void DeclareMeshWriterParameters(CPlanBase& plan)
                           words.alwaysTrue, "A filename.", 0);
 }
 
-// The plans of the plan of plans, nested plans of plans expanded.
-EntityList MemberPlans(CEntityDatabase& database, CEntityKey entities)
-{
-    EntityList plans(false);
-    CEntityHolderR<CPlanOfPlans> group(&database, entities);
-    group->AddOwnKey(plans);
-    return plans;
-}
-
 bool HasTessellations(std::int32_t planType)
 {
     return planType == kTypeStockModelPlan || planType == kTypeSurfaceTessellationPlan ||
@@ -97,12 +88,6 @@ template <class W> void VisitSurfaceFacets(W& writer, CEntityDatabase& database,
     VisitTessAreaTriangles(writer, area);
 }
 
-CEntityKey EntitiesKey(EvaPlan& evaluator)
-{
-    CEntityKey entities = kNoEntity;
-    evaluator.TryGetEntityKeyParameter(Entities, entities);
-    return entities;
-}
 }  // namespace
 
 CRAWWriterPlan::CRAWWriterPlan() : CSimplePlan(kTypeRAWWriterPlan)
@@ -125,7 +110,7 @@ bool EvaRAWWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    const EntityList plans = MemberPlans(database, EntitiesKey(*this));
+    const EntityList plans = MemberPlansOfInput(*this, Entities);
     if (plans.IsEmpty())
         return true;
     COutputFile output;
@@ -172,7 +157,7 @@ bool EvaSTLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    const EntityList plans = MemberPlans(database, EntitiesKey(*this));
+    const EntityList plans = MemberPlansOfInput(*this, Entities);
     if (plans.IsEmpty())
         return false;
     const CString fileName = GetStringParameter(FileName);

@@ -1,7 +1,6 @@
 #include "plans/DataExchange/VRMLWriterPlan.h"
 
 #include <algorithm>
-#include <array>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/RotationAngles.h"
@@ -24,6 +23,7 @@
 #include "Tessellation/TessSurfaceCollection.h"
 #include "plans/Boundary/BoundariesOutput.h"
 #include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/PlanGroups.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 #include "plans/StockModel/StockModelPlans.h"
@@ -36,66 +36,8 @@ const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 
-constexpr std::array kMachiningKinds = {kTypeRasterPassesPlan,
-                                        kTypeDetectShallowAreasPlan,
-                                        kTypeSilhouetteBoundaryPlan,
-                                        kTypeConstantStepoverPassesFrom2DBoundariesPlan,
-                                        kTypeConstantStepoverPassesFromPassesPlan,
-                                        kTypePencilPassesPlan,
-                                        kTypeDetectRestAreasPlan,
-                                        kTypeBoundaryPassesPlan,
-                                        kTypeToolpathEditingPlan,
-                                        kTypeRadialPassesPlan,
-                                        kTypeSpiralPassesPlan,
-                                        kTypeUnregistered5145,
-                                        kTypeUnregistered5146,
-                                        kTypeWaterlineLinkingPlan,
-                                        kTypeAreaClearanceLinkingPlan,
-                                        kTypeTrimPassesToSurfacePlan,
-                                        kTypeConstantStepoverLinkingPlan,
-                                        kTypeRasterLinkingPlan,
-                                        kTypeSpiralLinkingPlan,
-                                        kTypeRadialLinkingPlan,
-                                        kTypeBoundaryLinkingPlan,
-                                        kTypeMorphedLinkingPlan,
-                                        kTypeDetectTheoreticalRestAreasPlan,
-                                        kTypeMorphedPassesPlan,
-                                        kTypeDetectContactAreasPlan,
-                                        kTypeAreaClearancePassesPlan,
-                                        kTypeWaterlinePassesPlan,
-                                        kTypeHorizontalAreaPassesPlan,
-                                        kTypeAxiallyOffsetPassesPlan,
-                                        kTypePencilLinkingPlan,
-                                        kTypeConstantStepoverPassesFrom3DBoundariesPlan,
-                                        kTypeHorizontalAreaLinkingPlan,
-                                        kTypeTransformToolpathPlan,
-                                        kTypeToolpathSisterToolingPlan,
-                                        kTypeTrimPassesToHolderPlan,
-                                        kTypeCommonParametersLinkingPlan,
-                                        kTypeCoreRoughingPassesPlan,
-                                        kTypeCoreRoughingLinkingPlan,
-                                        kTypeDrillingCycleLinkingPlan,
-                                        kTypeMachineAlongCurveLinkingPlan,
-                                        kTypeZigZagRoughingPassesPlan,
-                                        kTypeZigZagRoughingLinkingPlan,
-                                        kTypeRestFinishingPassesPlan,
-                                        kTypeRestFinishingPassesLinkingPlan};
-constexpr std::array kTessellationKinds = {kTypeSurfaceTessellationPlan, kTypeFilletSurfacesPlan,
-                                           kTypeCurveTessellationPlan};
-constexpr std::array kBoundaryKinds = {
-    kTypeBoundingBoxPlan,           kTypeBoundariesPlan,
-    kTypeEditableBoundariesPlan,    kTypeConvertToBoundaryPlan,
-    kTypeConvexHullBoundaryPlan,    kTypeOffsetBoundariesPlan,
-    kTypeUnionBoundariesPlan,       kTypeIntersectBoundariesPlan,
-    kTypeSubtractBoundariesPlan,    kTypeRollBoundariesPlan,
-    kTypeTransform2DBoundariesPlan, kTypeTransform3DBoundariesPlan};
 // The writer ignores the element: its element-colour list is empty.
 constexpr std::int32_t kNoElement = 0;
-
-template <std::size_t N> bool IsOneOf(const std::array<int, N>& kinds, std::int32_t kind)
-{
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
 
 Cxyz<float> Single(const Cxyz<double>& p)
 {
@@ -187,13 +129,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     CEntityDatabase& database = Database();
     LiveWorkUnit scratch;
     LiveWorkUnit& unit = workUnit ? *workUnit : scratch;
-    CEntityKey entities = kNoEntity;
-    TryGetEntityKeyParameter(Entities, entities);
-    EntityList plans(false);
-    {
-        CEntityHolderR<CPlanOfPlans> group(&database, entities);
-        group->AddOwnKey(plans);
-    }
+    EntityList plans = MemberPlansOfInput(*this, Entities);
     const bool outputNormals = GetBoolParameter(OutputNormals);
     if (plans.IsEmpty())
         return true;
@@ -213,8 +149,9 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
         {
             CEntityHolderR<CPlanBase> plan(&database, keys[i]);
             const std::int32_t kind = plan->GetPlanType();
+            const EPlanPicture picture = VRMLPictureOf(kind);
             const float end = static_cast<float>(i + 1) / static_cast<float>(n);
-            if (IsOneOf(kMachiningKinds, kind)) {
+            if (picture == EPlanPicture::kToolpaths) {
                 EntityList members(false);
                 bool drawn = false;
                 {
@@ -231,7 +168,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
                     LiveWorkUnit child(unit, end);
                     WriteToolpaths(writer, members, child);
                 }
-            } else if (kind == kTypeStockModelPlan || kind == kType2DStockModelPlan) {
+            } else if (picture == EPlanPicture::kStockModel) {
                 CEntityKey output = kNoEntity;
                 if (kind == kTypeStockModelPlan) {
                     CEntityHolderR<CStockModelPlan> stock(&database, keys[i]);
@@ -253,7 +190,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
                     WriteSmoothSurfaces(writer, members, child);
                 else
                     WriteSurfaces(writer, members, child);
-            } else if (IsOneOf(kTessellationKinds, kind)) {
+            } else if (picture == EPlanPicture::kTessellation) {
                 writer.SetToolAxis(0, 0, 0);
                 EntityList members(false);
                 {
@@ -262,7 +199,7 @@ bool EvaVRMLWriterPlan::Evaluate(LiveWorkUnit* workUnit)
                 }
                 LiveWorkUnit child(unit, end);
                 WriteSurfaces(writer, members, child);
-            } else if (IsOneOf(kBoundaryKinds, kind)) {
+            } else if (picture == EPlanPicture::kBoundaries) {
                 boundaries.Add(ReadBoundariesOutput(database, keys[i]));
             }
         }

@@ -1,5 +1,7 @@
 #include "plans/Framework/PlanGroups.h"
 
+#include <cstddef>
+#include <iterator>
 #include <set>
 
 #include "Core/EntityTypeNumbers.h"
@@ -93,6 +95,105 @@ void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& ke
         return;
     }
 }
+// What each picture writer draws of a kind; kinds not listed draw nothing.
+// 5145 and 5146 are kinds with no registered class; both writers still draw
+// a plan that reports one.
+struct SPlanPictures
+{
+    std::int32_t kind;
+    EPlanPicture bitmap;
+    EPlanPicture vrml;
+};
+
+using enum EPlanPicture;
+constexpr SPlanPictures kPlanPictures[] = {
+    {kTypeRasterPassesPlan, kToolpaths, kToolpaths},
+    {kTypeDetectShallowAreasPlan, kNothing, kToolpaths},
+    {kTypeSilhouetteBoundaryPlan, kNothing, kToolpaths},
+    {kTypeConstantStepoverPassesFrom2DBoundariesPlan, kToolpaths, kToolpaths},
+    {kTypeConstantStepoverPassesFromPassesPlan, kToolpaths, kToolpaths},
+    {kTypePencilPassesPlan, kToolpaths, kToolpaths},
+    {kTypeDetectRestAreasPlan, kNothing, kToolpaths},
+    {kTypeBoundaryPassesPlan, kToolpaths, kToolpaths},
+    {kTypeStockModelPlan, kStockModel, kStockModel},
+    {kTypeToolpathEditingPlan, kToolpaths, kToolpaths},
+    {kTypeRadialPassesPlan, kToolpaths, kToolpaths},
+    {kTypeSpiralPassesPlan, kToolpaths, kToolpaths},
+    {kTypeUnregistered5145, kToolpaths, kToolpaths},
+    {kTypeUnregistered5146, kToolpaths, kToolpaths},
+    {kTypeWaterlineLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeAreaClearanceLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeTrimPassesToSurfacePlan, kToolpaths, kToolpaths},
+    {kTypeConstantStepoverLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeSurfaceTessellationPlan, kTessellation, kTessellation},
+    {kTypeBoundingBoxPlan, kNothing, kBoundaries},
+    {kTypeBoundariesPlan, kNothing, kBoundaries},
+    {kTypeEditableBoundariesPlan, kNothing, kBoundaries},
+    {kTypeRasterLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeSpiralLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeRadialLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeBoundaryLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeMorphedLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeConvertToBoundaryPlan, kNothing, kBoundaries},
+    {kTypeConvexHullBoundaryPlan, kNothing, kBoundaries},
+    {kTypeDetectTheoreticalRestAreasPlan, kNothing, kToolpaths},
+    {kTypeMorphedPassesPlan, kToolpaths, kToolpaths},
+    {kTypeDetectContactAreasPlan, kNothing, kToolpaths},
+    {kTypeAreaClearancePassesPlan, kToolpaths, kToolpaths},
+    {kTypeWaterlinePassesPlan, kToolpaths, kToolpaths},
+    {kTypeFilletSurfacesPlan, kTessellation, kTessellation},
+    {kTypeHorizontalAreaPassesPlan, kToolpaths, kToolpaths},
+    {kTypeAxiallyOffsetPassesPlan, kToolpaths, kToolpaths},
+    {kTypeOffsetBoundariesPlan, kNothing, kBoundaries},
+    {kTypeUnionBoundariesPlan, kNothing, kBoundaries},
+    {kTypeIntersectBoundariesPlan, kNothing, kBoundaries},
+    {kTypeSubtractBoundariesPlan, kNothing, kBoundaries},
+    {kTypePencilLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeRollBoundariesPlan, kNothing, kBoundaries},
+    {kTypeConstantStepoverPassesFrom3DBoundariesPlan, kToolpaths, kToolpaths},
+    {kTypeCurveTessellationPlan, kTessellation, kTessellation},
+    {kTypeHorizontalAreaLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeTransformSurfaceTessellationPlan, kTessellation, kNothing},
+    {kTypeTransformToolpathPlan, kToolpaths, kToolpaths},
+    {kTypeTransform2DBoundariesPlan, kNothing, kBoundaries},
+    {kTypeTransform3DBoundariesPlan, kNothing, kBoundaries},
+    {kTypeToolpathSisterToolingPlan, kToolpaths, kToolpaths},
+    {kTypeTrimPassesToHolderPlan, kToolpaths, kToolpaths},
+    {kType2DStockModelPlan, kNothing, kStockModel},
+    {kTypeLoadToolpathsPlan, kToolpaths, kNothing},
+    {kTypeCommonParametersLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeCoreRoughingPassesPlan, kToolpaths, kToolpaths},
+    {kTypeCoreRoughingLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeDrillingCycleLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeUVFineFinishingMacroPlan, kToolpaths, kNothing},
+    {kTypeMachineAlongCurveLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeFiveAxisMorphBetweenSurfacesPlan, kToolpaths, kNothing},
+    {kTypeZigZagRoughingPassesPlan, kToolpaths, kToolpaths},
+    {kTypeZigZagRoughingLinkingPlan, kToolpaths, kToolpaths},
+    {kTypeFiveAxisConversionPlan, kToolpaths, kNothing},
+    {kTypeFiveAxisSwarfMachiningPlan, kToolpaths, kNothing},
+    {kTypeRestFinishingPassesPlan, kToolpaths, kToolpaths},
+    {kTypeFiveAxisParallelCutsPlan, kToolpaths, kNothing},
+    {kTypeRestFinishingPassesLinkingPlan, kToolpaths, kToolpaths},
+};
+
+constexpr bool ListsEachKindOnce()
+{
+    for (std::size_t i = 0; i < std::size(kPlanPictures); ++i)
+        for (std::size_t j = i + 1; j < std::size(kPlanPictures); ++j)
+            if (kPlanPictures[i].kind == kPlanPictures[j].kind)
+                return false;
+    return true;
+}
+static_assert(ListsEachKindOnce(), "a kind has one picture row");
+
+const SPlanPictures* FindPlanPictures(std::int32_t kind)
+{
+    for (const SPlanPictures& row : kPlanPictures)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
 }  // namespace
 
 std::int32_t PlanGroupOfType(std::int32_t type)
@@ -125,4 +226,16 @@ void CollectRecursiveInputPlans(CEntityDatabase& database, CEntityKey planKey,
 {
     std::set<CEntityKey> visited;
     CollectFrom(database, planKey, keys, visited);
+}
+
+EPlanPicture BitmapPictureOf(std::int32_t kind)
+{
+    const SPlanPictures* row = FindPlanPictures(kind);
+    return row ? row->bitmap : kNothing;
+}
+
+EPlanPicture VRMLPictureOf(std::int32_t kind)
+{
+    const SPlanPictures* row = FindPlanPictures(kind);
+    return row ? row->vrml : kNothing;
 }

@@ -47,3 +47,20 @@ std::int32_t ResolvePlanKindOf(CEntityDatabase& database, CEntityKey key);
 // twice are followed once, so plans that name each other end the walk.
 void CollectRecursiveInputPlans(CEntityDatabase& database, CEntityKey planKey,
                                 MSet<CEntityKey>& keys);
+
+// What a picture writer draws of a plan's output. It is a property of the
+// plan's kind, listed once for both writers in PlanGroups.cpp, so a new kind
+// joins that table and no writer's code. The two writers differ on purpose:
+// the VRML writer draws the area detections and boundaries too, the bitmap
+// writer the loaded, five-axis and transformed-tessellation kinds as well.
+enum class EPlanPicture : std::uint8_t
+{
+    kNothing,
+    kToolpaths,     // the moves of the plan's first output
+    kStockModel,    // the stock model's surfaces (or, for a 2D stock, its slices)
+    kTessellation,  // the facets or curves of the plan's first output
+    kBoundaries,    // the plan's boundaries output
+};
+
+EPlanPicture BitmapPictureOf(std::int32_t kind);
+EPlanPicture VRMLPictureOf(std::int32_t kind);

@@ -137,13 +137,10 @@ bool EvaConvertToStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
         InitialiseGridFromSurfaces();
         CStockModel& model = *StockModel->Get();
         model.SampleListCount = 0;
-        model.IsComplete = true;
-        model.ToolARotation = GetAngleParameter(ToolARotation);
-        model.ToolBRotation = GetAngleParameter(ToolBRotation);
-        model.ToolCRotation = GetAngleParameter(ToolCRotation);
-        LiveWorkUnit child(unit, 1.0f);
-        model.ClassifySides(child);
-        model.ComputeBlockExtents();
+        const double toolA = GetAngleParameter(ToolARotation);
+        const double toolB = GetAngleParameter(ToolBRotation);
+        const double toolC = GetAngleParameter(ToolCRotation);
+        CompleteStockModel(model, toolA, toolB, toolC, unit);
     } catch (...) {
         DiscardStockModel(Database(), StockModel, StockModelKey);
         throw;

@@ -85,6 +85,18 @@ SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& norma
     return attribute;
 }
 
+void CompleteStockModel(CStockModel& model, double toolA, double toolB, double toolC,
+                        LiveWorkUnit& unit)
+{
+    model.IsComplete = true;
+    model.ToolARotation = toolA;
+    model.ToolBRotation = toolB;
+    model.ToolCRotation = toolC;
+    LiveWorkUnit child(unit, 1.0f);
+    model.ClassifySides(child);
+    model.ComputeBlockExtents();
+}
+
 void DiscardStockModel(CEntityDatabase& database,
                        std::unique_ptr<CEntityHolderW<CStockModel>>& model, CEntityKey& key)
 {
@@ -355,14 +367,7 @@ bool EvaStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
             LiveWorkUnit child(unit, 0.95f);
             SampleEdges(child);
         }
-        CStockModel& model = *StockModel->Get();
-        model.IsComplete = true;
-        model.ToolARotation = ToolARotation;
-        model.ToolBRotation = ToolBRotation;
-        model.ToolCRotation = ToolCRotation;
-        LiveWorkUnit child(unit, 1.0f);
-        model.ClassifySides(child);
-        model.ComputeBlockExtents();
+        CompleteStockModel(*StockModel->Get(), ToolARotation, ToolBRotation, ToolCRotation, unit);
     } catch (...) {
         DiscardStockModel(Database(), StockModel, StockModelKey);
         throw;

@@ -87,6 +87,11 @@ SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& norma
 void CheckStockGridBudget(const FloatBox& region, float spacing, std::uint64_t budget,
                           const ILogContext* log);
 
+// The last step of a stock model's build: marks it complete in the tool's
+// frame (radians), then sorts its sides and measures its block.
+void CompleteStockModel(CStockModel& model, double toolA, double toolB, double toolC,
+                        LiveWorkUnit& unit);
+
 // Lets go of a stock model that a stopped or failed run left half made and
 // erases it; the key becomes kNoEntity.
 void DiscardStockModel(CEntityDatabase& database,

@@ -159,3 +159,18 @@ bool EvaPlanOfPlans::Evaluate(LiveWorkUnit* workUnit)
         workUnit->SetProgress(1.0f);
     return true;
 }
+
+EntityList MemberPlansOf(CEntityDatabase& database, CEntityKey planOfPlans)
+{
+    EntityList plans(false);
+    CEntityHolderR<CPlanOfPlans> group(&database, planOfPlans);
+    group->AddOwnKey(plans);
+    return plans;
+}
+
+EntityList MemberPlansOfInput(EvaPlan& evaluator, std::int32_t inputId)
+{
+    CEntityKey planOfPlans = kNoEntity;
+    evaluator.TryGetEntityKeyParameter(inputId, planOfPlans);
+    return MemberPlansOf(evaluator.Database(), planOfPlans);
+}

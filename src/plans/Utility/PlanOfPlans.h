@@ -44,3 +44,8 @@ public:
 
     bool Evaluate(LiveWorkUnit* workUnit) override;
 };
+
+// The plans of a plan of plans, nested plans of plans expanded, in order.
+EntityList MemberPlansOf(CEntityDatabase& database, CEntityKey planOfPlans);
+// The same of the plan of plans that the evaluator's input names.
+EntityList MemberPlansOfInput(EvaPlan& evaluator, std::int32_t inputId);

@@ -234,8 +234,8 @@ TEST(StayDownLinks, EveryStayDownLinkStaysInsideTheArea)
                 continue;
             Cxy<double> end;
             const CEntityKey straight = engine.BuildStraightLink(a, b, area);
-            const CEntityKey curved = engine.BuildArcLineArcLink(*frag.Get(), *frag.Get(), end, a,
-                                                                 b, false, {0, 0}, 0, false, area);
+            const CEntityKey curved =
+                engine.BuildArcLineArcLink(*frag.Get(), *frag.Get(), end, a, b, nullptr, area);
             for (const CEntityKey link : {straight, curved}) {
                 if (link == kNoEntity)
                     continue;

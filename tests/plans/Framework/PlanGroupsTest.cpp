@@ -136,3 +136,35 @@ TEST(CollectRecursiveInputPlans, PlansThatNameEachOtherAreFollowedOnce)
     CollectRecursiveInputPlans(fixture.database, first, keys);
     EXPECT_TRUE(keys.IsEmpty());
 }
+
+// The writers share one table but not one list: each kind where they part
+// keeps what its own writer draws.
+TEST(PlanPictures, EachWriterDrawsItsOwnKinds)
+{
+    using enum EPlanPicture;
+    struct Case
+    {
+        const char* name;
+        std::int32_t kind;
+        EPlanPicture bitmap;
+        EPlanPicture vrml;
+    };
+    const Case cases[] = {
+        {"passes", kTypeRasterPassesPlan, kToolpaths, kToolpaths},
+        {"kind with no class", kTypeUnregistered5145, kToolpaths, kToolpaths},
+        {"area detection", kTypeDetectShallowAreasPlan, kNothing, kToolpaths},
+        {"five-axis", kTypeFiveAxisConversionPlan, kToolpaths, kNothing},
+        {"loaded toolpaths", kTypeLoadToolpathsPlan, kToolpaths, kNothing},
+        {"transformed tessellation", kTypeTransformSurfaceTessellationPlan, kTessellation,
+         kNothing},
+        {"boundaries", kTypeBoundingBoxPlan, kNothing, kBoundaries},
+        {"stock model", kTypeStockModelPlan, kStockModel, kStockModel},
+        {"2D stock model", kType2DStockModelPlan, kNothing, kStockModel},
+        {"post processor", kTypePostProcessorPlan, kNothing, kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BitmapPictureOf(c.kind), c.bitmap);
+        EXPECT_EQ(VRMLPictureOf(c.kind), c.vrml);
+    }
+}
