@@ -2346,6 +2346,11 @@ void CMacroSlotBody::SetEnabled(bool enabled)
     g_enabled.store(enabled, std::memory_order_relaxed);
 }
 
+bool CMacroSlotBody::Enabled()
+{
+    return g_enabled.load(std::memory_order_relaxed);
+}
+
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)
 {
     const CNodeList* body = function.Body();
