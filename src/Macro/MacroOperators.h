@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <type_traits>
 
-// The int, real and bool arithmetic of the macro language on plain values,
-// shared by the tree walk and the slot-addressed form of function bodies so
-// that both compute, and refuse, exactly the same things.
+#include "Platform/CString.h"
+#include "Platform/Utf16.h"
+
+// The int, real and bool arithmetic and the comparisons of the macro
+// language on plain values, shared by the tree walk and the slot-addressed
+// form of function bodies so that both compute, and refuse, exactly the same
+// things.
 namespace MacroOperators {
 // Ints wrap around on overflow: the arithmetic is done unsigned.
 inline std::int32_t Wrap(std::uint32_t value)
@@ -60,6 +64,31 @@ template <class T> bool Compare(ECompare compare, T a, T b)
     } else {
         return Holds(compare, Order(static_cast<int>(a), static_cast<int>(b)));
     }
+}
+
+inline bool IsAscii(const CString& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Strings order by their UTF-16 code units, as the stored text does. ASCII
+// text is its own code units, so two such order as they stand.
+inline int StringOrder(const CString& a, const CString& b)
+{
+    if (IsAscii(a) && IsAscii(b))
+        return Order(a, b);
+    return Order(ToUtf16(a), ToUtf16(b));
+}
+
+// A comparison of two strings by that order. Equal text is equal code units,
+// the frequent answer of == and !=; unequal text may still be: a malformed
+// sequence reads as U+FFFD, whatever its bytes.
+inline bool CompareStrings(ECompare compare, const CString& a, const CString& b)
+{
+    return Holds(compare, a == b ? 0 : StringOrder(a, b));
 }
 
 // Points have no order: only == and != hold, on all three coordinates.

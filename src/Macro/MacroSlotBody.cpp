@@ -717,7 +717,7 @@ private:
     std::uint32_t m_slot;
 };
 
-// == and != on two strings: equal text is equal code units.
+// == and != on two strings.
 template <bool TEqual>
 class CStringEquality final : public CTypedExpression<CStringEquality<TEqual>, bool>
 {
@@ -729,7 +729,8 @@ public:
         const MList* a = m_a.Get(frame);
         const MList* b = m_b.Get(frame);
         set = true;
-        return (SingleReference<StringList>(a) == SingleReference<StringList>(b)) == TEqual;
+        return CompareStrings(TEqual ? ECompare::kEqual : ECompare::kNotEqual,
+                              SingleReference<StringList>(a), SingleReference<StringList>(b));
     }
 
 private:
@@ -2344,6 +2345,11 @@ std::atomic<bool> g_enabled{true};
 void CMacroSlotBody::SetEnabled(bool enabled)
 {
     g_enabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool CMacroSlotBody::Enabled()
+{
+    return g_enabled.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& function)

@@ -42,6 +42,7 @@ public:
     // On from the start. Off, functions compiled from then on run on the
     // tree walk alone: the tests run the same macros both ways and compare.
     static void SetEnabled(bool enabled);
+    static bool Enabled();
     CMacroSlotBody(const CMacroSlotBody&) = delete;
     CMacroSlotBody& operator=(const CMacroSlotBody&) = delete;
     ~CMacroSlotBody();

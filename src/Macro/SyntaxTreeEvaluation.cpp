@@ -13,7 +13,6 @@
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SyntaxTree.h"
-#include "Platform/Utf16.h"
 
 namespace {
 using namespace MacroOperators;
@@ -163,23 +162,6 @@ private:
 using CIntOperand = CScalarOperand<IntList, std::int32_t>;
 using CRealOperand = CScalarOperand<RealList, double>;
 using CBoolOperand = CScalarOperand<BoolList, bool>;
-
-bool IsAscii(const CString& text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-// Strings order by their UTF-16 code units, as the stored text does. ASCII
-// text is its own code units, so two such order as they stand.
-int StringOrder(const CString& a, const CString& b)
-{
-    if (IsAscii(a) && IsAscii(b))
-        return Order(a, b);
-    return Order(ToUtf16(a), ToUtf16(b));
-}
 }  // namespace
 
 // The result entry of an expression: a fresh list of the node's own code.
@@ -470,8 +452,8 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
             Comparison(), Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
     case MACRO_TYPE_STRING:
-        holds = MacroOperators::Holds(Comparison(), StringOrder(SingleReference<StringList>(a),
-                                                                SingleReference<StringList>(b)));
+        holds = CompareStrings(Comparison(), SingleReference<StringList>(a),
+                               SingleReference<StringList>(b));
         break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);

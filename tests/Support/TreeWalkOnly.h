@@ -7,13 +7,17 @@
 
 // Turns the slot form of function bodies off for the scope: the macros
 // compiled meanwhile run on the tree walk alone, which the tests compare
-// the slot form against.
+// the slot form against. It leaves the form as it found it, so that a run
+// with the form off throughout (the TreeWalk/ tests) stays so.
 struct STreeWalkOnly
 {
-    STreeWalkOnly() { CMacroSlotBody::SetEnabled(false); }
-    ~STreeWalkOnly() { CMacroSlotBody::SetEnabled(true); }
+    STreeWalkOnly() : m_was(CMacroSlotBody::Enabled()) { CMacroSlotBody::SetEnabled(false); }
+    ~STreeWalkOnly() { CMacroSlotBody::SetEnabled(m_was); }
     STreeWalkOnly(const STreeWalkOnly&) = delete;
     STreeWalkOnly& operator=(const STreeWalkOnly&) = delete;
+
+private:
+    bool m_was;
 };
 
 // Runs the body as the library runs macros, then on the tree walk alone.
