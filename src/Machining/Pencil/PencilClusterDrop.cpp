@@ -20,24 +20,94 @@ constexpr double kTopSlack = 1e-9;
 constexpr double kTopSlackPerMm = 1e-12;
 // Rounding of the distances to an element's box, in mm.
 constexpr double kReachSlack = 1e-6;
+// Rounding of a squared distance, in parts of it.
+constexpr double kDistanceSlack = 1e-9;
 // A region gathers its own list once the enclosing one is this many times
 // larger across, and at least this part of the cutter's reach.
 constexpr double kShrink = 4;
 constexpr double kLeastRegion = 0.05;
 
+// A squared distance less its rounding: near the corner's rim the profile's
+// height grows without bound against it.
+double NearerSquared(double d2)
+{
+    return std::max(d2 - kDistanceSlack * (1 + d2), 0.0);
+}
+
 // Whether an element of that top, at the squared plan distance from the
-// nearest point of the place asked about, may lift a tip standing at z.
+// nearest point of the place asked about, may lift a tip standing at z, or
+// hold it there: every contact it makes lies at least that far from the
+// axis, and the profile only rises outwards.
 bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
 {
     if (d2 > reach2)
         return false;
-    return top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) >
-           ProfileHeightFloorAtRadiusSquared(cutter, std::min(d2, reach2)) + z;
+    const double near2 = NearerSquared(d2);
+    const double rise = top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+    // The profile's floor, which takes no root, turns most away first.
+    return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
+           rise > ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
 double Gap(double low, double high, double otherLow, double otherHigh)
 {
     return std::max(std::max(otherLow - high, low - otherHigh), 0.0);
+}
+
+// Where a facet's plane holds a cutter of one analytic row: its contact
+// stands off the axis by a fixed offset against the plane's slope, as far
+// below the plane as a fixed lift, so the tip is an affine function of the
+// axis, which no contact the facet makes exceeds (the kernel makes one only
+// where that point lies inside the facet). Written as a height at a point
+// and a slope, so that near the facet no large terms cancel. False where the
+// kernel turns the plane away: vertical, or not a number.
+bool FacetPlaneTip(const CCutter& c, const Cxyz<float> (&corner)[3], double (&at)[2], double& z,
+                   double (&slope)[2])
+{
+    const Cxyz<double> a{corner[0].x, corner[0].y, corner[0].z};
+    const Cxyz<double> b{corner[1].x, corner[1].y, corner[1].z};
+    const Cxyz<double> d{corner[2].x, corner[2].y, corner[2].z};
+    const Cxyz<double> u = b - a, v = d - a;
+    Cxyz<double> N{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (!(N.z != 0) || !std::isfinite(N.x + N.y + N.z))
+        return false;
+    if (N.z < 0)
+        N = N * -1.0;
+    double ox = 0, oy = 0, lift = 0;
+    if (!(N.x == 0 && N.y == 0)) {
+        const double horizontal = std::sqrt(N.x * N.x + N.y * N.y);
+        const double length = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
+        if (c.kind == kCutterFlat) {
+            ox = -c.profile[0].radius * N.x / horizontal;
+            oy = -c.profile[0].radius * N.y / horizontal;
+            lift = c.profile[0].height;
+        } else {
+            const double scale =
+                c.cornerRadius / length + (c.flatRadius == 0 ? 0 : c.flatRadius / horizontal);
+            ox = -N.x * scale;
+            oy = -N.y * scale;
+            lift = c.cornerRadius * (1 - N.z / length);
+        }
+    }
+    at[0] = a.x - ox;
+    at[1] = a.y - oy;
+    z = a.z - lift;
+    slope[0] = -N.x / N.z;
+    slope[1] = -N.y / N.z;
+    return true;
+}
+
+// Whether a facet's plane may hold the tip above z anywhere in the box: its
+// highest corner, with room for the rounding of the terms.
+bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2],
+                  const double (&low)[2], const double (&high)[2], double z)
+{
+    const double tx = std::max(slope[0] * (low[0] - at[0]), slope[0] * (high[0] - at[0]));
+    const double ty = std::max(slope[1] * (low[1] - at[1]), slope[1] * (high[1] - at[1]));
+    const double tip = planeZ + tx + ty;
+    return tip +
+               kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
+           z;
 }
 
 double ReachOf(const CCutter& cutter)
@@ -112,7 +182,9 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                              {f.bounds.low[0], f.bounds.low[1]},
                              {f.bounds.high[0], f.bounds.high[1]},
                              {&f.corner[0], &f.corner[1], &f.corner[2]}};
-                if (reaches(c.top, c.low, c.high))
+                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope) &&
+                    reaches(c.top, c.low, c.high) &&
+                    PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound))
                     list.push_back(c);
             }
             const SCellRange edges = set.cellEdges[cell];
@@ -159,7 +231,8 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
             break;
         const double dx = Gap(c.low[0], c.high[0], region.low[0], region.high[0]);
         const double dy = Gap(c.low[1], c.high[1], region.low[1], region.high[1]);
-        if (MayLift(cutter, c.top, dx * dx + dy * dy, reach2, bound))
+        if (MayLift(cutter, c.top, dx * dx + dy * dy, reach2, bound) &&
+            (c.kind != kFacet || PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound)))
             region.list.push_back(c);
     }
 }
@@ -243,6 +316,7 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.FullSearch = 1;
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
+    const double axis[2] = {drop.X, drop.Y};
     for (const SCandidate& c : region->list) {
         const double z = drop.TipZ;
         if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(z)) > z))
@@ -259,7 +333,8 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
             drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
             break;
         case kFacet:
-            drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+            if (PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+                drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
             break;
         }
     }

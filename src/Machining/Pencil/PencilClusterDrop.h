@@ -55,6 +55,8 @@ private:
         EKind kind;
         float low[2], high[2];
         const Cxyz<float>* p[3];
+        // A facet's plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
+        double at[2] = {}, z = 0, slope[2] = {};
     };
     struct SRegion
     {
