@@ -110,6 +110,30 @@ bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2]
            z;
 }
 
+// Whether the point where a facet's plane would touch the cutter, the axis
+// at (x, y), lies clearly outside the facet in plan: the kernel's own test
+// of that point, by more than any rounding of either, turns the facet away
+// too. The point stands off the axis as far as the facet's first corner
+// stands off at (FacetPlaneTip).
+bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+{
+    const double qx = x + (p[0]->x - at[0]), qy = y + (p[0]->y - at[1]);
+    const double reach = std::fabs(p[0]->x - at[0]) + std::fabs(p[0]->y - at[1]);
+    bool left = false, right = false;
+    for (int k = 0; k < 3; ++k) {
+        const Cxyz<float>& v = *p[k];
+        const Cxyz<float>& w = *p[(k + 1) % 3];
+        const double ex = double(w.x) - v.x, ey = double(w.y) - v.y;
+        const double dx = qx - v.x, dy = qy - v.y;
+        const double turn = ex * dy - ey * dx;
+        const double slack = kTopSlack * (std::fabs(ex) + std::fabs(ey)) *
+                             (std::fabs(dx) + std::fabs(dy) + reach + 1);
+        left = left || turn > slack;
+        right = right || turn < -slack;
+    }
+    return left && right;
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -333,7 +357,8 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
             drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
             break;
         case kFacet:
-            if (PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+            if (PlaneMayLift(c.at, c.z, c.slope, axis, axis, z) &&
+                !RimPointOff(c.p, c.at, drop.X, drop.Y))
                 drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
             break;
         }
