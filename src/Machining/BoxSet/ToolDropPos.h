@@ -66,6 +66,10 @@ public:
         return tip > m_known ? tip : m_known;
     }
 
+    // Whether another contact reached the tip's height without raising it:
+    // which of the two wins then follows the order the contacts were made.
+    bool TiedAtTip() const { return m_tieZ == TipZ; }
+
     // After a bulge contact: the tip onto the real cutter at the contact.
     void ReseatOnContact(bool keepNormal);
 

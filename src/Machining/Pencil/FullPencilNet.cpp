@@ -153,8 +153,8 @@ std::size_t FullPencilNet::CrossingsHandedOut() const
     return m_crossingPool.size() * kPoolBlock - m_crossingsLeft;
 }
 
-double PencilDropFloor(const CCutter& cutter, float x, float y,
-                       std::initializer_list<const CSCutLB*> near, double baseZ)
+double PencilRegionFloor(const CCutter& cutter, const double (&low)[2], const double (&high)[2],
+                         std::initializer_list<const CSCutLB*> near, double baseZ)
 {
     double floor = baseZ;
     if (cutter.profileRadiusSquared.empty())
@@ -165,7 +165,11 @@ double PencilDropFloor(const CCutter& cutter, float x, float y,
             continue;
         const Cxyz<double> c = DecodeContactPoint(n->contact, cutter);
         const double px = n->tip.x + c.x, py = n->tip.y + c.y, pz = n->tip.z + c.z;
-        const double dx = px - x, dy = py - y, d2 = dx * dx + dy * dy;
+        // The profile only rises outwards: the box's corner farthest from
+        // the contact rests lowest on it.
+        const double dx = std::max(std::fabs(px - low[0]), std::fabs(px - high[0]));
+        const double dy = std::max(std::fabs(py - low[1]), std::fabs(py - high[1]));
+        const double d2 = dx * dx + dy * dy;
         if (!(d2 <= reach2))
             continue;
         // The contact comes back from its code and the tip from single
@@ -174,6 +178,13 @@ double PencilDropFloor(const CCutter& cutter, float x, float y,
         floor = std::max(floor, z - kPencilFloorMargin * (1 + std::fabs(z)));
     }
     return floor;
+}
+
+double PencilDropFloor(const CCutter& cutter, float x, float y,
+                       std::initializer_list<const CSCutLB*> near, double baseZ)
+{
+    const double at[2] = {x, y};
+    return PencilRegionFloor(cutter, at, at, near, baseZ);
 }
 
 CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y,
@@ -190,9 +201,12 @@ CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y,
     // profile, or a node off the model) says nothing: the drop is made from
     // the base.
     const double floor = PencilDropFloor(cutter, x, y, near, surfaces.baseZ);
-    if (!(floor > surfaces.baseZ) ||
-        !(surfaces.DropCutterToNode(*node, x, y, floor, cutter, smoothing).tip.z >
-          static_cast<float>(floor)))
+    // The list of the cluster the near nodes bound answers most drops.
+    const bool listed =
+        near.size() != 0 && clusterDrops.Drop(*node, surfaces, cutter, x, y, floor, near);
+    if (!listed && (!(floor > surfaces.baseZ) ||
+                    !(surfaces.DropCutterToNode(*node, x, y, floor, cutter, smoothing).tip.z >
+                      static_cast<float>(floor))))
         surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, cutter, smoothing);
     ++dropCount;
     if (dropLog != nullptr)

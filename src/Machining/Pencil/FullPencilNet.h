@@ -12,6 +12,7 @@
 #include "Machining/Fibre/FibreInterval.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Pencil/PencilChain.h"
+#include "Machining/Pencil/PencilClusterDrop.h"
 #include "Machining/Pencil/PencilEdgeList.h"
 
 class CCutter;
@@ -59,6 +60,10 @@ inline constexpr double kPencilFloorMargin = 1e-5;
 // of the cutter's reach set nothing.
 double PencilDropFloor(const CCutter& cutter, float x, float y,
                        std::initializer_list<const CSCutLB*> near, double baseZ);
+// The same for every point of the plan box [low, high] at once: the floor
+// of its corner farthest from each contact.
+double PencilRegionFloor(const CCutter& cutter, const double (&low)[2], const double (&high)[2],
+                         std::initializer_list<const CSCutLB*> near, double baseZ);
 
 // One quad of the pencil net: the net itself (kind 1), a live (2) or inert
 // (3) top-level quad, or a quarter of a split quad (4 lower-left, 5
@@ -326,6 +331,8 @@ public:
     // When set, the XY point of every drop is appended, so that the drops
     // can be timed alone.
     std::vector<std::pair<float, float>>* dropLog = nullptr;
+    // The drops answered from their cluster's list.
+    PencilClusterDrops clusterDrops;
 
     CWeave weave;
     double overthickness = 0;

@@ -1,0 +1,383 @@
+#include "Machining/Pencil/PencilClusterDrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/Tools/CutterCornerHeight.h"
+#include "Machining/Tools/Cutter.h"
+
+namespace {
+// Rounding of an element's own contact height against its top and the
+// profile's floor: an element is passed over only when it stands lower by
+// more than this, in mm and in parts of the heights. Ten times the drop
+// kernels' own, so that every element they would make a contact of, a tie
+// included, is handed to them.
+constexpr double kTopSlack = 1e-9;
+constexpr double kTopSlackPerMm = 1e-12;
+// Rounding of the distances to an element's box, in mm.
+constexpr double kReachSlack = 1e-6;
+// Rounding of a squared distance, in parts of it.
+constexpr double kDistanceSlack = 1e-9;
+// A region gathers its own list once the enclosing one is this many times
+// larger across, and at least this part of the cutter's reach.
+constexpr double kShrink = 4;
+constexpr double kLeastRegion = 0.05;
+
+// A squared distance less its rounding: near the corner's rim the profile's
+// height grows without bound against it.
+double NearerSquared(double d2)
+{
+    return std::max(d2 - kDistanceSlack * (1 + d2), 0.0);
+}
+
+// Whether an element of that top, at the squared plan distance from the
+// nearest point of the place asked about, may lift a tip standing at z, or
+// hold it there: every contact it makes lies at least that far from the
+// axis, and the profile only rises outwards.
+bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
+{
+    if (d2 > reach2)
+        return false;
+    const double near2 = NearerSquared(d2);
+    const double rise = top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+    // The profile's floor, which takes no root, turns most away first.
+    return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
+           rise > ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+double Gap(double low, double high, double otherLow, double otherHigh)
+{
+    return std::max(std::max(otherLow - high, low - otherHigh), 0.0);
+}
+
+// Where a facet's plane holds a cutter of one analytic row: its contact
+// stands off the axis by a fixed offset against the plane's slope, as far
+// below the plane as a fixed lift, so the tip is an affine function of the
+// axis, which no contact the facet makes exceeds (the kernel makes one only
+// where that point lies inside the facet). Written as a height at a point
+// and a slope, so that near the facet no large terms cancel. False where the
+// kernel turns the plane away: vertical, or not a number.
+bool FacetPlaneTip(const CCutter& c, const Cxyz<float> (&corner)[3], double (&at)[2], double& z,
+                   double (&slope)[2])
+{
+    const Cxyz<double> a{corner[0].x, corner[0].y, corner[0].z};
+    const Cxyz<double> b{corner[1].x, corner[1].y, corner[1].z};
+    const Cxyz<double> d{corner[2].x, corner[2].y, corner[2].z};
+    const Cxyz<double> u = b - a, v = d - a;
+    Cxyz<double> N{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (!(N.z != 0) || !std::isfinite(N.x + N.y + N.z))
+        return false;
+    if (N.z < 0)
+        N = N * -1.0;
+    double ox = 0, oy = 0, lift = 0;
+    if (!(N.x == 0 && N.y == 0)) {
+        const double horizontal = std::sqrt(N.x * N.x + N.y * N.y);
+        const double length = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
+        if (c.kind == kCutterFlat) {
+            ox = -c.profile[0].radius * N.x / horizontal;
+            oy = -c.profile[0].radius * N.y / horizontal;
+            lift = c.profile[0].height;
+        } else {
+            const double scale =
+                c.cornerRadius / length + (c.flatRadius == 0 ? 0 : c.flatRadius / horizontal);
+            ox = -N.x * scale;
+            oy = -N.y * scale;
+            lift = c.cornerRadius * (1 - N.z / length);
+        }
+    }
+    at[0] = a.x - ox;
+    at[1] = a.y - oy;
+    z = a.z - lift;
+    slope[0] = -N.x / N.z;
+    slope[1] = -N.y / N.z;
+    return true;
+}
+
+// Whether a facet's plane may hold the tip above z anywhere in the box: its
+// highest corner, with room for the rounding of the terms.
+bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2],
+                  const double (&low)[2], const double (&high)[2], double z)
+{
+    const double tx = std::max(slope[0] * (low[0] - at[0]), slope[0] * (high[0] - at[0]));
+    const double ty = std::max(slope[1] * (low[1] - at[1]), slope[1] * (high[1] - at[1]));
+    const double tip = planeZ + tx + ty;
+    return tip +
+               kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
+           z;
+}
+
+// Whether the point where a facet's plane would touch the cutter, the axis
+// at (x, y), lies clearly outside the facet in plan: the kernel's own test
+// of that point, by more than any rounding of either, turns the facet away
+// too. The point stands off the axis as far as the facet's first corner
+// stands off at (FacetPlaneTip).
+bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+{
+    const double qx = x + (p[0]->x - at[0]), qy = y + (p[0]->y - at[1]);
+    const double reach = std::fabs(p[0]->x - at[0]) + std::fabs(p[0]->y - at[1]);
+    bool left = false, right = false;
+    for (int k = 0; k < 3; ++k) {
+        const Cxyz<float>& v = *p[k];
+        const Cxyz<float>& w = *p[(k + 1) % 3];
+        const double ex = double(w.x) - v.x, ey = double(w.y) - v.y;
+        const double dx = qx - v.x, dy = qy - v.y;
+        const double turn = ex * dy - ey * dx;
+        const double slack = kTopSlack * (std::fabs(ex) + std::fabs(ey)) *
+                             (std::fabs(dx) + std::fabs(dy) + reach + 1);
+        left = left || turn > slack;
+        right = right || turn < -slack;
+    }
+    return left && right;
+}
+
+double ReachOf(const CCutter& cutter)
+{
+    return cutter.profile.back().radius + kReachSlack;
+}
+}  // namespace
+
+bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
+{
+    // The lists stand for a walk over the raw facets' and edges' copies
+    // alone, by a cutter whose profile's floor bounds each contact (one
+    // analytic row, no bulge): no smoothed patches, stock or tool box set,
+    // and every area on the grid.
+    return set.built && set.grid.rawFacets != 0 && set.grid.smoothedFacets == 0 &&
+           set.cellsHoldEveryArea && set.stockModels.empty() && !set.toolBoxSet &&
+           set.rawFacetEntries.size() == set.rawFacetStore.size() &&
+           set.edgeEntryPlaces.size() == set.edgeStore.size() && cutter.bulgeDepth == 0 &&
+           cutter.profile.size() == 1 && cutter.kind != kCutterOutline &&
+           cutter.profileRadiusSquared.size() == 1;
+}
+
+bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
+                                         SRegion& region) const
+{
+    const CBoxGrid& g = set.grid;
+    const double reach = ReachOf(cutter), reach2 = reach * reach;
+    const std::int32_t c0 = g.CellX(region.low[0] - reach), c1 = g.CellX(region.high[0] + reach);
+    const std::int32_t r0 = g.CellY(region.low[1] - reach), r1 = g.CellY(region.high[1] + reach);
+    // Rings that leave the grid in reach send the walk over the whole areas.
+    if (c0 < 0 || r0 < 0 || c1 >= g.nx || r1 >= g.ny)
+        return false;
+    const double bound = region.bound;
+    const auto above = [&](double top) {
+        return top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(bound)) > bound;
+    };
+    const auto reaches = [&](double top, const float(&low)[2], const float(&high)[2]) {
+        const double dx = Gap(low[0], high[0], region.low[0], region.high[0]);
+        const double dy = Gap(low[1], high[1], region.low[1], region.high[1]);
+        return MayLift(cutter, top, dx * dx + dy * dy, reach2, bound);
+    };
+    const std::uint32_t facetMark = set.NextRawFacetMark();
+    const std::uint32_t edgeMark = set.NextEdgeMark();
+    TArray<SCandidate>& list = region.list;
+    list.clear();
+    for (std::int32_t row = r0; row <= r1; ++row) {
+        for (std::int32_t column = c0; column <= c1; ++column) {
+            const auto cell = static_cast<std::size_t>(column + row * g.nx);
+            const SCellRange vertices = set.cellVertices[cell];
+            for (std::uint32_t k = vertices.begin; k < vertices.end; ++k) {
+                const Cxyz<float>* p = set.vertexStore[k];
+                if (!above(p->z))
+                    break;
+                SCandidate c{p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}};
+                if (reaches(c.top, c.low, c.high))
+                    list.push_back(c);
+            }
+            const SCellRange facets = set.cellRawFacets[cell];
+            for (std::uint32_t k = facets.begin; k < facets.end; ++k) {
+                const SFacetEntry& entry = set.rawFacetEntries[k];
+                if (!above(entry.top))
+                    break;
+                // A facet read through its record is the walk's alone.
+                if (entry.facet & SFacetEntry::kRecordFacet)
+                    return false;
+                if (set.rawFacetMarks[entry.facet] == facetMark)
+                    continue;
+                set.rawFacetMarks[entry.facet] = facetMark;
+                const SFacetCorners& f = set.rawFacetCorners[entry.facet];
+                SCandidate c{f.bounds.high[2],
+                             kFacet,
+                             {f.bounds.low[0], f.bounds.low[1]},
+                             {f.bounds.high[0], f.bounds.high[1]},
+                             {&f.corner[0], &f.corner[1], &f.corner[2]}};
+                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope) &&
+                    reaches(c.top, c.low, c.high) &&
+                    PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound))
+                    list.push_back(c);
+            }
+            const SCellRange edges = set.cellEdges[cell];
+            for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
+                const SCellEntry& entry = set.edgeStore[k];
+                if (!above(entry.top))
+                    break;
+                // The walk leaves valleys to their facets, as a cutter of one
+                // analytic row rests on a facet's plane before its valley.
+                if (entry.Valley())
+                    continue;
+                const std::uint32_t place = set.edgeEntryPlaces[k];
+                if (place == EvaBoxSet::kRecordEdge)
+                    return false;
+                if (set.edgeMarks[place] == edgeMark)
+                    continue;
+                set.edgeMarks[place] = edgeMark;
+                const auto& ends = set.edgeEnds[place];
+                const Cxyz<float>& a = ends[0];
+                const Cxyz<float>& b = ends[1];
+                SCandidate c{std::max(a.z, b.z),
+                             kEdge,
+                             {std::min(a.x, b.x), std::min(a.y, b.y)},
+                             {std::max(a.x, b.x), std::max(a.y, b.y)},
+                             {&a, &b, nullptr}};
+                if (reaches(c.top, c.low, c.high))
+                    list.push_back(c);
+            }
+        }
+    }
+    std::sort(list.begin(), list.end(),
+              [](const SCandidate& a, const SCandidate& b) { return a.top > b.top; });
+    return true;
+}
+
+void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& outer,
+                                        SRegion& region)
+{
+    const double reach = ReachOf(cutter), reach2 = reach * reach;
+    const double bound = region.bound;
+    region.list.clear();
+    for (const SCandidate& c : outer.list) {
+        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(bound)) > bound))
+            break;
+        const double dx = Gap(c.low[0], c.high[0], region.low[0], region.high[0]);
+        const double dy = Gap(c.low[1], c.high[1], region.low[1], region.high[1]);
+        if (MayLift(cutter, c.top, dx * dx + dy * dy, reach2, bound) &&
+            (c.kind != kFacet || PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound)))
+            region.list.push_back(c);
+    }
+}
+
+PencilClusterDrops::SRegion*
+PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
+                              std::initializer_list<const CSCutLB*> near)
+{
+    const auto contains = [&](const SRegion& r) {
+        return r.low[0] <= box.low[0] && r.low[1] <= box.low[1] && r.high[0] >= box.high[0] &&
+               r.high[1] >= box.high[1];
+    };
+    const auto across = [](const double(&low)[2], const double(&high)[2]) {
+        return std::max(high[0] - low[0], high[1] - low[1]);
+    };
+    while (m_depth > 0 && !contains(m_regions[m_depth - 1]))
+        --m_depth;
+    const double reach = ReachOf(cutter);
+    if (m_depth > 0) {
+        const SRegion& inner = m_regions[m_depth - 1];
+        const double width = across(inner.low, inner.high);
+        if (!(width > kShrink * across(box.low, box.high) && width > kLeastRegion * reach))
+            return &m_regions[m_depth - 1];
+    }
+    if (m_regions.size() == m_depth)
+        m_regions.emplace_back();
+    SRegion& region = m_regions[m_depth];
+    std::copy(std::begin(box.low), std::end(box.low), std::begin(region.low));
+    std::copy(std::begin(box.high), std::end(box.high), std::begin(region.high));
+    // Each near contact lies on the model, and what bounds the enclosing
+    // region bounds this one.
+    const double outer = m_depth > 0 ? m_regions[m_depth - 1].bound : set.baseZ;
+    const double bound = PencilRegionFloor(cutter, box.low, box.high, near, outer);
+    region.bound = bound;
+    if (m_depth > 0) {
+        GatherFromList(cutter, m_regions[m_depth - 1], region);
+        ++listGathers;
+    } else {
+        if (!GatherFromCells(set, cutter, region))
+            return nullptr;
+        ++cellGathers;
+    }
+    ++m_depth;
+    return &region;
+}
+
+bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
+                              float y, double floor, std::initializer_list<const CSCutLB*> near)
+{
+    if (m_set != &set || m_cutter != &cutter) {
+        m_depth = 0;
+        m_set = &set;
+        m_cutter = &cutter;
+    }
+    if (!Serves(set, cutter)) {
+        ++declined;
+        return false;
+    }
+    SBox box{{x, y}, {x, y}};
+    for (const CSCutLB* n : near) {
+        if (n == nullptr)
+            continue;
+        box.low[0] = std::min<double>(box.low[0], n->tip.x);
+        box.low[1] = std::min<double>(box.low[1], n->tip.y);
+        box.high[0] = std::max<double>(box.high[0], n->tip.x);
+        box.high[1] = std::max<double>(box.high[1], n->tip.y);
+    }
+    const SRegion* region = RegionFor(set, cutter, box, near);
+    if (region == nullptr) {
+        ++declined;
+        return false;
+    }
+    const double start = std::max(floor, region->bound);
+    CToolDropPos drop;
+    drop.X = x;
+    drop.Y = y;
+    drop.TipZ = start;
+    drop.ContactPoint = {drop.X, drop.Y, start};
+    drop.ContactNormal = {0, 0, 1};
+    drop.Cutter = &cutter;
+    drop.FullSearch = 1;
+    drop.Smoothing = 0;
+    const double reach = ReachOf(cutter), reach2 = reach * reach;
+    const double axis[2] = {drop.X, drop.Y};
+    for (const SCandidate& c : region->list) {
+        const double z = drop.TipZ;
+        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(z)) > z))
+            break;
+        const double dx = Gap(c.low[0], c.high[0], drop.X, drop.X);
+        const double dy = Gap(c.low[1], c.high[1], drop.Y, drop.Y);
+        if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
+            continue;
+        switch (c.kind) {
+        case kVertex:
+            drop.DropOnVertex(*c.p[0], 0, 0);
+            break;
+        case kEdge:
+            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+            break;
+        case kFacet:
+            if (PlaneMayLift(c.at, c.z, c.slope, axis, axis, z) &&
+                !RimPointOff(c.p, c.at, drop.X, drop.Y))
+                drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+            break;
+        }
+    }
+    // A tie leaves the winner to the walk's order. Nothing above a start
+    // over the base says nothing of the contact the walk would name; from
+    // the base itself the walk raises nothing either and leaves the start.
+    const bool raised = drop.TipZ > start;
+    if (!std::isfinite(drop.TipZ) ||
+        (raised ? drop.TiedAtTip() : start != static_cast<double>(set.baseZ))) {
+        ++declined;
+        return false;
+    }
+    RequireContactCodeCutter(cutter);
+    const Cxyz<double> tip{drop.X, drop.Y, drop.TipZ};
+    EncodeContactPoint(node.contact, drop.ContactPoint - tip, drop.ContactNormal, drop.Segment,
+                       drop.ContactByNormal != 0, cutter);
+    node.tip = {static_cast<float>(tip.x), static_cast<float>(tip.y), static_cast<float>(tip.z)};
+    node.next = nullptr;
+    ++answered;
+    return true;
+}

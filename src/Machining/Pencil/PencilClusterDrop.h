@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "Core/Cxyz.h"
+#include "Core/HeapContainers.h"
+#include "Machining/Pencil/PencilEdgeList.h"
+
+class CCutter;
+class EvaBoxSet;
+
+// The pencil net's drops come in clusters: the bisection of an edge walks
+// ever shorter pieces of one segment, the centres of a split quad lie inside
+// it. Each cluster gathers once, from the box set's cells, every element
+// whose contact anywhere in its region can stand above a height the drop
+// there reaches at least (from the contacts of the nodes that bound it), and
+// its drops read that list, highest first, instead of walking the rings.
+// Regions nest: a piece much smaller than the region it lies in gathers its
+// own list from that region's. The drop height is the highest contact of
+// any element, each made by the same kernel as the walk's, so it comes out
+// the same to the bit; the contact is the walk's too as long as no other
+// contact ties with it, and a drop that sees a tie is left to the walk,
+// whose order names the winner. Built and used on the net's one thread,
+// over a set that does not change meanwhile.
+class PencilClusterDrops
+{
+public:
+    // The full-search node drop at (x, y) (EvaBoxSet::DropCutterToNode),
+    // written into node, starting from floor, a height it reaches at least;
+    // near are the nodes that bound the cluster. False, with node
+    // untouched, where the list cannot stand for the walk: a set or cutter
+    // it does not serve, a region too near the grid's edge, a tie, or a
+    // floor no contact rises above.
+    bool Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x, float y, double floor,
+              std::initializer_list<const CSCutLB*> near);
+
+    // The figures of a run: drops answered and left to the walk, lists
+    // gathered from the cells and from an enclosing region.
+    std::uint64_t answered = 0;
+    std::uint64_t declined = 0;
+    std::uint64_t cellGathers = 0;
+    std::uint64_t listGathers = 0;
+
+private:
+    enum EKind : std::uint8_t
+    {
+        kVertex,
+        kEdge,
+        kFacet
+    };
+    struct SCandidate
+    {
+        float top;
+        EKind kind;
+        float low[2], high[2];
+        const Cxyz<float>* p[3];
+        // A facet's plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
+        double at[2] = {}, z = 0, slope[2] = {};
+    };
+    struct SRegion
+    {
+        double low[2], high[2];
+        // Every point of the region drops at least this high.
+        double bound;
+        TArray<SCandidate> list;
+    };
+    struct SBox
+    {
+        double low[2], high[2];
+    };
+
+    static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
+    SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
+                       std::initializer_list<const CSCutLB*> near);
+    bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region) const;
+    static void GatherFromList(const CCutter& cutter, const SRegion& outer, SRegion& region);
+
+    // Nested regions, innermost last; the first m_depth are live, the rest
+    // keep their storage for the next clusters.
+    TArray<SRegion> m_regions;
+    std::size_t m_depth = 0;
+    const EvaBoxSet* m_set = nullptr;
+    const CCutter* m_cutter = nullptr;
+};

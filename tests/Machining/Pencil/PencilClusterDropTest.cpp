@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/Pencil/PencilClusterDrop.h"
+#include "Machining/Pencil/PencilFixtures.h"
+
+namespace {
+// A rolling surface of 24 by 24 squares, each split in two, over 60 mm.
+PencilMesh RollingFacets()
+{
+    PencilMesh mesh(1);
+    const auto at = [](int i, int j) {
+        const float x = 2.5f * static_cast<float>(i), y = 2.5f * static_cast<float>(j);
+        return Cxyz<float>{x, y, static_cast<float>(4 * std::sin(x / 7) * std::cos(y / 9))};
+    };
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j)
+            AddQuad(mesh[0], at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    return mesh;
+}
+
+struct SClusterCase
+{
+    std::string name;
+    PencilMesh (*mesh)();
+    double radius, corner;
+    // Where the segments run: from (x0, y0) by (dx, dy) per step.
+    float x0, y0, dx, dy;
+    // A flat bottom on the floor meets its facets and vertices at once.
+    bool ties = false;
+};
+
+void PrintTo(const SClusterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+PencilMesh Pocket()
+{
+    return PocketFacets(0, 0, 40, 30, 10, 10);
+}
+PencilMesh Groove()
+{
+    return VGrooveFacets(-10, 60, 30);
+}
+
+// The walk's node from the base: what every drop of the net comes to.
+CSCutLB WalkNode(EvaBoxSet& set, const CCutter& cutter, float x, float y)
+{
+    CSCutLB node;
+    set.DropCutterToNode(node, x, y, set.baseZ, cutter, true);
+    return node;
+}
+
+bool SameNode(const CSCutLB& a, const CSCutLB& b)
+{
+    return std::memcmp(&a.tip, &b.tip, sizeof a.tip) == 0 &&
+           std::memcmp(&a.contact, &b.contact, sizeof a.contact) == 0;
+}
+
+class PencilClusterDropCases : public testing::TestWithParam<SClusterCase>
+{
+};
+}  // namespace
+
+// Segments bisected as the net samples its edges: every drop the lists
+// answer is the walk's to the bit, tip and contact, and where contacts tie
+// (a flat end on a floor of many vertices) the drop is left to the walk.
+TEST_P(PencilClusterDropCases, AnswerEveryDropAsTheWalkDoes)
+{
+    const SClusterCase& c = GetParam();
+    SPencilBoundary boundary(0, 0, 1, 1);
+    CMeshPencilOwner owner(c.mesh(), boundary, c.radius, c.corner, 0, -20);
+    EvaBoxSet& set = owner.PencilSurfaces();
+    set.KeepRawFacetCopies();
+    const CCutter& cutter = owner.PencilDropCutter();
+    PencilClusterDrops drops;
+    std::size_t compared = 0, differing = 0;
+    std::vector<CSCutLB> stack;
+    for (int segment = 0; segment < 12; ++segment) {
+        const float xa = c.x0 + c.dx * static_cast<float>(segment);
+        const float ya = c.y0 + c.dy * static_cast<float>(segment);
+        const float xb = xa + 3.7f, yb = ya + 1.3f;
+        // Depth first, as the net's interval stack runs.
+        struct SPiece
+        {
+            CSCutLB low, high;
+            int depth;
+        };
+        std::vector<SPiece> pieces{
+            {WalkNode(set, cutter, xa, ya), WalkNode(set, cutter, xb, yb), 0}};
+        while (!pieces.empty()) {
+            const SPiece piece = pieces.back();
+            pieces.pop_back();
+            const float x = 0.5f * (piece.low.tip.x + piece.high.tip.x);
+            const float y = 0.5f * (piece.low.tip.y + piece.high.tip.y);
+            const double floor =
+                PencilDropFloor(cutter, x, y, {&piece.low, &piece.high}, set.baseZ);
+            CSCutLB listed;
+            const CSCutLB walked = WalkNode(set, cutter, x, y);
+            if (drops.Drop(listed, set, cutter, x, y, floor, {&piece.low, &piece.high})) {
+                ++compared;
+                if (!SameNode(listed, walked))
+                    ++differing;
+            }
+            if (piece.depth < 6) {
+                pieces.push_back({piece.low, walked, piece.depth + 1});
+                pieces.push_back({walked, piece.high, piece.depth + 1});
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u) << compared << " drops compared";
+    EXPECT_GT(drops.answered, 0u);
+    EXPECT_GT(drops.listGathers, 0u);
+    if (c.ties)
+        EXPECT_GT(drops.declined, 0u);
+    else
+        EXPECT_GT(drops.answered, 20 * drops.declined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, PencilClusterDropCases,
+    testing::Values(SClusterCase{"PocketBall", Pocket, 3, 3, 2, 3, 2.9f, 2.1f},
+                    SClusterCase{"PocketFlat", Pocket, 3, 0, 2, 3, 2.9f, 2.1f, true},
+                    SClusterCase{"PocketBull", Pocket, 3, 1, 2, 3, 2.9f, 2.1f, true},
+                    SClusterCase{"GrooveBall", Groove, 5, 5, 0, -8, 3.1f, 1.3f},
+                    SClusterCase{"RollingBall", RollingFacets, 3, 3, 8, 8, 3.3f, 3.1f},
+                    SClusterCase{"RollingBull", RollingFacets, 4, 1.5, 8, 8, 3.3f, 3.1f}),
+    [](const testing::TestParamInfo<SClusterCase>& info) { return info.param.name; });
