@@ -32,6 +32,7 @@
 
 #include "BenchMeshes.h"
 #include "BenchModelLoad.h"
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -215,8 +216,8 @@ CEntityKey MakePlan(SMachiningBaseDatabase& db, CEntityKey surfaces, CEntityKey 
                                    {MachConstNumberOfOffsets, "10"}});
     else
         texts.push_back({Tolerance, Text(diagonal / 20000)});
-    const CEntityKey plan = db.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
-                                            texts, boundaries, surfaces);
+    const CEntityKey plan = db.MakeKindPlan(kTypeConstantStepoverPassesFrom2DBoundariesPlan, texts,
+                                            boundaries, surfaces);
     db.BindInput(plan, DriveBoundaries, db.MakeSourcePlan(kOutputBoundaries, boundaries));
     return plan;
 }
