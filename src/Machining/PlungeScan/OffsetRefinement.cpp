@@ -52,6 +52,16 @@ bool StaysInside(double vp, double vn, double chordSquared)
     return -vp - vn - kValueSlack > std::sqrt(chordSquared);
 }
 
+// The same from the two balls about the ends that the reference keeps out
+// of: most gaps beside a contour are far shorter than their ends' values
+// are large, and their chords keep deeper inside the balls' union than the
+// chord's length alone allows.
+bool ClearOfOffset(double vp, double vn, double chordSquared, double offset)
+{
+    return ChordClearance(vp + offset - kValueSlack, vn + offset - kValueSlack,
+                          std::sqrt(chordSquared)) > offset + kValueSlack;
+}
+
 // The squared chord as the values measure distance, heights scaled.
 double MeasuredChordSquared(const Cxyz<double>& a, const Cxyz<double>& b, double heightScale)
 {
@@ -131,7 +141,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
             const double reach = std::max(chord, measured);
             if (vp >= 0 && vn >= 0 && reach <= vmax * vmax) {
                 // Both ends farther than the chord: the segment stays outside.
-            } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, reach)) {
+            } else if (vp >= 0 && vn >= 0 &&
+                       (StaysOutside(vp, vn, reach) ||
+                        ClearOfOffset(vp, vn, measured, settings.offset))) {
                 // No point of the chord is nearer than the offset: the query
                 // would find nothing.
             } else if (vp <= 0 && vn <= 0 &&
