@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+#include "Machining/PlungeScan/ReferenceCandidates.h"
 #include "Machining/PlungeScan/ScanPieces.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -92,6 +93,8 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     std::int32_t c = 0;
     // The far point of one gap is the near point of the next: its normal is
     // kept for it. Nodes stay where they are for the whole walk.
+    // A gap that is bisected queries inside its own box from then on.
+    CReferenceCandidates candidates;
     const BetweenScanPoint* decoded = nullptr;
     Cxyz<float> decodedNormal{};
     auto normalOf = [&](const BetweenScanPoint& q) {
@@ -152,7 +155,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 inside.push_back({0, 1});
             } else {
                 MeasureRadSegs3D m(a, b, settings.offset, settings.heightScale, &inside);
-                VisitToolBoxSet(reference, m);
+                candidates.MeasureCapsule(reference, m);
             }
         }
         IntervalList crossings;
