@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 
@@ -20,6 +22,13 @@ constexpr double kValueSlack = 1e-5;  // mm
 Cxyz<double> Tip(const BetweenScanPoint& p)
 {
     return {p.x, p.y, p.z};
+}
+
+// The same contact but for the inside flag, which the decoders ignore.
+bool SameContact(const SCutterContact& a, const SCutterContact& b)
+{
+    return std::bit_cast<std::uint32_t>(a.direction) == std::bit_cast<std::uint32_t>(b.direction) &&
+           ((a.code ^ b.code) & ~kScanInsideFlag) == 0;
 }
 
 bool Finite(const BetweenScanPoint& p)
@@ -120,6 +129,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         auto normalFlag = [&] {
             if (!offsetMode || settings.chordChangeSquared == -1)
                 return false;
+            // One contact decodes to one normal: no change to decode.
+            if (SameContact(p->contact, n->contact))
+                return 0 > settings.chordChangeSquared;
             const Cxyz<float> np = normalOf(*p);
             return SquaredNormalChange(np, normalOf(*n)) > settings.chordChangeSquared;
         };
