@@ -18,8 +18,7 @@ void CReferenceCandidates::MeasureCapsule(ToolBoxSet& set, MeasureRadSegs3D& m)
         VisitToolBoxSet(set, m);
         return;
     }
-    if (m_set != &set || m.low.x < m_xlo || m.low.y < m_ylo || m.high.x > m_xhi ||
-        m.high.y > m_yhi)
+    if (m_set != &set || m.low.x < m_xlo || m.low.y < m_ylo || m.high.x > m_xhi || m.high.y > m_yhi)
         Gather(set, m.low.x, m.low.y, m.high.x, m.high.y);
     for (const SLine& line : m_lines) {
         if (m.Covered())

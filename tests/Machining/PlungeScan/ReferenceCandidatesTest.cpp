@@ -11,6 +11,7 @@
 #include "Machining/PlungeScan/ReferenceCandidates.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Machining/ToolBoxSet/RawRowsFixture.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 
 namespace {
@@ -19,53 +20,28 @@ using P = Cxyz<double>;
 // Passes stacked up a wavy wall, as an offset reference is, its cells
 // sorted by height (no identifiers), with long slanted rungs that cross many
 // cells.
-struct SWall
+SRawRows Wall()
 {
-    SWall()
-    {
-        constexpr int kLevels = 6, kPoints = 700;
-        for (int level = 0; level < kLevels; ++level) {
-            std::vector<CGridVal> codes;
-            for (int k = 0; k < kPoints; ++k) {
-                const double a = 2 * M_PI * k / kPoints;
-                const double radius = 20 - 0.3 * level + 0.4 * std::sin(9 * a);
-                codes.emplace_back(Add({radius * std::cos(a), radius * std::sin(a),
-                                        0.5 * level + 0.3 * std::sin(4 * a)}));
-            }
-            codes.push_back(codes.front());
-            grids.emplace_back(codes.data(), codes.size());
-            grids.back().closed = true;
+    SRawRows rows;
+    rows.identifiers = false;
+    constexpr int kLevels = 6, kPoints = 700;
+    for (int level = 0; level < kLevels; ++level) {
+        std::vector<P> loop;
+        for (int k = 0; k < kPoints; ++k) {
+            const double a = 2 * M_PI * k / kPoints;
+            const double radius = 20 - 0.3 * level + 0.4 * std::sin(9 * a);
+            loop.push_back(
+                {radius * std::cos(a), radius * std::sin(a), 0.5 * level + 0.3 * std::sin(4 * a)});
         }
-        for (int k = 0; k < 4; ++k) {
-            const double a = M_PI * k / 2 + 0.3;
-            const CGridVal rung[] = {CGridVal(Add({-24 * std::cos(a), -24 * std::sin(a), -1})),
-                                     CGridVal(Add({24 * std::cos(a), 24 * std::sin(a), 4}))};
-            grids.emplace_back(rung, 2);
-        }
+        rows.AddLoop(loop);
     }
-    std::uint64_t Add(const P& p)
-    {
-        points.AppendPoint(
-            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-        return points.PointCount() - 1;
+    for (int k = 0; k < 4; ++k) {
+        const double a = M_PI * k / 2 + 0.3;
+        rows.AddRow({CGridVal(rows.Add({-24 * std::cos(a), -24 * std::sin(a), -1})),
+                     CGridVal(rows.Add({24 * std::cos(a), 24 * std::sin(a), 4}))});
     }
-    ToolBoxSetRaw& Set(float cellSize)
-    {
-        rows.clear();
-        for (const TGridC& g : grids)
-            rows.emplace_back(g);
-        set = std::make_unique<ToolBoxSetRaw>(FMsArray(points), rows.data(),
-                                              static_cast<std::uint32_t>(rows.size()), -1, true,
-                                              false, true);
-        set->BuildToolBoxSetRoundEverything(false, cellSize, 0);
-        return *set;
-    }
-
-    TMsArray points;
-    std::vector<TGridC> grids;
-    std::vector<FGridC> rows;
-    std::unique_ptr<ToolBoxSetRaw> set;
-};
+    return rows;
+}
 
 IntervalList ByCells(ToolBoxSet& set, const P& a, const P& b, double r, double zfac)
 {
@@ -92,7 +68,7 @@ IntervalList ByList(CReferenceCandidates& list, ToolBoxSet& set, const P& a, con
 // across the next gaps that the list does not hold.
 TEST(CReferenceCandidates, BisectedGapsMeasureAsTheCellsDo)
 {
-    SWall wall;
+    SRawRows wall = Wall();
     std::mt19937 random(2087);
     std::uniform_real_distribution<double> angle(0, 2 * M_PI), across(-2.5, 2.5), z(-2, 5),
         part(0, 1), step(-0.4, 0.4);
@@ -104,8 +80,8 @@ TEST(CReferenceCandidates, BisectedGapsMeasureAsTheCellsDo)
         for (const double zfac : {1.0, 3.0}) {
             CReferenceCandidates list;
             for (int gap = 0; gap < 300; ++gap) {
-                SCOPED_TRACE(testing::Message() << "size " << size << " zfac " << zfac << " gap "
-                                                << gap);
+                SCOPED_TRACE(testing::Message()
+                             << "size " << size << " zfac " << zfac << " gap " << gap);
                 const double a = angle(random), d = 19 + across(random);
                 P p{d * std::cos(a), d * std::sin(a), z(random)};
                 P n{p.x + step(random), p.y + step(random), z(random)};
