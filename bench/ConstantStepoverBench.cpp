@@ -32,6 +32,7 @@
 
 #include "BenchMeshes.h"
 #include "BenchModelLoad.h"
+#include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"

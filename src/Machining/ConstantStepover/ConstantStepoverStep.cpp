@@ -75,7 +75,8 @@ void PrepareOffsetWeave(PlungeScanClassConstStep& scan, ToolBoxSet& reference, d
     weave.box[4] = low;
     weave.box[5] = high;
     weave.chordTolerance = static_cast<double>(static_cast<float>(arcTolerance));
-    VisitToolBoxSetInRegion(weave, reference, Quaternion{0, 0, 0, 1});
+    // The fill reads the Y fibres alone: their contacts are all it needs.
+    VisitToolBoxSetIntoYFibres(weave, reference, Quaternion{0, 0, 0, 1});
 }
 
 bool PassesOutsideTest(const TArray<std::int32_t>& group, const PlungeProfiles& profiles,

@@ -289,6 +289,16 @@ void CWeave::AddFacetContacts(const Cxyz<float>& p0, const Cxyz<float>& p1, cons
 
 void CWeave::AddEdgeContacts(const Cxyz<float>& p0, const Cxyz<float>& p1)
 {
+    AddEdgeContactsTo(&xFibres, p0, p1);
+}
+
+void CWeave::AddEdgeContactsToYFibres(const Cxyz<float>& p0, const Cxyz<float>& p1)
+{
+    AddEdgeContactsTo(nullptr, p0, p1);
+}
+
+void CWeave::AddEdgeContactsTo(CFibreSet* x, const Cxyz<float>& p0, const Cxyz<float>& p1)
+{
     const std::pair<float, float> xs{std::min(p0.x, p1.x), std::max(p0.x, p1.x)};
     const std::pair<float, float> ys{std::min(p0.y, p1.y), std::max(p0.y, p1.y)};
     if (RangesMiss(xs, {box[0], box[1]}) || RangesMiss(ys, {box[2], box[3]}))
@@ -299,7 +309,8 @@ void CWeave::AddEdgeContacts(const Cxyz<float>& p0, const Cxyz<float>& p1)
         return;
     const double rho = cutter.RadiusAtHeight(dh, -1);
     const Cxyz<float> p[2] = {p0, p1};
-    AddFibreFacet(xFibres, xs, rho, ys, p, true);
+    if (x)
+        AddFibreFacet(*x, xs, rho, ys, p, true);
     AddFibreFacet(yFibres, ys, rho, xs, p, true);
 }
 

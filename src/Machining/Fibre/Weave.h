@@ -110,6 +110,9 @@ public:
         AddFacetContacts(p0, p1, p2);
     }
     void AddEdgeContacts(const Cxyz<float>& p0, const Cxyz<float>& p1);
+    // The same contacts on the Y fibres alone, for a caller that reads no X
+    // fibre's intervals: half the work.
+    void AddEdgeContactsToYFibres(const Cxyz<float>& p0, const Cxyz<float>& p1);
     // The arc in plan from start about centre to end (clockwise with sense),
     // its height linear from start to end, chorded within the tolerance.
     void AddArcContacts(const Cxyz<double>& start, const Cxyz<double>& centre,
@@ -179,6 +182,8 @@ public:
 
 protected:
     void LayOut(float xmin, float xmax, float ymin, float ymax, float offset, float spacing);
+    // The edge's contacts on x (null: none) and on the Y fibres.
+    void AddEdgeContactsTo(CFibreSet* x, const Cxyz<float>& p0, const Cxyz<float>& p1);
     void AddFibreFacet(CFibreSet& set, std::pair<float, float> posRange, double rho,
                        std::pair<float, float> runRange, const Cxyz<float>* p, bool edge);
     void SetBoxXY(float xmin, float xmax, float ymin, float ymax);

@@ -7,3 +7,9 @@ void VisitToolBoxSetInRegion(CWeave& weave, ToolBoxSet& set, const Quaternion& r
     SWeaveSegmentVisitor visitor{weave};
     VisitToolBoxSetElements(set, visitor, rotation);
 }
+
+void VisitToolBoxSetIntoYFibres(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation)
+{
+    SWeaveSegmentVisitor visitor{weave, true};
+    VisitToolBoxSetElements(set, visitor, rotation);
+}

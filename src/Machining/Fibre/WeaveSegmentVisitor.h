@@ -13,26 +13,32 @@ class ToolBoxSet;
 struct SWeaveSegmentVisitor
 {
     CWeave& weave;
+    // The contacts go to the Y fibres alone.
+    bool yFibresOnly = false;
 
+    void Add(const Cxyz<double>& a, const Cxyz<double>& b)
+    {
+        if (yFibresOnly)
+            weave.AddEdgeContactsToYFibres(ToFloatPoint(a), ToFloatPoint(b));
+        else
+            weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+    }
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
     {
-        weave.AddEdgeContacts(ToFloatPoint(start), ToFloatPoint(end));
+        Add(start, end);
     }
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag)
     {
         ForEachFlatArcChord(sense, start, centre, end, weave.chordTolerance, tag.rotation,
-                            [this](const Cxyz<double>& a, const Cxyz<double>& b) {
-                                weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
-                            });
+                            [this](const Cxyz<double>& a, const Cxyz<double>& b) { Add(a, b); });
     }
     void VerticalArc(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                      const Cxyz<double>& end, const SSegmentTag& tag)
     {
-        ForEachVerticalArcChord(sense, start, centre, end, weave.chordTolerance, tag.rotation,
-                                [this](const Cxyz<double>& a, const Cxyz<double>& b) {
-                                    weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
-                                });
+        ForEachVerticalArcChord(
+            sense, start, centre, end, weave.chordTolerance, tag.rotation,
+            [this](const Cxyz<double>& a, const Cxyz<double>& b) { Add(a, b); });
     }
     // A vertical arc a built set keeps as chords in its cells.
     void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
@@ -59,6 +65,8 @@ struct SWeaveSegmentVisitor
 // Adds the segments of every element of the set to the weave's slice, the
 // frags turned by the rotation.
 void VisitToolBoxSetInRegion(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation);
+// The same into the weave's Y fibres alone.
+void VisitToolBoxSetIntoYFibres(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation);
 
 // The surfaces' tool box set in the weave's slice: a stock model by its
 // levels (the upright one through the levels' radii at the slice, the turned

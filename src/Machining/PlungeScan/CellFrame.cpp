@@ -81,6 +81,25 @@ bool ChordWithinUpperBand(const CellEndRef& first, const BetweenScanPoint& a,
     return (*da + *db + length) / 2 < settings.midpointUpper - kValueSlack;
 }
 
+// Whether no point of the chord a-b comes within the lower midpoint band, as
+// the capsule query would find: each end's value bounds its distance from
+// below (a measure that stopped at its radius stopped short of the
+// reference), and the reference keeps out of both balls about the ends.
+bool ChordClearOfLowerBand(const CellEndRef& first, const BetweenScanPoint& a,
+                           const CellEndRef& second, const BetweenScanPoint& b,
+                           const PlungeScanSettings& settings)
+{
+    if (first.Record().kind == ScanEndWall || second.Record().kind == ScanEndWall)
+        return false;
+    const double da = static_cast<double>(a.value) + settings.offset - kValueSlack;
+    const double db = static_cast<double>(b.value) + settings.offset - kValueSlack;
+    const double scale = settings.heightScale;
+    const double dz = scale == 1 ? a.z - b.z : (a.z - b.z) * scale;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return ChordClearance(da, db, length) > settings.midpointLower + kValueSlack;
+}
+
 BetweenScanPoint Midpoint(const BetweenScanPoint& a, const BetweenScanPoint& b)
 {
     if (a.x == b.x && a.y == b.y && a.z == b.z)
@@ -484,7 +503,9 @@ bool CellFrame::MidpointSplit(CellSplitPlacement& placement, const PlungeScanSet
                 band.back().high == 1)
                 want();
         }
-        if (settings.midpointLower != -1) {
+        // A chord provably clear of the lower band does not dip into it.
+        if (settings.midpointLower != -1 &&
+            !(settings.offset != -1 && ChordClearOfLowerBand(ends[k], a, second, b, settings))) {
             IntervalList band;
             MeasureRadSegs3D m(Tip(a), Tip(b), settings.midpointLower, settings.heightScale, &band);
             VisitToolBoxSet(*reference, m);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -186,6 +187,13 @@ void PlungeScanClassConstStep::RescanFill(std::int32_t r, LiveWorkUnit* progress
     for (std::int32_t column = 0; column < xs.count; ++column) {
         if (progress)
             progress->SetProgress(LiveWorkUnit::kKeepProgress);
+        // Out of the region nothing happens until the next stored cell: the
+        // fibre's cursor catches up there.
+        if (!inRegion) {
+            if (it == row.end() || it->column >= xs.count)
+                break;
+            column = std::max(column, it->column);
+        }
         const double x = xs.Position(column);
         while (k < fibre.size() && fibre[k].high < x)
             ++k;

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 
 #include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+#include "Machining/PlungeScan/ReferenceCandidates.h"
 #include "Machining/PlungeScan/ScanPieces.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -19,6 +22,13 @@ constexpr double kValueSlack = 1e-5;  // mm
 Cxyz<double> Tip(const BetweenScanPoint& p)
 {
     return {p.x, p.y, p.z};
+}
+
+// The same contact but for the inside flag, which the decoders ignore.
+bool SameContact(const SCutterContact& a, const SCutterContact& b)
+{
+    return std::bit_cast<std::uint32_t>(a.direction) == std::bit_cast<std::uint32_t>(b.direction) &&
+           ((a.code ^ b.code) & ~kScanInsideFlag) == 0;
 }
 
 bool Finite(const BetweenScanPoint& p)
@@ -52,6 +62,16 @@ bool StaysInside(double vp, double vn, double chordSquared)
     return -vp - vn - kValueSlack > std::sqrt(chordSquared);
 }
 
+// The same from the two balls about the ends that the reference keeps out
+// of: most gaps beside a contour are far shorter than their ends' values
+// are large, and their chords keep deeper inside the balls' union than the
+// chord's length alone allows.
+bool ClearOfOffset(double vp, double vn, double chordSquared, double offset)
+{
+    return ChordClearance(vp + offset - kValueSlack, vn + offset - kValueSlack,
+                          std::sqrt(chordSquared)) > offset + kValueSlack;
+}
+
 // The squared chord as the values measure distance, heights scaled.
 double MeasuredChordSquared(const Cxyz<double>& a, const Cxyz<double>& b, double heightScale)
 {
@@ -82,6 +102,8 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     std::int32_t c = 0;
     // The far point of one gap is the near point of the next: its normal is
     // kept for it. Nodes stay where they are for the whole walk.
+    // A gap that is bisected queries inside its own box from then on.
+    CReferenceCandidates candidates;
     const BetweenScanPoint* decoded = nullptr;
     Cxyz<float> decodedNormal{};
     auto normalOf = [&](const BetweenScanPoint& q) {
@@ -107,6 +129,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         auto normalFlag = [&] {
             if (!offsetMode || settings.chordChangeSquared == -1)
                 return false;
+            // One contact decodes to one normal: no change to decode.
+            if (SameContact(p->contact, n->contact))
+                return 0 > settings.chordChangeSquared;
             const Cxyz<float> np = normalOf(*p);
             return SquaredNormalChange(np, normalOf(*n)) > settings.chordChangeSquared;
         };
@@ -131,7 +156,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
             const double reach = std::max(chord, measured);
             if (vp >= 0 && vn >= 0 && reach <= vmax * vmax) {
                 // Both ends farther than the chord: the segment stays outside.
-            } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, reach)) {
+            } else if (vp >= 0 && vn >= 0 &&
+                       (StaysOutside(vp, vn, reach) ||
+                        ClearOfOffset(vp, vn, measured, settings.offset))) {
                 // No point of the chord is nearer than the offset: the query
                 // would find nothing.
             } else if (vp <= 0 && vn <= 0 &&
@@ -140,7 +167,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 inside.push_back({0, 1});
             } else {
                 MeasureRadSegs3D m(a, b, settings.offset, settings.heightScale, &inside);
-                VisitToolBoxSet(reference, m);
+                candidates.MeasureCapsule(reference, m);
             }
         }
         IntervalList crossings;

@@ -1,8 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -198,7 +199,9 @@ void FlagRejectedRuns(TArray<SPassPoint>& points, IPlungeScanOwner& owner)
 
 std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
 {
-    std::unordered_set<const BetweenScanPieces*> live;
+    // Every piece of the cells, sorted by address for the lookups of the
+    // links: one array instead of a node for each piece.
+    std::vector<const BetweenScanPieces*> live;
     for (TList<PathCell>& row : rows)
         for (PathCell& cell : row)
             ForEachSeriesOf(cell, [&](std::int32_t, BPseries& series) {
@@ -207,10 +210,11 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
                     for (ScanEndRecord* r : {&piece.start, &piece.finish})
                         if (IsCut(*r))
                             r->profileIndex = -1;
-                    live.insert(&piece);
+                    live.push_back(&piece);
                 }
             });
 
+    std::sort(live.begin(), live.end(), std::less<>());
     std::int32_t numbered = 0;
     std::vector<ScanEndRecord*> walked;
     // The loop's flags, or none when it does not close.
@@ -239,7 +243,8 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
             flags |= r.kind == ScanEndBorder ? PlungeProfile::kHasBorderEnd
                                              : PlungeProfile::kHasInnerEnd;
             // A link to no piece, or to one that is gone, breaks the loop.
-            if (!r.partner || !live.count(r.partner))
+            if (!r.partner ||
+                !std::binary_search(live.begin(), live.end(), r.partner, std::less<>()))
                 return giveUp(*end.piece);
             const CellEndRef next{r.partner, r.partnerIsStart};
             if (next.piece == first.piece && next.isStart == first.isStart)

@@ -70,6 +70,21 @@ double PlaceScanSample(double sp, double sn, double k, double minHorizontalStep)
     return std::max(u, sp + h);
 }
 
+double ChordClearance(double da, double db, double length)
+{
+    if (!(length > 0) || !(da > 0) || !(db > 0) || !std::isfinite(da + db + length))
+        return 0;
+    // The plane of the two spheres' circle lies at s from the first end:
+    // da^2 - s^2 = db^2 - (length - s)^2.
+    const double s = (length * length + da * da - db * db) / (2 * length);
+    if (s <= 0)
+        return da;
+    if (s >= length)
+        return db;
+    const double h2 = da * da - s * s;
+    return h2 > 0 ? std::sqrt(h2) : 0;
+}
+
 void RequireMinHorizontalStep(const PlungeScanSettings& settings)
 {
     if (!(settings.minHorizontalStep > 0))

@@ -186,6 +186,13 @@ Cxy<double> ScanLinePoint(bool alongY, double fixed, double u);
 // Where a new sample goes at parameter k of the gap from sp to sn: kept
 // half the minimum step from both neighbours.
 double PlaceScanSample(double sp, double sn, double k, double minHorizontalStep);
+// The least distance from a reference that any point of a chord of the
+// given length keeps when its ends lie at least da and db from it (mm, the
+// chord measured as the distances are): the reference keeps out of the two
+// balls about the ends, and no point of the chord lies deeper in their union
+// than the circle where the two spheres meet, or than the nearer end where
+// that circle lies beyond an end. 0 when nothing is known.
+double ChordClearance(double da, double db, double length);
 // Refinements refuse a minimum step that is not above 0: it would bisect
 // forever. Raises "Bad input data.".
 void RequireMinHorizontalStep(const PlungeScanSettings& settings);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -331,5 +333,60 @@ TEST(BetweenScanPieces, ScaledHeightsJudgeTheChordAsTheValuesMeasureIt)
             reached = reached || IsInside(p);
         EXPECT_TRUE(reached || !events.empty()) << "the crossing of the offset was not found";
         piece.ReleasePoints(bench.pool);
+    }
+}
+
+TEST(ChordClearance, ExactWhereTheBallsMeetOrOneHoldsTheOther)
+{
+    struct Case
+    {
+        const char* name;
+        double da, db, length, clearance;
+    };
+    const Case cases[] = {
+        {"equal balls meet over the middle", 1, 1, 1, std::sqrt(0.75)},
+        {"the circle beyond the first end", 1, 3, 2.5, 1},
+        {"the second ball inside the first", 3, 1, 1, 1},
+        {"the balls apart", 1, 1, 3, 0},
+        {"no chord", 1, 1, 0, 0},
+        {"an end on the reference", 0, 1, 0.5, 0},
+        {"a bound that is no number", std::nan(""), 1, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ChordClearance(c.da, c.db, c.length), c.clearance, 1e-12);
+    }
+}
+
+// No reference point outside both balls about the ends comes nearer to the
+// chord than the clearance, and the circle where the spheres meet does.
+TEST(ChordClearance, NoPointOutsideBothBallsComesNearer)
+{
+    std::uint64_t state = 12345;
+    auto uniform = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    auto toChord = [](double x, double y, double length) {
+        const double t = std::clamp(x, 0.0, length);
+        return std::hypot(x - t, y);
+    };
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double da = uniform(0.1, 2), db = uniform(0.1, 2), length = uniform(0.01, 3);
+        const double clearance = ChordClearance(da, db, length);
+        // In the plane through the chord (the first end at the origin, the
+        // second at (length, 0)): the balls turn about the chord's line.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 400; ++k) {
+            const double x = uniform(-3, length + 3), y = uniform(0, 3);
+            if (std::hypot(x, y) < da || std::hypot(x - length, y) < db)
+                continue;
+            nearest = std::min(nearest, toChord(x, y, length));
+        }
+        EXPECT_GE(nearest, clearance - 1e-12) << da << " " << db << " " << length;
+        const double s = (length * length + da * da - db * db) / (2 * length);
+        if (s > 0 && s < length && da * da > s * s) {
+            EXPECT_NEAR(toChord(s, std::sqrt(da * da - s * s), length), clearance, 1e-12);
+        }
     }
 }
