@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -68,7 +67,9 @@ public:
     // The same frags as GetFragsOfToolpaths then FilterRemaining, in the same
     // order, without walking toolpaths that have none left.
     void GetRemainingFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const;
-    bool HasRemainingFragOfToolpaths(const EntityList& toolpaths) const;
+    // The same over the toolpaths from first on.
+    void GetRemainingFragsOfToolpaths(const std::vector<CEntityKey>& toolpaths, std::size_t first,
+                                      EntityList& out) const;
     void GetFragsOfSameToolpath(CEntityKey frag, EntityList& out) const;
     void GetAdjacentFrags(bool north, const CToolpathFrag& frag, EntityList& out) const;
     void GetAdjacentFragsOfKey(bool north, CEntityKey frag, EntityList& out) const;
@@ -114,6 +115,15 @@ public:
 
 private:
     using RelationKey = std::pair<CEntityKey, bool>;
+    // The toolpaths of a group's earlier groups, read once, and the first of
+    // them that may still hold a frag: those before it held none when last
+    // asked, and frags are only ever used up, so each is passed over once a
+    // group for the whole order, not once per candidate.
+    struct SEarlierGroups
+    {
+        EntityList toolpaths{false};
+        std::size_t next = 0;
+    };
 
     // Set-up.
     void InitUsedFlags();
@@ -133,6 +143,9 @@ private:
     void GetOverGroupFrags(CEntityKey frag, EntityList& out);
     void GetAllOverGroupFrags(CEntityKey frag, EntityList& out);
     bool HasRemainingOverGroupFrag(CEntityKey frag);
+    // The earlier groups of the effective toolpath, their scan moved on to
+    // the first toolpath with a frag left (past the end when none has).
+    SEarlierGroups& RemainingEarlierGroups(CEntityKey effective);
     void LimitToOverLevelRange(CEntityKey frag, EntityList& out);
     bool SouthCheckApplies() const;
 
@@ -172,9 +185,8 @@ private:
     // groups of toolpaths whether anything is left, once per candidate.
     std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
     std::vector<CEntityKey> m_effectiveToolpathOfFrag;
-    // Effective toolpaths whose earlier groups have no frag left: frags are
-    // only ever used up, so the answer holds for the rest of the order.
-    std::set<CEntityKey> m_earlierGroupsUsedUp;
+    // By group number.
+    std::map<std::int64_t, SEarlierGroups> m_earlierGroups;
     EntityList m_blockedCache{true};
     EntityList m_freeCache{true};
     EntityList m_southmostFrags{false};

@@ -11,6 +11,9 @@
 namespace {
 constexpr std::int32_t kOuterPassKind = 30;
 constexpr std::int32_t kInnerPassKind = 31;
+// The key of the toolpaths in no group among the group numbers, which
+// count from 0.
+constexpr std::int64_t kNoGroup = -1;
 
 void LogError(CEntityDatabase* database, const char* text)
 {
@@ -287,27 +290,41 @@ bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
 {
     if (!m_adjacency)
         return false;
-    const CEntityKey effective =
-        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag());
-    if (m_earlierGroupsUsedUp.count(effective) != 0)
+    const SEarlierGroups& earlier =
+        RemainingEarlierGroups(GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag()));
+    const std::vector<CEntityKey>& toolpaths = earlier.toolpaths.Elements();
+    if (earlier.next >= toolpaths.size())
         return false;
-    EntityList toolpaths(false);
-    m_adjacency->GetEarlierGroupMembers(effective, toolpaths);
-    if (!HasRemainingFragOfToolpaths(toolpaths)) {
-        m_earlierGroupsUsedUp.insert(effective);
-        return false;
-    }
     const SLinkerSettings& s = *m_linker;
     if (!s.LinkORLimitRangeOverLevel)
         return true;
     EntityList remaining(false);
-    GetRemainingFragsOfToolpaths(toolpaths, remaining);
+    GetRemainingFragsOfToolpaths(toolpaths, earlier.next, remaining);
     if (remaining.IsEmpty())
         return false;
     EntityList first(false);
     AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
                           s.LinkORAccurateClosestPair, first, m_overLevelCache);
     return !first.IsEmpty();
+}
+
+FragOrderer::SEarlierGroups& FragOrderer::RemainingEarlierGroups(CEntityKey effective)
+{
+    // A toolpath in no group has no earlier groups: it shares the empty
+    // entry of no group number.
+    const std::optional<std::int64_t> group = m_adjacency->GroupOf(effective);
+    const auto [at, added] = m_earlierGroups.try_emplace(group.value_or(kNoGroup));
+    SEarlierGroups& earlier = at->second;
+    if (added && group)
+        m_adjacency->GetEarlierGroupMembers(effective, earlier.toolpaths);
+    const std::vector<CEntityKey>& toolpaths = earlier.toolpaths.Elements();
+    while (earlier.next < toolpaths.size()) {
+        const auto count = m_remainingByEffectiveToolpath.find(toolpaths[earlier.next]);
+        if (count != m_remainingByEffectiveToolpath.end() && count->second > 0)
+            break;
+        ++earlier.next;
+    }
+    return earlier;
 }
 
 void FragOrderer::CollectAllPrerequisites(CEntityKey frag, EntityList& out)
