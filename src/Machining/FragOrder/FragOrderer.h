@@ -96,6 +96,9 @@ public:
     bool IsBlocked(CEntityKey frag, bool check);
     bool HasRemainingPrerequisite(CEntityKey frag);
     void GetRemainingPrerequisites(CEntityKey frag, EntityList& out);
+    // The frag's prerequisites by its ordering's rule, used or not, those of
+    // the groups before it left out.
+    void GetDirectPrerequisites(CEntityKey frag, EntityList& out);
     void GetPocketPrerequisites(CEntityKey frag, EntityList& out);
     void CollectAllPrerequisites(CEntityKey frag, EntityList& out);
     void FilterFree(const EntityList& list, EntityList& out);
@@ -115,15 +118,17 @@ public:
 
 private:
     using RelationKey = std::pair<CEntityKey, bool>;
-    // The toolpaths of a group's earlier groups, read once, and the first of
-    // them that may still hold a frag: those before it held none when last
-    // asked, and frags are only ever used up, so each is passed over once a
-    // group for the whole order, not once per candidate.
-    struct SEarlierGroups
+    // The toolpaths of a group's earlier groups (or of the group just
+    // before it), read once, and the first of them that may still hold a
+    // frag: those before it held none when last asked, and frags are only
+    // ever used up, so each is passed over once a group for the whole
+    // order, not once per candidate.
+    struct SGroupScan
     {
         EntityList toolpaths{false};
         std::size_t next = 0;
     };
+    using GroupScans = std::map<std::int64_t, SGroupScan>;  // by group number
 
     // Set-up.
     void InitUsedFlags();
@@ -143,9 +148,14 @@ private:
     void GetOverGroupFrags(CEntityKey frag, EntityList& out);
     void GetAllOverGroupFrags(CEntityKey frag, EntityList& out);
     bool HasRemainingOverGroupFrag(CEntityKey frag);
-    // The earlier groups of the effective toolpath, their scan moved on to
-    // the first toolpath with a frag left (past the end when none has).
-    SEarlierGroups& RemainingEarlierGroups(CEntityKey effective);
+    // Without the over-level range: whether a frag of the group just before
+    // the frag's own is left.
+    bool HasRemainingPreviousGroupFrag(CEntityKey frag);
+    // The scan of the groups members names for the group of the frag's
+    // effective toolpath, moved on to the first toolpath with a frag left
+    // (past the end when none has); null without an adjacency.
+    const SGroupScan* ScanGroups(GroupScans& scans, CEntityKey frag,
+                                 void (EvaFragAdjacency::*members)(CEntityKey, EntityList&) const);
     void LimitToOverLevelRange(CEntityKey frag, EntityList& out);
     bool SouthCheckApplies() const;
 
@@ -185,8 +195,8 @@ private:
     // groups of toolpaths whether anything is left, once per candidate.
     std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
     std::vector<CEntityKey> m_effectiveToolpathOfFrag;
-    // By group number.
-    std::map<std::int64_t, SEarlierGroups> m_earlierGroups;
+    GroupScans m_earlierGroups;
+    GroupScans m_previousGroups;
     EntityList m_blockedCache{true};
     EntityList m_freeCache{true};
     EntityList m_southmostFrags{false};
