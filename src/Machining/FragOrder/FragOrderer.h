@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -68,7 +67,9 @@ public:
     // The same frags as GetFragsOfToolpaths then FilterRemaining, in the same
     // order, without walking toolpaths that have none left.
     void GetRemainingFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const;
-    bool HasRemainingFragOfToolpaths(const EntityList& toolpaths) const;
+    // The same over the toolpaths from first on.
+    void GetRemainingFragsOfToolpaths(const std::vector<CEntityKey>& toolpaths, std::size_t first,
+                                      EntityList& out) const;
     void GetFragsOfSameToolpath(CEntityKey frag, EntityList& out) const;
     void GetAdjacentFrags(bool north, const CToolpathFrag& frag, EntityList& out) const;
     void GetAdjacentFragsOfKey(bool north, CEntityKey frag, EntityList& out) const;
@@ -95,6 +96,9 @@ public:
     bool IsBlocked(CEntityKey frag, bool check);
     bool HasRemainingPrerequisite(CEntityKey frag);
     void GetRemainingPrerequisites(CEntityKey frag, EntityList& out);
+    // The frag's prerequisites by its ordering's rule, used or not, those of
+    // the groups before it left out.
+    void GetDirectPrerequisites(CEntityKey frag, EntityList& out);
     void GetPocketPrerequisites(CEntityKey frag, EntityList& out);
     void CollectAllPrerequisites(CEntityKey frag, EntityList& out);
     void FilterFree(const EntityList& list, EntityList& out);
@@ -114,6 +118,17 @@ public:
 
 private:
     using RelationKey = std::pair<CEntityKey, bool>;
+    // The toolpaths of a group's earlier groups (or of the group just
+    // before it), read once, and the first of them that may still hold a
+    // frag: those before it held none when last asked, and frags are only
+    // ever used up, so each is passed over once a group for the whole
+    // order, not once per candidate.
+    struct SGroupScan
+    {
+        EntityList toolpaths{false};
+        std::size_t next = 0;
+    };
+    using GroupScans = std::map<std::int64_t, SGroupScan>;  // by group number
 
     // Set-up.
     void InitUsedFlags();
@@ -133,6 +148,14 @@ private:
     void GetOverGroupFrags(CEntityKey frag, EntityList& out);
     void GetAllOverGroupFrags(CEntityKey frag, EntityList& out);
     bool HasRemainingOverGroupFrag(CEntityKey frag);
+    // Without the over-level range: whether a frag of the group just before
+    // the frag's own is left.
+    bool HasRemainingPreviousGroupFrag(CEntityKey frag);
+    // The scan of the groups members names for the group of the frag's
+    // effective toolpath, moved on to the first toolpath with a frag left
+    // (past the end when none has); null without an adjacency.
+    const SGroupScan* ScanGroups(GroupScans& scans, CEntityKey frag,
+                                 void (EvaFragAdjacency::*members)(CEntityKey, EntityList&) const);
     void LimitToOverLevelRange(CEntityKey frag, EntityList& out);
     bool SouthCheckApplies() const;
 
@@ -172,9 +195,8 @@ private:
     // groups of toolpaths whether anything is left, once per candidate.
     std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
     std::vector<CEntityKey> m_effectiveToolpathOfFrag;
-    // Effective toolpaths whose earlier groups have no frag left: frags are
-    // only ever used up, so the answer holds for the rest of the order.
-    std::set<CEntityKey> m_earlierGroupsUsedUp;
+    GroupScans m_earlierGroups;
+    GroupScans m_previousGroups;
     EntityList m_blockedCache{true};
     EntityList m_freeCache{true};
     EntityList m_southmostFrags{false};

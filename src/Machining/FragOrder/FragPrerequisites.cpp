@@ -11,6 +11,9 @@
 namespace {
 constexpr std::int32_t kOuterPassKind = 30;
 constexpr std::int32_t kInnerPassKind = 31;
+// The key of the toolpaths in no group among the group numbers, which
+// count from 0.
+constexpr std::int64_t kNoGroup = -1;
 
 void LogError(CEntityDatabase* database, const char* text)
 {
@@ -86,6 +89,13 @@ bool FragOrderer::IsBlocked(CEntityKey frag, bool check)
 bool FragOrderer::HasRemainingPrerequisite(CEntityKey frag)
 {
     const SLinkerSettings& s = *m_linker;
+    if (s.LinkOrderingType == 1 && m_hasToolpathGroups && !s.LinkORLimitRangeOverLevel) {
+        // Nothing narrows the previous group's frags: any one left blocks,
+        // and the group's scan finds one without listing them.
+        EntityList direct(false);
+        GetDirectPrerequisites(frag, direct);
+        return HasRemaining(direct, m_used) || HasRemainingPreviousGroupFrag(frag);
+    }
     if (s.LinkOrderingType != 2) {
         EntityList out(false);
         GetRemainingPrerequisites(frag, out);
@@ -205,16 +215,21 @@ bool FragOrderer::HasOnlyKind30And31Passes(CEntityKey toolpathKey)
     return answer;
 }
 
-void FragOrderer::GetRemainingPrerequisites(CEntityKey frag, EntityList& out)
+void FragOrderer::GetDirectPrerequisites(CEntityKey frag, EntityList& out)
 {
     const SLinkerSettings& s = *m_linker;
-    EntityList direct(false);
     if (s.LinkOrderingType == 2)
-        GetPocketPrerequisites(frag, direct);
+        GetPocketPrerequisites(frag, out);
     else if (s.LinkORWholeLevelBeforeNext)
-        GetAdjacentFragsOfKey(!m_headNorthwards, frag, direct);
+        GetAdjacentFragsOfKey(!m_headNorthwards, frag, out);
     else
-        direct.Unite(Prerequisites(frag));
+        out.Unite(Prerequisites(frag));
+}
+
+void FragOrderer::GetRemainingPrerequisites(CEntityKey frag, EntityList& out)
+{
+    EntityList direct(false);
+    GetDirectPrerequisites(frag, direct);
     FilterRemaining(direct, out);
     if (m_hasToolpathGroups)
         GetOverGroupFrags(frag, out);
@@ -285,29 +300,54 @@ void FragOrderer::GetAllOverGroupFrags(CEntityKey frag, EntityList& out)
 
 bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
 {
-    if (!m_adjacency)
+    const SGroupScan* earlier =
+        ScanGroups(m_earlierGroups, frag, &EvaFragAdjacency::GetEarlierGroupMembers);
+    if (earlier == nullptr || earlier->next >= earlier->toolpaths.Size())
         return false;
-    const CEntityKey effective =
-        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag());
-    if (m_earlierGroupsUsedUp.count(effective) != 0)
-        return false;
-    EntityList toolpaths(false);
-    m_adjacency->GetEarlierGroupMembers(effective, toolpaths);
-    if (!HasRemainingFragOfToolpaths(toolpaths)) {
-        m_earlierGroupsUsedUp.insert(effective);
-        return false;
-    }
+    const std::vector<CEntityKey>& toolpaths = earlier->toolpaths.Elements();
     const SLinkerSettings& s = *m_linker;
     if (!s.LinkORLimitRangeOverLevel)
         return true;
     EntityList remaining(false);
-    GetRemainingFragsOfToolpaths(toolpaths, remaining);
+    GetRemainingFragsOfToolpaths(toolpaths, earlier->next, remaining);
     if (remaining.IsEmpty())
         return false;
     EntityList first(false);
     AddFirstWithinOverlap(frag, remaining, s.LinkOROverLevelOverlap, s.LinkORMeasureInUV,
                           s.LinkORAccurateClosestPair, first, m_overLevelCache);
     return !first.IsEmpty();
+}
+
+bool FragOrderer::HasRemainingPreviousGroupFrag(CEntityKey frag)
+{
+    const SGroupScan* previous =
+        ScanGroups(m_previousGroups, frag, &EvaFragAdjacency::GetPreviousGroupMembers);
+    return previous != nullptr && previous->next < previous->toolpaths.Size();
+}
+
+const FragOrderer::SGroupScan*
+FragOrderer::ScanGroups(GroupScans& scans, CEntityKey frag,
+                        void (EvaFragAdjacency::*members)(CEntityKey, EntityList&) const)
+{
+    if (!m_adjacency)
+        return nullptr;
+    const CEntityKey effective =
+        GetEffectiveToolpathKey(*m_database, GetEvaluator(frag)->GetFrag());
+    // A toolpath in no group has no groups before it: it shares the empty
+    // entry of no group number.
+    const std::optional<std::int64_t> group = m_adjacency->GroupOf(effective);
+    const auto [at, added] = scans.try_emplace(group.value_or(kNoGroup));
+    SGroupScan& scan = at->second;
+    if (added && group)
+        (m_adjacency->*members)(effective, scan.toolpaths);
+    const std::vector<CEntityKey>& toolpaths = scan.toolpaths.Elements();
+    while (scan.next < toolpaths.size()) {
+        const auto count = m_remainingByEffectiveToolpath.find(toolpaths[scan.next]);
+        if (count != m_remainingByEffectiveToolpath.end() && count->second > 0)
+            break;
+        ++scan.next;
+    }
+    return &scan;
 }
 
 void FragOrderer::CollectAllPrerequisites(CEntityKey frag, EntityList& out)

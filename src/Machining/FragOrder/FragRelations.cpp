@@ -28,7 +28,14 @@ void FragOrderer::GetFragsOfToolpaths(const EntityList& toolpaths, EntityList& o
 
 void FragOrderer::GetRemainingFragsOfToolpaths(const EntityList& toolpaths, EntityList& out) const
 {
-    for (const CEntityKey toolpath : toolpaths.Elements()) {
+    GetRemainingFragsOfToolpaths(toolpaths.Elements(), 0, out);
+}
+
+void FragOrderer::GetRemainingFragsOfToolpaths(const std::vector<CEntityKey>& toolpaths,
+                                               std::size_t first, EntityList& out) const
+{
+    for (std::size_t i = first; i < toolpaths.size(); ++i) {
+        const CEntityKey toolpath = toolpaths[i];
         const auto count = m_remainingByEffectiveToolpath.find(toolpath);
         if (count == m_remainingByEffectiveToolpath.end() || count->second == 0)
             continue;
@@ -36,16 +43,6 @@ void FragOrderer::GetRemainingFragsOfToolpaths(const EntityList& toolpaths, Enti
         if (found != m_fragsByEffectiveToolpath.end())
             FilterRemaining(found->second, out);
     }
-}
-
-bool FragOrderer::HasRemainingFragOfToolpaths(const EntityList& toolpaths) const
-{
-    for (const CEntityKey toolpath : toolpaths.Elements()) {
-        const auto count = m_remainingByEffectiveToolpath.find(toolpath);
-        if (count != m_remainingByEffectiveToolpath.end() && count->second > 0)
-            return true;
-    }
-    return false;
 }
 
 void FragOrderer::GetFragsOfSameToolpath(CEntityKey frag, EntityList& out) const

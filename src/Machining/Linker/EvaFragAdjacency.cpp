@@ -279,6 +279,14 @@ void EvaFragAdjacency::GetEarlierGroupMembers(CEntityKey toolpath, EntityList& o
     }
 }
 
+std::optional<std::int64_t> EvaFragAdjacency::GroupOf(CEntityKey toolpath) const
+{
+    const auto own = m_groupOf.find(toolpath);
+    if (own == m_groupOf.end())
+        return std::nullopt;
+    return own->second;
+}
+
 void EvaFragAdjacency::GetGroupMembers(CEntityKey toolpath, EntityList& out) const
 {
     const auto own = m_groupOf.find(toolpath);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     // Unites the members of every group before the toolpath's group along
     // the group links.
     void GetEarlierGroupMembers(CEntityKey toolpath, EntityList& out) const;
+    // The number of the toolpath's group; none for a toolpath in no group.
+    std::optional<std::int64_t> GroupOf(CEntityKey toolpath) const;
     // Unite the members of the toolpath's own group, and of the group just
     // before it along the group links; nothing for a toolpath in no group.
     void GetGroupMembers(CEntityKey toolpath, EntityList& out) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -102,6 +103,8 @@ void SFilletPlan::PrepareCutters()
         narrowBall.InitFromRadii(narrow, narrow);
     else
         narrowBall = ball;
+    narrowIsBallClearance = narrowBall == ballClearance;
+    lastNarrowDrop.reset();
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
 }
@@ -533,8 +536,7 @@ bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to,
         p = from + (to - from) * (static_cast<double>(k) / count);
         if (known && p.x == known->x && p.y == known->y && p.z == known->z)
             continue;
-        if (plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->ballClearance).TipZ >
-            p.z + plan->machTolerance)
+        if (ClearanceTipZ(p) > p.z + plan->machTolerance)
             return false;
     }
     if (clearPoint != nullptr)
@@ -555,12 +557,24 @@ bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletPro
     return MoveIsClear(a.tip, b.tip, clearPoint);
 }
 
+double CFilletContext::ClearanceTipZ(const FilletPoint& p) const
+{
+    // Bit for bit the same start, so that a zero's sign never passes for
+    // the other.
+    const std::optional<SFilletPlan::SDrop>& last = plan->lastNarrowDrop;
+    if (plan->narrowIsBallClearance && last && std::memcmp(&last->from, &p, sizeof p) == 0)
+        return last->tipZ;
+    return plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->ballClearance).TipZ;
+}
+
 double CFilletContext::LowestClearTip(const FilletPoint& tip) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
         return tip.z;
-    return std::max(tip.z,
-                    plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->narrowBall).TipZ);
+    const double dropped =
+        plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->narrowBall).TipZ;
+    plan->lastNarrowDrop = SFilletPlan::SDrop{tip, dropped};
+    return std::max(tip.z, dropped);
 }
 
 void CFilletContext::ProjectSequences(TList<CProjectedFilletSequence>& out, LiveWorkUnit& unit)

@@ -104,6 +104,10 @@ struct SFilletPlan
     // judge whether a tip lies under the part: a ball touching a wall from
     // the side is not under it.
     CCutter narrowBall;
+    // The narrowed ball is the thinned one (as it is unless the tolerance
+    // exceeds the corner radius): a tip's drop for the one serves a move's
+    // clearance drop at that tip.
+    bool narrowIsBallClearance = false;
     std::optional<SampleSpacingTest> spacing;
     void PrepareCutters();
 
@@ -112,6 +116,15 @@ struct SFilletPlan
     // Where along its line the last projection touched (infinite when it
     // met nothing): the next, a neighbour as a rule, touches near there.
     mutable double lastTouch = HUGE_VAL;
+    // The last drop of the narrowed ball: where from (x, y, start height)
+    // and the tip height it came to. A pass's move ends at the sample whose
+    // tip was just dropped.
+    struct SDrop
+    {
+        FilletPoint from;
+        double tipZ = 0;
+    };
+    mutable std::optional<SDrop> lastNarrowDrop;
 };
 
 // A cap on the samples RefinePass inserts into one gap and into one pass:

@@ -71,6 +71,8 @@ public:
     CCutter(const CCutter& other);
     CCutter& operator=(const CCutter& other);
     ~CCutter() = default;
+    // Equal cutters answer every query, and every drop, alike.
+    friend bool operator==(const CCutter&, const CCutter&) = default;
 
     // Non-finite radii or outline values raise "Bad input data.".
     void InitEmpty();

@@ -56,6 +56,32 @@ TEST(FragOrderer, OverGroupFragsComeFirst)
     }
 }
 
+TEST(FragOrderer, EveryEarlierGroupIsCutBeforeALaterOne)
+{
+    // Three groups along their links, the first and last of two toolpaths,
+    // each group nearer the start than the one before: the groups are cut
+    // in their order, each toolpath of a group waiting for every frag of
+    // every earlier group, whichever of the earlier toolpaths is used up
+    // first; also with an over-level range that holds them all.
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range);
+        SOrderFixture f;
+        std::vector<CEntityKey> frags;
+        for (const float x : {90.0f, 60.0f, 30.0f, 0.0f})
+            frags.push_back(f.FragsOf({Line(x, 0, x + 10, 0)})[0]);
+        frags.push_back(f.FragsOf({Line(0, 5, 10, 5)})[0]);
+        f.Adjacency({}, {{0, 1}, {2}, {3, 4}}, {{0, 1}, {1, 2}});
+        f.settings.PassesKind = 1;
+        f.settings.LinkOrderingType = 1;
+        f.settings.LinkORLimitRangeOverLevel = range;
+        f.settings.LinkOROverLevelOverlap = 1000;
+        const auto orderer = f.Order({frags[3], frags[4], frags[2], frags[1], frags[0]});
+        EXPECT_EQ(KeysOf(orderer->OutputFrags()),
+                  (std::vector<CEntityKey>{frags[1], frags[0], frags[2], frags[3], frags[4]}));
+        EXPECT_EQ(orderer->ForbiddenCount(), 0u);
+    }
+}
+
 TEST(FragOrderer, WholeLevelBeforeNextFinishesAToolpathFirst)
 {
     // T2 follows T1. With the whole level first, T1's far frag is cut

@@ -549,3 +549,34 @@ TEST(FoldCleaning, ATipUnderThePartIsRaisedOntoItAndOneAboveItIsKept)
     EXPECT_NEAR(f.context.LowestClearTip({2, 5, -3}), 0, 1e-6);
     EXPECT_NEAR(f.context.LowestClearTip({2, 5, 3}), 3, 1e-6);
 }
+
+TEST(FoldCleaning, AMoveEndingAtATipJustDroppedAnswersAsAFreshOne)
+{
+    // The tip's drop for the narrowed ball serves the move's last drop only
+    // where that is the same ball from the same start.
+    struct Case
+    {
+        const char* name;
+        FilletPoint from, to;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"down into the floor", {10, 5, 1}, {10, 5, -3}, false},
+        {"over the floor", {10, 5, 1}, {20, 5, 0}, true},
+        {"up into the wall", {10, 5, 1}, {1, 5, 10}, false},
+        {"beside the wall", {10, 5, 3}, {2.5, 5, 3}, true},
+    };
+    SProjection f(Corner());
+    EXPECT_TRUE(f.plan.narrowIsBallClearance);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.plan.lastNarrowDrop.reset();
+        EXPECT_EQ(f.context.MoveIsClear(c.from, c.to), c.clear);
+        f.context.LowestClearTip(c.to);
+        EXPECT_EQ(f.context.MoveIsClear(c.from, c.to), c.clear);
+    }
+    // A tolerance past the corner radius leaves the narrowed ball whole.
+    f.plan.machTolerance = kCutter + 1;
+    f.plan.PrepareCutters();
+    EXPECT_FALSE(f.plan.narrowIsBallClearance);
+}
