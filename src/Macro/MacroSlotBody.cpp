@@ -1704,8 +1704,8 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
         using TList = std::conditional_t<
             std::is_same_v<T, bool>, BoolList,
             std::conditional_t<std::is_same_v<T, std::int32_t>, IntList, RealList>>;
-        const TList* typed = ExactList<TList>(value);
-        if (!typed || typed->Size() != 1)
+        const TList* typed = SingleList(ExactList<TList>(value));
+        if (!typed)
             return false;
         operand.kind = SOperand<T>::EKind::kConstant;
         operand.constant = typed->Elements().front();

@@ -36,24 +36,33 @@ template <class TList> [[gnu::always_inline]] inline TList* ExactList(MList* lis
     return const_cast<TList*>(ExactList<TList>(static_cast<const MList*>(list)));
 }
 
-// The one value of a list of class TList. A list of another class, or one that
-// does not hold exactly one value, is the run-time error without location:
-// that is the rule every single-valued operand and argument obeys.
-template <class TList> auto SingleValue(const MList* list)
+// The list when it holds exactly one value, else null: what makes a list of
+// class TList a single value. Where a list that is none is an error,
+// SingleReference raises it; readers with another way take the null.
+template <class TList> [[gnu::always_inline]] inline const TList* SingleList(const TList* typed)
 {
-    const TList* typed = ExactList<TList>(list);
-    if (!typed || typed->TList::Size() != 1)
+    return typed && typed->TList::Size() == 1 ? typed : nullptr;
+}
+
+// The one value of a list of class TList, left in the list. A list of another
+// class, or one that does not hold exactly one value, is the run-time error
+// without location: that is the rule every single-valued operand and argument
+// obeys. Inlined everywhere, as ExactList is: the interpreter asks it of every
+// operand it reads. The value is as the list's elements give it (a bool is
+// read, not referred to).
+template <class TList>
+[[gnu::always_inline]] inline decltype(auto) SingleReference(const MList* list)
+{
+    const TList* typed = SingleList(ExactList<TList>(list));
+    if (!typed)
         ThrowMacroRuntimeException(nullptr, 0);
     return typed->Elements().front();
 }
 
-// SingleValue without a copy: the value stays in the list.
-template <class TList> const auto& SingleReference(const MList* list)
+// SingleReference's value, copied out of the list.
+template <class TList> auto SingleValue(const MList* list)
 {
-    const TList* typed = ExactList<TList>(list);
-    if (!typed || typed->TList::Size() != 1)
-        ThrowMacroRuntimeException(nullptr, 0);
-    return typed->Elements().front();
+    return SingleReference<TList>(list);
 }
 
 // Replaces a list's content by one value; a list of another class than TList

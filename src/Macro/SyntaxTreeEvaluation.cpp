@@ -76,7 +76,7 @@ MList* TargetList(CMacroNodePtr& target, CMacroRuntimeContext& context)
 template <class TList, class T>
 const MList* LiteralValue(const TList* typed, const MList* list, T& value)
 {
-    if (!typed || typed->TList::Size() != 1)
+    if (!SingleList(typed))
         return list;
     value = typed->Elements().front();
     return nullptr;
@@ -147,11 +147,7 @@ public:
     {
         if (!m_list)
             return m_value;
-        // SingleValue's rule, here in place.
-        const TList* typed = ExactList<TList>(m_list);
-        if (!typed || typed->TList::Size() != 1)
-            ThrowMacroRuntimeException(nullptr, 0);
-        return typed->Elements().front();
+        return SingleReference<TList>(m_list);
     }
 
 private:
