@@ -1527,6 +1527,10 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
         return true;
     } else if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
         operand.kind = EKind::kLiteral;
+        // The compiler reads the tree as it stands, but an argument list goes
+        // onto the value stack and into callees' bindings, which hold writable
+        // lists and keep a literal's constness as the entry's flag: the list
+        // is never written through this pointer, as IsConstant marks it.
         operand.literal = const_cast<MList*>(&literal->Value());
         return true;
     }

@@ -238,26 +238,15 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     // The call opens its own mark above the arguments, where built-ins read
     // them: the arguments only need to go when it returns.
     CMacroHeightScope arguments(context);
-    CMacroValueStack& stack = context.Stack();
     for (CMacroNodePtr& argument : *m_arguments) {
-        // Variables and literals, most arguments, push their own lists as
-        // their Evaluate would, without the virtual call.
+        // Variables and literals, most arguments, push their own lists by
+        // their Evaluate, called without the virtual dispatch.
         switch (argument->Kind()) {
-        case ENodeKind::kVariable: {
-            auto& variable = static_cast<CMacroVariableNode&>(*argument);
-            bool constant = false;
-            MList* list =
-                context.GetVariableList(variable.Symbol(), variable.BindingHint(), constant);
-            if (constant)
-                stack.PushConstant(list);
-            else
-                stack.PushList(list, false);
+        case ENodeKind::kVariable:
+            static_cast<CMacroVariableNode&>(*argument).CMacroVariableNode::Evaluate(context);
             break;
-        }
         case ENodeKind::kLiteral:
-            // Marked constant, as the literal's Evaluate pushes it.
-            stack.PushConstant(
-                const_cast<MList*>(&static_cast<CMacroLiteralNode&>(*argument).Value()));
+            static_cast<CMacroLiteralNode&>(*argument).CMacroLiteralNode::Evaluate(context);
             break;
         default:
             argument->Evaluate(context);
