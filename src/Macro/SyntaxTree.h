@@ -189,6 +189,9 @@ public:
     MList* ValueInPlace(CMacroRuntimeContext& context) override;
 
     const MList& Value() const { return *m_value; }
+    // The same list, as the value stack holds it: pushed marked constant, so
+    // that nothing writes into it.
+    MList& Value() { return *m_value; }
     // The value list as the class operands read, null for another class.
     const IntList* Ints() const { return m_ints; }
     const RealList* Reals() const { return m_reals; }

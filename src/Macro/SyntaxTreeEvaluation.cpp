@@ -155,6 +155,27 @@ private:
     const MList* m_list = nullptr;
 };
 
+// A variable's own list, marked constant where the variable is a constant.
+// Inlined where a call pushes its arguments, as Evaluate would be called.
+[[gnu::always_inline]] inline void PushVariable(CMacroVariableNode& node,
+                                                CMacroRuntimeContext& context)
+{
+    bool constant = false;
+    MList* list = context.GetVariableList(node.Symbol(), node.BindingHint(), constant);
+    if (constant)
+        context.Stack().PushConstant(list);
+    else
+        context.Stack().PushList(list, false);
+}
+
+// The literal's own list, marked constant: a call that binds it to a
+// reference it may write gets a copy, so the literal keeps its value.
+[[gnu::always_inline]] inline void PushLiteral(CMacroLiteralNode& node,
+                                               CMacroRuntimeContext& context)
+{
+    context.Stack().PushConstant(&node.Value());
+}
+
 using CIntOperand = CScalarOperand<IntList, std::int32_t>;
 using CRealOperand = CScalarOperand<RealList, double>;
 using CBoolOperand = CScalarOperand<BoolList, bool>;
@@ -202,20 +223,13 @@ const MList* CMacroNode::EvaluateBool(CMacroRuntimeContext& context, bool&)
 
 bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
 {
-    bool constant = false;
-    MList* list = context.GetVariableList(m_symbol, m_bindingHint, constant);
-    if (constant)
-        context.Stack().PushConstant(list);
-    else
-        context.Stack().PushList(list, false);
+    PushVariable(*this, context);
     return true;
 }
 
-// The literal's own list, marked constant: a call that binds it to a
-// reference it may write gets a copy, so the literal keeps its value.
 bool CMacroLiteralNode::Evaluate(CMacroRuntimeContext& context)
 {
-    context.Stack().PushConstant(m_value.get());
+    PushLiteral(*this, context);
     return true;
 }
 
@@ -239,14 +253,14 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
     // them: the arguments only need to go when it returns.
     CMacroHeightScope arguments(context);
     for (CMacroNodePtr& argument : *m_arguments) {
-        // Variables and literals, most arguments, push their own lists by
-        // their Evaluate, called without the virtual dispatch.
+        // Variables and literals, most arguments, push their own lists as
+        // their Evaluate does, without the virtual call.
         switch (argument->Kind()) {
         case ENodeKind::kVariable:
-            static_cast<CMacroVariableNode&>(*argument).CMacroVariableNode::Evaluate(context);
+            PushVariable(static_cast<CMacroVariableNode&>(*argument), context);
             break;
         case ENodeKind::kLiteral:
-            static_cast<CMacroLiteralNode&>(*argument).CMacroLiteralNode::Evaluate(context);
+            PushLiteral(static_cast<CMacroLiteralNode&>(*argument), context);
             break;
         default:
             argument->Evaluate(context);
