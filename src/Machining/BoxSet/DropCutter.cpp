@@ -1005,12 +1005,7 @@ CToolDropPos DropFromAbove(EvaBoxSet& set, const SDropFromAbove& request)
 {
     CToolDropPos drop;
     drop.StopAbove = request.stopAbove;
-    drop.X = request.x;
-    drop.Y = request.y;
-    drop.TipZ = request.startZ;
-    drop.ContactPoint = {request.x, request.y, request.startZ};
-    drop.ContactNormal = {0, 0, 1};
-    drop.Cutter = request.cutter;
+    drop.StartAt(request.x, request.y, request.startZ, *request.cutter);
     drop.FullSearch = request.fullSearch ? 1 : 0;
     drop.Smoothing = request.smoothing ? 1 : 0;
     drop.Drop(set);
@@ -1068,12 +1063,28 @@ SFloatPointNode& EvaBoxSet::DropCutterToNode(SFloatPointNode& node, double x, do
                                                     .fullSearch = true,
                                                     .smoothing = smoothing && grid.smoothedFacets,
                                                     .keepNormal = cutter.kind == kCutterFlat});
-    const SDropContact drop = PackedDrop(full, cutter);
-    node.tip = {static_cast<float>(drop.tip.x), static_cast<float>(drop.tip.y),
-                static_cast<float>(drop.tip.z)};
-    node.contact = drop.contact;
-    node.next = nullptr;
+    WriteDropToNode(node, full, cutter);
     return node;
+}
+
+void EvaBoxSet::WriteDropToNode(SFloatPointNode& node, const CToolDropPos& drop,
+                                const CCutter& cutter)
+{
+    const SDropContact packed = PackedDrop(drop, cutter);
+    node.tip = {static_cast<float>(packed.tip.x), static_cast<float>(packed.tip.y),
+                static_cast<float>(packed.tip.z)};
+    node.contact = packed.contact;
+    node.next = nullptr;
+}
+
+void CToolDropPos::StartAt(double x, double y, double startZ, const CCutter& cutter)
+{
+    X = x;
+    Y = y;
+    TipZ = startZ;
+    ContactPoint = {x, y, startZ};
+    ContactNormal = {0, 0, 1};
+    Cutter = &cutter;
 }
 
 namespace {

@@ -216,6 +216,9 @@ public:
     // the contact's normal.
     SFloatPointNode& DropCutterToNode(SFloatPointNode& node, double x, double y, double startZ,
                                       const CCutter& cutter, bool smoothing);
+    // A finished drop's tip and packed contact, written into node.
+    static void WriteDropToNode(SFloatPointNode& node, const CToolDropPos& drop,
+                                const CCutter& cutter);
 
     // Builds the attached tool box set's own cells (flat arcs kept) with
     // the width and margin; nothing without one.

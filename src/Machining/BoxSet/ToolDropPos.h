@@ -70,6 +70,10 @@ public:
     // which of the two wins then follows the order the contacts were made.
     bool TiedAtTip() const { return m_tieZ == TipZ; }
 
+    // The state a drop from (x, y, startZ) starts in: no contact yet, the
+    // tip at the start and its normal straight up.
+    void StartAt(double x, double y, double startZ, const CCutter& cutter);
+
     // After a bulge contact: the tip onto the real cutter at the contact.
     void ReseatOnContact(bool keepNormal);
 

@@ -331,12 +331,7 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     }
     const double start = std::max(floor, region->bound);
     CToolDropPos drop;
-    drop.X = x;
-    drop.Y = y;
-    drop.TipZ = start;
-    drop.ContactPoint = {drop.X, drop.Y, start};
-    drop.ContactNormal = {0, 0, 1};
-    drop.Cutter = &cutter;
+    drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
@@ -372,12 +367,7 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         ++declined;
         return false;
     }
-    RequireContactCodeCutter(cutter);
-    const Cxyz<double> tip{drop.X, drop.Y, drop.TipZ};
-    EncodeContactPoint(node.contact, drop.ContactPoint - tip, drop.ContactNormal, drop.Segment,
-                       drop.ContactByNormal != 0, cutter);
-    node.tip = {static_cast<float>(tip.x), static_cast<float>(tip.y), static_cast<float>(tip.z)};
-    node.next = nullptr;
+    EvaBoxSet::WriteDropToNode(node, drop, cutter);
     ++answered;
     return true;
 }
