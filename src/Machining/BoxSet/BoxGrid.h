@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -6,6 +7,13 @@
 #include "Core/HeapContainers.h"
 #include "Geometry/FloatBox.h"
 #include "Machining/Tools/Cutter.h"
+
+// How far apart the intervals [low, high] and [otherLow, otherHigh] lie: 0
+// where they meet.
+inline double IntervalGap(double low, double high, double otherLow, double otherHigh)
+{
+    return std::max(std::max(otherLow - high, low - otherHigh), 0.0);
+}
 
 // A first index and a count of columns or rows; the count is zero or
 // negative when nothing of the grid is touched.

@@ -649,15 +649,298 @@ bool CToolDropPos::CornerAloneUnsmoothed(const EvaBoxSet& set) const
     return !Smoothing && !set.grid.smoothedFacets && IsAnalyticRow(*Cutter);
 }
 
+namespace {
+// How far ahead of the axis its region reaches along the last step: this
+// many steps, and at most this part of the cutter's reach; longer serves
+// more drops with a looser list.
+constexpr double kRegionSteps = 5;
+constexpr double kRegionReachPart = 1.0 / 6;
+// An element's bound over a region stands this much above its top less the
+// profile's height at its nearest, in mm and in parts of the height: ten
+// times the kernels' rounding, so that a contact tying with the tip is
+// still read.
+constexpr double kRegionBoundSlack = 1e-9;
+// Rounding of a squared distance, in parts of it.
+constexpr double kRegionDistanceSlack = 1e-9;
+
+bool RegionHolds(const EvaBoxSet::SDropRegion& region, double x, double y)
+{
+    return region.live && x >= region.low[0] && x <= region.high[0] && y >= region.low[1] &&
+           y <= region.high[1];
+}
+
+// The highest contact an element of that top at the squared distance from
+// the region can make there, with the rounding of both; none beyond reach.
+double RegionBound(const CCutter& c, double top, double d2, double reach2)
+{
+    if (d2 > reach2)
+        return -std::numeric_limits<double>::infinity();
+    const double near2 = std::max(d2 - kRegionDistanceSlack * (1 + d2), 0.0);
+    return top + kRegionBoundSlack * (1 + std::fabs(top)) - ProfileHeightAtRadiusSquared(c, near2);
+}
+}  // namespace
+
 bool CToolDropPos::Drop(EvaBoxSet& set)
 {
     RequireFiniteQuery();
     const CToolDropPos start = *this;
-    const bool fellBack = DropOnce(set, true);
-    if (!LeadMayNameAnother())
-        return fellBack;
-    *this = start;
-    return DropOnce(set, false);
+    const std::optional<SHomeCell> home = HomeCell(set);
+    const bool regions = home && RegionApplies(set, *home);
+    if (regions) {
+        if (!RegionHolds(set.dropRegion, X, Y))
+            GatherRegion(set);
+        if (DropOnRegion(set, *home)) {
+            NoteRegionDrop(set, start.TipZ);
+            return false;
+        }
+        *this = start;
+    }
+    bool fellBack = DropOnce(set, true);
+    if (LeadMayNameAnother()) {
+        *this = start;
+        fellBack = DropOnce(set, false);
+    }
+    if (regions)
+        NoteRegionDrop(set, start.TipZ);
+    return fellBack;
+}
+
+bool CToolDropPos::RegionApplies(const EvaBoxSet& set, const SHomeCell& home) const
+{
+    // The walk it stands for reads the window of reach tops, with no flag
+    // that sends it further: the home cell's offset facets, then the
+    // rings' vertices and the edges but valleys, every element with its
+    // record.
+    const SCellPasses passes = CellPassesFor(set);
+    return LeadApplies(set, home) && passes.homeOffsetFacets && !passes.ringFacets &&
+           set.grid.rawFacets != 0 && set.cellTops.size() == set.cellEdges.size() &&
+           !set.reachRings.steps.empty() && set.stockModels.empty() && !set.toolBoxSet &&
+           Cutter->bulgeDepth == 0 &&
+           set.dropRegion.list.capacity() >= EvaBoxSet::SDropRegion::kRoom;
+}
+
+void CToolDropPos::NoteRegionDrop(EvaBoxSet& set, double startZ) const
+{
+    EvaBoxSet::SDropRegion& region = set.dropRegion;
+    region.hasLast = true;
+    region.lastX = X;
+    region.lastY = Y;
+    region.lastRose = TipZ > startZ && std::isfinite(TipZ);
+    region.lastContact = ContactPoint;
+}
+
+void CToolDropPos::GatherRegion(EvaBoxSet& set) const
+{
+    EvaBoxSet::SDropRegion& region = set.dropRegion;
+    region.live = false;
+    const double ux = X - region.lastX, uy = Y - region.lastY;
+    const double step = std::sqrt(ux * ux + uy * uy);
+    const CCutter& c = *Cutter;
+    const double reach = ReachOf(c);
+    const double length = std::min(kRegionSteps * step, kRegionReachPart * reach);
+    if (!region.hasLast || !region.lastRose || !(step > 0) || step > length)
+        return;
+    const double ex = X + ux / step * length, ey = Y + uy / step * length;
+    const double pad = 1e-9 * (1 + std::fabs(X) + std::fabs(Y));
+    region.low[0] = std::min(X, ex) - pad;
+    region.low[1] = std::min(Y, ey) - pad;
+    region.high[0] = std::max(X, ex) + pad;
+    region.high[1] = std::max(Y, ey) + pad;
+    // The last contact is a point of the part: at every axis of the box the
+    // cutter clears it, and stands about as high as where its profile at
+    // the box's farthest corner touches it, or higher. The floor only
+    // narrows the list: a drop that rises on nothing above it is left to
+    // the walk, so a floor a rounding too high costs a walk, never a
+    // contact.
+    const Cxyz<double>& p = region.lastContact;
+    const double fx = std::max(std::fabs(p.x - region.low[0]), std::fabs(p.x - region.high[0]));
+    const double fy = std::max(std::fabs(p.y - region.low[1]), std::fabs(p.y - region.high[1]));
+    const double far2 = (fx * fx + fy * fy) * (1 + kRegionDistanceSlack);
+    if (!(far2 < reach * reach * (1 - kCornerRimBand)))
+        return;
+    const double floor = p.z - ProfileHeightAtRadiusSquared(c, far2);
+    const CBoxGrid& g = set.grid;
+    const std::int32_t c0 = g.CellX(region.low[0] - reach), c1 = g.CellX(region.high[0] + reach);
+    const std::int32_t r0 = g.CellY(region.low[1] - reach), r1 = g.CellY(region.high[1] + reach);
+    if (c0 < 0 || r0 < 0 || c1 >= g.nx || r1 >= g.ny)
+        return;
+    // A piece stands within e of its packed form (PieceScaleOf).
+    const SPieceScale piece = PieceScaleOf(set, reach);
+    const bool pieces = piece.stepX > 0;
+    const double e =
+        0.5 * std::sqrt(piece.stepX * piece.stepX + piece.stepY * piece.stepY) + kPieceSlack;
+    const double reach2 = reach * reach * (1 + kRegionDistanceSlack) + kRegionDistanceSlack;
+    // The squared distance from the box to the region, the box grown by
+    // less each way: a point within less of the box lies in that.
+    const auto gap2 = [&](double x0, double y0, double x1, double y1, double less) {
+        const double dx = std::max(IntervalGap(x0, x1, region.low[0], region.high[0]) - less, 0.0);
+        const double dy = std::max(IntervalGap(y0, y1, region.low[1], region.high[1]) - less, 0.0);
+        return dx * dx + dy * dy;
+    };
+    // Whether an element of that top may stand above the floor at the
+    // squared distance: the profile's floor, which takes no root, turns
+    // most away first.
+    const auto mayRise = [&](double top, double d2) {
+        return top + kRegionBoundSlack * (1 + std::fabs(top)) >
+               floor + ProfileHeightFloorAtRadiusSquared(c, d2);
+    };
+    TArray<EvaBoxSet::SRegionCandidate>& list = region.list;
+    list.clear();
+    const auto add = [&](const EvaBoxSet::SRegionCandidate& candidate) {
+        if (!(candidate.bound > floor))
+            return true;
+        if (list.size() == list.capacity())
+            return false;
+        list.push_back(candidate);
+        return true;
+    };
+    for (std::int32_t row = r0; row <= r1; ++row) {
+        const double y0 = g.yBounds[static_cast<std::size_t>(row)];
+        const double y1 = g.yBounds[static_cast<std::size_t>(row + 1)];
+        for (std::int32_t column = c0; column <= c1; ++column) {
+            const double x0 = g.xBounds[static_cast<std::size_t>(column)];
+            const double x1 = g.xBounds[static_cast<std::size_t>(column + 1)];
+            const auto index = static_cast<std::size_t>(column + row * g.nx);
+            const double cell2 = gap2(x0, y0, x1, y1, e);
+            // The cell's top bounds its lists, which run highest first: once
+            // the cell's nearest point puts an element at or below the
+            // floor, the rest follow.
+            const double near2 = std::max(cell2 - kRegionDistanceSlack * (1 + cell2), 0.0);
+            if (cell2 > reach2 || !mayRise(set.cellTops[index], near2))
+                continue;
+            const double least = floor + ProfileHeightAtRadiusSquared(c, near2);
+            const auto above = [&](double top) {
+                return top + kRegionBoundSlack * (1 + std::fabs(top)) > least;
+            };
+            const SCellRange vertices = set.cellVertices[index];
+            for (std::uint32_t k = vertices.begin; k < vertices.end; ++k) {
+                const Cxyz<float>* v = set.vertexStore[k];
+                if (!above(v->z))
+                    break;
+                const double d2 = gap2(v->x, v->y, v->x, v->y, 0);
+                if (mayRise(v->z, d2) && !add({RegionBound(c, v->z, d2, reach2),
+                                               {},
+                                               nullptr,
+                                               v,
+                                               nullptr,
+                                               k,
+                                               v->z,
+                                               false}))
+                    return;
+            }
+            const SCellRange edges = set.cellEdges[index];
+            for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
+                const SCellEntry& entry = set.edgeStore[k];
+                if (!above(entry.top))
+                    break;
+                if (entry.Valley())
+                    continue;
+                EvaBoxSet::SRegionCandidate candidate{0,       {}, entry.element, nullptr,
+                                                      nullptr, k,  entry.top,     false};
+                double d2 = cell2;
+                if (pieces && (entry.packed & SCellEntry::kPieceKnown)) {
+                    const SPackedPiece at = UnpackPiece(entry.packed, piece.stepX, piece.stepY);
+                    candidate.piece[0] = x0 + at.x0;
+                    candidate.piece[1] = y0 + at.y0;
+                    candidate.piece[2] = x0 + at.x1;
+                    candidate.piece[3] = y0 + at.y1;
+                    candidate.hasPiece = true;
+                    d2 = gap2(std::min(candidate.piece[0], candidate.piece[2]),
+                              std::min(candidate.piece[1], candidate.piece[3]),
+                              std::max(candidate.piece[0], candidate.piece[2]),
+                              std::max(candidate.piece[1], candidate.piece[3]), e);
+                    if (!mayRise(entry.top, d2))
+                        continue;
+                }
+                candidate.bound = RegionBound(c, entry.top, d2, reach2);
+                candidate.word = FlagWordOf(entry.element);
+                if (!candidate.word || !add(candidate))
+                    return;
+            }
+        }
+    }
+    // Most lists hold a few dozen: an insertion sort of their bounds beats
+    // the general one.
+    TArray<EvaBoxSet::SDropRegion::SPlace>& order = region.order;
+    order.resize(list.size());
+    constexpr std::size_t kInsertionSorted = 64;
+    for (std::uint32_t k = 0; k < list.size(); ++k) {
+        const double bound = list[k].bound;
+        std::size_t at = k;
+        if (list.size() <= kInsertionSorted)
+            for (; at > 0 && order[at - 1].bound < bound; --at)
+                order[at] = order[at - 1];
+        order[at] = {bound, k};
+    }
+    if (list.size() > kInsertionSorted)
+        std::sort(order.begin(), order.end(),
+                  [](const EvaBoxSet::SDropRegion::SPlace& a,
+                     const EvaBoxSet::SDropRegion::SPlace& b) { return a.bound > b.bound; });
+    region.pieces = piece;
+    region.floor = floor;
+    region.kind = c.kind;
+    region.radius = c.radius;
+    region.cornerRadius = c.cornerRadius;
+    region.flatRadius = c.flatRadius;
+    region.reach = reach;
+    region.live = true;
+}
+
+bool CToolDropPos::DropOnRegion(EvaBoxSet& set, const SHomeCell& home)
+{
+    const EvaBoxSet::SDropRegion& region = set.dropRegion;
+    const CCutter& c = *Cutter;
+    if (!RegionHolds(region, X, Y) || c.kind != region.kind || c.radius != region.radius ||
+        c.cornerRadius != region.cornerRadius || c.flatRadius != region.flatRadius ||
+        ReachOf(c) != region.reach)
+        return false;
+    m_stamp = set.NextVisitStamp();
+    searchFlags = 0;
+    m_known = -std::numeric_limits<double>::infinity();
+    m_tieMargin = 0;
+    m_leads = true;
+    m_tieZ = -std::numeric_limits<double>::infinity();
+    m_walkKind = EvaBoxSet::SDropLead::kNone;
+    m_facetMark = 0;
+    m_edgeMark = 0;
+    m_skipBottom = true;
+    m_skipValleys = true;
+    m_piece = region.pieces;
+    const double start = std::max(TipZ, region.floor);
+    TipZ = start;
+    ContactPoint = {X, Y, start};
+    DropOnHomeOffsetFacets(set, home);
+    // The edges of the facets just met are met once more.
+    m_stamp = set.NextVisitStamp();
+    for (const EvaBoxSet::SDropRegion::SPlace& place : region.order) {
+        if (!(place.bound > TipZ))
+            break;
+        const EvaBoxSet::SRegionCandidate& candidate = region.list[place.place];
+        const double before = TipZ;
+        if (!candidate.edge) {
+            DropOnVertex(*candidate.vertex, 0, 0);
+            NoteWalkContact(EvaBoxSet::SDropLead::kVertex, candidate.entry, before);
+            continue;
+        }
+        if ((*candidate.word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+            continue;
+        if (candidate.hasPiece) {
+            const double rise =
+                candidate.top + kTopRounding * std::fabs(candidate.top) + kFloorSlack - TipZ;
+            const double limit2 =
+                std::min(RiseRadiusSquared(c, rise) + m_piece.slack2, m_piece.reach2);
+            if (SegmentFartherThan(candidate.piece[0] - X, candidate.piece[1] - Y,
+                                   candidate.piece[2] - X, candidate.piece[3] - Y, limit2))
+                continue;
+        }
+        DropOnEdgeEnds(*candidate.edge->lower, *candidate.edge->upper);
+        Stamp(*candidate.word, m_stamp);
+        NoteWalkContact(EvaBoxSet::SDropLead::kEdge, candidate.entry, before);
+    }
+    if (!std::isfinite(TipZ) || !(TipZ > start) || TiedAtTip())
+        return false;
+    KeepLead(set);
+    return true;
 }
 
 bool CToolDropPos::LeadMayNameAnother() const

@@ -662,7 +662,9 @@ std::uint64_t EvaBoxSet::HeldBytes() const
            rawFacetMarks.capacity() * sizeof(std::uint32_t) +
            (edgeEntryPlaces.capacity() + edgeMarks.capacity()) * sizeof(std::uint32_t) +
            edgeEnds.capacity() * sizeof(edgeEnds[0]) + skipRuns.capacity() * sizeof(skipRuns[0]) +
-           rotatedVertices.size() * sizeof(Cxyz<float>);
+           rotatedVertices.size() * sizeof(Cxyz<float>) +
+           dropRegion.list.capacity() * sizeof(SRegionCandidate) +
+           dropRegion.order.capacity() * sizeof(SDropRegion::SPlace);
 }
 
 void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange,
@@ -751,6 +753,7 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         PlaceEdges();
         everyEntryRecorded = EveryEntryRecorded();
         dropLead = {};
+        ResetDropRegion();
     } catch (...) {
         // A failed or cancelled fill leaves an unbuilt set with no lists.
         for (auto* store : {&rawFacetStore, &offsetFacetStore, &edgeStore})
@@ -770,6 +773,8 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         rotatedVertices.clear();
         everyEntryRecorded = false;
         dropLead = {};
+        dropRegion.live = false;
+        dropRegion.hasLast = false;
         throw;
     }
     built = true;
@@ -827,6 +832,19 @@ bool EvaBoxSet::EveryEntryRecorded()
         });
     };
     return recorded(edgeStore) && recorded(rawFacetStore) && recorded(offsetFacetStore);
+}
+
+void EvaBoxSet::ResetDropRegion()
+{
+    dropRegion.live = false;
+    dropRegion.hasLast = false;
+    if (reachRings.steps.empty()) {
+        dropRegion.list = {};
+        dropRegion.order = {};
+    } else {
+        dropRegion.list.reserve(SDropRegion::kRoom);
+        dropRegion.order.reserve(SDropRegion::kRoom);
+    }
 }
 
 void EvaBoxSet::ComputeReachTops()

@@ -11,6 +11,7 @@
 #include "Machining/BoxSet/BoxGrid.h"
 #include "Machining/BoxSet/CoincidentElements.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/CellPieceScale.h"
 #include "Machining/BoxSet/CellRingWalk.h"
 #include "Machining/Fibre/FacetBounds.h"
 #include "Machining/Tools/CutterContact.h"
@@ -321,6 +322,50 @@ public:
         std::uint32_t entry = 0;  // in edgeStore or vertexStore
     };
     SDropLead dropLead;
+    // The drops along a stretch ahead of the last walked one read, in place
+    // of the rings, the elements of the cells whose contact anywhere in the
+    // stretch's box may stand above a height every drop there reaches,
+    // highest bound first (CToolDropPos::DropOnRegion). Cleared with every
+    // build, which takes the list's room: a drop allocates nothing.
+    struct SRegionCandidate
+    {
+        double bound;          // no contact of it in the region stands higher
+        double piece[4];       // an edge's piece in its cell: x0, y0, x1, y1
+        const TessEdge* edge;  // null for a vertex
+        const Cxyz<float>* vertex;
+        std::uint32_t* word;  // the edge's flag word
+        std::uint32_t entry;  // in edgeStore or vertexStore
+        float top;
+        bool hasPiece;
+    };
+    struct SDropRegion
+    {
+        static constexpr std::size_t kRoom = 1024;
+        bool live = false;
+        double low[2] = {}, high[2] = {};
+        // Every drop in the box stands at least this high.
+        double floor = 0;
+        // The cutter the list was gathered for (one analytic row), and its
+        // pieces' scale on the grid.
+        std::int32_t kind = 0;
+        double radius = 0, cornerRadius = 0, flatRadius = 0, reach = 0;
+        SCellPieceScale pieces;
+        TArray<SRegionCandidate> list;
+        // The list's bounds and places, highest bound first.
+        struct SPlace
+        {
+            double bound;
+            std::uint32_t place;
+        };
+        TArray<SPlace> order;
+        // The last drop that could read a region: its axis, and its
+        // contact when it rose on one.
+        bool hasLast = false;
+        bool lastRose = false;
+        double lastX = 0, lastY = 0;
+        Cxyz<double> lastContact{};
+    };
+    SDropRegion dropRegion;
     // Shared with the evaluators that attached it; the last holder frees it.
     std::shared_ptr<ToolBoxSet> toolBoxSet;
 
@@ -328,6 +373,9 @@ private:
     void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);
     void FinishCells(LiveWorkUnit& unit);
     void ComputeReachTops();
+    // No region live, and the room of its list taken for a set whose drops
+    // read regions.
+    void ResetDropRegion();
     bool EveryEntryRecorded();
     // rawFacetEntries and the facets' corners from the sorted raw lists.
     void PlaceRawFacets();

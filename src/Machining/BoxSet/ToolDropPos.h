@@ -8,6 +8,7 @@
 #include "Core/Quaternion.h"
 #include "Geometry/CurvedFacet.h"
 #include "Geometry/FloatBox.h"
+#include "Machining/BoxSet/CellPieceScale.h"
 #include "Machining/Tools/Cutter.h"
 
 class EvaBoxSet;
@@ -156,6 +157,21 @@ private:
     void NoteWalkContact(std::uint8_t kind, std::uint32_t entry, double before);
     void KeepLead(EvaBoxSet& set) const;
     void DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home);
+    // The drops along a stretch read the set's region (EvaBoxSet::SDropRegion)
+    // where the walk would read the window of a one-row cutter's corner:
+    // the home cell's offset facets, then the region's list in place of the
+    // rings. False, the drop's state spent, where the region does not hold
+    // the axis or cannot name the walk's contact: nothing rose above its
+    // floor, or another contact tied at the tip.
+    bool RegionApplies(const EvaBoxSet& set, const SHomeCell& home) const;
+    bool DropOnRegion(EvaBoxSet& set, const SHomeCell& home);
+    // The region ahead of the axis along its step from the last drop,
+    // gathered from the cells, with a floor from the last drop's contact;
+    // none live when that drop rose on nothing, or its contact stands too
+    // far for a floor.
+    void GatherRegion(EvaBoxSet& set) const;
+    // The axis and contact of a finished drop, for the next region.
+    void NoteRegionDrop(EvaBoxSet& set, double startZ) const;
     void DropOnStockModels(EvaBoxSet& set);
     bool NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const;
     void DropOnAttachedToolBoxSet(EvaBoxSet& set, bool gridIncomplete);
@@ -163,15 +179,7 @@ private:
     // Raises the tip to z when z is higher, with the contact.
     bool Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
                std::int32_t segment, bool byNormal, bool bulge);
-    // What the edge pass needs to read the pieces packed in the cell
-    // entries (SCellEntry); stepX 0 when the cutter's height does not
-    // invert in closed form and the pieces are not read.
-    struct SPieceScale
-    {
-        double stepX = 0, stepY = 0;    // mm a step
-        double slack2 = 0, reach2 = 0;  // mm^2
-        double perRow = 0;              // 1 / the grid's columns
-    };
+    using SPieceScale = SCellPieceScale;
     // The facet pass of a cell over the set's copies of its raw facets'
     // corners (EvaBoxSet::KeepRawFacetCopies), in the order of the raw
     // lists: one facet's corners are read together, and a facet out of

@@ -49,11 +49,6 @@ bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
-double Gap(double low, double high, double otherLow, double otherHigh)
-{
-    return std::max(std::max(otherLow - high, low - otherHigh), 0.0);
-}
-
 // Where a facet's plane holds a cutter of one analytic row: its contact
 // stands off the axis by a fixed offset against the plane's slope, as far
 // below the plane as a fixed lift, so the tip is an affine function of the
@@ -110,16 +105,17 @@ bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2]
            z;
 }
 
-// Whether the point where a facet's plane would touch the cutter, the axis
-// at (x, y), lies clearly outside the facet in plan: the kernel's own test
-// of that point, by more than any rounding of either, turns the facet away
-// too. The point stands off the axis as far as the facet's first corner
-// stands off at (FacetPlaneTip).
-bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+// Which edges of a facet the point where its plane would touch the cutter,
+// the axis at (x, y), lies clearly to the left and to the right of in plan,
+// one bit an edge: by more than any rounding of the kernel's own test of
+// that point. The point stands off the axis as far as the facet's first
+// corner stands off at (FacetPlaneTip).
+void RimPointSides(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y,
+                   unsigned& left, unsigned& right)
 {
     const double qx = x + (p[0]->x - at[0]), qy = y + (p[0]->y - at[1]);
     const double reach = std::fabs(p[0]->x - at[0]) + std::fabs(p[0]->y - at[1]);
-    bool left = false, right = false;
+    left = right = 0;
     for (int k = 0; k < 3; ++k) {
         const Cxyz<float>& v = *p[k];
         const Cxyz<float>& w = *p[(k + 1) % 3];
@@ -128,10 +124,81 @@ bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double
         const double turn = ex * dy - ey * dx;
         const double slack = kTopSlack * (std::fabs(ex) + std::fabs(ey)) *
                              (std::fabs(dx) + std::fabs(dy) + reach + 1);
-        left = left || turn > slack;
-        right = right || turn < -slack;
+        left |= turn > slack ? 1u << k : 0u;
+        right |= turn < -slack ? 1u << k : 0u;
     }
-    return left && right;
+}
+
+// Whether that point lies clearly outside the facet: the kernel's test
+// turns the facet away too.
+bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+{
+    unsigned left, right;
+    RimPointSides(p, at, x, y, left, right);
+    return left != 0 && right != 0;
+}
+
+// The same for every axis in the box [low, high]: one edge holds each
+// corner's point clearly to its left and one to its right. Each turn is
+// affine in the axis and its slack convex, so what holds at the corners
+// holds inside.
+bool RimBoxOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], const double (&low)[2],
+               const double (&high)[2])
+{
+    unsigned left = 7, right = 7;
+    for (int k = 0; k < 4 && left != 0 && right != 0; ++k) {
+        unsigned l, r;
+        RimPointSides(p, at, (k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1], l,
+                      r);
+        left &= l;
+        right &= r;
+    }
+    return left != 0 && right != 0;
+}
+
+// The squared plan distance from the point to the segment a b.
+double PointSegmentSquared(double x, double y, double ax, double ay, double bx, double by)
+{
+    const double ex = bx - ax, ey = by - ay;
+    const double g = ex * ex + ey * ey;
+    double t = g > 0 ? ((x - ax) * ex + (y - ay) * ey) / g : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = ax + t * ex - x, dy = ay + t * ey - y;
+    return dx * dx + dy * dy;
+}
+
+// The squared plan distance from the segment a b to the box [low, high]:
+// 0 where the segment enters the box, else the nearest of the segment's
+// ends to the box and of the box's corners to the segment.
+double SegmentBoxSquared(const Cxyz<float>& a, const Cxyz<float>& b, const double (&low)[2],
+                         const double (&high)[2])
+{
+    const double from[2] = {a.x, a.y}, along[2] = {double(b.x) - a.x, double(b.y) - a.y};
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 2 && t0 <= t1; ++k) {
+        if (along[k] == 0) {
+            if (from[k] < low[k] || from[k] > high[k])
+                t0 = 2;
+            continue;
+        }
+        double u = (low[k] - from[k]) / along[k], v = (high[k] - from[k]) / along[k];
+        if (u > v)
+            std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+    }
+    if (t0 <= t1)
+        return 0;
+    const auto boxSquared = [&](double x, double y) {
+        const double dx = IntervalGap(x, x, low[0], high[0]),
+                     dy = IntervalGap(y, y, low[1], high[1]);
+        return dx * dx + dy * dy;
+    };
+    double d2 = std::min(boxSquared(a.x, a.y), boxSquared(b.x, b.y));
+    for (int k = 0; k < 4; ++k)
+        d2 = std::min(d2, PointSegmentSquared((k & 1) != 0 ? high[0] : low[0],
+                                              (k & 2) != 0 ? high[1] : low[1], a.x, a.y, b.x, b.y));
+    return d2;
 }
 
 double ReachOf(const CCutter& cutter)
@@ -154,6 +221,30 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
            cutter.profileRadiusSquared.size() == 1;
 }
 
+bool PencilClusterDrops::MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
+                                 double reach2)
+{
+    // By the element's box first, then by what the kernel takes of it: every
+    // axis in the region stands at least as far from an edge's segment as
+    // the region does, and a facet makes a contact only where the point its
+    // plane would touch lies inside it.
+    const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
+    const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
+    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, region.bound))
+        return false;
+    switch (c.kind) {
+    case kVertex:
+        return true;
+    case kEdge:
+        return MayLift(cutter, c.top, SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
+                       reach2, region.bound);
+    case kFacet:
+        return PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, region.bound) &&
+               !RimBoxOff(c.p, c.at, region.low, region.high);
+    }
+    return true;
+}
+
 bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                                          SRegion& region) const
 {
@@ -168,11 +259,6 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
     const auto above = [&](double top) {
         return top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(bound)) > bound;
     };
-    const auto reaches = [&](double top, const float(&low)[2], const float(&high)[2]) {
-        const double dx = Gap(low[0], high[0], region.low[0], region.high[0]);
-        const double dy = Gap(low[1], high[1], region.low[1], region.high[1]);
-        return MayLift(cutter, top, dx * dx + dy * dy, reach2, bound);
-    };
     const std::uint32_t facetMark = set.NextRawFacetMark();
     const std::uint32_t edgeMark = set.NextEdgeMark();
     TArray<SCandidate>& list = region.list;
@@ -186,7 +272,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 if (!above(p->z))
                     break;
                 SCandidate c{p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}};
-                if (reaches(c.top, c.low, c.high))
+                if (MayHold(cutter, c, region, reach2))
                     list.push_back(c);
             }
             const SCellRange facets = set.cellRawFacets[cell];
@@ -207,8 +293,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                              {f.bounds.high[0], f.bounds.high[1]},
                              {&f.corner[0], &f.corner[1], &f.corner[2]}};
                 if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope) &&
-                    reaches(c.top, c.low, c.high) &&
-                    PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound))
+                    MayHold(cutter, c, region, reach2))
                     list.push_back(c);
             }
             const SCellRange edges = set.cellEdges[cell];
@@ -234,7 +319,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                              {std::min(a.x, b.x), std::min(a.y, b.y)},
                              {std::max(a.x, b.x), std::max(a.y, b.y)},
                              {&a, &b, nullptr}};
-                if (reaches(c.top, c.low, c.high))
+                if (MayHold(cutter, c, region, reach2))
                     list.push_back(c);
             }
         }
@@ -253,10 +338,7 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
     for (const SCandidate& c : outer.list) {
         if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(bound)) > bound))
             break;
-        const double dx = Gap(c.low[0], c.high[0], region.low[0], region.high[0]);
-        const double dy = Gap(c.low[1], c.high[1], region.low[1], region.high[1]);
-        if (MayLift(cutter, c.top, dx * dx + dy * dy, reach2, bound) &&
-            (c.kind != kFacet || PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, bound)))
+        if (MayHold(cutter, c, region, reach2))
             region.list.push_back(c);
     }
 }
@@ -340,23 +422,23 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         const double z = drop.TipZ;
         if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(z)) > z))
             break;
-        const double dx = Gap(c.low[0], c.high[0], drop.X, drop.X);
-        const double dy = Gap(c.low[1], c.high[1], drop.Y, drop.Y);
+        // The edge kernel tests the edge's box first, then the edge itself.
+        if (c.kind == kEdge) {
+            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+            continue;
+        }
+        // A facet's plane, a few products, turns most facets away before the
+        // profile's height at their box is taken.
+        if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+            continue;
+        const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
+        const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
         if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
             continue;
-        switch (c.kind) {
-        case kVertex:
+        if (c.kind == kVertex)
             drop.DropOnVertex(*c.p[0], 0, 0);
-            break;
-        case kEdge:
-            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
-            break;
-        case kFacet:
-            if (PlaneMayLift(c.at, c.z, c.slope, axis, axis, z) &&
-                !RimPointOff(c.p, c.at, drop.X, drop.Y))
-                drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
-            break;
-        }
+        else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
+            drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
     }
     // A tie leaves the winner to the walk's order. Nothing above a start
     // over the base says nothing of the contact the walk would name; from

@@ -71,6 +71,9 @@ private:
     };
 
     static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
+    // Whether the element can stand above the region's bound anywhere in it.
+    static bool MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
+                        double reach2);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
     bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -135,7 +137,27 @@ Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cu
 
 Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter)
 {
-    return NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
+    // A contact with the flag has its normal from the code and direction
+    // alone, whatever the cutter, and the samplers ask for each of theirs
+    // several times over: the thread keeps the last ones, each under its
+    // two words. A code without the flag never matches an empty entry.
+    struct SEntry
+    {
+        std::uint32_t direction, code;
+        float normal[3];
+    };
+    static thread_local SEntry recent[256];
+    if (!ContactFlag(contact.code))
+        return NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
+    std::uint32_t direction;
+    std::memcpy(&direction, &contact.direction, sizeof direction);
+    SEntry& entry = recent[((direction ^ contact.code) * 0x9E3779B1u) >> 24];
+    if (entry.direction != direction || entry.code != contact.code) {
+        const Cxyz<float> n =
+            NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
+        entry = {direction, contact.code, {n.x, n.y, n.z}};
+    }
+    return {entry.normal[0], entry.normal[1], entry.normal[2]};
 }
 
 Cxyz<float> ApproximateContactNormal(const SCutterContact& contact)

@@ -147,6 +147,17 @@ protected:
             std::hypot(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, m_box.zmax - m_box.zmin);
         m_collection = MakeSurfaceCollection(m_database, {MakeFacets(m_database, m_facets)});
     }
+    // The set of the case's collection for the cutter of that radius, as a
+    // plan files its model: over the box grown by twice the radius, in
+    // cells of half of it, from start.
+    void BuildFor(EvaBoxSet& set, const CCutter& cutter, double radius, double start) const
+    {
+        const auto grow = static_cast<float>(2 * radius);
+        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+                           {6, m_box.xmin - grow, m_box.xmax + grow, m_box.ymin - grow,
+                            m_box.ymax + grow, m_box.zmin - 1, m_box.zmax + 1},
+                           static_cast<float>(radius / 2));
+    }
 
     std::vector<Facet> m_facets;
     FloatBox m_box{};
@@ -263,11 +274,7 @@ TEST_P(DropAgainstEveryTriangle, ALeadChangesNoDrop)
                                   CutterFromRadii(radius, radius / 3)}) {
         SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
         EvaBoxSet set(m_database, m_collection, IdentityOrientation(), 0);
-        const auto grow = static_cast<float>(2 * radius);
-        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
-                           {6, box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow,
-                            box.zmin - 1, box.zmax + 1},
-                           static_cast<float>(radius / 2));
+        BuildFor(set, cutter, radius, start);
         ASSERT_TRUE(set.built);
         ASSERT_TRUE(set.everyEntryRecorded);
         std::mt19937 random(4242u + static_cast<unsigned>(cutter.kind));
@@ -300,6 +307,61 @@ TEST_P(DropAgainstEveryTriangle, ALeadChangesNoDrop)
     // nothing; a generated shape may meet its cutters on facets alone.
     if (c.file) {
         EXPECT_GT(led, 0);
+    }
+}
+
+// Drops along a row read the list their region gathered ahead of them in
+// place of the rings: every one must come out as the walk makes it, tip
+// and contact to the bit, and on a real mesh the rows must have read
+// regions, or this tests nothing. The same rows at 45 degrees, whose
+// regions are boxes across the step.
+TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
+{
+    LoadCase();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const SMeshCase& c = GetParam();
+    const FloatBox& box = m_box;
+    const double radius = m_diagonal / 40;
+    const double start = box.zmin - radius - 1;
+    constexpr int kRows = 6;
+    const double step = radius / 20;
+    const int columns = static_cast<int>((box.xmax - box.xmin) / step) + 1;
+    int regionDrops = 0;
+    for (const CCutter& cutter : {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
+                                  CutterFromRadii(radius, radius / 3)}) {
+        SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
+        EvaBoxSet set(m_database, m_collection, IdentityOrientation(), 0);
+        BuildFor(set, cutter, radius, start);
+        ASSERT_TRUE(set.built);
+        int misses = 0;
+        for (const bool diagonal : {false, true})
+            for (int j = 0; j < kRows && misses < 5; ++j)
+                for (int i = 0; i < columns && misses < 5; ++i) {
+                    const double y0 = box.ymin + (box.ymax - box.ymin) * (j + 0.5) / kRows;
+                    const double x = box.xmin + step * i;
+                    const double y = diagonal ? y0 + step * i : y0;
+                    const CToolDropPos along = set.DropCutterPos(x, y, start, cutter);
+                    const EvaBoxSet::SDropRegion& region = set.dropRegion;
+                    const bool read = region.live && x >= region.low[0] && x <= region.high[0] &&
+                                      y >= region.low[1] && y <= region.high[1];
+                    regionDrops += read ? 1 : 0;
+                    // The region kept aside, the drop walks the rings.
+                    EvaBoxSet::SDropRegion kept = set.dropRegion;
+                    set.dropRegion.live = false;
+                    set.dropRegion.hasLast = false;
+                    const CToolDropPos walked = set.DropCutterPos(x, y, start, cutter);
+                    set.dropRegion = kept;
+                    if (!SameDrop(along, walked)) {
+                        ++misses;
+                        ADD_FAILURE() << "at " << x << ", " << y << ": tip " << along.TipZ
+                                      << (read ? " from the region, " : " along the row, ")
+                                      << walked.TipZ << " from the walk";
+                    }
+                }
+    }
+    if (c.file) {
+        EXPECT_GT(regionDrops, 0);
     }
 }
 
