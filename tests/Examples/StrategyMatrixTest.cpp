@@ -284,13 +284,15 @@ std::string ProgramName(const std::string& linking)
 
 // One plan of passes of a job: the strategy with its tool, the values the
 // job sets beyond the strategy's own (a parameter and its value as the
-// plan reads it), and the linkings of its passes.
+// plan reads it), the linkings of its passes, and the values each linking
+// sets beyond its retract style.
 struct SOperation
 {
     const SStrategy* strategy = nullptr;
     SPlanTool tool;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> linkings;
+    std::vector<std::pair<std::string, std::string>> linkValues = {};
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -429,11 +431,18 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
           << "    elResults += " << passes << ";\n";
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
             const std::string& linking = operation.linkings[k];
-            const std::string style = linking == kDefaults
-                                          ? "[s: ], [s: ]"
-                                          : "[s: \"LinkRetractStyle\"], [s: \"" + linking + "\"]";
+            std::vector<std::string> linkNames, linkValues;
+            if (linking != kDefaults) {
+                linkNames.push_back("LinkRetractStyle");
+                linkValues.push_back(linking);
+            }
+            for (const auto& [name, value] : operation.linkValues) {
+                linkNames.push_back(name);
+                linkValues.push_back(value);
+            }
             m << "    entity " << linked(o, k) << " = Plan(" << strategy.linking
-              << ", [s: \"MachiningPasses\"], [e: " << passes << "], " << style << ");\n"
+              << ", [s: \"MachiningPasses\"], [e: " << passes << "], " << MacroList(linkNames, true)
+              << ", " << MacroList(linkValues, true) << ");\n"
               << "    elResults += " << linked(o, k) << ";\n";
         }
     }
@@ -858,6 +867,8 @@ struct SVariantPlan
     int tool = 0;       // its number; 0: the strategy's tool's
     double flutes = 0;  // in D; 0: longer than the model is high
     double tilt = 0;    // degrees, the tool's rotation about X (ToolARotation)
+    // Values the linking sets beyond its retract style.
+    std::vector<std::pair<std::string, std::string>> linkValues = {};
 };
 
 enum class EPosting
@@ -943,6 +954,25 @@ SVariantPlan ShortFlutes(SVariantPlan plan, double flutes)
     return plan;
 }
 
+// The plan broken into toolpaths of at most the given cutting length (mm).
+SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
+{
+    plan.linkValues.push_back({"EnableMaxCuttingDist", "true"});
+    plan.linkValues.push_back({"MaxCuttingDist", length});
+    return plan;
+}
+
+// A flat end of D whose entries are helices of 3 mm dropping 0.5 a turn,
+// or ramps of at most 3 degrees.
+SVariantPlan WideHelices(const char* strategy)
+{
+    return {.strategy = strategy,
+            .diameter = 1,
+            .corner = 0,
+            .linkValues = {
+                {"HelixDiameter", "3"}, {"DropPerHelixRevolution", "0.5"}, {"MaxRampAngle", "3"}}};
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -984,6 +1014,9 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {ZLevelPlan("AreaClearance", kHalfFlat, 1, kStockAllOver, "0")}},
     {"WaterlineRealMesh", "mount_rush", {ZLevelPlan("Waterline", kHalfFlat, 0.5, kMoreOnWalls)}},
+    // Roughing with a ball nose and no stock: a helix into a level beside a
+    // wall stays inside the level's outline to within the tolerance's share.
+    {"AreaClearanceBallNose", "mount_rush", {{.strategy = "AreaClearance"}}},
     {"CoreRoughingRealMesh",
      "mount_rush",
      {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")}},
@@ -1022,7 +1055,66 @@ const SVariantCase kVariantCases[] = {
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
     {"RasterFinePart", "insert", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    // Ramping down to the passes: each ramp runs back along its pass to
+    // where the cut starts, over the walls the pass climbs. With lead arcs
+    // in plan asked for too, the ramps enter the cuts and vertical leads
+    // leave them: no arc is written beside them.
+    {"RasterRamps",
+     "mount_rush",
+     {{.strategy = "RasterX", .linkValues = {{"LinkRampDownToPasses", "true"}}}}},
+    {"RasterLeadsAndRamps",
+     "insert",
+     {{.strategy = "RasterX",
+       .linkValues = {{"HorizontalLeadInRadius", "2"},
+                      {"HorizontalLeadOutRadius", "2"},
+                      {"LinkRampDownToPasses", "true"}}}}},
+    // Cutting-length breaks in a zig-zag roughing with a flat end of D: a
+    // break leads out of a pass that ends beside a wall, by an arc that
+    // climbs past the wall's top edge.
+    {"ZigZagRoughingCuttingBreaks",
+     "insert",
+     {CuttingBreaks({.strategy = "ZigZagRoughing", .diameter = 1, .corner = 0}, "200")}},
+    {"ZigZagRoughingCuttingBreaksRealMesh",
+     "mount_rush",
+     {CuttingBreaks({.strategy = "ZigZagRoughing", .diameter = 1, .corner = 0}, "200")}},
+    // Lead arcs of 5 on 3-D passes: an arc past a half turn is probed as it
+    // is cut, and a lead-out whose arc is given up rises from the cut's end.
+    {"ConstantStepoverLeadArcs",
+     "mount_rush",
+     {{.strategy = "ConstantStepover",
+       .linkValues = {{"HorizontalLeadInRadius", "5"}, {"HorizontalLeadOutRadius", "5"}}}}},
+    {"PencilLeadArcs",
+     "mount_rush",
+     {{.strategy = "Pencil",
+       .linkValues = {{"HorizontalLeadInRadius", "5"}, {"HorizontalLeadOutRadius", "5"}}}}},
     {"WaterlineFinePart", "insert", {{.strategy = "Waterline", .tolerance = 0.002}}},
+    // Wide helices into the levels, and the default ones into levels linked
+    // one to the next: a helix may stand out of its level's area by a
+    // quarter of the tolerance, no more.
+    {"AreaClearanceHelixEntries", "mount_rush", {WideHelices("AreaClearance")}},
+    {"CoreRoughingHelixEntries", "insert", {WideHelices("CoreRoughing")}},
+    {"AreaClearanceByLevel",
+     "insert",
+     {{.strategy = "AreaClearance",
+       .diameter = 1,
+       .corner = 0,
+       .linkValues = {{"LinkByZLevel", "true"}}}}},
+    // Linking past its defaults on the real mesh: long vertical leads, a
+    // clearance taken over the surface near the cut, and pencil passes cut
+    // backwards in reverse order. Every approach still feeds the last of its
+    // way down and every rapid keeps clear of the part.
+    {"WaterlineLongVerticalLeads",
+     "mount_rush",
+     {{.strategy = "Waterline",
+       .linkValues = {{"LinkVerticalLeadInRadius", "5"}, {"LinkVerticalLeadOutRadius", "5"}}}}},
+    {"WaterlineClearSurface",
+     "mount_rush",
+     {{.strategy = "Waterline",
+       .linkValues = {{"LinkClearSurfaceWithin", "2"}, {"LinkClearSurfaceBy", "1"}}}}},
+    {"PencilReversed",
+     "mount_rush",
+     {{.strategy = "Pencil",
+       .linkValues = {{"LinkReverseDirection", "true"}, {"LinkReverseOrder", "true"}}}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
@@ -1095,7 +1187,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.sideStock * d,
                              plan.floorStock * d,
                              plan.flutes * d};
-        SOperation operation{&strategy, tool, {}, {plan.linking}};
+        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)

@@ -647,13 +647,38 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
             return false;
         }
     }
+    // A closed cut is never trimmed, and unless the caller rolls the lead
+    // along the loop nothing joins the loop's end to the far end over it:
+    // that straight move belongs to the path, or the link would start or
+    // stop in the air over the cut and the move down into it be left to
+    // whatever came before, a rapid among them. A lead from another frag's
+    // cut is joined by the caller's lead from that frag.
+    const bool ownCut = (startSide ? m_leadOutCut : m_leadInCut) == kNoEntity;
+    const bool keepAnchor = joinedStraight && closed && ownCut && !m_closedLeadsRolled;
     if (startSide) {
         const Node keep = m_hasLeadInNode ? m_leadInNode : std::prev(end());
+        if (keepAnchor) {
+            RemoveNodes(begin(), m_startNode);
+            if (keep != m_startNode)
+                RemoveNodes(std::next(m_startNode), keep);
+            const Node after = std::next(m_startNode);
+            const std::int32_t choice = after != end() ? after->cutterChoice : keep->cutterChoice;
+            lead = InsertElementBefore(after, FreshElement(far), kKindPoint, choice);
+            return true;
+        }
         RemoveNodes(begin(), keep);
         const Node node =
             InsertElementBefore(keep, FreshElement(far), kKindPoint, keep->cutterChoice);
         m_startNode = node;
         lead = node;
+        return true;
+    }
+    if (keepAnchor) {
+        RemoveNodes(std::next(m_endNode), end());
+        const Node kept = m_hasLeadOutNode ? m_leadOutNode : begin();
+        if (kept != m_endNode)
+            RemoveNodes(std::next(kept), m_endNode);
+        lead = InsertElementBefore(m_endNode, FreshElement(far), kKindPoint, m_startChoice);
         return true;
     }
     const Node from = m_hasLeadOutNode ? std::next(m_leadOutNode) : std::next(begin());

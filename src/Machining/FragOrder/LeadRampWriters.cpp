@@ -313,7 +313,7 @@ double FragHeight(const CFragQueries& frag)
 
 bool WriteProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
                       const std::vector<SRampPosition>& positions, double top,
-                      std::optional<bool> openBackwards)
+                      std::optional<bool> openFromExit)
 {
     if (positions.empty())
         return false;
@@ -333,15 +333,24 @@ bool WriteProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
         return (1 - v) * (top - first.point.z);
     };
     const CToolpathFrag& f = frag.GetFrag();
-    bool backwards = openBackwards.value_or(false);
+    const auto atEnd = [&](const SRampPosition& p) {
+        return SameFragPosition(p.position, frag.GetFragStartPosition()) ||
+               SameFragPosition(p.position, frag.GetFragEndPosition());
+    };
+    // A closed ramp is written in the loop's own direction. An open one
+    // undoes the walk that placed it, last step first: that walk set out on
+    // from the entry, or back from the exit, and turned at each end it met.
+    bool backwards = false;
+    if (openFromExit) {
+        backwards = !*openFromExit;
+        for (std::size_t i = 1; i + 1 < positions.size(); ++i)
+            if (atEnd(positions[i]))
+                backwards = !backwards;
+    }
     for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
         const SRampPosition& from = positions[i];
         const SRampPosition& to = positions[i + 1];
-        // A closed ramp is written in the loop's own direction; an open one
-        // turns at the frag's ends.
-        if (openBackwards && i > 0 &&
-            (SameFragPosition(from.position, frag.GetFragStartPosition()) ||
-             SameFragPosition(from.position, frag.GetFragEndPosition())))
+        if (openFromExit && i > 0 && atEnd(from))
             backwards = !backwards;
         const bool gridBackwards = backwards != f.reversed;
         const double length =
@@ -388,9 +397,9 @@ bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& fra
 }
 
 bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
-                          const std::vector<SRampPosition>& positions, double top, bool backwards)
+                          const std::vector<SRampPosition>& positions, double top, bool fromExit)
 {
-    return WriteProfileRamp(toolpath, frag, positions, top, backwards);
+    return WriteProfileRamp(toolpath, frag, positions, top, fromExit);
 }
 
 namespace {

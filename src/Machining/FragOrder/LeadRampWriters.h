@@ -121,13 +121,15 @@ void WriteFragWithHeightRamp(CPipeThinToolpath& toolpath, CFragIterator& section
 
 // A profile ramp over the places of ProfileRampPositions, from the top
 // height at the first place down to the frag's height at the last (the
-// ramp's start), as a new pass of kind 25. backwards names the direction
-// of the first section on an open frag; it turns at each of the frag's
-// ends. Both answer whether the pass closed on itself.
+// ramp's start), as a new pass of kind 25. On an open frag fromExit is
+// what ProfileRampPositions answered: the places were walked back from the
+// frag's exit, so the ramp runs forwards to it; otherwise they were walked
+// on from its entry and the ramp runs back to that. It turns at each of the
+// frag's ends. Both answer whether the pass closed on itself.
 bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
                             const std::vector<SRampPosition>& positions, double top);
 bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
-                          const std::vector<SRampPosition>& positions, double top, bool backwards);
+                          const std::vector<SRampPosition>& positions, double top, bool fromExit);
 
 // The running state of a rolling lead: the last point written, the centre
 // of the vertical circle it last rolled on, its plan length from where it

@@ -539,6 +539,9 @@ namespace {
 // over a sweep so near a half turn that its plane is lost.
 constexpr int kMostArcProbes = 32;
 constexpr double kArcProbeLeastSine = 1e-6;
+// The halvings of an arc's pieces that the edges they may cross ask for:
+// enough to follow an arc that hugs the model down to the chord tolerance.
+constexpr std::int32_t kMostArcSplits = 4 * kMostArcProbes;
 
 // The middle of a vertical arc on its own side of the centre: over an arc
 // over its centre, under one under it, whatever its sweep.
@@ -770,16 +773,59 @@ bool CLinkMovementBase::UnderArcLifts(const CSCutLConnect& s, const CSCutLConnec
     // alone stands for it, as before.
     if (!(sine > kArcProbeLeastSine) || Dot(middle - centre, u + w) <= 0)
         return false;
+    const auto along = [&](double t) {
+        return centre + (u * std::sin((1 - t) * sweep) + w * std::sin(t * sweep)) / sine;
+    };
     const double step = 2 * std::acos(1 - tolerance / r);
     const int probes = std::clamp(static_cast<int>(std::ceil(sweep / step)), 2, kMostArcProbes);
     for (int k = 1; k < probes; ++k) {
         const double t = static_cast<double>(k) / probes;
         if (2 * k == probes)
             continue;  // the middle, probed above
-        const Cxyz<double> p =
-            centre + (u * std::sin((1 - t) * sweep) + w * std::sin(t * sweep)) / sine;
-        if (lifts(p))
+        if (lifts(along(t)))
             return true;
+    }
+    // Probes as fine as the sag still step over the edge of a wall or a
+    // ledge of the model that the arc climbs past: the drops jump there,
+    // and the cutter meets the edge between two probes that both stand
+    // clear. A piece over whose higher end the model stands higher than the
+    // chord tolerance above its lower end may hold such an edge; it is
+    // halved until it rises no more than the chord tolerance, and the arc
+    // lifts where the model comes deeper into the cutter than that. The
+    // stock the regions hold back is judged by the probes above alone.
+    const auto mayStepInto = [&](const Cxyz<double>& a, const Cxyz<double>& b) {
+        if (!(std::fabs(b.z - a.z) > tolerance))
+            return false;
+        const Cxyz<double>& high = a.z > b.z ? a : b;
+        return CutterInModel(high.x, high.y, std::min(a.z, b.z) + tolerance);
+    };
+    struct SPiece
+    {
+        double from, to;
+        Cxyz<double> a, b;
+    };
+    std::vector<SPiece> pieces;
+    for (int k = 0; k < probes; ++k) {
+        const double from = static_cast<double>(k) / probes;
+        const double to = static_cast<double>(k + 1) / probes;
+        pieces.push_back({from, to, k == 0 ? s.Position() : along(from),
+                          k + 1 == probes ? e.Position() : along(to)});
+    }
+    std::int32_t splits = 0;
+    while (!pieces.empty()) {
+        const SPiece piece = pieces.back();
+        pieces.pop_back();
+        if (!mayStepInto(piece.a, piece.b))
+            continue;
+        // An arc that needs more probes than that is not known to be clear.
+        if (++splits > kMostArcSplits)
+            return true;
+        const double half = (piece.from + piece.to) / 2;
+        const Cxyz<double> m = along(half);
+        if (CutterInModel(m.x, m.y, m.z + tolerance))
+            return true;
+        pieces.push_back({piece.from, half, piece.a, m});
+        pieces.push_back({half, piece.to, m, piece.b});
     }
     return false;
 }

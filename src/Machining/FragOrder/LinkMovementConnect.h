@@ -110,6 +110,10 @@ public:
         return Lead(frag, noArc, search, false);
     }
     Cxyz<double> Lead(CFragQueries* frag, bool noArc, bool search, bool startSide);
+    // The caller rolls an untrimmed lead on a closed cut along the loop up
+    // to the lead's far end itself; without it the path joins the loop's
+    // end to the far end straight.
+    void RollClosedLeads() { m_closedLeadsRolled = true; }
     // startSide: the lead-out, else the lead-in (as in the lead arc fitting
     // below).
     Cxyz<double> BuildLead(CFragQueries* frag, double radius, bool noArc, bool search,
@@ -319,6 +323,7 @@ private:
     double m_leadOutTrim = 0, m_leadInTrim = 0, m_leadOutOverlap = 0, m_leadInOverlap = 0;
     double m_trimMinOverlapDiff;
     CEntityKey m_leadOutCut = kNoEntity, m_leadInCut = kNoEntity;
+    bool m_closedLeadsRolled = false;
     double m_leadInReach = 0, m_leadOutReach = 0;
     std::int32_t m_leadOutLaps = 0, m_leadInLaps = 0;
     double m_smoothingRadius;

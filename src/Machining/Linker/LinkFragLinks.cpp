@@ -138,6 +138,13 @@ CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& fra
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
+    // A ramp down the pass enters it and a vertical lead leaves it: a lead of
+    // another kind written beside them would be joined to the cut by a jump
+    // back along it.
+    if (m_context->LinkRampDownToPasses) {
+        lead.vertical = true;
+        return lead;
+    }
     if (kind == PassesKind::AlongCurve && !IsRampType(type)) {
         Cxyz<double> unused;
         if (leadIn)
@@ -382,6 +389,26 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     Cxyz<double> inStart = entry.point;
     double outTrim = 0;
     double inTrim = 0;
+    if (m_context->LinkRampDownToPasses) {
+        // Out of the cut by a vertical lead, then down a ramp along the next
+        // pass and into it. These leads stand alone, as at the ends of a
+        // toolpath: a lead of another kind beside them would be joined to
+        // the cut by a jump back along it.
+        CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+        outTrim =
+            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
+        WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
+        RampDownInto(*to.Get(), link, inSet, inStart);
+        if (emitCurrent) {
+            if (outTrim != 0)
+                current = TrimFrag(current, outTrim, false);
+            EmitFrag(current, unit);
+        }
+        AddOutputFrags(outSet, unit);
+        LinkBetweenLeads(outEnd, inStart, link, unit);
+        AddOutputFrags(inSet, unit);
+        return next;
+    }
     const bool leaveBy = TakesExtensionLead(*from.Get(), exit.point);
     const bool enterBy = TakesExtensionLead(*to.Get(), entry.point);
     if (kind == PassesKind::AlongCurve && !IsRampType(out.toolpathType)) {
@@ -440,25 +467,6 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     CPipeThinToolpath pieces = MakeToolpath(m_context->firstThinning);
     OrderedFragEntry style = link;
     CEntityKey nextKey = next;
-
-    if (m_context->LinkRampDownToPasses) {
-        // Out of the cut by a vertical lead, then down a ramp along the next
-        // pass and into it.
-        CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-        outTrim =
-            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
-        WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
-        RampDownInto(*to.Get(), link, inSet, inStart);
-        if (emitCurrent) {
-            const CEntityKey shortened = outTrim != 0 ? TrimFrag(current, outTrim, false) : current;
-            current = shortened;
-            EmitFrag(current, unit);
-        }
-        AddOutputFrags(outSet, unit);
-        LinkBetweenLeads(outEnd, inStart, style, unit);
-        AddOutputFrags(inSet, unit);
-        return nextKey;
-    }
 
     if (leadsWritten) {
         // The cuts give up what the leads trimmed off them.

@@ -196,12 +196,17 @@ bool CLinkerEngine::IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadI
         return first->Raised();
     }
     // Past a half turn the arc is probed in two pieces through the point
-    // opposite the frag point.
+    // opposite the frag point, there at the height the written arc has:
+    // its height goes with the angle swept, and a ramped arc's half turn
+    // next to the frag point is not half of its rise.
     const Cxy<double> opposite = side.centre - r;
     if (first->HeightAt(opposite.x, opposite.y) > side.point.z ||
         first->HeightAt(tangent.x, tangent.y) > side.point.z)
         return true;
-    const Cxyz<double> middle = At(opposite, (a.z + b.z) / 2);
+    const double fromPoint = AngleAbout(side.centre, Xy(a));
+    const double toTangent = AngleAbout(side.centre, tangent);
+    const double sweep = Wrapped(sense ? fromPoint - toTangent : toTangent - fromPoint);
+    const Cxyz<double> middle = At(opposite, a.z + (b.z - a.z) * std::min(1.0, kPi / sweep));
     first->BuildHelixLink(a, c, middle, sense);
     if (first->Raised())
         return true;
@@ -515,6 +520,11 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             ? Wrapped(AngleAbout(out.centre, tangent) - AngleAbout(out.centre, Xy(out.point))) / 6
             : 0;
 
+    // Where the frags meet their leads untrimmed: a side whose trimming is
+    // given up goes back there, wherever its searches have moved it.
+    const SHorizontalLeadSide outUntrimmed = out;
+    const Cxyz<double> inUntrimmed = in.point;
+
     // The search rounds.
     const double rv = s.LinkVerticalLeadOutRadius;
     const double ri = s.LinkVerticalLeadInRadius;
@@ -670,8 +680,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 in.radius = 0;
                 turns = 0;
             } else {
-                // Nothing to ramp down: the arc goes.
+                // Nothing to ramp down: the arc goes, and with it its trim.
                 rampAlongPass.positions.clear();
+                in.point = inUntrimmed;
                 start = Xy((*inFrag)->GetFragStartPoint());
                 h = in.point.z;
                 in.radius = 0;
@@ -734,6 +745,14 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                     // frag point straight on.
                     outVanished = true;
                     outArc = false;
+                    // Nor is the frag trimmed for it: the lead leaves from
+                    // the frag's own end, not from where a search that
+                    // shortened the arc had moved it, which the cut passes
+                    // on its way to the end.
+                    if (out.point != outUntrimmed.point) {
+                        out = outUntrimmed;
+                        exitDirection = UnitXy(outDirection);
+                    }
                     tangent = Xy(out.point);
                     leadOutEnd = At(tangent + exitDirection * rv, out.point.z + rv);
                     out.trimmed = 0;
@@ -798,6 +817,7 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             // The full link movement leads into the frag itself, not onto a
             // ramp top: the ramp is given up with the vertical lead-in.
             rampAlongPass.positions.clear();
+            in.point = inUntrimmed;
             start = Xy((*inFrag)->GetFragStartPoint());
             h = in.point.z;
         }

@@ -231,10 +231,18 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     // A stretch with any other move that comes within a rapid's margin of
     // the model or its stock goes at feed whole: a short rapid between feeds
     // would stop short of the cut. Moves at the clearance plane clear it.
+    // Only a straight lift at the stretch's start and a straight drop at its
+    // end are left to the linking cutter's clearance above: a path raised
+    // over a lead that cut in may still dip straight down to the lead's end
+    // between them and climb again. The drop is the move before the last
+    // when the rule after this one feeds the last.
     const double plane = m_context->EffectiveZClearance;
+    const bool lastFed = firstRapid < lastRapid && lastRapid + 1 == points.size() &&
+                         points[lastRapid]->Position().z < points[lastRapid - 1]->Position().z;
     for (std::size_t i = firstRapid; i < lastRapid && firstRapid < points.size(); ++i) {
         const Cxyz<double> a = points[i]->Position(), b = points[i + 1]->Position();
-        if (vertical(i, i + 1) || (a.z >= plane && b.z >= plane))
+        const bool drop = i > firstRapid && (i + 1 == lastRapid || (lastFed && i + 2 == lastRapid));
+        if (((i == firstRapid || drop) && vertical(i, i + 1)) || (a.z >= plane && b.z >= plane))
             continue;
         const bool straight = std::next(points[i]) == points[i + 1];
         if (!straight || !RapidStandsClear(a, b))

@@ -226,6 +226,8 @@ CLinkerEngine::SRampLeaving CLinkerEngine::LeaveFragForRamp(CEntityKey a,
     }
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
     const bool closed = from->GetFrag().closed;
+    // A closed frag's lead rolls along it below, whatever its trim.
+    move->RollClosedLeads();
     left.end = MoveLeadOut(*move, *from.Get(), !intoFrag && closed);
     if (move->empty())
         left.end = exit.point;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +22,24 @@ struct SHelixEntry
     std::uint8_t sense = 1;
 };
 
-// The helix circle must lie inside the area to within this.
-inline constexpr double kHelixFitAllowance = 0.012;
 // The stretches of a link near the area's boundary are found within the
 // step tolerance, capped here and floored at the minimum: a zero band would
 // find no stretch and let a link across an island pass.
 inline constexpr double kContainmentRadiusCap = 0.012;
 inline constexpr double kMinContainmentRadius = 0.001;
+
+// How far the helix circle may stand out of the area: the area's loops are
+// where the cutter already comes within the machining tolerance of what it
+// leaves, so a circle that strays past them by as much again cuts into the
+// part where the area meets a wall. A quarter of the tolerance, the share
+// the level's profile is thinned within, inside the links' band; the floor
+// keeps a circle that only touches the loop where the frag starts.
+inline constexpr double kHelixFitToleranceShare = 0.25;
+inline double HelixFitAllowance(double stepMachTolerance)
+{
+    return std::clamp(kHelixFitToleranceShare * stepMachTolerance, kMinContainmentRadius,
+                      kContainmentRadiusCap);
+}
 
 // The steps of a profile ramp falling from the top to the level, each at
 // most the drop per step; one without a drop per step or a fall.

@@ -321,9 +321,9 @@ bool CLinkerEngine::PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, do
     ToolBoxSet* area = AreaBoxSet(frag);
     if (area == nullptr)
         return false;
+    const double allowance = HelixFitAllowance(m_context->StepMachTolerance);
     const auto fits = [&](const Cxy<double>& c) {
-        return MeasureInteriorDistance2D(c.x, c.y, radius + 1, *area) >=
-               radius - kHelixFitAllowance;
+        return MeasureInteriorDistance2D(c.x, c.y, radius + 1, *area) >= radius - allowance;
     };
     if (fits(first))
         return true;

@@ -280,24 +280,64 @@ std::vector<PipePoint> PassPoints(const CPipeThinToolpath& toolpath)
 }
 }  // namespace
 
-TEST(LeadRampWriters, OpenRampRunsToAndFroDownToTheStart)
+// An open ramp runs against the walk that placed it: back to the frag's
+// entry from a walk on from there, on to its exit from a walk back from
+// it, turning at the frag's ends. Over a frag of several vertices a ramp
+// written the walk's way would go round the rest of the pass.
+TEST(LeadRampWriters, OpenRampRunsToAndFroDownToWhereItsWalkStarted)
 {
-    // The frag 3 long, steps of 5: the ramp turns at both ends and descends
-    // one third of the top height per step.
-    SOrderFixture f;
-    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {3, 0, 0}}}})[0];
-    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
-    std::vector<SRampPosition> positions;
-    ProfileRampPositions(*queries.Get(), 3, 5, positions, false);
-    CPipeThinToolpath toolpath;
-    WriteOpenProfileRamp(toolpath, *queries.Get(), positions, 3, true);
-    const std::vector<PipePoint> points = PassPoints(toolpath);
-    const std::vector<PipePoint> expected = {{3, 0, 3}, {0, 0, 2}, {3, 0, 1}, {0, 0, 0}};
-    ASSERT_EQ(points.size(), expected.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(points[i].x, expected[i].x, 1e-9);
-        EXPECT_NEAR(points[i].z, expected[i].z, 1e-9);
+    struct SCase
+    {
+        const char* name;
+        std::vector<Cxyz<float>> frag;
+        std::int32_t steps;
+        double length;
+        bool atExit;
+        std::vector<PipePoint> expected;
+    };
+    const SCase cases[] = {
+        {"one segment, steps past both ends",
+         {{0, 0, 0}, {3, 0, 0}},
+         3,
+         5,
+         false,
+         {{3, 0, 3}, {0, 0, 2}, {3, 0, 1}, {0, 0, 0}}},
+        {"vertices, back to the entry",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+         1,
+         1.5,
+         false,
+         {{1.5, 0, 3}, {1, 0, 2}, {0, 0, 0}}},
+        {"vertices, on to the exit",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+         1,
+         1.5,
+         true,
+         {{1.5, 0, 3}, {2, 0, 2}, {3, 0, 0}}},
+        {"vertices, one turn at the exit",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         3,
+         1.5,
+         false,
+         {{0.5, 0, 3}, {1, 0, 8.0 / 3}, {2, 0, 2}, {1.5, 0, 1}, {1, 0, 2.0 / 3}, {0, 0, 0}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOrderFixture f;
+        const CEntityKey frag = f.FragsOf({{c.frag}})[0];
+        const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+        std::vector<SRampPosition> positions;
+        const bool fromExit =
+            ProfileRampPositions(*queries.Get(), c.steps, c.length, positions, c.atExit);
+        CPipeThinToolpath toolpath;
+        WriteOpenProfileRamp(toolpath, *queries.Get(), positions, 3, fromExit);
+        const std::vector<PipePoint> points = PassPoints(toolpath);
+        ASSERT_EQ(points.size(), c.expected.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(points[i].x, c.expected[i].x, 1e-9);
+            EXPECT_NEAR(points[i].z, c.expected[i].z, 1e-9);
+        }
     }
 }
 

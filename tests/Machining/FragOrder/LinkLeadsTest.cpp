@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "Machining/FragOrder/LinkMoveFixture.h"
 #include "Machining/FragOrder/PathWalker.h"
@@ -224,6 +225,57 @@ TEST(LinkLeads, RiseAfterTheLead)
         EXPECT_EQ(out->PointCount(), static_cast<std::int32_t>(out->size()));
         auto in = f.Move();
         EXPECT_NEAR(in->LeadIn(&cut, false, false).z, 5 + c.riseIn, 1e-9);
+    }
+}
+
+// A flat end's drops jump where its bottom reaches the edge of a ledge: a
+// lead-out arc that climbs past the edge meets it between two probes that
+// both stand clear, as fine as the arc's sag asks for them. Walked finely,
+// no point of the lead lets the model deeper into the cutter than the chord
+// tolerance, wherever the ledge stands along the arc.
+TEST(LinkLeads, ALeadOutArcClimbingPastALedgeKeepsOffItsEdge)
+{
+    constexpr double kRadius = 1.8, kTolerance = 0.0075;
+    for (const float edge : {13.3f, 13.35f, 13.4f, 13.5f, 13.6f}) {
+        for (const float top : {0.6f, 0.8f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << "ledge from x " << edge << ", " << top << " high");
+            std::vector<LinkFacet> facets = BareFloor();
+            AddBlock(facets, edge, -40, 30, 40, top);
+            SLinkModel model(std::move(facets), kRadius, 0.5, 0.05, -1, 0);
+            model.spacing.chordTolerance = kTolerance;
+            CTestLinker linker(model);
+            OrderedFragEntry style;
+            const std::vector<CEntityKey> keys = model.FragsOf({StraightCut(0, 10)}, 0, {});
+            CFragQueriesHolder cut(model.database, keys[0], Quaternion{0, 0, 0, 1}, 0);
+            Settings settings;
+            settings.minArcAngle = 5 * 3.141592653589793 / 180;
+            CLeadProbe move(linker, nullptr, &model.spacing, 0, 2, &style, settings);
+            move.LeadOut(cut.Get(), false, false);
+            const auto deepest = [&](const Cxyz<double>& p) {
+                return model.surfaces->DropCutter(p.x, p.y, p.z - 10, model.machining).tip.z - p.z;
+            };
+            double worst = -1e9;
+            const std::vector<CSCutLConnect> nodes = PathNodes(move);
+            for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+                const Cxyz<double> a = nodes[k].Position();
+                if (nodes[k].IsArcCentre())
+                    continue;
+                const bool arc = nodes[k + 1].IsVerticalCentre() && k + 2 < nodes.size();
+                const Cxyz<double> b = nodes[arc ? k + 2 : k + 1].Position();
+                const Cxyz<double> c = nodes[k + 1].Position();
+                for (int i = 0; i <= 400; ++i) {
+                    const double t = i / 400.0;
+                    Cxyz<double> p = a + (b - a) * t;
+                    if (arc) {
+                        // Back onto the arc from its chord, about its centre.
+                        const Cxyz<double> d = p - c;
+                        p = c + d * (Length(a - c) / Length(d));
+                    }
+                    worst = std::max(worst, deepest(p));
+                }
+            }
+            EXPECT_LE(worst, kTolerance);
+        }
     }
 }
 
@@ -737,4 +789,39 @@ TEST(LinkLeads, LeadJoinedConnectionsAreOnePath)
         ExpectNear(move->LeadOutNode()->Position(), move->StartPoint());
         EXPECT_NEAR(move->LinkLength(), move->PathLength(move->StartNode(), move->EndNode()), 1e-9);
     }
+}
+
+// A lead fitted on a closed loop that is not trimmed stands over the loop's
+// end, where a roll along the loop would end. Unless the caller rolls it,
+// the path itself runs from the loop's end up to it, or down from it to the
+// loop's start: a path that begins or ends in the air leaves the move
+// between it and the cut to whatever came before, a rapid among them.
+TEST(LinkLeads, AnUnrolledLeadOnALoopJoinsTheLoopsEnd)
+{
+    for (const bool leadOut : {true, false})
+        for (const bool rolled : {false, true}) {
+            SCOPED_TRACE(std::string(leadOut ? "lead-out" : "lead-in") +
+                         (rolled ? ", rolled by the caller" : ""));
+            SLeadFixture f;
+            CFragQueries& cut = f.Cut({Square(0.4f)});
+            auto move = f.Move();
+            if (rolled)
+                move->RollClosedLeads();
+            move->CopyCutPiece(cut, leadOut, 5, 0);
+            const Node anchor = leadOut ? std::prev(move->end()) : move->begin();
+            move->SetAnchors(anchor, anchor);
+            move->SetLeadNodes(anchor, anchor);
+            Node lead = anchor;
+            ASSERT_TRUE(move->FitLeadArc(lead, 2, leadOut, true));
+            EXPECT_EQ((leadOut ? move->LeadOutResult() : move->LeadInResult()).laps, 1);
+            ExpectNear(lead->Position(), {0, 0, 2});
+            const Node end = leadOut ? move->StartNode() : move->EndNode();
+            if (rolled) {
+                EXPECT_EQ(end, lead);
+                continue;
+            }
+            ExpectNear(end->Position(), {0, 0, 0});
+            EXPECT_EQ(leadOut ? std::next(end) : std::prev(end), lead);
+            EXPECT_EQ(move->size(), 2u);
+        }
 }

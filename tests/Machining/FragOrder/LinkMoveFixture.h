@@ -111,14 +111,16 @@ inline double BruteBallTip(const std::vector<LinkFacet>& facets, double r, doubl
 }
 
 // A surface model as a triangle box set in a database that collects its log
-// lines and can hold toolpaths, the ball cutter of the machining and of the
-// clearance, and the spacing limits of the links.
+// lines and can hold toolpaths, the cutter of the machining and of the
+// clearance (a ball unless a corner is given), and the spacing limits of the
+// links.
 struct SLinkModel : SOrderFixture
 {
     SLinkModel(std::vector<LinkFacet> modelFacets, double radius, double maximumSpacing = 0.5,
-               double minimumSpacing = 0.05, double maximumZStep = -1)
-        : facets(std::move(modelFacets)), machining(CutterFromRadii(radius, radius)),
-          clearance(CutterFromRadii(radius, radius)),
+               double minimumSpacing = 0.05, double maximumZStep = -1, double corner = -1)
+        : facets(std::move(modelFacets)),
+          machining(CutterFromRadii(radius, corner < 0 ? radius : corner)),
+          clearance(CutterFromRadii(radius, corner < 0 ? radius : corner)),
           spacing(minimumSpacing, maximumSpacing, -1, maximumZStep, machining, -1, -1)
     {
         FloatBox box;
@@ -129,7 +131,7 @@ struct SLinkModel : SOrderFixture
             MakeSurfaceCollection(database, {MakeFacets(database, facets)});
         surfaces = std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0);
         const float margin = static_cast<float>(radius) + 1;
-        surfaces->BuildForCutter(-5, radius, radius,
+        surfaces->BuildForCutter(-5, radius, machining.cornerRadius,
                                  {6, box.xmin - margin, box.xmax + margin, box.ymin - margin,
                                   box.ymax + margin, box.zmin - 1, box.zmax + 1},
                                  2.0f);

@@ -655,6 +655,55 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
     }
 }
 
+// A link over the post, raised where a lead ran into the post's top, can
+// come straight down to the lead's end there and climb again in the midst
+// of its rapid stretch. The dip is checked as every other move of the
+// stretch: onto the stock it sends the link at feed, well above the post
+// the link stays rapid.
+TEST(CLinkerEngine, ARapidStretchThatDipsOntoTheStockGoesAtFeed)
+{
+    SPostRun post("1", "0.2");
+    CLinkerEngine& engine = *post.linker->LinkerEngine();
+    engine.Prepare(EntityList{}, nullptr);
+    ILinkMoveLinker& linker = post.linker->MoveLinker();
+    const OrderedFragEntry style{1};
+    constexpr double kTop = SPostRun::kTop;
+    const struct
+    {
+        const char* name;
+        double dip;
+        bool rapid;
+    } cases[] = {
+        {"down onto the floor stock", kTop + 0.1, false},
+        {"down to well above the post", kTop + 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLinkMovementConnect move(linker, nullptr, &linker.SpacingTest(), 0, 0, &style, {});
+        move.BuildLink({-12, 0, 0}, {-12, 0, 0}, false);
+        ASSERT_EQ(move.size(), 2u);
+        move.EndNode()->SetPosition({12, 0, 0});
+        const Cxyz<double> path[] = {
+            {-12, 0, 20}, {0, 0, 20}, {0, 0, c.dip}, {0, 0, 20}, {12, 0, 20}};
+        for (const Cxyz<double>& p : path) {
+            CSCutLConnect element;
+            element.SetPosition(p);
+            move.InsertElementBefore(move.EndNode(), element, kKindPoint, kChoiceClearance);
+        }
+        move.begin()->cutterChoice = kChoiceMachining;
+        move.EndNode()->cutterChoice = kChoiceMachining;
+        CPipeThinToolpath toolpath;
+        EntityList keys(false);
+        engine.AppendMovementAsToolpaths(toolpath, move, keys);
+        bool rapid = false;
+        for (const CEntityKey key : keys.Elements()) {
+            CEntityHolderR<CToolpathFrag> held(&post.run.database, key);
+            rapid = rapid || held->toolpathType == kTypeTessToolpathRapid;
+        }
+        EXPECT_EQ(rapid, c.rapid);
+    }
+}
+
 TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
 {
     struct SCase

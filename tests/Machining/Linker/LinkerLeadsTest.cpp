@@ -667,54 +667,106 @@ TEST(HorizontalLeads, TheLeadInTrimSearchProbesTheQuarterTheLeadRuns)
     }
 }
 
-// A cut along +X from the origin to (100, 0), entered and left by lead arcs
-// of radius 20 whose quarters pass blocks, 30 high, beside its two ends:
+// A level cut from the origin to (100, 0, 0) with horizontal leads of
+// radius 20 whose quarters pass blocks, 30 high, beside its two ends:
 // with trimming allowed each lead's search moves where it meets the cut
 // along it until its arc clears the blocks. The cut is then cut from where
 // its lead-in ends to where its lead-out starts, once: from the approach
-// to the retract every piece starts where the one before it ended.
-TEST(HorizontalLeads, TheFirstAndLastCutsStartAndEndWhereTheirLeadsMeetThem)
+// to the retract every piece starts where the one before it ended. A
+// second cut beside it is linked to the first by the same leads. Ramping
+// down to the passes takes the place of the leads at every end: a lead
+// arc written beside the ramp, or beside the vertical lead-out the ramp
+// comes with, would be left by a jump back along the cut.
+TEST(HorizontalLeads, TheCutsStartAndEndWhereTheirLeadsMeetThem)
 {
-    SOwnEngineRun run(
-        BlockTops({{-30, -25, 0, 6}, {-30, -25, -6, 0}, {125, 130, 0, 6}, {125, 130, -6, 0}}, 30));
-    run.settings.PassesKind = 1;
-    run.settings.HorizontalLeadInRadius = 20;
-    run.settings.HorizontalLeadOutRadius = 20;
-    run.settings.LinkVerticalLeadInRadius = 1;
-    run.settings.LinkVerticalLeadOutRadius = 1;
-    run.settings.MaxRampAngle = 0;
-    run.settings.LiftAngle = 0;
-    run.settings.TrimmingStyleIs0 = false;
-    run.settings.TrimmingStyleIs1 = true;
-    run.settings.TrimmingStyleIs2 = false;
-    run.settings.LinkMaxAllowedTrimming = 40;
-    CLinkerEngine& engine = run.Engine();
-    CEntityKey pending = LevelCut(run.database, {0, 0, 0}, {100, 0, 0});
-    const OrderedFragEntry link{2};
-    engine.LinkFrag(pending, link, run.unit);
-    engine.LinkLastFrag(link, false, run.unit);
-    // Each piece from where it starts to where it ends, as cut: a piece of
-    // a cut starts and ends where its frag does, inside the cut's moves.
-    std::vector<Cxyz<double>> cut;
-    Cxyz<double> last;
-    bool first = true;
-    for (const CEntityKey piece : engine.Batch().Elements()) {
-        CFragQueriesHolder queries(run.database, piece, Quaternion{0, 0, 0, 1}, 0);
-        const Cxyz<double> from = queries->GetFragStartPoint();
-        const Cxyz<double> to = queries->GetFragEndPosition().point;
-        if (!first)
-            EXPECT_TRUE(Near(from, last))
-                << "a piece of type " << run.TypeOf(piece) << " starts at " << from.x << ", "
-                << from.y << ", " << from.z << " after " << last.x << ", " << last.y << ", "
-                << last.z;
-        if (run.TypeOf(piece) == kTypeTestToolpath)
-            cut = {from, to};
-        last = to;
-        first = false;
+    struct SCase
+    {
+        const char* name;
+        bool ramp;
+        bool pair;
+    };
+    const SCase cases[] = {
+        {"leads, one cut", false, false},
+        {"leads, two cuts", false, true},
+        {"ramping down to the passes, one cut", true, false},
+        {"ramping down to the passes, two cuts", true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOwnEngineRun run(BlockTops(
+            {{-30, -25, 0, 6}, {-30, -25, -6, 0}, {125, 130, 0, 6}, {125, 130, -6, 0}}, 30));
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadInRadius = 20;
+        run.settings.HorizontalLeadOutRadius = 20;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.MaxRampAngle = 0;
+        run.settings.LiftAngle = 0;
+        run.settings.TrimmingStyleIs0 = false;
+        run.settings.TrimmingStyleIs1 = true;
+        run.settings.TrimmingStyleIs2 = false;
+        run.settings.LinkMaxAllowedTrimming = 40;
+        run.settings.LinkRampHeightOffset = 2;
+        run.settings.ProfileRampScanForward = 10;
+        run.settings.ProfileRampDropPerStep = 0;
+        run.context.LinkRampDownToPasses = c.ramp;
+        CLinkerEngine& engine = run.Engine();
+        const OrderedFragEntry link{2};
+        // Vertices every 20 along each cut: a ramp along it walks them.
+        const auto cut = [&](float y, bool leftwards) {
+            std::vector<Cxyz<float>> points;
+            std::vector<std::uint64_t> codes;
+            for (int k = 0; k <= 5; ++k) {
+                points.push_back({static_cast<float>(leftwards ? 100 - 20 * k : 20 * k), y, 0});
+                codes.push_back(k);
+            }
+            return CreateWholePassFrag(run.database,
+                                       CreateTestToolpath(run.database, {points, codes, {}, 0.0}),
+                                       kTypeTestToolpath);
+        };
+        engine.LinkFrag(cut(0, false), link, run.unit);
+        if (c.pair)
+            engine.LinkFrag(cut(80, true), link, run.unit);
+        engine.LinkLastFrag(link, false, run.unit);
+        // Each piece from where it starts to where it ends, as cut: a piece of
+        // a cut starts and ends where its frag does, inside the cut's moves.
+        std::vector<std::array<Cxyz<double>, 2>> cuts;
+        Cxyz<double> last;
+        bool first = true;
+        CEntityKey before = kNoEntity;
+        for (const CEntityKey piece : engine.Batch().Elements()) {
+            CFragQueriesHolder queries(run.database, piece, Quaternion{0, 0, 0, 1}, 0);
+            const Cxyz<double> from = queries->GetFragStartPoint();
+            const Cxyz<double> to = queries->GetFragEndPosition().point;
+            if (!first) {
+                EXPECT_TRUE(Near(from, last))
+                    << "a piece of type " << run.TypeOf(piece) << " starts at " << from.x << ", "
+                    << from.y << ", " << from.z << " after " << last.x << ", " << last.y << ", "
+                    << last.z;
+            }
+            if (run.TypeOf(piece) == kTypeTestToolpath) {
+                cuts.push_back({from, to});
+                // The ramp into the cut runs back along it from as far along
+                // it as the scan reaches, not round the rest of the pass.
+                if (c.ramp) {
+                    ASSERT_NE(before, kNoEntity);
+                    const std::vector<Cxyz<double>> ramp = run.Vertices(before);
+                    double along = 0;
+                    for (std::size_t k = 1; k < ramp.size(); ++k)
+                        along += std::hypot(ramp[k].x - ramp[k - 1].x, ramp[k].y - ramp[k - 1].y);
+                    EXPECT_NEAR(along, 10, 1e-3) << "the ramp into the cut";
+                }
+            }
+            last = to;
+            before = piece;
+            first = false;
+        }
+        ASSERT_EQ(cuts.size(), c.pair ? 2u : 1u);
+        if (!c.ramp) {
+            EXPECT_GT(cuts.front()[0].x, 1e-3) << "the lead-in moved along the cut";
+            EXPECT_LT(cuts.front()[1].x, 100 - 1e-3) << "the lead-out moved back along the cut";
+        }
     }
-    ASSERT_FALSE(cut.empty());
-    EXPECT_GT(cut.front().x, 1e-3) << "the lead-in moved along the cut";
-    EXPECT_LT(cut.back().x, 100 - 1e-3) << "the lead-out moved back along the cut";
 }
 
 // The vertical arc onto the top of a ramp along a closed pass runs back
@@ -830,4 +882,42 @@ TEST(HorizontalLeads, ALeadArcIsNeverWrittenIntoTheModel)
         }
     }
     EXPECT_GE(nearest, -kTolerance);
+}
+
+// A lead-in of radius 20 that rises three quarters of a turn from 30 below
+// its cut, as a ramped lead along a 3-D cut does, passes over a small
+// plateau at its point opposite the cut. The arc is cut at a height in
+// proportion to the angle it has swept, 20 below the cut there: a plateau
+// as high comes into the cutter, one 24 below does not. A probe that took
+// that point for the middle of the arc's rise would pass 15 below the cut
+// and find both clear.
+TEST(HorizontalLeads, ALeadArcPastAHalfTurnIsProbedAtTheHeightsItIsCutAt)
+{
+    struct SCase
+    {
+        const char* name;
+        float plateau;  // height of the plateau's top
+        bool blocked;
+    };
+    for (const SCase c : {SCase{"into the plateau", -20, true}, SCase{"over it", -24, false}}) {
+        SCOPED_TRACE(c.name);
+        // A floor far off takes the base of the model below the arc.
+        std::vector<std::array<Cxyz<float>, 3>> facets =
+            BlockTops({{-0.5, 0.5, 39.5, 40.5}}, c.plateau);
+        const std::vector<std::array<Cxyz<float>, 3>> floor =
+            BlockTops({{200, 210, 200, 210}}, -40);
+        facets.insert(facets.end(), floor.begin(), floor.end());
+        SOwnEngineRun run(facets);
+        run.settings.PassesKind = 1;
+        CLinkerEngine& engine = run.Engine();
+        // Counter-clockwise from (20, 20) round through (0, 40) and
+        // (-20, 20) onto a cut along +X from the origin.
+        SHorizontalLeadSide in;
+        in.frag = LevelCut(run.database, {0, 0, 0}, {100, 0, 0});
+        in.point = {0, 0, 0};
+        in.centre = {0, 20};
+        in.radius = 20;
+        in.sense = false;
+        EXPECT_EQ(engine.IsLeadArcBlocked(in, true, {20, 20}, -30), c.blocked);
+    }
 }

@@ -562,21 +562,29 @@ TEST(StayDownLinks, RandomLinksStayInsideAndEveryLinkPieceIsOutput)
     }
 }
 
-// The helix circle may stand out of the area by 0.012: in the 4 mm gap
-// between the wall and the island a helix of diameter 4 fits 0.01 off
-// centre and not 0.02 off.
+// The helix circle may stand out of the area by a quarter of the machining
+// tolerance, 0.001 at least and 0.012 at most: in the 4 mm gap between the
+// wall and the island a helix of diameter 4 fits a little less off centre
+// and not a little more.
 TEST(StayDownLinks, AHelixFitsToWithinItsAllowanceOfTheArea)
 {
     struct SCase
     {
+        double tolerance;
         float x;
         bool fits;
     };
-    for (const SCase c : {SCase{3.99f, true}, SCase{3.98f, false}}) {
-        SCOPED_TRACE(c.x);
+    const SCase cases[] = {
+        {0, 3.9992f, true},    {0, 3.9985f, false},     // no tolerance: the floor
+        {0.02, 3.9955f, true}, {0.02, 3.9945f, false},  // a quarter of it
+        {0.5, 3.99f, true},    {0.5, 3.98f, false},     // the cap
+    };
+    for (const SCase c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tolerance << " at " << c.x);
         SAreaRun run({{{c.x, 18}, {c.x, 22}, {3.5f, 22}}});
         run.settings.HelixDiameter = 4;
         run.settings.LinkReverseDirection = false;
+        run.context.StepMachTolerance = c.tolerance;
         CLinkerEngine& engine = run.Engine();
         Cxy<double> centre;
         double radius = 0;
