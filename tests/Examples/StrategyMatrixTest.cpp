@@ -1115,6 +1115,11 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Pencil",
        .linkValues = {{"LinkReverseDirection", "true"}, {"LinkReverseOrder", "true"}}}}},
+    // Pencil passes linked by the shortest route: a link that curls over a
+    // hump climbs the curl by its rapid, and the feed starts down from its top.
+    {"PencilRetractStyle0",
+     "mount_rush",
+     {{.strategy = "Pencil", .linkValues = {{"LinkRetractStyle", "0"}}}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},

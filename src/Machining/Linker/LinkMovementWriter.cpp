@@ -1,5 +1,6 @@
 #include "Machining/Linker/LinkMovementWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -9,6 +10,11 @@ namespace {
 // Below this cosine between the two radii a vertical arc turns by more than
 // about 135 degrees, too far for one arc move.
 constexpr double kHalfTurnCosine = -0.707;
+// A top less than this above an arc's ends is not worth a point of its own
+// (mm): it is below what a posted program resolves.
+constexpr double kLeastTopRise = 1e-4;
+// Turns below this are taken as straight (radians).
+constexpr double kLeastChordTurn = 1e-3;
 
 }  // namespace
 
@@ -49,6 +55,115 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
         n = std::next(after);
     }
     return prev;
+}
+
+CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase::Node from)
+{
+    using Node = CLinkMovementBase::Node;
+    if (from == move.end())
+        return move.end();
+    const Node centre = std::next(from);
+    if (centre == move.end() || !centre->IsVerticalCentre())
+        return move.end();
+    const Node end = std::next(centre);
+    if (end == move.end())
+        return move.end();
+    const Cxyz<double> c = centre->Position();
+    const Cxyz<double> a = from->Position() - c, b = end->Position() - c;
+    const double r = Length(b), ra = Length(a);
+    if (r <= 0 || ra <= 0)
+        return move.end();
+    const Cxyz<double> top{c.x, c.y, c.z + r};
+    if (top.z < from->z + kLeastTopRise || top.z < end->z + kLeastTopRise)
+        return move.end();
+    bool overTop = false;
+    if (Dot(a, b) < kHalfTurnCosine * ra * r) {
+        // A turn past 135 degrees goes through the point over or under the
+        // centre, as its sense says.
+        overTop = centre->IsOver();
+    } else {
+        // A lesser turn takes the short way: over the top when its ends lie
+        // on either side of the centre in plan and the way between them
+        // passes above it.
+        const double hx = b.x - a.x, hy = b.y - a.y;
+        const double ah = a.x * hx + a.y * hy, bh = b.x * hx + b.y * hy;
+        if (ah < 0 && bh > 0) {
+            const double t = ah / (ah - bh);
+            overTop = a.z * (1 - t) + b.z * t > 0;
+        }
+    }
+    if (!overTop)
+        return move.end();
+    CSCutLConnect point = *end;
+    point.SetPosition(top);
+    point.kindFlags = 0;
+    point.wanderFlags = 0;
+    point.wanderOffset = {};
+    point.pathParameter = -1;
+    const Node topNode = move.InsertElementBefore(end, point, 0, end->cutterChoice);
+    move.InsertElementBefore(end, *centre, 0, centre->cutterChoice);
+    return topNode;
+}
+
+std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovementBase::Node from,
+                                       double sag)
+{
+    using Node = CLinkMovementBase::Node;
+    std::vector<Cxyz<double>> ends;
+    if (from == move.end())
+        return ends;
+    const Node centre = std::next(from);
+    if (centre == move.end() || !centre->IsVerticalCentre())
+        return ends;
+    const Node end = std::next(centre);
+    if (end == move.end())
+        return ends;
+    const Cxyz<double> c = centre->Position(), e = end->Position();
+    const Cxyz<double> a = from->Position() - c, b = e - c;
+    const double r = Length(b), ra = Length(a);
+    if (r <= 0 || ra <= 0 || Dot(a, b) < kHalfTurnCosine * ra * r)
+        return ends;
+    // A chord of turn w lies r (1 - cos(w / 2)) inside its arc.
+    const double turn = std::acos(std::clamp(Dot(a, b) / (ra * r), -1.0, 1.0));
+    const double chordTurn = 2 * std::acos(std::max(0.0, 1 - sag / r));
+    const int chords =
+        std::max(1, static_cast<int>(std::ceil(turn / std::max(chordTurn, kLeastChordTurn))));
+    const double sine = std::sin(turn);
+    for (int k = 1; k < chords; ++k) {
+        const double t = static_cast<double>(k) / chords;
+        const Cxyz<double> v = sine > kLeastChordTurn
+                                   ? a * (std::sin((1 - t) * turn) / (sine * ra)) +
+                                         b * (std::sin(t * turn) / (sine * r))
+                                   : a / ra * (1 - t) + b / r * t;
+        const double length = Length(v);
+        if (length > 0)
+            ends.push_back(c + v * (r / length));
+    }
+    ends.push_back(e);
+    return ends;
+}
+
+std::vector<CLinkMovementBase::Node> ReplaceArcByChords(CLinkMovementBase& move,
+                                                        CLinkMovementBase::Node from, double sag)
+{
+    using Node = CLinkMovementBase::Node;
+    std::vector<Node> added;
+    const std::vector<Cxyz<double>> ends = ArcChordEnds(move, from, sag);
+    if (ends.empty())
+        return added;
+    const Node centre = std::next(from);
+    const Node end = std::next(centre);
+    CSCutLConnect point = *end;
+    point.kindFlags = 0;
+    point.wanderFlags = 0;
+    point.wanderOffset = {};
+    point.pathParameter = -1;
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+        point.SetPosition(ends[k]);
+        added.push_back(move.InsertElementBefore(end, point, 0, end->cutterChoice));
+    }
+    move.RemoveNode(centre);
+    return added;
 }
 
 void AppendWholeMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move)

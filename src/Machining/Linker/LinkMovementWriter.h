@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Machining/FragOrder/LinkMovementBase.h"
 
 class CPipeThinToolpath;
@@ -13,6 +15,28 @@ class CPipeThinToolpath;
 // would take an end point from nowhere.
 CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move,
                                        CLinkMovementBase::Node from, CLinkMovementBase::Node to);
+
+// Where the vertical arc from the node about the centre after it, as
+// AppendMovement writes it, runs over the top of its circle above both its
+// ends, the arc becomes two about the same centre that meet at that top, so
+// that every rise and fall of the path shows in the heights of its points.
+// Answers the new top node; the path's end when the move after from is no
+// such arc and nothing changes.
+CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase::Node from);
+
+// The ends of chords of equal turn along the vertical arc from the node
+// about the centre after it, each chord within sag of the arc, the arc's
+// own end last; empty when the move after from is no vertical arc of at
+// most about 135 degrees, the one kind AppendMovement writes as it stands.
+std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovementBase::Node from,
+                                       double sag);
+
+// The vertical arc after from becomes its chords (ArcChordEnds): plain
+// nodes before the arc's end, its centre gone. A rapid posts straight moves
+// only: an arc in it would go out at feed. Answers the nodes added, in
+// order.
+std::vector<CLinkMovementBase::Node> ReplaceArcByChords(CLinkMovementBase& move,
+                                                        CLinkMovementBase::Node from, double sag);
 
 // Starts a pass of kind 25 at the first move of the movement, appends all
 // its moves and ends the chain; nothing for an empty movement.

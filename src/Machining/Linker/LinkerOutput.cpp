@@ -19,11 +19,9 @@ namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 // An open frag shorter than this is a point and cuts nothing (mm).
 constexpr double kNoLength = 1e-9;
-// Below this cosine between its two radii a vertical arc turns by more than
-// about 135 degrees: its chords would not follow it.
-constexpr double kHalfTurnCosine = -0.707;
-// The chords a vertical arc of a link is tested by before it may be rapid.
-constexpr int kArcClearChords = 8;
+// How far inside a vertical arc the chords a rapid takes in its place may
+// lie (mm).
+constexpr double kArcChordSag = 0.002;
 // A rapid stops at least this much above the lowest point of the feed over
 // its first kFeedInLength, so that the tool feeds in onto the cut.
 constexpr double kLeastFeedIn = 0.25;  // mm
@@ -153,24 +151,14 @@ void CLinkerEngine::WriteLinkPieces(CPipeThinToolpath& toolpath, std::int32_t ty
 bool CLinkerEngine::MoveStandsClear(CLinkMovementConnect& move, CLinkMovementBase::Node from,
                                     CLinkMovementBase::Node to)
 {
-    const Cxyz<double> p = from->Position(), e = to->Position();
-    const auto centre = std::next(from);
-    if (centre == to)
-        return RapidStandsClear(p, e);
+    if (std::next(from) == to)
+        return RapidStandsClear(from->Position(), to->Position());
     // A vertical arc, the one kind a link's path curls by: its chords.
-    if (std::next(centre) != to || centre == move.end() || !centre->IsVerticalCentre())
+    const std::vector<Cxyz<double>> ends = ArcChordEnds(move, from, kArcChordSag);
+    if (ends.empty() || std::next(from, 2) != to)
         return false;
-    const Cxyz<double> c = centre->Position();
-    const Cxyz<double> a = p - c, b = e - c;
-    const double r = Length(b);
-    if (r <= 0 || Dot(a, b) < kHalfTurnCosine * Length(a) * r)
-        return false;
-    Cxyz<double> last = p;
-    for (int k = 1; k <= kArcClearChords; ++k) {
-        const double t = static_cast<double>(k) / kArcClearChords;
-        const Cxyz<double> v = a * (1 - t) + b * t;
-        const double length = Length(v);
-        const Cxyz<double> q = k == kArcClearChords || length <= 0 ? e : c + v * (r / length);
+    Cxyz<double> last = from->Position();
+    for (const Cxyz<double>& q : ends) {
         if (!RapidStandsClear(last, q))
             return false;
         last = q;
@@ -208,12 +196,25 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     // that the rapid ends where the feed down into the next cut begins
     // rather than in the air before it. What descends stays at feed: the
     // part may still carry material there that the linker does not know of.
+    // An arc over the top of its circle, a curl over a hump, climbs before
+    // it falls: it is taken in two halves, so that the rapid may climb its
+    // rising half and the feed after the rapid starts down from its top.
     if (firstRapid < points.size()) {
-        const std::size_t stop = points.size() - 1;
-        while (lastRapid < stop &&
-               points[lastRapid + 1]->Position().z >= points[lastRapid]->Position().z &&
-               MoveStandsClear(move, points[lastRapid], points[lastRapid + 1]))
+        while (lastRapid + 1 < points.size()) {
+            if (const Node top = SplitArcAtTop(move, points[lastRapid]); top != move.end())
+                points.insert(points.begin() + static_cast<std::ptrdiff_t>(lastRapid) + 1, top);
+            const Node from = points[lastRapid], to = points[lastRapid + 1];
+            if (to->Position().z < from->Position().z || !MoveStandsClear(move, from, to))
+                break;
+            // The rapid climbs the arc by its chords.
+            if (std::next(from) != to) {
+                const std::vector<Node> chords = ReplaceArcByChords(move, from, kArcChordSag);
+                points.insert(points.begin() + static_cast<std::ptrdiff_t>(lastRapid) + 1,
+                              chords.begin(), chords.end());
+                lastRapid += chords.size();
+            }
             ++lastRapid;
+        }
         // A rapid that would stop in the air short of the descent, the feed
         // after it going on over the model, is no rapid: the link goes at
         // feed.

@@ -655,6 +655,54 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
     }
 }
 
+// A link movement over the post from (-12, 0, 0) to (12, 0, 0), the two
+// ends on the cuts, through the nodes given, written as link pieces.
+struct SLinkOverPost
+{
+    struct SNode
+    {
+        Cxyz<double> p;
+        std::int32_t kind = kKindPoint;
+        std::int32_t choice = kChoiceClearance;
+    };
+
+    explicit SLinkOverPost(const std::vector<SNode>& nodes)
+    {
+        CLinkerEngine& engine = *post.linker->LinkerEngine();
+        engine.Prepare(EntityList{}, nullptr);
+        ILinkMoveLinker& linker = post.linker->MoveLinker();
+        const OrderedFragEntry style{1};
+        CLinkMovementConnect move(linker, nullptr, &linker.SpacingTest(), 0, 0, &style, {});
+        move.BuildLink({-12, 0, 0}, {-12, 0, 0}, false);
+        EXPECT_EQ(move.size(), 2u);
+        move.EndNode()->SetPosition({12, 0, 0});
+        for (const SNode& n : nodes) {
+            CSCutLConnect element;
+            element.SetPosition(n.p);
+            move.InsertElementBefore(move.EndNode(), element, n.kind, n.choice);
+        }
+        move.begin()->cutterChoice = kChoiceMachining;
+        move.EndNode()->cutterChoice = kChoiceMachining;
+        engine.AppendMovementAsToolpaths(toolpath, move, keys);
+    }
+
+    // The end height of the last rapid written, -1 with none.
+    double RapidEnd()
+    {
+        double end = -1;
+        for (const CEntityKey key : keys.Elements()) {
+            CFragQueriesHolder frag(post.run.database, key, kIdentity, 0);
+            if (frag->GetFrag().toolpathType == kTypeTessToolpathRapid)
+                end = frag->GetFragEndPosition().point.z;
+        }
+        return end;
+    }
+
+    SPostRun post{"1", "0.2"};
+    CPipeThinToolpath toolpath;  // what is left for the caller
+    EntityList keys{false};
+};
+
 // A link over the post, raised where a lead ran into the post's top, can
 // come straight down to the lead's end there and climb again in the midst
 // of its rapid stretch. The dip is checked as every other move of the
@@ -662,11 +710,6 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
 // the link stays rapid.
 TEST(CLinkerEngine, ARapidStretchThatDipsOntoTheStockGoesAtFeed)
 {
-    SPostRun post("1", "0.2");
-    CLinkerEngine& engine = *post.linker->LinkerEngine();
-    engine.Prepare(EntityList{}, nullptr);
-    ILinkMoveLinker& linker = post.linker->MoveLinker();
-    const OrderedFragEntry style{1};
     constexpr double kTop = SPostRun::kTop;
     const struct
     {
@@ -679,29 +722,31 @@ TEST(CLinkerEngine, ARapidStretchThatDipsOntoTheStockGoesAtFeed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CLinkMovementConnect move(linker, nullptr, &linker.SpacingTest(), 0, 0, &style, {});
-        move.BuildLink({-12, 0, 0}, {-12, 0, 0}, false);
-        ASSERT_EQ(move.size(), 2u);
-        move.EndNode()->SetPosition({12, 0, 0});
-        const Cxyz<double> path[] = {
-            {-12, 0, 20}, {0, 0, 20}, {0, 0, c.dip}, {0, 0, 20}, {12, 0, 20}};
-        for (const Cxyz<double>& p : path) {
-            CSCutLConnect element;
-            element.SetPosition(p);
-            move.InsertElementBefore(move.EndNode(), element, kKindPoint, kChoiceClearance);
-        }
-        move.begin()->cutterChoice = kChoiceMachining;
-        move.EndNode()->cutterChoice = kChoiceMachining;
-        CPipeThinToolpath toolpath;
-        EntityList keys(false);
-        engine.AppendMovementAsToolpaths(toolpath, move, keys);
-        bool rapid = false;
-        for (const CEntityKey key : keys.Elements()) {
-            CEntityHolderR<CToolpathFrag> held(&post.run.database, key);
-            rapid = rapid || held->toolpathType == kTypeTessToolpathRapid;
-        }
-        EXPECT_EQ(rapid, c.rapid);
+        SLinkOverPost link(
+            {{{-12, 0, 20}}, {{0, 0, 20}}, {{0, 0, c.dip}}, {{0, 0, 20}}, {{12, 0, 20}}});
+        EXPECT_EQ(link.RapidEnd() >= 0, c.rapid);
     }
+}
+
+// A link high over the post that curls over the top of a circle on its way
+// to the drop into the next cut: its rapid climbs the rising half of the
+// curl, and the feed after it starts down from the curl's top, never on up.
+TEST(CLinkerEngine, ARapidClimbsACurlToItsTopBeforeTheFeed)
+{
+    // The curl about (0, 0, 20) of radius 2, from 30 degrees over the
+    // level on the west to the level on the east.
+    constexpr double kCentre = 20, kCurl = 2, kTopOfCurl = kCentre + kCurl;
+    SLinkOverPost link({{{-12, 0, kCentre + 1}},
+                        {{-std::sqrt(3.0), 0, kCentre + 1}},
+                        {{0, 0, kCentre}, kKindArcOver, kChoiceMachining},
+                        {{kCurl, 0, kCentre}, kKindPoint, kChoiceMachining},
+                        {{12, 0, kCentre}, kKindPoint, kChoiceMachining}});
+    EXPECT_NEAR(link.RapidEnd(), kTopOfCurl, 1e-6) << "the rapid ends at the top of the curl";
+    ASSERT_FALSE(link.toolpath.passes.empty());
+    const auto& feed = link.toolpath.passes.front().segs.front().pieces;
+    EXPECT_NEAR(feed.front().Start().z, kTopOfCurl, 1e-6) << "the feed starts where it stops";
+    for (const CCurveSegBase& piece : feed)
+        EXPECT_LE(piece.End().z, kTopOfCurl + 1e-9);
 }
 
 TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
