@@ -174,9 +174,11 @@ constexpr double kCapsuleLeast = 1e-12;
 // from (t, 0, 0) up the unit axis u (u.y = 0) first touches the triangle:
 // its ball or its side first meets a vertex, an edge or, ball first, the
 // face. Every touch of the cutter that the capsule is comes at or after
-// it, up to rounding; infinite when it never touches.
+// it, up to rounding; infinite when it never touches. A touch found at or
+// before enough ends the search: whether the first touch comes by then is
+// all a caller passing it asks.
 double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double radius,
-                         const Point& u)
+                         const Point& u, double enough = -HUGE_VAL)
 {
     const double r2 = radius * radius;
     const double ux = u.x;
@@ -186,14 +188,20 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
     for (const Point& p : v) {
         // The ball: |p - C|^2 = r^2.
         const double side2 = p.y * p.y + p.z * p.z;
-        if (side2 <= r2)
+        if (side2 <= r2) {
             first = std::min(first, p.x - std::sqrt(r2 - side2));
+            if (first <= enough)
+                return first;
+        }
         // The side: |w|^2 - (w . u)^2 = r^2 for w = p - C, above the centre.
         if (along > kCapsuleLeast) {
             const double pu = Dot(p, u);
             const double t = EnteringRoot(along, p.x - ux * pu, LengthSquared(p) - pu * pu - r2);
-            if (t < first && pu - t * ux >= -kCapsuleSlack)
+            if (t < first && pu - t * ux >= -kCapsuleSlack) {
                 first = t;
+                if (first <= enough)
+                    return first;
+            }
         }
     }
     for (int i = 0; i < 3; ++i) {
@@ -210,8 +218,11 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
             const double t = EnteringRoot(rate, p.x - e.x * pe, LengthSquared(p) - pe * pe - r2);
             if (t < first) {
                 const double foot = t * e.x - pe;
-                if (foot >= -kCapsuleSlack && foot <= length + kCapsuleSlack)
+                if (foot >= -kCapsuleSlack && foot <= length + kCapsuleSlack) {
                     first = t;
+                    if (first <= enough)
+                        return first;
+                }
             }
         }
         // The side on the edge's line: the lines' distance |(p - C) . m| / |m|
@@ -232,8 +243,11 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
         const double wu = Dot(w, u), we = Dot(w, e);
         const double s = (ue * wu - we) / square;
         const double eta = (wu - ue * we) / square;
-        if (s >= -kCapsuleSlack && s <= length + kCapsuleSlack && eta >= -kCapsuleSlack)
+        if (s >= -kCapsuleSlack && s <= length + kCapsuleSlack && eta >= -kCapsuleSlack) {
             first = t;
+            if (first <= enough)
+                return first;
+        }
     }
     // The ball on the face's plane, where its touch lies inside the face.
     const Point cross = Cross(b - a, c - a);
@@ -960,10 +974,46 @@ void CCutterProjection::ResolveCodes(ProjectionIntervalList& intervals)
     m_ends.clear();
 }
 
-CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
-                                 const std::pair<double, double>& range, double floor, float top)
-    : cutter(cutter), origin(origin), range(range), floor(floor), m_top(top), m_end(range.second)
+void SProjectionRoom::Exchange(CToolProjectPos& query)
 {
+    rowExtents.swap(query.rowExtents);
+    lows.swap(query.lows);
+    highs.swap(query.highs);
+    intervals.swap(query.intervals);
+    candidates.swap(query.m_candidates);
+    order.swap(query.m_order);
+    solved.swap(query.m_solved);
+    solvedIntervals.swap(query.m_solvedIntervals);
+    CCutterProjection& facet = query.m_facet;
+    contacts.swap(facet.m_contacts);
+    sorted.swap(facet.m_sorted);
+    ends.swap(facet.m_ends);
+    facetIntervals.swap(facet.m_intervals);
+}
+
+CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
+                                 const std::pair<double, double>& range, double floor, float top,
+                                 SProjectionRoom* room)
+    : cutter(cutter), origin(origin), range(range), floor(floor), m_top(top), m_end(range.second),
+      m_room(room)
+{
+    if (m_room != nullptr) {
+        // The last query's contents, not its room, are dropped. The facet's
+        // contacts and their order are room only: a facet reads no more of
+        // them than it wrote.
+        SProjectionRoom& lent = *m_room;
+        lent.rowExtents.clear();
+        lent.lows.clear();
+        lent.highs.clear();
+        lent.intervals.clear();
+        lent.candidates.clear();
+        lent.order.clear();
+        lent.solved.clear();
+        lent.solvedIntervals.clear();
+        lent.ends.clear();
+        lent.facetIntervals.clear();
+        lent.Exchange(*this);
+    }
     horizontal = std::abs(dir.z) < kLevelLine;
     direction = dir;
     if (horizontal) {
@@ -1020,6 +1070,12 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
     }
     m_capsule = cutter.kind == kCutterBall && rows.size() == 1 && rows[0].radius == r &&
                 rows[0].height == r && r > 0;
+}
+
+CToolProjectPos::~CToolProjectPos()
+{
+    if (m_room != nullptr)
+        m_room->Exchange(*this);
 }
 
 void CToolProjectPos::AimBox(double end)
@@ -1223,6 +1279,12 @@ double CToolProjectPos::CapsuleTouch(const Point& a, const Point& b, const Point
     return CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis);
 }
 
+bool CToolProjectPos::CapsuleTouchesBy(const Point& a, const Point& b, const Point& c,
+                                       double reach) const
+{
+    return !(CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis, reach) > reach);
+}
+
 void CToolProjectPos::SolveNearestFirst()
 {
     // The result is the low end of the first interval reaching 0 or
@@ -1277,7 +1339,7 @@ void CToolProjectPos::SolveNearestFirst()
         // bounds every interval the algebra would find, and most facets
         // within the lead are first touched past the result.
         const double reach = low() + kLeadSlack;
-        if (m_capsule && std::isfinite(reach) && CapsuleTouch(a, b, c) > reach)
+        if (m_capsule && std::isfinite(reach) && !CapsuleTouchesBy(a, b, c, reach))
             return;
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());
         ++m_facetsSolved;

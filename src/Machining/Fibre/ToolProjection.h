@@ -10,6 +10,7 @@
 
 class CCutter;
 class CToolProjectPos;
+struct SProjectionRoom;
 class LiveWorkUnit;
 struct SProjectionBand;
 struct SProjectionEdge;
@@ -84,6 +85,8 @@ struct SProjectionFrame
 // Built on the stack for one facet over the query's arrays (not copied).
 class CCutterProjection
 {
+    friend struct SProjectionRoom;
+
 public:
     CCutterProjection(const CCutter& cutter, const SProjectionFrame& frame,
                       const std::pair<double, double>& range, const Cxyz<double>& origin,
@@ -208,12 +211,16 @@ private:
 // thread's heap.
 class CToolProjectPos
 {
+    friend struct SProjectionRoom;
+
 public:
     // range: the parameters t0, t1 of the line; floor: the lowest tip height;
-    // top: a height the swept box must reach.
+    // top: a height the swept box must reach; room: arrays the query
+    // borrows for its life, when the caller lends them.
     CToolProjectPos(const CCutter& cutter, const Cxyz<double>& direction,
                     const Cxyz<double>& origin, const std::pair<double, double>& range,
-                    double floor, float top);
+                    double floor, float top, SProjectionRoom* room = nullptr);
+    ~CToolProjectPos();
     // The facet projection refers to this query's own frame and tables.
     CToolProjectPos(const CToolProjectPos&) = delete;
     CToolProjectPos& operator=(const CToolProjectPos&) = delete;
@@ -250,6 +257,10 @@ public:
     // contact up to rounding; infinite when it never does. Public for the
     // tests.
     double CapsuleTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
+    // Whether CapsuleTouch comes at or before reach: the search ends at the
+    // first touch found by then. Public for the tests.
+    bool CapsuleTouchesBy(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                          double reach) const;
 
     const CCutter& cutter;
     Cxyz<double> origin;
@@ -336,4 +347,27 @@ private:
     TArray<SSolved> m_solved;
     TArray<SFibreInterval> m_solvedIntervals;
     CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};
+    SProjectionRoom* m_room = nullptr;
+};
+
+// The arrays of a projection, lent from one query to the next: a caller
+// that projects again and again keeps one, so that the queries make their
+// room once and not each time. One query at a time borrows it, on the
+// thread that made it.
+struct SProjectionRoom
+{
+    TArray<std::pair<double, double>> rowExtents;
+    DoubleArray lows, highs;
+    ProjectionIntervalList intervals;
+    TArray<CToolProjectPos::SCandidate> candidates;
+    TArray<CToolProjectPos::SOrderKey> order;
+    TArray<CToolProjectPos::SSolved> solved;
+    TArray<SFibreInterval> solvedIntervals;
+    TArray<SProjectionContact> contacts;
+    TArray<std::uint32_t> sorted;
+    TArray<SProjectionContact> ends;
+    ProjectionIntervalList facetIntervals;
+
+    // Exchanges the arrays with the query's.
+    void Exchange(CToolProjectPos& query);
 };

@@ -74,7 +74,8 @@ SPush Push(const SFilletPlan& plan, const CCutter& cutter, const FilletPoint& st
 {
     ++plan.queries;
     const CBoxSetProjectionSurfaces surfaces(*plan.surfaces);
-    CToolProjectPos query(cutter, d, start, range, floor, plan.surfaces->GetExtents().zmax);
+    CToolProjectPos query(cutter, d, start, range, floor, plan.surfaces->GetExtents().zmax,
+                          plan.room);
     if (std::isfinite(plan.lastTouch))
         query.Expect(plan.lastTouch + kExpectedAhead);
     LiveWorkUnit detached;
@@ -590,6 +591,20 @@ void CFilletContext::ProjectSequences(TList<CProjectedFilletSequence>& out, Live
     const std::int32_t cycles = plan != nullptr ? plan->foldCycles : 0;
     const bool clockwise = plan != nullptr && plan->clockwise;
     const double tooShort = plan != nullptr ? 10 * plan->smoothTolerance : -10;
+    // Lent to every projection of the passes, made on the thread that
+    // projects them.
+    SProjectionRoom room;
+    struct SLent
+    {
+        SFilletPlan* plan;
+        ~SLent()
+        {
+            if (plan != nullptr)
+                plan->room = nullptr;
+        }
+    } lent{plan};
+    if (plan != nullptr)
+        plan->room = &room;
     std::size_t j = 0;
     for (const CFilletSequence& sequence : sequences) {
         ++j;

@@ -12,6 +12,7 @@
 
 class EvaBoxSet;
 class ILogContext;
+struct SProjectionRoom;
 
 // Bit 31 of a sample's contact code: the sample is kept in its pass but
 // marks too little material there (or no usable push at all).
@@ -113,6 +114,9 @@ struct SFilletPlan
 
     // Projections made, for the benchmarks.
     mutable std::uint64_t queries = 0;
+    // The arrays the projections borrow while the passes are projected;
+    // null elsewhere, where each projection makes its own.
+    SProjectionRoom* room = nullptr;
     // Where along its line the last projection touched (infinite when it
     // met nothing): the next, a neighbour as a rule, touches near there.
     mutable double lastTouch = HUGE_VAL;

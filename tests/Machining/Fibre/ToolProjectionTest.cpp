@@ -467,6 +467,14 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
                 };
                 const double bound = query.EarliestTouch(local(f[0]), local(f[1]), local(f[2]));
                 const double capsule = query.CapsuleTouch(local(f[0]), local(f[1]), local(f[2]));
+                // The search that ends at a touch by the reach answers as
+                // the whole one, on both sides of the touch and on it.
+                if (std::isfinite(capsule))
+                    for (const double reach : {capsule - 0.5, std::nextafter(capsule, -HUGE_VAL),
+                                               capsule, capsule + 0.5})
+                        EXPECT_EQ(
+                            query.CapsuleTouchesBy(local(f[0]), local(f[1]), local(f[2]), reach),
+                            !(capsule > reach));
                 const CFacetSurfaces one({f});
                 LiveWorkUnit unit;
                 query.Project(one, unit);
@@ -494,5 +502,55 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
             if (capsuled)
                 EXPECT_GT(exact, touched * 9 / 10);
         }
+}
+}  // namespace
+
+namespace {
+// Queries that borrow one room in turn answer as queries that make their
+// own: a long line's many candidates, a short one's few and a level line's
+// do not leak into the next.
+TEST(CToolProjectPos, BorrowedRoomAnswersAsAFreshOne)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> at(-6, 6), unit(-0.5, 0.5);
+    std::vector<Facet> facets;
+    for (int i = 0; i < 300; ++i) {
+        const double cx = at(random), cy = at(random), cz = at(random) / 3;
+        Facet f;
+        for (Cxyz<float>& p : f)
+            p = {static_cast<float>(cx + 2 * unit(random)),
+                 static_cast<float>(cy + 2 * unit(random)),
+                 static_cast<float>(cz + 2 * unit(random))};
+        facets.push_back(f);
+    }
+    const CFacetSurfaces surfaces(facets);
+    const CCutter cutters[] = {FromRadii(1, 1), FromRadii(2, 0.5)};
+    SProjectionRoom room;
+    int touched = 0;
+    for (int i = 0; i < 120; ++i) {
+        const CCutter& cutter = cutters[i % 2];
+        const Point origin{at(random), at(random), 6};
+        const double fall = i % 5 == 0 ? 0.0 : 2 * (unit(random) + 0.5);
+        const Point v{unit(random) + 0.7, unit(random), -fall};
+        const Point d = v / Length(v);
+        const std::pair<double, double> range{-1, i % 3 == 0 ? 30.0 : 8.0};
+        CToolProjectPos fresh(cutter, d, origin, range, -100, 10);
+        CToolProjectPos lent(cutter, d, origin, range, -100, 10, &room);
+        if (i % 4 == 1) {
+            fresh.Expect(1);
+            lent.Expect(1);
+        }
+        LiveWorkUnit unit;
+        fresh.Project(surfaces, unit);
+        lent.Project(surfaces, unit);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lent.resultX, fresh.resultX);
+        EXPECT_EQ(lent.resultY, fresh.resultY);
+        EXPECT_EQ(lent.resultTipHeight, fresh.resultTipHeight);
+        EXPECT_EQ(lent.resultContact.direction, fresh.resultContact.direction);
+        EXPECT_EQ(lent.resultContact.code, fresh.resultContact.code);
+        touched += IsNoContact(fresh.resultContact) ? 0 : 1;
+    }
+    EXPECT_GT(touched, 30);
 }
 }  // namespace
