@@ -157,8 +157,11 @@ void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
                           CMeasuredPointTable& measured)
 {
     const BetweenScanPoint* before = nullptr;
-    for (BetweenScanPieces& piece : series) {
+    for (auto it = series.begin(); it != series.end(); ++it) {
+        BetweenScanPieces& piece = *it;
+        PrefetchNode(std::next(it), series.end());
         for (auto p = piece.begin(); p != piece.end(); ++p) {
+            PrefetchNode(std::next(p), piece.end());
             if (p == piece.begin() && before && SameSample(*p, *before)) {
                 p->value = before->value;
                 SetInside(*p, IsInside(*before));
@@ -226,7 +229,10 @@ void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSet
 {
     SNearestSegment hint;
     measured.StartRow(r);
-    for (PathCell& cell : rows[static_cast<std::size_t>(r)]) {
+    TList<PathCell>& row = rows[static_cast<std::size_t>(r)];
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        PathCell& cell = *it;
+        PrefetchNode(std::next(it), row.end());
         if (cell.cornerComputed)
             Remeasure(cell.corner, settings, reference, hint, measured);
         cell.ForEachSeries([&](BPseries& series) {

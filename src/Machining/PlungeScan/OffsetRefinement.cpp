@@ -95,7 +95,11 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     auto p = EffectiveFirst();
     const auto last = EffectiveLast();
     // Two points both standing in for the other end leave no gap to walk.
-    if (std::distance(begin(), p) > std::distance(begin(), last))
+    // Each stands at most one point in from its end: their places follow
+    // without a walk along the piece.
+    const std::size_t firstAt = p == begin() ? 0 : 1;
+    const std::size_t lastAt = last == std::prev(end()) ? size() - 1 : size() - 2;
+    if (firstAt > lastAt)
         return;
     std::int64_t budget =
         ScanSampleBudget(ScanCoordinate(*last, alongY) - ScanCoordinate(*p, alongY), size(), step);
@@ -115,6 +119,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     };
     while (p != last) {
         const auto n = std::next(p);
+        PrefetchNode(std::next(n), end());
         const double sp = ScanCoordinate(*p, alongY), sn = ScanCoordinate(*n, alongY);
         const double ds = sn - sp, dz = p->z - n->z;
         const double vp = p->value, vn = n->value;

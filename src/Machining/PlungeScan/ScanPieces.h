@@ -173,6 +173,15 @@ struct BetweenScanPieces : TList<BetweenScanPoint>
     std::int32_t tag = 0;
 };
 
+// List nodes lie where the pool left them, rarely near each other: a walk
+// asks for the next node while it works on this one, which takes longer
+// than the fetch. Nothing at the end.
+template <class It> void PrefetchNode(It node, It end)
+{
+    if (node != end)
+        __builtin_prefetch(&*node);
+}
+
 double ScanCoordinate(const BetweenScanPoint& p, bool alongY);
 // The height of an end: a wall's height, else that of its end point.
 double ScanEndHeight(const BetweenScanPieces& piece, bool atStart);
