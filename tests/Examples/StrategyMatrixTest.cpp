@@ -34,8 +34,8 @@
 // the user runs it: kavrel loads the mesh, makes the passes inside the
 // model's outline grown by the cutter's diameter D (the model's diagonal /
 // 40, the tolerance the diagonal / 20,000), links them by the strategy's
-// linking kind with its defaults (and, for the Z-level kinds, with each
-// retract style), and posts each linked toolpath with the example post.
+// linking kind with its defaults and with each retract style, and posts
+// each linked toolpath with the example post.
 // rs274 plays every program back and each is checked by brute force: no
 // feed may take the model deeper into the cutter, grown by the stock the
 // plan leaves, than the plan's tolerance and the program's rounding; no
@@ -63,21 +63,20 @@ struct SStrategy
     int kind;
     int linking;
     ETool tool;
-    bool zLevel;  // linked with each retract style besides the defaults
 };
 
 const SStrategy kStrategies[] = {
-    {"AreaClearance", 5173, 5149, ETool::kRoughing, true},
-    {"Waterline", 5174, 5148, ETool::kFinishing, true},
-    {"RasterX", 5124, 5163, ETool::kFinishing, false},
-    {"Raster45", 5124, 5163, ETool::kFinishing, false},
-    {"Radial", 5143, 5165, ETool::kFinishing, false},
-    {"Spiral", 5144, 5164, ETool::kFinishing, false},
-    {"Boundary", 5138, 5166, ETool::kFinishing, false},
-    {"Morphed", 5171, 5167, ETool::kFinishing, false},
-    {"ConstantStepover", 5132, 5152, ETool::kFinishing, false},
-    {"Pencil", 5135, 5186, ETool::kFinishing, false},
-    {"RestFinishing", 5248, 5252, ETool::kRest, false},
+    {"AreaClearance", 5173, 5149, ETool::kRoughing},
+    {"Waterline", 5174, 5148, ETool::kFinishing},
+    {"RasterX", 5124, 5163, ETool::kFinishing},
+    {"Raster45", 5124, 5163, ETool::kFinishing},
+    {"Radial", 5143, 5165, ETool::kFinishing},
+    {"Spiral", 5144, 5164, ETool::kFinishing},
+    {"Boundary", 5138, 5166, ETool::kFinishing},
+    {"Morphed", 5171, 5167, ETool::kFinishing},
+    {"ConstantStepover", 5132, 5152, ETool::kFinishing},
+    {"Pencil", 5135, 5186, ETool::kFinishing},
+    {"RestFinishing", 5248, 5252, ETool::kRest},
 };
 
 struct SModel
@@ -779,8 +778,7 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         return;
     const SJobSizes sizes(triangles);
     std::vector<std::string> linkings{kDefaults};
-    if (strategy.zLevel)
-        linkings.insert(linkings.end(), std::begin(kRetractStyles), std::end(kRetractStyles));
+    linkings.insert(linkings.end(), std::begin(kRetractStyles), std::end(kRetractStyles));
 
     const SExampleJobRun run(kSource, JobMacro(fs::absolute(file), sizes, strategy, linkings));
     const fs::path root = run.folder.Path();
@@ -830,8 +828,8 @@ INSTANTIATE_TEST_SUITE_P(
 // stepdowns, and programs of more than one tool.
 
 // The Z-level roughing kinds that only the second table runs.
-const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing, true};
-const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing, true};
+const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing};
+const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing};
 
 // The strategy and the model a case names; a name neither table has is a
 // fault of the case.
@@ -1115,11 +1113,6 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Pencil",
        .linkValues = {{"LinkReverseDirection", "true"}, {"LinkReverseOrder", "true"}}}}},
-    // Pencil passes linked by the shortest route: a link that curls over a
-    // hump climbs the curl by its rapid, and the feed starts down from its top.
-    {"PencilRetractStyle0",
-     "mount_rush",
-     {{.strategy = "Pencil", .linkValues = {{"LinkRetractStyle", "0"}}}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
