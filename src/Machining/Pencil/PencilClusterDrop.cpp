@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
@@ -47,6 +48,52 @@ bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double
     // The profile's floor, which takes no root, turns most away first.
     return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+// The highest an element of that top, at the squared plan distance from the
+// nearest point of the place asked about, may hold the tip there, with the
+// room MayLift leaves for rounding on the element's side; infinitely low
+// beyond the reach.
+double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2)
+{
+    if (d2 > reach2)
+        return -std::numeric_limits<double>::infinity();
+    return top + kTopSlack + kTopSlackPerMm * std::fabs(top) -
+           ProfileHeightAtRadiusSquared(cutter, NearerSquared(d2));
+}
+
+// Whether an element of that ceiling may still lift a tip standing at z:
+// room for the rounding on the tip's side, of MayLift's and PlaneMayLift's
+// tests both, and once more for the ceiling's own.
+bool UnderCeiling(double ceiling, double z)
+{
+    return ceiling + 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z)) > z;
+}
+
+// Whether a ball of radius r whose tip stands at z leaves a point standing
+// d2 from its centre in space, none of whose element stands above the
+// centre, clearly alone: the kernels raise the tip on such a point, p.z - r +
+// sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r. The
+// room is that of the squared distance, against the rounding of the
+// kernels' heights in the last places of the coordinates, scaled near the
+// rim by at most the radius.
+bool BallClears(double r, double x, double y, double z, double top, double d2)
+{
+    const double centre = z + r;
+    const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
+    return top + kTopSlack * scale < centre && d2 > r * r + kTopSlack * scale;
+}
+
+// The squared distance in space from the point to the segment from a along
+// the given vector, whose squared length has the given inverse.
+double PointSegmentSquared3(double x, double y, double z, const Cxyz<float>& a,
+                            const double (&along)[3], double inverseLength2)
+{
+    const double wx = x - a.x, wy = y - a.y, wz = z - a.z;
+    const double t =
+        std::clamp((wx * along[0] + wy * along[1] + wz * along[2]) * inverseLength2, 0.0, 1.0);
+    const double dx = wx - t * along[0], dy = wy - t * along[1], dz = wz - t * along[2];
+    return dx * dx + dy * dy + dz * dz;
 }
 
 // Where a facet's plane holds a cutter of one analytic row: its contact
@@ -103,6 +150,19 @@ bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2]
     return tip +
                kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
            z;
+}
+
+// The highest the plane holds the tip anywhere in the box, with PlaneMayLift's
+// room for the rounding of the terms.
+double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[2],
+                    const double (&low)[2], const double (&high)[2])
+{
+    const double x0 = slope[0] * (low[0] - at[0]), x1 = slope[0] * (high[0] - at[0]);
+    const double y0 = slope[1] * (low[1] - at[1]), y1 = slope[1] * (high[1] - at[1]);
+    const double ax = std::max(std::fabs(x0), std::fabs(x1));
+    const double ay = std::max(std::fabs(y0), std::fabs(y1));
+    return planeZ + std::max(x0, x1) + std::max(y0, y1) +
+           kTopSlack * (1 + std::fabs(planeZ) + ax + ay);
 }
 
 // Which edges of a facet the point where its plane would touch the cutter,
@@ -201,6 +261,12 @@ double SegmentBoxSquared(const Cxyz<float>& a, const Cxyz<float>& b, const doubl
     return d2;
 }
 
+template <class List> void SortByCeiling(List& list)
+{
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return a.ceiling > b.ceiling; });
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -245,6 +311,38 @@ bool PencilClusterDrops::MayHold(const CCutter& cutter, const SCandidate& c, con
     return true;
 }
 
+double PencilClusterDrops::Ceiling(const CCutter& cutter, const SCandidate& c,
+                                   const SRegion& region)
+{
+    // What MayHold tests bounds every contact the kernels make in the
+    // region, each contact standing no higher than the element's top less
+    // the profile at its distance, or than the facet's plane.
+    const double reach = ReachOf(cutter), reach2 = reach * reach;
+    const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
+    const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
+    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2);
+    switch (c.kind) {
+    case kVertex:
+        return byBox;
+    case kEdge:
+        return std::min(byBox,
+                        LiftCeiling(cutter, c.top,
+                                    SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
+                                    reach2));
+    case kFacet:
+        return std::min(byBox, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
+    }
+    return c.top + kTopSlack + kTopSlackPerMm * std::fabs(c.top);
+}
+
+void PencilClusterDrops::Keep(const CCutter& cutter, SCandidate c, SRegion& region, double reach2)
+{
+    if (!MayHold(cutter, c, region, reach2))
+        return;
+    c.ceiling = Ceiling(cutter, c, region);
+    region.list.push_back(c);
+}
+
 bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                                          SRegion& region) const
 {
@@ -271,9 +369,8 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 const Cxyz<float>* p = set.vertexStore[k];
                 if (!above(p->z))
                     break;
-                SCandidate c{p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}};
-                if (MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                Keep(cutter, {0, p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
+                     region, reach2);
             }
             const SCellRange facets = set.cellRawFacets[cell];
             for (std::uint32_t k = facets.begin; k < facets.end; ++k) {
@@ -287,14 +384,14 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                     continue;
                 set.rawFacetMarks[entry.facet] = facetMark;
                 const SFacetCorners& f = set.rawFacetCorners[entry.facet];
-                SCandidate c{f.bounds.high[2],
+                SCandidate c{0,
+                             f.bounds.high[2],
                              kFacet,
                              {f.bounds.low[0], f.bounds.low[1]},
                              {f.bounds.high[0], f.bounds.high[1]},
                              {&f.corner[0], &f.corner[1], &f.corner[2]}};
-                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope) &&
-                    MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope))
+                    Keep(cutter, c, region, reach2);
             }
             const SCellRange edges = set.cellEdges[cell];
             for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
@@ -314,18 +411,23 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 const auto& ends = set.edgeEnds[place];
                 const Cxyz<float>& a = ends[0];
                 const Cxyz<float>& b = ends[1];
-                SCandidate c{std::max(a.z, b.z),
+                SCandidate c{0,
+                             std::max(a.z, b.z),
                              kEdge,
                              {std::min(a.x, b.x), std::min(a.y, b.y)},
                              {std::max(a.x, b.x), std::max(a.y, b.y)},
                              {&a, &b, nullptr}};
-                if (MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                c.along[0] = double(b.x) - a.x;
+                c.along[1] = double(b.y) - a.y;
+                c.along[2] = double(b.z) - a.z;
+                const double length2 =
+                    c.along[0] * c.along[0] + c.along[1] * c.along[1] + c.along[2] * c.along[2];
+                c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
+                Keep(cutter, c, region, reach2);
             }
         }
     }
-    std::sort(list.begin(), list.end(),
-              [](const SCandidate& a, const SCandidate& b) { return a.top > b.top; });
+    SortByCeiling(list);
     return true;
 }
 
@@ -335,12 +437,13 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double bound = region.bound;
     region.list.clear();
+    // The region lies inside the outer one: no ceiling rises in it.
     for (const SCandidate& c : outer.list) {
-        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(bound)) > bound))
+        if (!UnderCeiling(c.ceiling, bound))
             break;
-        if (MayHold(cutter, c, region, reach2))
-            region.list.push_back(c);
+        Keep(cutter, c, region, reach2);
     }
+    SortByCeiling(region.list);
 }
 
 PencilClusterDrops::SRegion*
@@ -418,13 +521,21 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double axis[2] = {drop.X, drop.Y};
+    // A ball's reach is a sphere about its centre: a few products turn away
+    // most of what stands within the reach in plan yet clears the ball.
+    const bool ball =
+        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
+    const double r = cutter.cornerRadius;
     for (const SCandidate& c : region->list) {
         const double z = drop.TipZ;
-        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(z)) > z))
+        if (!UnderCeiling(c.ceiling, z))
             break;
         // The edge kernel tests the edge's box first, then the edge itself.
         if (c.kind == kEdge) {
-            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+            if (!(ball && BallClears(r, drop.X, drop.Y, z, c.top,
+                                     PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
+                                                          c.inverseLength2))))
+                drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
             continue;
         }
         // A facet's plane, a few products, turns most facets away before the

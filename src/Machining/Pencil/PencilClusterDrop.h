@@ -51,12 +51,19 @@ private:
     };
     struct SCandidate
     {
+        // The highest any contact of the element can hold the tip anywhere
+        // in the region whose list holds it, with room for the rounding of
+        // the element's terms (Ceiling): the list runs highest first by it.
+        double ceiling;
         float top;
         EKind kind;
         float low[2], high[2];
         const Cxyz<float>* p[3];
         // A facet's plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
         double at[2] = {}, z = 0, slope[2] = {};
+        // An edge runs from p[0] along this to p[1]; the inverse of its
+        // squared length, 0 for a point.
+        double along[3] = {}, inverseLength2 = 0;
     };
     struct SRegion
     {
@@ -74,6 +81,10 @@ private:
     // Whether the element can stand above the region's bound anywhere in it.
     static bool MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
                         double reach2);
+    static double Ceiling(const CCutter& cutter, const SCandidate& c, const SRegion& region);
+    // Keeps the candidate in the region's list, with its ceiling there,
+    // when it may stand above the region's bound.
+    static void Keep(const CCutter& cutter, SCandidate c, SRegion& region, double reach2);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
     bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region) const;
