@@ -50,24 +50,30 @@ bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
-// The highest an element of that top, at the squared plan distance from the
-// nearest point of the place asked about, may hold the tip there, with the
-// room MayLift leaves for rounding on the element's side; infinitely low
-// beyond the reach.
-double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2)
-{
-    if (d2 > reach2)
-        return -std::numeric_limits<double>::infinity();
-    return top + kTopSlack + kTopSlackPerMm * std::fabs(top) -
-           ProfileHeightAtRadiusSquared(cutter, NearerSquared(d2));
-}
-
 // Whether an element of that ceiling may still lift a tip standing at z:
 // room for the rounding on the tip's side, of MayLift's and PlaneMayLift's
 // tests both, and once more for the ceiling's own.
 bool UnderCeiling(double ceiling, double z)
 {
     return ceiling + 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z)) > z;
+}
+
+// The highest an element of that top, at the squared plan distance from the
+// nearest point of the place asked about, may hold the tip there, with the
+// room MayLift leaves for rounding on the element's side; infinitely low
+// beyond the reach, or where not even the profile's floor lets it stand
+// above the bound.
+double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2, double bound)
+{
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    if (d2 > reach2)
+        return kNone;
+    const double near2 = NearerSquared(d2);
+    const double high = top + kTopSlack + kTopSlackPerMm * std::fabs(top);
+    // The profile's floor, which takes no root, turns most away first.
+    if (!UnderCeiling(high - ProfileHeightFloorAtRadiusSquared(cutter, near2), bound))
+        return kNone;
+    return high - ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
 // Whether a ball of radius r whose tip stands at z leaves a point standing
@@ -287,64 +293,51 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
            cutter.profileRadiusSquared.size() == 1;
 }
 
-bool PencilClusterDrops::MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
-                                 double reach2)
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SCandidate& c,
+                                     const SRegion& region, double reach2)
 {
     // By the element's box first, then by what the kernel takes of it: every
     // axis in the region stands at least as far from an edge's segment as
-    // the region does, and a facet makes a contact only where the point its
-    // plane would touch lies inside it.
+    // the region does, no contact of a facet stands above its plane, and a
+    // facet makes a contact only where the point its plane would touch lies
+    // inside it.
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
     const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
     const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
-    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, region.bound))
-        return false;
+    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2, bound);
+    if (!UnderCeiling(byBox, bound))
+        return kNone;
+    double ceiling = byBox;
     switch (c.kind) {
     case kVertex:
-        return true;
+        return ceiling;
     case kEdge:
-        return MayLift(cutter, c.top, SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
-                       reach2, region.bound);
+        ceiling = std::min(ceiling,
+                           LiftCeiling(cutter, c.top,
+                                       SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
+                                       reach2, bound));
+        return UnderCeiling(ceiling, bound) ? ceiling : kNone;
     case kFacet:
-        return PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, region.bound) &&
-               !RimBoxOff(c.p, c.at, region.low, region.high);
+        ceiling = std::min(ceiling, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
+        return UnderCeiling(ceiling, bound) && !RimBoxOff(c.p, c.at, region.low, region.high)
+                   ? ceiling
+                   : kNone;
     }
-    return true;
+    return ceiling;
 }
 
-double PencilClusterDrops::Ceiling(const CCutter& cutter, const SCandidate& c,
-                                   const SRegion& region)
+void PencilClusterDrops::Keep(const CCutter& cutter, const SCandidate& c, SRegion& region,
+                              double reach2)
 {
-    // What MayHold tests bounds every contact the kernels make in the
-    // region, each contact standing no higher than the element's top less
-    // the profile at its distance, or than the facet's plane.
-    const double reach = ReachOf(cutter), reach2 = reach * reach;
-    const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
-    const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
-    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2);
-    switch (c.kind) {
-    case kVertex:
-        return byBox;
-    case kEdge:
-        return std::min(byBox,
-                        LiftCeiling(cutter, c.top,
-                                    SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
-                                    reach2));
-    case kFacet:
-        return std::min(byBox, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
-    }
-    return c.top + kTopSlack + kTopSlackPerMm * std::fabs(c.top);
-}
-
-void PencilClusterDrops::Keep(const CCutter& cutter, SCandidate c, SRegion& region, double reach2)
-{
-    if (!MayHold(cutter, c, region, reach2))
+    const double ceiling = CeilingIn(cutter, c, region, reach2);
+    if (!UnderCeiling(ceiling, region.bound))
         return;
-    c.ceiling = Ceiling(cutter, c, region);
-    region.list.push_back(c);
+    region.list.push_back({ceiling, static_cast<std::uint32_t>(m_candidates.size())});
+    m_candidates.push_back(c);
 }
 
-bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
-                                         SRegion& region) const
+bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region)
 {
     const CBoxGrid& g = set.grid;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
@@ -359,8 +352,8 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
     };
     const std::uint32_t facetMark = set.NextRawFacetMark();
     const std::uint32_t edgeMark = set.NextEdgeMark();
-    TArray<SCandidate>& list = region.list;
-    list.clear();
+    region.list.clear();
+    m_candidates.clear();
     for (std::int32_t row = r0; row <= r1; ++row) {
         for (std::int32_t column = c0; column <= c1; ++column) {
             const auto cell = static_cast<std::size_t>(column + row * g.nx);
@@ -369,7 +362,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 const Cxyz<float>* p = set.vertexStore[k];
                 if (!above(p->z))
                     break;
-                Keep(cutter, {0, p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
+                Keep(cutter, {p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
                      region, reach2);
             }
             const SCellRange facets = set.cellRawFacets[cell];
@@ -384,8 +377,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                     continue;
                 set.rawFacetMarks[entry.facet] = facetMark;
                 const SFacetCorners& f = set.rawFacetCorners[entry.facet];
-                SCandidate c{0,
-                             f.bounds.high[2],
+                SCandidate c{f.bounds.high[2],
                              kFacet,
                              {f.bounds.low[0], f.bounds.low[1]},
                              {f.bounds.high[0], f.bounds.high[1]},
@@ -411,8 +403,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 const auto& ends = set.edgeEnds[place];
                 const Cxyz<float>& a = ends[0];
                 const Cxyz<float>& b = ends[1];
-                SCandidate c{0,
-                             std::max(a.z, b.z),
+                SCandidate c{std::max(a.z, b.z),
                              kEdge,
                              {std::min(a.x, b.x), std::min(a.y, b.y)},
                              {std::max(a.x, b.x), std::max(a.y, b.y)},
@@ -427,21 +418,23 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
             }
         }
     }
-    SortByCeiling(list);
+    SortByCeiling(region.list);
     return true;
 }
 
 void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& outer,
-                                        SRegion& region)
+                                        SRegion& region) const
 {
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double bound = region.bound;
     region.list.clear();
     // The region lies inside the outer one: no ceiling rises in it.
-    for (const SCandidate& c : outer.list) {
-        if (!UnderCeiling(c.ceiling, bound))
+    for (const SEntry& entry : outer.list) {
+        if (!UnderCeiling(entry.ceiling, bound))
             break;
-        Keep(cutter, c, region, reach2);
+        const double ceiling = CeilingIn(cutter, m_candidates[entry.candidate], region, reach2);
+        if (UnderCeiling(ceiling, bound))
+            region.list.push_back({ceiling, entry.candidate});
     }
     SortByCeiling(region.list);
 }
@@ -526,16 +519,23 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     const bool ball =
         cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
     const double r = cutter.cornerRadius;
-    for (const SCandidate& c : region->list) {
+    for (const SEntry& entry : region->list) {
         const double z = drop.TipZ;
-        if (!UnderCeiling(c.ceiling, z))
+        if (!UnderCeiling(entry.ceiling, z))
             break;
+        const SCandidate& c = m_candidates[entry.candidate];
         // The edge kernel tests the edge's box first, then the edge itself.
         if (c.kind == kEdge) {
             if (!(ball && BallClears(r, drop.X, drop.Y, z, c.top,
                                      PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
                                                           c.inverseLength2))))
                 drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+            continue;
+        }
+        if (c.kind == kVertex && ball) {
+            const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
+            if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
+                drop.DropOnVertex(*c.p[0], 0, 0);
             continue;
         }
         // A facet's plane, a few products, turns most facets away before the

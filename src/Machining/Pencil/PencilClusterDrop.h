@@ -51,10 +51,6 @@ private:
     };
     struct SCandidate
     {
-        // The highest any contact of the element can hold the tip anywhere
-        // in the region whose list holds it, with room for the rounding of
-        // the element's terms (Ceiling): the list runs highest first by it.
-        double ceiling;
         float top;
         EKind kind;
         float low[2], high[2];
@@ -65,12 +61,20 @@ private:
         // squared length, 0 for a point.
         double along[3] = {}, inverseLength2 = 0;
     };
+    // A candidate of the cluster's store in a region's list, with the
+    // highest any contact it makes can hold the tip anywhere in the region
+    // (CeilingIn): a list runs highest first by it.
+    struct SEntry
+    {
+        double ceiling;
+        std::uint32_t candidate;
+    };
     struct SRegion
     {
         double low[2], high[2];
         // Every point of the region drops at least this high.
         double bound;
-        TArray<SCandidate> list;
+        TArray<SEntry> list;
     };
     struct SBox
     {
@@ -78,22 +82,25 @@ private:
     };
 
     static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
-    // Whether the element can stand above the region's bound anywhere in it.
-    static bool MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
-                        double reach2);
-    static double Ceiling(const CCutter& cutter, const SCandidate& c, const SRegion& region);
-    // Keeps the candidate in the region's list, with its ceiling there,
-    // when it may stand above the region's bound.
-    static void Keep(const CCutter& cutter, SCandidate c, SRegion& region, double reach2);
+    // The element's ceiling in the region, with room for the rounding of
+    // its terms; infinitely low where it cannot stand above the region's
+    // bound anywhere in it.
+    static double CeilingIn(const CCutter& cutter, const SCandidate& c, const SRegion& region,
+                            double reach2);
+    // Stores the candidate and lists it in the region, where it may stand
+    // above the region's bound.
+    void Keep(const CCutter& cutter, const SCandidate& c, SRegion& region, double reach2);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
-    bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region) const;
-    static void GatherFromList(const CCutter& cutter, const SRegion& outer, SRegion& region);
+    bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region);
+    void GatherFromList(const CCutter& cutter, const SRegion& outer, SRegion& region) const;
 
     // Nested regions, innermost last; the first m_depth are live, the rest
     // keep their storage for the next clusters.
     TArray<SRegion> m_regions;
     std::size_t m_depth = 0;
+    // The candidates the outermost live region gathered from the cells.
+    TArray<SCandidate> m_candidates;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
 };
