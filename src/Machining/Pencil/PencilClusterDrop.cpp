@@ -482,7 +482,7 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
 }
 
 bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
-                              float y, double floor, std::initializer_list<const CSCutLB*> near)
+                              float y, std::initializer_list<const CSCutLB*> near)
 {
     if (m_set != &set || m_cutter != &cutter) {
         m_depth = 0;
@@ -507,7 +507,9 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         ++declined;
         return false;
     }
-    const double start = std::max(floor, region->bound);
+    // The region's floor holds for the axis too: the floor at the axis
+    // alone, a few roots more, would only end the drop sooner.
+    const double start = region->bound;
     CToolDropPos drop;
     drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;

@@ -27,12 +27,12 @@ class PencilClusterDrops
 {
 public:
     // The full-search node drop at (x, y) (EvaBoxSet::DropCutterToNode),
-    // written into node, starting from floor, a height it reaches at least;
-    // near are the nodes that bound the cluster. False, with node
-    // untouched, where the list cannot stand for the walk: a set or cutter
-    // it does not serve, a region too near the grid's edge, a tie, or a
-    // floor no contact rises above.
-    bool Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x, float y, double floor,
+    // written into node, starting from the floor that the contacts of near,
+    // the nodes that bound the cluster, set over its region. False, with
+    // node untouched, where the list cannot stand for the walk: a set or
+    // cutter it does not serve, a region too near the grid's edge, a tie,
+    // or a floor no contact rises above.
+    bool Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x, float y,
               std::initializer_list<const CSCutLB*> near);
 
     // The figures of a run: drops answered and left to the walk, lists
