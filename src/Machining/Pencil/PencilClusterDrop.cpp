@@ -19,6 +19,9 @@ namespace {
 // included, is handed to them.
 constexpr double kTopSlack = 1e-9;
 constexpr double kTopSlackPerMm = 1e-12;
+// Rounding of a parameter along an edge against the kernel's own, in parts
+// of the edge and of the parameter's square.
+constexpr double kEdgeParameterSlack = 1e-9;
 // Rounding of the distances to an element's box, in mm.
 constexpr double kReachSlack = 1e-6;
 // Rounding of a squared distance, in parts of it.
@@ -88,6 +91,30 @@ bool BallClears(double r, double x, double y, double z, double top, double d2)
     const double centre = z + r;
     const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
     return top + kTopSlack * scale < centre && d2 > r * r + kTopSlack * scale;
+}
+
+// Whether the point where a ball coming down on the axis (x, y) first meets
+// the edge's line lies clearly off the edge: the edge kernel makes its one
+// contact there or none. From the axis's foot on the line in plan, at t0 in
+// parts of the run up the edge and m away squared, the point lies
+// sqrt(nu) further up, nu = (r^2 - m) dz^2 / ((dz^2 + g) g), or at the foot
+// where the line passes beyond the reach; the room is that of the
+// parameter's rounding against the kernel's.
+bool BallContactOffEdge(const Cxyz<float>& lower, const double (&run)[2], double inverseRun2,
+                        double spread, double x, double y, double r)
+{
+    if (!(inverseRun2 > 0))
+        return false;
+    const double bx = lower.x - x, by = lower.y - y;
+    const double t0 = -(bx * run[0] + by * run[1]) * inverseRun2;
+    const double lx = bx + t0 * run[0], ly = by + t0 * run[1];
+    const double nu = (r * r - (lx * lx + ly * ly)) * spread;
+    const double slack = kEdgeParameterSlack * (1 + t0 * t0);
+    if (t0 > 1 + slack)
+        return true;
+    if (t0 < 0)
+        return nu < t0 * t0 - slack;
+    return nu > (1 - t0) * (1 - t0) + slack;
 }
 
 // The squared distance in space from the point to the segment from a along
@@ -354,6 +381,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
     const std::uint32_t edgeMark = set.NextEdgeMark();
     region.list.clear();
     m_candidates.clear();
+    m_lead = kNoLead;
     for (std::int32_t row = r0; row <= r1; ++row) {
         for (std::int32_t column = c0; column <= c1; ++column) {
             const auto cell = static_cast<std::size_t>(column + row * g.nx);
@@ -414,11 +442,29 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const double length2 =
                     c.along[0] * c.along[0] + c.along[1] * c.along[1] + c.along[2] * c.along[2];
                 c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
+                c.lower = a.z <= b.z ? &a : &b;
+                const Cxyz<float>& upper = a.z <= b.z ? b : a;
+                c.run[0] = double(upper.x) - c.lower->x;
+                c.run[1] = double(upper.y) - c.lower->y;
+                const double g = c.run[0] * c.run[0] + c.run[1] * c.run[1];
+                const double dz = double(upper.z) - c.lower->z;
+                if (g > 0) {
+                    c.inverseRun2 = 1 / g;
+                    c.spread = dz * dz / ((dz * dz + g) * g);
+                }
                 Keep(cutter, c, region, reach2);
             }
         }
     }
     SortByCeiling(region.list);
+    // The store in the list's order: the drops and the nested lists, whose
+    // order follows it closely, read it from front to back.
+    m_ordered.clear();
+    for (SEntry& entry : region.list) {
+        m_ordered.push_back(m_candidates[entry.candidate]);
+        entry.candidate = static_cast<std::uint32_t>(m_ordered.size() - 1);
+    }
+    m_candidates.swap(m_ordered);
     return true;
 }
 
@@ -481,11 +527,53 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
     return &region;
 }
 
+void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
+                               double reach2)
+{
+    const double z = drop.TipZ;
+    // A ball's reach is a sphere about its centre: a few products turn away
+    // most of what stands within the reach in plan yet clears the ball.
+    const bool ball =
+        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
+    const double r = cutter.cornerRadius;
+    // The edge kernel tests the edge's box first, then the edge itself.
+    if (c.kind == kEdge) {
+        if (!(ball &&
+              (BallClears(r, drop.X, drop.Y, z, c.top,
+                          PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
+                                               c.inverseLength2)) ||
+               BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r))))
+            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+        return;
+    }
+    if (c.kind == kVertex && ball) {
+        const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
+        if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
+            drop.DropOnVertex(*c.p[0], 0, 0);
+        return;
+    }
+    // A facet's plane, a few products, turns most facets away before the
+    // profile's height at their box is taken.
+    const double axis[2] = {drop.X, drop.Y};
+    if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+        return;
+    const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
+    const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
+    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
+        return;
+    if (c.kind == kVertex)
+        drop.DropOnVertex(*c.p[0], 0, 0);
+    else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
+        drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+}
+
 bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
                               float y, std::initializer_list<const CSCutLB*> near)
 {
     if (m_set != &set || m_cutter != &cutter) {
         m_depth = 0;
+        m_candidates.clear();
+        m_lead = kNoLead;
         m_set = &set;
         m_cutter = &cutter;
     }
@@ -515,44 +603,28 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.FullSearch = 1;
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
-    const double axis[2] = {drop.X, drop.Y};
-    // A ball's reach is a sphere about its centre: a few products turn away
-    // most of what stands within the reach in plan yet clears the ball.
-    const bool ball =
-        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
-    const double r = cutter.cornerRadius;
+    // The element whose contact ended the cluster's last drop most often
+    // ends this one too: offered first, it lifts the tip near its end at
+    // once, and the sphere and the planes turn the rest away sooner. Every
+    // contact is an element's own, made by its own kernel, so the highest
+    // is the same whatever the order, and an element offered twice ties
+    // only with itself.
+    std::uint32_t winner = kNoLead;
+    const auto offer = [&](std::uint32_t k) {
+        const double before = drop.TipZ;
+        Offer(drop, cutter, m_candidates[k], reach2);
+        if (drop.TipZ > before)
+            winner = k;
+    };
+    if (m_lead < m_candidates.size())
+        offer(m_lead);
     for (const SEntry& entry : region->list) {
-        const double z = drop.TipZ;
-        if (!UnderCeiling(entry.ceiling, z))
+        if (!UnderCeiling(entry.ceiling, drop.TipZ))
             break;
-        const SCandidate& c = m_candidates[entry.candidate];
-        // The edge kernel tests the edge's box first, then the edge itself.
-        if (c.kind == kEdge) {
-            if (!(ball && BallClears(r, drop.X, drop.Y, z, c.top,
-                                     PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
-                                                          c.inverseLength2))))
-                drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
-            continue;
-        }
-        if (c.kind == kVertex && ball) {
-            const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
-            if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
-                drop.DropOnVertex(*c.p[0], 0, 0);
-            continue;
-        }
-        // A facet's plane, a few products, turns most facets away before the
-        // profile's height at their box is taken.
-        if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
-            continue;
-        const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
-        const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
-        if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
-            continue;
-        if (c.kind == kVertex)
-            drop.DropOnVertex(*c.p[0], 0, 0);
-        else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
-            drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+        offer(entry.candidate);
     }
+    if (winner != kNoLead)
+        m_lead = winner;
     // A tie leaves the winner to the walk's order. Nothing above a start
     // over the base says nothing of the contact the walk would name; from
     // the base itself the walk raises nothing either and leaves the start.

@@ -8,6 +8,7 @@
 #include "Machining/Pencil/PencilEdgeList.h"
 
 class CCutter;
+class CToolDropPos;
 class EvaBoxSet;
 
 // The pencil net's drops come in clusters: the bisection of an edge walks
@@ -60,6 +61,11 @@ private:
         // An edge runs from p[0] along this to p[1]; the inverse of its
         // squared length, 0 for a point.
         double along[3] = {}, inverseLength2 = 0;
+        // In plan from its lower end up to the other, the inverse of that
+        // run's squared length g (0 for a vertical edge), and of the rise dz
+        // dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
+        const Cxyz<float>* lower = nullptr;
+        double run[2] = {}, inverseRun2 = 0, spread = 0;
     };
     // A candidate of the cluster's store in a region's list, with the
     // highest any contact it makes can hold the tip anywhere in the region
@@ -90,6 +96,10 @@ private:
     // Stores the candidate and lists it in the region, where it may stand
     // above the region's bound.
     void Keep(const CCutter& cutter, const SCandidate& c, SRegion& region, double reach2);
+    // Offers the candidate's contact to the drop, where its tests do not
+    // turn it away first.
+    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
+                      double reach2);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
     bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region);
@@ -100,7 +110,11 @@ private:
     TArray<SRegion> m_regions;
     std::size_t m_depth = 0;
     // The candidates the outermost live region gathered from the cells.
-    TArray<SCandidate> m_candidates;
+    TArray<SCandidate> m_candidates, m_ordered;
+    // The candidate whose contact ended the last drop that rose, kNoLead
+    // for none.
+    static constexpr std::uint32_t kNoLead = ~std::uint32_t{0};
+    std::uint32_t m_lead = kNoLead;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
 };
