@@ -194,20 +194,20 @@ CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y,
     EvaBoxSet& surfaces = m_owner->PencilSurfaces();
     const CCutter& cutter = m_owner->PencilDropCutter();
     const bool smoothing = m_owner->PencilOverthicknessIsZero();
-    // A drop from a floor below its answer ends as the drop from the base
-    // does, only sooner: what the floor lets it pass over stands no higher
-    // than a tip it reaches anyway, so the highest contact is met all the
-    // same. A floor no contact rises above (the margin too thin for a steep
-    // profile, or a node off the model) says nothing: the drop is made from
-    // the base.
-    const double floor = PencilDropFloor(cutter, x, y, near, surfaces.baseZ);
-    // The list of the cluster the near nodes bound answers most drops.
-    const bool listed =
-        near.size() != 0 && clusterDrops.Drop(*node, surfaces, cutter, x, y, floor, near);
-    if (!listed && (!(floor > surfaces.baseZ) ||
-                    !(surfaces.DropCutterToNode(*node, x, y, floor, cutter, smoothing).tip.z >
-                      static_cast<float>(floor))))
-        surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, cutter, smoothing);
+    // The list of the cluster the near nodes bound answers most drops; the
+    // walk takes the rest. A drop from a floor below its answer ends as the
+    // drop from the base does, only sooner: what the floor lets it pass over
+    // stands no higher than a tip it reaches anyway, so the highest contact
+    // is met all the same. A floor no contact rises above (the margin too
+    // thin for a steep profile, or a node off the model) says nothing: the
+    // drop is made from the base.
+    if (near.size() == 0 || !clusterDrops.Drop(*node, surfaces, cutter, x, y, near)) {
+        const double floor = PencilDropFloor(cutter, x, y, near, surfaces.baseZ);
+        if (!(floor > surfaces.baseZ) ||
+            !(surfaces.DropCutterToNode(*node, x, y, floor, cutter, smoothing).tip.z >
+              static_cast<float>(floor)))
+            surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, cutter, smoothing);
+    }
     ++dropCount;
     if (dropLog != nullptr)
         dropLog->emplace_back(x, y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
@@ -18,6 +19,9 @@ namespace {
 // included, is handed to them.
 constexpr double kTopSlack = 1e-9;
 constexpr double kTopSlackPerMm = 1e-12;
+// Rounding of a parameter along an edge against the kernel's own, in parts
+// of the edge and of the parameter's square.
+constexpr double kEdgeParameterSlack = 1e-9;
 // Rounding of the distances to an element's box, in mm.
 constexpr double kReachSlack = 1e-6;
 // Rounding of a squared distance, in parts of it.
@@ -47,6 +51,82 @@ bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double
     // The profile's floor, which takes no root, turns most away first.
     return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+// Whether an element of that ceiling may still lift a tip standing at z:
+// room for the rounding on the tip's side, of MayLift's and PlaneMayLift's
+// tests both, and once more for the ceiling's own.
+bool UnderCeiling(double ceiling, double z)
+{
+    return ceiling + 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z)) > z;
+}
+
+// The highest an element of that top, at the squared plan distance from the
+// nearest point of the place asked about, may hold the tip there, with the
+// room MayLift leaves for rounding on the element's side; infinitely low
+// beyond the reach, or where not even the profile's floor lets it stand
+// above the bound.
+double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2, double bound)
+{
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    if (d2 > reach2)
+        return kNone;
+    const double near2 = NearerSquared(d2);
+    const double high = top + kTopSlack + kTopSlackPerMm * std::fabs(top);
+    // The profile's floor, which takes no root, turns most away first.
+    if (!UnderCeiling(high - ProfileHeightFloorAtRadiusSquared(cutter, near2), bound))
+        return kNone;
+    return high - ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+// Whether a ball of radius r whose tip stands at z leaves a point standing
+// d2 from its centre in space, none of whose element stands above the
+// centre, clearly alone: the kernels raise the tip on such a point, p.z - r +
+// sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r. The
+// room is that of the squared distance, against the rounding of the
+// kernels' heights in the last places of the coordinates, scaled near the
+// rim by at most the radius.
+bool BallClears(double r, double x, double y, double z, double top, double d2)
+{
+    const double centre = z + r;
+    const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
+    return top + kTopSlack * scale < centre && d2 > r * r + kTopSlack * scale;
+}
+
+// Whether the point where a ball coming down on the axis (x, y) first meets
+// the edge's line lies clearly off the edge: the edge kernel makes its one
+// contact there or none. From the axis's foot on the line in plan, at t0 in
+// parts of the run up the edge and m away squared, the point lies
+// sqrt(nu) further up, nu = (r^2 - m) dz^2 / ((dz^2 + g) g), or at the foot
+// where the line passes beyond the reach; the room is that of the
+// parameter's rounding against the kernel's.
+bool BallContactOffEdge(const Cxyz<float>& lower, const double (&run)[2], double inverseRun2,
+                        double spread, double x, double y, double r)
+{
+    if (!(inverseRun2 > 0))
+        return false;
+    const double bx = lower.x - x, by = lower.y - y;
+    const double t0 = -(bx * run[0] + by * run[1]) * inverseRun2;
+    const double lx = bx + t0 * run[0], ly = by + t0 * run[1];
+    const double nu = (r * r - (lx * lx + ly * ly)) * spread;
+    const double slack = kEdgeParameterSlack * (1 + t0 * t0);
+    if (t0 > 1 + slack)
+        return true;
+    if (t0 < 0)
+        return nu < t0 * t0 - slack;
+    return nu > (1 - t0) * (1 - t0) + slack;
+}
+
+// The squared distance in space from the point to the segment from a along
+// the given vector, whose squared length has the given inverse.
+double PointSegmentSquared3(double x, double y, double z, const Cxyz<float>& a,
+                            const double (&along)[3], double inverseLength2)
+{
+    const double wx = x - a.x, wy = y - a.y, wz = z - a.z;
+    const double t =
+        std::clamp((wx * along[0] + wy * along[1] + wz * along[2]) * inverseLength2, 0.0, 1.0);
+    const double dx = wx - t * along[0], dy = wy - t * along[1], dz = wz - t * along[2];
+    return dx * dx + dy * dy + dz * dz;
 }
 
 // Where a facet's plane holds a cutter of one analytic row: its contact
@@ -103,6 +183,19 @@ bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2]
     return tip +
                kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
            z;
+}
+
+// The highest the plane holds the tip anywhere in the box, with PlaneMayLift's
+// room for the rounding of the terms.
+double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[2],
+                    const double (&low)[2], const double (&high)[2])
+{
+    const double x0 = slope[0] * (low[0] - at[0]), x1 = slope[0] * (high[0] - at[0]);
+    const double y0 = slope[1] * (low[1] - at[1]), y1 = slope[1] * (high[1] - at[1]);
+    const double ax = std::max(std::fabs(x0), std::fabs(x1));
+    const double ay = std::max(std::fabs(y0), std::fabs(y1));
+    return planeZ + std::max(x0, x1) + std::max(y0, y1) +
+           kTopSlack * (1 + std::fabs(planeZ) + ax + ay);
 }
 
 // Which edges of a facet the point where its plane would touch the cutter,
@@ -201,6 +294,12 @@ double SegmentBoxSquared(const Cxyz<float>& a, const Cxyz<float>& b, const doubl
     return d2;
 }
 
+template <class List> void SortByCeiling(List& list)
+{
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return a.ceiling > b.ceiling; });
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -221,32 +320,51 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
            cutter.profileRadiusSquared.size() == 1;
 }
 
-bool PencilClusterDrops::MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
-                                 double reach2)
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SCandidate& c,
+                                     const SRegion& region, double reach2)
 {
     // By the element's box first, then by what the kernel takes of it: every
     // axis in the region stands at least as far from an edge's segment as
-    // the region does, and a facet makes a contact only where the point its
-    // plane would touch lies inside it.
+    // the region does, no contact of a facet stands above its plane, and a
+    // facet makes a contact only where the point its plane would touch lies
+    // inside it.
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
     const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
     const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
-    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, region.bound))
-        return false;
+    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2, bound);
+    if (!UnderCeiling(byBox, bound))
+        return kNone;
+    double ceiling = byBox;
     switch (c.kind) {
     case kVertex:
-        return true;
+        return ceiling;
     case kEdge:
-        return MayLift(cutter, c.top, SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
-                       reach2, region.bound);
+        ceiling = std::min(ceiling,
+                           LiftCeiling(cutter, c.top,
+                                       SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
+                                       reach2, bound));
+        return UnderCeiling(ceiling, bound) ? ceiling : kNone;
     case kFacet:
-        return PlaneMayLift(c.at, c.z, c.slope, region.low, region.high, region.bound) &&
-               !RimBoxOff(c.p, c.at, region.low, region.high);
+        ceiling = std::min(ceiling, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
+        return UnderCeiling(ceiling, bound) && !RimBoxOff(c.p, c.at, region.low, region.high)
+                   ? ceiling
+                   : kNone;
     }
-    return true;
+    return ceiling;
 }
 
-bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
-                                         SRegion& region) const
+void PencilClusterDrops::Keep(const CCutter& cutter, const SCandidate& c, SRegion& region,
+                              double reach2)
+{
+    const double ceiling = CeilingIn(cutter, c, region, reach2);
+    if (!UnderCeiling(ceiling, region.bound))
+        return;
+    region.list.push_back({ceiling, static_cast<std::uint32_t>(m_candidates.size())});
+    m_candidates.push_back(c);
+}
+
+bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region)
 {
     const CBoxGrid& g = set.grid;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
@@ -261,8 +379,9 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
     };
     const std::uint32_t facetMark = set.NextRawFacetMark();
     const std::uint32_t edgeMark = set.NextEdgeMark();
-    TArray<SCandidate>& list = region.list;
-    list.clear();
+    region.list.clear();
+    m_candidates.clear();
+    m_lead = kNoLead;
     for (std::int32_t row = r0; row <= r1; ++row) {
         for (std::int32_t column = c0; column <= c1; ++column) {
             const auto cell = static_cast<std::size_t>(column + row * g.nx);
@@ -271,9 +390,8 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                 const Cxyz<float>* p = set.vertexStore[k];
                 if (!above(p->z))
                     break;
-                SCandidate c{p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}};
-                if (MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                Keep(cutter, {p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
+                     region, reach2);
             }
             const SCellRange facets = set.cellRawFacets[cell];
             for (std::uint32_t k = facets.begin; k < facets.end; ++k) {
@@ -292,9 +410,8 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                              {f.bounds.low[0], f.bounds.low[1]},
                              {f.bounds.high[0], f.bounds.high[1]},
                              {&f.corner[0], &f.corner[1], &f.corner[2]}};
-                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope) &&
-                    MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope))
+                    Keep(cutter, c, region, reach2);
             }
             const SCellRange edges = set.cellEdges[cell];
             for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
@@ -319,28 +436,53 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter,
                              {std::min(a.x, b.x), std::min(a.y, b.y)},
                              {std::max(a.x, b.x), std::max(a.y, b.y)},
                              {&a, &b, nullptr}};
-                if (MayHold(cutter, c, region, reach2))
-                    list.push_back(c);
+                c.along[0] = double(b.x) - a.x;
+                c.along[1] = double(b.y) - a.y;
+                c.along[2] = double(b.z) - a.z;
+                const double length2 =
+                    c.along[0] * c.along[0] + c.along[1] * c.along[1] + c.along[2] * c.along[2];
+                c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
+                c.lower = a.z <= b.z ? &a : &b;
+                const Cxyz<float>& upper = a.z <= b.z ? b : a;
+                c.run[0] = double(upper.x) - c.lower->x;
+                c.run[1] = double(upper.y) - c.lower->y;
+                const double g = c.run[0] * c.run[0] + c.run[1] * c.run[1];
+                const double dz = double(upper.z) - c.lower->z;
+                if (g > 0) {
+                    c.inverseRun2 = 1 / g;
+                    c.spread = dz * dz / ((dz * dz + g) * g);
+                }
+                Keep(cutter, c, region, reach2);
             }
         }
     }
-    std::sort(list.begin(), list.end(),
-              [](const SCandidate& a, const SCandidate& b) { return a.top > b.top; });
+    SortByCeiling(region.list);
+    // The store in the list's order: the drops and the nested lists, whose
+    // order follows it closely, read it from front to back.
+    m_ordered.clear();
+    for (SEntry& entry : region.list) {
+        m_ordered.push_back(m_candidates[entry.candidate]);
+        entry.candidate = static_cast<std::uint32_t>(m_ordered.size() - 1);
+    }
+    m_candidates.swap(m_ordered);
     return true;
 }
 
 void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& outer,
-                                        SRegion& region)
+                                        SRegion& region) const
 {
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double bound = region.bound;
     region.list.clear();
-    for (const SCandidate& c : outer.list) {
-        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(bound)) > bound))
+    // The region lies inside the outer one: no ceiling rises in it.
+    for (const SEntry& entry : outer.list) {
+        if (!UnderCeiling(entry.ceiling, bound))
             break;
-        if (MayHold(cutter, c, region, reach2))
-            region.list.push_back(c);
+        const double ceiling = CeilingIn(cutter, m_candidates[entry.candidate], region, reach2);
+        if (UnderCeiling(ceiling, bound))
+            region.list.push_back({ceiling, entry.candidate});
     }
+    SortByCeiling(region.list);
 }
 
 PencilClusterDrops::SRegion*
@@ -385,11 +527,53 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
     return &region;
 }
 
+void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
+                               double reach2)
+{
+    const double z = drop.TipZ;
+    // A ball's reach is a sphere about its centre: a few products turn away
+    // most of what stands within the reach in plan yet clears the ball.
+    const bool ball =
+        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
+    const double r = cutter.cornerRadius;
+    // The edge kernel tests the edge's box first, then the edge itself.
+    if (c.kind == kEdge) {
+        if (!(ball &&
+              (BallClears(r, drop.X, drop.Y, z, c.top,
+                          PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
+                                               c.inverseLength2)) ||
+               BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r))))
+            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
+        return;
+    }
+    if (c.kind == kVertex && ball) {
+        const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
+        if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
+            drop.DropOnVertex(*c.p[0], 0, 0);
+        return;
+    }
+    // A facet's plane, a few products, turns most facets away before the
+    // profile's height at their box is taken.
+    const double axis[2] = {drop.X, drop.Y};
+    if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+        return;
+    const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
+    const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
+    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
+        return;
+    if (c.kind == kVertex)
+        drop.DropOnVertex(*c.p[0], 0, 0);
+    else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
+        drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+}
+
 bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
-                              float y, double floor, std::initializer_list<const CSCutLB*> near)
+                              float y, std::initializer_list<const CSCutLB*> near)
 {
     if (m_set != &set || m_cutter != &cutter) {
         m_depth = 0;
+        m_candidates.clear();
+        m_lead = kNoLead;
         m_set = &set;
         m_cutter = &cutter;
     }
@@ -411,35 +595,36 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         ++declined;
         return false;
     }
-    const double start = std::max(floor, region->bound);
+    // The region's floor holds for the axis too: the floor at the axis
+    // alone, a few roots more, would only end the drop sooner.
+    const double start = region->bound;
     CToolDropPos drop;
     drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
-    const double axis[2] = {drop.X, drop.Y};
-    for (const SCandidate& c : region->list) {
-        const double z = drop.TipZ;
-        if (!(c.top + kTopSlack + kTopSlackPerMm * (std::fabs(c.top) + std::fabs(z)) > z))
+    // The element whose contact ended the cluster's last drop most often
+    // ends this one too: offered first, it lifts the tip near its end at
+    // once, and the sphere and the planes turn the rest away sooner. Every
+    // contact is an element's own, made by its own kernel, so the highest
+    // is the same whatever the order, and an element offered twice ties
+    // only with itself.
+    std::uint32_t winner = kNoLead;
+    const auto offer = [&](std::uint32_t k) {
+        const double before = drop.TipZ;
+        Offer(drop, cutter, m_candidates[k], reach2);
+        if (drop.TipZ > before)
+            winner = k;
+    };
+    if (m_lead < m_candidates.size())
+        offer(m_lead);
+    for (const SEntry& entry : region->list) {
+        if (!UnderCeiling(entry.ceiling, drop.TipZ))
             break;
-        // The edge kernel tests the edge's box first, then the edge itself.
-        if (c.kind == kEdge) {
-            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
-            continue;
-        }
-        // A facet's plane, a few products, turns most facets away before the
-        // profile's height at their box is taken.
-        if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
-            continue;
-        const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
-        const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
-        if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
-            continue;
-        if (c.kind == kVertex)
-            drop.DropOnVertex(*c.p[0], 0, 0);
-        else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
-            drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+        offer(entry.candidate);
     }
+    if (winner != kNoLead)
+        m_lead = winner;
     // A tie leaves the winner to the walk's order. Nothing above a start
     // over the base says nothing of the contact the walk would name; from
     // the base itself the walk raises nothing either and leaves the start.

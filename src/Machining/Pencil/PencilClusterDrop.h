@@ -8,6 +8,7 @@
 #include "Machining/Pencil/PencilEdgeList.h"
 
 class CCutter;
+class CToolDropPos;
 class EvaBoxSet;
 
 // The pencil net's drops come in clusters: the bisection of an edge walks
@@ -27,12 +28,12 @@ class PencilClusterDrops
 {
 public:
     // The full-search node drop at (x, y) (EvaBoxSet::DropCutterToNode),
-    // written into node, starting from floor, a height it reaches at least;
-    // near are the nodes that bound the cluster. False, with node
-    // untouched, where the list cannot stand for the walk: a set or cutter
-    // it does not serve, a region too near the grid's edge, a tie, or a
-    // floor no contact rises above.
-    bool Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x, float y, double floor,
+    // written into node, starting from the floor that the contacts of near,
+    // the nodes that bound the cluster, set over its region. False, with
+    // node untouched, where the list cannot stand for the walk: a set or
+    // cutter it does not serve, a region too near the grid's edge, a tie,
+    // or a floor no contact rises above.
+    bool Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x, float y,
               std::initializer_list<const CSCutLB*> near);
 
     // The figures of a run: drops answered and left to the walk, lists
@@ -57,13 +58,29 @@ private:
         const Cxyz<float>* p[3];
         // A facet's plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
         double at[2] = {}, z = 0, slope[2] = {};
+        // An edge runs from p[0] along this to p[1]; the inverse of its
+        // squared length, 0 for a point.
+        double along[3] = {}, inverseLength2 = 0;
+        // In plan from its lower end up to the other, the inverse of that
+        // run's squared length g (0 for a vertical edge), and of the rise dz
+        // dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
+        const Cxyz<float>* lower = nullptr;
+        double run[2] = {}, inverseRun2 = 0, spread = 0;
+    };
+    // A candidate of the cluster's store in a region's list, with the
+    // highest any contact it makes can hold the tip anywhere in the region
+    // (CeilingIn): a list runs highest first by it.
+    struct SEntry
+    {
+        double ceiling;
+        std::uint32_t candidate;
     };
     struct SRegion
     {
         double low[2], high[2];
         // Every point of the region drops at least this high.
         double bound;
-        TArray<SCandidate> list;
+        TArray<SEntry> list;
     };
     struct SBox
     {
@@ -71,18 +88,33 @@ private:
     };
 
     static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
-    // Whether the element can stand above the region's bound anywhere in it.
-    static bool MayHold(const CCutter& cutter, const SCandidate& c, const SRegion& region,
-                        double reach2);
+    // The element's ceiling in the region, with room for the rounding of
+    // its terms; infinitely low where it cannot stand above the region's
+    // bound anywhere in it.
+    static double CeilingIn(const CCutter& cutter, const SCandidate& c, const SRegion& region,
+                            double reach2);
+    // Stores the candidate and lists it in the region, where it may stand
+    // above the region's bound.
+    void Keep(const CCutter& cutter, const SCandidate& c, SRegion& region, double reach2);
+    // Offers the candidate's contact to the drop, where its tests do not
+    // turn it away first.
+    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
+                      double reach2);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
-    bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region) const;
-    static void GatherFromList(const CCutter& cutter, const SRegion& outer, SRegion& region);
+    bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region);
+    void GatherFromList(const CCutter& cutter, const SRegion& outer, SRegion& region) const;
 
     // Nested regions, innermost last; the first m_depth are live, the rest
     // keep their storage for the next clusters.
     TArray<SRegion> m_regions;
     std::size_t m_depth = 0;
+    // The candidates the outermost live region gathered from the cells.
+    TArray<SCandidate> m_candidates, m_ordered;
+    // The candidate whose contact ended the last drop that rose, kNoLead
+    // for none.
+    static constexpr std::uint32_t kNoLead = ~std::uint32_t{0};
+    std::uint32_t m_lead = kNoLead;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
 };

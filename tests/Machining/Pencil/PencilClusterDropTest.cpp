@@ -9,6 +9,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Pencil/FullPencilNet.h"
 #include "Machining/Pencil/PencilClusterDrop.h"
+#include "Geometry/Cxy.h"
 #include "Machining/Pencil/PencilFixtures.h"
 
 namespace {
@@ -23,6 +24,33 @@ PencilMesh RollingFacets()
     for (int i = 0; i < 24; ++i)
         for (int j = 0; j < 24; ++j)
             AddQuad(mesh[0], at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    return mesh;
+}
+
+// A floor and a wall along x joined by a concave quarter circle of 3.05 mm
+// in 16 chords: a ball of 3 mm rests in it all but touching every chord, the
+// contacts a hair apart in height.
+PencilMesh FilletFacets()
+{
+    constexpr float kRadius = 3.05f;
+    constexpr int kSteps = 16;
+    std::vector<Cxy<float>> profile{{-15, 0}};
+    const double quarter = std::acos(-1.0) / 2;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double a = -quarter + quarter * k / kSteps;
+        profile.push_back({kRadius * static_cast<float>(std::cos(a)),
+                           kRadius + kRadius * static_cast<float>(std::sin(a))});
+    }
+    profile.push_back({kRadius, 10});
+    profile.push_back({15, 10});
+    PencilMesh mesh(1);
+    for (int i = 0; i < 24; ++i) {
+        const float x0 = 2.5f * static_cast<float>(i), x1 = x0 + 2.5f;
+        for (std::size_t k = 0; k + 1 < profile.size(); ++k) {
+            const Cxy<float> a = profile[k], b = profile[k + 1];
+            AddQuad(mesh[0], {x0, a.x, a.y}, {x1, a.x, a.y}, {x1, b.x, b.y}, {x0, b.x, b.y});
+        }
+    }
     return mesh;
 }
 
@@ -101,11 +129,9 @@ TEST_P(PencilClusterDropCases, AnswerEveryDropAsTheWalkDoes)
             pieces.pop_back();
             const float x = 0.5f * (piece.low.tip.x + piece.high.tip.x);
             const float y = 0.5f * (piece.low.tip.y + piece.high.tip.y);
-            const double floor =
-                PencilDropFloor(cutter, x, y, {&piece.low, &piece.high}, set.baseZ);
             CSCutLB listed;
             const CSCutLB walked = WalkNode(set, cutter, x, y);
-            if (drops.Drop(listed, set, cutter, x, y, floor, {&piece.low, &piece.high})) {
+            if (drops.Drop(listed, set, cutter, x, y, {&piece.low, &piece.high})) {
                 ++compared;
                 if (!SameNode(listed, walked))
                     ++differing;
@@ -131,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SClusterCase{"PocketFlat", Pocket, 3, 0, 2, 3, 2.9f, 2.1f, true},
                     SClusterCase{"PocketBull", Pocket, 3, 1, 2, 3, 2.9f, 2.1f, true},
                     SClusterCase{"GrooveBall", Groove, 5, 5, 0, -8, 3.1f, 1.3f},
+                    SClusterCase{"FilletBall", FilletFacets, 3, 3, 2, -2.5f, 4, 0.35f},
                     SClusterCase{"RollingBall", RollingFacets, 3, 3, 8, 8, 3.3f, 3.1f},
                     SClusterCase{"RollingBull", RollingFacets, 4, 1.5, 8, 8, 3.3f, 3.1f}),
     [](const testing::TestParamInfo<SClusterCase>& info) { return info.param.name; });
