@@ -16,6 +16,32 @@ constexpr double kLeastTopRise = 1e-4;
 // Turns below this are taken as straight (radians).
 constexpr double kLeastChordTurn = 1e-3;
 
+// The centre and end of the vertical arc that starts at from; false when
+// the move after from is no such arc.
+bool VerticalArcAfter(const CLinkMovementBase& move, CLinkMovementBase::Node from,
+                      CLinkMovementBase::Node& centre, CLinkMovementBase::Node& end)
+{
+    if (from == move.end())
+        return false;
+    centre = std::next(from);
+    if (centre == move.end() || !centre->IsVerticalCentre())
+        return false;
+    end = std::next(centre);
+    return end != move.end();
+}
+
+// A point of the path put in beside an arc's end: its cutter and settings,
+// none of the end's marks of kind, wander or place along the path.
+CSCutLConnect PlainPointLike(const CSCutLConnect& end)
+{
+    CSCutLConnect point = end;
+    point.kindFlags = 0;
+    point.wanderFlags = 0;
+    point.wanderOffset = {};
+    point.pathParameter = -1;
+    return point;
+}
+
 }  // namespace
 
 CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move,
@@ -60,13 +86,8 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
 CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase::Node from)
 {
     using Node = CLinkMovementBase::Node;
-    if (from == move.end())
-        return move.end();
-    const Node centre = std::next(from);
-    if (centre == move.end() || !centre->IsVerticalCentre())
-        return move.end();
-    const Node end = std::next(centre);
-    if (end == move.end())
+    Node centre, end;
+    if (!VerticalArcAfter(move, from, centre, end))
         return move.end();
     const Cxyz<double> c = centre->Position();
     const Cxyz<double> a = from->Position() - c, b = end->Position() - c;
@@ -94,12 +115,8 @@ CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase
     }
     if (!overTop)
         return move.end();
-    CSCutLConnect point = *end;
+    CSCutLConnect point = PlainPointLike(*end);
     point.SetPosition(top);
-    point.kindFlags = 0;
-    point.wanderFlags = 0;
-    point.wanderOffset = {};
-    point.pathParameter = -1;
     const Node topNode = move.InsertElementBefore(end, point, 0, end->cutterChoice);
     move.InsertElementBefore(end, *centre, 0, centre->cutterChoice);
     return topNode;
@@ -110,13 +127,8 @@ std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovem
 {
     using Node = CLinkMovementBase::Node;
     std::vector<Cxyz<double>> ends;
-    if (from == move.end())
-        return ends;
-    const Node centre = std::next(from);
-    if (centre == move.end() || !centre->IsVerticalCentre())
-        return ends;
-    const Node end = std::next(centre);
-    if (end == move.end())
+    Node centre, end;
+    if (!VerticalArcAfter(move, from, centre, end))
         return ends;
     const Cxyz<double> c = centre->Position(), e = end->Position();
     const Cxyz<double> a = from->Position() - c, b = e - c;
@@ -153,11 +165,7 @@ std::vector<CLinkMovementBase::Node> ReplaceArcByChords(CLinkMovementBase& move,
         return added;
     const Node centre = std::next(from);
     const Node end = std::next(centre);
-    CSCutLConnect point = *end;
-    point.kindFlags = 0;
-    point.wanderFlags = 0;
-    point.wanderOffset = {};
-    point.pathParameter = -1;
+    CSCutLConnect point = PlainPointLike(*end);
     for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
         point.SetPosition(ends[k]);
         added.push_back(move.InsertElementBefore(end, point, 0, end->cutterChoice));
