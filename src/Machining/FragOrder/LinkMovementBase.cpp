@@ -1,6 +1,7 @@
 #include "Machining/FragOrder/LinkMovementBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -955,25 +956,57 @@ void CLinkMovementBase::LiftPath(Node first, Node last)
     }
 }
 
+namespace {
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+std::size_t ModelBoundsSlot(double x, double y, std::size_t slots)
+{
+    const std::uint64_t h = std::bit_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                            std::bit_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>((h ^ (h >> 29)) % slots);
+}
+}  // namespace
+
 bool CLinkMovementBase::CutterInModel(double x, double y, double z)
 {
     // The path stands the Z thickness over the tip of the cutter that the
     // drops take, which is grown only sideways by the thickness.
     const double tip = z - std::min(m_startClearance, m_endClearance);
-    // A level piece's spans share their ends, and a point tested on its own
-    // is tested again as a span's end: the same drops, asked again, are
-    // answered from the last few.
     EvaBoxSet& surfaces = m_linker->SurfacesBoxSet();
     EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
-    for (const SModelQuery& query : m_modelQueries)
-        if (query.surfaces == &surfaces && query.guarded == guarded && query.x == x &&
-            query.y == y && query.tip == tip)
-            return query.inside;
+    // A level piece's spans share their ends, a point tested on its own is
+    // tested again as a span's end, and a span split in halves tests its
+    // ends again at the heights of its halves. A drop's contacts only ever
+    // raise its tip, so where one rose above a height the cutter rests
+    // above every lower one, and where one stayed at a height the cutter
+    // rests no higher than any higher one. A cutter with a bulge is
+    // reseated after its drop, which may lower it again: its answers serve
+    // only the same height.
+    const bool monotone = m_linker->MachiningCutter().bulgeDepth == 0 &&
+                          (guarded == nullptr || m_linker->ClearanceCutter().bulgeDepth == 0);
+    SModelBounds& known = m_modelBounds[ModelBoundsSlot(x, y, kModelBoundsKept)];
+    if (known.surfaces == &surfaces && known.guarded == guarded && SameBits(known.x, x) &&
+        SameBits(known.y, y)) {
+        if (known.hasAbove && (monotone ? tip <= known.above : tip == known.above))
+            return true;
+        if (known.hasClear && (monotone ? tip >= known.clear : tip == known.clear))
+            return false;
+    } else {
+        known = {&surfaces, guarded, x, y};
+    }
     const bool inside =
         surfaces.CutterRisesAbove(x, y, tip, m_linker->MachiningCutter()) ||
         (guarded && guarded->CutterRisesAbove(x, y, tip, m_linker->ClearanceCutter()));
-    m_modelQueries[m_nextModelQuery] = {&surfaces, guarded, x, y, tip, inside};
-    m_nextModelQuery = (m_nextModelQuery + 1) % kModelQueriesKept;
+    if (inside) {
+        known.above = known.hasAbove && monotone ? std::max(known.above, tip) : tip;
+        known.hasAbove = true;
+    } else {
+        known.clear = known.hasClear && monotone ? std::min(known.clear, tip) : tip;
+        known.hasClear = true;
+    }
     return inside;
 }
 

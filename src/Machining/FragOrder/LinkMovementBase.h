@@ -211,17 +211,22 @@ protected:
     double m_directPathTolerance;
     TArray<SLinkCrossing> m_crossings;  // kept by capacity between pieces
     TArray<double> m_regionCrossings;   // one region's, the same
-    // The last answers of CutterInModel, by the sets and tip position asked.
-    struct SModelQuery
+    // What CutterInModel's answers at one XY of the sets have shown: the
+    // cutter there rests above `above` and no higher than `clear`. Where
+    // the sets' drops are monotone in the tip height asked, these are the
+    // highest tip found in the model and the lowest found clear; else the
+    // last of each, answering only the same height again. Kept by a hash
+    // of the XY, a newer XY taking the place of an older one.
+    struct SModelBounds
     {
         const EvaBoxSet* surfaces = nullptr;
         const EvaBoxSet* guarded = nullptr;
-        double x = 0, y = 0, tip = 0;
-        bool inside = false;
+        double x = 0, y = 0;
+        double above = 0, clear = 0;
+        bool hasAbove = false, hasClear = false;
     };
-    static constexpr std::size_t kModelQueriesKept = 4;
-    std::array<SModelQuery, kModelQueriesKept> m_modelQueries{};
-    std::size_t m_nextModelQuery = 0;
+    static constexpr std::size_t kModelBoundsKept = 64;
+    std::array<SModelBounds, kModelBoundsKept> m_modelBounds{};
     // The last answers of RegionHeightAt: the end of one piece is the start
     // of the next, and a split point is asked again as the end of its piece.
     struct SRegionQuery

@@ -126,8 +126,9 @@ public:
     // plan cutter's ball narrowed by the tolerance clears the part as the
     // box set's drop finds it.
     double LowestClearTip(const FilletPoint& tip) const;
-    // The tip height of the thinned ball dropped from p, the narrowed
-    // ball's last drop when that started there and the two are alike.
+    // The tip height of the thinned ball dropped from p: one of the
+    // narrowed ball's last two drops when that started there and the two
+    // balls are alike.
     double ClearanceTipZ(const FilletPoint& p) const;
     void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
                     double squaredShort, std::int32_t cycles) const;

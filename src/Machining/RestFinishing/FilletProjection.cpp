@@ -105,7 +105,7 @@ void SFilletPlan::PrepareCutters()
     else
         narrowBall = ball;
     narrowIsBallClearance = narrowBall == ballClearance;
-    lastNarrowDrop.reset();
+    lastNarrowDrops = {};
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
 }
@@ -562,9 +562,10 @@ double CFilletContext::ClearanceTipZ(const FilletPoint& p) const
 {
     // Bit for bit the same start, so that a zero's sign never passes for
     // the other.
-    const std::optional<SFilletPlan::SDrop>& last = plan->lastNarrowDrop;
-    if (plan->narrowIsBallClearance && last && std::memcmp(&last->from, &p, sizeof p) == 0)
-        return last->tipZ;
+    if (plan->narrowIsBallClearance)
+        for (const std::optional<SFilletPlan::SDrop>& last : plan->lastNarrowDrops)
+            if (last && std::memcmp(&last->from, &p, sizeof p) == 0)
+                return last->tipZ;
     return plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->ballClearance).TipZ;
 }
 
@@ -574,7 +575,8 @@ double CFilletContext::LowestClearTip(const FilletPoint& tip) const
         return tip.z;
     const double dropped =
         plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->narrowBall).TipZ;
-    plan->lastNarrowDrop = SFilletPlan::SDrop{tip, dropped};
+    plan->lastNarrowDrops[1] = plan->lastNarrowDrops[0];
+    plan->lastNarrowDrops[0] = SFilletPlan::SDrop{tip, dropped};
     return std::max(tip.z, dropped);
 }
 

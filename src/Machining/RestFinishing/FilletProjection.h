@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -120,15 +121,16 @@ struct SFilletPlan
     // Where along its line the last projection touched (infinite when it
     // met nothing): the next, a neighbour as a rule, touches near there.
     mutable double lastTouch = HUGE_VAL;
-    // The last drop of the narrowed ball: where from (x, y, start height)
-    // and the tip height it came to. A pass's move ends at the sample whose
-    // tip was just dropped.
+    // The last two drops of the narrowed ball, the latest first: where
+    // from (x, y, start height) and the tip height each came to. A pass's
+    // move ends at the sample whose tip was just dropped, and starts at the
+    // one dropped before it.
     struct SDrop
     {
         FilletPoint from;
         double tipZ = 0;
     };
-    mutable std::optional<SDrop> lastNarrowDrop;
+    mutable std::array<std::optional<SDrop>, 2> lastNarrowDrops;
 };
 
 // A cap on the samples RefinePass inserts into one gap and into one pass:

@@ -821,3 +821,35 @@ TEST(CLinkMovementConnect, LinkOffAnOpenEdgeClearsTheEdge)
                 << "at " << p.x << " " << p.y << " " << p.z;
     }
 }
+
+TEST(CLinkMovementConnect, ModelTestsAnswerAsFreshDropsWhateverWasAskedBefore)
+{
+    // The answers kept from earlier tests at an XY serve later heights
+    // there: asked in any order, up and down across where the cutter rests
+    // (exactly at it too), and over more XYs than are kept, each answer is
+    // the one a fresh drop gives.
+    std::vector<LinkFacet> facets = FloorWithBlock();
+    AddBump(facets, 70, 0, 6, 4);
+    SLinkModel model(facets, 5);
+    CTestLinker linker(model);
+    OrderedFragEntry style;
+    style.kind = 1;
+    CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+    std::vector<Cxy<double>> places;
+    for (int i = 0; i < 150; ++i)
+        places.push_back({-10 + 0.7 * i, 3 * std::sin(0.3 * i)});
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const Cxy<double>& p = places[next() % places.size()];
+        const double rest = model.surfaces->DropCutterPos(p.x, p.y, -100, model.machining).TipZ;
+        const double offsets[] = {-1, -0.01, 0, 1e-12, 0.01, 2};
+        const double tip = rest + offsets[next() % std::size(offsets)];
+        const bool fresh = model.surfaces->CutterRisesAbove(p.x, p.y, tip, model.machining);
+        ASSERT_EQ(move.CutterInModel(p.x, p.y, tip), fresh)
+            << "at " << p.x << ", " << p.y << ", " << tip << " (rest " << rest << ")";
+    }
+}

@@ -552,8 +552,8 @@ TEST(FoldCleaning, ATipUnderThePartIsRaisedOntoItAndOneAboveItIsKept)
 
 TEST(FoldCleaning, AMoveEndingAtATipJustDroppedAnswersAsAFreshOne)
 {
-    // The tip's drop for the narrowed ball serves the move's last drop only
-    // where that is the same ball from the same start.
+    // The tips' drops for the narrowed ball serve the move's first and last
+    // drops only where that is the same ball from the same start.
     struct Case
     {
         const char* name;
@@ -570,10 +570,14 @@ TEST(FoldCleaning, AMoveEndingAtATipJustDroppedAnswersAsAFreshOne)
     EXPECT_TRUE(f.plan.narrowIsBallClearance);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f.plan.lastNarrowDrop.reset();
+        f.plan.lastNarrowDrops = {};
         EXPECT_EQ(f.context.MoveIsClear(c.from, c.to), c.clear);
         f.context.LowestClearTip(c.to);
         EXPECT_EQ(f.context.MoveIsClear(c.from, c.to), c.clear);
+        f.context.LowestClearTip(c.from);
+        f.context.LowestClearTip(c.to);
+        EXPECT_EQ(f.context.MoveIsClear(c.from, c.to), c.clear);
+        EXPECT_EQ(f.context.MoveIsClear(c.to, c.from), c.clear);
     }
     // A tolerance past the corner radius leaves the narrowed ball whole.
     f.plan.machTolerance = kCutter + 1;
