@@ -1,6 +1,9 @@
 #include "Core/ThreadHeap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +14,72 @@
 #include "Core/LogFile.h"
 #include "Core/ThreadDatabase.h"
 
+namespace {
+// A chunk is a mapping of its own, whole pages, so that a chunk not kept for
+// the thread's next heap goes back to the system in one piece.
+constexpr std::size_t kChunkMapping = std::size_t{1} << 19;  // bytes
+static_assert(CThreadHeap::kChunkSize <= kChunkMapping);
+
+// Null when the system has no memory for a chunk.
+char* MapChunk()
+{
+    // Faulting the pages in with the mapping, in one call, costs less than a
+    // fault on the first touch of each: a chunk is carved to its end unless it
+    // is its heap's last.
+    void* mapped = ::mmap(nullptr, kChunkMapping, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+}
+
+void UnmapChunk(char* chunk)
+{
+    ::munmap(chunk, kChunkMapping);
+}
+
+// Set once the thread's kept chunks are gone at thread exit: a heap
+// destroyed later on the thread unmaps its chunks itself.
+thread_local constinit bool KeptChunksGone = false;
+
+struct SKeptChunks
+{
+    std::array<char*, kKeptChunkLimit> chunks{};
+    std::size_t count = 0;
+
+    ~SKeptChunks()
+    {
+        while (count > 0)
+            UnmapChunk(chunks[--count]);
+        KeptChunksGone = true;
+    }
+};
+
+thread_local SKeptChunks KeptChunks;
+
+char* TakeKeptChunk()
+{
+    if (KeptChunksGone)
+        return nullptr;
+    SKeptChunks& kept = KeptChunks;
+    return kept.count > 0 ? kept.chunks[--kept.count] : nullptr;
+}
+
+void GiveBackChunk(char* chunk)
+{
+    if (!KeptChunksGone) {
+        SKeptChunks& kept = KeptChunks;
+        if (kept.count < kKeptChunkLimit) {
+            kept.chunks[kept.count++] = chunk;
+            return;
+        }
+    }
+    UnmapChunk(chunk);
+}
+}  // namespace
+
 // The growable heap of the system that serves one private heap. Every block it
 // hands out is linked into its list, so destroying it releases the blocks the
-// owner never gave back (large blocks of a heap destroyed in one step).
+// owner never gave back (large blocks of a heap destroyed in one step). Chunks
+// are not linked: their heap keeps a list of its own and frees every one.
 class CSystemHeap
 {
 public:
@@ -24,6 +90,10 @@ public:
 
     void* Allocate(std::size_t n);  // null when the system has no memory for it
     void Free(void* block);
+    // A block of the chunk size, page aligned, preferably one the calling
+    // thread kept; null when the system has no memory for it.
+    static void* AllocateChunk();
+    static void FreeChunk(void* chunk);
 
 private:
     // Sits in front of each block; 16 bytes keep the block as aligned as malloc's.
@@ -76,6 +146,18 @@ void CSystemHeap::Free(void* block)
     std::free(link);
 }
 
+void* CSystemHeap::AllocateChunk()
+{
+    if (char* kept = TakeKeptChunk())
+        return kept;
+    return MapChunk();
+}
+
+void CSystemHeap::FreeChunk(void* chunk)
+{
+    GiveBackChunk(static_cast<char*>(chunk));
+}
+
 // Header at the end of each chunk; the carvable area runs from start to the
 // header itself.
 struct CThreadHeap::SChunk
@@ -106,6 +188,21 @@ SSizeClass SizeClassOf(std::size_t n)
             (bytes + CThreadHeap::kGranule - 1) & ~std::size_t{CThreadHeap::kGranule - 1}};
 }
 
+// What the attempt answers, tried again as long as the installed new handler
+// makes room: a handler that returns has made room and asks for another
+// attempt; one that declines raises the out-of-memory exception itself.
+template <class Attempt> void* ServedOrRaised(Attempt attempt)
+{
+    for (;;) {
+        if (void* block = attempt())
+            return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
 // A free block keeps the next free block of its list in its first bytes.
 void* NextFreeBlock(void* block)
 {
@@ -119,14 +216,22 @@ void SetNextFreeBlock(void* block, void* next)
     std::memcpy(block, &next, sizeof next);
 }
 
-// Frees the heap when the thread ends without having destroyed it.
-struct SThreadHeapSlot
+// The calling thread's heap. Every container made without a heap reads it,
+// so it is a plain pointer in the initial-exec model: one load, where a
+// variable with a destructor would cost two lookups of the thread's storage
+// on each read. That model holds because the library is linked into its
+// programs, never loaded later.
+constinit thread_local CThreadHeap* ThreadHeapSlot [[gnu::tls_model("initial-exec")]] = nullptr;
+
+// Frees the heap when the thread ends without having destroyed it; armed by
+// the thread's first heap.
+struct SThreadHeapReaper
 {
-    CThreadHeap* heap = nullptr;
-    ~SThreadHeapSlot() { delete std::exchange(heap, nullptr); }
+    bool armed = false;
+    ~SThreadHeapReaper() { delete std::exchange(ThreadHeapSlot, nullptr); }
 };
 
-thread_local SThreadHeapSlot ThreadHeapSlot;
+thread_local SThreadHeapReaper ThreadHeapReaper;
 }  // namespace
 
 CThreadHeap::CThreadHeap() : m_systemHeap(new CSystemHeap), m_ownsSystemHeap(true)
@@ -148,7 +253,7 @@ CThreadHeap::~CThreadHeap()
     m_stats.bytesReleased += kFreeListCount * sizeof(void*);
     while (m_newestChunk) {
         SChunk* older = m_newestChunk->older;
-        m_systemHeap->Free(m_newestChunk->start);
+        CSystemHeap::FreeChunk(m_newestChunk->start);
         m_stats.bytesReleased += kChunkSize;
         m_newestChunk = older;
     }
@@ -201,18 +306,9 @@ void CThreadHeap::Free(void* block, std::size_t n)
 
 void* CThreadHeap::AllocateRaw(std::size_t n)
 {
-    for (;;) {
-        if (void* block = m_systemHeap->Allocate(n)) {
-            m_stats.totalBytesAllocated += n;
-            return block;
-        }
-        // A handler that returns has made room and asks for another attempt;
-        // one that declines raises the out-of-memory exception itself.
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
+    void* block = ServedOrRaised([this, n] { return m_systemHeap->Allocate(n); });
+    m_stats.totalBytesAllocated += n;
+    return block;
 }
 
 // Only the two newest chunks are tried: searching older ones would cost more
@@ -226,7 +322,8 @@ CThreadHeap::SChunk* CThreadHeap::ChunkWithRoom(std::size_t blockSize)
             return m_newestChunk->older;
     }
     static_assert(sizeof(SChunk) == kChunkHeaderSize);
-    char* start = static_cast<char*>(AllocateRaw(kChunkSize));
+    char* start = static_cast<char*>(ServedOrRaised(CSystemHeap::AllocateChunk));
+    m_stats.totalBytesAllocated += kChunkSize;
     auto* chunk = new (start + kChunkCarvableSize)
         SChunk{start, start, start + kChunkCarvableSize, m_newestChunk};
     m_newestChunk = chunk;
@@ -272,18 +369,24 @@ void CThreadHeap::WriteReport() const
 
 CThreadHeap* GetThreadHeap()
 {
-    SThreadHeapSlot& slot = ThreadHeapSlot;
-    if (!slot.heap)
-        slot.heap = new CThreadHeap;
-    return slot.heap;
+    if (CThreadHeap* heap = ThreadHeapSlot)
+        return heap;
+    ThreadHeapReaper.armed = true;
+    ThreadHeapSlot = new CThreadHeap;
+    return ThreadHeapSlot;
 }
 
 CThreadHeap* FindThreadHeap()
 {
-    return ThreadHeapSlot.heap;
+    return ThreadHeapSlot;
 }
 
 void DestroyThreadHeap()
 {
-    delete std::exchange(ThreadHeapSlot.heap, nullptr);
+    delete std::exchange(ThreadHeapSlot, nullptr);
+}
+
+std::size_t KeptChunkCount()
+{
+    return KeptChunksGone ? 0 : KeptChunks.count;
 }

@@ -27,9 +27,11 @@ struct SThreadHeapStatistics
 // bytes come from 32 free lists of 8-byte size classes, carved from large
 // chunks and never returned one by one; bigger blocks go to the system heap.
 // Blocks carry no header: the caller gives the size back on Free. Destroying
-// the heap releases everything at once and writes its statistics to the log of
-// the destroying thread's database context. Not serialised: one thread at a
-// time, which for a worker's heap is its own thread.
+// the heap releases everything at once (the destroying thread keeps a few of
+// the chunks for its own next heap, never for another thread's) and writes its
+// statistics to the log of the destroying thread's database context. Not
+// serialised: one thread at a time, which for a worker's heap is its own
+// thread.
 class CThreadHeap
 {
 public:
@@ -80,3 +82,13 @@ CThreadHeap* FindThreadHeap();
 // container bound to the heap must be gone by then. A thread that ends without
 // calling it has its heap destroyed the same way at thread exit.
 void DestroyThreadHeap();
+
+// A thread keeps up to this many chunks of its destroyed heaps for its own
+// next heap: a heap lives for one plan run, and without them every run would
+// fault its first chunks in afresh. Small beside a plan's working data; the
+// rest go back to the system at once.
+inline constexpr std::size_t kKeptChunkLimit = 16;
+
+// The chunks the calling thread keeps; they go back to the system when the
+// thread ends.
+std::size_t KeptChunkCount();

@@ -1,7 +1,10 @@
 #include "Core/ThreadHeap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -21,6 +24,22 @@ bool InChunkOf(const void* block, const void* firstBlockOfChunk)
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     const auto start = reinterpret_cast<std::uintptr_t>(firstBlockOfChunk);
     return address >= start && address < start + CThreadHeap::kChunkCarvableSize;
+}
+
+// Whether the page of the address is still mapped in the process.
+bool IsMapped(const void* address)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) / page * page;
+    unsigned char resident = 0;
+    return ::mincore(reinterpret_cast<void*>(start), page, &resident) == 0 || errno != ENOMEM;
+}
+
+// Runs the use on a fresh thread, which keeps no chunks of earlier heaps.
+void OnFreshThread(const std::function<void()>& use)
+{
+    std::thread worker(use);
+    worker.join();
 }
 
 // Uses the calling thread's heap of a fresh thread whose database context logs
@@ -192,6 +211,68 @@ TEST(CThreadHeap, FailedRequestRaisesOutOfMemoryAfterTheHandlerDeclines)
     EXPECT_EQ(stats.largeBytesInUse, huge);
     EXPECT_EQ(stats.peakLargePieces, 1u);
     EXPECT_EQ(stats.totalBytesAllocated, 256u);
+}
+
+TEST(CThreadHeap, NextHeapOfTheThreadStartsInAChunkTheLastOneGaveBack)
+{
+    OnFreshThread([] {
+        void* first = nullptr;
+        {
+            CThreadHeap heap;
+            first = heap.Allocate(8);
+        }
+        EXPECT_EQ(KeptChunkCount(), 1u);
+        CThreadHeap next;
+        EXPECT_EQ(next.Allocate(24), first);
+        EXPECT_EQ(KeptChunkCount(), 0u);
+        const SThreadHeapStatistics& stats = next.Statistics();
+        EXPECT_EQ(stats.chunkCount, 1u);
+        EXPECT_EQ(stats.uncarvedChunkBytes, 524224u - 24u);
+        EXPECT_EQ(stats.totalBytesAllocated, 256u + 524256u);
+    });
+}
+
+TEST(CThreadHeap, ThreadKeepsABoundedNumberOfChunksUntilItEnds)
+{
+    std::vector<void*> chunks;  // their first blocks, oldest first
+    OnFreshThread([&chunks] {
+        {
+            CThreadHeap heap;
+            for (std::size_t i = 0; i < kKeptChunkLimit + 2; ++i) {
+                chunks.push_back(heap.Allocate(256));
+                for (std::size_t j = 1; j < kBlocksOf256PerChunk; ++j)
+                    heap.Allocate(256);
+            }
+            EXPECT_EQ(heap.Statistics().chunkCount, kKeptChunkLimit + 2);
+        }
+        EXPECT_EQ(KeptChunkCount(), kKeptChunkLimit);
+        // The chunks beyond the limit went back to the system at once.
+        EXPECT_FALSE(IsMapped(chunks[0]));
+        EXPECT_FALSE(IsMapped(chunks[1]));
+        EXPECT_TRUE(IsMapped(chunks.back()));
+    });
+    for (void* chunk : chunks)
+        EXPECT_FALSE(IsMapped(chunk));
+}
+
+TEST(CThreadHeap, NoThreadGetsTheChunksAnotherKept)
+{
+    OnFreshThread([] {
+        void* kept = nullptr;
+        {
+            CThreadHeap heap;
+            kept = heap.Allocate(8);
+        }
+        void* other = nullptr;
+        OnFreshThread([&other] {
+            CThreadHeap heap;
+            other = heap.Allocate(8);
+        });
+        EXPECT_NE(other, kept);
+        EXPECT_EQ(KeptChunkCount(), 1u);
+        CThreadHeap mine;
+        EXPECT_EQ(mine.Allocate(8), kept);
+    });
 }
 
 TEST(GetThreadHeap, OneHeapPerThreadUntilDestroyed)
