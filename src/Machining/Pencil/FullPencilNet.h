@@ -206,7 +206,9 @@ public:
                          const SampleSpacingTest& biTangent);
 
     void Chain(const SampleSpacingTest& stepTest);
-    void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest);
+    // The crossing vectors are the callers' storage, kept from leaf to leaf.
+    void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest,
+                   PencilCrossingVectors& vectors, PencilCrossingVectors& scratch);
     void Unchain();
     void Kill(std::int32_t& released, std::int32_t& discarded);
     void Unkill();
@@ -229,7 +231,8 @@ private:
         bool side;
         std::int32_t depth;
     };
-    void RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start, PencilEdgeList& list,
+    // Bisects from first down, depth first, low half before high.
+    void RunIntervalStack(const SInterval& first, CSCutLB* start, PencilEdgeList& list,
                           CSCutLB* end, const SampleSpacingTest& biTangent, bool alongY,
                           bool netOwns);
     void CrossingStep(PencilEdgeNode*& link, const CSCutLB& b, const CSCutLB& c,
