@@ -217,10 +217,12 @@ std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::i
         const PencilQuad* n = neighbours[side];
         return IsInert() && (n == nullptr || n->IsInert());
     };
-    if (!passive(kRight))
+    // An own edge without a root holds nothing, and the climb to the quad
+    // across it would be spent for no record.
+    if (!passive(kRight) && rightRoot != kNoNode)
         CollectEdgeCrossings(*this, vectors.right, kNoNode, kNoNode, false,
                              FirstNeighbourUp(kRight), true, mode);
-    if (!passive(kAbove))
+    if (!passive(kAbove) && topRoot != kNoNode)
         CollectEdgeCrossings(*this, vectors.top, kNoNode, kNoNode, false, FirstNeighbourUp(kAbove),
                              false, mode);
     if (!passive(kBelow))
