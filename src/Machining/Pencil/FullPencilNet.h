@@ -124,20 +124,22 @@ public:
     void ClearLeftBackLinks();
     void ClearBelowBackLinks();
 
+    // The small fields sit in pairs: a net holds millions of quads, and
+    // padding after each would add a tenth to every one.
     PencilQuad* parent = nullptr;
     std::int32_t kind = 1;
-    PencilQuadSuper* super = nullptr;
     std::int32_t serial = -1;
+    PencilQuadSuper* super = nullptr;
     CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* children[4] = {nullptr, nullptr, nullptr, nullptr};
     std::int32_t crossingCount = 0;
+    // In its top-level quad's pending set.
+    bool pendingMark = false;
     PencilEdgeList topList;
     PencilEdgeNode* topRoot = kNoNode;
     PencilEdgeList rightList;
     PencilEdgeNode* rightRoot = kNoNode;
-    // In its top-level quad's pending set.
-    bool pendingMark = false;
 };
 
 // The quads of one top-level quad that still await a scan. A quad only ever
