@@ -124,20 +124,22 @@ public:
     void ClearLeftBackLinks();
     void ClearBelowBackLinks();
 
+    // The small fields sit in pairs: a net holds millions of quads, and
+    // padding after each would add a tenth to every one.
     PencilQuad* parent = nullptr;
     std::int32_t kind = 1;
-    PencilQuadSuper* super = nullptr;
     std::int32_t serial = -1;
+    PencilQuadSuper* super = nullptr;
     CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* children[4] = {nullptr, nullptr, nullptr, nullptr};
     std::int32_t crossingCount = 0;
+    // In its top-level quad's pending set.
+    bool pendingMark = false;
     PencilEdgeList topList;
     PencilEdgeNode* topRoot = kNoNode;
     PencilEdgeList rightList;
     PencilEdgeNode* rightRoot = kNoNode;
-    // In its top-level quad's pending set.
-    bool pendingMark = false;
 };
 
 // The quads of one top-level quad that still await a scan. A quad only ever
@@ -206,7 +208,9 @@ public:
                          const SampleSpacingTest& biTangent);
 
     void Chain(const SampleSpacingTest& stepTest);
-    void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest);
+    // The crossing vectors are the callers' storage, kept from leaf to leaf.
+    void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest,
+                   PencilCrossingVectors& vectors, PencilCrossingVectors& scratch);
     void Unchain();
     void Kill(std::int32_t& released, std::int32_t& discarded);
     void Unkill();
@@ -229,7 +233,8 @@ private:
         bool side;
         std::int32_t depth;
     };
-    void RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start, PencilEdgeList& list,
+    // Bisects from first down, depth first, low half before high.
+    void RunIntervalStack(const SInterval& first, CSCutLB* start, PencilEdgeList& list,
                           CSCutLB* end, const SampleSpacingTest& biTangent, bool alongY,
                           bool netOwns);
     void CrossingStep(PencilEdgeNode*& link, const CSCutLB& b, const CSCutLB& c,

@@ -65,7 +65,8 @@ void RemoveStartCrossing(PencilCrossingVectors& vectors, bool vertical, bool own
 }
 
 void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
-                                PencilCrossingVectors& vectors, const SampleSpacingTest& stepTest)
+                                PencilCrossingVectors& vectors, PencilCrossingVectors& scratch,
+                                const SampleSpacingTest& stepTest)
 {
     const CCutter& cutter = super.Net().Owner()->PencilDropCutter();
     owner = &super;
@@ -73,7 +74,8 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
     startKind = -start.crossingCount;
     startCorner = startKind >= 3 ? start.LowestCorner(cutter) : nullptr;
     endCorner = nullptr;
-    PencilCrossingVectors copies = vectors;
+    PencilCrossingVectors& copies = scratch;
+    copies = vectors;
     PencilQuad* current = &start;
     bool first = true;
     for (;;) {

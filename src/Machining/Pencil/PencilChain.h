@@ -65,9 +65,10 @@ struct PencilChain : public TList<PencilChainItem>
 
     // Fills this empty chain from start, whose crossing count the caller has
     // negated; takes out of vectors the crossing it leaves through and, when
-    // it comes back, the one it re-enters through.
+    // it comes back, the one it re-enters through. The walk's own crossings
+    // go in scratch, whose storage the caller keeps from chain to chain.
     void TraceFromQuad(PencilQuadSuper& super, PencilQuad& start, PencilCrossingVectors& vectors,
-                       const SampleSpacingTest& stepTest);
+                       PencilCrossingVectors& scratch, const SampleSpacingTest& stepTest);
     void Reverse();
 
     // Cuts the chain into pieces appended to out, each with the higher wall

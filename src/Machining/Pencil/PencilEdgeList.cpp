@@ -10,44 +10,6 @@ PencilEdgeNode kCrossingOpenSentinel;
 PencilEdgeNode kCrossingClosedSentinel;
 PencilEdgeNode kNoPartnerSentinel;
 
-bool PencilEdgeNode::IsCrossing() const
-{
-    return right == kNoPartner;
-}
-
-bool PencilEdgeNode::IsSample() const
-{
-    return this != kNoNode && this != kOpenNoRecord && this != kClosedNoRecord &&
-           this != kCrossingOpen && this != kCrossingClosed && this != kNoPartner && !IsCrossing();
-}
-
-std::int32_t PencilEdgeNode::State(const PencilEdgeNode* link)
-{
-    if (link == kOpenNoRecord)
-        return 1;
-    if (link == kClosedNoRecord)
-        return -1;
-    if (link == kNoNode || !link->IsCrossing())
-        return 0;
-    return link->left == kCrossingOpen ? 1 : -1;
-}
-
-void CloseCrossingLink(PencilEdgeNode*& link)
-{
-    if (link == kOpenNoRecord)
-        link = kClosedNoRecord;
-    else if (link != kNoNode && link->IsCrossing())
-        link->left = kCrossingClosed;
-}
-
-void ReopenCrossingLink(PencilEdgeNode*& link)
-{
-    if (link == kClosedNoRecord)
-        link = kOpenNoRecord;
-    else if (link != kNoNode && link->IsCrossing())
-        link->left = kCrossingOpen;
-}
-
 PencilEdgeList::PencilEdgeList() : m_heap(GetThreadHeap()), m_first(kNoNode), m_last(nullptr) {}
 
 PencilEdgeList::~PencilEdgeList()

@@ -67,9 +67,46 @@ inline PencilEdgeNode* const kCrossingOpen = &kCrossingOpenSentinel;
 inline PencilEdgeNode* const kCrossingClosed = &kCrossingClosedSentinel;
 inline PencilEdgeNode* const kNoPartner = &kNoPartnerSentinel;
 
+// The net's walks ask these of every link they pass: inline, they cost no
+// call into the library.
+inline bool PencilEdgeNode::IsCrossing() const
+{
+    return right == kNoPartner;
+}
+
+inline bool PencilEdgeNode::IsSample() const
+{
+    return this != kNoNode && this != kOpenNoRecord && this != kClosedNoRecord &&
+           this != kCrossingOpen && this != kCrossingClosed && this != kNoPartner && !IsCrossing();
+}
+
+inline std::int32_t PencilEdgeNode::State(const PencilEdgeNode* link)
+{
+    if (link == kOpenNoRecord)
+        return 1;
+    if (link == kClosedNoRecord)
+        return -1;
+    if (link == kNoNode || !link->IsCrossing())
+        return 0;
+    return link->left == kCrossingOpen ? 1 : -1;
+}
+
 // An open crossing becomes closed in its link (the sentinel) or its node.
-void CloseCrossingLink(PencilEdgeNode*& link);
-void ReopenCrossingLink(PencilEdgeNode*& link);
+inline void CloseCrossingLink(PencilEdgeNode*& link)
+{
+    if (link == kOpenNoRecord)
+        link = kClosedNoRecord;
+    else if (link != kNoNode && link->IsCrossing())
+        link->left = kCrossingClosed;
+}
+
+inline void ReopenCrossingLink(PencilEdgeNode*& link)
+{
+    if (link == kClosedNoRecord)
+        link = kOpenNoRecord;
+    else if (link != kNoNode && link->IsCrossing())
+        link->left = kCrossingOpen;
+}
 
 // The samples and crossings strictly between the two corners of one quad
 // edge, in edge order, doubly linked over a private heap. Owns its nodes,

@@ -3,6 +3,7 @@
 #include "Geometry/Segment3D.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/Pencil/PencilInlineStack.h"
 #include "Machining/Pencil/PencilSamples.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
@@ -75,18 +76,15 @@ bool PencilQuadSuper::SampleEdge(CSCutLB* start, PencilEdgeList& list, PencilEdg
     PencilQuadSuper& owner = netOwns ? Net() : *this;
     CSCutLB* mid = DropMidpoint(Net(), owner, *start, *start, *end, alongY);
     root = list.MakeOnly(mid);
-    TArray<SInterval> stack;
     const PencilInterval lowHalf = ClassifyInterval(biTangent, *start, *mid);
     if (lowHalf == PencilInterval::kBisect) {
-        stack.push_back({kNoNode, root, false, 1});
-        RunIntervalStack(stack, start, list, end, biTangent, alongY, netOwns);
+        RunIntervalStack({kNoNode, root, false, 1}, start, list, end, biTangent, alongY, netOwns);
     } else if (lowHalf == PencilInterval::kCrossing) {
         ComputeCrossing(root->left, *start, *mid, list, root, biTangent);
     }
     const PencilInterval highHalf = ClassifyInterval(biTangent, *mid, *end);
     if (highHalf == PencilInterval::kBisect) {
-        stack.push_back({root, kNoNode, true, 1});
-        RunIntervalStack(stack, start, list, end, biTangent, alongY, netOwns);
+        RunIntervalStack({root, kNoNode, true, 1}, start, list, end, biTangent, alongY, netOwns);
     } else if (highHalf == PencilInterval::kCrossing) {
         ComputeCrossing(root->right, *mid, *end, list, kNoNode, biTangent);
     }
@@ -107,22 +105,23 @@ bool PencilQuadSuper::RefineEdgeInterval(CSCutLB* start, PencilEdgeList& list, C
         if (interval != PencilInterval::kBisect)
             return true;
     }
-    TArray<SInterval> stack;
-    stack.push_back({low, high, side, 1});
-    RunIntervalStack(stack, start, list, end, biTangent, alongY, netOwns);
+    RunIntervalStack({low, high, side, 1}, start, list, end, biTangent, alongY, netOwns);
     return true;
 }
 
-void PencilQuadSuper::RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start,
-                                       PencilEdgeList& list, CSCutLB* end,
-                                       const SampleSpacingTest& biTangent, bool alongY,
-                                       bool netOwns)
+void PencilQuadSuper::RunIntervalStack(const SInterval& first, CSCutLB* start, PencilEdgeList& list,
+                                       CSCutLB* end, const SampleSpacingTest& biTangent,
+                                       bool alongY, bool netOwns)
 {
     FullPencilNet& net = Net();
     PencilQuadSuper& owner = netOwns ? static_cast<PencilQuadSuper&>(net) : *this;
+    // Each pass pushes at most its two halves, one level deeper: the stack
+    // holds at most one waiting half per level, which the depth limit
+    // bounds, so it never reaches the heap.
+    CInlineStack<SInterval, kMaxBisectionDepth + 2> stack;
+    stack.push(first);
     while (!stack.empty()) {
-        const SInterval entry = stack.back();
-        stack.pop_back();
+        const SInterval entry = stack.pop();
         const CSCutLB& b = entry.low == kNoNode ? *start : *entry.low->Sample();
         const CSCutLB& c = entry.high == kNoNode ? *end : *entry.high->Sample();
         CSCutLB* f = DropMidpoint(net, owner, *start, b, c, alongY);
@@ -137,14 +136,14 @@ void PencilQuadSuper::RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start,
         const bool deeper = entry.depth < kMaxBisectionDepth;
         const PencilInterval low = ClassifyInterval(biTangent, b, *f);
         if (low == PencilInterval::kBisect && deeper)
-            stack.push_back({entry.low, n, false, entry.depth + 1});
+            stack.push({entry.low, n, false, entry.depth + 1});
         else if (low == PencilInterval::kCrossing)
             ComputeCrossing(n->left, b, *f, list, n, biTangent);
         else if (low == PencilInterval::kBisect)
             CrossingStep(n->left, b, *f, list, n, biTangent);  // at the depth limit
         const PencilInterval high = ClassifyInterval(biTangent, *f, c);
         if (high == PencilInterval::kBisect && deeper)
-            stack.push_back({n, entry.high, true, entry.depth + 1});
+            stack.push({n, entry.high, true, entry.depth + 1});
         else if (high == PencilInterval::kCrossing)
             ComputeCrossing(n->right, *f, c, list, entry.high, biTangent);
         else if (high == PencilInterval::kBisect)

@@ -14,22 +14,23 @@ void PencilQuadSuper::Chain(const SampleSpacingTest& stepTest)
                 .AppendText("chaining next to killed quad");
             break;
         }
+    PencilCrossingVectors vectors, scratch;
     for (PencilQuad& quad : subQuads)
         if (quad.IsLeaf() && quad.crossingCount > 0)
-            ChainQuad(quad, stepTest);
+            ChainQuad(quad, stepTest, vectors, scratch);
     if (IsLeaf() && crossingCount > 0)
-        ChainQuad(*this, stepTest);
+        ChainQuad(*this, stepTest, vectors, scratch);
     chained = true;
 }
 
-void PencilQuadSuper::ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest)
+void PencilQuadSuper::ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest,
+                                PencilCrossingVectors& vectors, PencilCrossingVectors& scratch)
 {
-    PencilCrossingVectors vectors;
     std::int32_t n = leaf.CollectCrossings(vectors, -1);
     leaf.crossingCount = -leaf.crossingCount;
     while (n > 0) {
         PencilChain& chain = chains.emplace_back();
-        chain.TraceFromQuad(*this, leaf, vectors, stepTest);
+        chain.TraceFromQuad(*this, leaf, vectors, scratch, stepTest);
         if (chain.empty()) {
             chains.pop_back();
             break;

@@ -1,9 +1,8 @@
-#include <array>
 #include <cmath>
-#include <optional>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/Pencil/PencilInlineStack.h"
 #include "Machining/Pencil/PencilSamples.h"
 
 namespace {
@@ -62,43 +61,6 @@ void Link(PencilQuad* a, Side aSide, PencilQuad* b, Side bSide)
     a->neighbours[aSide] = b;
     b->neighbours[bSide] = a;
 }
-
-// A last-in, first-out stack that keeps its first entries in place: the
-// walks of the crossing collection run for every quad a scan examines and
-// rarely go deep, so they take no memory from the heap unless they do.
-template <class T, std::size_t N> class CInlineStack
-{
-public:
-    bool empty() const { return m_size == 0; }
-    void push(const T& value)
-    {
-        if (m_size < N)
-            m_inline[m_size] = value;
-        else
-            Spill().push_back(value);
-        ++m_size;
-    }
-    T pop()
-    {
-        --m_size;
-        if (m_size < N)
-            return m_inline[m_size];
-        const T value = m_spill->back();
-        m_spill->pop_back();
-        return value;
-    }
-
-private:
-    TArray<T>& Spill()
-    {
-        if (!m_spill)
-            m_spill.emplace();
-        return *m_spill;
-    }
-    std::array<T, N> m_inline;
-    std::size_t m_size = 0;
-    std::optional<TArray<T>> m_spill;
-};
 
 struct SScanCrossing
 {
@@ -255,10 +217,12 @@ std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::i
         const PencilQuad* n = neighbours[side];
         return IsInert() && (n == nullptr || n->IsInert());
     };
-    if (!passive(kRight))
+    // An own edge without a root holds nothing, and the climb to the quad
+    // across it would be spent for no record.
+    if (!passive(kRight) && rightRoot != kNoNode)
         CollectEdgeCrossings(*this, vectors.right, kNoNode, kNoNode, false,
                              FirstNeighbourUp(kRight), true, mode);
-    if (!passive(kAbove))
+    if (!passive(kAbove) && topRoot != kNoNode)
         CollectEdgeCrossings(*this, vectors.top, kNoNode, kNoNode, false, FirstNeighbourUp(kAbove),
                              false, mode);
     if (!passive(kBelow))
@@ -271,7 +235,9 @@ std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::i
 bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
 {
     PencilQuadSuper& top = *super;
-    FullPencilNet& net = Net();
+    // Through the top-level quad: a climb from a deep leaf misses the cache
+    // at every level.
+    FullPencilNet& net = top.Net();
     const float cx = FloatMidpoint(corners[kLowerLeft]->tip.x, corners[kLowerRight]->tip.x);
     const float cy = FloatMidpoint(corners[kLowerLeft]->tip.y, corners[kUpperLeft]->tip.y);
     CSCutLB* centre = net.DropNode(top, cx, cy, {corners[0], corners[1], corners[2], corners[3]});
