@@ -42,15 +42,28 @@ double NearerSquared(double d2)
 // nearest point of the place asked about, may lift a tip standing at z, or
 // hold it there: every contact it makes lies at least that far from the
 // axis, and the profile only rises outwards.
+double RiseOver(double top, double z)
+{
+    return top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+}
+
 bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
 {
     if (d2 > reach2)
         return false;
     const double near2 = NearerSquared(d2);
-    const double rise = top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+    const double rise = RiseOver(top, z);
     // The profile's floor, which takes no root, turns most away first.
     return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+// MayLift by the profile's floor alone: a looser test, for where what is
+// left after it is few.
+bool FloorMayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
+{
+    return d2 <= reach2 &&
+           RiseOver(top, z) > ProfileHeightFloorAtRadiusSquared(cutter, NearerSquared(d2));
 }
 
 // Whether an element of that ceiling may still lift a tip standing at z:
@@ -536,13 +549,20 @@ void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const 
     const bool ball =
         cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
     const double r = cutter.cornerRadius;
-    // The edge kernel tests the edge's box first, then the edge itself.
+    // The edge kernel tests the edge's box first, then the edge itself. A
+    // wall's edges stand above a ball's centre, where its sphere says
+    // nothing, and mostly beyond the reach in plan: their box, whose floor
+    // takes no root, turns them away.
     if (c.kind == kEdge) {
-        if (!(ball &&
-              (BallClears(r, drop.X, drop.Y, z, c.top,
-                          PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
-                                               c.inverseLength2)) ||
-               BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r))))
+        if (ball &&
+            (BallClears(r, drop.X, drop.Y, z, c.top,
+                        PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
+                                             c.inverseLength2)) ||
+             BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r)))
+            return;
+        const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
+        const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
+        if (FloorMayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
             drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
         return;
     }
