@@ -216,15 +216,15 @@ double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[
 // one bit an edge: by more than any rounding of the kernel's own test of
 // that point. The point stands off the axis as far as the facet's first
 // corner stands off at (FacetPlaneTip).
-void RimPointSides(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y,
+void RimPointSides(const Cxyz<float> (&p)[3], const double (&at)[2], double x, double y,
                    unsigned& left, unsigned& right)
 {
-    const double qx = x + (p[0]->x - at[0]), qy = y + (p[0]->y - at[1]);
-    const double reach = std::fabs(p[0]->x - at[0]) + std::fabs(p[0]->y - at[1]);
+    const double qx = x + (p[0].x - at[0]), qy = y + (p[0].y - at[1]);
+    const double reach = std::fabs(p[0].x - at[0]) + std::fabs(p[0].y - at[1]);
     left = right = 0;
     for (int k = 0; k < 3; ++k) {
-        const Cxyz<float>& v = *p[k];
-        const Cxyz<float>& w = *p[(k + 1) % 3];
+        const Cxyz<float>& v = p[k];
+        const Cxyz<float>& w = p[(k + 1) % 3];
         const double ex = double(w.x) - v.x, ey = double(w.y) - v.y;
         const double dx = qx - v.x, dy = qy - v.y;
         const double turn = ex * dy - ey * dx;
@@ -237,7 +237,7 @@ void RimPointSides(const Cxyz<float>* const (&p)[3], const double (&at)[2], doub
 
 // Whether that point lies clearly outside the facet: the kernel's test
 // turns the facet away too.
-bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+bool RimPointOff(const Cxyz<float> (&p)[3], const double (&at)[2], double x, double y)
 {
     unsigned left, right;
     RimPointSides(p, at, x, y, left, right);
@@ -248,7 +248,7 @@ bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double
 // corner's point clearly to its left and one to its right. Each turn is
 // affine in the axis and its slack convex, so what holds at the corners
 // holds inside.
-bool RimBoxOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], const double (&low)[2],
+bool RimBoxOff(const Cxyz<float> (&p)[3], const double (&at)[2], const double (&low)[2],
                const double (&high)[2])
 {
     unsigned left = 7, right = 7;
@@ -313,6 +313,37 @@ template <class List> void SortByCeiling(List& list)
               [](const auto& a, const auto& b) { return a.ceiling > b.ceiling; });
 }
 
+// The store in its sorted list's order: the drops and the nested lists,
+// whose order follows it closely, read it from front to back.
+template <class List, class Store> void OrderStore(List& list, Store& store)
+{
+    Store ordered;
+    ordered.reserve(list.size());
+    for (auto& entry : list) {
+        ordered.push_back(store[entry.element]);
+        entry.element = static_cast<std::uint32_t>(ordered.size() - 1);
+    }
+    store.swap(ordered);
+}
+
+// The element's box in the region: LiftCeiling at the nearest of its box.
+double BoxCeiling(const CCutter& cutter, double top, const float (&low)[2], const float (&high)[2],
+                  const double (&regionLow)[2], const double (&regionHigh)[2], double reach2,
+                  double bound)
+{
+    const double dx = IntervalGap(low[0], high[0], regionLow[0], regionHigh[0]);
+    const double dy = IntervalGap(low[1], high[1], regionLow[1], regionHigh[1]);
+    return LiftCeiling(cutter, top, dx * dx + dy * dy, reach2, bound);
+}
+
+// The squared plan distance from the axis to the box.
+double AxisBoxSquared(const CToolDropPos& drop, const float (&low)[2], const float (&high)[2])
+{
+    const double dx = IntervalGap(low[0], high[0], drop.X, drop.X);
+    const double dy = IntervalGap(low[1], high[1], drop.Y, drop.Y);
+    return dx * dx + dy * dy;
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -333,48 +364,59 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
            cutter.profileRadiusSquared.size() == 1;
 }
 
-double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SCandidate& c,
-                                     const SRegion& region, double reach2)
+// By the element's box first, then by what the kernel takes of it: every
+// axis in the region stands at least as far from an edge's segment as the
+// region does, no contact of a facet stands above its plane, and a facet
+// makes a contact only where the point its plane would touch lies inside it.
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
+                                     double reach2)
 {
-    // By the element's box first, then by what the kernel takes of it: every
-    // axis in the region stands at least as far from an edge's segment as
-    // the region does, no contact of a facet stands above its plane, and a
-    // facet makes a contact only where the point its plane would touch lies
-    // inside it.
     constexpr double kNone = -std::numeric_limits<double>::infinity();
-    const double bound = region.bound;
-    const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
-    const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
-    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2, bound);
-    if (!UnderCeiling(byBox, bound))
-        return kNone;
-    double ceiling = byBox;
-    switch (c.kind) {
-    case kVertex:
-        return ceiling;
-    case kEdge:
-        ceiling = std::min(ceiling,
-                           LiftCeiling(cutter, c.top,
-                                       SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
-                                       reach2, bound));
-        return UnderCeiling(ceiling, bound) ? ceiling : kNone;
-    case kFacet:
-        ceiling = std::min(ceiling, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
-        return UnderCeiling(ceiling, bound) && !RimBoxOff(c.p, c.at, region.low, region.high)
-                   ? ceiling
-                   : kNone;
-    }
-    return ceiling;
+    const float at[2] = {v.p.x, v.p.y};
+    const double ceiling =
+        BoxCeiling(cutter, v.p.z, at, at, region.low, region.high, reach2, region.bound);
+    return UnderCeiling(ceiling, region.bound) ? ceiling : kNone;
 }
 
-void PencilClusterDrops::Keep(const CCutter& cutter, const SCandidate& c, SRegion& region,
-                              double reach2)
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
+                                     double reach2)
 {
-    const double ceiling = CeilingIn(cutter, c, region, reach2);
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
+    double ceiling =
+        BoxCeiling(cutter, e.top, e.low, e.high, region.low, region.high, reach2, bound);
+    if (!UnderCeiling(ceiling, bound))
+        return kNone;
+    ceiling = std::min(ceiling, LiftCeiling(cutter, e.top,
+                                            SegmentBoxSquared(e.a, e.b, region.low, region.high),
+                                            reach2, bound));
+    return UnderCeiling(ceiling, bound) ? ceiling : kNone;
+}
+
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
+                                     double reach2)
+{
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
+    double ceiling =
+        BoxCeiling(cutter, f.top, f.low, f.high, region.low, region.high, reach2, bound);
+    if (!UnderCeiling(ceiling, bound))
+        return kNone;
+    ceiling = std::min(ceiling, PlaneCeiling(f.at, f.z, f.slope, region.low, region.high));
+    return UnderCeiling(ceiling, bound) && !RimBoxOff(f.corner, f.at, region.low, region.high)
+               ? ceiling
+               : kNone;
+}
+
+template <class Element>
+void PencilClusterDrops::Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
+                              SRegion& region, EKind kind, double reach2)
+{
+    const double ceiling = CeilingIn(cutter, element, region, reach2);
     if (!UnderCeiling(ceiling, region.bound))
         return;
-    region.list.push_back({ceiling, static_cast<std::uint32_t>(m_candidates.size())});
-    m_candidates.push_back(c);
+    region.lists[kind].push_back({ceiling, static_cast<std::uint32_t>(store.size())});
+    store.push_back(element);
 }
 
 bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region)
@@ -392,9 +434,12 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
     };
     const std::uint32_t facetMark = set.NextRawFacetMark();
     const std::uint32_t edgeMark = set.NextEdgeMark();
-    region.list.clear();
-    m_candidates.clear();
-    m_lead = kNoLead;
+    for (TArray<SEntry>& list : region.lists)
+        list.clear();
+    m_vertices.clear();
+    m_edges.clear();
+    m_facets.clear();
+    std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
     for (std::int32_t row = r0; row <= r1; ++row) {
         for (std::int32_t column = c0; column <= c1; ++column) {
             const auto cell = static_cast<std::size_t>(column + row * g.nx);
@@ -403,8 +448,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const Cxyz<float>* p = set.vertexStore[k];
                 if (!above(p->z))
                     break;
-                Keep(cutter, {p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
-                     region, reach2);
+                Keep(cutter, SVertex{*p}, m_vertices, region, kVertex, reach2);
             }
             const SCellRange facets = set.cellRawFacets[cell];
             for (std::uint32_t k = facets.begin; k < facets.end; ++k) {
@@ -418,13 +462,12 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                     continue;
                 set.rawFacetMarks[entry.facet] = facetMark;
                 const SFacetCorners& f = set.rawFacetCorners[entry.facet];
-                SCandidate c{f.bounds.high[2],
-                             kFacet,
-                             {f.bounds.low[0], f.bounds.low[1]},
-                             {f.bounds.high[0], f.bounds.high[1]},
-                             {&f.corner[0], &f.corner[1], &f.corner[2]}};
+                SFacet c{f.bounds.high[2],
+                         {f.bounds.low[0], f.bounds.low[1]},
+                         {f.bounds.high[0], f.bounds.high[1]},
+                         {f.corner[0], f.corner[1], f.corner[2]}};
                 if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope))
-                    Keep(cutter, c, region, reach2);
+                    Keep(cutter, c, m_facets, region, kFacet, reach2);
             }
             const SCellRange edges = set.cellEdges[cell];
             for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
@@ -444,40 +487,33 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const auto& ends = set.edgeEnds[place];
                 const Cxyz<float>& a = ends[0];
                 const Cxyz<float>& b = ends[1];
-                SCandidate c{std::max(a.z, b.z),
-                             kEdge,
-                             {std::min(a.x, b.x), std::min(a.y, b.y)},
-                             {std::max(a.x, b.x), std::max(a.y, b.y)},
-                             {&a, &b, nullptr}};
-                c.along[0] = double(b.x) - a.x;
-                c.along[1] = double(b.y) - a.y;
-                c.along[2] = double(b.z) - a.z;
+                SEdge c{std::max(a.z, b.z),
+                        {std::min(a.x, b.x), std::min(a.y, b.y)},
+                        {std::max(a.x, b.x), std::max(a.y, b.y)},
+                        a,
+                        b};
+                const double along[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
                 const double length2 =
-                    c.along[0] * c.along[0] + c.along[1] * c.along[1] + c.along[2] * c.along[2];
+                    along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
                 c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
-                c.lower = a.z <= b.z ? &a : &b;
+                const Cxyz<float>& lower = a.z <= b.z ? a : b;
                 const Cxyz<float>& upper = a.z <= b.z ? b : a;
-                c.run[0] = double(upper.x) - c.lower->x;
-                c.run[1] = double(upper.y) - c.lower->y;
-                const double g = c.run[0] * c.run[0] + c.run[1] * c.run[1];
-                const double dz = double(upper.z) - c.lower->z;
+                const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
+                const double g = run[0] * run[0] + run[1] * run[1];
+                const double dz = double(upper.z) - lower.z;
                 if (g > 0) {
                     c.inverseRun2 = 1 / g;
                     c.spread = dz * dz / ((dz * dz + g) * g);
                 }
-                Keep(cutter, c, region, reach2);
+                Keep(cutter, c, m_edges, region, kEdge, reach2);
             }
         }
     }
-    SortByCeiling(region.list);
-    // The store in the list's order: the drops and the nested lists, whose
-    // order follows it closely, read it from front to back.
-    m_ordered.clear();
-    for (SEntry& entry : region.list) {
-        m_ordered.push_back(m_candidates[entry.candidate]);
-        entry.candidate = static_cast<std::uint32_t>(m_ordered.size() - 1);
-    }
-    m_candidates.swap(m_ordered);
+    for (TArray<SEntry>& list : region.lists)
+        SortByCeiling(list);
+    OrderStore(region.lists[kVertex], m_vertices);
+    OrderStore(region.lists[kEdge], m_edges);
+    OrderStore(region.lists[kFacet], m_facets);
     return true;
 }
 
@@ -486,16 +522,22 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
 {
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double bound = region.bound;
-    region.list.clear();
     // The region lies inside the outer one: no ceiling rises in it.
-    for (const SEntry& entry : outer.list) {
-        if (!UnderCeiling(entry.ceiling, bound))
-            break;
-        const double ceiling = CeilingIn(cutter, m_candidates[entry.candidate], region, reach2);
-        if (UnderCeiling(ceiling, bound))
-            region.list.push_back({ceiling, entry.candidate});
-    }
-    SortByCeiling(region.list);
+    const auto gather = [&](EKind kind, const auto& store) {
+        TArray<SEntry>& list = region.lists[kind];
+        list.clear();
+        for (const SEntry& entry : outer.lists[kind]) {
+            if (!UnderCeiling(entry.ceiling, bound))
+                break;
+            const double ceiling = CeilingIn(cutter, store[entry.element], region, reach2);
+            if (UnderCeiling(ceiling, bound))
+                list.push_back({ceiling, entry.element});
+        }
+        SortByCeiling(list);
+    };
+    gather(kVertex, m_vertices);
+    gather(kEdge, m_edges);
+    gather(kFacet, m_facets);
 }
 
 PencilClusterDrops::SRegion*
@@ -540,51 +582,58 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
     return &region;
 }
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
-                               double reach2)
+void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SVertex& v,
+                               double reach2, bool ball)
 {
     const double z = drop.TipZ;
-    // A ball's reach is a sphere about its centre: a few products turn away
-    // most of what stands within the reach in plan yet clears the ball.
-    const bool ball =
-        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
-    const double r = cutter.cornerRadius;
+    if (ball) {
+        const double r = cutter.cornerRadius;
+        const double dx = v.p.x - drop.X, dy = v.p.y - drop.Y, dz = v.p.z - (z + r);
+        if (!BallClears(r, drop.X, drop.Y, z, v.p.z, dx * dx + dy * dy + dz * dz))
+            drop.DropOnVertex(v.p, 0, 0);
+        return;
+    }
+    const float at[2] = {v.p.x, v.p.y};
+    if (MayLift(cutter, v.p.z, AxisBoxSquared(drop, at, at), reach2, z))
+        drop.DropOnVertex(v.p, 0, 0);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SEdge& e,
+                               double reach2, bool ball)
+{
+    const double z = drop.TipZ;
     // The edge kernel tests the edge's box first, then the edge itself. A
     // wall's edges stand above a ball's centre, where its sphere says
     // nothing, and mostly beyond the reach in plan: their box, whose floor
     // takes no root, turns them away.
-    if (c.kind == kEdge) {
-        if (ball &&
-            (BallClears(r, drop.X, drop.Y, z, c.top,
-                        PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
-                                             c.inverseLength2)) ||
-             BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r)))
+    if (ball) {
+        const double r = cutter.cornerRadius;
+        const double along[3] = {double(e.b.x) - e.a.x, double(e.b.y) - e.a.y,
+                                 double(e.b.z) - e.a.z};
+        if (BallClears(r, drop.X, drop.Y, z, e.top,
+                       PointSegmentSquared3(drop.X, drop.Y, z + r, e.a, along, e.inverseLength2)))
             return;
-        const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
-        const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
-        if (FloorMayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
-            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
-        return;
+        const Cxyz<float>& lower = e.a.z <= e.b.z ? e.a : e.b;
+        const Cxyz<float>& upper = e.a.z <= e.b.z ? e.b : e.a;
+        const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
+        if (BallContactOffEdge(lower, run, e.inverseRun2, e.spread, drop.X, drop.Y, r))
+            return;
     }
-    if (c.kind == kVertex && ball) {
-        const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
-        if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
-            drop.DropOnVertex(*c.p[0], 0, 0);
-        return;
-    }
+    if (FloorMayLift(cutter, e.top, AxisBoxSquared(drop, e.low, e.high), reach2, z))
+        drop.DropOnEdgeEnds(e.a, e.b);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SFacet& f,
+                               double reach2, bool)
+{
+    const double z = drop.TipZ;
     // A facet's plane, a few products, turns most facets away before the
     // profile's height at their box is taken.
     const double axis[2] = {drop.X, drop.Y};
-    if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
-        return;
-    const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
-    const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
-    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
-        return;
-    if (c.kind == kVertex)
-        drop.DropOnVertex(*c.p[0], 0, 0);
-    else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
-        drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+    if (PlaneMayLift(f.at, f.z, f.slope, axis, axis, z) &&
+        MayLift(cutter, f.top, AxisBoxSquared(drop, f.low, f.high), reach2, z) &&
+        !RimPointOff(f.corner, f.at, drop.X, drop.Y))
+        drop.DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], 0);
 }
 
 bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
@@ -592,8 +641,10 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
 {
     if (m_set != &set || m_cutter != &cutter) {
         m_depth = 0;
-        m_candidates.clear();
-        m_lead = kNoLead;
+        m_vertices.clear();
+        m_edges.clear();
+        m_facets.clear();
+        std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
         m_set = &set;
         m_cutter = &cutter;
     }
@@ -623,28 +674,62 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.FullSearch = 1;
     drop.Smoothing = 0;
     const double reach = ReachOf(cutter), reach2 = reach * reach;
-    // The element whose contact ended the cluster's last drop most often
-    // ends this one too: offered first, it lifts the tip near its end at
-    // once, and the sphere and the planes turn the rest away sooner. Every
-    // contact is an element's own, made by its own kernel, so the highest
-    // is the same whatever the order, and an element offered twice ties
-    // only with itself.
-    std::uint32_t winner = kNoLead;
-    const auto offer = [&](std::uint32_t k) {
+    // A ball's reach is a sphere about its centre: a few products turn away
+    // most of what stands within the reach in plan yet clears the ball.
+    const bool ball =
+        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
+    // The elements whose contacts ended the cluster's last drops most often
+    // end this one too: a pencil's drops run along a valley, where the
+    // contact passes from one wall's element to the other's and back.
+    // Offered first, they lift the tip near its end at once, and the sphere
+    // and the planes turn the rest away sooner. Every contact is an
+    // element's own, made by its own kernel, so the highest is the same
+    // whatever the order, and an element offered twice ties only with
+    // itself.
+    EKind winnerKind = kKinds;
+    std::uint32_t winner = 0;
+    const auto offer = [&](EKind kind, const auto& store, std::uint32_t k) {
         const double before = drop.TipZ;
-        Offer(drop, cutter, m_candidates[k], reach2);
-        if (drop.TipZ > before)
+        Offer(drop, cutter, store[k], reach2, ball);
+        if (drop.TipZ > before) {
+            winnerKind = kind;
             winner = k;
+        }
     };
-    if (m_lead < m_candidates.size())
-        offer(m_lead);
-    for (const SEntry& entry : region->list) {
-        if (!UnderCeiling(entry.ceiling, drop.TipZ))
+    const auto offerList = [&](EKind kind, const auto& store) {
+        for (const SEntry& entry : region->lists[kind]) {
+            if (!UnderCeiling(entry.ceiling, drop.TipZ))
+                break;
+            offer(kind, store, entry.element);
+        }
+    };
+    for (const SLead& lead : m_leads) {
+        switch (lead.kind) {
+        case kVertex:
+            offer(kVertex, m_vertices, lead.element);
             break;
-        offer(entry.candidate);
+        case kEdge:
+            offer(kEdge, m_edges, lead.element);
+            break;
+        case kFacet:
+            offer(kFacet, m_facets, lead.element);
+            break;
+        case kKinds:
+            break;
+        }
     }
-    if (winner != kNoLead)
-        m_lead = winner;
+    offerList(kEdge, m_edges);
+    offerList(kFacet, m_facets);
+    offerList(kVertex, m_vertices);
+    if (winnerKind != kKinds) {
+        const SLead won{winnerKind, winner};
+        std::size_t k = 0;
+        while (k + 1 < kLeads &&
+               !(m_leads[k].kind == won.kind && m_leads[k].element == won.element))
+            ++k;
+        std::copy_backward(m_leads, m_leads + k, m_leads + k + 1);
+        m_leads[0] = won;
+    }
     // A tie leaves the winner to the walk's order. Nothing above a start
     // over the base says nothing of the contact the walk would name; from
     // the base itself the walk raises nothing either and leaves the start.
