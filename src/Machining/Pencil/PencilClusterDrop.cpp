@@ -92,20 +92,6 @@ double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2, 
     return high - ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
-// Whether a ball of radius r whose tip stands at z leaves a point standing
-// d2 from its centre in space, none of whose element stands above the
-// centre, clearly alone: the kernels raise the tip on such a point, p.z - r +
-// sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r. The
-// room is that of the squared distance, against the rounding of the
-// kernels' heights in the last places of the coordinates, scaled near the
-// rim by at most the radius.
-bool BallClears(double r, double x, double y, double z, double top, double d2)
-{
-    const double centre = z + r;
-    const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
-    return top + kTopSlack * scale < centre && d2 > r * r + kTopSlack * scale;
-}
-
 // Whether the point where a ball coming down on the axis (x, y) first meets
 // the edge's line lies clearly off the edge: the edge kernel makes its one
 // contact there or none. From the axis's foot on the line in plan, at t0 in
@@ -336,6 +322,23 @@ double BoxCeiling(const CCutter& cutter, double top, const float (&low)[2], cons
     return LiftCeiling(cutter, top, dx * dx + dy * dy, reach2, bound);
 }
 
+// The squared plan distance from the element's box to the region's.
+template <class Element, class Region>
+double BoxSquared(const Element& element, const Region& region)
+{
+    if constexpr (requires { element.p; }) {
+        const double dx = IntervalGap(element.p.x, element.p.x, region.low[0], region.high[0]);
+        const double dy = IntervalGap(element.p.y, element.p.y, region.low[1], region.high[1]);
+        return dx * dx + dy * dy;
+    } else {
+        const double dx =
+            IntervalGap(element.low[0], element.high[0], region.low[0], region.high[0]);
+        const double dy =
+            IntervalGap(element.low[1], element.high[1], region.low[1], region.high[1]);
+        return dx * dx + dy * dy;
+    }
+}
+
 // The squared plan distance from the axis to the box.
 double AxisBoxSquared(const CToolDropPos& drop, const float (&low)[2], const float (&high)[2])
 {
@@ -529,6 +532,10 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
         for (const SEntry& entry : outer.lists[kind]) {
             if (!UnderCeiling(entry.ceiling, bound))
                 break;
+            // Most lie beyond the reach of a region much smaller than the
+            // outer one: their box turns them away before their ceiling.
+            if (BoxSquared(store[entry.element], region) > reach2)
+                continue;
             const double ceiling = CeilingIn(cutter, store[entry.element], region, reach2);
             if (UnderCeiling(ceiling, bound))
                 list.push_back({ceiling, entry.element});
@@ -582,57 +589,100 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
     return &region;
 }
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SVertex& v,
-                               double reach2, bool ball)
+// What the tests of every element share at one height of the tip: the
+// axis and the tip, and the terms that hang on them alone, taken again each
+// time the tip rises. Each term is the one the tests would take, to the bit.
+struct PencilClusterDrops::SProbe
 {
-    const double z = drop.TipZ;
-    if (ball) {
-        const double r = cutter.cornerRadius;
-        const double dx = v.p.x - drop.X, dy = v.p.y - drop.Y, dz = v.p.z - (z + r);
-        if (!BallClears(r, drop.X, drop.Y, z, v.p.z, dx * dx + dy * dy + dz * dz))
+    SProbe(const CCutter& c, double axisX, double axisY, double reachSquared)
+        : cutter(c), x(axisX), y(axisY), reach2(reachSquared),
+          // A ball's reach is a sphere about its centre: a few products
+          // turn away most of what stands within the reach in plan yet
+          // clears the ball.
+          ball(c.kind == kCutterBall && c.flatRadius == 0 && c.cornerRadius > 0), r(c.cornerRadius)
+    {
+    }
+
+    void RiseTo(double tip)
+    {
+        z = tip;
+        stopSlack = 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z));
+        centre = z + r;
+        // The room of BallClears, scaled near the rim by at most the radius.
+        const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
+        ballSlack = kTopSlack * scale;
+        ballReach2 = r * r + ballSlack;
+    }
+
+    // UnderCeiling at the tip.
+    bool UnderCeiling(double ceiling) const { return ceiling + stopSlack > z; }
+
+    // Whether a ball standing at the tip leaves a point standing d2 from
+    // its centre in space, none of whose element stands above the centre,
+    // clearly alone: the kernels raise the tip on such a point, p.z - r +
+    // sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r.
+    // The room is that of the squared distance, against the rounding of the
+    // kernels' heights in the last places of the coordinates.
+    bool BallClears(double top, double d2) const
+    {
+        return top + ballSlack < centre && d2 > ballReach2;
+    }
+
+    const CCutter& cutter;
+    double x, y, reach2;
+    bool ball;
+    double r;
+    double z = 0, stopSlack = 0, centre = 0, ballSlack = 0, ballReach2 = 0;
+};
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SVertex& v)
+{
+    if (probe.ball) {
+        const double dx = v.p.x - probe.x, dy = v.p.y - probe.y, dz = v.p.z - probe.centre;
+        if (!probe.BallClears(v.p.z, dx * dx + dy * dy + dz * dz))
             drop.DropOnVertex(v.p, 0, 0);
         return;
     }
     const float at[2] = {v.p.x, v.p.y};
-    if (MayLift(cutter, v.p.z, AxisBoxSquared(drop, at, at), reach2, z))
+    if (MayLift(probe.cutter, v.p.z, AxisBoxSquared(drop, at, at), probe.reach2, probe.z))
         drop.DropOnVertex(v.p, 0, 0);
 }
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SEdge& e,
-                               double reach2, bool ball)
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e)
 {
-    const double z = drop.TipZ;
-    // The edge kernel tests the edge's box first, then the edge itself. A
-    // wall's edges stand above a ball's centre, where its sphere says
-    // nothing, and mostly beyond the reach in plan: their box, whose floor
-    // takes no root, turns them away.
-    if (ball) {
-        const double r = cutter.cornerRadius;
+    // The edge kernel tests the edge's box first, then the edge itself. The
+    // sphere turns away most edges that stand below a ball's centre; a
+    // wall's edges stand above it, where the sphere says nothing, and mostly
+    // beyond the reach in plan: their box, whose floor takes no root, turns
+    // those away.
+    if (probe.ball && e.top + probe.ballSlack < probe.centre) {
         const double along[3] = {double(e.b.x) - e.a.x, double(e.b.y) - e.a.y,
                                  double(e.b.z) - e.a.z};
-        if (BallClears(r, drop.X, drop.Y, z, e.top,
-                       PointSegmentSquared3(drop.X, drop.Y, z + r, e.a, along, e.inverseLength2)))
+        if (probe.BallClears(e.top, PointSegmentSquared3(probe.x, probe.y, probe.centre, e.a, along,
+                                                         e.inverseLength2)))
             return;
+    }
+    if (!FloorMayLift(probe.cutter, e.top, AxisBoxSquared(drop, e.low, e.high), probe.reach2,
+                      probe.z))
+        return;
+    if (probe.ball) {
         const Cxyz<float>& lower = e.a.z <= e.b.z ? e.a : e.b;
         const Cxyz<float>& upper = e.a.z <= e.b.z ? e.b : e.a;
         const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
-        if (BallContactOffEdge(lower, run, e.inverseRun2, e.spread, drop.X, drop.Y, r))
+        if (BallContactOffEdge(lower, run, e.inverseRun2, e.spread, probe.x, probe.y, probe.r))
             return;
     }
-    if (FloorMayLift(cutter, e.top, AxisBoxSquared(drop, e.low, e.high), reach2, z))
-        drop.DropOnEdgeEnds(e.a, e.b);
+    drop.DropOnEdgeEnds(e.a, e.b);
 }
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SFacet& f,
-                               double reach2, bool)
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f)
 {
-    const double z = drop.TipZ;
     // A facet's plane, a few products, turns most facets away before the
     // profile's height at their box is taken.
-    const double axis[2] = {drop.X, drop.Y};
-    if (PlaneMayLift(f.at, f.z, f.slope, axis, axis, z) &&
-        MayLift(cutter, f.top, AxisBoxSquared(drop, f.low, f.high), reach2, z) &&
-        !RimPointOff(f.corner, f.at, drop.X, drop.Y))
+    const double axis[2] = {probe.x, probe.y};
+    if (PlaneMayLift(f.at, f.z, f.slope, axis, axis, probe.z) &&
+        MayLift(probe.cutter, f.top, AxisBoxSquared(drop, f.low, f.high), probe.reach2, probe.z) &&
+        !RimPointOff(f.corner, f.at, probe.x, probe.y))
         drop.DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], 0);
 }
 
@@ -673,11 +723,9 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;
     drop.Smoothing = 0;
-    const double reach = ReachOf(cutter), reach2 = reach * reach;
-    // A ball's reach is a sphere about its centre: a few products turn away
-    // most of what stands within the reach in plan yet clears the ball.
-    const bool ball =
-        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
+    const double reach = ReachOf(cutter);
+    SProbe probe(cutter, drop.X, drop.Y, reach * reach);
+    probe.RiseTo(drop.TipZ);
     // The elements whose contacts ended the cluster's last drops most often
     // end this one too: a pencil's drops run along a valley, where the
     // contact passes from one wall's element to the other's and back.
@@ -689,16 +737,16 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     EKind winnerKind = kKinds;
     std::uint32_t winner = 0;
     const auto offer = [&](EKind kind, const auto& store, std::uint32_t k) {
-        const double before = drop.TipZ;
-        Offer(drop, cutter, store[k], reach2, ball);
-        if (drop.TipZ > before) {
+        Offer(drop, probe, store[k]);
+        if (drop.TipZ > probe.z) {
+            probe.RiseTo(drop.TipZ);
             winnerKind = kind;
             winner = k;
         }
     };
     const auto offerList = [&](EKind kind, const auto& store) {
         for (const SEntry& entry : region->lists[kind]) {
-            if (!UnderCeiling(entry.ceiling, drop.TipZ))
+            if (!probe.UnderCeiling(entry.ceiling))
                 break;
             offer(kind, store, entry.element);
         }

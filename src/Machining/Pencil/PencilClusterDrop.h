@@ -113,14 +113,12 @@ private:
     template <class Element>
     static void Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
                      SRegion& region, EKind kind, double reach2);
-    // Offers the element's contact to the drop, where its tests do not turn
-    // it away first; ball for a cutter that is one.
-    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SVertex& v, double reach2,
-                      bool ball);
-    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SEdge& e, double reach2,
-                      bool ball);
-    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SFacet& f, double reach2,
-                      bool ball);
+    struct SProbe;
+    // Offers the element's contact to the drop, where its tests at the
+    // probe's tip do not turn it away first.
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SVertex& v);
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e);
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
     bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region);
