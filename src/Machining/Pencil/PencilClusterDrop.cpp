@@ -628,6 +628,12 @@ struct PencilClusterDrops::SProbe
         return top + ballSlack < centre && d2 > ballReach2;
     }
 
+    // Whether the element's first tests turn it away at the tip, where
+    // most end: inline in the lists' loops. Offer takes the rest.
+    [[gnu::always_inline]] bool Clears(const SVertex& v) const;
+    [[gnu::always_inline]] bool Clears(const SEdge& e) const;
+    [[gnu::always_inline]] bool Clears(const SFacet& f) const;
+
     const CCutter& cutter;
     double x, y, reach2;
     bool ball;
@@ -635,33 +641,45 @@ struct PencilClusterDrops::SProbe
     double z = 0, stopSlack = 0, centre = 0, ballSlack = 0, ballReach2 = 0;
 };
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SVertex& v)
+// The vertex's whole test.
+inline bool PencilClusterDrops::SProbe::Clears(const SVertex& v) const
 {
-    if (probe.ball) {
-        const double dx = v.p.x - probe.x, dy = v.p.y - probe.y, dz = v.p.z - probe.centre;
-        if (!probe.BallClears(v.p.z, dx * dx + dy * dy + dz * dz))
-            drop.DropOnVertex(v.p, 0, 0);
-        return;
+    if (ball) {
+        const double dx = v.p.x - x, dy = v.p.y - y, dz = v.p.z - centre;
+        return BallClears(v.p.z, dx * dx + dy * dy + dz * dz);
     }
-    const float at[2] = {v.p.x, v.p.y};
-    if (MayLift(probe.cutter, v.p.z, AxisBoxSquared(drop, at, at), probe.reach2, probe.z))
-        drop.DropOnVertex(v.p, 0, 0);
+    const double dx = IntervalGap(v.p.x, v.p.x, x, x), dy = IntervalGap(v.p.y, v.p.y, y, y);
+    return !MayLift(cutter, v.p.z, dx * dx + dy * dy, reach2, z);
+}
+
+// The sphere turns away most edges that stand below a ball's centre.
+inline bool PencilClusterDrops::SProbe::Clears(const SEdge& e) const
+{
+    if (!(ball && e.top + ballSlack < centre))
+        return false;
+    const double along[3] = {double(e.b.x) - e.a.x, double(e.b.y) - e.a.y, double(e.b.z) - e.a.z};
+    return BallClears(e.top, PointSegmentSquared3(x, y, centre, e.a, along, e.inverseLength2));
+}
+
+// A facet's plane, a few products, turns most facets away before the
+// profile's height at their box is taken.
+inline bool PencilClusterDrops::SProbe::Clears(const SFacet& f) const
+{
+    const double axis[2] = {x, y};
+    return !PlaneMayLift(f.at, f.z, f.slope, axis, axis, z);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe&, const SVertex& v)
+{
+    drop.DropOnVertex(v.p, 0, 0);
 }
 
 void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e)
 {
-    // The edge kernel tests the edge's box first, then the edge itself. The
-    // sphere turns away most edges that stand below a ball's centre; a
-    // wall's edges stand above it, where the sphere says nothing, and mostly
-    // beyond the reach in plan: their box, whose floor takes no root, turns
-    // those away.
-    if (probe.ball && e.top + probe.ballSlack < probe.centre) {
-        const double along[3] = {double(e.b.x) - e.a.x, double(e.b.y) - e.a.y,
-                                 double(e.b.z) - e.a.z};
-        if (probe.BallClears(e.top, PointSegmentSquared3(probe.x, probe.y, probe.centre, e.a, along,
-                                                         e.inverseLength2)))
-            return;
-    }
+    // The edge kernel tests the edge's box first, then the edge itself. A
+    // wall's edges stand above a ball's centre, where its sphere says
+    // nothing, and mostly beyond the reach in plan: their box, whose floor
+    // takes no root, turns those away.
     if (!FloorMayLift(probe.cutter, e.top, AxisBoxSquared(drop, e.low, e.high), probe.reach2,
                       probe.z))
         return;
@@ -677,11 +695,7 @@ void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SE
 
 void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f)
 {
-    // A facet's plane, a few products, turns most facets away before the
-    // profile's height at their box is taken.
-    const double axis[2] = {probe.x, probe.y};
-    if (PlaneMayLift(f.at, f.z, f.slope, axis, axis, probe.z) &&
-        MayLift(probe.cutter, f.top, AxisBoxSquared(drop, f.low, f.high), probe.reach2, probe.z) &&
+    if (MayLift(probe.cutter, f.top, AxisBoxSquared(drop, f.low, f.high), probe.reach2, probe.z) &&
         !RimPointOff(f.corner, f.at, probe.x, probe.y))
         drop.DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], 0);
 }
@@ -737,6 +751,8 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     EKind winnerKind = kKinds;
     std::uint32_t winner = 0;
     const auto offer = [&](EKind kind, const auto& store, std::uint32_t k) {
+        if (probe.Clears(store[k]))
+            return;
         Offer(drop, probe, store[k]);
         if (drop.TipZ > probe.z) {
             probe.RiseTo(drop.TipZ);

@@ -115,7 +115,7 @@ private:
                      SRegion& region, EKind kind, double reach2);
     struct SProbe;
     // Offers the element's contact to the drop, where its tests at the
-    // probe's tip do not turn it away first.
+    // probe's tip after SProbe::Clears do not turn it away first.
     static void Offer(CToolDropPos& drop, const SProbe& probe, const SVertex& v);
     static void Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e);
     static void Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f);
