@@ -171,21 +171,21 @@ bool FacetPlaneTip(const CCutter& c, const Cxyz<float> (&corner)[3], double (&at
     return true;
 }
 
-// Whether a facet's plane may hold the tip above z anywhere in the box: its
-// highest corner, with room for the rounding of the terms.
-bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2],
-                  const double (&low)[2], const double (&high)[2], double z)
+// Whether a facet's plane may hold the tip above z at the axis (x, y),
+// with room for the rounding of the terms.
+bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2], double x,
+                  double y, double z)
 {
-    const double tx = std::max(slope[0] * (low[0] - at[0]), slope[0] * (high[0] - at[0]));
-    const double ty = std::max(slope[1] * (low[1] - at[1]), slope[1] * (high[1] - at[1]));
+    const double tx = slope[0] * (x - at[0]);
+    const double ty = slope[1] * (y - at[1]);
     const double tip = planeZ + tx + ty;
     return tip +
                kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
            z;
 }
 
-// The highest the plane holds the tip anywhere in the box, with PlaneMayLift's
-// room for the rounding of the terms.
+// The highest the plane holds the tip anywhere in the box, with room for
+// the rounding of the terms as PlaneMayLift's.
 double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[2],
                     const double (&low)[2], const double (&high)[2])
 {
@@ -495,7 +495,10 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                         {std::max(a.x, b.x), std::max(a.y, b.y)},
                         a,
                         b};
-                const double along[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+                double(&along)[3] = c.along;
+                along[0] = double(b.x) - a.x;
+                along[1] = double(b.y) - a.y;
+                along[2] = double(b.z) - a.z;
                 const double length2 =
                     along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
                 c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
@@ -657,16 +660,14 @@ inline bool PencilClusterDrops::SProbe::Clears(const SEdge& e) const
 {
     if (!(ball && e.top + ballSlack < centre))
         return false;
-    const double along[3] = {double(e.b.x) - e.a.x, double(e.b.y) - e.a.y, double(e.b.z) - e.a.z};
-    return BallClears(e.top, PointSegmentSquared3(x, y, centre, e.a, along, e.inverseLength2));
+    return BallClears(e.top, PointSegmentSquared3(x, y, centre, e.a, e.along, e.inverseLength2));
 }
 
 // A facet's plane, a few products, turns most facets away before the
 // profile's height at their box is taken.
 inline bool PencilClusterDrops::SProbe::Clears(const SFacet& f) const
 {
-    const double axis[2] = {x, y};
-    return !PlaneMayLift(f.at, f.z, f.slope, axis, axis, z);
+    return !PlaneMayLift(f.at, f.z, f.slope, x, y, z);
 }
 
 void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe&, const SVertex& v)

@@ -64,11 +64,12 @@ private:
         float low[2], high[2];
         // The ends in the kernel's order.
         Cxyz<float> a, b;
-        // The inverse of the squared length, 0 for a point; in plan from its
+        // From a to b, and the inverse of its squared length, 0 for a
+        // point; in plan from its
         // lower end up to the other, the inverse of that run's squared
         // length g (0 for a vertical edge), and of the rise dz
         // dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
-        double inverseLength2 = 0, inverseRun2 = 0, spread = 0;
+        double along[3] = {}, inverseLength2 = 0, inverseRun2 = 0, spread = 0;
     };
     struct SFacet
     {
