@@ -197,25 +197,43 @@ double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[
            kTopSlack * (1 + std::fabs(planeZ) + ax + ay);
 }
 
+// A facet's edges in plan, and where the point its plane would touch the
+// cutter stands off the axis, as its first corner stands off at
+// (FacetPlaneTip), each term as RimPointSides takes it.
+struct SRim
+{
+    SRim(const Cxyz<float> (&p)[3], const double (&at)[2])
+        : offset{p[0].x - at[0], p[0].y - at[1]},
+          reach(std::fabs(p[0].x - at[0]) + std::fabs(p[0].y - at[1]))
+    {
+        for (int k = 0; k < 3; ++k) {
+            const Cxyz<float>& v = p[k];
+            const Cxyz<float>& w = p[(k + 1) % 3];
+            from[k][0] = v.x;
+            from[k][1] = v.y;
+            along[k][0] = double(w.x) - v.x;
+            along[k][1] = double(w.y) - v.y;
+            size[k] = std::fabs(along[k][0]) + std::fabs(along[k][1]);
+        }
+    }
+    double offset[2], reach;
+    double from[3][2], along[3][2], size[3];
+};
+
 // Which edges of a facet the point where its plane would touch the cutter,
 // the axis at (x, y), lies clearly to the left and to the right of in plan,
 // one bit an edge: by more than any rounding of the kernel's own test of
-// that point. The point stands off the axis as far as the facet's first
-// corner stands off at (FacetPlaneTip).
-void RimPointSides(const Cxyz<float> (&p)[3], const double (&at)[2], double x, double y,
-                   unsigned& left, unsigned& right)
+// that point.
+void RimPointSides(const SRim& rim, double x, double y, unsigned& left, unsigned& right)
 {
-    const double qx = x + (p[0].x - at[0]), qy = y + (p[0].y - at[1]);
-    const double reach = std::fabs(p[0].x - at[0]) + std::fabs(p[0].y - at[1]);
+    const double qx = x + rim.offset[0], qy = y + rim.offset[1];
     left = right = 0;
     for (int k = 0; k < 3; ++k) {
-        const Cxyz<float>& v = p[k];
-        const Cxyz<float>& w = p[(k + 1) % 3];
-        const double ex = double(w.x) - v.x, ey = double(w.y) - v.y;
-        const double dx = qx - v.x, dy = qy - v.y;
+        const double ex = rim.along[k][0], ey = rim.along[k][1];
+        const double dx = qx - rim.from[k][0], dy = qy - rim.from[k][1];
         const double turn = ex * dy - ey * dx;
-        const double slack = kTopSlack * (std::fabs(ex) + std::fabs(ey)) *
-                             (std::fabs(dx) + std::fabs(dy) + reach + 1);
+        const double slack =
+            kTopSlack * rim.size[k] * (std::fabs(dx) + std::fabs(dy) + rim.reach + 1);
         left |= turn > slack ? 1u << k : 0u;
         right |= turn < -slack ? 1u << k : 0u;
     }
@@ -226,7 +244,7 @@ void RimPointSides(const Cxyz<float> (&p)[3], const double (&at)[2], double x, d
 bool RimPointOff(const Cxyz<float> (&p)[3], const double (&at)[2], double x, double y)
 {
     unsigned left, right;
-    RimPointSides(p, at, x, y, left, right);
+    RimPointSides(SRim(p, at), x, y, left, right);
     return left != 0 && right != 0;
 }
 
@@ -237,11 +255,11 @@ bool RimPointOff(const Cxyz<float> (&p)[3], const double (&at)[2], double x, dou
 bool RimBoxOff(const Cxyz<float> (&p)[3], const double (&at)[2], const double (&low)[2],
                const double (&high)[2])
 {
+    const SRim rim(p, at);
     unsigned left = 7, right = 7;
     for (int k = 0; k < 4 && left != 0 && right != 0; ++k) {
         unsigned l, r;
-        RimPointSides(p, at, (k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1], l,
-                      r);
+        RimPointSides(rim, (k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1], l, r);
         left &= l;
         right &= r;
     }
