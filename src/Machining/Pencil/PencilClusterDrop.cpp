@@ -330,16 +330,6 @@ template <class List, class Store> void OrderStore(List& list, Store& store)
     store.swap(ordered);
 }
 
-// The element's box in the region: LiftCeiling at the nearest of its box.
-double BoxCeiling(const CCutter& cutter, double top, const float (&low)[2], const float (&high)[2],
-                  const double (&regionLow)[2], const double (&regionHigh)[2], double reach2,
-                  double bound)
-{
-    const double dx = IntervalGap(low[0], high[0], regionLow[0], regionHigh[0]);
-    const double dy = IntervalGap(low[1], high[1], regionLow[1], regionHigh[1]);
-    return LiftCeiling(cutter, top, dx * dx + dy * dy, reach2, bound);
-}
-
 // The squared plan distance from the element's box to the region's.
 template <class Element, class Region>
 double BoxSquared(const Element& element, const Region& region)
@@ -393,9 +383,7 @@ double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SVertex& v, co
                                      double reach2)
 {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
-    const float at[2] = {v.p.x, v.p.y};
-    const double ceiling =
-        BoxCeiling(cutter, v.p.z, at, at, region.low, region.high, reach2, region.bound);
+    const double ceiling = LiftCeiling(cutter, v.p.z, BoxSquared(v, region), reach2, region.bound);
     return UnderCeiling(ceiling, region.bound) ? ceiling : kNone;
 }
 
@@ -404,8 +392,7 @@ double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SEdge& e, cons
 {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     const double bound = region.bound;
-    double ceiling =
-        BoxCeiling(cutter, e.top, e.low, e.high, region.low, region.high, reach2, bound);
+    double ceiling = LiftCeiling(cutter, e.top, BoxSquared(e, region), reach2, bound);
     if (!UnderCeiling(ceiling, bound))
         return kNone;
     ceiling = std::min(ceiling, LiftCeiling(cutter, e.top,
@@ -419,8 +406,7 @@ double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SFacet& f, con
 {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     const double bound = region.bound;
-    double ceiling =
-        BoxCeiling(cutter, f.top, f.low, f.high, region.low, region.high, reach2, bound);
+    double ceiling = LiftCeiling(cutter, f.top, BoxSquared(f, region), reach2, bound);
     if (!UnderCeiling(ceiling, bound))
         return kNone;
     ceiling = std::min(ceiling, PlaneCeiling(f.at, f.z, f.slope, region.low, region.high));
