@@ -65,10 +65,9 @@ private:
         // The ends in the kernel's order.
         Cxyz<float> a, b;
         // From a to b, and the inverse of its squared length, 0 for a
-        // point; in plan from its
-        // lower end up to the other, the inverse of that run's squared
-        // length g (0 for a vertical edge), and of the rise dz
-        // dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
+        // point; in plan from its lower end up to the other, the inverse of
+        // that run's squared length g (0 for a vertical edge), and of the
+        // rise dz dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
         double along[3] = {}, inverseLength2 = 0, inverseRun2 = 0, spread = 0;
     };
     struct SFacet
@@ -114,6 +113,7 @@ private:
     template <class Element>
     static void Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
                      SRegion& region, EKind kind, double reach2);
+    // The terms the tests share at one height of the tip.
     struct SProbe;
     // Offers the element's contact to the drop, where its tests at the
     // probe's tip after SProbe::Clears do not turn it away first.
