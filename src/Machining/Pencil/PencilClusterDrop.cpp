@@ -42,15 +42,28 @@ double NearerSquared(double d2)
 // nearest point of the place asked about, may lift a tip standing at z, or
 // hold it there: every contact it makes lies at least that far from the
 // axis, and the profile only rises outwards.
+double RiseOver(double top, double z)
+{
+    return top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+}
+
 bool MayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
 {
     if (d2 > reach2)
         return false;
     const double near2 = NearerSquared(d2);
-    const double rise = top + kTopSlack + kTopSlackPerMm * (std::fabs(top) + std::fabs(z)) - z;
+    const double rise = RiseOver(top, z);
     // The profile's floor, which takes no root, turns most away first.
     return rise > ProfileHeightFloorAtRadiusSquared(cutter, near2) &&
            rise > ProfileHeightAtRadiusSquared(cutter, near2);
+}
+
+// MayLift by the profile's floor alone: a looser test, for where what is
+// left after it is few.
+bool FloorMayLift(const CCutter& cutter, double top, double d2, double reach2, double z)
+{
+    return d2 <= reach2 &&
+           RiseOver(top, z) > ProfileHeightFloorAtRadiusSquared(cutter, NearerSquared(d2));
 }
 
 // Whether an element of that ceiling may still lift a tip standing at z:
@@ -77,20 +90,6 @@ double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2, 
     if (!UnderCeiling(high - ProfileHeightFloorAtRadiusSquared(cutter, near2), bound))
         return kNone;
     return high - ProfileHeightAtRadiusSquared(cutter, near2);
-}
-
-// Whether a ball of radius r whose tip stands at z leaves a point standing
-// d2 from its centre in space, none of whose element stands above the
-// centre, clearly alone: the kernels raise the tip on such a point, p.z - r +
-// sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r. The
-// room is that of the squared distance, against the rounding of the
-// kernels' heights in the last places of the coordinates, scaled near the
-// rim by at most the radius.
-bool BallClears(double r, double x, double y, double z, double top, double d2)
-{
-    const double centre = z + r;
-    const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
-    return top + kTopSlack * scale < centre && d2 > r * r + kTopSlack * scale;
 }
 
 // Whether the point where a ball coming down on the axis (x, y) first meets
@@ -172,21 +171,21 @@ bool FacetPlaneTip(const CCutter& c, const Cxyz<float> (&corner)[3], double (&at
     return true;
 }
 
-// Whether a facet's plane may hold the tip above z anywhere in the box: its
-// highest corner, with room for the rounding of the terms.
-bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2],
-                  const double (&low)[2], const double (&high)[2], double z)
+// Whether a facet's plane may hold the tip above z at the axis (x, y),
+// with room for the rounding of the terms.
+bool PlaneMayLift(const double (&at)[2], double planeZ, const double (&slope)[2], double x,
+                  double y, double z)
 {
-    const double tx = std::max(slope[0] * (low[0] - at[0]), slope[0] * (high[0] - at[0]));
-    const double ty = std::max(slope[1] * (low[1] - at[1]), slope[1] * (high[1] - at[1]));
+    const double tx = slope[0] * (x - at[0]);
+    const double ty = slope[1] * (y - at[1]);
     const double tip = planeZ + tx + ty;
     return tip +
                kTopSlack * (1 + std::fabs(planeZ) + std::fabs(tx) + std::fabs(ty) + std::fabs(z)) >
            z;
 }
 
-// The highest the plane holds the tip anywhere in the box, with PlaneMayLift's
-// room for the rounding of the terms.
+// The highest the plane holds the tip anywhere in the box, with room for
+// the rounding of the terms as PlaneMayLift's.
 double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[2],
                     const double (&low)[2], const double (&high)[2])
 {
@@ -198,25 +197,43 @@ double PlaneCeiling(const double (&at)[2], double planeZ, const double (&slope)[
            kTopSlack * (1 + std::fabs(planeZ) + ax + ay);
 }
 
+// A facet's edges in plan, and where the point its plane would touch the
+// cutter stands off the axis, as its first corner stands off at
+// (FacetPlaneTip), each term as RimPointSides takes it.
+struct SRim
+{
+    SRim(const Cxyz<float> (&p)[3], const double (&at)[2])
+        : offset{p[0].x - at[0], p[0].y - at[1]},
+          reach(std::fabs(p[0].x - at[0]) + std::fabs(p[0].y - at[1]))
+    {
+        for (int k = 0; k < 3; ++k) {
+            const Cxyz<float>& v = p[k];
+            const Cxyz<float>& w = p[(k + 1) % 3];
+            from[k][0] = v.x;
+            from[k][1] = v.y;
+            along[k][0] = double(w.x) - v.x;
+            along[k][1] = double(w.y) - v.y;
+            size[k] = std::fabs(along[k][0]) + std::fabs(along[k][1]);
+        }
+    }
+    double offset[2], reach;
+    double from[3][2], along[3][2], size[3];
+};
+
 // Which edges of a facet the point where its plane would touch the cutter,
 // the axis at (x, y), lies clearly to the left and to the right of in plan,
 // one bit an edge: by more than any rounding of the kernel's own test of
-// that point. The point stands off the axis as far as the facet's first
-// corner stands off at (FacetPlaneTip).
-void RimPointSides(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y,
-                   unsigned& left, unsigned& right)
+// that point.
+void RimPointSides(const SRim& rim, double x, double y, unsigned& left, unsigned& right)
 {
-    const double qx = x + (p[0]->x - at[0]), qy = y + (p[0]->y - at[1]);
-    const double reach = std::fabs(p[0]->x - at[0]) + std::fabs(p[0]->y - at[1]);
+    const double qx = x + rim.offset[0], qy = y + rim.offset[1];
     left = right = 0;
     for (int k = 0; k < 3; ++k) {
-        const Cxyz<float>& v = *p[k];
-        const Cxyz<float>& w = *p[(k + 1) % 3];
-        const double ex = double(w.x) - v.x, ey = double(w.y) - v.y;
-        const double dx = qx - v.x, dy = qy - v.y;
+        const double ex = rim.along[k][0], ey = rim.along[k][1];
+        const double dx = qx - rim.from[k][0], dy = qy - rim.from[k][1];
         const double turn = ex * dy - ey * dx;
-        const double slack = kTopSlack * (std::fabs(ex) + std::fabs(ey)) *
-                             (std::fabs(dx) + std::fabs(dy) + reach + 1);
+        const double slack =
+            kTopSlack * rim.size[k] * (std::fabs(dx) + std::fabs(dy) + rim.reach + 1);
         left |= turn > slack ? 1u << k : 0u;
         right |= turn < -slack ? 1u << k : 0u;
     }
@@ -224,10 +241,10 @@ void RimPointSides(const Cxyz<float>* const (&p)[3], const double (&at)[2], doub
 
 // Whether that point lies clearly outside the facet: the kernel's test
 // turns the facet away too.
-bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double x, double y)
+bool RimPointOff(const Cxyz<float> (&p)[3], const double (&at)[2], double x, double y)
 {
     unsigned left, right;
-    RimPointSides(p, at, x, y, left, right);
+    RimPointSides(SRim(p, at), x, y, left, right);
     return left != 0 && right != 0;
 }
 
@@ -235,14 +252,14 @@ bool RimPointOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], double
 // corner's point clearly to its left and one to its right. Each turn is
 // affine in the axis and its slack convex, so what holds at the corners
 // holds inside.
-bool RimBoxOff(const Cxyz<float>* const (&p)[3], const double (&at)[2], const double (&low)[2],
+bool RimBoxOff(const Cxyz<float> (&p)[3], const double (&at)[2], const double (&low)[2],
                const double (&high)[2])
 {
+    const SRim rim(p, at);
     unsigned left = 7, right = 7;
     for (int k = 0; k < 4 && left != 0 && right != 0; ++k) {
         unsigned l, r;
-        RimPointSides(p, at, (k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1], l,
-                      r);
+        RimPointSides(rim, (k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1], l, r);
         left &= l;
         right &= r;
     }
@@ -300,6 +317,44 @@ template <class List> void SortByCeiling(List& list)
               [](const auto& a, const auto& b) { return a.ceiling > b.ceiling; });
 }
 
+// The store in its sorted list's order: the drops and the nested lists,
+// whose order follows it closely, read it from front to back.
+template <class List, class Store> void OrderStore(List& list, Store& store)
+{
+    Store ordered;
+    ordered.reserve(list.size());
+    for (auto& entry : list) {
+        ordered.push_back(store[entry.element]);
+        entry.element = static_cast<std::uint32_t>(ordered.size() - 1);
+    }
+    store.swap(ordered);
+}
+
+// The squared plan distance from the element's box to the region's.
+template <class Element, class Region>
+double BoxSquared(const Element& element, const Region& region)
+{
+    if constexpr (requires { element.p; }) {
+        const double dx = IntervalGap(element.p.x, element.p.x, region.low[0], region.high[0]);
+        const double dy = IntervalGap(element.p.y, element.p.y, region.low[1], region.high[1]);
+        return dx * dx + dy * dy;
+    } else {
+        const double dx =
+            IntervalGap(element.low[0], element.high[0], region.low[0], region.high[0]);
+        const double dy =
+            IntervalGap(element.low[1], element.high[1], region.low[1], region.high[1]);
+        return dx * dx + dy * dy;
+    }
+}
+
+// The squared plan distance from the axis to the box.
+double AxisBoxSquared(const CToolDropPos& drop, const float (&low)[2], const float (&high)[2])
+{
+    const double dx = IntervalGap(low[0], high[0], drop.X, drop.X);
+    const double dy = IntervalGap(low[1], high[1], drop.Y, drop.Y);
+    return dx * dx + dy * dy;
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -320,48 +375,55 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
            cutter.profileRadiusSquared.size() == 1;
 }
 
-double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SCandidate& c,
-                                     const SRegion& region, double reach2)
+// By the element's box first, then by what the kernel takes of it: every
+// axis in the region stands at least as far from an edge's segment as the
+// region does, no contact of a facet stands above its plane, and a facet
+// makes a contact only where the point its plane would touch lies inside it.
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
+                                     double reach2)
 {
-    // By the element's box first, then by what the kernel takes of it: every
-    // axis in the region stands at least as far from an edge's segment as
-    // the region does, no contact of a facet stands above its plane, and a
-    // facet makes a contact only where the point its plane would touch lies
-    // inside it.
     constexpr double kNone = -std::numeric_limits<double>::infinity();
-    const double bound = region.bound;
-    const double dx = IntervalGap(c.low[0], c.high[0], region.low[0], region.high[0]);
-    const double dy = IntervalGap(c.low[1], c.high[1], region.low[1], region.high[1]);
-    const double byBox = LiftCeiling(cutter, c.top, dx * dx + dy * dy, reach2, bound);
-    if (!UnderCeiling(byBox, bound))
-        return kNone;
-    double ceiling = byBox;
-    switch (c.kind) {
-    case kVertex:
-        return ceiling;
-    case kEdge:
-        ceiling = std::min(ceiling,
-                           LiftCeiling(cutter, c.top,
-                                       SegmentBoxSquared(*c.p[0], *c.p[1], region.low, region.high),
-                                       reach2, bound));
-        return UnderCeiling(ceiling, bound) ? ceiling : kNone;
-    case kFacet:
-        ceiling = std::min(ceiling, PlaneCeiling(c.at, c.z, c.slope, region.low, region.high));
-        return UnderCeiling(ceiling, bound) && !RimBoxOff(c.p, c.at, region.low, region.high)
-                   ? ceiling
-                   : kNone;
-    }
-    return ceiling;
+    const double ceiling = LiftCeiling(cutter, v.p.z, BoxSquared(v, region), reach2, region.bound);
+    return UnderCeiling(ceiling, region.bound) ? ceiling : kNone;
 }
 
-void PencilClusterDrops::Keep(const CCutter& cutter, const SCandidate& c, SRegion& region,
-                              double reach2)
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
+                                     double reach2)
 {
-    const double ceiling = CeilingIn(cutter, c, region, reach2);
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
+    double ceiling = LiftCeiling(cutter, e.top, BoxSquared(e, region), reach2, bound);
+    if (!UnderCeiling(ceiling, bound))
+        return kNone;
+    ceiling = std::min(ceiling, LiftCeiling(cutter, e.top,
+                                            SegmentBoxSquared(e.a, e.b, region.low, region.high),
+                                            reach2, bound));
+    return UnderCeiling(ceiling, bound) ? ceiling : kNone;
+}
+
+double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
+                                     double reach2)
+{
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const double bound = region.bound;
+    double ceiling = LiftCeiling(cutter, f.top, BoxSquared(f, region), reach2, bound);
+    if (!UnderCeiling(ceiling, bound))
+        return kNone;
+    ceiling = std::min(ceiling, PlaneCeiling(f.at, f.z, f.slope, region.low, region.high));
+    return UnderCeiling(ceiling, bound) && !RimBoxOff(f.corner, f.at, region.low, region.high)
+               ? ceiling
+               : kNone;
+}
+
+template <class Element>
+void PencilClusterDrops::Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
+                              SRegion& region, EKind kind, double reach2)
+{
+    const double ceiling = CeilingIn(cutter, element, region, reach2);
     if (!UnderCeiling(ceiling, region.bound))
         return;
-    region.list.push_back({ceiling, static_cast<std::uint32_t>(m_candidates.size())});
-    m_candidates.push_back(c);
+    region.lists[kind].push_back({ceiling, static_cast<std::uint32_t>(store.size())});
+    store.push_back(element);
 }
 
 bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region)
@@ -379,9 +441,12 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
     };
     const std::uint32_t facetMark = set.NextRawFacetMark();
     const std::uint32_t edgeMark = set.NextEdgeMark();
-    region.list.clear();
-    m_candidates.clear();
-    m_lead = kNoLead;
+    for (TArray<SEntry>& list : region.lists)
+        list.clear();
+    m_vertices.clear();
+    m_edges.clear();
+    m_facets.clear();
+    std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
     for (std::int32_t row = r0; row <= r1; ++row) {
         for (std::int32_t column = c0; column <= c1; ++column) {
             const auto cell = static_cast<std::size_t>(column + row * g.nx);
@@ -390,8 +455,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const Cxyz<float>* p = set.vertexStore[k];
                 if (!above(p->z))
                     break;
-                Keep(cutter, {p->z, kVertex, {p->x, p->y}, {p->x, p->y}, {p, nullptr, nullptr}},
-                     region, reach2);
+                Keep(cutter, SVertex{*p}, m_vertices, region, kVertex, reach2);
             }
             const SCellRange facets = set.cellRawFacets[cell];
             for (std::uint32_t k = facets.begin; k < facets.end; ++k) {
@@ -405,13 +469,12 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                     continue;
                 set.rawFacetMarks[entry.facet] = facetMark;
                 const SFacetCorners& f = set.rawFacetCorners[entry.facet];
-                SCandidate c{f.bounds.high[2],
-                             kFacet,
-                             {f.bounds.low[0], f.bounds.low[1]},
-                             {f.bounds.high[0], f.bounds.high[1]},
-                             {&f.corner[0], &f.corner[1], &f.corner[2]}};
+                SFacet c{f.bounds.high[2],
+                         {f.bounds.low[0], f.bounds.low[1]},
+                         {f.bounds.high[0], f.bounds.high[1]},
+                         {f.corner[0], f.corner[1], f.corner[2]}};
                 if (FacetPlaneTip(cutter, f.corner, c.at, c.z, c.slope))
-                    Keep(cutter, c, region, reach2);
+                    Keep(cutter, c, m_facets, region, kFacet, reach2);
             }
             const SCellRange edges = set.cellEdges[cell];
             for (std::uint32_t k = edges.begin; k < edges.end; ++k) {
@@ -431,40 +494,36 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const auto& ends = set.edgeEnds[place];
                 const Cxyz<float>& a = ends[0];
                 const Cxyz<float>& b = ends[1];
-                SCandidate c{std::max(a.z, b.z),
-                             kEdge,
-                             {std::min(a.x, b.x), std::min(a.y, b.y)},
-                             {std::max(a.x, b.x), std::max(a.y, b.y)},
-                             {&a, &b, nullptr}};
-                c.along[0] = double(b.x) - a.x;
-                c.along[1] = double(b.y) - a.y;
-                c.along[2] = double(b.z) - a.z;
+                SEdge c{std::max(a.z, b.z),
+                        {std::min(a.x, b.x), std::min(a.y, b.y)},
+                        {std::max(a.x, b.x), std::max(a.y, b.y)},
+                        a,
+                        b};
+                double(&along)[3] = c.along;
+                along[0] = double(b.x) - a.x;
+                along[1] = double(b.y) - a.y;
+                along[2] = double(b.z) - a.z;
                 const double length2 =
-                    c.along[0] * c.along[0] + c.along[1] * c.along[1] + c.along[2] * c.along[2];
+                    along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
                 c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
-                c.lower = a.z <= b.z ? &a : &b;
+                const Cxyz<float>& lower = a.z <= b.z ? a : b;
                 const Cxyz<float>& upper = a.z <= b.z ? b : a;
-                c.run[0] = double(upper.x) - c.lower->x;
-                c.run[1] = double(upper.y) - c.lower->y;
-                const double g = c.run[0] * c.run[0] + c.run[1] * c.run[1];
-                const double dz = double(upper.z) - c.lower->z;
+                const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
+                const double g = run[0] * run[0] + run[1] * run[1];
+                const double dz = double(upper.z) - lower.z;
                 if (g > 0) {
                     c.inverseRun2 = 1 / g;
                     c.spread = dz * dz / ((dz * dz + g) * g);
                 }
-                Keep(cutter, c, region, reach2);
+                Keep(cutter, c, m_edges, region, kEdge, reach2);
             }
         }
     }
-    SortByCeiling(region.list);
-    // The store in the list's order: the drops and the nested lists, whose
-    // order follows it closely, read it from front to back.
-    m_ordered.clear();
-    for (SEntry& entry : region.list) {
-        m_ordered.push_back(m_candidates[entry.candidate]);
-        entry.candidate = static_cast<std::uint32_t>(m_ordered.size() - 1);
-    }
-    m_candidates.swap(m_ordered);
+    for (TArray<SEntry>& list : region.lists)
+        SortByCeiling(list);
+    OrderStore(region.lists[kVertex], m_vertices);
+    OrderStore(region.lists[kEdge], m_edges);
+    OrderStore(region.lists[kFacet], m_facets);
     return true;
 }
 
@@ -473,16 +532,26 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
 {
     const double reach = ReachOf(cutter), reach2 = reach * reach;
     const double bound = region.bound;
-    region.list.clear();
     // The region lies inside the outer one: no ceiling rises in it.
-    for (const SEntry& entry : outer.list) {
-        if (!UnderCeiling(entry.ceiling, bound))
-            break;
-        const double ceiling = CeilingIn(cutter, m_candidates[entry.candidate], region, reach2);
-        if (UnderCeiling(ceiling, bound))
-            region.list.push_back({ceiling, entry.candidate});
-    }
-    SortByCeiling(region.list);
+    const auto gather = [&](EKind kind, const auto& store) {
+        TArray<SEntry>& list = region.lists[kind];
+        list.clear();
+        for (const SEntry& entry : outer.lists[kind]) {
+            if (!UnderCeiling(entry.ceiling, bound))
+                break;
+            // Most lie beyond the reach of a region much smaller than the
+            // outer one: their box turns them away before their ceiling.
+            if (BoxSquared(store[entry.element], region) > reach2)
+                continue;
+            const double ceiling = CeilingIn(cutter, store[entry.element], region, reach2);
+            if (UnderCeiling(ceiling, bound))
+                list.push_back({ceiling, entry.element});
+        }
+        SortByCeiling(list);
+    };
+    gather(kVertex, m_vertices);
+    gather(kEdge, m_edges);
+    gather(kFacet, m_facets);
 }
 
 PencilClusterDrops::SRegion*
@@ -527,44 +596,113 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
     return &region;
 }
 
-void PencilClusterDrops::Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
-                               double reach2)
+// What the tests of every element share at one height of the tip: the
+// axis and the tip, and the terms that hang on them alone, taken again each
+// time the tip rises. Each term is the one the tests would take, to the bit.
+struct PencilClusterDrops::SProbe
 {
-    const double z = drop.TipZ;
-    // A ball's reach is a sphere about its centre: a few products turn away
-    // most of what stands within the reach in plan yet clears the ball.
-    const bool ball =
-        cutter.kind == kCutterBall && cutter.flatRadius == 0 && cutter.cornerRadius > 0;
-    const double r = cutter.cornerRadius;
-    // The edge kernel tests the edge's box first, then the edge itself.
-    if (c.kind == kEdge) {
-        if (!(ball &&
-              (BallClears(r, drop.X, drop.Y, z, c.top,
-                          PointSegmentSquared3(drop.X, drop.Y, z + r, *c.p[0], c.along,
-                                               c.inverseLength2)) ||
-               BallContactOffEdge(*c.lower, c.run, c.inverseRun2, c.spread, drop.X, drop.Y, r))))
-            drop.DropOnEdgeEnds(*c.p[0], *c.p[1]);
-        return;
+    SProbe(const CCutter& c, double axisX, double axisY, double reachSquared)
+        : cutter(c), x(axisX), y(axisY), reach2(reachSquared),
+          // A ball's reach is a sphere about its centre: a few products
+          // turn away most of what stands within the reach in plan yet
+          // clears the ball.
+          ball(c.kind == kCutterBall && c.flatRadius == 0 && c.cornerRadius > 0), r(c.cornerRadius)
+    {
     }
-    if (c.kind == kVertex && ball) {
-        const double dx = c.p[0]->x - drop.X, dy = c.p[0]->y - drop.Y, dz = c.p[0]->z - (z + r);
-        if (!BallClears(r, drop.X, drop.Y, z, c.top, dx * dx + dy * dy + dz * dz))
-            drop.DropOnVertex(*c.p[0], 0, 0);
-        return;
+
+    void RiseTo(double tip)
+    {
+        z = tip;
+        stopSlack = 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z));
+        centre = z + r;
+        // The room of BallClears, scaled near the rim by at most the radius.
+        const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
+        ballSlack = kTopSlack * scale;
+        ballReach2 = r * r + ballSlack;
     }
-    // A facet's plane, a few products, turns most facets away before the
-    // profile's height at their box is taken.
-    const double axis[2] = {drop.X, drop.Y};
-    if (c.kind == kFacet && !PlaneMayLift(c.at, c.z, c.slope, axis, axis, z))
+
+    // UnderCeiling at the tip.
+    bool UnderCeiling(double ceiling) const { return ceiling + stopSlack > z; }
+
+    // Whether a ball standing at the tip leaves a point standing d2 from
+    // its centre in space, none of whose element stands above the centre,
+    // clearly alone: the kernels raise the tip on such a point, p.z - r +
+    // sqrt(r^2 - plan^2) > z, only where it lies nearer the centre than r.
+    // The room is that of the squared distance, against the rounding of the
+    // kernels' heights in the last places of the coordinates.
+    bool BallClears(double top, double d2) const
+    {
+        return top + ballSlack < centre && d2 > ballReach2;
+    }
+
+    // Whether the element's first tests turn it away at the tip, where
+    // most end: inline in the lists' loops. Offer takes the rest.
+    [[gnu::always_inline]] bool Clears(const SVertex& v) const;
+    [[gnu::always_inline]] bool Clears(const SEdge& e) const;
+    [[gnu::always_inline]] bool Clears(const SFacet& f) const;
+
+    const CCutter& cutter;
+    double x, y, reach2;
+    bool ball;
+    double r;
+    double z = 0, stopSlack = 0, centre = 0, ballSlack = 0, ballReach2 = 0;
+};
+
+// The vertex's whole test.
+inline bool PencilClusterDrops::SProbe::Clears(const SVertex& v) const
+{
+    if (ball) {
+        const double dx = v.p.x - x, dy = v.p.y - y, dz = v.p.z - centre;
+        return BallClears(v.p.z, dx * dx + dy * dy + dz * dz);
+    }
+    const double dx = IntervalGap(v.p.x, v.p.x, x, x), dy = IntervalGap(v.p.y, v.p.y, y, y);
+    return !MayLift(cutter, v.p.z, dx * dx + dy * dy, reach2, z);
+}
+
+// The sphere turns away most edges that stand below a ball's centre.
+inline bool PencilClusterDrops::SProbe::Clears(const SEdge& e) const
+{
+    if (!(ball && e.top + ballSlack < centre))
+        return false;
+    return BallClears(e.top, PointSegmentSquared3(x, y, centre, e.a, e.along, e.inverseLength2));
+}
+
+// A facet's plane, a few products, turns most facets away before the
+// profile's height at their box is taken.
+inline bool PencilClusterDrops::SProbe::Clears(const SFacet& f) const
+{
+    return !PlaneMayLift(f.at, f.z, f.slope, x, y, z);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe&, const SVertex& v)
+{
+    drop.DropOnVertex(v.p, 0, 0);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e)
+{
+    // The edge kernel tests the edge's box first, then the edge itself. A
+    // wall's edges stand above a ball's centre, where its sphere says
+    // nothing, and mostly beyond the reach in plan: their box, whose floor
+    // takes no root, turns those away.
+    if (!FloorMayLift(probe.cutter, e.top, AxisBoxSquared(drop, e.low, e.high), probe.reach2,
+                      probe.z))
         return;
-    const double dx = IntervalGap(c.low[0], c.high[0], drop.X, drop.X);
-    const double dy = IntervalGap(c.low[1], c.high[1], drop.Y, drop.Y);
-    if (!MayLift(cutter, c.top, dx * dx + dy * dy, reach2, z))
-        return;
-    if (c.kind == kVertex)
-        drop.DropOnVertex(*c.p[0], 0, 0);
-    else if (!RimPointOff(c.p, c.at, drop.X, drop.Y))
-        drop.DropOnFacetPlane(*c.p[0], *c.p[1], *c.p[2], 0);
+    if (probe.ball) {
+        const Cxyz<float>& lower = e.a.z <= e.b.z ? e.a : e.b;
+        const Cxyz<float>& upper = e.a.z <= e.b.z ? e.b : e.a;
+        const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
+        if (BallContactOffEdge(lower, run, e.inverseRun2, e.spread, probe.x, probe.y, probe.r))
+            return;
+    }
+    drop.DropOnEdgeEnds(e.a, e.b);
+}
+
+void PencilClusterDrops::Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f)
+{
+    if (MayLift(probe.cutter, f.top, AxisBoxSquared(drop, f.low, f.high), probe.reach2, probe.z) &&
+        !RimPointOff(f.corner, f.at, probe.x, probe.y))
+        drop.DropOnFacetPlane(f.corner[0], f.corner[1], f.corner[2], 0);
 }
 
 bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutter, float x,
@@ -572,8 +710,10 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
 {
     if (m_set != &set || m_cutter != &cutter) {
         m_depth = 0;
-        m_candidates.clear();
-        m_lead = kNoLead;
+        m_vertices.clear();
+        m_edges.clear();
+        m_facets.clear();
+        std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
         m_set = &set;
         m_cutter = &cutter;
     }
@@ -602,29 +742,63 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;
     drop.Smoothing = 0;
-    const double reach = ReachOf(cutter), reach2 = reach * reach;
-    // The element whose contact ended the cluster's last drop most often
-    // ends this one too: offered first, it lifts the tip near its end at
-    // once, and the sphere and the planes turn the rest away sooner. Every
-    // contact is an element's own, made by its own kernel, so the highest
-    // is the same whatever the order, and an element offered twice ties
-    // only with itself.
-    std::uint32_t winner = kNoLead;
-    const auto offer = [&](std::uint32_t k) {
-        const double before = drop.TipZ;
-        Offer(drop, cutter, m_candidates[k], reach2);
-        if (drop.TipZ > before)
+    const double reach = ReachOf(cutter);
+    SProbe probe(cutter, drop.X, drop.Y, reach * reach);
+    probe.RiseTo(drop.TipZ);
+    // The elements whose contacts ended the cluster's last drops most often
+    // end this one too: a pencil's drops run along a valley, where the
+    // contact passes from one wall's element to the other's and back.
+    // Offered first, they lift the tip near its end at once, and the sphere
+    // and the planes turn the rest away sooner. Every contact is an
+    // element's own, made by its own kernel, so the highest is the same
+    // whatever the order, and an element offered twice ties only with
+    // itself.
+    EKind winnerKind = kKinds;
+    std::uint32_t winner = 0;
+    const auto offer = [&](EKind kind, const auto& store, std::uint32_t k) {
+        if (probe.Clears(store[k]))
+            return;
+        Offer(drop, probe, store[k]);
+        if (drop.TipZ > probe.z) {
+            probe.RiseTo(drop.TipZ);
+            winnerKind = kind;
             winner = k;
+        }
     };
-    if (m_lead < m_candidates.size())
-        offer(m_lead);
-    for (const SEntry& entry : region->list) {
-        if (!UnderCeiling(entry.ceiling, drop.TipZ))
+    const auto offerList = [&](EKind kind, const auto& store) {
+        for (const SEntry& entry : region->lists[kind]) {
+            if (!probe.UnderCeiling(entry.ceiling))
+                break;
+            offer(kind, store, entry.element);
+        }
+    };
+    for (const SLead& lead : m_leads) {
+        switch (lead.kind) {
+        case kVertex:
+            offer(kVertex, m_vertices, lead.element);
             break;
-        offer(entry.candidate);
+        case kEdge:
+            offer(kEdge, m_edges, lead.element);
+            break;
+        case kFacet:
+            offer(kFacet, m_facets, lead.element);
+            break;
+        case kKinds:
+            break;
+        }
     }
-    if (winner != kNoLead)
-        m_lead = winner;
+    offerList(kEdge, m_edges);
+    offerList(kFacet, m_facets);
+    offerList(kVertex, m_vertices);
+    if (winnerKind != kKinds) {
+        const SLead won{winnerKind, winner};
+        std::size_t k = 0;
+        while (k + 1 < kLeads &&
+               !(m_leads[k].kind == won.kind && m_leads[k].element == won.element))
+            ++k;
+        std::copy_backward(m_leads, m_leads + k, m_leads + k + 1);
+        m_leads[0] = won;
+    }
     // A tie leaves the winner to the walk's order. Nothing above a start
     // over the base says nothing of the contact the walk would name; from
     // the base itself the walk raises nothing either and leaves the start.

@@ -48,39 +48,50 @@ private:
     {
         kVertex,
         kEdge,
-        kFacet
+        kFacet,
+        kKinds
     };
-    struct SCandidate
+    // Each kind's elements apart, with what their tests read held inline:
+    // a kind's list runs through its own tests alone and streams its
+    // records, instead of reaching into the mesh at every element.
+    struct SVertex
+    {
+        Cxyz<float> p;
+    };
+    struct SEdge
     {
         float top;
-        EKind kind;
         float low[2], high[2];
-        const Cxyz<float>* p[3];
-        // A facet's plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
-        double at[2] = {}, z = 0, slope[2] = {};
-        // An edge runs from p[0] along this to p[1]; the inverse of its
-        // squared length, 0 for a point.
-        double along[3] = {}, inverseLength2 = 0;
-        // In plan from its lower end up to the other, the inverse of that
-        // run's squared length g (0 for a vertical edge), and of the rise dz
-        // dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
-        const Cxyz<float>* lower = nullptr;
-        double run[2] = {}, inverseRun2 = 0, spread = 0;
+        // The ends in the kernel's order.
+        Cxyz<float> a, b;
+        // From a to b, and the inverse of its squared length, 0 for a
+        // point; in plan from its lower end up to the other, the inverse of
+        // that run's squared length g (0 for a vertical edge), and of the
+        // rise dz dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
+        double along[3] = {}, inverseLength2 = 0, inverseRun2 = 0, spread = 0;
     };
-    // A candidate of the cluster's store in a region's list, with the
-    // highest any contact it makes can hold the tip anywhere in the region
+    struct SFacet
+    {
+        float top;
+        float low[2], high[2];
+        Cxyz<float> corner[3];
+        // The plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
+        double at[2] = {}, z = 0, slope[2] = {};
+    };
+    // An element of its kind's store in a region's list, with the highest
+    // any contact it makes can hold the tip anywhere in the region
     // (CeilingIn): a list runs highest first by it.
     struct SEntry
     {
         double ceiling;
-        std::uint32_t candidate;
+        std::uint32_t element;
     };
     struct SRegion
     {
         double low[2], high[2];
         // Every point of the region drops at least this high.
         double bound;
-        TArray<SEntry> list;
+        TArray<SEntry> lists[kKinds];
     };
     struct SBox
     {
@@ -91,15 +102,24 @@ private:
     // The element's ceiling in the region, with room for the rounding of
     // its terms; infinitely low where it cannot stand above the region's
     // bound anywhere in it.
-    static double CeilingIn(const CCutter& cutter, const SCandidate& c, const SRegion& region,
+    static double CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
                             double reach2);
-    // Stores the candidate and lists it in the region, where it may stand
+    static double CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
+                            double reach2);
+    static double CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
+                            double reach2);
+    // Stores the element and lists it in the region, where it may stand
     // above the region's bound.
-    void Keep(const CCutter& cutter, const SCandidate& c, SRegion& region, double reach2);
-    // Offers the candidate's contact to the drop, where its tests do not
-    // turn it away first.
-    static void Offer(CToolDropPos& drop, const CCutter& cutter, const SCandidate& c,
-                      double reach2);
+    template <class Element>
+    static void Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
+                     SRegion& region, EKind kind, double reach2);
+    // The terms the tests share at one height of the tip.
+    struct SProbe;
+    // Offers the element's contact to the drop, where its tests at the
+    // probe's tip after SProbe::Clears do not turn it away first.
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SVertex& v);
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SEdge& e);
+    static void Offer(CToolDropPos& drop, const SProbe& probe, const SFacet& f);
     SRegion* RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox& box,
                        std::initializer_list<const CSCutLB*> near);
     bool GatherFromCells(EvaBoxSet& set, const CCutter& cutter, SRegion& region);
@@ -109,12 +129,20 @@ private:
     // keep their storage for the next clusters.
     TArray<SRegion> m_regions;
     std::size_t m_depth = 0;
-    // The candidates the outermost live region gathered from the cells.
-    TArray<SCandidate> m_candidates, m_ordered;
-    // The candidate whose contact ended the last drop that rose, kNoLead
-    // for none.
-    static constexpr std::uint32_t kNoLead = ~std::uint32_t{0};
-    std::uint32_t m_lead = kNoLead;
+    // The elements the outermost live region gathered from the cells.
+    TArray<SVertex> m_vertices;
+    TArray<SEdge> m_edges;
+    TArray<SFacet> m_facets;
+    // The elements whose contacts ended the last drops that rose, the
+    // latest first, each once: a kind, kKinds for none, and a place in the
+    // kind's store.
+    struct SLead
+    {
+        EKind kind = kKinds;
+        std::uint32_t element = 0;
+    };
+    static constexpr std::size_t kLeads = 4;
+    SLead m_leads[kLeads];
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
 };
