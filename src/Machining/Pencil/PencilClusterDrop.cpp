@@ -74,6 +74,8 @@ bool UnderCeiling(double ceiling, double z)
     return ceiling + 2 * (kTopSlack + kTopSlackPerMm) * (1 + std::fabs(z)) > z;
 }
 
+constexpr double kNoCeiling = -std::numeric_limits<double>::infinity();
+
 // The highest an element of that top, at the squared plan distance from the
 // nearest point of the place asked about, may hold the tip there, with the
 // room MayLift leaves for rounding on the element's side; infinitely low
@@ -81,14 +83,13 @@ bool UnderCeiling(double ceiling, double z)
 // above the bound.
 double LiftCeiling(const CCutter& cutter, double top, double d2, double reach2, double bound)
 {
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
     if (d2 > reach2)
-        return kNone;
+        return kNoCeiling;
     const double near2 = NearerSquared(d2);
     const double high = top + kTopSlack + kTopSlackPerMm * std::fabs(top);
     // The profile's floor, which takes no root, turns most away first.
     if (!UnderCeiling(high - ProfileHeightFloorAtRadiusSquared(cutter, near2), bound))
-        return kNone;
+        return kNoCeiling;
     return high - ProfileHeightAtRadiusSquared(cutter, near2);
 }
 
@@ -355,6 +356,17 @@ double AxisBoxSquared(const CToolDropPos& drop, const float (&low)[2], const flo
     return dx * dx + dy * dy;
 }
 
+// The ceiling of an element standing at most top high by its box alone,
+// every kind's first test; kNoCeiling where the box turns it away.
+template <class Element, class Region>
+double BoxCeiling(const CCutter& cutter, double top, const Element& element, const Region& region,
+                  double reach2)
+{
+    const double ceiling =
+        LiftCeiling(cutter, top, BoxSquared(element, region), reach2, region.bound);
+    return UnderCeiling(ceiling, region.bound) ? ceiling : kNoCeiling;
+}
+
 double ReachOf(const CCutter& cutter)
 {
     return cutter.profile.back().radius + kReachSlack;
@@ -382,37 +394,33 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
                                      double reach2)
 {
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
-    const double ceiling = LiftCeiling(cutter, v.p.z, BoxSquared(v, region), reach2, region.bound);
-    return UnderCeiling(ceiling, region.bound) ? ceiling : kNone;
+    return BoxCeiling(cutter, v.p.z, v, region, reach2);
 }
 
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
                                      double reach2)
 {
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
     const double bound = region.bound;
-    double ceiling = LiftCeiling(cutter, e.top, BoxSquared(e, region), reach2, bound);
+    double ceiling = BoxCeiling(cutter, e.top, e, region, reach2);
     if (!UnderCeiling(ceiling, bound))
-        return kNone;
+        return kNoCeiling;
     ceiling = std::min(ceiling, LiftCeiling(cutter, e.top,
                                             SegmentBoxSquared(e.a, e.b, region.low, region.high),
                                             reach2, bound));
-    return UnderCeiling(ceiling, bound) ? ceiling : kNone;
+    return UnderCeiling(ceiling, bound) ? ceiling : kNoCeiling;
 }
 
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
                                      double reach2)
 {
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
     const double bound = region.bound;
-    double ceiling = LiftCeiling(cutter, f.top, BoxSquared(f, region), reach2, bound);
+    double ceiling = BoxCeiling(cutter, f.top, f, region, reach2);
     if (!UnderCeiling(ceiling, bound))
-        return kNone;
+        return kNoCeiling;
     ceiling = std::min(ceiling, PlaneCeiling(f.at, f.z, f.slope, region.low, region.high));
     return UnderCeiling(ceiling, bound) && !RimBoxOff(f.corner, f.at, region.low, region.high)
                ? ceiling
-               : kNone;
+               : kNoCeiling;
 }
 
 template <class Element>
