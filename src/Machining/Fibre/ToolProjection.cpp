@@ -23,6 +23,10 @@ constexpr double kReach = 0.001;
 // How much nearer than its bound a facet may still be touched: the
 // touching slack of the contact algebra, with room to spare.
 constexpr double kLeadSlack = 0.01;
+// The same for a ball's capsule, whose touch is the algebra's own first
+// contact but for rounding: far above the rounding of both and of the
+// float interval ends, far below the lead's slack.
+constexpr double kCapsuleLeadSlack = 1e-3;
 // The least end a query is staged at: a result must begin short of the
 // end, and reach 0.
 constexpr double kLeastExpected = 0.02;
@@ -176,16 +180,26 @@ constexpr double kCapsuleLeast = 1e-12;
 // face. Every touch of the cutter that the capsule is comes at or after
 // it, up to rounding; infinite when it never touches. A touch found at or
 // before enough ends the search: whether the first touch comes by then is
-// all a caller passing it asks.
+// all a caller passing it asks. Past limit the answer only has to lie past
+// it too.
 double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double radius,
-                         const Point& u, double enough = -HUGE_VAL)
+                         const Point& u, double enough = -HUGE_VAL, double limit = HUGE_VAL)
 {
     const double r2 = radius * radius;
     const double ux = u.x;
     const double along = 1 - ux * ux;  // |x - (x . u) u|^2 for x the line's direction
     double first = HUGE_VAL;
     const Point v[3] = {a, b, c};
+    // The capsule reaches no farther ahead of its reference point than its
+    // radius, the half-line leaning back: an element whose nearest point
+    // lies farther than that ahead of the earlier of the touch found and
+    // the limit cannot come first, and is passed over.
+    const auto beyond = [&](double x) {
+        return x - radius > std::min(first, limit) + kCapsuleSlack;
+    };
     for (const Point& p : v) {
+        if (beyond(p.x))
+            continue;
         // The ball: |p - C|^2 = r^2.
         const double side2 = p.y * p.y + p.z * p.z;
         if (side2 <= r2) {
@@ -206,7 +220,10 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
     }
     for (int i = 0; i < 3; ++i) {
         const Point& p = v[i];
-        const Point d = v[(i + 1) % 3] - p;
+        const Point& q = v[(i + 1) % 3];
+        if (beyond(std::min(p.x, q.x)))
+            continue;
+        const Point d = q - p;
         const double length = Length(d);
         if (length == 0)
             continue;
@@ -250,6 +267,8 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
         }
     }
     // The ball on the face's plane, where its touch lies inside the face.
+    if (beyond(std::min({a.x, b.x, c.x})))
+        return first;
     const Point cross = Cross(b - a, c - a);
     const double c2 = LengthSquared(cross);
     if (c2 > kCapsuleLeast) {
@@ -982,6 +1001,7 @@ void SProjectionRoom::Exchange(CToolProjectPos& query)
     intervals.swap(query.intervals);
     candidates.swap(query.m_candidates);
     order.swap(query.m_order);
+    touched.swap(query.m_touched);
     solved.swap(query.m_solved);
     solvedIntervals.swap(query.m_solvedIntervals);
     CCutterProjection& facet = query.m_facet;
@@ -1008,6 +1028,7 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
         lent.intervals.clear();
         lent.candidates.clear();
         lent.order.clear();
+        lent.touched.clear();
         lent.solved.clear();
         lent.solvedIntervals.clear();
         lent.ends.clear();
@@ -1332,15 +1353,9 @@ void CToolProjectPos::SolveNearestFirst()
     m_solved.reserve(kSolvedRoom);
     m_solvedIntervals.reserve(kSolvedRoom);
     intervals.reserve(kSolvedRoom);
-    const auto project = [this, &low](std::uint32_t index) {
+    const auto solveAt = [this](std::uint32_t index, const Point& a, const Point& b,
+                                const Point& c) {
         const SCandidate& facet = m_candidates[index];
-        const Point a = Local(facet.p1), b = Local(facet.p2), c = Local(facet.p3);
-        // A ball cutter is its capsule: where that first touches the facet
-        // bounds every interval the algebra would find, and most facets
-        // within the lead are first touched past the result.
-        const double reach = low() + kLeadSlack;
-        if (m_capsule && std::isfinite(reach) && !CapsuleTouchesBy(a, b, c, reach))
-            return;
         const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());
         ++m_facetsSolved;
         m_facet.Clear();
@@ -1354,17 +1369,76 @@ void CToolProjectPos::SolveNearestFirst()
             m_solved.push_back(
                 {index, begin, static_cast<std::uint32_t>(m_solvedIntervals.size())});
     };
-    // Solved by their bound (the larger of the lead and the touch), least
-    // first, the low end falls soonest, and the first bound past it ends
-    // the solving. The least is solved alone; as the low end only falls,
-    // only the facets bounded within its low end then need ordering.
-    std::uint32_t least = 0;
-    for (std::uint32_t i = 0; i < m_candidates.size(); ++i) {
+    const auto local = [this](std::uint32_t index, Point& a, Point& b, Point& c) {
+        const SCandidate& facet = m_candidates[index];
+        a = Local(facet.p1), b = Local(facet.p2), c = Local(facet.p3);
+    };
+    for (std::uint32_t i = 0; i < m_candidates.size(); ++i)
         m_order[i] = {std::max(m_candidates[i].first, m_candidates[i].touch), i};
-        if (before(m_order[i], m_order[least]))
-            least = i;
-    }
-    if (!m_order.empty()) {
+    if (m_capsule) {
+        // A ball of one row is its capsule, and where that first touches a
+        // facet is where the algebra's first contact on it lies: facets are
+        // solved by that touch, least first, so that the low end falls at
+        // once and no facet touched past it is solved on the way there. A
+        // touch is taken once no facet already taken comes before the
+        // facet's bound, which the touch never lies short of. A facet
+        // touched past the low end is dropped: the low end only falls.
+        const auto after = [&before](const SOrderKey& x, const SOrderKey& y) {
+            return before(y, x);
+        };
+        std::make_heap(m_order.begin(), m_order.end(), after);
+        auto untaken = m_order.end();
+        m_touched.clear();
+        // The least bound is solved first, touched or not, as by their
+        // bounds: what its facet gives stays in the intervals.
+        if (untaken != m_order.begin()) {
+            std::pop_heap(m_order.begin(), untaken, after);
+            --untaken;
+            Point a, b, c;
+            local(untaken->index, a, b, c);
+            solveAt(untaken->index, a, b, c);
+        }
+        for (;;) {
+            const double reach = low() + kCapsuleLeadSlack;
+            while (untaken != m_order.begin() && m_order.front().bound <= reach &&
+                   (m_touched.empty() || !before(m_touched.front(), m_order.front()))) {
+                std::pop_heap(m_order.begin(), untaken, after);
+                --untaken;
+                Point a, b, c;
+                local(untaken->index, a, b, c);
+                double touch =
+                    CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis, -HUGE_VAL, reach);
+                // A touch the capsule cannot place is solved whenever reached.
+                if (std::isnan(touch))
+                    touch = -HUGE_VAL;
+                if (!(touch > reach)) {
+                    m_touched.push_back({touch, untaken->index});
+                    std::push_heap(m_touched.begin(), m_touched.end(), after);
+                }
+            }
+            if (m_touched.empty() || m_touched.front().bound > reach)
+                break;
+            std::pop_heap(m_touched.begin(), m_touched.end(), after);
+            const std::uint32_t index = m_touched.back().index;
+            m_touched.pop_back();
+            Point a, b, c;
+            local(index, a, b, c);
+            solveAt(index, a, b, c);
+        }
+    } else if (!m_order.empty()) {
+        // Solved by their bound (the larger of the lead and the touch), least
+        // first, the low end falls soonest, and the first bound past it ends
+        // the solving. The least is solved alone; as the low end only falls,
+        // only the facets bounded within its low end then need ordering.
+        const auto project = [&](std::uint32_t index) {
+            Point a, b, c;
+            local(index, a, b, c);
+            solveAt(index, a, b, c);
+        };
+        std::uint32_t least = 0;
+        for (std::uint32_t i = 1; i < m_order.size(); ++i)
+            if (before(m_order[i], m_order[least]))
+                least = i;
         project(least);
         m_order[least] = m_order.back();
         m_order.pop_back();

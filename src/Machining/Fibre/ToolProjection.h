@@ -302,7 +302,9 @@ private:
     // The kept facets whose bound lies within the low end of the interval
     // the result is taken from, solved by their bound, least first; their
     // intervals then go into the result in the order of the lead and the
-    // walk. Level lines keep that order throughout, rising lines the walk's.
+    // walk. A ball's facets are solved by where its capsule first touches
+    // them instead, once their bound lies within it. Level lines keep the
+    // order of the lead throughout, rising lines the walk's.
     void SolveNearestFirst();
     // The swept box and the facets' cut-off for the line up to end.
     void AimBox(double end);
@@ -344,6 +346,8 @@ private:
         std::uint32_t index, begin, end;
     };
     TArray<SOrderKey> m_order;
+    // A ball's candidates by where its capsule first touches them.
+    TArray<SOrderKey> m_touched;
     TArray<SSolved> m_solved;
     TArray<SFibreInterval> m_solvedIntervals;
     CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};
@@ -361,6 +365,7 @@ struct SProjectionRoom
     ProjectionIntervalList intervals;
     TArray<CToolProjectPos::SCandidate> candidates;
     TArray<CToolProjectPos::SOrderKey> order;
+    TArray<CToolProjectPos::SOrderKey> touched;
     TArray<CToolProjectPos::SSolved> solved;
     TArray<SFibreInterval> solvedIntervals;
     TArray<SProjectionContact> contacts;

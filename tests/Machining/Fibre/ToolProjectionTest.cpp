@@ -506,6 +506,17 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
 }  // namespace
 
 namespace {
+// Bit for bit, where the cutter came to rest and its contact.
+void ExpectSameResult(const CToolProjectPos& query, const CToolProjectPos& expected)
+{
+    EXPECT_EQ(query.resultParameter, expected.resultParameter);
+    EXPECT_EQ(query.resultX, expected.resultX);
+    EXPECT_EQ(query.resultY, expected.resultY);
+    EXPECT_EQ(query.resultTipHeight, expected.resultTipHeight);
+    EXPECT_EQ(query.resultContact.direction, expected.resultContact.direction);
+    EXPECT_EQ(query.resultContact.code, expected.resultContact.code);
+}
+
 // Queries that borrow one room in turn answer as queries that make their
 // own: a long line's many candidates, a short one's few and a level line's
 // do not leak into the next.
@@ -544,13 +555,81 @@ TEST(CToolProjectPos, BorrowedRoomAnswersAsAFreshOne)
         fresh.Project(surfaces, unit);
         lent.Project(surfaces, unit);
         SCOPED_TRACE(i);
-        EXPECT_EQ(lent.resultX, fresh.resultX);
-        EXPECT_EQ(lent.resultY, fresh.resultY);
-        EXPECT_EQ(lent.resultTipHeight, fresh.resultTipHeight);
-        EXPECT_EQ(lent.resultContact.direction, fresh.resultContact.direction);
-        EXPECT_EQ(lent.resultContact.code, fresh.resultContact.code);
+        ExpectSameResult(lent, fresh);
         touched += IsNoContact(fresh.resultContact) ? 0 : 1;
     }
     EXPECT_GT(touched, 30);
+}
+}  // namespace
+
+namespace {
+// A ball's facets are solved by where its capsule first touches them and
+// no further than the result: over a tessellated wavy surface, whose
+// facets share their corners (ties of the lead and of the touch) and
+// stand both larger and smaller than the ball, the result and its contact
+// must be those of solving every facet, falling steeply or gently, along
+// the fall line of a slope or across it, staged at an expected end or not.
+TEST(CToolProjectPos, BallSolvedByTouchAnswersAsEveryFacetSolved)
+{
+    const CFloatingPointTraps traps;
+    const auto height = [](double x, double y) {
+        return 2 * std::sin(x / 3) * std::cos(y / 4) + 0.3 * std::sin(1.7 * x + y);
+    };
+    const auto wavy = [&](float step) {
+        std::vector<Facet> facets;
+        for (float x = -4; x < 34; x += step)
+            for (float y = -10; y < 10; y += step) {
+                const auto at = [&](float px, float py) {
+                    return Cxyz<float>{px, py, static_cast<float>(height(px, py))};
+                };
+                const Cxyz<float> a = at(x, y), b = at(x + step, y), c = at(x + step, y + step),
+                                  d = at(x, y + step);
+                facets.push_back({a, b, c});
+                facets.push_back({a, c, d});
+            }
+        return facets;
+    };
+    struct SCase
+    {
+        double radius;
+        float step;
+        Point direction;
+        double expect;  // 0: no staging
+    };
+    const SCase cases[] = {
+        {0.6, 1.5f, {1, 0.2, -0.3}, 0}, {0.6, 0.4f, {1, 0.2, -0.3}, 2},
+        {0.6, 1.5f, {0.1, 1, -2}, 1},   {2, 0.7f, {1, -0.1, -1}, 0},
+        {2, 3.0f, {1, 0.05, -0.05}, 4}, {1.2, 0.9f, {-1, 0.3, -0.6}, 0.5},
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> at(2, 28), across(-6, 6);
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << test.radius << ", step " << test.step
+                                        << ", expect " << test.expect);
+        const CCutter ball = FromRadii(test.radius, test.radius);
+        const std::vector<Facet> facets = wavy(test.step);
+        const CFacetSurfaces surfaces(facets);
+        const Point d = test.direction / Length(test.direction);
+        int touched = 0;
+        for (int i = 0; i < 60; ++i) {
+            const double x0 = at(random), y0 = across(random);
+            const Point origin{x0, y0, height(x0, y0) + test.radius + 1 + 0.1 * (i % 7)};
+            // Some lines start inside the surface: the result lies behind.
+            const std::pair<double, double> range{i % 5 == 0 ? -3.0 : -1.0, 25};
+            CToolProjectPos solved(ball, d, origin, range, -100, 10);
+            if (test.expect > 0)
+                solved.Expect(test.expect);
+            LiveWorkUnit unit;
+            solved.Project(surfaces, unit);
+            CToolProjectPos every(ball, d, origin, range, -100, 10);
+            for (const Facet& f : facets)
+                every.VisitFacet(f[0], f[1], f[2]);
+            every.TakeFirstContact();
+            SCOPED_TRACE(i);
+            ExpectSameResult(solved, every);
+            touched += IsNoContact(every.resultContact) ? 0 : 1;
+        }
+        EXPECT_GT(touched, 30);
+    }
 }
 }  // namespace
