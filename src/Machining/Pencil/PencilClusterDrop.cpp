@@ -28,7 +28,7 @@ constexpr double kReachSlack = 1e-6;
 constexpr double kDistanceSlack = 1e-9;
 // A region gathers its own list once the enclosing one is this many times
 // larger across, and at least this part of the cutter's reach.
-constexpr double kShrink = 4;
+constexpr double kShrink = 2.5;
 constexpr double kLeastRegion = 0.05;
 
 // A squared distance less its rounding: near the corner's rim the profile's
