@@ -28,7 +28,7 @@ constexpr double kReachSlack = 1e-6;
 constexpr double kDistanceSlack = 1e-9;
 // A region gathers its own list once the enclosing one is this many times
 // larger across, and at least this part of the cutter's reach.
-constexpr double kShrink = 4;
+constexpr double kShrink = 2.5;
 constexpr double kLeastRegion = 0.05;
 
 // A squared distance less its rounding: near the corner's rim the profile's
@@ -118,15 +118,28 @@ bool BallContactOffEdge(const Cxyz<float>& lower, const double (&run)[2], double
 }
 
 // The squared distance in space from the point to the segment from a along
-// the given vector, whose squared length has the given inverse.
+// the given vector, whose squared length has the given inverse; or to its
+// part between the parameters low and high.
 double PointSegmentSquared3(double x, double y, double z, const Cxyz<float>& a,
-                            const double (&along)[3], double inverseLength2)
+                            const double (&along)[3], double inverseLength2, double low = 0,
+                            double high = 1)
 {
     const double wx = x - a.x, wy = y - a.y, wz = z - a.z;
     const double t =
-        std::clamp((wx * along[0] + wy * along[1] + wz * along[2]) * inverseLength2, 0.0, 1.0);
+        std::clamp((wx * along[0] + wy * along[1] + wz * along[2]) * inverseLength2, low, high);
     const double dx = wx - t * along[0], dy = wy - t * along[1], dz = wz - t * along[2];
     return dx * dx + dy * dy + dz * dz;
+}
+
+// The same in plan, the inverse that of the plan vector's squared length
+// (0 for a vertical segment).
+double PointSegmentPlanSquared(double x, double y, const Cxyz<float>& a, const double (&along)[3],
+                               double inverseRun2, double low, double high)
+{
+    const double wx = x - a.x, wy = y - a.y;
+    const double t = std::clamp((wx * along[0] + wy * along[1]) * inverseRun2, low, high);
+    const double dx = wx - t * along[0], dy = wy - t * along[1];
+    return dx * dx + dy * dy;
 }
 
 // Where a facet's plane holds a cutter of one analytic row: its contact
@@ -503,6 +516,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const Cxyz<float>& a = ends[0];
                 const Cxyz<float>& b = ends[1];
                 SEdge c{std::max(a.z, b.z),
+                        std::min(a.z, b.z),
                         {std::min(a.x, b.x), std::min(a.y, b.y)},
                         {std::max(a.x, b.x), std::max(a.y, b.y)},
                         a,
@@ -514,6 +528,7 @@ bool PencilClusterDrops::GatherFromCells(EvaBoxSet& set, const CCutter& cutter, 
                 const double length2 =
                     along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
                 c.inverseLength2 = length2 > 0 ? 1 / length2 : 0;
+                c.inverseRise = along[2] != 0 ? 1 / along[2] : 0;
                 const Cxyz<float>& lower = a.z <= b.z ? a : b;
                 const Cxyz<float>& upper = a.z <= b.z ? b : a;
                 const double run[2] = {double(upper.x) - lower.x, double(upper.y) - lower.y};
@@ -627,6 +642,7 @@ struct PencilClusterDrops::SProbe
         const double scale = r * r + r * (1 + std::fabs(centre) + std::fabs(x) + std::fabs(y));
         ballSlack = kTopSlack * scale;
         ballReach2 = r * r + ballSlack;
+        below = centre - ballSlack - kTopSlack * (1 + std::fabs(centre));
     }
 
     // UnderCeiling at the tip.
@@ -654,6 +670,9 @@ struct PencilClusterDrops::SProbe
     bool ball;
     double r;
     double z = 0, stopSlack = 0, centre = 0, ballSlack = 0, ballReach2 = 0;
+    // A height clearly below the centre, by more than the rounding of a
+    // point of an edge placed at it.
+    double below = 0;
 };
 
 // The vertex's whole test.
@@ -667,12 +686,31 @@ inline bool PencilClusterDrops::SProbe::Clears(const SVertex& v) const
     return !MayLift(cutter, v.p.z, dx * dx + dy * dy, reach2, z);
 }
 
-// The sphere turns away most edges that stand below a ball's centre.
+// The sphere turns away most edges that stand below a ball's centre. One
+// that rises above it lifts the ball only by a point within the sphere
+// below the centre or within the radius in plan above it: the part below
+// is the sphere's to turn away, and the rest, and any point below taken
+// with it, the plan distance's, which is no more than the distance in
+// space.
 inline bool PencilClusterDrops::SProbe::Clears(const SEdge& e) const
 {
-    if (!(ball && e.top + ballSlack < centre))
+    if (!ball)
         return false;
-    return BallClears(e.top, PointSegmentSquared3(x, y, centre, e.a, e.along, e.inverseLength2));
+    if (e.top + ballSlack < centre)
+        return BallClears(e.top,
+                          PointSegmentSquared3(x, y, centre, e.a, e.along, e.inverseLength2));
+    // The part from a that stands below the clear height, [0, cut) or
+    // (cut, 1] as the edge rises or falls, and the rest in plan.
+    double low = 0, high = 1;
+    if (e.bottom < below) {
+        const double cut = std::clamp((below - e.a.z) * e.inverseRise, 0.0, 1.0);
+        const bool rises = e.along[2] > 0;
+        if (!(PointSegmentSquared3(x, y, centre, e.a, e.along, e.inverseLength2, rises ? 0.0 : cut,
+                                   rises ? cut : 1.0) > ballReach2))
+            return false;
+        (rises ? low : high) = cut;
+    }
+    return PointSegmentPlanSquared(x, y, e.a, e.along, e.inverseRun2, low, high) > ballReach2;
 }
 
 // A facet's plane, a few products, turns most facets away before the
@@ -773,23 +811,41 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
             winner = k;
         }
     };
+    // A contact made once comes out the same again: the lists pass over
+    // the leads. The contact of an element that raised the tip or tied with
+    // it is still the tip's or its tie, and any other stands lower now.
+    if (++m_drop == 0) {
+        const auto clear = [](auto& store) {
+            for (auto& element : store)
+                element.offered = 0;
+        };
+        clear(m_vertices);
+        clear(m_edges);
+        clear(m_facets);
+        m_drop = 1;
+    }
     const auto offerList = [&](EKind kind, const auto& store) {
         for (const SEntry& entry : region->lists[kind]) {
             if (!probe.UnderCeiling(entry.ceiling))
                 break;
-            offer(kind, store, entry.element);
+            if (store[entry.element].offered != m_drop)
+                offer(kind, store, entry.element);
         }
     };
-    for (const SLead& lead : m_leads) {
-        switch (lead.kind) {
+    const auto lead = [&](EKind kind, auto& store, std::uint32_t k) {
+        store[k].offered = m_drop;
+        offer(kind, store, k);
+    };
+    for (const SLead& l : m_leads) {
+        switch (l.kind) {
         case kVertex:
-            offer(kVertex, m_vertices, lead.element);
+            lead(kVertex, m_vertices, l.element);
             break;
         case kEdge:
-            offer(kEdge, m_edges, lead.element);
+            lead(kEdge, m_edges, l.element);
             break;
         case kFacet:
-            offer(kFacet, m_facets, lead.element);
+            lead(kFacet, m_facets, l.element);
             break;
         case kKinds:
             break;

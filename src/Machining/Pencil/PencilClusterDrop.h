@@ -54,27 +54,33 @@ private:
     // Each kind's elements apart, with what their tests read held inline:
     // a kind's list runs through its own tests alone and streams its
     // records, instead of reaching into the mesh at every element.
+    // Each also keeps the drop that last offered it first (m_drop): its
+    // contact is made then, and the list passes it over.
     struct SVertex
     {
         Cxyz<float> p;
+        std::uint32_t offered = 0;
     };
     struct SEdge
     {
-        float top;
+        float top, bottom;
         float low[2], high[2];
         // The ends in the kernel's order.
         Cxyz<float> a, b;
+        std::uint32_t offered = 0;
         // From a to b, and the inverse of its squared length, 0 for a
         // point; in plan from its lower end up to the other, the inverse of
         // that run's squared length g (0 for a vertical edge), and of the
-        // rise dz dz^2 / ((dz^2 + g) g) (BallContactOffEdge).
-        double along[3] = {}, inverseLength2 = 0, inverseRun2 = 0, spread = 0;
+        // rise dz dz^2 / ((dz^2 + g) g) (BallContactOffEdge); the inverse of
+        // the rise from a to b, 0 for a level edge.
+        double along[3] = {}, inverseLength2 = 0, inverseRun2 = 0, spread = 0, inverseRise = 0;
     };
     struct SFacet
     {
         float top;
         float low[2], high[2];
         Cxyz<float> corner[3];
+        std::uint32_t offered = 0;
         // The plane holds the tip at z + slope . (axis - at) (FacetPlaneTip).
         double at[2] = {}, z = 0, slope[2] = {};
     };
@@ -143,6 +149,8 @@ private:
     };
     static constexpr std::size_t kLeads = 4;
     SLead m_leads[kLeads];
+    // The drops made since the stores were gathered, 0 for none.
+    std::uint32_t m_drop = 0;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
 };

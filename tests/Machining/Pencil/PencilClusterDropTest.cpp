@@ -13,18 +13,30 @@
 #include "Machining/Pencil/PencilFixtures.h"
 
 namespace {
-// A rolling surface of 24 by 24 squares, each split in two, over 60 mm.
-PencilMesh RollingFacets()
+// A rolling surface of 24 by 24 squares, each split in two, over 60 mm,
+// rising and falling by the height given.
+PencilMesh RollingFacets(float height)
 {
     PencilMesh mesh(1);
-    const auto at = [](int i, int j) {
+    const auto at = [height](int i, int j) {
         const float x = 2.5f * static_cast<float>(i), y = 2.5f * static_cast<float>(j);
-        return Cxyz<float>{x, y, static_cast<float>(4 * std::sin(x / 7) * std::cos(y / 9))};
+        return Cxyz<float>{x, y, static_cast<float>(height * std::sin(x / 7) * std::cos(y / 9))};
     };
     for (int i = 0; i < 24; ++i)
         for (int j = 0; j < 24; ++j)
             AddQuad(mesh[0], at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
     return mesh;
+}
+PencilMesh RollingFacets()
+{
+    return RollingFacets(4);
+}
+// Slopes of up to two in one: many edges near a ball rise past its centre,
+// their lower part within the sphere's reach and their upper part within
+// the radius in plan, or just clear of either.
+PencilMesh SteepFacets()
+{
+    return RollingFacets(14);
 }
 
 // A floor and a wall along x joined by a concave quarter circle of 3.05 mm
@@ -96,6 +108,21 @@ bool SameNode(const CSCutLB& a, const CSCutLB& b)
 class PencilClusterDropCases : public testing::TestWithParam<SClusterCase>
 {
 };
+
+// A ridge at two in one between flanks falling away at one in one, rising
+// along x, or falling where rise is -1.
+PencilMesh RidgeFacets(float rise)
+{
+    const float z0 = -20 * rise, z1 = 20 * rise;
+    PencilMesh mesh(1);
+    AddQuad(mesh[0], {-10, -6, z0 - 6}, {10, -6, z1 - 6}, {10, 0, z1}, {-10, 0, z0});
+    AddQuad(mesh[0], {-10, 0, z0}, {10, 0, z1}, {10, 6, z1 - 6}, {-10, 6, z0 - 6});
+    // Two scraps far below and away, for the grid to reach past the drops.
+    for (const float at : {-25.0f, 24.0f})
+        AddQuad(mesh[0], {at, at, -40}, {at + 1, at, -40}, {at + 1, at + 1, -40},
+                {at, at + 1, -40});
+    return mesh;
+}
 }  // namespace
 
 // Segments bisected as the net samples its edges: every drop the lists
@@ -159,5 +186,35 @@ INSTANTIATE_TEST_SUITE_P(
                     SClusterCase{"GrooveBall", Groove, 5, 5, 0, -8, 3.1f, 1.3f},
                     SClusterCase{"FilletBall", FilletFacets, 3, 3, 2, -2.5f, 4, 0.35f},
                     SClusterCase{"RollingBall", RollingFacets, 3, 3, 8, 8, 3.3f, 3.1f},
-                    SClusterCase{"RollingBull", RollingFacets, 4, 1.5, 8, 8, 3.3f, 3.1f}),
+                    SClusterCase{"RollingBull", RollingFacets, 4, 1.5, 8, 8, 3.3f, 3.1f},
+                    SClusterCase{"SteepBall", SteepFacets, 3, 3, 6, 5, 3.3f, 3.7f}),
     [](const testing::TestParamInfo<SClusterCase>& info) { return info.param.name; });
+
+// A ball dropped from low onto a steep ridge, the drop's first of its
+// cluster: the ridge's edge crosses the ball's centre height beyond the
+// sphere and runs on above the centre within the radius in plan, where it
+// lifts the ball from the first, and it holds the ball at the end.
+TEST(PencilClusterDrop, TakeAnEdgeRisingPastTheCentreWithinTheRadius)
+{
+    for (const float rise : {1.0f, -1.0f}) {
+        SPencilBoundary boundary(0, 0, 1, 1);
+        CMeshPencilOwner owner(RidgeFacets(rise), boundary, 3, 3, 0, -20);
+        EvaBoxSet& set = owner.PencilSurfaces();
+        set.KeepRawFacetCopies();
+        const CCutter& cutter = owner.PencilDropCutter();
+        // Beyond the reach of the drops: the floor is the base.
+        const CSCutLB far = WalkNode(set, cutter, -9.5f * rise, 0);
+        std::size_t answered = 0;
+        for (const float x : {-1.5f, 0.0f, 2.5f})
+            for (const float y : {-0.7f, -0.2f, 0.1f, 0.6f}) {
+                PencilClusterDrops drops;
+                CSCutLB listed;
+                if (!drops.Drop(listed, set, cutter, x, y, {&far}))
+                    continue;
+                ++answered;
+                EXPECT_TRUE(SameNode(listed, WalkNode(set, cutter, x, y)))
+                    << "rise " << rise << " at " << x << ", " << y;
+            }
+        EXPECT_GT(answered, 6u) << "rise " << rise;
+    }
+}
