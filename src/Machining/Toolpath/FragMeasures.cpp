@@ -316,9 +316,13 @@ FragPosition FindNearestPositionOnSegments(CFragIterator& walk,
     }
     if (!bestSegment)
         return {};
-    walk.currentIndex = bestSegment->index;
-    walk.wrapCount = bestSegment->wraps;
-    walk.LoadSegment();
+    // A fresh walk stands on its first segment already, often the winner.
+    if (!walk.loaded || walk.currentIndex != bestSegment->index ||
+        walk.wrapCount != bestSegment->wraps) {
+        walk.currentIndex = bestSegment->index;
+        walk.wrapCount = bestSegment->wraps;
+        walk.LoadSegment();
+    }
     return walk.GetPosition(bestPoint);
 }
 
