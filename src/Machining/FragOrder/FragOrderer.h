@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -192,8 +193,10 @@ private:
     std::map<CEntityKey, bool> m_used;
     // Frags not yet used per effective toolpath, and the effective toolpath
     // of each frag (by its index in m_frags): the blocking tests ask of whole
-    // groups of toolpaths whether anything is left, once per candidate.
-    std::map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
+    // groups of toolpaths whether anything is left, once per candidate, and
+    // a new orderer's group scans step over every earlier group's toolpaths
+    // one look-up each, so the count is hashed.
+    std::unordered_map<CEntityKey, std::size_t> m_remainingByEffectiveToolpath;
     std::vector<CEntityKey> m_effectiveToolpathOfFrag;
     GroupScans m_earlierGroups;
     GroupScans m_previousGroups;

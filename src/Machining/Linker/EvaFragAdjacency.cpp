@@ -51,6 +51,7 @@ EvaFragAdjacency::EvaFragAdjacency(CEntityDatabase& database, const CEntityKey& 
 
 void EvaFragAdjacency::SetToolpaths(const MSet<CEntityKey>& toolpaths)
 {
+    m_gapWalks.clear();
     if (ToolpathCount != 0 || !m_numbers.empty() || !m_neighbours.empty() ||
         !m_groupMembers.empty() || !m_previousGroup.empty())
         Clear();
@@ -112,6 +113,7 @@ void EvaFragAdjacency::SetToolpaths(const MSet<CEntityKey>& toolpaths)
 
 void EvaFragAdjacency::Clear()
 {
+    m_gapWalks.clear();
     m_numbers.clear();
     m_neighbours.clear();
     m_groupMembers.clear();
@@ -352,7 +354,13 @@ std::size_t EvaFragAdjacency::LevelLimit() const
 // a walk longer than those numbers went round a cycle of unloaded toolpaths.
 void EvaFragAdjacency::WalkThroughGaps(CEntityKey toolpath, bool toEarlier, EntityList& out) const
 {
+    if (const auto known = m_gapWalks.find({toolpath, toEarlier}); known != m_gapWalks.end()) {
+        for (const CEntityKey key : known->second)
+            out.Add(key);
+        return;
+    }
     std::vector<std::int32_t> frontier{NumberOf(toolpath)};
+    std::vector<CEntityKey> met;
     for (std::size_t levels = 0;; ++levels) {
         std::vector<std::int32_t> next;
         for (const auto& [later, earlier] : m_adjacency.followPairs) {
@@ -367,10 +375,13 @@ void EvaFragAdjacency::WalkThroughGaps(CEntityKey toolpath, bool toEarlier, Enti
             if (key == kNoEntity)
                 return false;
             out.Add(key);
+            met.push_back(key);
             return true;
         });
-        if (next.empty())
+        if (next.empty()) {
+            m_gapWalks.emplace(std::pair{toolpath, toEarlier}, std::move(met));
             return;
+        }
         if (levels > m_pairNumberCount)
             ThrowAdjacencyCycle(toEarlier ? "EvaFragAdjacency::GetPrevious"
                                           : "EvaFragAdjacency::GetNext",

@@ -103,6 +103,11 @@ private:
     std::map<std::int64_t, EntityList> m_groupMembers;
     std::map<CEntityKey, std::int64_t> m_groupOf;
     std::map<std::int64_t, std::int64_t> m_previousGroup;
+    // What each walk through the gaps met, in the order met: the ordering
+    // asks the same toolpaths again for every frag of theirs, and each walk
+    // reads every follow pair once a level. Kept until the toolpaths are
+    // loaded again.
+    mutable std::map<std::pair<CEntityKey, bool>, std::vector<CEntityKey>> m_gapWalks;
 };
 
 // Logs the walk and the numbers it went round, then raises "Bad input data.":

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "Core/MathConstants.h"
 #include "Geometry/ArcSpan2D.h"
@@ -78,12 +79,18 @@ Cxyz<double> PointAlongHelicalArc(CFragIterator& walk, double f)
     return p;
 }
 
-// The XY arc of the current helical segment, radius from its start.
+// The XY arc of a helical segment, radius from its start.
+ArcSpan2D PlanArcOf(const Cxyz<double>& start, const Cxyz<double>& centre, const Cxyz<double>& end,
+                    bool clockwise)
+{
+    const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
+    return {centre.x, centre.y, radius, start.x, start.y, end.x, end.y, clockwise};
+}
+
+// The same of the current segment.
 ArcSpan2D PlanArcOf(CFragIterator& walk)
 {
-    const double radius = std::hypot(walk.start.x - walk.centre.x, walk.start.y - walk.centre.y);
-    return {walk.centre.x, walk.centre.y, radius,     walk.start.x,
-            walk.start.y,  walk.end.x,    walk.end.y, walk.IsHelixSegment()};
+    return PlanArcOf(walk.start, walk.centre, walk.end, walk.IsHelixSegment());
 }
 
 // A projection this near an arc's end, along the arc, is taken to be the end.
@@ -129,21 +136,28 @@ private:
     FragPosition m_result;
 };
 
-// The point at parameter t of the current helical arc at its centre's
-// height, taken to be an end when it lies within kArcEndSnap of it along the
-// arc (the end test second, so it wins).
+// The point at parameter t of a helical arc at its centre's height, taken
+// to be an end when it lies within kArcEndSnap of it along the arc (the end
+// test second, so it wins).
+Cxyz<double> SnappedArcPoint(const Cxyz<double>& start, const Cxyz<double>& end, double centreZ,
+                             const ArcSpan2D& arc, double t, const Cxy<double>& q)
+{
+    Cxyz<double> candidate{q.x, q.y, centreZ};
+    const double sweep = arc.SweepAngle();
+    const double chord = std::hypot(end.x - start.x, end.y - start.y);
+    const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
+    if (t * sweep < tau)
+        candidate = {start.x, start.y, centreZ};
+    if (t * sweep > sweep - tau)
+        candidate = {end.x, end.y, centreZ};
+    return candidate;
+}
+
+// The same on the current segment.
 Cxyz<double> SnappedArcPoint(CFragIterator& walk, const ArcSpan2D& arc, double t,
                              const Cxy<double>& q)
 {
-    Cxyz<double> candidate{q.x, q.y, walk.centre.z};
-    const double sweep = arc.SweepAngle();
-    const double chord = std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
-    const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
-    if (t * sweep < tau)
-        candidate = {walk.start.x, walk.start.y, walk.centre.z};
-    if (t * sweep > sweep - tau)
-        candidate = {walk.end.x, walk.end.y, walk.centre.z};
-    return candidate;
+    return SnappedArcPoint(walk.start, walk.end, walk.centre.z, arc, t, q);
 }
 
 // Where a walk stands, kept so that a look ahead can be undone.
@@ -242,47 +256,82 @@ FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, C
     return walk.walkEnd;
 }
 
-FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
-                                       bool planOnly)
+void CollectNearSegments(CFragIterator& walk, std::vector<SNearSegment>& out)
+{
+    do {
+        if (walk.loaded)
+            out.push_back({walk.kind, IsHelicalKind(walk.kind) && walk.IsHelixSegment(), walk.start,
+                           walk.end, walk.centre, walk.currentIndex, walk.wrapCount});
+    } while (walk.Next());
+}
+
+FragPosition FindNearestPositionOnSegments(CFragIterator& walk,
+                                           const std::vector<SNearSegment>& segments,
+                                           const Cxyz<double>& point, bool planOnly)
 {
     const auto measure = [&](const Cxyz<double>& q) {
         const Cxyz<double> d = q - point;
         return planOnly ? d.x * d.x + d.y * d.y : LengthSquared(d);
     };
-    CBestPosition best(walk, false);
-    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, measure(q)); };
-    bool first = true;
-    do {
-        if (!walk.loaded)
-            continue;
-        const Cxyz<double>& s = walk.start;
-        const Cxyz<double>& e = walk.end;
-        if (IsHelicalKind(walk.kind)) {
-            const ArcSpan2D arc = PlanArcOf(walk);
+    // Only the winner's position is asked of the walk: it projects the point
+    // onto the toolpath's grid, the one costly step of an offer.
+    double best = -1;
+    Cxyz<double> bestPoint;
+    const SNearSegment* bestSegment = nullptr;
+    const auto consider = [&](const SNearSegment& segment, const Cxyz<double>& q) {
+        const double distance = measure(q);
+        if (best == -1 || distance < best) {
+            best = distance;
+            bestPoint = q;
+            bestSegment = &segment;
+        }
+    };
+    for (const SNearSegment& segment : segments) {
+        const Cxyz<double>& s = segment.start;
+        const Cxyz<double>& e = segment.end;
+        if (IsHelicalKind(segment.kind)) {
+            const ArcSpan2D arc = PlanArcOf(s, segment.centre, e, segment.clockwise);
             const double t = arc.ParameterOfPoint({point.x, point.y});
             if (t >= 0 && t <= 1)
-                consider(SnappedArcPoint(walk, arc, t, arc.PointAtParameter(t)));
-        } else if (IsLineKind(walk.kind) && planOnly) {
+                consider(segment,
+                         SnappedArcPoint(s, e, segment.centre.z, arc, t, arc.PointAtParameter(t)));
+        } else if (IsLineKind(segment.kind) && planOnly) {
             const double dx = e.x - s.x, dy = e.y - s.y;
             const double lengthSquared = dx * dx + dy * dy;
             const double t = lengthSquared == 0
                                  ? 0.5
                                  : ((point.x - s.x) * dx + (point.y - s.y) * dy) / lengthSquared;
             if (t > 0 && t < 1)
-                consider(LerpPoint(t, s, e));
-        } else if (IsLineKind(walk.kind)) {
-            const Segment3D segment = MakeSegment3D(s, e);
+                consider(segment, LerpPoint(t, s, e));
+        } else if (IsLineKind(segment.kind)) {
+            const Segment3D line = MakeSegment3D(s, e);
             const double t =
-                segment.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(segment, point);
+                line.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(line, point);
             if (t >= 0 && t <= 1)
-                consider(segment.LengthSquared() == 0 ? s : segment.PointAt(t));
+                consider(segment, line.LengthSquared() == 0 ? s : line.PointAt(t));
         }
-        consider(e);
-        if (first)
-            consider(s);
-        first = false;
-    } while (walk.Next());
-    return best.Result();
+        consider(segment, e);
+        if (&segment == &segments.front())
+            consider(segment, s);
+    }
+    if (!bestSegment)
+        return {};
+    // A fresh walk stands on its first segment already, often the winner.
+    if (!walk.loaded || walk.currentIndex != bestSegment->index ||
+        walk.wrapCount != bestSegment->wraps) {
+        walk.currentIndex = bestSegment->index;
+        walk.wrapCount = bestSegment->wraps;
+        walk.LoadSegment();
+    }
+    return walk.GetPosition(bestPoint);
+}
+
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
+                                       bool planOnly)
+{
+    std::vector<SNearSegment> segments;
+    CollectNearSegments(walk, segments);
+    return FindNearestPositionOnSegments(walk, segments, point, planOnly);
 }
 
 Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn)

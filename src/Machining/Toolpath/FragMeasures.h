@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Core/Cxyz.h"
 #include "Machining/Toolpath/FragPosition.h"
@@ -25,8 +27,26 @@ bool DistanceWalkLength(CFragIterator& walk, double& length);
 Cxyz<double> PointAtSegmentDistance(CFragIterator& walk, double distance, double length, double& f);
 // The position of the walk nearest the point (in XY with the flag); unset
 // for a walk without a usable segment. Equal distances keep the earlier one.
+// Leaves the walk on the nearest position's segment.
 FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
                                        bool planOnly);
+// A usable segment of a walk as that search reads it, and where the walk
+// stood on it.
+struct SNearSegment
+{
+    std::int32_t kind = 0;
+    bool clockwise = false;  // of a helical arc, in walking order
+    Cxyz<double> start, end, centre;
+    std::uint64_t index = 0, wraps = 0;
+};
+// The usable segments of the rest of the walk, appended to out.
+void CollectNearSegments(CFragIterator& walk, std::vector<SNearSegment>& out);
+// The same search over segments collected from a walk, which answers the
+// position: repositioned on the nearest's segment, given the same start,
+// direction and heights as the one collected from.
+FragPosition FindNearestPositionOnSegments(CFragIterator& walk,
+                                           const std::vector<SNearSegment>& segments,
+                                           const Cxyz<double>& point, bool planOnly);
 // The position of the walk farthest from the point in XY; unset for a walk
 // without a usable segment. Equal distances keep the earlier one.
 FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point);

@@ -172,7 +172,11 @@ FragPosition CFragQueries::GetFragPositionAtFraction(double t)
 FragPosition CFragQueries::FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const
 {
     CFragIterator walk(*this, false);
-    return FindNearestPositionOnWalk(walk, point, planOnly);
+    if (!m_nearCollected) {
+        CollectNearSegments(walk, m_nearSegments);
+        m_nearCollected = true;
+    }
+    return FindNearestPositionOnSegments(walk, m_nearSegments, point, planOnly);
 }
 
 FragPosition CFragQueries::FindFarthestFragPosition2D(const Cxyz<double>& point) const

@@ -7,6 +7,7 @@
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/evaBase.h"
+#include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/FragPosition.h"
 
 class CEntityBase;
@@ -20,8 +21,9 @@ class TMsArray;
 // question walked with a CFragIterator. The frag evaluator (EvaToolpathFrag,
 // a display evaluator) carries these queries; everything below the display
 // reaches a frag's evaluator through them. The evaluator keeps the frag
-// read-referenced for its life; the length and diameter are cached on first
-// use without a lock: one thread at a time per evaluator.
+// read-referenced for its life; the length, the diameter and the segments
+// the nearest-place searches read are cached on first use without a lock:
+// one thread at a time per evaluator.
 // The nearness of two frags through a tool box set is in FragDistances.h.
 class CFragQueries
 {
@@ -130,6 +132,12 @@ private:
     double m_length = -1;    // cached 3D length, -1 until computed
     std::vector<SWalkStep> m_walkSteps;
     bool m_walkMeasured = false;  // m_walkSteps reach the end of the walk
+    // The usable segments of the walk from the own start, read once for the
+    // nearest-place searches: the ordering asks them of each frag and its
+    // neighbours many times over, and a fresh walk decodes every segment
+    // from the toolpath's grid again.
+    mutable std::vector<SNearSegment> m_nearSegments;
+    mutable bool m_nearCollected = false;
     double m_planarHeight = 0;
     bool m_planar = false;
     bool m_flat = false;

@@ -127,6 +127,34 @@ TEST(EvaFragAdjacency, NeighboursLookThroughGaps)
               0u);
 }
 
+// A walk through the gaps is kept for the toolpaths asked again, and only
+// while the same toolpaths are loaded: loading another one between narrows it.
+TEST(EvaFragAdjacency, GapWalksAnswerTheToolpathsLoadedNow)
+{
+    CEntityDatabase database;
+    const CEntityKey t0 = Level(database, 0, 10);
+    const CEntityKey t2 = Level(database, 2, 6);
+    const CEntityKey t3 = Level(database, 3, 4);
+    EvaFragAdjacency adjacency(database, Adjacency(database, {{1, 0}, {2, 1}, {3, 2}}), 0);
+    const auto walks = [&](CEntityKey from, bool earlier) {
+        EntityList out(false);
+        if (earlier)
+            adjacency.GetPrevious(from, out);
+        else
+            adjacency.GetNext(from, out);
+        return out.Elements();
+    };
+    adjacency.SetToolpaths(Keys({t0, t3}));
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(walks(t0, false), (std::vector<CEntityKey>{t3}));
+        EXPECT_EQ(walks(t3, true), (std::vector<CEntityKey>{t0}));
+    }
+    adjacency.SetToolpaths(Keys({t0, t2, t3}));
+    EXPECT_EQ(walks(t0, false), (std::vector<CEntityKey>{t2}));
+    EXPECT_EQ(walks(t2, true), (std::vector<CEntityKey>{t0}));
+    EXPECT_EQ(walks(t3, true), (std::vector<CEntityKey>{t2}));
+}
+
 TEST(EvaFragAdjacency, StepDownIsARunningMean)
 {
     struct Case

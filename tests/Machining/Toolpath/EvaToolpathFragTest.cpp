@@ -272,6 +272,68 @@ TEST(EvaToolpathFrag, NearestPositionsAndEntry)
     EXPECT_EQ(line->GetDiameter(), -1);
 }
 
+// The nearest positions of a closed frag that starts and ends halfway up the
+// square's right edge, and of a line whose first segment has no length: the
+// edge is walked in two pieces of one grid index, told apart by the wrap, and
+// the line's start is offered by its first usable segment. An evaluator reads
+// the segments once, so every answer is asked twice, in both orders.
+TEST(EvaToolpathFrag, NearestPositionsOfEveryPieceWhateverWasAskedBefore)
+{
+    SToolpathFixture f;
+    const CEntityKey squarePath = f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}});
+    const FragPosition halfway{2, {2, 1, 0}, FragPosition::kInterior};
+    CEntityKey loopKey = kNoEntity;
+    CreateFragOfToolpath(loopKey, f.Database(), squarePath, 0, false, halfway, false, halfway, true,
+                         false, true);
+    const EvaluatorHolder<EvaToolpathFrag> loop = FragEvaluator(f.Database(), loopKey);
+    const EvaluatorHolder<EvaToolpathFrag> line = FragEvaluator(
+        f.Database(),
+        f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {0, 0, 0}, {4, 0, 0}}, {{0, 1, 2}})));
+    struct Case
+    {
+        const char* name;
+        const CFragQueries* frag;
+        Cxyz<double> point;
+        bool planOnly;
+        FragPosition expected;
+    };
+    const Case cases[] = {
+        {"the frag's start wins the tie with its end",
+         loop.Get(),
+         {3, 1, 0},
+         true,
+         {2, {2, 1, 0}, FragPosition::kStart}},
+        {"on the piece after the start",
+         loop.Get(),
+         {3, 1.5, 0},
+         true,
+         {2, {2, 1.5, 0}, FragPosition::kInterior}},
+        {"on the piece before the end",
+         loop.Get(),
+         {3, 0.5, 7},
+         true,
+         {2, {2, 0.5, 0}, FragPosition::kInterior}},
+        {"a corner between", loop.Get(), {-1, 3, 0}, true, {3, {0, 2, 0}, FragPosition::kInterior}},
+        {"in space, the top edge",
+         loop.Get(),
+         {1, 2.5, 0},
+         false,
+         {3, {1, 2, 0}, FragPosition::kInterior}},
+        {"a line's start after a segment of no length",
+         line.Get(),
+         {-1, 1, 0},
+         true,
+         {2, {0, 0, 0}, FragPosition::kStart}},
+        {"and along it", line.Get(), {3, -1, 0}, true, {2, {3, 0, 0}, FragPosition::kInterior}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[round == 0 ? k : std::size(cases) - 1 - k];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.frag->FindNearestFragPosition(c.point, c.planOnly), c.expected);
+        }
+}
+
 TEST(EvaToolpathFrag, AppendToGridCopiesTheFragInItsOwnDirection)
 {
     SToolpathFixture f;
