@@ -38,21 +38,23 @@ template <class Visit> void ForEachSeriesOf(PathCell& cell, Visit visit)
 }
 
 // The pieces of the cells by address, for the lookups of the links: one
-// flat table at most half full, filled once, where sorting every piece
-// cost more than all the lookups together.
+// flat table at most two thirds full, filled as the pieces are counted off,
+// where sorting an array of every piece cost more than all the lookups.
 class CPieceAddresses
 {
 public:
-    explicit CPieceAddresses(const std::vector<const BetweenScanPieces*>& pieces)
-        : m_slots(std::bit_ceil(std::max<std::size_t>(2 * pieces.size(), kFewestSlots)), nullptr),
+    explicit CPieceAddresses(std::size_t count)
+        : m_slots(std::bit_ceil(std::max(count + count / 2 + 1, kFewestSlots)), nullptr),
           m_mask(m_slots.size() - 1)
     {
-        for (const BetweenScanPieces* piece : pieces) {
-            std::size_t i = Slot(piece);
-            while (m_slots[i] && m_slots[i] != piece)
-                i = (i + 1) & m_mask;
-            m_slots[i] = piece;
-        }
+    }
+    // Each piece once.
+    void Insert(const BetweenScanPieces* piece)
+    {
+        std::size_t i = Slot(piece);
+        while (m_slots[i])
+            i = (i + 1) & m_mask;
+        m_slots[i] = piece;
     }
     bool Contains(const BetweenScanPieces* piece) const
     {
@@ -236,7 +238,11 @@ void FlagRejectedRuns(TArray<SPassPoint>& points, IPlungeScanOwner& owner)
 
 std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
 {
-    std::vector<const BetweenScanPieces*> live;
+    std::size_t pieces = 0;
+    for (TList<PathCell>& row : rows)
+        for (PathCell& cell : row)
+            ForEachSeriesOf(cell, [&](std::int32_t, BPseries& series) { pieces += series.size(); });
+    CPieceAddresses known(pieces);
     for (TList<PathCell>& row : rows)
         for (PathCell& cell : row)
             ForEachSeriesOf(cell, [&](std::int32_t, BPseries& series) {
@@ -245,11 +251,10 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
                     for (ScanEndRecord* r : {&piece.start, &piece.finish})
                         if (IsCut(*r))
                             r->profileIndex = -1;
-                    live.push_back(&piece);
+                    known.Insert(&piece);
                 }
             });
 
-    const CPieceAddresses known(live);
     std::int32_t numbered = 0;
     std::vector<ScanEndRecord*> walked;
     // The loop's flags, or none when it does not close.
