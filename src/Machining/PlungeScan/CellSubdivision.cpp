@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
-#include <unordered_set>
+#include <utility>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -60,6 +61,72 @@ bool CornersAgree(const CellFrame& frame)
            OpenAtEnd(*frame.left.series) == OpenAtStart(*frame.top.series);
 }
 
+// The links a visit may write: those of the ends of its frames.
+using EndLinks = TArray<std::pair<const BetweenScanPieces*, bool>>;
+
+void RecordLinks(const TArray<CellEndRef>& ends, EndLinks& links)
+{
+    for (const CellEndRef& end : ends) {
+        const ScanEndRecord& record = end.Record();
+        links.emplace_back(record.partner, record.partnerIsStart);
+    }
+}
+
+// Whether a visit replaced a link that was set. A link is never set to
+// nothing, and a split clears links only where it unsettles the cells:
+// a link that was not set when a cell wrote it was written by no cell
+// that is settled.
+bool Relinked(const EndLinks& before, const EndLinks& after)
+{
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i].first && before[i] != after[i])
+            return true;
+    return false;
+}
+
+// A visit of a cell reads the series of the cell, of the one below and of
+// the one to its left, and writes only the links of the ends on them, the
+// same links for the same series. A visit that splits nothing and links
+// as before leaves nothing for the next visit to change: the cell is
+// passed over from then on until a change nearby can reach its frame.
+class CSettledCells
+{
+public:
+    explicit CSettledCells(TArray<TList<PathCell>>& rows) : m_rows(rows), m_settled(rows.size()) {}
+
+    // The flags of a row by place; a row keeps its cells while subdivision runs.
+    TArray<std::uint8_t>& Row(std::int32_t r)
+    {
+        TArray<std::uint8_t>& flags = m_settled[static_cast<std::size_t>(r)];
+        const std::size_t count = m_rows[static_cast<std::size_t>(r)].size();
+        if (flags.size() != count)
+            flags.assign(count, 0);
+        return flags;
+    }
+    // Every cell within reach rows and columns of (r, column) visited anew.
+    void Unsettle(std::int32_t r, std::int32_t column, std::int32_t reach)
+    {
+        const auto ny = static_cast<std::int32_t>(m_rows.size());
+        for (std::int32_t k = std::max(r - reach, 0); k <= std::min(r + reach, ny - 1); ++k) {
+            TArray<std::uint8_t>& flags = m_settled[static_cast<std::size_t>(k)];
+            if (flags.empty())
+                continue;
+            std::size_t i = 0;
+            for (const PathCell& cell : m_rows[static_cast<std::size_t>(k)]) {
+                if (cell.column > column + reach)
+                    break;
+                if (cell.column >= column - reach)
+                    flags[i] = 0;
+                ++i;
+            }
+        }
+    }
+
+private:
+    TArray<TList<PathCell>>& m_rows;
+    TArray<TArray<std::uint8_t>> m_settled;
+};
+
 struct SBestSplit
 {
     CellSplitDecision decision;
@@ -110,11 +177,13 @@ void PlungeScanClassConstStep::ClearLinksInto(std::int32_t row, std::int32_t col
     // The series a split may re-cut: every link into them goes, from every
     // frame that can hold one; those frames are visited again before
     // subdivision ends.
-    std::unordered_set<const BetweenScanPieces*> changing;
+    // A split meets few pieces: a sorted array, where a hash set made a
+    // node for each on every split.
+    TArray<const BetweenScanPieces*> changing;
     auto collect = [&](const BPseries* series) {
         if (series)
             for (const BetweenScanPieces& piece : *series)
-                changing.insert(&piece);
+                changing.push_back(&piece);
     };
     collect(&modifier.cell->horizontal);
     collect(&modifier.cell->vertical);
@@ -122,10 +191,12 @@ void PlungeScanClassConstStep::ClearLinksInto(std::int32_t row, std::int32_t col
     collect(modifier.leftSeries);
     for (const PathCellExtraSeries& line : modifier.cell->extras)
         collect(&line.series);
+    std::sort(changing.begin(), changing.end(), std::less<>());
     auto clear = [&](BPseries& series) {
         for (BetweenScanPieces& piece : series)
             for (ScanEndRecord* record : {&piece.start, &piece.finish})
-                if (record->partner && changing.count(record->partner))
+                if (record->partner && std::binary_search(changing.begin(), changing.end(),
+                                                          record->partner, std::less<>()))
                     record->partner = nullptr;
     };
     const auto ny = static_cast<std::int32_t>(rows.size());
@@ -147,23 +218,46 @@ std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& 
     const SampleSpacingTest* test = spacing ? &*spacing : nullptr;
     const auto ny = static_cast<std::int32_t>(rows.size());
     const double m = settings.minHorizontalStep;
+    // A split reaches the series of its cell and its two neighbours below
+    // and to the left, and clears links two cells away; frames one cell
+    // further up or right read those series.
+    constexpr std::int32_t kSplitReach = 2;
+    // New links reach the frames across the sides of the cell.
+    constexpr std::int32_t kLinkReach = 1;
+    CSettledCells settled(rows);
+    EndLinks before, after;
     std::int32_t r = 0, reached = 0;
     while (r <= ny - 1) {
         bool split = false;
         TList<PathCell>& row = rows[static_cast<std::size_t>(r)];
         TList<PathCell>* previous = r > 0 ? &rows[static_cast<std::size_t>(r - 1)] : nullptr;
         auto position = previous ? previous->begin() : row.end();
+        TArray<std::uint8_t>& rowSettled = settled.Row(r);
+        std::size_t place = 0;
         for (auto it = row.begin(); it != row.end();) {
             bool again = false;
+            bool changed = false;
+            bool refusedHere = false;
+            if (rowSettled[place]) {
+                ++it;
+                ++place;
+                if (progress)
+                    progress->SetProgress(static_cast<float>(reached) / static_cast<float>(ny));
+                continue;
+            }
             {
                 PScellMod modifier(row, it, previous, position, weave);
                 std::optional<SBestSplit> best;
                 modifier.frame.CollectEnds();
+                before.clear();
+                after.clear();
                 if (!it->HasExtraLines()) {
                     if (!modifier.frame.ends.empty()) {
+                        RecordLinks(modifier.frame.ends, before);
                         SBestSplit candidate;
                         candidate.decision = modifier.frame.DecideSplit(
                             candidate.placement, settings, reference, test, *this);
+                        RecordLinks(modifier.frame.ends, after);
                         if (candidate.decision.wanted) {
                             modifier.BuildSubCells(true);
                             best = candidate;
@@ -171,6 +265,8 @@ std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& 
                     }
                 } else {
                     modifier.BuildSubCells(true);
+                    for (const CellFrame& sub : modifier.subCells)
+                        RecordLinks(sub.ends, before);
                     for (CellFrame& sub : modifier.subCells) {
                         if (sub.ends.empty())
                             continue;
@@ -189,7 +285,10 @@ std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& 
                         candidate.row = sub.row;
                         best = candidate;
                     }
+                    for (const CellFrame& sub : modifier.subCells)
+                        RecordLinks(sub.ends, after);
                 }
+                changed = Relinked(before, after);
                 // A placement that is no number lays no line.
                 if (best && std::isfinite(best->placement.coordinate)) {
                     const std::int64_t size = static_cast<std::int64_t>(modifier.columns) *
@@ -207,6 +306,7 @@ std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& 
                         allowed = !refused && CornersAgree(modifier.frame);
                     }
                     if (refused) {
+                        refusedHere = true;
                         if (evaluator)
                             evaluator->PlungeSplitRefused();
                         if (best->decision.strong)
@@ -234,8 +334,16 @@ std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& 
                     }
                 }
             }
-            if (!again)
+            if (again)
+                settled.Unsettle(r, it->column, kSplitReach);
+            else if (changed)
+                settled.Unsettle(r, it->column, kLinkReach);
+            else if (!refusedHere)
+                rowSettled[place] = 1;
+            if (!again) {
                 ++it;
+                ++place;
+            }
             if (progress)
                 progress->SetProgress(static_cast<float>(reached) / static_cast<float>(ny));
         }

@@ -1,9 +1,9 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +36,45 @@ template <class Visit> void ForEachSeriesOf(PathCell& cell, Visit visit)
     for (std::size_t j = 0; j < cell.extras.size(); ++j)
         visit(static_cast<std::int32_t>(j), cell.extras[j].series);
 }
+
+// The pieces of the cells by address, for the lookups of the links: one
+// flat table at most two thirds full, filled as the pieces are counted off,
+// where sorting an array of every piece cost more than all the lookups.
+class CPieceAddresses
+{
+public:
+    explicit CPieceAddresses(std::size_t count)
+        : m_slots(std::bit_ceil(std::max(count + count / 2 + 1, kFewestSlots)), nullptr),
+          m_mask(m_slots.size() - 1)
+    {
+    }
+    // Each piece once.
+    void Insert(const BetweenScanPieces* piece)
+    {
+        std::size_t i = Slot(piece);
+        while (m_slots[i])
+            i = (i + 1) & m_mask;
+        m_slots[i] = piece;
+    }
+    bool Contains(const BetweenScanPieces* piece) const
+    {
+        for (std::size_t i = Slot(piece); m_slots[i]; i = (i + 1) & m_mask)
+            if (m_slots[i] == piece)
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kFewestSlots = 16;
+    std::size_t Slot(const BetweenScanPieces* piece) const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(piece);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+    }
+
+    std::vector<const BetweenScanPieces*> m_slots;
+    std::size_t m_mask;
+};
 
 // The profile number of the ends of a loop that did not close: no profile
 // is made of them, and the pairing and tagging take them for none.
@@ -199,9 +238,11 @@ void FlagRejectedRuns(TArray<SPassPoint>& points, IPlungeScanOwner& owner)
 
 std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
 {
-    // Every piece of the cells, sorted by address for the lookups of the
-    // links: one array instead of a node for each piece.
-    std::vector<const BetweenScanPieces*> live;
+    std::size_t pieces = 0;
+    for (TList<PathCell>& row : rows)
+        for (PathCell& cell : row)
+            ForEachSeriesOf(cell, [&](std::int32_t, BPseries& series) { pieces += series.size(); });
+    CPieceAddresses known(pieces);
     for (TList<PathCell>& row : rows)
         for (PathCell& cell : row)
             ForEachSeriesOf(cell, [&](std::int32_t, BPseries& series) {
@@ -210,11 +251,10 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
                     for (ScanEndRecord* r : {&piece.start, &piece.finish})
                         if (IsCut(*r))
                             r->profileIndex = -1;
-                    live.push_back(&piece);
+                    known.Insert(&piece);
                 }
             });
 
-    std::sort(live.begin(), live.end(), std::less<>());
     std::int32_t numbered = 0;
     std::vector<ScanEndRecord*> walked;
     // The loop's flags, or none when it does not close.
@@ -243,8 +283,7 @@ std::int32_t PlungeScanClassConstStep::TraceProfiles(PlungeProfiles& profiles)
             flags |= r.kind == ScanEndBorder ? PlungeProfile::kHasBorderEnd
                                              : PlungeProfile::kHasInnerEnd;
             // A link to no piece, or to one that is gone, breaks the loop.
-            if (!r.partner ||
-                !std::binary_search(live.begin(), live.end(), r.partner, std::less<>()))
+            if (!r.partner || !known.Contains(r.partner))
                 return giveUp(*end.piece);
             const CellEndRef next{r.partner, r.partnerIsStart};
             if (next.piece == first.piece && next.isStart == first.isStart)

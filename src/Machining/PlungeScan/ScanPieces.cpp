@@ -52,11 +52,6 @@ IntervalList ComplementIntervals(const IntervalList& inside)
     return out;
 }
 
-double ScanCoordinate(const BetweenScanPoint& p, bool alongY)
-{
-    return alongY ? p.y : p.x;
-}
-
 Cxy<double> ScanLinePoint(bool alongY, double fixed, double u)
 {
     return alongY ? Cxy<double>{fixed, u} : Cxy<double>{u, fixed};

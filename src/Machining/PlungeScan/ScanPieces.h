@@ -182,7 +182,11 @@ template <class It> void PrefetchNode(It node, It end)
         __builtin_prefetch(&*node);
 }
 
-double ScanCoordinate(const BetweenScanPoint& p, bool alongY);
+// Asked for at every step of every walk along a scan line: inline.
+inline double ScanCoordinate(const BetweenScanPoint& p, bool alongY)
+{
+    return alongY ? p.y : p.x;
+}
 // The height of an end: a wall's height, else that of its end point.
 double ScanEndHeight(const BetweenScanPieces& piece, bool atStart);
 // The record of an end that starts or ends at p after a split.

@@ -40,9 +40,10 @@ struct SOffsetPipeline : SRegionScan
     {
         engine->BuildRegionCells(false);
     }
-    void Offset(double offset)
+    void Offset(double offset) { Offset(OffsetSettings(offset)); }
+    void Offset(const PlungeScanSettings& with)
     {
-        settings = OffsetSettings(offset);
+        settings = with;
         engine->RescanCells(settings, *reference.set, nullptr);
         engine->PrepareCells();
         engine->SubdivideCells(settings, reference.set.get(), nullptr, nullptr);
@@ -316,5 +317,54 @@ TEST(PlungeScanRescan, SingleRowPassesEveryStage)
             EXPECT_GT(h.front().back().value, 0);
             EXPECT_TRUE(IsInside(h.front().back()));
         }
+    }
+}
+
+// Subdivision passes over a cell while nothing has changed its frame since
+// it last asked for no line: a split changes the sides of the cells beside
+// and below it and drops links further off. Whatever it passed over, a
+// second subdivision over what it left finds no frame that asks for a line,
+// and the profiles trace the same.
+TEST(PlungeScanSubdivision, LeavesNoFrameAskingForALine)
+{
+    const std::vector<Cxyz<float>> star = ClosedOutline({{0, -9, 0},
+                                                         {2.5f, -3, 0},
+                                                         {9, -2.5f, 0},
+                                                         {4, 1.5f, 0},
+                                                         {6, 8, 0},
+                                                         {0.3f, 4, 0},
+                                                         {-5.5f, 8.5f, 0},
+                                                         {-4, 1, 0},
+                                                         {-9.5f, -2, 0},
+                                                         {-3, -3.5f, 0}});
+    struct SCase
+    {
+        const std::vector<Cxyz<float>>* outline;
+        double offset;
+    };
+    for (const SCase& c : {SCase{&star, 1.3}, SCase{&star, 2.6}, SCase{&kDumbbell, 1.7}}) {
+        SCOPED_TRACE(c.offset);
+        SOffsetPipeline scan(*c.outline);
+        // The midpoint bands ask for lines where the chords between linked
+        // ends leave the contour.
+        scan.Offset(MakePlungeScanSettings(c.offset, 0.5, 1, 0.5, 0.001, kEndTolerance, 0.01, 0.01,
+                                           -1, 0.5, 140));
+        auto lines = [&] {
+            std::size_t n = 0;
+            for (const TList<PathCell>& row : scan.engine->rows)
+                for (const PathCell& cell : row)
+                    n += cell.extras.size();
+            return n;
+        };
+        const std::size_t laid = lines();
+        ASSERT_GT(laid, 10u);
+        ASSERT_FALSE(scan.profiles.empty());
+        const std::int64_t ends = scan.engine->tracedEnds;
+
+        scan.engine->SubdivideCells(scan.settings, scan.reference.set.get(), nullptr, nullptr);
+        EXPECT_EQ(lines(), laid);
+        PlungeProfiles again;
+        EXPECT_EQ(scan.engine->TraceProfiles(again), ends);
+        EXPECT_EQ(again.size(), scan.profiles.size());
     }
 }

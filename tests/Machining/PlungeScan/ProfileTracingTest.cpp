@@ -88,32 +88,37 @@ struct STwoEndProfile : SHandCells
 };
 }  // namespace
 
-// A link removed by hand breaks one disc's loop: the line names the piece
-// where the walk stopped, that loop is left out and the other disc's loop is
-// traced, grouped and written as before.
+// A link removed by hand, or turned to a piece that no cell holds, breaks
+// one disc's loop: the line names the piece where the walk stopped, that
+// loop is left out and the other disc's loop is traced, grouped and written
+// as before.
 TEST(PlungeScanTracing, BrokenLinkLeavesItsLoopOutAndKeepsTheRest)
 {
-    SLinkedDisc discs({{-4, 0, 2.5}, {4, 0, 2.5}});
-    BetweenScanPieces* cut = nullptr;
-    discs.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
-        if (!cut && piece.finish.kind != ScanEndOpen && piece.finish.partner && !piece.empty() &&
-            piece.front().x > 0)
-            cut = &piece;
-    });
-    ASSERT_NE(cut, nullptr);
-    cut->finish.partner = nullptr;
-    SCapturedLogDatabase logged;
-    CScopedThreadDatabase context(&logged.database);
-    const SWrittenGroup written(discs);
-    const std::vector<std::string> lines = logged.window.Texts();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "warning:   nends " + Decimal(cut->front().x) + ", " +
-                            Decimal(cut->front().y) + "\n");
-    ASSERT_EQ(written.groups, 1u);
-    EXPECT_NEAR(written.diameter, 5, 0.02);
-    ASSERT_EQ(written.toolpath.passes.size(), 1u);
-    for (std::uint64_t k = 0; k < written.points.PointCount(); ++k)
-        EXPECT_LT(written.points.Point(k).x, 0) << k;
+    BetweenScanPieces stray;
+    for (BetweenScanPieces* to : {static_cast<BetweenScanPieces*>(nullptr), &stray}) {
+        SCOPED_TRACE(to ? "a piece no cell holds" : "no piece");
+        SLinkedDisc discs({{-4, 0, 2.5}, {4, 0, 2.5}});
+        BetweenScanPieces* cut = nullptr;
+        discs.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
+            if (!cut && piece.finish.kind != ScanEndOpen && piece.finish.partner &&
+                !piece.empty() && piece.front().x > 0)
+                cut = &piece;
+        });
+        ASSERT_NE(cut, nullptr);
+        cut->finish.partner = to;
+        SCapturedLogDatabase logged;
+        CScopedThreadDatabase context(&logged.database);
+        const SWrittenGroup written(discs);
+        const std::vector<std::string> lines = logged.window.Texts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "warning:   nends " + Decimal(cut->front().x) + ", " +
+                                Decimal(cut->front().y) + "\n");
+        ASSERT_EQ(written.groups, 1u);
+        EXPECT_NEAR(written.diameter, 5, 0.02);
+        ASSERT_EQ(written.toolpath.passes.size(), 1u);
+        for (std::uint64_t k = 0; k < written.points.PointCount(); ++k)
+            EXPECT_LT(written.points.Point(k).x, 0) << k;
+    }
 }
 
 TEST(PlungeScanTracing, LinkedEndsFormTwoEndProfiles)
