@@ -211,6 +211,9 @@ PencilQuadBlock* FullPencilNet::AllocateQuadBlock()
                 m_quadHeap = GetThreadHeap();
             m_quadPool.push_back(nullptr);
             m_quadPool.back() = AllocateHeapBlock(m_quadHeap, kPoolBlock * sizeof(PencilQuadBlock));
+            // A net that splits at all splits thousands of times: the storage
+            // is filled through.
+            PrefaultPages(m_quadPool.back(), kPoolBlock * sizeof(PencilQuadBlock));
             m_quadBlocksLeft = kPoolBlock;
         }
         storage = static_cast<PencilQuadBlock*>(m_quadPool.back()) + --m_quadBlocksLeft;

@@ -130,21 +130,23 @@ public:
     void ClearLeftBackLinks();
     void ClearBelowBackLinks();
 
+    // What the climbs through the parents and the collection of crossings
+    // read of every quad they pass comes first, within 64 bytes.
     PencilQuad* parent = nullptr;
-    PencilQuadSuper* super = nullptr;
-    // The four children of a split, in corner order; null in a leaf.
-    PencilQuad* firstChild = nullptr;
-    CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
-    PencilEdgeList topList;
     PencilEdgeNode* topRoot = kNoNode;
-    PencilEdgeList rightList;
     PencilEdgeNode* rightRoot = kNoNode;
-    std::int32_t serial = -1;
-    std::int32_t crossingCount = 0;
     std::int8_t kind = 1;
     // In its top-level quad's pending set.
     bool pendingMark = false;
+    std::int32_t crossingCount = 0;
+    // The four children of a split, in corner order; null in a leaf.
+    PencilQuad* firstChild = nullptr;
+    PencilQuadSuper* super = nullptr;
+    std::int32_t serial = -1;
+    CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    PencilEdgeList topList;
+    PencilEdgeList rightList;
 };
 
 // The four quads one split makes, in corner order, and the block of the
