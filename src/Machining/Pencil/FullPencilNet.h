@@ -72,9 +72,8 @@ double PencilRegionFloor(const CCutter& cutter, const double (&low)[2], const do
 // order lower-left/below, lower-right/right, upper-right/above,
 // upper-left/left. A quad owns its top and right edge lists; the samples and
 // crossings they point to belong to the net's pools. A net holds millions
-// of quads, every byte of one costs a megabyte or more: no virtual table,
-// the four children side by side behind one pointer, and the small fields
-// together at the end.
+// of quads, and every byte of one costs a megabyte or more: no virtual
+// table, and the four children side by side behind one pointer.
 class PencilQuad
 {
 public:
