@@ -1,6 +1,7 @@
 #include "Core/ThreadHeap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -365,6 +366,21 @@ void CThreadHeap::WriteReport() const
     writeFigure("LargeBlockBytesAllocated: ", m_stats.bytesReleased);
     writeFigure("SharedBytesAllocated: ", m_stats.sharedBytesAllocated);
     writeFigure("SharedBytesUsed: ", m_stats.sharedBytesUsed);
+}
+
+void PrefaultPages(void* block, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t low = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t high = (start + bytes) & ~(page - 1);
+    if (low < high)
+        ::madvise(reinterpret_cast<void*>(low), high - low, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 CThreadHeap* GetThreadHeap()

@@ -72,6 +72,12 @@ private:
     SChunk* m_newestChunk = nullptr;
 };
 
+// Faults in at once the whole pages within [block, block + bytes), as a
+// chunk's are at its mapping: for storage about to be filled through, one
+// call costs less than a fault on the first touch of each page. Only a hint:
+// where the system declines, the pages come on first touch as before.
+void PrefaultPages(void* block, std::size_t bytes);
+
 // The calling thread's private heap, created on its first use.
 CThreadHeap* GetThreadHeap();
 // The same without creating one: null when the thread has none.

@@ -294,3 +294,38 @@ TEST(GetThreadHeap, OneHeapPerThreadUntilDestroyed)
     DestroyThreadHeap();
     DestroyThreadHeap();  // no heap: nothing to do
 }
+
+// The pages within the range come in without a touch, keeping what they
+// held; those the range only cuts into are left alone.
+TEST(PrefaultPages, FaultsInTheWholePagesOfTheRangeAndKeepsTheirContents)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t pages = 8;
+    void* mapped =
+        ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    const auto resident = [&] {
+        std::vector<unsigned char> in(pages);
+        EXPECT_EQ(::mincore(mapped, pages * page, in.data()), 0);
+        std::vector<bool> answer;
+        for (const unsigned char flags : in)
+            answer.push_back((flags & 1) != 0);
+        return answer;
+    };
+    // Page 1 holds data already; the range runs from inside page 0 to inside
+    // page 6, so it covers pages 1 to 5 whole.
+    bytes[page + 7] = 0x5A;
+    PrefaultPages(bytes + page / 2, 6 * page);
+    const std::vector<bool> after = resident();
+    EXPECT_EQ(bytes[page + 7], 0x5A);
+    if (after[2]) {  // a system that declines leaves every page to its first touch
+        EXPECT_EQ(after, (std::vector<bool>{false, true, true, true, true, true, false, false}));
+        for (std::size_t k = 2; k < 6; ++k)
+            EXPECT_EQ(bytes[k * page], 0);
+    }
+    PrefaultPages(bytes + page / 2, 0);         // an empty range asks nothing
+    PrefaultPages(bytes + page / 2, page / 4);  // nor one inside a page
+    EXPECT_EQ(resident(), after);
+    ::munmap(mapped, pages * page);
+}

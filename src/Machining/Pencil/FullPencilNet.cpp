@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "Core/LiveWorkUnit.h"
+#include "Core/ThreadHeap.h"
 #include "Core/Messages.h"
 #include "Core/Exceptions.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
@@ -57,6 +60,56 @@ CSCutLB* PencilQuad::LowestCorner(const CCutter& cutter) const
     return lowest;
 }
 
+PencilSubQuads::PencilSubQuads(PencilSubQuads&& other) noexcept
+    : m_first(std::exchange(other.m_first, nullptr)), m_last(std::exchange(other.m_last, nullptr)),
+      m_blocks(std::exchange(other.m_blocks, 0))
+{
+}
+
+PencilSubQuads& PencilSubQuads::operator=(PencilSubQuads&& other) noexcept
+{
+    if (this != &other) {
+        Destroy();
+        m_first = std::exchange(other.m_first, nullptr);
+        m_last = std::exchange(other.m_last, nullptr);
+        m_blocks = std::exchange(other.m_blocks, 0);
+    }
+    return *this;
+}
+
+void PencilSubQuads::PushBack(PencilQuadBlock* block)
+{
+    block->next = nullptr;
+    if (m_last != nullptr)
+        m_last->next = block;
+    else
+        m_first = block;
+    m_last = block;
+    ++m_blocks;
+}
+
+void PencilSubQuads::Destroy()
+{
+    for (PencilQuadBlock* block = m_first; block != nullptr;) {
+        PencilQuadBlock* next = block->next;
+        block->~PencilQuadBlock();
+        block = next;
+    }
+    m_first = m_last = nullptr;
+    m_blocks = 0;
+}
+
+void PencilSubQuads::Release(FullPencilNet& net)
+{
+    for (PencilQuadBlock* block = m_first; block != nullptr;) {
+        PencilQuadBlock* next = block->next;
+        net.ReleaseQuadBlock(block);
+        block = next;
+    }
+    m_first = m_last = nullptr;
+    m_blocks = 0;
+}
+
 PencilQuadSuper::PencilQuadSuper()
 {
     super = this;
@@ -89,7 +142,11 @@ FullPencilNet::FullPencilNet()
 
 FullPencilNet::~FullPencilNet()
 {
+    // Every quad goes before the storage of its block.
     grid.clear();
+    subQuads.Release(*this);
+    for (void* storage : m_quadPool)
+        FreeHeapBlock(m_quadHeap, storage, kPoolBlock * sizeof(PencilQuadBlock));
     m_nodePool.Clear();
     m_crossingPool.Clear();
 }
@@ -135,6 +192,39 @@ PencilCrossing* FullPencilNet::AllocateCrossing()
         m_crossingsLeft = kPoolBlock;
     }
     return &m_crossingPool.back()[--m_crossingsLeft];
+}
+
+struct FullPencilNet::SFreeQuadBlock
+{
+    SFreeQuadBlock* next;
+};
+
+PencilQuadBlock* FullPencilNet::AllocateQuadBlock()
+{
+    void* storage;
+    if (m_freeQuadBlocks != nullptr) {
+        storage = m_freeQuadBlocks;
+        m_freeQuadBlocks = m_freeQuadBlocks->next;
+    } else {
+        if (m_quadBlocksLeft == 0) {
+            if (m_quadHeap == nullptr)
+                m_quadHeap = GetThreadHeap();
+            m_quadPool.push_back(nullptr);
+            m_quadPool.back() = AllocateHeapBlock(m_quadHeap, kPoolBlock * sizeof(PencilQuadBlock));
+            // A net that splits at all splits thousands of times: the storage
+            // is filled through.
+            PrefaultPages(m_quadPool.back(), kPoolBlock * sizeof(PencilQuadBlock));
+            m_quadBlocksLeft = kPoolBlock;
+        }
+        storage = static_cast<PencilQuadBlock*>(m_quadPool.back()) + --m_quadBlocksLeft;
+    }
+    return new (storage) PencilQuadBlock;
+}
+
+void FullPencilNet::ReleaseQuadBlock(PencilQuadBlock* block)
+{
+    block->~PencilQuadBlock();
+    m_freeQuadBlocks = new (static_cast<void*>(block)) SFreeQuadBlock{m_freeQuadBlocks};
 }
 
 void FullPencilNet::ReleaseNode(CSCutLB* node)

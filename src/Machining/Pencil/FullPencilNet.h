@@ -18,6 +18,7 @@
 class CCutter;
 class CEntityDatabase;
 class CPipeThinToolpath;
+class CThreadHeap;
 class EntityList;
 class EvaBoxSet;
 struct FilletJunctionEnd;
@@ -70,7 +71,9 @@ double PencilRegionFloor(const CCutter& cutter, const double (&low)[2], const do
 // lower-right, 6 upper-right, 7 upper-left). Corners and neighbours in the
 // order lower-left/below, lower-right/right, upper-right/above,
 // upper-left/left. A quad owns its top and right edge lists; the samples and
-// crossings they point to belong to the net's pools.
+// crossings they point to belong to the net's pools. A net holds millions
+// of quads, and every byte of one costs a megabyte or more: no virtual
+// table, and the four children side by side behind one pointer.
 class PencilQuad
 {
 public:
@@ -95,10 +98,12 @@ public:
     PencilQuad& operator=(PencilQuad&&) = default;
     PencilQuad(const PencilQuad&) = delete;
     PencilQuad& operator=(const PencilQuad&) = delete;
-    virtual ~PencilQuad() = default;
+    ~PencilQuad() = default;
 
-    bool IsLeaf() const { return children[0] == nullptr; }
+    bool IsLeaf() const { return firstChild == nullptr; }
     bool IsInert() const { return kind == 3; }
+    // The child at that corner of a split quad.
+    PencilQuad* Child(std::int32_t corner) const { return firstChild + corner; }
     FullPencilNet& Net() const;
 
     // Splits this leaf; the answer of the last inner-edge sampling.
@@ -124,22 +129,92 @@ public:
     void ClearLeftBackLinks();
     void ClearBelowBackLinks();
 
-    // The small fields sit in pairs: a net holds millions of quads, and
-    // padding after each would add a tenth to every one.
+    // What the climbs through the parents and the collection of crossings
+    // read of every quad they pass comes first, within 64 bytes.
     PencilQuad* parent = nullptr;
-    std::int32_t kind = 1;
-    std::int32_t serial = -1;
-    PencilQuadSuper* super = nullptr;
-    CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilQuad* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
-    PencilQuad* children[4] = {nullptr, nullptr, nullptr, nullptr};
-    std::int32_t crossingCount = 0;
+    PencilEdgeNode* topRoot = kNoNode;
+    PencilEdgeNode* rightRoot = kNoNode;
+    std::int8_t kind = 1;
     // In its top-level quad's pending set.
     bool pendingMark = false;
+    std::int32_t crossingCount = 0;
+    // The four children of a split, in corner order; null in a leaf.
+    PencilQuad* firstChild = nullptr;
+    PencilQuadSuper* super = nullptr;
+    std::int32_t serial = -1;
+    CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilEdgeList topList;
-    PencilEdgeNode* topRoot = kNoNode;
     PencilEdgeList rightList;
-    PencilEdgeNode* rightRoot = kNoNode;
+};
+
+// The four quads one split makes, in corner order, and the block of the
+// split made next in the same top-level quad.
+struct PencilQuadBlock
+{
+    PencilQuad quads[4];
+    PencilQuadBlock* next = nullptr;
+};
+
+// The quads a top-level quad was split into, block by block in the order
+// of the splits. The blocks' storage belongs to the net's pool; the quads
+// are destroyed with this list.
+class PencilSubQuads
+{
+public:
+    // For range loops: the quads in order of their splits.
+    template <class Quad> class Iterator
+    {
+    public:
+        Iterator() = default;
+        Iterator(PencilQuadBlock* block, std::int32_t index) : m_block(block), m_index(index) {}
+        Quad& operator*() const { return m_block->quads[m_index]; }
+        Quad* operator->() const { return &m_block->quads[m_index]; }
+        Iterator& operator++()
+        {
+            if (++m_index == 4) {
+                m_block = m_block->next;
+                m_index = 0;
+            }
+            return *this;
+        }
+        bool operator==(const Iterator& other) const
+        {
+            return m_block == other.m_block && m_index == other.m_index;
+        }
+
+    private:
+        PencilQuadBlock* m_block = nullptr;
+        std::int32_t m_index = 0;
+    };
+    using iterator = Iterator<PencilQuad>;
+    using const_iterator = Iterator<const PencilQuad>;
+
+    PencilSubQuads() = default;
+    PencilSubQuads(PencilSubQuads&& other) noexcept;
+    PencilSubQuads& operator=(PencilSubQuads&& other) noexcept;
+    PencilSubQuads(const PencilSubQuads&) = delete;
+    PencilSubQuads& operator=(const PencilSubQuads&) = delete;
+    ~PencilSubQuads() { Destroy(); }
+
+    bool empty() const { return m_first == nullptr; }
+    std::size_t size() const { return 4 * m_blocks; }
+    iterator begin() { return {m_first, 0}; }
+    iterator end() { return {}; }
+    const_iterator begin() const { return {m_first, 0}; }
+    const_iterator end() const { return {}; }
+
+    void PushBack(PencilQuadBlock* block);
+    // Destroys the quads and hands their blocks' storage to the net's pool.
+    void Release(FullPencilNet& net);
+
+private:
+    // The quads destroyed, their storage left to the pool.
+    void Destroy();
+
+    PencilQuadBlock* m_first = nullptr;
+    PencilQuadBlock* m_last = nullptr;
+    std::size_t m_blocks = 0;
 };
 
 // The quads of one top-level quad that still await a scan. A quad only ever
@@ -188,7 +263,7 @@ public:
     PencilQuadSuper();
     PencilQuadSuper(PencilQuadSuper&&) = default;
     PencilQuadSuper& operator=(PencilQuadSuper&&) = default;
-    ~PencilQuadSuper() override = default;
+    ~PencilQuadSuper() = default;
 
     // Examines pending quads until none is left.
     bool Scan(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
@@ -215,7 +290,7 @@ public:
     void Kill(std::int32_t& released, std::int32_t& discarded);
     void Unkill();
 
-    TList<PencilQuad> subQuads;
+    PencilSubQuads subQuads;
     CSCutLB* ownedNodes = nullptr;
     bool killed = false;
     bool chained = false;
@@ -249,8 +324,9 @@ void QueueQuad(PencilQuadSuper* super, PencilQuad& quad);
 
 // The pencil net: a grid of top-level quads over a weave, sampled along its
 // edges until every two-contact place is bracketed, refined, and strung into
-// chains, which after the build sit in the net's own chain list. Samples and
-// crossing records come from pools of 1,024 freed only with the net. Built,
+// chains, which after the build sit in the net's own chain list. Samples,
+// crossing records and quad blocks come from pools of 1,024 freed only with
+// the net; a killed quad's blocks serve later splits. Built,
 // used and destroyed on one worker thread, on whose private heap everything
 // lives; the owner must outlive the net's use.
 class FullPencilNet : public PencilQuadSuper
@@ -259,7 +335,7 @@ public:
     static constexpr std::size_t kPoolBlock = 1024;
 
     FullPencilNet();
-    ~FullPencilNet() override;
+    ~FullPencilNet();
     FullPencilNet(const FullPencilNet&) = delete;
     FullPencilNet& operator=(const FullPencilNet&) = delete;
 
@@ -319,6 +395,10 @@ public:
                       std::initializer_list<const CSCutLB*> near = {});
     CSCutLB* AllocateNode();
     PencilCrossing* AllocateCrossing();
+    // A block of four default quads, from the free list before any new one.
+    PencilQuadBlock* AllocateQuadBlock();
+    // Destroys the block's quads and puts its storage on the free list.
+    void ReleaseQuadBlock(PencilQuadBlock* block);
     // A node back on the free list, to be handed out before any new one.
     void ReleaseNode(CSCutLB* node);
 
@@ -354,4 +434,11 @@ private:
     std::size_t m_nodesLeft = 0;
     TList<TArray<PencilCrossing>> m_crossingPool;
     std::size_t m_crossingsLeft = 0;
+    // Raw storage for kPoolBlock quad blocks each, on the heap it came from.
+    CThreadHeap* m_quadHeap = nullptr;
+    TArray<void*> m_quadPool;
+    std::size_t m_quadBlocksLeft = 0;
+    // The storage of released blocks, linked through its first bytes.
+    struct SFreeQuadBlock;
+    SFreeQuadBlock* m_freeQuadBlocks = nullptr;
 };

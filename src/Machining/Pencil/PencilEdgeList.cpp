@@ -10,36 +10,31 @@ PencilEdgeNode kCrossingOpenSentinel;
 PencilEdgeNode kCrossingClosedSentinel;
 PencilEdgeNode kNoPartnerSentinel;
 
-PencilEdgeList::PencilEdgeList() : m_heap(GetThreadHeap()), m_first(kNoNode), m_last(nullptr) {}
+PencilEdgeList::PencilEdgeList() : m_first(kNoNode) {}
 
 PencilEdgeList::~PencilEdgeList()
 {
     Clear();
 }
 
-PencilEdgeList::PencilEdgeList(PencilEdgeList&& other) noexcept
-    : m_heap(other.m_heap), m_first(other.m_first), m_last(other.m_last)
+PencilEdgeList::PencilEdgeList(PencilEdgeList&& other) noexcept : m_first(other.m_first)
 {
     other.m_first = kNoNode;
-    other.m_last = nullptr;
 }
 
 PencilEdgeList& PencilEdgeList::operator=(PencilEdgeList&& other) noexcept
 {
     if (this != &other) {
         Clear();
-        m_heap = other.m_heap;
         m_first = other.m_first;
-        m_last = other.m_last;
         other.m_first = kNoNode;
-        other.m_last = nullptr;
     }
     return *this;
 }
 
 PencilEdgeNode* PencilEdgeList::NewNode(void* data, PencilEdgeNode* left, PencilEdgeNode* right)
 {
-    void* block = AllocateHeapBlock(m_heap, sizeof(PencilEdgeNode));
+    void* block = AllocateHeapBlock(GetThreadHeap(), sizeof(PencilEdgeNode));
     auto* node = new (block) PencilEdgeNode;
     node->data = data;
     node->left = left;
@@ -50,26 +45,28 @@ PencilEdgeNode* PencilEdgeList::NewNode(void* data, PencilEdgeNode* left, Pencil
 void PencilEdgeList::FreeNode(PencilEdgeNode* node)
 {
     node->~PencilEdgeNode();
-    FreeHeapBlock(m_heap, node, sizeof(PencilEdgeNode));
+    FreeHeapBlock(GetThreadHeap(), node, sizeof(PencilEdgeNode));
 }
 
 void PencilEdgeList::LinkBefore(PencilEdgeNode* node, PencilEdgeNode* position)
 {
     if (Empty()) {
-        node->next = node->previous = nullptr;
-        m_first = m_last = node;
+        node->next = nullptr;
+        node->previous = node;
+        m_first = node;
         return;
     }
     if (position == kNoNode) {
-        node->previous = m_last;
+        PencilEdgeNode* last = m_first->previous;
+        node->previous = last;
         node->next = nullptr;
-        m_last->next = node;
-        m_last = node;
+        last->next = node;
+        m_first->previous = node;
         return;
     }
     node->next = position;
     node->previous = position->previous;
-    if (position->previous != nullptr)
+    if (position != m_first)
         position->previous->next = node;
     else
         m_first = node;
@@ -112,13 +109,13 @@ void PencilEdgeList::Clear()
 {
     if (Empty())
         return;
+    CThreadHeap* heap = GetThreadHeap();
     for (PencilEdgeNode* node = m_first; node != nullptr;) {
         PencilEdgeNode* next = node->next;
-        FreeNode(node);
+        FreeHeapBlock(heap, node, sizeof(PencilEdgeNode));
         node = next;
     }
     m_first = kNoNode;
-    m_last = nullptr;
 }
 
 void PencilEdgeList::Remove(PencilEdgeNode*& link)
@@ -128,34 +125,34 @@ void PencilEdgeList::Remove(PencilEdgeNode*& link)
         return;
     }
     PencilEdgeNode* node = link;
-    if (node->previous != nullptr)
-        node->previous->next = node->next;
-    else
+    if (node == m_first) {
         m_first = node->next != nullptr ? node->next : kNoNode;
-    if (node->next != nullptr)
-        node->next->previous = node->previous;
-    else
-        m_last = node->previous;
-    if (m_first == kNoNode)
-        m_last = nullptr;
+        if (!Empty())
+            m_first->previous = node->previous;
+    } else {
+        node->previous->next = node->next;
+        if (node->next != nullptr)
+            node->next->previous = node->previous;
+        else
+            m_first->previous = node->previous;
+    }
     FreeNode(node);
     link = kNoNode;
 }
 
 void PencilEdgeList::CutAt(PencilEdgeNode* at, PencilEdgeList& low, PencilEdgeList& high)
 {
-    if (at->previous != nullptr) {
+    PencilEdgeNode* last = m_first->previous;
+    if (at != m_first) {
         low.m_first = m_first;
-        low.m_last = at->previous;
-        low.m_last->next = nullptr;
+        low.m_first->previous = at->previous;
+        at->previous->next = nullptr;
     }
     if (at->next != nullptr) {
         high.m_first = at->next;
-        high.m_first->previous = nullptr;
-        high.m_last = m_last;
+        high.m_first->previous = last;
     }
     m_first = kNoNode;
-    m_last = nullptr;
     FreeNode(at);
 }
 
@@ -163,16 +160,15 @@ void PencilEdgeList::TakeFront(PencilEdgeList& other)
 {
     if (other.Empty())
         return;
-    if (Empty()) {
-        m_first = other.m_first;
-        m_last = other.m_last;
-    } else {
-        other.m_last->next = m_first;
-        m_first->previous = other.m_last;
-        m_first = other.m_first;
+    if (!Empty()) {
+        PencilEdgeNode* last = m_first->previous;
+        PencilEdgeNode* otherLast = other.m_first->previous;
+        otherLast->next = m_first;
+        m_first->previous = otherLast;
+        other.m_first->previous = last;
     }
+    m_first = other.m_first;
     other.m_first = kNoNode;
-    other.m_last = nullptr;
 }
 
 void PencilEdgeList::TakeBack(PencilEdgeList& other)
@@ -181,14 +177,14 @@ void PencilEdgeList::TakeBack(PencilEdgeList& other)
         return;
     if (Empty()) {
         m_first = other.m_first;
-        m_last = other.m_last;
     } else {
-        m_last->next = other.m_first;
-        other.m_first->previous = m_last;
-        m_last = other.m_last;
+        PencilEdgeNode* last = m_first->previous;
+        PencilEdgeNode* otherLast = other.m_first->previous;
+        last->next = other.m_first;
+        other.m_first->previous = last;
+        m_first->previous = otherLast;
     }
     other.m_first = kNoNode;
-    other.m_last = nullptr;
 }
 
 std::int32_t PencilEdgeList::Count() const

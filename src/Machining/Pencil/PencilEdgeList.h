@@ -4,8 +4,6 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 
-class CThreadHeap;
-
 // A cutter location of the pencil net: the axis position and tip height in
 // floats, the packed contact and the link of the owned-node and free lists.
 // Bit 31 of the contact code, free in the packed form, is the keep mark.
@@ -43,6 +41,8 @@ struct PencilEdgeNode
     PencilEdgeNode* left = nullptr;
     PencilEdgeNode* right = nullptr;
     PencilEdgeNode* next = nullptr;
+    // The node before; the first node of a list holds the last, so that the
+    // list needs no pointer to its end.
     PencilEdgeNode* previous = nullptr;
 
     // +1 open, -1 closed, 0 a sample or no node; for the node a link holds.
@@ -109,8 +109,10 @@ inline void ReopenCrossingLink(PencilEdgeNode*& link)
 }
 
 // The samples and crossings strictly between the two corners of one quad
-// edge, in edge order, doubly linked over a private heap. Owns its nodes,
-// not what they point to. One thread.
+// edge, in edge order, doubly linked over the calling thread's private heap:
+// a list is made, changed and destroyed on one thread, within the life of
+// that heap. Owns its nodes, not what they point to. Holds neither a heap
+// nor its last node: a net has two lists in each of millions of quads.
 class PencilEdgeList
 {
 public:
@@ -123,7 +125,7 @@ public:
 
     bool Empty() const { return m_first == kNoNode; }
     PencilEdgeNode* First() const { return m_first; }
-    PencilEdgeNode* Last() const { return m_last; }
+    PencilEdgeNode* Last() const { return Empty() ? nullptr : m_first->previous; }
 
     // A crossing node for data before position (kNoNode: at the end).
     PencilEdgeNode* Insert(PencilEdgeNode* position, void* data);
@@ -150,7 +152,5 @@ private:
     void LinkBefore(PencilEdgeNode* node, PencilEdgeNode* position);
     void FreeNode(PencilEdgeNode* node);
 
-    CThreadHeap* m_heap;
     PencilEdgeNode* m_first;
-    PencilEdgeNode* m_last;
 };

@@ -60,8 +60,8 @@ void PencilQuad::MergeRightEdge()
         r->neighbours[kLeft] = nullptr;
     if (IsLeaf())
         return;
-    PencilQuad* low = children[kLowerRight];
-    PencilQuad* high = children[kUpperRight];
+    PencilQuad* low = Child(kLowerRight);
+    PencilQuad* high = Child(kUpperRight);
     low->MergeRightEdge();
     high->MergeRightEdge();
     rightList.Clear();
@@ -81,8 +81,8 @@ void PencilQuad::MergeTopEdge()
         a->neighbours[kBelow] = nullptr;
     if (IsLeaf())
         return;
-    PencilQuad* low = children[kUpperLeft];
-    PencilQuad* high = children[kUpperRight];
+    PencilQuad* low = Child(kUpperLeft);
+    PencilQuad* high = Child(kUpperRight);
     low->MergeTopEdge();
     high->MergeTopEdge();
     topList.Clear();
@@ -103,8 +103,8 @@ void PencilQuad::ClearLeftBackLinks()
             l->neighbours[kRight] = nullptr;
         if (quad->IsLeaf())
             break;
-        quad->children[kLowerLeft]->ClearLeftBackLinks();
-        quad = quad->children[kUpperLeft];
+        quad->Child(kLowerLeft)->ClearLeftBackLinks();
+        quad = quad->Child(kUpperLeft);
     }
 }
 
@@ -116,8 +116,8 @@ void PencilQuad::ClearBelowBackLinks()
             b->neighbours[kAbove] = nullptr;
         if (quad->IsLeaf())
             break;
-        quad->children[kLowerLeft]->ClearBelowBackLinks();
-        quad = quad->children[kLowerRight];
+        quad->Child(kLowerLeft)->ClearBelowBackLinks();
+        quad = quad->Child(kLowerRight);
     }
 }
 
@@ -127,12 +127,11 @@ void PencilQuadSuper::Kill(std::int32_t& released, std::int32_t& discarded)
     MergeRightEdge();
     MergeTopEdge();
     if (!IsLeaf()) {
-        children[kLowerLeft]->ClearLeftBackLinks();
-        children[kUpperLeft]->ClearLeftBackLinks();
-        children[kLowerLeft]->ClearBelowBackLinks();
-        children[kLowerRight]->ClearBelowBackLinks();
-        for (PencilQuad*& child : children)
-            child = nullptr;
+        Child(kLowerLeft)->ClearLeftBackLinks();
+        Child(kUpperLeft)->ClearLeftBackLinks();
+        Child(kLowerLeft)->ClearBelowBackLinks();
+        Child(kLowerRight)->ClearBelowBackLinks();
+        firstChild = nullptr;
     }
     for (PencilChain& chain : chains) {
         for (PencilChainItem& item : chain) {
@@ -162,7 +161,7 @@ void PencilQuadSuper::Kill(std::int32_t& released, std::int32_t& discarded)
     pending.clear(pendingStack);
     pendingStack.clear();
     discarded += static_cast<std::int32_t>(subQuads.size());
-    subQuads.Clear();
+    subQuads.Release(net);
     if (hadWork)
         QueueQuad(this, *this);
     killed = true;

@@ -118,12 +118,12 @@ void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& o
         PencilEdgeNode** slot;
     };
     const auto lowerChild = [](PencilQuad* f) {
-        return f != nullptr && !f->IsLeaf() ? f->children[kLowerLeft] : f;
+        return f != nullptr && !f->IsLeaf() ? f->Child(kLowerLeft) : f;
     };
     const auto upperChild = [rightEdge](PencilQuad* f) {
         if (f == nullptr || f->IsLeaf())
             return f;
-        return f->children[rightEdge ? kUpperLeft : kLowerRight];
+        return f->Child(rightEdge ? kUpperLeft : kLowerRight);
     };
     PencilEdgeNode*& root = rightEdge ? owner.rightRoot : owner.topRoot;
     SEntry entry{low, high, side, far, nullptr};
@@ -184,11 +184,11 @@ void PencilQuad::CollectNeighbourEdgeCrossings(PencilCrossingVector& out, bool l
             if (!quad->IsLeaf()) {
                 // The later half goes on first so that the edge comes out in order.
                 if (leftSide) {
-                    stack.push(quad->children[kUpperRight]);
-                    stack.push(quad->children[kLowerRight]);
+                    stack.push(quad->Child(kUpperRight));
+                    stack.push(quad->Child(kLowerRight));
                 } else {
-                    stack.push(quad->children[kUpperRight]);
-                    stack.push(quad->children[kUpperLeft]);
+                    stack.push(quad->Child(kUpperRight));
+                    stack.push(quad->Child(kUpperLeft));
                 }
                 continue;
             }
@@ -241,20 +241,22 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     const float cx = FloatMidpoint(corners[kLowerLeft]->tip.x, corners[kLowerRight]->tip.x);
     const float cy = FloatMidpoint(corners[kLowerLeft]->tip.y, corners[kUpperLeft]->tip.y);
     CSCutLB* centre = net.DropNode(top, cx, cy, {corners[0], corners[1], corners[2], corners[3]});
+    PencilQuadBlock* block = net.AllocateQuadBlock();
+    top.subQuads.PushBack(block);
     for (std::int32_t k = 0; k < 4; ++k) {
-        PencilQuad& child = top.subQuads.emplace_back();
+        PencilQuad& child = block->quads[k];
         child.parent = this;
-        child.kind = 4 + k;
+        child.kind = static_cast<std::int8_t>(4 + k);
         child.super = &top;
         child.serial = static_cast<std::int32_t>(net.serialCounter++);
         child.corners[k] = corners[k];
         child.corners[(k + 2) % 4] = centre;
-        children[k] = &child;
     }
-    PencilQuad* ll = children[kLowerLeft];
-    PencilQuad* lr = children[kLowerRight];
-    PencilQuad* ur = children[kUpperRight];
-    PencilQuad* ul = children[kUpperLeft];
+    firstChild = block->quads;
+    PencilQuad* ll = Child(kLowerLeft);
+    PencilQuad* lr = Child(kLowerRight);
+    PencilQuad* ur = Child(kUpperRight);
+    PencilQuad* ul = Child(kUpperLeft);
     Link(ll, kRight, lr, kLeft);
     Link(lr, kAbove, ur, kBelow);
     Link(ur, kLeft, ul, kRight);
@@ -269,8 +271,8 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     lr->corners[kUpperRight] = mid;
     ur->corners[kLowerRight] = mid;
     if (PencilQuad* r = neighbours[kRight]; r != nullptr && !r->IsLeaf()) {
-        Link(lr, kRight, r->children[kLowerLeft], kLeft);
-        Link(ur, kRight, r->children[kUpperLeft], kLeft);
+        Link(lr, kRight, r->Child(kLowerLeft), kLeft);
+        Link(ur, kRight, r->Child(kUpperLeft), kLeft);
     }
     CutOwnEdge(rightList, rightRoot, *lr, *ur, true);
 
@@ -282,8 +284,8 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     ul->corners[kUpperRight] = mid;
     ur->corners[kUpperLeft] = mid;
     if (PencilQuad* a = neighbours[kAbove]; a != nullptr && !a->IsLeaf()) {
-        Link(ul, kAbove, a->children[kLowerLeft], kBelow);
-        Link(ur, kAbove, a->children[kLowerRight], kBelow);
+        Link(ul, kAbove, a->Child(kLowerLeft), kBelow);
+        Link(ur, kAbove, a->Child(kLowerRight), kBelow);
     }
     CutOwnEdge(topList, topRoot, *ul, *ur, false);
 
@@ -294,14 +296,14 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
         CSCutLB* m = nullptr;
         bool changed = false;
         if (n != nullptr && !n->IsLeaf()) {
-            m = leftSide ? n->children[kUpperRight]->corners[kLowerRight]
-                         : n->children[kUpperRight]->corners[kUpperLeft];
+            m = leftSide ? n->Child(kUpperRight)->corners[kLowerRight]
+                         : n->Child(kUpperRight)->corners[kUpperLeft];
             if (leftSide) {
-                Link(ll, kLeft, n->children[kLowerRight], kRight);
-                Link(ul, kLeft, n->children[kUpperRight], kRight);
+                Link(ll, kLeft, n->Child(kLowerRight), kRight);
+                Link(ul, kLeft, n->Child(kUpperRight), kRight);
             } else {
-                Link(ll, kBelow, n->children[kUpperLeft], kAbove);
-                Link(lr, kBelow, n->children[kUpperRight], kAbove);
+                Link(ll, kBelow, n->Child(kUpperLeft), kAbove);
+                Link(lr, kBelow, n->Child(kUpperRight), kAbove);
             }
         } else if (n != nullptr) {
             changed = ResampleForSplit(top, *n, leftSide, kNoNode, kNoNode, false, biTangent,
@@ -337,8 +339,8 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     const bool belowChanged = shared(false, belowOther);
 
     top.pending.erase(this);
-    for (PencilQuad* child : children)
-        QueueQuad(nullptr, *child);
+    for (std::int32_t k = 0; k < 4; ++k)
+        QueueQuad(nullptr, *Child(k));
     if (leftChanged && leftOther != nullptr)
         QueueQuad(nullptr, *leftOther);
     if (belowChanged && belowOther != nullptr)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,9 +154,9 @@ TEST(PencilQuad, SplitResamplesAndQueuesUnsplitNeighbours)
     EXPECT_EQ(below->pending.count(below), 1u);
     // The shared midpoints are the children's corners.
     EXPECT_EQ(left->rightRoot->Sample(),
-              q.children[PencilQuad::kLowerLeft]->corners[PencilQuad::kUpperLeft]);
+              q.Child(PencilQuad::kLowerLeft)->corners[PencilQuad::kUpperLeft]);
     EXPECT_EQ(below->topRoot->Sample(),
-              q.children[PencilQuad::kLowerLeft]->corners[PencilQuad::kLowerRight]);
+              q.Child(PencilQuad::kLowerLeft)->corners[PencilQuad::kLowerRight]);
     // A second scan of the neighbour finds its edge already sampled.
     const std::int32_t before = left->rightList.Count();
     EXPECT_FALSE(q.SampleEdge(left->corners[PencilQuad::kLowerRight], left->rightList,
@@ -204,4 +205,83 @@ TEST(PencilEdgeList, CrossingNodesKeepEdgeOrderAndSentinelStates)
     EXPECT_EQ(high.Count(), 1);
     EXPECT_EQ(low.First(), sa);
     EXPECT_EQ(high.First(), c2);
+}
+
+namespace {
+// The list's nodes in order, checked against the back links and the end the
+// first node keeps.
+std::vector<PencilEdgeNode*> Walk(const PencilEdgeList& list)
+{
+    std::vector<PencilEdgeNode*> nodes;
+    if (list.Empty()) {
+        EXPECT_EQ(list.Last(), nullptr);
+        return nodes;
+    }
+    for (PencilEdgeNode* n = list.First(); n != nullptr; n = n->next)
+        nodes.push_back(n);
+    EXPECT_EQ(list.Last(), nodes.back());
+    EXPECT_EQ(list.First()->previous, nodes.back());
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+        EXPECT_EQ(nodes[k]->previous, nodes[k - 1]);
+    return nodes;
+}
+}  // namespace
+
+// Every change at either end or inside keeps the order and the way back.
+TEST(PencilEdgeList, EndsAndBackLinksHoldThroughRemovalsCutsAndJoins)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> removed;  // positions among five, removed in turn
+        int cut;                   // the position of the remaining nodes cut at
+    } const cases[] = {
+        {"first", {0}, 0},
+        {"last", {4}, 3},
+        {"inside", {2}, 1},
+        {"both ends", {0, 4}, 1},
+        {"all but one", {0, 1, 2, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSCutLB samples[5];
+        PencilEdgeList list;
+        std::vector<PencilEdgeNode*> nodes;
+        // Built out of order, through every insertion.
+        nodes.push_back(list.MakeOnly(&samples[2]));
+        nodes.insert(nodes.begin(), list.InsertSampleBefore(nodes.front(), &samples[0]));
+        nodes.push_back(list.InsertSampleBefore(kNoNode, &samples[4]));
+        nodes.insert(nodes.begin() + 1, list.InsertSampleAfter(nodes.front(), &samples[1]));
+        nodes.insert(nodes.begin() + 3, list.InsertSampleAfter(nodes[2], &samples[3]));
+        ASSERT_EQ(Walk(list), nodes);
+        std::vector<PencilEdgeNode*> kept = nodes;
+        for (const int position : c.removed) {
+            PencilEdgeNode* link = nodes[static_cast<std::size_t>(position)];
+            kept.erase(std::find(kept.begin(), kept.end(), link));
+            list.Remove(link);
+            EXPECT_EQ(link, kNoNode);
+            ASSERT_EQ(Walk(list), kept);
+        }
+        PencilEdgeNode* at = kept[static_cast<std::size_t>(c.cut)];
+        const PencilEdgeNode* atSample = at;
+        PencilEdgeList low, high;
+        list.CutAt(at, low, high);
+        EXPECT_TRUE(Walk(list).empty());
+        const auto atPosition = std::find(kept.begin(), kept.end(), atSample);
+        const std::vector<PencilEdgeNode*> before(kept.begin(), atPosition);
+        const std::vector<PencilEdgeNode*> after(atPosition + 1, kept.end());
+        EXPECT_EQ(Walk(low), before);
+        EXPECT_EQ(Walk(high), after);
+        // Joined again around a new middle node, as a merge of two halves does.
+        PencilEdgeList joined;
+        std::vector<PencilEdgeNode*> whole = before;
+        whole.push_back(joined.MakeOnly(&samples[0]));
+        whole.insert(whole.end(), after.begin(), after.end());
+        joined.TakeFront(low);
+        joined.TakeBack(high);
+        EXPECT_TRUE(low.Empty());
+        EXPECT_TRUE(high.Empty());
+        EXPECT_EQ(Walk(joined), whole);
+        EXPECT_EQ(joined.Count(), static_cast<std::int32_t>(whole.size()));
+    }
 }
