@@ -105,9 +105,12 @@ TEST(FarVertexJob, EndsInBoundedMemoryWithAProgramOrTheReason)
         const std::string told = JobInLimitedMemory(mesh);
         ASSERT_NE(told, "") << "the job did not end of itself";
         // A ball sized by the far box is refused with the measure and what
-        // to give instead.
+        // to give instead; measures too long for the macro's numbers leave
+        // the raster's own, whose pattern over the far box is refused with
+        // what to change.
         const bool posted = told.rfind("program", 0) == 0;
-        const bool refused = told.find("Give it a value within") != std::string::npos;
+        const bool refused = told.find("Give it a value within") != std::string::npos ||
+                             told.find("make the stepover larger") != std::string::npos;
         EXPECT_TRUE(posted || refused) << told;
     }
 }

@@ -31,5 +31,11 @@ inline std::vector<std::pair<std::string, std::string>> FarVertexMeshes()
         // That mutant: a second vertex 2.3e20 mm out and 10 mm up.
         {"farther-vertex.stl",
          BinaryMesh({part, {0, 0, 1, 10, 0, 0, 1.2e10f, 10, 0, 2.2645627687386114e20f, 0, 10}})},
+        // A sliver 1e27 mm long and flat to a few denormals: its box grid is
+        // one column of cells at the cap.
+        {"sliver-vertex.stl",
+         BinaryMesh({{0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 10, 2.93892505e-39f},
+                     {0, 0, 1, 10, 0, 0, 1.2e10f, 1.09979023e27f, 3.60371926e-41f, 2.3362448e-41f,
+                      2.76844013e26f, 3.48923318e-41f}})},
     };
 }

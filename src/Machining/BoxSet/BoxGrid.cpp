@@ -156,6 +156,43 @@ SCellSpan CBoxGrid::RowsOfSweptSegment(std::int32_t i, std::pair<float, float> p
     return Span(CellY(low), CellY(high), ny);
 }
 
+namespace {
+// The runs one way along the line: from cell l, step (+1 or -1) to the
+// first cell above tops[l] + margin. The chain holds the cells already passed
+// whose tops rise above every cell between them and l, nearest last, so its
+// tops fall towards its end and the first cell above a height is found by
+// bisection.
+void OneWaySkipRuns(const float* tops, std::array<std::int32_t, 4>* runs, std::size_t stride,
+                    std::int32_t n, float margin, std::int32_t step, int slot,
+                    std::vector<std::int32_t>& chain)
+{
+    chain.clear();
+    const auto top = [&](std::int32_t k) { return tops[static_cast<std::size_t>(k) * stride]; };
+    const std::int32_t first = step > 0 ? n - 1 : 0;
+    for (std::int32_t l = first, i = 0; i < n; ++i, l -= step) {
+        const float t = top(l);
+        const float height = t + margin;
+        const auto above = std::partition_point(
+            chain.begin(), chain.end(), [&](std::int32_t k) { return !(top(k) <= height); });
+        const std::int32_t run =
+            above == chain.begin() ? (step > 0 ? n - l : l + 1) : (*(above - 1) - l) * step;
+        runs[static_cast<std::size_t>(l) * stride][static_cast<std::size_t>(slot)] = run;
+        while (!chain.empty() && top(chain.back()) <= t)
+            chain.pop_back();
+        chain.push_back(l);
+    }
+}
+}  // namespace
+
+void LineSkipRuns(const float* tops, std::array<std::int32_t, 4>* runs, std::size_t stride,
+                  std::int32_t n, float margin, int forward)
+{
+    std::vector<std::int32_t> chain;
+    chain.reserve(64);
+    OneWaySkipRuns(tops, runs, stride, n, margin, 1, forward, chain);
+    OneWaySkipRuns(tops, runs, stride, n, margin, -1, forward + 1, chain);
+}
+
 float CappedCellSize(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
                      double maxCells)
 {

@@ -1,5 +1,7 @@
 #pragma once
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -139,6 +141,16 @@ private:
 std::pair<float, float> SweptSegmentYRange(double x, std::pair<float, float> p0,
                                            std::pair<float, float> p1, double tOffset,
                                            double yOffset, double r);
+
+// The skip runs of a line of n cells, the k-th cell's top at tops[k * stride]
+// and its runs at runs[k * stride]: for each cell l, slot `forward` gets the
+// least f >= 1 with cell l + f past the line or above tops[l] + margin, and
+// slot forward + 1 the least b >= 1 with cell l - b before the line or above
+// it. O(n log n) whatever the tops: a line of tops
+// all within the margin of each other but out of order (a stray vertex's
+// grid of one column at the cell cap) must not cost n squared.
+void LineSkipRuns(const float* tops, std::array<std::int32_t, 4>* runs, std::size_t stride,
+                  std::int32_t n, float margin, int forward);
 
 // The cell size, at least size, of a grid over the ranges that keeps within
 // about maxCells cells: the area's share of them, and no more than maxCells

@@ -889,42 +889,14 @@ void EvaBoxSet::ComputeSkipRuns()
         return;
     topMargin = kSkipMargin;
     skipRuns.assign(static_cast<std::size_t>(grid.count), {0, 0, 0, 0});
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::int32_t lines = pass == 0 ? grid.ny : grid.nx;
-        const std::int32_t n = pass == 0 ? grid.nx : grid.ny;
-        const auto cellAt = [&](std::int32_t line, std::int32_t l) {
-            return static_cast<std::size_t>(pass == 0 ? l + line * grid.nx : line + l * grid.nx);
-        };
-        const int forward = pass == 0 ? 0 : 2;
-        const int backward = forward + 1;
-        std::vector<std::pair<float, std::int32_t>> order(static_cast<std::size_t>(n));
-        for (std::int32_t line = 0; line < lines; ++line) {
-            for (std::int32_t l = 0; l < n; ++l)
-                order[static_cast<std::size_t>(l)] = {-cellTops[cellAt(line, l)], l};
-            std::sort(order.begin(), order.end());
-            for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                const std::int32_t l = it->second;
-                const float t = cellTops[cellAt(line, l)];
-                auto& runs = skipRuns[cellAt(line, l)];
-                std::int32_t f = 1, b = 1;
-                if (l + 1 < n) {
-                    const auto& next = skipRuns[cellAt(line, l + 1)];
-                    f = next[forward] + 1;
-                    b = std::max(1, next[backward] - 1);
-                }
-                if (l >= 1) {
-                    const auto& previous = skipRuns[cellAt(line, l - 1)];
-                    f = std::max(f, previous[forward] - 1);
-                    b = std::max(b, previous[backward] + 1);
-                }
-                while (l + f < n && cellTops[cellAt(line, l + f)] <= t + topMargin)
-                    ++f;
-                while (l - b >= 0 && cellTops[cellAt(line, l - b)] <= t + topMargin)
-                    ++b;
-                runs[forward] = f;
-                runs[backward] = b;
-            }
-        }
+    const auto nx = static_cast<std::size_t>(grid.nx);
+    for (std::int32_t row = 0; row < grid.ny; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * nx;
+        LineSkipRuns(&cellTops[at], &skipRuns[at], 1, grid.nx, topMargin, 0);
+    }
+    for (std::int32_t column = 0; column < grid.nx; ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        LineSkipRuns(&cellTops[at], &skipRuns[at], nx, grid.ny, topMargin, 2);
     }
 }
 

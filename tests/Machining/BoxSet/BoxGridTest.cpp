@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -208,5 +209,56 @@ TEST(SweptSegmentYRange, EndsBandsAndCaps)
         const auto [low, high] = SweptSegmentYRange(c.x, c.p0, c.p1, c.tOffset, c.yOffset, c.r);
         EXPECT_FLOAT_EQ(low, c.low) << c.x;
         EXPECT_FLOAT_EQ(high, c.high) << c.x;
+    }
+}
+
+// Each cell's runs are those of their definition, walked cell by cell, for
+// lines of every kind of order, and for a column read with a stride.
+TEST(LineSkipRuns, AnswerAsWalkingTheLine)
+{
+    constexpr float kMargin = 10;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> within(0, 3 * kMargin);
+    const auto line = [&](int n, auto top) {
+        std::vector<float> tops(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            tops[static_cast<std::size_t>(k)] = top(k);
+        return tops;
+    };
+    const std::vector<std::vector<float>> lines = {
+        {},
+        {5},
+        line(50, [](int) { return 1.0f; }),
+        line(50, [](int k) { return 3.0f * k; }),
+        line(50, [](int k) { return -3.0f * k; }),
+        line(50, [](int k) { return k % 2 ? 100.0f : 0.0f; }),
+        line(200, [&](int) { return within(random); }),
+        line(200, [&](int) { return within(random) * 1e-3f; }),
+        line(200, [&](int k) { return (k % 7) * 4.0f - std::abs(k - 100) * 0.5f; }),
+        line(5, [](int k) { return k == 2 ? -HUGE_VALF : 0.0f; }),
+    };
+    for (std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+        for (const std::vector<float>& tops : lines) {
+            SCOPED_TRACE(::testing::Message() << tops.size() << " cells, stride " << stride);
+            const auto n = static_cast<std::int32_t>(tops.size());
+            std::vector<float> spread(tops.size() * stride + 1, 1e30f);
+            for (std::size_t k = 0; k < tops.size(); ++k)
+                spread[k * stride] = tops[k];
+            std::vector<std::array<std::int32_t, 4>> runs(spread.size(), {-1, -1, -1, -1});
+            LineSkipRuns(spread.data(), runs.data(), stride, n, kMargin, 2);
+            for (std::int32_t l = 0; l < n; ++l) {
+                const float height = tops[static_cast<std::size_t>(l)] + kMargin;
+                std::int32_t f = 1, b = 1;
+                while (l + f < n && tops[static_cast<std::size_t>(l + f)] <= height)
+                    ++f;
+                while (l - b >= 0 && tops[static_cast<std::size_t>(l - b)] <= height)
+                    ++b;
+                const auto& got = runs[static_cast<std::size_t>(l) * stride];
+                ASSERT_EQ(got[2], f) << "forward from " << l;
+                ASSERT_EQ(got[3], b) << "backward from " << l;
+                ASSERT_EQ(got[0], -1);
+                ASSERT_EQ(got[1], -1);
+            }
+        }
     }
 }
