@@ -21,14 +21,16 @@ namespace {
 constexpr std::size_t kChunkMapping = std::size_t{1} << 19;  // bytes
 static_assert(CThreadHeap::kChunkSize <= kChunkMapping);
 
-// Null when the system has no memory for a chunk.
-char* MapChunk()
+// Null when the system has no memory for a chunk. Faulting the pages in with
+// the mapping, in one call, costs less than a fault on the first touch of
+// each, but only pays for a chunk carved to its end: populate for a heap that
+// has filled a chunk already. A heap's first chunk comes in page by page as
+// its blocks are written: many heaps never fill one, and the rest of it would
+// be resident for nothing.
+char* MapChunk(bool populate)
 {
-    // Faulting the pages in with the mapping, in one call, costs less than a
-    // fault on the first touch of each: a chunk is carved to its end unless it
-    // is its heap's last.
     void* mapped = ::mmap(nullptr, kChunkMapping, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
     return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
 }
 
@@ -92,8 +94,9 @@ public:
     void* Allocate(std::size_t n);  // null when the system has no memory for it
     void Free(void* block);
     // A block of the chunk size, page aligned, preferably one the calling
-    // thread kept; null when the system has no memory for it.
-    static void* AllocateChunk();
+    // thread kept, a fresh one faulted in at once when populate is set; null
+    // when the system has no memory for it.
+    static void* AllocateChunk(bool populate);
     static void FreeChunk(void* chunk);
 
 private:
@@ -147,11 +150,11 @@ void CSystemHeap::Free(void* block)
     std::free(link);
 }
 
-void* CSystemHeap::AllocateChunk()
+void* CSystemHeap::AllocateChunk(bool populate)
 {
     if (char* kept = TakeKeptChunk())
         return kept;
-    return MapChunk();
+    return MapChunk(populate);
 }
 
 void CSystemHeap::FreeChunk(void* chunk)
@@ -323,7 +326,9 @@ CThreadHeap::SChunk* CThreadHeap::ChunkWithRoom(std::size_t blockSize)
             return m_newestChunk->older;
     }
     static_assert(sizeof(SChunk) == kChunkHeaderSize);
-    char* start = static_cast<char*>(ServedOrRaised(CSystemHeap::AllocateChunk));
+    const bool populate = m_newestChunk != nullptr;
+    char* start = static_cast<char*>(
+        ServedOrRaised([populate] { return CSystemHeap::AllocateChunk(populate); }));
     m_stats.totalBytesAllocated += kChunkSize;
     auto* chunk = new (start + kChunkCarvableSize)
         SChunk{start, start, start + kChunkCarvableSize, m_newestChunk};

@@ -35,6 +35,15 @@ bool IsMapped(const void* address)
     return ::mincore(reinterpret_cast<void*>(start), page, &resident) == 0 || errno != ENOMEM;
 }
 
+// Whether the page of the address is in memory now.
+bool IsResident(const void* address)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) / page * page;
+    unsigned char resident = 0;
+    return ::mincore(reinterpret_cast<void*>(start), page, &resident) == 0 && (resident & 1) != 0;
+}
+
 // Runs the use on a fresh thread, which keeps no chunks of earlier heaps.
 void OnFreshThread(const std::function<void()>& use)
 {
@@ -253,6 +262,24 @@ TEST(CThreadHeap, ThreadKeepsABoundedNumberOfChunksUntilItEnds)
     });
     for (void* chunk : chunks)
         EXPECT_FALSE(IsMapped(chunk));
+}
+
+// A heap that never fills its first chunk has only the pages its blocks were
+// written in resident; once it has filled one, the next comes in whole.
+TEST(CThreadHeap, OnlyChunksAfterTheHeapsFirstComeInWhole)
+{
+    OnFreshThread([] {
+        CThreadHeap heap;
+        auto* first = static_cast<const char*>(heap.Allocate(256));
+        const std::size_t middle = CThreadHeap::kChunkCarvableSize / 2;
+        EXPECT_FALSE(IsResident(first + middle));
+        for (std::size_t j = 1; j < kBlocksOf256PerChunk; ++j)
+            heap.Allocate(256);
+        auto* second = static_cast<const char*>(heap.Allocate(256));
+        ASSERT_FALSE(InChunkOf(second, first));
+        EXPECT_TRUE(IsResident(second + middle));
+        EXPECT_FALSE(IsResident(first + middle));  // carving writes nothing
+    });
 }
 
 TEST(CThreadHeap, NoThreadGetsTheChunksAnotherKept)
