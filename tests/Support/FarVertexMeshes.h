@@ -37,5 +37,8 @@ inline std::vector<std::pair<std::string, std::string>> FarVertexMeshes()
          BinaryMesh({{0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 10, 2.93892505e-39f},
                      {0, 0, 1, 10, 0, 0, 1.2e10f, 1.09979023e27f, 3.60371926e-41f, 2.3362448e-41f,
                       2.76844013e26f, 3.48923318e-41f}})},
+        // A vertex 4.7e33 mm up.
+        {"tall-vertex.stl",
+         BinaryMesh({part, {0, 0, 1, 10, 0, 0, 1.2e10f, 10, 4.65085160e33f, 1.05974317e-38f, 0, 0}})},
     };
 }

@@ -61,6 +61,12 @@ constexpr double kDropsPerLeastSpacing = 16;
 constexpr double kFinestCountedSpacing = 1e-4;  // mm
 constexpr std::uint64_t kLeastDropsPerSegment = 4096;
 constexpr std::uint64_t kMaxDropsPerSegment = 50'000'000;
+// How far ahead of an anchor the thinning looks for the farthest point
+// that needs no split from it.
+constexpr std::size_t kThinOutReach = 64;
+// The relative spacing of doubles, with room for the sums a spacing test
+// takes of them.
+constexpr double kHeightResolution = 1e-13;
 
 CGridVal GridCode(FGridC& grid, std::uint64_t position)
 {
@@ -525,10 +531,19 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
     const double hMin = StepControl().minHorizontalChange;
     const std::uint64_t allowed = DropsAllowed(L);
     std::uint64_t made = 0;
+    // A height whose doubles are coarser than the tolerance (a stray vertex
+    // far up) can never settle: every pair about it needs a split, down to
+    // the last bit of the positions.
+    const double finestHeight = StepControl().machTolerance / kHeightResolution;
+    bool unresolved = false;
     auto drop = [&](const Cxy<double>& at) {
         ++made;
-        return Drop(at);
+        CSCutL cut = Drop(at);
+        if (!(std::fabs(cut.position.z) <= finestHeight))
+            unresolved = true;
+        return cut;
     };
+    const auto outOfDrops = [&] { return made >= allowed || unresolved; };
     if (!continuing || list.empty())
         list.push_back(drop(P));
     const auto first = std::prev(list.end());
@@ -545,7 +560,7 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
     for (;;) {
         next = std::min(std::max(next, t), 1.0);
         const auto A = std::prev(list.end());
-        if (made >= allowed) {
+        if (outOfDrops()) {
             settled = false;
             break;
         }
@@ -565,7 +580,7 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
         while (C != A && settled) {
             const auto D = std::prev(C);
             if (NeedsSplit(*D, *C) && HasPlaceBetween(*D, *C)) {
-                if (made >= allowed) {
+                if (outOfDrops()) {
                     settled = false;
                     break;
                 }
@@ -586,7 +601,12 @@ bool EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
         // needs no split from it.
         for (auto E = A; E != std::prev(std::prev(list.end())) && E != std::prev(list.end());) {
             const auto beforeLast = std::prev(std::prev(list.end()));
-            auto F = beforeLast;
+            // The farthest within reach: a run of points that all need splits
+            // from each other (a step that settled only at the last bits of
+            // its positions) must not cost its length squared.
+            auto F = E;
+            for (std::size_t k = 0; k < kThinOutReach && F != beforeLast; ++k)
+                ++F;
             bool found = false;
             for (; F != E; --F)
                 if (!NeedsSplit(*E, *F)) {
