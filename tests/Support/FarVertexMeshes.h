@@ -39,6 +39,7 @@ inline std::vector<std::pair<std::string, std::string>> FarVertexMeshes()
                       2.76844013e26f, 3.48923318e-41f}})},
         // A vertex 4.7e33 mm up.
         {"tall-vertex.stl",
-         BinaryMesh({part, {0, 0, 1, 10, 0, 0, 1.2e10f, 10, 4.65085160e33f, 1.05974317e-38f, 0, 0}})},
+         BinaryMesh(
+             {part, {0, 0, 1, 10, 0, 0, 1.2e10f, 10, 4.65085160e33f, 1.05974317e-38f, 0, 0}})},
     };
 }
