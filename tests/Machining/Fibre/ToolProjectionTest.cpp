@@ -92,12 +92,8 @@ struct SResult
     float firstHigh;
 };
 
-SResult Project(const CCutter& cutter, const IProjectionSurfaces& surfaces, const Point& direction,
-                const Point& origin, std::pair<double, double> range, double floor)
+SResult ResultOf(const CToolProjectPos& query)
 {
-    CToolProjectPos query(cutter, direction, origin, range, floor, 100);
-    LiveWorkUnit unit;
-    query.Project(surfaces, unit);
     return {query.resultX,
             query.resultY,
             query.resultTipHeight,
@@ -105,6 +101,15 @@ SResult Project(const CCutter& cutter, const IProjectionSurfaces& surfaces, cons
             query.resultContact,
             query.Intervals().size(),
             query.Intervals().empty() ? 0 : query.Intervals()[0].high};
+}
+
+SResult Project(const CCutter& cutter, const IProjectionSurfaces& surfaces, const Point& direction,
+                const Point& origin, std::pair<double, double> range, double floor)
+{
+    CToolProjectPos query(cutter, direction, origin, range, floor, 100);
+    LiveWorkUnit unit;
+    query.Project(surfaces, unit);
+    return ResultOf(query);
 }
 
 TEST(CToolProjectPos, FirstContactAlongLevelAndInclinedLines)
@@ -517,6 +522,53 @@ void ExpectSameResult(const CToolProjectPos& query, const CToolProjectPos& expec
     EXPECT_EQ(query.resultContact.code, expected.resultContact.code);
 }
 
+// A line of a query: its direction, its start, its range and its floor.
+struct SLine
+{
+    Point direction, origin;
+    std::pair<double, double> range;
+    double floor;
+};
+
+// The line's query over the surfaces, staged at the expected end when one
+// is given, checked against the same line with every facet of theirs
+// solved at once; answers the latter.
+SResult ExpectAsEveryFacetSolved(const CCutter& cutter, const IProjectionSurfaces& surfaces,
+                                 const std::vector<Facet>& facets, const SLine& line, double expect)
+{
+    CToolProjectPos query(cutter, line.direction, line.origin, line.range, line.floor, 10);
+    if (expect > 0)
+        query.Expect(expect);
+    LiveWorkUnit unit;
+    query.Project(surfaces, unit);
+    CToolProjectPos every(cutter, line.direction, line.origin, line.range, line.floor, 10);
+    for (const Facet& f : facets)
+        every.VisitFacet(f[0], f[1], f[2]);
+    every.TakeFirstContact();
+    ExpectSameResult(query, every);
+    return ResultOf(every);
+}
+
+// The heights over x0..x1, y0..y1 at the step, two facets a square: the
+// facets share their corners.
+template <class Height>
+std::vector<Facet> HeightFacets(const Height& height, float x0, float x1, float y0, float y1,
+                                float step)
+{
+    std::vector<Facet> facets;
+    const auto at = [&](float px, float py) {
+        return Cxyz<float>{px, py, static_cast<float>(height(px, py))};
+    };
+    for (float x = x0; x < x1; x += step)
+        for (float y = y0; y < y1; y += step) {
+            const Cxyz<float> a = at(x, y), b = at(x + step, y), c = at(x + step, y + step),
+                              d = at(x, y + step);
+            facets.push_back({a, b, c});
+            facets.push_back({a, c, d});
+        }
+    return facets;
+}
+
 // Queries that borrow one room in turn answer as queries that make their
 // own: a long line's many candidates, a short one's few and a level line's
 // do not leak into the next.
@@ -575,20 +627,7 @@ TEST(CToolProjectPos, BallSolvedByTouchAnswersAsEveryFacetSolved)
     const auto height = [](double x, double y) {
         return 2 * std::sin(x / 3) * std::cos(y / 4) + 0.3 * std::sin(1.7 * x + y);
     };
-    const auto wavy = [&](float step) {
-        std::vector<Facet> facets;
-        for (float x = -4; x < 34; x += step)
-            for (float y = -10; y < 10; y += step) {
-                const auto at = [&](float px, float py) {
-                    return Cxyz<float>{px, py, static_cast<float>(height(px, py))};
-                };
-                const Cxyz<float> a = at(x, y), b = at(x + step, y), c = at(x + step, y + step),
-                                  d = at(x, y + step);
-                facets.push_back({a, b, c});
-                facets.push_back({a, c, d});
-            }
-        return facets;
-    };
+    const auto wavy = [&](float step) { return HeightFacets(height, -4, 34, -10, 10, step); };
     struct SCase
     {
         double radius;
@@ -616,20 +655,90 @@ TEST(CToolProjectPos, BallSolvedByTouchAnswersAsEveryFacetSolved)
             const Point origin{x0, y0, height(x0, y0) + test.radius + 1 + 0.1 * (i % 7)};
             // Some lines start inside the surface: the result lies behind.
             const std::pair<double, double> range{i % 5 == 0 ? -3.0 : -1.0, 25};
-            CToolProjectPos solved(ball, d, origin, range, -100, 10);
-            if (test.expect > 0)
-                solved.Expect(test.expect);
-            LiveWorkUnit unit;
-            solved.Project(surfaces, unit);
-            CToolProjectPos every(ball, d, origin, range, -100, 10);
-            for (const Facet& f : facets)
-                every.VisitFacet(f[0], f[1], f[2]);
-            every.TakeFirstContact();
             SCOPED_TRACE(i);
-            ExpectSameResult(solved, every);
-            touched += IsNoContact(every.resultContact) ? 0 : 1;
+            const SResult every = ExpectAsEveryFacetSolved(ball, surfaces, facets,
+                                                           {d, origin, range, -100}, test.expect);
+            touched += IsNoContact(every.contact) ? 0 : 1;
         }
         EXPECT_GT(touched, 30);
+    }
+}
+}  // namespace
+
+namespace {
+// Over a tessellated wavy surface, lines starting clear of it, just into
+// it and deep in it (their result behind the start, near or far), some
+// with a floor the tip meets on the way, staged at an expected end or not,
+// answer as solving every facet of the whole line: the facets a query
+// leaves out or solves late never move its result.
+TEST(CToolProjectPos, LinesStartingInTheSurfaceOrFlooredAnswerAsEveryFacetSolved)
+{
+    const CFloatingPointTraps traps;
+    const auto height = [](double x, double y) {
+        return 1.5 * std::sin(x / 2) * std::cos(y / 3) + 0.2 * std::sin(2.3 * x - y);
+    };
+    const std::vector<Facet> facets = HeightFacets(height, -6, 20, -8, 8, 0.5f);
+    const CFacetSurfaces surfaces(facets);
+    const double r = 0.6;
+    const CCutter ball = FromRadii(r, r);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> at(0, 14), across(-4, 4), unit(0, 1);
+    int ahead = 0, nearBehind = 0, farBehind = 0, floored = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double x0 = at(random), y0 = across(random);
+        // The reference point from 0.3 below where the ball would sit on
+        // the surface, the ball well into it, to 0.5 above: most starts lie
+        // within a few hundredths of it either way.
+        const double depth = i % 4 == 0 ? -0.3 + 0.8 * unit(random) : 0.06 * (unit(random) - 0.5);
+        const Point origin{x0, y0, height(x0, y0) + r + depth};
+        const Point v{unit(random) - 0.5, unit(random) - 0.5, -0.2 - unit(random)};
+        const Point d = v / Length(v);
+        // A floor up to 0.4 below the start's tip.
+        const double floor = i % 3 == 0 ? origin.z - r - 0.4 * unit(random) : -100;
+        const std::pair<double, double> range{-1, 6};
+        const double expect = i % 2 == 0 ? 0.05 + unit(random) : 0;
+        SCOPED_TRACE(i);
+        const SResult every =
+            ExpectAsEveryFacetSolved(ball, surfaces, facets, {d, origin, range, floor}, expect);
+        if (every.tip == floor)
+            ++floored;
+        else if (every.parameter >= 0)
+            ++ahead;
+        else if (every.parameter > -0.02)
+            ++nearBehind;
+        else
+            ++farBehind;
+    }
+    EXPECT_GT(ahead, 20);
+    EXPECT_GT(nearBehind, 5);
+    EXPECT_GT(farBehind, 5);
+    EXPECT_GT(floored, 5);
+}
+}  // namespace
+
+namespace {
+// A floor above the start's tip is met behind the start, inside the
+// interval of a small plate the line passed through well behind it: the
+// result is that interval's low end, staged at an expected end or not,
+// though the plate lies far from where the line meets the surface.
+TEST(CToolProjectPos, FloorBehindTheStartTakesTheIntervalThere)
+{
+    std::vector<Facet> facets = Plate(1, 10, -5, 5, 0);
+    for (const Facet& f : Plate(-1.8f, -1.6f, -0.1f, 0.1f, 2.5f))
+        facets.push_back(f);
+    const CFacetSurfaces surfaces(facets);
+    const CCutter ball = FromRadii(0.6, 0.6);
+    const Point d = Point{1, 0, -0.5} / Length(Point{1, 0, -0.5});
+    const Point origin{0, 0, 2};
+    const std::pair<double, double> range{-3, 8};
+    // Met 1.8 behind the start.
+    const double floor = origin.z - 0.6 - 1.8 * d.z;
+    for (const double expect : {0.0, 4.0}) {
+        SCOPED_TRACE(expect);
+        const SResult every =
+            ExpectAsEveryFacetSolved(ball, surfaces, facets, {d, origin, range, floor}, expect);
+        EXPECT_LT(every.parameter, -2);
+        EXPECT_GT(every.parameter, -3);
     }
 }
 }  // namespace
