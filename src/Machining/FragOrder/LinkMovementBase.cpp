@@ -18,6 +18,7 @@
 #include "Geometry/PolygonCheck.h"
 #include "Geometry/VerticalArc.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/FragOrder/FragOrderTables.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
@@ -383,6 +384,8 @@ bool CLinkMovementBase::LiftPoint(CSCutLConnect& point, std::int32_t choice)
         choice == 0 ? m_linker->SurfacesBoxSet().DropCutter(point.x, point.y, point.z,
                                                             m_linker->MachiningCutter())
                     : DropClearanceCutter(point, point.z);
+    if (choice == 0)
+        NoteSurfacesDrop(point.x, point.y, point.z, drop.tip.z);
     if (drop.tip.z > point.z) {
         point.SetPosition(drop.tip);
         point.contact = drop.contact;
@@ -994,6 +997,21 @@ bool CLinkMovementBase::CutterInModel(double x, double y, double z)
             return true;
         if (known.hasClear && (monotone ? tip >= known.clear : tip == known.clear))
             return false;
+        if (monotone && known.hasAbove) {
+            // Asked again, above a tip known to be in the model: the drops
+            // from there rise to the highest contact, which answers every
+            // tip here from now on.
+            double height =
+                surfaces.DropCutterPos(x, y, known.above, m_linker->MachiningCutter()).TipZ;
+            if (guarded)
+                height = std::max(
+                    height,
+                    guarded->DropCutterPos(x, y, known.above, m_linker->ClearanceCutter()).TipZ);
+            if (height > known.above && std::isfinite(height)) {
+                known.NoteHighestContact(height);
+                return tip <= known.above;
+            }
+        }
     } else {
         known = {&surfaces, guarded, x, y};
     }
@@ -1008,6 +1026,28 @@ bool CLinkMovementBase::CutterInModel(double x, double y, double z)
         known.hasClear = true;
     }
     return inside;
+}
+
+void CLinkMovementBase::NoteSurfacesDrop(double x, double y, double startZ, double tipZ)
+{
+    // CutterInModel asks the same drop from the tip it is given, and the
+    // answer is whether some contact stands above that tip. Of a drop that
+    // rose, the tip is the highest contact: every lower tip is in the model
+    // and every tip as high or higher clear. Of one that did not, nothing
+    // stands above the start. Only where CutterInModel asks the surfaces
+    // alone, with answers monotone in the tip.
+    if (m_linker->ProtectedBoxSet() || m_linker->MachiningCutter().bulgeDepth != 0 ||
+        !std::isfinite(tipZ) || !(tipZ >= startZ))
+        return;
+    EvaBoxSet& surfaces = m_linker->SurfacesBoxSet();
+    SModelBounds& known = m_modelBounds[ModelBoundsSlot(x, y, kModelBoundsKept)];
+    if (!(known.surfaces == &surfaces && known.guarded == nullptr && SameBits(known.x, x) &&
+          SameBits(known.y, y)))
+        known = {&surfaces, nullptr, x, y};
+    if (tipZ > startZ)
+        known.NoteHighestContact(tipZ);
+    else
+        known.NoteClear(startZ);
 }
 
 double CLinkMovementBase::CheckSpacing() const

@@ -1,6 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -181,6 +184,9 @@ protected:
     double CheckSpacing() const;
     // The whole element of a fresh node.
     static CSCutLConnect FreshElement(const Cxyz<double>& p);
+    // A finished drop of the machining cutter onto the surfaces alone, from
+    // startZ to tipZ at (x, y), as bounds for CutterInModel there.
+    void NoteSurfacesDrop(double x, double y, double startZ, double tipZ);
 
     Node m_startNode;
     Node m_endNode;
@@ -224,6 +230,22 @@ protected:
         double x = 0, y = 0;
         double above = 0, clear = 0;
         bool hasAbove = false, hasClear = false;
+
+        // The tip is clear here, and so is every higher one.
+        void NoteClear(double tip)
+        {
+            clear = hasClear ? std::min(clear, tip) : tip;
+            hasClear = true;
+        }
+        // A drop rose to its highest contact at height: every tip below it
+        // stands in the model, and the rest are clear.
+        void NoteHighestContact(double height)
+        {
+            NoteClear(height);
+            const double below = std::nextafter(height, -std::numeric_limits<double>::infinity());
+            above = hasAbove ? std::max(above, below) : below;
+            hasAbove = true;
+        }
     };
     static constexpr std::size_t kModelBoundsKept = 64;
     std::array<SModelBounds, kModelBoundsKept> m_modelBounds{};

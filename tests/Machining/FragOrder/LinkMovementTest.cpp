@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -36,13 +38,19 @@ std::vector<LinkFacet> FloorWithBlock()
     return facets;
 }
 
-Node Add(CLinkMovementBase& move, const Cxyz<double>& p, std::uint8_t flags = 0)
+// A point of the path at p for the machining cutter.
+CSCutLConnect Element(const Cxyz<double>& p, std::uint8_t flags = 0)
 {
     CSCutLConnect element;
     element.SetPosition(p);
     element.kindFlags = flags;
     element.cutterChoice = 0;
-    return move.InsertElementBefore(move.end(), element, 0, 0);
+    return element;
+}
+
+Node Add(CLinkMovementBase& move, const Cxyz<double>& p, std::uint8_t flags = 0)
+{
+    return move.InsertElementBefore(move.end(), Element(p, flags), 0, 0);
 }
 
 std::vector<std::string> WarningsOf(SLinkModel& model)
@@ -824,10 +832,11 @@ TEST(CLinkMovementConnect, LinkOffAnOpenEdgeClearsTheEdge)
 
 TEST(CLinkMovementConnect, ModelTestsAnswerAsFreshDropsWhateverWasAskedBefore)
 {
-    // The answers kept from earlier tests at an XY serve later heights
-    // there: asked in any order, up and down across where the cutter rests
-    // (exactly at it too), and over more XYs than are kept, each answer is
-    // the one a fresh drop gives.
+    // The answers kept from earlier tests and lifts at an XY serve later
+    // heights there: asked in any order, up and down across where the
+    // cutter rests (exactly at it and a rounding below it too), with points
+    // lifted there in between, and over more XYs than are kept, each answer
+    // is the one a fresh drop gives.
     std::vector<LinkFacet> facets = FloorWithBlock();
     AddBump(facets, 70, 0, 6, 4);
     SLinkModel model(facets, 5);
@@ -843,11 +852,20 @@ TEST(CLinkMovementConnect, ModelTestsAnswerAsFreshDropsWhateverWasAskedBefore)
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    for (int round = 0; round < 4000; ++round) {
+    constexpr double kBelow = -std::numeric_limits<double>::infinity();
+    for (int round = 0; round < 6000; ++round) {
         const Cxy<double>& p = places[next() % places.size()];
         const double rest = model.surfaces->DropCutterPos(p.x, p.y, -100, model.machining).TipZ;
         const double offsets[] = {-1, -0.01, 0, 1e-12, 0.01, 2};
-        const double tip = rest + offsets[next() % std::size(offsets)];
+        const std::uint32_t pick = next() % (std::size(offsets) + 1);
+        const double tip =
+            pick < std::size(offsets) ? rest + offsets[pick] : std::nextafter(rest, kBelow);
+        if (next() % 4 == 0) {
+            CSCutLConnect lifted = Element({p.x, p.y, tip});
+            move.LiftPoint(lifted, 0);
+            ASSERT_EQ(lifted.z, std::max(tip, rest)) << "lifted at " << p.x << ", " << p.y;
+            continue;
+        }
         const bool fresh = model.surfaces->CutterRisesAbove(p.x, p.y, tip, model.machining);
         ASSERT_EQ(move.CutterInModel(p.x, p.y, tip), fresh)
             << "at " << p.x << ", " << p.y << ", " << tip << " (rest " << rest << ")";
