@@ -110,16 +110,13 @@ void PencilSubQuads::Release(FullPencilNet& net)
     m_blocks = 0;
 }
 
-PencilQuadSuper::PencilQuadSuper()
-{
-    super = this;
-}
+PencilQuadSuper::PencilQuadSuper() = default;
 
 void QueueQuad(PencilQuadSuper* super, PencilQuad& quad)
 {
     if (quad.IsInert() || !quad.IsLeaf())
         return;
-    PencilQuadSuper& target = super != nullptr ? *super : *quad.super;
+    PencilQuadSuper& target = super != nullptr ? *super : *quad.Super();
     if (target.pending.insert(&quad))
         target.pendingStack.push_back(&quad);
 }
@@ -340,8 +337,6 @@ void FullPencilNet::BuildQuadGrid(LiveWorkUnit& unit)
             q.neighbours[kAbove] = i + 1 < rows ? &GridQuad(j, i + 1) : nullptr;
             q.parent = this;
             q.kind = live ? 2 : 3;
-            q.serial = -1;
-            q.super = &q;
             q.corners[kLowerRight] = below != nullptr ? below->corners[kUpperRight] : nullptr;
             q.corners[kUpperLeft] = leftQuad != nullptr ? leftQuad->corners[kUpperRight] : nullptr;
             q.corners[kLowerLeft] = below != nullptr      ? below->corners[kUpperLeft]

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,8 @@ double PencilRegionFloor(const CCutter& cutter, const double (&low)[2], const do
 // upper-left/left. A quad owns its top and right edge lists; the samples and
 // crossings they point to belong to the net's pools. A net holds millions
 // of quads, and every byte of one costs a megabyte or more: no virtual
-// table, and the four children side by side behind one pointer.
+// table, the four children side by side behind one pointer, and what the
+// four share (their top-level quad, their serials) kept once in their block.
 class PencilQuad
 {
 public:
@@ -105,12 +107,23 @@ public:
     // The child at that corner of a split quad.
     PencilQuad* Child(std::int32_t corner) const { return firstChild + corner; }
     FullPencilNet& Net() const;
+    // The top-level quad this one lies in (itself for the net and the
+    // grid's quads), and its number in the order of the splits (-1 for
+    // those).
+    PencilQuadSuper* Super() const;
+    std::int32_t Serial() const;
 
     // Splits this leaf; the answer of the last inner-edge sampling.
     bool Subdivide(const SampleSpacingTest& biTangent);
     // Mode 0 scan, 1 recount reopening closed crossings, -1 chaining (open
     // crossings only); the number of records.
     std::int32_t CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode);
+    // The open crossings of the first side, in the order below, right,
+    // above, left, that has any, the other sides left empty: all a chain
+    // reads of a quad it passes through.
+    void CollectExitCrossings(PencilCrossingVectors& vectors);
+    // The crossings of one side into its vector; whether there were any.
+    bool CollectSideCrossings(PencilCrossingVectors& vectors, Side side, std::int32_t mode);
     void CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& out, PencilEdgeNode* low,
                               PencilEdgeNode* high, bool side, PencilQuad* far, bool rightEdge,
                               std::int32_t mode);
@@ -141,20 +154,36 @@ public:
     std::int32_t crossingCount = 0;
     // The four children of a split, in corner order; null in a leaf.
     PencilQuad* firstChild = nullptr;
-    PencilQuadSuper* super = nullptr;
-    std::int32_t serial = -1;
     CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     PencilEdgeList topList;
     PencilEdgeList rightList;
 };
 
-// The four quads one split makes, in corner order, and the block of the
-// split made next in the same top-level quad.
+// The four quads one split makes, in corner order, the block of the split
+// made next in the same top-level quad, that quad, and the first child's
+// serial, the others' following in corner order.
 struct PencilQuadBlock
 {
     PencilQuad quads[4];
     PencilQuadBlock* next = nullptr;
+    PencilQuadSuper* super = nullptr;
+    std::int32_t serial = -1;
 };
+static_assert(std::is_standard_layout_v<PencilQuadBlock>,
+              "a child finds its block from its own address");
+
+namespace PencilQuadDetail {
+// The block of a split's child (kind 4 to 7), the first child's address.
+inline const PencilQuadBlock& BlockOf(const PencilQuad& child)
+{
+    return *reinterpret_cast<const PencilQuadBlock*>(&child - (child.kind - 4));
+}
+}  // namespace PencilQuadDetail
+
+inline std::int32_t PencilQuad::Serial() const
+{
+    return kind >= 4 ? PencilQuadDetail::BlockOf(*this).serial + (kind - 4) : -1;
+}
 
 // The quads a top-level quad was split into, block by block in the order
 // of the splits. The blocks' storage belongs to the net's pool; the quads
@@ -316,6 +345,13 @@ private:
                       PencilEdgeList& list, PencilEdgeNode* position,
                       const SampleSpacingTest& biTangent);
 };
+
+inline PencilQuadSuper* PencilQuad::Super() const
+{
+    if (kind >= 4)
+        return PencilQuadDetail::BlockOf(*this).super;
+    return static_cast<PencilQuadSuper*>(const_cast<PencilQuad*>(this));
+}
 
 // Puts quad into the pending set of super (or of its own top-level quad
 // when super is null) and on its stack when it was not there. Inert and

@@ -70,7 +70,7 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
 {
     const CCutter& cutter = super.Net().Owner()->PencilDropCutter();
     owner = &super;
-    startId = endId = start.serial;
+    startId = endId = start.Serial();
     startKind = -start.crossingCount;
     startCorner = startKind >= 3 ? start.LowestCorner(cutter) : nullptr;
     endCorner = nullptr;
@@ -120,10 +120,11 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
             return;
         }
         endKind = next->IsInert() ? 0 : std::abs(next->crossingCount);
-        if (next->super != &super) {
+        PencilQuadSuper* nextSuper = next->Super();
+        if (nextSuper != &super) {
             lastInsideId = endId;
-            endId = next->serial;
-            openEnd = next->super->kind == 2;
+            endId = next->Serial();
+            openEnd = nextSuper->kind == 2;
             return;
         }
         PencilEdgeNode*& root = vertical ? edgeOwner.rightRoot : edgeOwner.topRoot;
@@ -131,7 +132,7 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
                                 : record.side                                   ? record.low->right
                                                                                 : record.high->left;
         CloseCrossingLink(link);
-        endId = next->serial;
+        endId = next->Serial();
         if (endKind > 2)
             endCorner = next->LowestCorner(cutter);
         if (next == &start) {
@@ -145,7 +146,7 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
             return;
         }
         next->crossingCount = -2;
-        next->CollectCrossings(copies, -1);
+        next->CollectExitCrossings(copies);
         current = next;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
@@ -784,7 +785,8 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
     // The region's floor holds for the axis too: the floor at the axis
     // alone, a few roots more, would only end the drop sooner.
     const double start = region->bound;
-    CToolDropPos drop;
+    static_assert(std::is_trivially_copyable_v<CToolDropPos>);
+    CToolDropPos drop = m_fresh;
     drop.StartAt(x, y, start, cutter);
     drop.FullSearch = 1;
     drop.Smoothing = 0;

@@ -5,10 +5,10 @@
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Pencil/PencilEdgeList.h"
 
 class CCutter;
-class CToolDropPos;
 class EvaBoxSet;
 
 // The pencil net's drops come in clusters: the bisection of an edge walks
@@ -153,4 +153,8 @@ private:
     std::uint32_t m_drop = 0;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
+    // A drop as it starts, before its axis and height: each drop copies it,
+    // a few wide moves where the record's initialisers are a string store
+    // that every drop waits on.
+    CToolDropPos m_fresh;
 };

@@ -21,6 +21,23 @@ public:
             Spill().push_back(value);
         ++m_size;
     }
+    // A new top entry to fill in field by field, and the top read in place:
+    // a record copied whole through memory right after it was written piece
+    // by piece stalls the load on the pieces' stores.
+    T& push()
+    {
+        ++m_size;
+        if (m_size <= N)
+            return m_inline[m_size - 1];
+        return Spill().emplace_back();
+    }
+    const T& top() const { return m_size <= N ? m_inline[m_size - 1] : m_spill->back(); }
+    void discard()
+    {
+        --m_size;
+        if (m_size >= N)
+            m_spill->pop_back();
+    }
     T pop()
     {
         --m_size;

@@ -9,7 +9,7 @@ void PencilQuadSuper::Chain(const SampleSpacingTest& stepTest)
     if (IsInert() || killed)
         return;
     for (const PencilQuad* n : neighbours)
-        if (n != nullptr && n->super->killed) {
+        if (n != nullptr && n->Super()->killed) {
             CLogFilePtr(kLogInformation | kLogKernelCategory, GetThreadLogContext())
                 .AppendText("chaining next to killed quad");
             break;

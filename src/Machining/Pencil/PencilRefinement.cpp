@@ -126,7 +126,7 @@ void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& o
         return f->Child(rightEdge ? kUpperLeft : kLowerRight);
     };
     PencilEdgeNode*& root = rightEdge ? owner.rightRoot : owner.topRoot;
-    SEntry entry{low, high, side, far, nullptr};
+    PencilEdgeNode** slot;
     if (low == kNoNode && high == kNoNode) {
         if (root == kNoNode)
             return;
@@ -139,36 +139,49 @@ void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& o
             out.push_back({kNoNode, kNoNode, root, false, far});
             return;
         }
-        entry.slot = &root;
+        slot = &root;
     } else {
-        entry.slot = side ? &low->right : &high->left;
+        slot = side ? &low->right : &high->left;
     }
+    // The interval at hand stays in locals and each stacked one is written
+    // and read field by field: the walk runs for every quad a scan pops.
     CInlineStack<SEntry, 32> stack;
-    stack.push(entry);
-    while (!stack.empty()) {
-        SEntry e = stack.pop();
-        for (;;) {
-            PencilEdgeNode*& m = *e.slot;
-            if (m == kNoNode)
-                break;
+    for (;;) {
+        PencilEdgeNode*& m = *slot;
+        if (m != kNoNode) {
             const std::int32_t state = PencilEdgeNode::State(m);
             if (state == 0) {
                 PencilEdgeNode* n = m;
-                if (n->right != kNoNode)
-                    stack.push({n, e.high, true, upperChild(e.far), &n->right});
-                if (n->left == kNoNode)
-                    break;
-                e = {e.low, n, false, lowerChild(e.far), &n->left};
-                continue;
+                if (n->right != kNoNode) {
+                    SEntry& later = stack.push();
+                    later.low = n;
+                    later.high = high;
+                    later.side = true;
+                    later.far = upperChild(far);
+                    later.slot = &n->right;
+                }
+                if (n->left != kNoNode) {
+                    high = n;
+                    side = false;
+                    far = lowerChild(far);
+                    slot = &n->left;
+                    continue;
+                }
+            } else if (state == 1 || mode == 1) {
+                if (state == -1)
+                    ReopenCrossingLink(m);
+                out.push_back({low, high, m, side, far});
             }
-            if (state == -1) {
-                if (mode != 1)
-                    break;
-                ReopenCrossingLink(m);
-            }
-            out.push_back({e.low, e.high, m, e.side, e.far});
-            break;
         }
+        if (stack.empty())
+            return;
+        const SEntry& e = stack.top();
+        low = e.low;
+        high = e.high;
+        side = e.side;
+        far = e.far;
+        slot = e.slot;
+        stack.discard();
     }
 }
 
@@ -210,31 +223,59 @@ void PencilCrossingVectors::Clear()
     left.clear();
 }
 
+bool PencilQuad::CollectSideCrossings(PencilCrossingVectors& vectors, Side side, std::int32_t mode)
+{
+    const PencilQuad* n = neighbours[side];
+    if (IsInert() && (n == nullptr || n->IsInert()))
+        return false;
+    // An own edge without a root holds nothing, and the climb to the quad
+    // across it would be spent for no record.
+    switch (side) {
+    case kRight:
+        if (rightRoot == kNoNode)
+            return false;
+        CollectEdgeCrossings(*this, vectors.right, kNoNode, kNoNode, false,
+                             FirstNeighbourUp(kRight), true, mode);
+        return !vectors.right.empty();
+    case kAbove:
+        if (topRoot == kNoNode)
+            return false;
+        CollectEdgeCrossings(*this, vectors.top, kNoNode, kNoNode, false, FirstNeighbourUp(kAbove),
+                             false, mode);
+        return !vectors.top.empty();
+    case kBelow:
+        CollectNeighbourEdgeCrossings(vectors.bottom, false, mode);
+        return !vectors.bottom.empty();
+    case kLeft:
+        CollectNeighbourEdgeCrossings(vectors.left, true, mode);
+        return !vectors.left.empty();
+    }
+    return false;
+}
+
 std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode)
 {
     vectors.Clear();
-    const auto passive = [this](Side side) {
-        const PencilQuad* n = neighbours[side];
-        return IsInert() && (n == nullptr || n->IsInert());
-    };
-    // An own edge without a root holds nothing, and the climb to the quad
-    // across it would be spent for no record.
-    if (!passive(kRight) && rightRoot != kNoNode)
-        CollectEdgeCrossings(*this, vectors.right, kNoNode, kNoNode, false,
-                             FirstNeighbourUp(kRight), true, mode);
-    if (!passive(kAbove) && topRoot != kNoNode)
-        CollectEdgeCrossings(*this, vectors.top, kNoNode, kNoNode, false, FirstNeighbourUp(kAbove),
-                             false, mode);
-    if (!passive(kBelow))
-        CollectNeighbourEdgeCrossings(vectors.bottom, false, mode);
-    if (!passive(kLeft))
-        CollectNeighbourEdgeCrossings(vectors.left, true, mode);
+    CollectSideCrossings(vectors, kRight, mode);
+    CollectSideCrossings(vectors, kAbove, mode);
+    CollectSideCrossings(vectors, kBelow, mode);
+    CollectSideCrossings(vectors, kLeft, mode);
     return vectors.Total();
+}
+
+void PencilQuad::CollectExitCrossings(PencilCrossingVectors& vectors)
+{
+    vectors.Clear();
+    // Open crossings only, which the walks leave as they are: the sides
+    // past the first that has any are never read.
+    if (!CollectSideCrossings(vectors, kBelow, -1) && !CollectSideCrossings(vectors, kRight, -1) &&
+        !CollectSideCrossings(vectors, kAbove, -1))
+        CollectSideCrossings(vectors, kLeft, -1);
 }
 
 bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
 {
-    PencilQuadSuper& top = *super;
+    PencilQuadSuper& top = *Super();
     // Through the top-level quad: a climb from a deep leaf misses the cache
     // at every level.
     FullPencilNet& net = top.Net();
@@ -243,12 +284,13 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     CSCutLB* centre = net.DropNode(top, cx, cy, {corners[0], corners[1], corners[2], corners[3]});
     PencilQuadBlock* block = net.AllocateQuadBlock();
     top.subQuads.PushBack(block);
+    block->super = &top;
+    block->serial = static_cast<std::int32_t>(net.serialCounter);
+    net.serialCounter += 4;
     for (std::int32_t k = 0; k < 4; ++k) {
         PencilQuad& child = block->quads[k];
         child.parent = this;
         child.kind = static_cast<std::int8_t>(4 + k);
-        child.super = &top;
-        child.serial = static_cast<std::int32_t>(net.serialCounter++);
         child.corners[k] = corners[k];
         child.corners[(k + 2) % 4] = centre;
     }
@@ -267,7 +309,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     CSCutLB* mid;
     const bool rightChanged =
         ResampleForSplit(top, *this, true, kNoNode, kNoNode, false, biTangent,
-                         rightOther == nullptr || rightOther->super != &top, mid);
+                         rightOther == nullptr || rightOther->Super() != &top, mid);
     lr->corners[kUpperRight] = mid;
     ur->corners[kLowerRight] = mid;
     if (PencilQuad* r = neighbours[kRight]; r != nullptr && !r->IsLeaf()) {
@@ -280,7 +322,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     PencilQuad* aboveOther = FirstNeighbourUp(kAbove);
     const bool topChanged =
         ResampleForSplit(top, *this, false, kNoNode, kNoNode, false, biTangent,
-                         aboveOther == nullptr || aboveOther->super != &top, mid);
+                         aboveOther == nullptr || aboveOther->Super() != &top, mid);
     ul->corners[kUpperRight] = mid;
     ur->corners[kUpperLeft] = mid;
     if (PencilQuad* a = neighbours[kAbove]; a != nullptr && !a->IsLeaf()) {
@@ -307,14 +349,14 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
             }
         } else if (n != nullptr) {
             changed = ResampleForSplit(top, *n, leftSide, kNoNode, kNoNode, false, biTangent,
-                                       n->super != &top, m);
+                                       n->Super() != &top, m);
             other = n;
         } else {
             PencilEdgeNode *low, *high;
             bool side;
             if (PencilQuad* owner = FindAncestorEdge(leftSide, low, high, side)) {
                 changed = ResampleForSplit(top, *owner, leftSide, low, high, side, biTangent,
-                                           owner->super != &top, m);
+                                           owner->Super() != &top, m);
                 other = owner;
             } else {
                 // Only the grid's border lacks a quad across; live quads never

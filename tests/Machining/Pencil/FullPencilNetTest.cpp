@@ -74,8 +74,8 @@ TEST(FullPencilNet, GridHasZeroWidthBordersAndCornersOnlyInside)
             if (i == 0 || i == net.rows - 1)
                 EXPECT_EQ(q.yRange.first, q.yRange.second);
             EXPECT_EQ(q.corners[PencilQuad::kUpperRight] != nullptr, j < nX && i < nY);
-            EXPECT_EQ(q.super, &q);
-            EXPECT_EQ(q.serial, -1);
+            EXPECT_EQ(q.Super(), &q);
+            EXPECT_EQ(q.Serial(), -1);
         }
     EXPECT_TRUE(anyLive);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,9 +22,8 @@ std::vector<ItemKey> Items(const PencilChain& chain)
     return items;
 }
 
-// Refines every live quad until no work is left and chains them, without
-// killing anything: the chains stay in their top-level quads.
-void ScanAndChain(FullPencilNet& net, const SampleSpacingTest& bi, const SampleSpacingTest& step)
+// Refines every live quad until no work is left, without killing anything.
+void ScanAll(FullPencilNet& net, const SampleSpacingTest& bi, const SampleSpacingTest& step)
 {
     LiveWorkUnit unit;
     net.BuildQuadGrid(unit);
@@ -37,6 +38,12 @@ void ScanAndChain(FullPencilNet& net, const SampleSpacingTest& bi, const SampleS
                 work = true;
             }
     }
+}
+
+// The same, then chained: the chains stay in their top-level quads.
+void ScanAndChain(FullPencilNet& net, const SampleSpacingTest& bi, const SampleSpacingTest& step)
+{
+    ScanAll(net, bi, step);
     for (PencilQuadSuper& q : net.grid)
         q.Chain(step);
 }
@@ -145,6 +152,71 @@ TEST(PencilChain, UnchainThenChainRebuildsTheSameChains)
         for (const PencilChain& chain : q.chains)
             second.push_back(Items(chain));
     EXPECT_EQ(second, first);
+}
+
+// What a chain's step reads of a quad it enters: the first side, below,
+// right, above, left, with open crossings, as the full collection has it,
+// and nothing of the others; the collection itself changes no link.
+TEST(PencilChain, ExitCrossingsAreTheFirstSideWithOpenOnes)
+{
+    using Key = std::tuple<PencilEdgeNode*, PencilEdgeNode*, PencilEdgeNode*, bool, PencilQuad*>;
+    const auto keys = [](const PencilCrossingVector& v) {
+        std::vector<Key> out;
+        for (const PencilCrossingRecord& r : v)
+            out.emplace_back(r.low, r.high, r.link, r.side, r.far);
+        return out;
+    };
+    const auto sides = [&](const PencilCrossingVectors& v) {
+        return std::vector<std::vector<Key>>{keys(v.bottom), keys(v.right), keys(v.top),
+                                             keys(v.left)};
+    };
+    struct SCase
+    {
+        const char* name;
+        PencilMesh mesh;
+        float big;
+        double overthickness;
+    };
+    const SCase cases[] = {{"groove", VGrooveFacets(-10, 60, 30), 17.5f, 0},
+                           {"groove with overthickness", VGrooveFacets(-10, 60, 30), 17.5f, 0.1},
+                           {"pocket", PocketFacets(0, 0, 40, 30, 10, 60), 60, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPencilBoundary boundary(-5, -9, 45, 31);
+        CMeshPencilOwner owner(c.mesh, boundary, 3, 3, c.overthickness, -10);
+        SPencilLimits limits;
+        FullPencilNet net;
+        net.BuildWeave(c.big, 0, owner, c.overthickness, c.overthickness > 0 ? limits.minimum : -1);
+        ScanAll(net, owner.BiTangentTest(limits), owner.StepTest(limits));
+        std::size_t exits = 0, later = 0;
+        PencilCrossingVectors full, exit;
+        const auto check = [&](PencilQuad& quad) {
+            if (!quad.IsLeaf())
+                return;
+            quad.CollectCrossings(full, -1);
+            quad.CollectExitCrossings(exit);
+            std::vector<std::vector<Key>> expected = sides(full);
+            auto first = std::find_if(expected.begin(), expected.end(),
+                                      [](const std::vector<Key>& v) { return !v.empty(); });
+            if (first != expected.end()) {
+                ++exits;
+                later += first != expected.begin();
+                for (auto it = std::next(first); it != expected.end(); ++it)
+                    it->clear();
+            }
+            EXPECT_EQ(sides(exit), expected);
+            PencilCrossingVectors again;
+            quad.CollectCrossings(again, -1);
+            EXPECT_EQ(sides(again), sides(full));
+        };
+        for (PencilQuadSuper& q : net.grid) {
+            check(q);
+            for (PencilQuad& quad : q.subQuads)
+                check(quad);
+        }
+        EXPECT_GT(exits, 0u);
+        EXPECT_GT(later, 0u);  // some quads leave by a side after the first
+    }
 }
 
 // A pocket inside one top-level quad (a big cell of about 42 from 0): the

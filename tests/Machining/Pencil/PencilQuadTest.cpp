@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Pencil/FullPencilNet.h"
 #include "Machining/Pencil/PencilFixtures.h"
+#include "Machining/Pencil/PencilInlineStack.h"
 
 namespace {
 float Diagonal(const PencilQuad& q)
@@ -132,7 +134,7 @@ TEST(PencilQuad, WithoutCrossingsSplitsOnlyDownToTheCellResolution)
     // Children of the quad and of its children number themselves in turn.
     std::int32_t serial = 0;
     for (const PencilQuad& child : q.subQuads)
-        EXPECT_EQ(child.serial, serial++);
+        EXPECT_EQ(child.Serial(), serial++);
 }
 
 // The split of a quad samples the unsplit neighbours' shared edges and
@@ -164,6 +166,32 @@ TEST(PencilQuad, SplitResamplesAndQueuesUnsplitNeighbours)
                               kNoNode, false, true, flat.owner.BiTangentTest(flat.limits), true,
                               true));
     EXPECT_EQ(left->rightList.Count(), before);
+}
+
+// Entries filled in place and read off the top come back last in, first
+// out, across the inline entries and the spill, mixed with whole copies.
+TEST(CInlineStack, InPlaceEntriesKeepTheirOrderThroughTheSpill)
+{
+    CInlineStack<std::pair<int, int>, 2> stack;
+    for (int k = 0; k < 5; ++k) {
+        if (k % 2 == 0) {
+            std::pair<int, int>& entry = stack.push();
+            entry.first = k;
+            entry.second = -k;
+        } else {
+            stack.push({k, -k});
+        }
+    }
+    for (int k = 4; k >= 0; --k) {
+        ASSERT_FALSE(stack.empty());
+        if (k % 2 == 0) {
+            EXPECT_EQ(stack.top(), std::make_pair(k, -k));
+            stack.discard();
+        } else {
+            EXPECT_EQ(stack.pop(), std::make_pair(k, -k));
+        }
+    }
+    EXPECT_TRUE(stack.empty());
 }
 
 TEST(PencilEdgeList, CrossingNodesKeepEdgeOrderAndSentinelStates)
