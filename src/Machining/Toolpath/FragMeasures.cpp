@@ -326,14 +326,6 @@ FragPosition FindNearestPositionOnSegments(CFragIterator& walk,
     return walk.GetPosition(bestPoint);
 }
 
-FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
-                                       bool planOnly)
-{
-    std::vector<SNearSegment> segments;
-    CollectNearSegments(walk, segments);
-    return FindNearestPositionOnSegments(walk, segments, point, planOnly);
-}
-
 Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn)
 {
     if (stepOn && walk.loaded && PointsEqualConverted(point, walk.end)) {

@@ -25,13 +25,8 @@ FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, C
 // distance of at most that length along it, with its fraction f.
 bool DistanceWalkLength(CFragIterator& walk, double& length);
 Cxyz<double> PointAtSegmentDistance(CFragIterator& walk, double distance, double length, double& f);
-// The position of the walk nearest the point (in XY with the flag); unset
-// for a walk without a usable segment. Equal distances keep the earlier one.
-// Leaves the walk on the nearest position's segment.
-FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
-                                       bool planOnly);
-// A usable segment of a walk as that search reads it, and where the walk
-// stood on it.
+// A usable segment of a walk as the nearest-position search reads it, and
+// where the walk stood on it.
 struct SNearSegment
 {
     std::int32_t kind = 0;
@@ -41,9 +36,11 @@ struct SNearSegment
 };
 // The usable segments of the rest of the walk, appended to out.
 void CollectNearSegments(CFragIterator& walk, std::vector<SNearSegment>& out);
-// The same search over segments collected from a walk, which answers the
-// position: repositioned on the nearest's segment, given the same start,
-// direction and heights as the one collected from.
+// The position nearest the point (in XY with the flag) over segments
+// collected from a walk; unset when there are none. Equal distances keep the
+// earlier one. The walk answers the position: repositioned on the nearest's
+// segment, given the same start, direction and heights as the one collected
+// from.
 FragPosition FindNearestPositionOnSegments(CFragIterator& walk,
                                            const std::vector<SNearSegment>& segments,
                                            const Cxyz<double>& point, bool planOnly);
