@@ -122,13 +122,17 @@ public:
     // up a wall).
     bool SegmentIsClear(const CFilletProjection& earlier, const CFilletProjection& later,
                         std::optional<FilletPoint>* clearPoint = nullptr) const;
-    // The lowest height at the tip's XY, no lower than the tip, where the
-    // plan cutter's ball narrowed by the tolerance clears the part as the
-    // box set's drop finds it.
+    // The lowest height at the tip's XY where the plan cutter's ball
+    // narrowed by the tolerance clears the part as the box set's drop finds
+    // it, when that lies more than the tolerance above the tip; else the
+    // tip's own height. The drops of the clearance tests start the
+    // tolerance above the point tested: a drop only raises its tip, so
+    // whether it rises past that start is the answer of a drop from the
+    // point itself, and what lies no higher is passed over unsolved.
     double LowestClearTip(const FilletPoint& tip) const;
-    // The tip height of the thinned ball dropped from p: one of the
-    // narrowed ball's last two drops when that started there and the two
-    // balls are alike.
+    // The tip height of the thinned ball dropped from the tolerance above
+    // p, no lower than that start: one of the narrowed ball's last two
+    // drops when that was made at p and the two balls are alike.
     double ClearanceTipZ(const FilletPoint& p) const;
     void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
                     double squaredShort, std::int32_t cycles) const;

@@ -548,6 +548,12 @@ TEST(FoldCleaning, ATipUnderThePartIsRaisedOntoItAndOneAboveItIsKept)
     // Touching the wall from the side, 2 from it, the ball is not under it.
     EXPECT_NEAR(f.context.LowestClearTip({2, 5, -3}), 0, 1e-6);
     EXPECT_NEAR(f.context.LowestClearTip({2, 5, 3}), 3, 1e-6);
+    // The floor within the tolerance above the tip leaves it where it is;
+    // past the tolerance the tip goes onto the floor, not to where the
+    // drop started.
+    const double tolerance = f.plan.machTolerance;
+    EXPECT_EQ(f.context.LowestClearTip({10, 5, -tolerance / 2}), -tolerance / 2);
+    EXPECT_NEAR(f.context.LowestClearTip({10, 5, -2 * tolerance}), 0, 1e-6);
 }
 
 TEST(FoldCleaning, AMoveEndingAtATipJustDroppedAnswersAsAFreshOne)
