@@ -287,8 +287,9 @@ void WriteCLData(const fs::path& path, const std::vector<std::pair<double, doubl
                                          std::to_string(corner)));
         ASSERT_TRUE(file.WriteMotionRecord(5000, 5, 0, 0, {{0, 0, 5}, {10, 0, 5}}, {}));
     }
-    if (tools.empty())
+    if (tools.empty()) {
         ASSERT_TRUE(file.WriteMotionRecord(5000, 5, 0, 0, {{0, 0, 5}, {10, 0, 5}}, {}));
+    }
     ASSERT_TRUE(file.WriteTextRecord("14000 0"));
     ASSERT_TRUE(file.Close());
 }
