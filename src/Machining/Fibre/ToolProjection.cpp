@@ -1524,6 +1524,10 @@ void CToolProjectPos::TakeFirstContact()
     const double r = cutter.cornerRadius;
     const double xz = frame.x.z;
     double tip = origin.z + parameter * xz - r;
+    // An interval cut at the line's start begins with the cutter already
+    // inside a facet; the low end of any other is where the cutter first
+    // touches what the merged intervals hold.
+    m_resultClear = (intervals.empty() || resultContact.code != kNoContactCode) && !(floor > tip);
     if (floor > tip) {
         // A level line never reaches the floor: its tip is held there.
         if (std::abs(xz) >= kLevelLine) {

@@ -245,6 +245,16 @@ public:
     void TakeFirstContact();
 
     const ProjectionIntervalList& Intervals() const { return intervals; }
+    // Whether the cutter placed at the result, its shaft rising without end,
+    // meets the facets at most on its surface, up to the rounding of the
+    // contact algebra and of the result's float parameter: the result begins
+    // an interval of the merged ones, or lies at the line's end past them
+    // all, and its tip was not held at the floor. Not claimed for a vertical
+    // line, which a drop answers.
+    bool ResultClear() const { return m_resultClear; }
+    // A ball of one row: the cutter is the capsule about the half-line up
+    // the axis from the reference point.
+    bool Capsule() const { return m_capsule; }
     // Facets that reached the contact algebra, for the benchmarks.
     std::int64_t FacetsSolved() const { return m_facetsSolved; }
     // A lower bound of the line parameters at which the cutter can touch
@@ -332,6 +342,7 @@ private:
     // A ball of one row: its shank above the ball is as wide as the ball,
     // and the cutter is the capsule about the half-line.
     bool m_capsule = false;
+    bool m_resultClear = false;
     bool m_keepFacets = false;
     TArray<SCandidate> m_candidates;
     // A candidate's bound (the larger of its lead and touch) and its index.

@@ -113,8 +113,12 @@ public:
     // the move. A caller walking a pass passes the last point found clear
     // (none: null): moves meet at their samples, and a point dropped once
     // is not dropped again. It holds the move's last point when clear.
+    // With endsClear (both ends samples whose pushes left the ball clear,
+    // CFilletProjection::clear) a move no longer than the plan's
+    // clearMoveSquared lets is clear between its ends without a drop.
     bool MoveIsClear(const FilletPoint& from, const FilletPoint& to,
-                     std::optional<FilletPoint>* clearPoint = nullptr) const;
+                     std::optional<FilletPoint>* clearPoint = nullptr,
+                     bool endsClear = false) const;
     // Whether the pass's straight move from one sample to the next stays
     // clear: the step test, and along the whole move for a sample not near
     // the previous one or farther from it than half the cutter's radius,
@@ -129,7 +133,9 @@ public:
     // tolerance above the point tested: a drop only raises its tip, so
     // whether it rises past that start is the answer of a drop from the
     // point itself, and what lies no higher is passed over unsolved.
-    double LowestClearTip(const FilletPoint& tip) const;
+    // With clear (the tip a sample whose push left the ball clear) the
+    // narrowed ball lies inside the pushed one and cannot rise: no drop.
+    double LowestClearTip(const FilletPoint& tip, bool clear = false) const;
     // The tip height of the thinned ball dropped from the tolerance above
     // p, no lower than that start: one of the narrowed ball's last two
     // drops when that was made at p and the two balls are alike.

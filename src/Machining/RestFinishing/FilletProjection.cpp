@@ -63,7 +63,15 @@ struct SPush
     FilletPoint tip{};
     SCutterContact contact{};
     double travel = 0;
+    bool clear = false;
 };
+
+// Whether the drops of the set meet the pushes' facets and nothing else:
+// no smoothed patches, stock models or tool box set of its own.
+bool DropsMeetFacetsAlone(const EvaBoxSet& set)
+{
+    return set.grid.smoothedFacets == 0 && set.stockModels.empty() && !set.toolBoxSet;
+}
 
 // How far past the last push's touch the next is expected to touch: the
 // parameters of neighbouring pushes seldom differ by more (on a model
@@ -83,9 +91,15 @@ SPush Push(const SFilletPlan& plan, const CCutter& cutter, const FilletPoint& st
     LiveWorkUnit detached;
     query.Project(surfaces, detached);
     plan.lastTouch = query.resultContact.code == kNoContactCode ? HUGE_VAL : query.resultParameter;
+    // The float parameter's rounding moves the ball along the line by at
+    // most |t| 2^-24: half the slack, the rest left to the contacts.
+    const bool clear = query.ResultClear() && query.Capsule() &&
+                       std::fabs(query.resultParameter) < plan.pushSlack * 0x1p23 &&
+                       DropsMeetFacetsAlone(*plan.surfaces);
     return {{query.resultX, query.resultY, query.resultTipHeight},
             query.resultContact,
-            query.resultParameter};
+            query.resultParameter,
+            clear};
 }
 
 FilletPoint Mean(const FilletPoint& a, const FilletPoint& b)
@@ -107,6 +121,13 @@ void SFilletPlan::PrepareCutters()
     else
         narrowBall = ball;
     narrowIsBallClearance = narrowBall == ballClearance;
+    pushSlack = std::max(machTolerance, 0.0) / 4;
+    clearTipsStay = narrow > 0 && pushSlack > 0;
+    clearMoveSquared = 0;
+    if (clearTipsStay && narrowIsBallClearance) {
+        const double reach = cutter->cornerRadius - pushSlack;
+        clearMoveSquared = 4 * (reach * reach - narrow * narrow);
+    }
     lastNarrowDrops = {};
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
@@ -178,6 +199,7 @@ CFilletProjection CFilletContext::ProjectOnPiece(const CFilletBase& piece, doubl
     sample.tip = push.tip;
     sample.contact = push.contact;
     sample.travel = push.travel;
+    sample.clear = push.clear;
     const bool none = (push.contact.code & kInvalidSampleBit) != 0;
     if (none && push.travel >= least)
         sample.contact = SynthesisedContact(d, rc);
@@ -204,6 +226,7 @@ CFilletProjection CFilletContext::ProjectAlong(const CFilletBase& piece, const F
     sample.tip = push.tip;
     sample.contact = push.contact;
     sample.travel = push.travel;
+    sample.clear = push.clear;
     if ((push.contact.code & kInvalidSampleBit) != 0)
         sample.contact = SynthesisedContact(direction, plan->cutter->cornerRadius);
     return sample;
@@ -524,7 +547,7 @@ bool CFilletContext::StepIsClear(const CFilletProjection& a, const CFilletProjec
 }
 
 bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to,
-                                 std::optional<FilletPoint>* clearPoint) const
+                                 std::optional<FilletPoint>* clearPoint, bool endsClear) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
         return true;
@@ -534,10 +557,13 @@ bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to,
     const std::optional<FilletPoint> known = clearPoint != nullptr ? *clearPoint : std::nullopt;
     if (clearPoint != nullptr)
         clearPoint->reset();
+    const bool within = endsClear && LengthSquared(to - from) <= plan->clearMoveSquared;
     FilletPoint p;
     for (std::int64_t k = 0; k <= count; ++k) {
         p = from + (to - from) * (static_cast<double>(k) / count);
         if (known && p.x == known->x && p.y == known->y && p.z == known->z)
+            continue;
+        if (within && k > 0 && k < count)
             continue;
         if (ClearanceTipZ(p) > p.z + plan->machTolerance)
             return false;
@@ -557,7 +583,7 @@ bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletPro
     const double reach = plan->cutter->radius / 2;
     if (b.nearPrevious && LengthSquared(b.tip - a.tip) <= reach * reach)
         return true;
-    return MoveIsClear(a.tip, b.tip, clearPoint);
+    return MoveIsClear(a.tip, b.tip, clearPoint, a.clear && b.clear);
 }
 
 double CFilletContext::ClearanceTipZ(const FilletPoint& p) const
@@ -572,13 +598,16 @@ double CFilletContext::ClearanceTipZ(const FilletPoint& p) const
         .TipZ;
 }
 
-double CFilletContext::LowestClearTip(const FilletPoint& tip) const
+double CFilletContext::LowestClearTip(const FilletPoint& tip, bool clear) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
         return tip.z;
     const double allowed = tip.z + plan->machTolerance;
+    // A drop only raises its tip from the start.
     const double dropped =
-        plan->surfaces->DropCutterPos(tip.x, tip.y, allowed, plan->narrowBall).TipZ;
+        clear && plan->clearTipsStay
+            ? allowed
+            : plan->surfaces->DropCutterPos(tip.x, tip.y, allowed, plan->narrowBall).TipZ;
     plan->lastNarrowDrops[1] = plan->lastNarrowDrops[0];
     plan->lastNarrowDrops[0] = SFilletPlan::SDrop{tip, dropped};
     return dropped > allowed ? dropped : tip.z;

@@ -34,6 +34,9 @@ struct CFilletProjection
     FilletPoint direction{};
     FilletPoint start{};
     bool sampled = true;
+    // The push left the plan's ball at the tip touching the part at most,
+    // within the plan's push slack (SFilletPlan::pushSlack).
+    bool clear = false;
 
     bool Invalid() const { return (contact.code & kInvalidSampleBit) != 0; }
     void SetInvalid(bool invalid)
@@ -110,6 +113,20 @@ struct SFilletPlan
     // exceeds the corner radius): a tip's drop for the one serves a move's
     // clearance drop at that tip.
     bool narrowIsBallClearance = false;
+    // How far a push's ball may reach into the part, by the rounding of its
+    // contacts and its float parameter, for its sample to count as clear: a
+    // quarter of the tolerance. The narrowed ball at a clear sample lies
+    // inside the pushed one by more, so its drop from the tolerance above
+    // the tip does not rise (when it is narrower than the ball at all:
+    // clearTipsStay). And the thinned ball on a move between two clear
+    // samples at most this long (squared) lies inside the two pushed balls
+    // and their shafts: with a the thinned radius and r the pushed, each
+    // point within a of a point on the move lies within sqrt(a^2 + L^2/4)
+    // of one end's axis, which clearMoveSquared keeps below r less the
+    // slack. 0 where the thinned ball is not the narrowed one.
+    double pushSlack = 0;
+    bool clearTipsStay = false;
+    double clearMoveSquared = 0;
     std::optional<SampleSpacingTest> spacing;
     void PrepareCutters();
 

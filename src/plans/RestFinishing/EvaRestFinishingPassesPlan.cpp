@@ -492,7 +492,7 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
     // from above meets first (an undercut), is raised onto that material
     // and not cut: the passes never come into the part.
     const auto point = [&](const CFilletProjection& sample, bool& raised) {
-        const double clear = m_fillets.LowestClearTip(sample.tip);
+        const double clear = m_fillets.LowestClearTip(sample.tip, sample.clear);
         raised = clear > sample.tip.z + tolerance;
         return PipePoint{sample.tip.x, sample.tip.y, (raised ? clear : sample.tip.z) + thickness};
     };

@@ -742,3 +742,65 @@ TEST(CToolProjectPos, FloorBehindTheStartTakesTheIntervalThere)
     }
 }
 }  // namespace
+
+namespace {
+// A result the query calls clear leaves the cutter, its shaft unbounded
+// above, inside no facet but by rounding: on rolling ground under a roof,
+// from starts on, into and under the surface and the roof, along level,
+// falling and rising lines, floored or not. Results that do lie inside a
+// facet (a start in the surface or under the roof, a tip held at a floor)
+// are all among those it does not call clear.
+TEST(CToolProjectPos, AResultCalledClearLiesInsideNoFacet)
+{
+    const CFloatingPointTraps traps;
+    const auto height = [](double x, double y) {
+        return 1.5 * std::sin(x / 2) * std::cos(y / 3) + 0.2 * std::sin(2.3 * x - y);
+    };
+    std::vector<Facet> facets = HeightFacets(height, -6, 20, -8, 8, 0.5f);
+    for (const Facet& f : Plate(4, 8, -8, 8, 3))
+        facets.push_back(f);
+    const CFacetSurfaces surfaces(facets);
+    const double r = 0.6;
+    const CCutter ball = FromRadii(r, r);
+    const CPenetrationOracle oracle(ball);
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> at(0, 14), across(-4, 4), unit(0, 1);
+    int clear = 0, inside = 0;
+    for (int i = 0; i < 300; ++i) {
+        const double x0 = at(random), y0 = across(random);
+        const double depth = -0.4 + unit(random);
+        const Point origin{x0, y0, height(x0, y0) + r + depth};
+        // Level, falling and (one in five) rising lines.
+        const double rise = i % 5 == 0 ? 0.5 * unit(random) : i % 5 == 1 ? 0 : -unit(random);
+        const Point v{unit(random) - 0.5, unit(random) - 0.5, rise};
+        const Point d = v / Length(v);
+        const double floor = i % 4 == 0 ? origin.z - r - 0.3 * unit(random) : -100;
+        CToolProjectPos query(ball, d, origin, {-1, 6}, floor, 10);
+        if (i % 2 == 0)
+            query.Expect(0.05 + unit(random));
+        LiveWorkUnit unit2;
+        query.Project(surfaces, unit2);
+        const Point tip{query.resultX, query.resultY, query.resultTipHeight};
+        double deepest = HUGE_VAL;
+        for (const Facet& f : facets) {
+            const auto near = [&](const Cxyz<float>& p) {
+                return std::hypot(p.x - tip.x, p.y - tip.y) < r + 0.6 && p.z > tip.z - 0.6;
+            };
+            if (near(f[0]) || near(f[1]) || near(f[2]))
+                deepest = std::min(deepest, oracle.Depth({{f[0].x, f[0].y, f[0].z},
+                                                          {f[1].x, f[1].y, f[1].z},
+                                                          {f[2].x, f[2].y, f[2].z}},
+                                                         tip));
+        }
+        SCOPED_TRACE(testing::Message() << i << ": deepest " << deepest);
+        if (query.ResultClear()) {
+            ++clear;
+            EXPECT_GT(deepest, -1e-5);
+        } else if (deepest < -1e-3) {
+            ++inside;
+        }
+    }
+    EXPECT_GT(clear, 100);
+    EXPECT_GT(inside, 20);
+}
+}  // namespace

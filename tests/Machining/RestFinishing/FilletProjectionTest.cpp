@@ -590,3 +590,86 @@ TEST(FoldCleaning, AMoveEndingAtATipJustDroppedAnswersAsAFreshOne)
     f.plan.PrepareCutters();
     EXPECT_FALSE(f.plan.narrowIsBallClearance);
 }
+
+namespace {
+// The corner with a roof at z 6 jutting 5 from the wall.
+std::vector<Facet> CornerUnderRoof()
+{
+    std::vector<Facet> facets = Corner();
+    AddQuad(facets, {0, -10, 6}, {5, -10, 6}, {5, 30, 6}, {0, 30, 6});
+    return facets;
+}
+
+// A push that leaves its ball touching at most marks the sample clear, and
+// the narrowed ball's drop from the tolerance above its tip then does not
+// rise: the tip's height is the same with the drop passed over. A ball
+// pushed from under the roof, its shaft through it, is not clear and is
+// still raised onto the roof.
+TEST(FoldCleaning, APushLeavingItsBallClearSparesTheTipItsDrop)
+{
+    struct Case
+    {
+        const char* name;
+        FilletPoint start, direction;
+        bool clear, raised;
+    };
+    const Case cases[] = {
+        {"onto the roof's edge from the side", {8.5, 5, 3}, {-1, 0, 0}, true, false},
+        {"down onto the floor", {12, 5, 3.5}, {0.6, 0, -0.8}, true, false},
+        {"meeting nothing", {15, 5, 3}, {1, 0, 0}, true, false},
+        {"under the roof", {3, 5, 3}, {1, 0, 0}, false, true},
+        {"from inside the floor", {15, 5, 1}, {1, 0, 0}, false, true},
+    };
+    SProjection f(CornerUnderRoof());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFilletProjection sample = f.context.ProjectAlong(f.fillet, c.start, c.direction);
+        EXPECT_EQ(sample.clear, c.clear);
+        const double tolerance = f.plan.machTolerance;
+        const FilletPoint tip = sample.tip;
+        const double dropped =
+            f.plan.surfaces->DropCutterPos(tip.x, tip.y, tip.z + tolerance, f.plan.narrowBall).TipZ;
+        if (sample.clear)
+            EXPECT_EQ(dropped, tip.z + tolerance);
+        const double lowest = f.context.LowestClearTip(tip, sample.clear);
+        EXPECT_EQ(lowest, f.context.LowestClearTip(tip));
+        EXPECT_EQ(lowest > tip.z + tolerance, c.raised);
+    }
+}
+
+// A sliver standing from the floor to its tip at p, edge on to a move
+// along x.
+std::vector<Facet> CornerWithNeedle(Cxyz<float> p)
+{
+    std::vector<Facet> facets = Corner();
+    facets.push_back({p, {p.x, p.y + 0.001f, 0}, {p.x, p.y + 0.002f, 0}});
+    return facets;
+}
+
+// A move between two samples whose pushed balls touch nothing is clear
+// without its drops only when short enough: the needle beside a longer
+// one, clear of both ends' balls, still reaches the thinned ball between
+// them.
+TEST(FoldCleaning, AMoveBetweenClearSamplesSkipsItsDropsOnlyWhenShort)
+{
+    struct Case
+    {
+        double length;
+        bool clear;
+    };
+    const double r = kCutter;
+    for (const Case c : {Case{0.3, true}, Case{0.45, false}}) {
+        SCOPED_TRACE(c.length);
+        // Just past the ball's radius from both ends' axes.
+        const double h = std::sqrt(r * r - c.length * c.length / 4 + 0.0005);
+        const FilletPoint from{20 - c.length / 2, 5, 1}, to{20 + c.length / 2, 5, 1};
+        SProjection f(CornerWithNeedle({20, static_cast<float>(5 + h), 1 + kCutter}));
+        for (const FilletPoint& end : {from, to})
+            EXPECT_EQ(f.plan.surfaces->DropCutterPos(end.x, end.y, end.z, f.plan.ball).TipZ, end.z);
+        EXPECT_EQ(LengthSquared(to - from) <= f.plan.clearMoveSquared, c.clear);
+        f.plan.lastNarrowDrops = {};
+        EXPECT_EQ(f.context.MoveIsClear(from, to), c.clear);
+        EXPECT_EQ(f.context.MoveIsClear(from, to, nullptr, true), c.clear);
+    }
+}
+}  // namespace
