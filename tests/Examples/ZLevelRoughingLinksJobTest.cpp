@@ -51,8 +51,8 @@ struct SRoughingCase
     std::optional<SRoughingSizes> sizes;              // none: derived from the model
     std::optional<std::pair<double, double>> levels;  // lo, hi
     JobValues linkValues;
-    std::optional<std::array<double, 4>> outline;  // none: the model's grown by the diameter
-    std::optional<double> stepdown;                // none: the sizes' own
+    std::optional<std::array<double, 4>> outline{};  // none: the model's grown by the diameter
+    std::optional<double> stepdown{};                // none: the sizes' own
 };
 
 // Runs the job and checks its program: rs274 reads it, it cuts, and neither
