@@ -26,7 +26,7 @@ public:
     void OnInitDialog();
     // As the page becomes active: the bound controls, then the estimate.
     void UpdateControls(bool force) override;
-    void RefreshControls();
+    void RefreshControls() override;
     void UpdateEstimatedTime();
 
     const CString& EstimatedTime() const { return m_estimatedTime; }

@@ -28,7 +28,7 @@ public:
 
     void UpdateControls(bool force) override;
     // After the dialog's refresh: the button and the list.
-    void RefreshControls();
+    void RefreshControls() override;
     void UpdateBackgroundButton();
     void UpdateStandardViewSelection();
 
@@ -67,7 +67,7 @@ public:
 
     void UpdateControls(bool force) override;
     // After the dialog's refresh: the preview.
-    void RefreshControls();
+    void RefreshControls() override;
     SFontDescription GetLogFont();
     void UpdateFontPreview();
 

@@ -34,14 +34,6 @@
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
-// Until a kind's own dialog class is written, its creator builds the base
-// class that dialog derives from, with the arguments the dialog would pass
-// to it; on the plan-building road that base is all the dialog does.
-std::unique_ptr<CPlanBaseDlg> MakePlain(CEntityDatabase& database, CEntityKey key)
-{
-    return std::make_unique<CPlanBaseDlg>(database, key);
-}
-
 template <class TDialog>
 std::unique_ptr<CPlanBaseDlg> MakeDialog(CEntityDatabase& database, CEntityKey key)
 {

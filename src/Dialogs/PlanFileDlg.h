@@ -20,7 +20,7 @@ public:
     // The file dialog's answer, 1 when a file was chosen. A cancelled choice
     // keeps "FileName" as it was and is logged: the library's own chooser
     // cancels every request.
-    virtual int DoModal();
+    int DoModal() override;
 
     std::vector<std::uint32_t>& FileTypes() { return m_fileTypes; }
     void SetInitialFilterCode(std::uint32_t code) { m_initialFilterCode = code; }

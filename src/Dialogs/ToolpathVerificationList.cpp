@@ -17,7 +17,6 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
 namespace {
-constexpr std::int32_t kParamCollectionOfPlansOut = 6778;
 constexpr std::int32_t kParamToolpathIn = 6966;
 constexpr std::int32_t kParamDefaultEntityLabel = 7131;
 constexpr std::int32_t kParamToolpathToolNumber = 6726;

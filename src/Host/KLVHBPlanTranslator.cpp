@@ -32,7 +32,6 @@
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
-constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
 constexpr std::int32_t kParamTessellations = 6810;
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
 constexpr std::int32_t kCategoryPassesPlans = 6;

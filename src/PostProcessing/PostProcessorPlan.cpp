@@ -14,7 +14,6 @@
 #include "plans/Framework/PlanWords.h"
 
 namespace {
-const CMacroType kSingleInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kSingleString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 // The file name's flag word marks it as the plan's output file.
 constexpr std::int32_t kFileNameFlag = 2;

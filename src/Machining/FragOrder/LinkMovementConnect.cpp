@@ -13,7 +13,6 @@
 namespace {
 // The style number of a surface-ramp link.
 constexpr std::int32_t kStyleSurfaceRamp = 3;
-constexpr std::int32_t kStyleClearSurface = 2;
 // Heights of the vertical lifts near the ends, along the direct path.
 constexpr float kLiftStartParameter = 0.1f;
 constexpr float kLiftEndParameter = 0.9f;

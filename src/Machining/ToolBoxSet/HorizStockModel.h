@@ -10,7 +10,7 @@
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 
 class CCutter;
-class CFibreSet;
+struct CFibreSet;
 class CToolDropPos;
 class CWeave;
 

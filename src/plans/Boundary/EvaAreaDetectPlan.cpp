@@ -34,8 +34,6 @@ constexpr std::int32_t kWideStepSubdivisionLimit = 14;
 constexpr double kProfileLift = 10.0;
 // The pass kind the outlines are written with: a closed boundary loop.
 constexpr std::int32_t kOutlinePassKind = 13;
-// Small groups went before the offsets: every loop left is written.
-constexpr double kAnyDiameter = -1.0;
 }  // namespace
 
 EvaAreaDetectPlan::EvaAreaDetectPlan(CEntityDatabase& database, CEntityKey planKey)

@@ -40,7 +40,6 @@ const CMacroType kRealList{0, MACRO_TYPE_REAL};
 
 constexpr std::int32_t kToolpathMode = 4;
 constexpr std::int32_t kStockModelMode = 13;
-constexpr std::int32_t kFrontLeftView = 6;
 constexpr std::int32_t kAxesColourIndex = 1;  // "Axes/Boundary Color"
 constexpr float kStartMinimum = 99999.99f;
 constexpr float kStartMaximum = -8.88888e28f;

@@ -25,7 +25,6 @@
 namespace {
 constexpr int kRealDefaultDecimals = 15;
 
-const CMacroType kSingleBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kSingleInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kSingleReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kSingleEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};

@@ -119,11 +119,6 @@ int CompareXYDistance(const CSCutL& a, const CSCutL& b, double limit)
     return d < limit ? -1 : (d > limit ? 1 : (d == limit ? 0 : 2));
 }
 
-Cxy<double> XY(const CSCutL& p)
-{
-    return {p.position.x, p.position.y};
-}
-
 Cxy<double> Midpoint(const CSCutL& a, const CSCutL& b)
 {
     return {(a.position.x + b.position.x) * 0.5, (a.position.y + b.position.y) * 0.5};

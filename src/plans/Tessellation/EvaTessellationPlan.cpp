@@ -32,7 +32,6 @@
 namespace {
 namespace P = TessellationParam;
 
-constexpr std::int32_t kCategoryCurves = 2;
 constexpr std::int32_t kCategoryCurvesOnSurfaces = 3;
 
 std::vector<float> MatrixOf(CEntityDatabase& database, CEntityKey workPlaneKey)

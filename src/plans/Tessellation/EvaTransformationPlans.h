@@ -5,7 +5,7 @@
 #include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 
-class CWorkPlaneTransform;
+struct CWorkPlaneTransform;
 
 // The value of each work-plane formula in the evaluator's plan context, in
 // order. A formula must be one expression over side-effect-free built-ins

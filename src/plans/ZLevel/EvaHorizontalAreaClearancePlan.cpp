@@ -25,8 +25,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr const char* kFlatSource = "plans\\EvaHorizontalAreaClearancePlan";
-
 // The flats are looked for this far beyond the plan's region, so that a
 // flat cut by the boundary still counts with its whole area.
 constexpr float kFlatSearchMargin = 10.0f;  // mm
