@@ -419,3 +419,54 @@ TEST(CDrillingDataDlg, AChosenPointsFileBecomesAMacroLiteral)
     EXPECT_EQ(dialog.GetEvaluator().GetStringParameter(kParamDrillingFilename), path)
         << "the literal compiles back to the path";
 }
+
+namespace {
+// A page refresh shows the shape the plan names now: the data page when the
+// plan has come to name another composite holes plan, the cycle page when
+// its dialog asks for the shape to be looked up again.
+TEST(CDrillingDataDlg, ARefreshedPageShowsTheShapeThePlanNamesNow)
+{
+    SDrillingDialogs f;
+    const CEntityKey first = f.HolesPlan(Parts({1, 19}, {10, 6}, {10, 6}));
+    const CEntityKey second = f.HolesPlan(Parts({2, 3, 4}, {8, 6, 4}, {8, 6, 4}));
+    const CEntityKey plan = f.DataPlan(first);
+    CDrillingDataDlg dialog(f.database, plan);
+    dialog.OnInitDialog();
+    CDrillingDataGeneralPage& page = dialog.GeneralPage();
+    ASSERT_EQ(page.List().Parts().lengths, (std::vector<double>{1, 19}));
+
+    ASSERT_TRUE(dialog.SetInputEntity(kParamDrillingHoleShape, second));
+    dialog.RefreshActivePage();
+    EXPECT_EQ(page.RememberedHoleShape(), second);
+    EXPECT_EQ(page.List().Parts().lengths, (std::vector<double>{2, 3, 4}));
+    EXPECT_EQ(page.List().Rows().size(), 3u);
+}
+
+TEST(CDrillingCycleDlg, ARefreshRequestedLoadsTheShapeAgain)
+{
+    SDrillingDialogs f;
+    const CEntityKey holes = f.HolesPlan(Parts({1, 19}, {10, 6}, {10, 6}));
+    CDrillingCycleDlg dialog(f.database, f.CyclePlan(f.DataPlan(holes), 0));
+    dialog.OnInitDialog();
+    CDrillingCycleGeneralPage& page = dialog.GeneralPage();
+    ASSERT_EQ(page.PartCount(), 2);
+
+    // The composite holes plan comes to hold another shape.
+    {
+        CEntityHolderR<CPlanBase> read(&f.database, holes);
+        CTypedDtbObjectPtrW<CEntityCollection> shapes;
+        shapes.Attach(&f.database, read->FindOutputKey(kParamCompositeHoleShape));
+        shapes->Clear();
+        shapes->AddKey(
+            f.database.FindCompositeHoleShape(HoleShapeKey({2, 3, 4}, {8, 6, 4}, {8, 6, 4})));
+    }
+    dialog.RefreshActivePage();
+    EXPECT_EQ(page.PartCount(), 2) << "no refresh asked for: the shape stays";
+    dialog.RequestRefresh();
+    dialog.RefreshActivePage();
+    EXPECT_FALSE(dialog.RefreshRequested());
+    EXPECT_EQ(page.PartCount(), 3);
+    EXPECT_EQ(page.List().Parts().lengths, (std::vector<double>{2, 3, 4}));
+    EXPECT_EQ(dialog.FindParameterText(kParamNumberParts), "3");
+}
+}  // namespace

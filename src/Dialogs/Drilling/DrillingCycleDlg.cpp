@@ -85,12 +85,13 @@ void CDrillingCycleGeneralPage::ReloadShape()
     m_picture.Fit(m_list.Parts());
 }
 
-void CDrillingCycleGeneralPage::UpdateControls()
+void CDrillingCycleGeneralPage::UpdateControls(bool force)
 {
     if (m_dialog.RefreshRequested())
         ReloadShape();
     m_picture.Fit(m_list.Parts());
     m_picture.Draw();
+    CPlanBasePage::UpdateControls(force);
 }
 
 CDrillingCycleDlg::CDrillingCycleDlg(CEntityDatabase& database, CEntityKey planKey)

@@ -21,7 +21,7 @@ public:
     void PrepareValues(CPlanBaseDlg& dialog) override;
     // The page becoming active or refreshed: with the dialog's refresh flag
     // set the shape is looked up and loaded again first.
-    void UpdateControls();
+    void UpdateControls(bool force) override;
     void ReloadShape();
 
     CCompositeHoleShapeListCtrl& List() { return m_list; }

@@ -76,7 +76,7 @@ void CDrillingDataGeneralPage::ReloadTable()
     m_picture.Fit(m_list.Parts());
 }
 
-void CDrillingDataGeneralPage::UpdateControls()
+void CDrillingDataGeneralPage::UpdateControls(bool force)
 {
     const CEntityKey current = HoleShapePlanOf(GetEvaluator());
     if (m_holeShape != kNoEntity && m_holeShape != current) {
@@ -85,6 +85,7 @@ void CDrillingDataGeneralPage::UpdateControls()
     }
     m_picture.Fit(m_list.Parts());
     m_picture.Draw();
+    CPlanBasePage::UpdateControls(force);
 }
 
 bool CDrillingDataGeneralPage::OnApply(CPlanBaseDlg& dialog)

@@ -20,7 +20,7 @@ public:
     void PrepareValues(CPlanBaseDlg& dialog) override;
     // The page becoming active or refreshed: a plan that opened with a shape
     // and now names another reloads the table.
-    void UpdateControls();
+    void UpdateControls(bool force) override;
     // Apply: false, the sheet staying open, while the parts are no shape.
     bool OnApply(CPlanBaseDlg& dialog) override;
     // The file edit's browse: the chosen points file becomes the typed text
