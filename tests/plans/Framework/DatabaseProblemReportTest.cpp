@@ -28,11 +28,14 @@ TEST(MakeProblemReport, ZipGoesToTheProjectFolderOrNowhere)
         ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
         // No reporter program is installed beside the test binary, so the
         // zip is kept for the user: in the project folder, never in the
-        // folder the process runs in.
+        // folder the process runs in. A new database's project folder is the
+        // program's own, so it is cleared first.
+        CProjectSettings settings = database.GetProjectSettings();
+        settings.SetProjectDirectory("");
+        database.SetProjectSettings(settings);
         MakeProblemReport(database, plan, true, "comment", true);
         EXPECT_EQ(FilesIn(working.Path()), 0u);
 
-        CProjectSettings settings = database.GetProjectSettings();
         settings.SetProjectDirectory(project.Path());
         database.SetProjectSettings(settings);
         MakeProblemReport(database, plan, true, "comment", true);
