@@ -31,7 +31,7 @@ inline std::string GeneratedLine(std::string data, char section, long number)
 
 inline std::string GeneratedField(long value)
 {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%8ld", value);
     return text;
 }
@@ -53,7 +53,7 @@ inline std::string GeneratedIGES(long count,
     for (long n = 0; n < count; ++n) {
         const long number = 2 * n + 1;
         const SGeneratedEntry e = entry(n, number);
-        char back[16];
+        char back[24];
         std::snprintf(back, sizeof back, " %7ld", number);
         const long first = parameterLines + 1;
         std::string text = e.text;
@@ -80,7 +80,7 @@ inline std::string GeneratedIGES(long count,
                           'D', number + 1);
     }
     file += parameters;
-    char terminate[64];
+    char terminate[96];
     std::snprintf(terminate, sizeof terminate, "S%7dG%7ldD%7ldP%7ld", 1, globalLines, 2 * count,
                   parameterLines);
     return file + GeneratedLine(terminate, 'T', 1);

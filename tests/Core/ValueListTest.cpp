@@ -215,8 +215,9 @@ TEST(MList, TakeHandsTheElementsOverInTheTargetsOrder)
         EXPECT_EQ(source.IsSorted(), c.sourceSorted);
         EXPECT_EQ(source.ToText(), c.sourceAfter);
         // The long text went over whole, not copied.
-        if (!source.IsEmpty())
+        if (!source.IsEmpty()) {
             EXPECT_EQ(source.Elements().front().data(), storage);
+        }
         base.Take(target);
         EXPECT_EQ(target.ToText(), c.text);
     }

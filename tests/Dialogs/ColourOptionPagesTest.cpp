@@ -140,8 +140,9 @@ TEST(EntityDefaultColorOptionsPage, UpdateColourButtonsMergesTheSelection)
         }
         for (const auto& [p, colour] : c.colours)
             EXPECT_EQ(page.buttons[static_cast<std::size_t>(p)].value, colour) << p;
-        if (c.state >= 0)
+        if (c.state >= 0) {
             EXPECT_EQ(page.useDefaultState, c.state);
+        }
         EXPECT_EQ(page.useDefaultEnabled, c.enabled);
     }
 }

@@ -56,8 +56,9 @@ TEST(CDetectHolesDlg, EveryParameterControlIsBoundByItsId)
     // Three hole-type buttons set 0, 1 and 2.
     int buttons = 0;
     for (const SControlBinding& binding : dialog.GeneralPage().Bindings())
-        if (binding.parameterId == kParamCheckHoleTypes)
+        if (binding.parameterId == kParamCheckHoleTypes) {
             EXPECT_EQ(binding.value, buttons++);
+        }
     EXPECT_EQ(buttons, 3);
 }
 

@@ -368,8 +368,9 @@ TEST(CPlanAdvancedParameterPage, TextColumnsSortIgnoringCaseAndDescendingReverse
             const int forward = CompareAdvancedParameterRows(control(0), control(last), list);
             const int backward = CompareAdvancedParameterRows(control(last), control(0), list);
             EXPECT_EQ(forward, -backward);
-            if (Lower(list.Cell(0, column)) != Lower(list.Cell(static_cast<int>(last), column)))
+            if (Lower(list.Cell(0, column)) != Lower(list.Cell(static_cast<int>(last), column))) {
                 EXPECT_LT(forward, 0);
+            }
         }
     }
 }

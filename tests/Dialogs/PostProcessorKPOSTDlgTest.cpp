@@ -93,8 +93,9 @@ TEST(CPostProcessorKPOSTDlg, BrowseFilterHasTheEntrysExtension)
         CPostProcessorKPOSTDlg dialog(database,
                                       database.GetDefaultPlan(kTypePostProcessorKPOSTPlan));
         ASSERT_TRUE(dialog.OnInitDialog());
-        if (!c.listTool)
+        if (!c.listTool) {
             EXPECT_TRUE(dialog.Formats().empty());
+        }
         dialog.SetParameterValue(kParamPostProcessorName, c.name);
         CCancellingChooser chooser;
         dialog.BrowseTapeFile();

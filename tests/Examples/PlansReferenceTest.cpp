@@ -89,14 +89,16 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
         EXPECT_EQ(value.find("*computed*"), std::string::npos) << line;
         const std::string expression = value.substr(0, value.find("` = `"));
         if (std::regex_search(expression, formula) && cells[1].find("List") == std::string::npos &&
-            cells[1] != "entity")
+            cells[1] != "entity") {
             EXPECT_TRUE(value.find("` = `") != std::string::npos ||
                         value.find("`, from `") != std::string::npos)
                 << "a formula without its value or what it reads: " << line;
-        if (unit == "choice")
+        }
+        if (unit == "choice") {
             EXPECT_TRUE(description.find("0: ") != std::string::npos ||
                         description.find("0 - ") != std::string::npos)
                 << line;
+        }
     }
     EXPECT_GT(rows, 1000);
 

@@ -303,7 +303,7 @@ std::vector<SPartTriangle> Arch()
     constexpr int kSteps = 120;
     for (int i = 0; i < kSteps; ++i) {
         const double u0 = double(i) / kSteps, u1 = double(i + 1) / kSteps;
-        for (const auto [v0, v1] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}}) {
+        for (const auto& [v0, v1] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}}) {
             out.push_back({point(u0, v0), point(u1, v0), point(u1, v1)});
             out.push_back({point(u0, v0), point(u1, v1), point(u0, v1)});
         }

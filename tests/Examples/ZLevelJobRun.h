@@ -53,7 +53,7 @@ struct SZLevelJob
     bool levels = true;  // false: the plan's own range of levels
     std::string tolerance = "0.01";
     std::string surfaceTolerance = "0.002";  // of the tessellation
-    JobValues linkValues;
+    JobValues linkValues{};
 };
 
 // The macro's lists of a flat end mill's parameters, tool number 1.

@@ -80,11 +80,13 @@ TEST(CGLBaseApp, MouseSettingsChooseTheBindingsTable)
         SCOPED_TRACE(c.name);
         CSettingsSandbox sandbox;
         const CRegistrySettings& settings = CGLBaseAppSettings::Instance();
-        if (c.mouseType)
+        if (c.mouseType) {
             ASSERT_TRUE(settings.WriteInt(RegistryKeys().mouseOptions, "MouseType", *c.mouseType));
-        if (c.solidWorks)
+        }
+        if (c.solidWorks) {
             ASSERT_TRUE(
                 settings.WriteInt(RegistryKeys().mouseOptions, "SolidWorksMouse", *c.solidWorks));
+        }
         CGLBaseApp app("test");
         app.LoadMouseSettings(c.systemButtons);
         EXPECT_EQ(app.IsTwoButtonMouse(), c.twoButtons);

@@ -116,8 +116,9 @@ TEST(IGESSurfaceofRevolution, SweepsPastAFullTurnAreReadAsOneTurn)
         EXPECT_NEAR(surface.startAngle, c.start, 1e-12);
         EXPECT_NEAR(surface.terminateAngle, c.terminate, 1e-12);
         EXPECT_EQ(f.LinesWith(kPast).size(), c.warning ? 1u : 0u);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(f.LinesWith(kPast + c.warning).size(), 1u);
+        }
     }
 }
 

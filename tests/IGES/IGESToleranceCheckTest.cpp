@@ -346,10 +346,11 @@ TEST_P(IGESShapeMeshes, KeepTheToleranceOfTheExactSurfacesOrSaySo)
                 EXPECT_LE(deviation.meshToSurface, kept + kSlack);
                 EXPECT_LE(deviation.surfaceToMesh, kept + kSlack);
                 const std::optional<STrimLoops> trims = TrimLoops(file, number);
-                if (exact->parametric && trims)
+                if (exact->parametric && trims) {
                     EXPECT_LE(TrimmedSurfaceToMesh(triangulator.ResultMesh(), *exact->parametric,
                                                    *trims, 100 * tolerance),
                               kept + kSlack);
+                }
             }
         }
     }

@@ -192,7 +192,7 @@ inline void RegisterSteppingPlan(std::int32_t type)
 struct SSteppingPlanSpec
 {
     const char* name;
-    std::vector<CEntityKey> inputs;
+    std::vector<CEntityKey> inputs{};
     int steps = 1;
     EStepEnd end = EStepEnd::complete;
     std::shared_ptr<CStepGate> gate = CStepGate::Open();

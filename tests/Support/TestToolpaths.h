@@ -48,8 +48,8 @@ struct STestPass
 {
     std::vector<Cxyz<float>> points;
     std::vector<std::uint64_t> codes;
-    std::vector<Cxyz<float>> axes;
-    std::optional<double> flatHeight;
+    std::vector<Cxyz<float>> axes{};
+    std::optional<double> flatHeight{};
 };
 
 // The codes of a grid, position by position.

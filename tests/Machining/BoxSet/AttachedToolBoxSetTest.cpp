@@ -82,8 +82,9 @@ TEST(EvaBoxSet, DropLandsOnTheAttachedToolBoxSetSegment)
         const CCutter cutter = CutterFromRadii(c.radius, c.corner);
         const CToolDropPos drop = part.set.DropCutterPos(c.x, c.y, -10, cutter);
         EXPECT_NEAR(drop.TipZ, c.tip, 1e-6);
-        if (c.tip == 2)
+        if (c.tip == 2) {
             EXPECT_NEAR(drop.ContactPoint.z, 2, 1e-6);
+        }
     }
 }
 

@@ -192,8 +192,9 @@ TEST(EvaBoxSet, FilesEveryElementInTheCellsItsFootprintCovers)
             const Cxyz<float>* p = set.vertexStore[i];
             vertices.insert(p);
             EXPECT_EQ(static_cast<std::size_t>(g.CellX(p->x) + g.CellY(p->y) * g.nx), k);
-            if (i > range.begin)
+            if (i > range.begin) {
                 EXPECT_GE(set.vertexStore[i - 1]->z, p->z);
+            }
         }
         const float top = set.cellTops[k];
         if (range.begin != range.end)

@@ -71,8 +71,9 @@ TEST(TriangleRowExtent, HoldsEveryPointOfTheTriangleInTheStrip)
                     EXPECT_LE(extent.low, p.x - reach + kSampled);
                     EXPECT_GE(extent.high, p.x + reach - kSampled);
                 });
-                if (any)
+                if (any) {
                     EXPECT_TRUE(found);
+                }
             }
     }
 }

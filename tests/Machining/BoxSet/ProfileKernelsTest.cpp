@@ -213,12 +213,14 @@ TEST_F(ProfileKernels, SideProfileHandsEveryFacetInReachAndEachOnce)
                                 set.grid.CellY(s.chordMid.y) >= set.grid.ny);
             fellBack += fell;
             for (const Facet& f : part.facets)
-                if (MustReach(s, f))
+                if (MustReach(s, f)) {
                     EXPECT_GE(contacts.facets[KeyOf(f)], 1) << f[0].x << " " << f[0].y;
+                }
             // The walk over whole areas may hand again what the cells did.
             if (!fell)
-                for (const auto& [facet, count] : contacts.facets)
+                for (const auto& [facet, count] : contacts.facets) {
                     EXPECT_EQ(count, 1) << facet[0] << " " << facet[1];
+                }
         }
         EXPECT_GT(fellBack, 0);
         EXPECT_LT(fellBack, 60);
@@ -323,8 +325,9 @@ TEST_F(ProfileKernels, ShaftProfileEqualsTheWalkOverWholeAreas)
             EXPECT_TRUE(fellBack);
             // Without a radius limit the reach meets the grid's edge nearly
             // always; within 2.5 the cells answer on their own.
-            if (maxRadius != -1)
+            if (maxRadius != -1) {
                 EXPECT_TRUE(answered);
+            }
         }
     }
 }

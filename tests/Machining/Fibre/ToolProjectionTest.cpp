@@ -476,10 +476,11 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
                 // the whole one, on both sides of the touch and on it.
                 if (std::isfinite(capsule))
                     for (const double reach : {capsule - 0.5, std::nextafter(capsule, -HUGE_VAL),
-                                               capsule, capsule + 0.5})
+                                               capsule, capsule + 0.5}) {
                         EXPECT_EQ(
                             query.CapsuleTouchesBy(local(f[0]), local(f[1]), local(f[2]), reach),
                             !(capsule > reach));
+                    }
                 const CFacetSurfaces one({f});
                 LiveWorkUnit unit;
                 query.Project(one, unit);
@@ -502,10 +503,12 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
             EXPECT_GT(touched, 100);
             // The ball is the reach's own shape: a bound that spares no
             // facet would seldom come near a small facet's contact.
-            if (cutter.kind == kCutterBall)
+            if (cutter.kind == kCutterBall) {
                 EXPECT_GT(close, small / 3);
-            if (capsuled)
+            }
+            if (capsuled) {
                 EXPECT_GT(exact, touched * 9 / 10);
+            }
         }
 }
 }  // namespace

@@ -115,7 +115,7 @@ TEST(SliceToolBoxSetAtZ, TiltedSlabsCoverWhereTheDropRises)
     EvaToolBoxHorizStockModel model(f.database, keys, 0.01f,
                                     Quaternion{0, std::sin(a), 0, std::cos(a)}, 0);
     model.Build(2, 0, Cutter(1, 0));
-    for (const auto [radius, corner] : {std::pair{2.0, 0.0}, {2.0, 2.0}}) {
+    for (const auto& [radius, corner] : {std::pair{2.0, 0.0}, {2.0, 2.0}}) {
         const CCutter cutter = Cutter(radius, corner);
         for (const double z : {0.0, 3.5}) {
             SCOPED_TRACE(testing::Message() << "R " << radius << " r " << corner << " z " << z);

@@ -149,8 +149,9 @@ TEST(CLinkMovementConnect, PiecesThatWouldCutTheModelClimbOverIt)
         EXPECT_EQ(nodes.front().Position(), c.from);
         EXPECT_EQ(nodes.back().Position(), c.to);
         EXPECT_EQ(move.Raised(), c.raised);
-        if (!c.raised)
+        if (!c.raised) {
             EXPECT_EQ(nodes.size(), 2u);
+        }
         // Brute force along every piece: the ball never below its tip
         // height over the model by more than the chord tolerance.
         double worst = 1e9;

@@ -319,8 +319,9 @@ TEST(CLinkerEngine, ATrimmedLeadInRollsOntoItsCutFromOverItsStart)
         for (std::size_t i = 0; i < points.size(); ++i) {
             const PipePoint& p = points[i];
             EXPECT_GE(p.z, c.climb * p.x - 1e-6) << "below the cut at point " << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(p.x, points[i - 1].x - 1e-9) << "back along the trim at point " << i;
+            }
         }
     }
 }

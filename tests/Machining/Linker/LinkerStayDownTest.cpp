@@ -306,8 +306,9 @@ TEST(StayDownLinks, AdjacentLevelsStayDownIntoTheRampUnlessARetractIsForced)
         EXPECT_EQ(types.front(), kTypeTessToolpathAreaClear);
         EXPECT_EQ(types.back(), kTypeTessToolpathRampDown);
         EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathMill), force ? 0 : 1);
-        if (!force)
+        if (!force) {
             EXPECT_EQ(types.size(), 3u);
+        }
     }
 }
 

@@ -66,13 +66,16 @@ TEST(FullPencilNet, GridHasZeroWidthBordersAndCornersOnlyInside)
             SCOPED_TRACE(testing::Message() << "column " << j << " row " << i);
             const PencilQuadSuper& q = net.GridQuad(j, i);
             const bool border = i == 0 || j == 0 || i == net.rows - 1 || j == net.columns - 1;
-            if (border)
+            if (border) {
                 EXPECT_EQ(q.kind, 3);
+            }
             anyLive = anyLive || q.kind == 2;
-            if (j == 0 || j == net.columns - 1)
+            if (j == 0 || j == net.columns - 1) {
                 EXPECT_EQ(q.xRange.first, q.xRange.second);
-            if (i == 0 || i == net.rows - 1)
+            }
+            if (i == 0 || i == net.rows - 1) {
                 EXPECT_EQ(q.yRange.first, q.yRange.second);
+            }
             EXPECT_EQ(q.corners[PencilQuad::kUpperRight] != nullptr, j < nX && i < nY);
             EXPECT_EQ(q.Super(), &q);
             EXPECT_EQ(q.Serial(), -1);
@@ -93,7 +96,7 @@ TEST(FullPencilNet, QuadIsInertOnlyWhenEverySideLiesInOneInterval)
             for (std::int32_t k = 0; k < set->count; ++k) {
                 FibreIntervalList& fibre = set->Fibre(k);
                 fibre.clear();
-                fibre.push_back(SFibreInterval{-1e6f, 1e6f});
+                fibre.push_back(SFibreInterval{-1e6f, 1e6f, {}, {}});
             }
         const std::int32_t j = 2, i = 2;
         if (touching) {
@@ -101,8 +104,8 @@ TEST(FullPencilNet, QuadIsInertOnlyWhenEverySideLiesInOneInterval)
                 (net.weave.yFibres.Position(i - 1) + net.weave.yFibres.Position(i)) / 2;
             FibreIntervalList& fibre = net.weave.xFibres.Fibre(j);
             fibre.clear();
-            fibre.push_back(SFibreInterval{-1e6f, split});
-            fibre.push_back(SFibreInterval{split, 1e6f});
+            fibre.push_back(SFibreInterval{-1e6f, split, {}, {}});
+            fibre.push_back(SFibreInterval{split, 1e6f, {}, {}});
         }
         LiveWorkUnit unit;
         net.BuildQuadGrid(unit);
@@ -420,8 +423,9 @@ TEST(FullPencilNet, DropFromTheNeighboursFloorIsTheDropFromTheBase)
                 const CSCutLB* node = net.DropNode(net, px, py, around);
                 const CSCutLB base = BaseDrop(owner, *node);
                 EXPECT_TRUE(SameNode(*node, base)) << "at " << px << ", " << py;
-                if (around.size() == 1)
+                if (around.size() == 1) {
                     EXPECT_LE(PencilDropFloor(cutter, px, py, around, baseZ), node->tip.z);
+                }
             }
             EXPECT_EQ(PencilDropFloor(cutter, px, py, {far}, baseZ), baseZ);
         }

@@ -91,8 +91,9 @@ TEST(PencilChain, ReversingTwiceRestoresItemsOrderAndEnds)
         for (PencilChain& chain : q.chains) {
             const PencilChain before(chain);
             chain.Reverse();
-            if (chain.size() > 1)
+            if (chain.size() > 1) {
                 EXPECT_NE(Items(chain), Items(before));
+            }
             EXPECT_EQ(chain.startId, before.endId);
             EXPECT_EQ(chain.endKind, before.startKind);
             chain.Reverse();

@@ -629,8 +629,9 @@ TEST(FoldCleaning, APushLeavingItsBallClearSparesTheTipItsDrop)
         const FilletPoint tip = sample.tip;
         const double dropped =
             f.plan.surfaces->DropCutterPos(tip.x, tip.y, tip.z + tolerance, f.plan.narrowBall).TipZ;
-        if (sample.clear)
+        if (sample.clear) {
             EXPECT_EQ(dropped, tip.z + tolerance);
+        }
         const double lowest = f.context.LowestClearTip(tip, sample.clear);
         EXPECT_EQ(lowest, f.context.LowestClearTip(tip));
         EXPECT_EQ(lowest > tip.z + tolerance, c.raised);

@@ -70,10 +70,12 @@ TEST(FilletsFromChains, AreasToMachineChooseTheLists)
         const SFillets made = Build(hand, c.areas);
         EXPECT_EQ(made.steep, c.steep);
         EXPECT_EQ(made.shallow, c.shallow);
-        if (c.steep)
+        if (c.steep) {
             EXPECT_EQ(made.steepSections, std::vector<std::size_t>{4});
-        if (c.shallow)
+        }
+        if (c.shallow) {
             EXPECT_EQ(made.shallowSections, std::vector<std::size_t>{4});
+        }
     }
 }
 

@@ -62,8 +62,9 @@ TEST(KernelSegmentVisitors, ArcsReachEachKernelAsItsChords)
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(std::hypot(weave.edges[i].a.x, weave.edges[i].a.y), 10, 1e-12);
             EXPECT_NEAR(std::hypot(weave.edges[i].b.x, weave.edges[i].b.y), 10, 1e-12);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(weave.edges[i].a, weave.edges[i - 1].b);
+            }
         }
         EXPECT_EQ(weave.edges.back().b, (Cxyz<double>{0, 10, 0}));
         EXPECT_NEAR(std::atan2(weave.edges[0].b.y, weave.edges[0].b.x), pi / 8, 1e-12);

@@ -170,9 +170,9 @@ TEST(ToolBoxSetLevels, TiltedLevelsMeetTheCutterWhereThePlaneDoes)
         // plane lies above the other in the tool's frame.
         const double top = sign > 0 ? 8 : -5;
         const double other = sign > 0 ? 5 : -8;
-        for (const auto [radius, corner] : {std::pair{2.0, 2.0}, {2.0, 0.0}, {3.0, 0.5}}) {
+        for (const auto& [radius, corner] : {std::pair{2.0, 2.0}, {2.0, 0.0}, {3.0, 0.5}}) {
             const CCutter cutter = CutterFromRadii(radius, corner);
-            for (const auto [x, y] : {std::pair{0.0, 0.0}, {1.5, -2.0}, {-3.0, 4.0}}) {
+            for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.5, -2.0}, {-3.0, 4.0}}) {
                 SCOPED_TRACE(testing::Message() << degrees << " degrees, R " << radius << " r "
                                                 << corner << " at " << x << ", " << y);
                 const double expected = PlaneRest(n, top, x, y, radius, corner);

@@ -45,8 +45,9 @@ TEST(FullWidthCuts, ASlotInFreshMaterialIsFullWidthAPassBesideOneIsNot)
     EXPECT_GT(MarkedShare(buffer.frags[0]), 0.95);
     EXPECT_LT(MarkedShare(buffer.frags[1]), 0.1);
     for (const CToolpathBuffer::FragSeg& segment : buffer.frags[0].segments)
-        if (segment.isFullWidth)
+        if (segment.isFullWidth) {
             EXPECT_DOUBLE_EQ(segment.feedFactor, 0.7);
+        }
     // The pieces still join up end to end.
     const CToolpathBuffer::SegmentList& pieces = buffer.frags[0].segments;
     for (auto p = pieces.begin(); std::next(p) != pieces.end(); ++p)

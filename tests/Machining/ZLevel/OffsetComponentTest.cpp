@@ -229,11 +229,13 @@ TEST(OffsetComponent, SmoothedCornersAreArcsAndPassesStillClose)
             const Cxyz<float> from =
                 record.passPoints.Point(GetGridPoint(view, p - 1).PointIndex());
             const double radius = std::hypot(from.x - centre.x, from.y - centre.y);
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_LE(radius, plan.RealParameter(kParamProfileSmoothingMaxRadius) + 1e-4);
+            }
         }
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(arcs, 3u);  // one a corner
+        }
         const Cxyz<float> first = record.passPoints.Point(GetGridPoint(view, 0).PointIndex());
         const Cxyz<float> last =
             record.passPoints.Point(GetGridPoint(view, view.count - 1).PointIndex());

@@ -433,7 +433,8 @@ TEST(CFragSetPocketMeasures, OpenFragsFallBackByKindOfSet)
             return t.find(missing) != std::string::npos;
         });
         EXPECT_EQ(warned, !boundaries);
-        if (!boundaries)
+        if (!boundaries) {
             EXPECT_EQ(pockets, (PocketList{{0, 1}}));
+        }
     }
 }

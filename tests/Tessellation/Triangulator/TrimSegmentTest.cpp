@@ -35,7 +35,10 @@ TEST(TrimSegment, CopiesShareNoListsAndAssignmentKeepsTheTargetsHeaps)
     CThreadHeap sourceHeap;
     // Built in place, so that its next list lives on the other heap.
     TrimSegment source{.nextSegments =
-                           TArray<std::int64_t>(HeapAllocator<std::int64_t>(&sourceHeap))};
+                           TArray<std::int64_t>(HeapAllocator<std::int64_t>(&sourceHeap)),
+                       .previousSegments = {},
+                       .startPoint = {},
+                       .endPoint = {}};
     ASSERT_EQ(source.nextSegments.get_allocator().Heap(), &sourceHeap);
     source.nextSegments.push_back(4);
     source.previousSegments.push_back(2);

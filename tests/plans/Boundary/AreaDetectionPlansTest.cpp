@@ -169,8 +169,9 @@ TEST(EvaAreaDetectShallowPlan, ScanSettingsFollowTheStepoverAndLimits)
         const auto loops = scene.Loops(scene.plan);
         ASSERT_EQ(loops.size(), 1u);
         if (c.offsetMargin == 0)
-            for (const Cxyz<float>& p : loops[0])
+            for (const Cxyz<float>& p : loops[0]) {
                 EXPECT_NEAR(RadiusOf(p), kShallowRadius, kFacetAllowance + scene.endpointTolerance);
+            }
     }
 }
 

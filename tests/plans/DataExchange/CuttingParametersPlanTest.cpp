@@ -438,7 +438,8 @@ TEST(CCuttingParametersPlan, TheDataPlanKindsNameTheirStrategyAndLabel)
         ASSERT_TRUE(job.database.CreateEntity(static_cast<std::uint32_t>(kind), key));
         CEntityHolderR<CPlanBase> plan(&job.database, key);
         EXPECT_EQ(plan->FindParameter(kParamStrategy)->defaultText, texts.first);
-        if (texts.second)
+        if (texts.second) {
             EXPECT_EQ(plan->FindParameter(kParamDefaultEntityLabel)->defaultText, texts.second);
+        }
     }
 }

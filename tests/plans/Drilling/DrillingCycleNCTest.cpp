@@ -175,8 +175,9 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
             }
             ASSERT_FALSE(depths.empty());
             EXPECT_NEAR(depths.back(), -20, kClose);
-            if (c.peck <= 0)
+            if (c.peck <= 0) {
                 EXPECT_EQ(depths.size(), 1u);
+            }
             for (std::size_t k = 1; k < depths.size(); ++k) {
                 const double step = depths[k - 1] - depths[k];
                 if (k + 1 < depths.size())

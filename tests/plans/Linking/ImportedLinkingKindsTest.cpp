@@ -43,8 +43,9 @@ void ExpectValues(SOverPasses& over, std::initializer_list<SExpected> expected)
     for (const SExpected& e : expected) {
         SCOPED_TRACE(e.id);
         EXPECT_NEAR(ValueOf(over.plans, over.plan, e.id), e.value, 1e-9);
-        if (e.enabled != kAny)
+        if (e.enabled != kAny) {
             EXPECT_EQ(over.plans.Enabled(over.plan, e.id), e.enabled == 1);
+        }
     }
 }
 

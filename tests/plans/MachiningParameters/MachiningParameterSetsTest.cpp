@@ -406,9 +406,10 @@ TEST(MachiningParameterSets, NoIdIsDroppedAndEveryCalledParameterIsDeclared)
             called.merge(CalledNames(definition.validationText));
             called.merge(CalledNames(definition.enabledText));
             for (const std::string& name : called)
-                if (parameterNames.count(name))
+                if (parameterNames.count(name)) {
                     EXPECT_TRUE(plan->FindParameterIdByName(name.c_str()).has_value())
                         << name << " called by " << factory.GetName(id);
+                }
         }
     }
 }

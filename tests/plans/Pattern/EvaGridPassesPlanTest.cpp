@@ -120,8 +120,9 @@ TEST(MakeRasterLines, BadValuesFailClearlyOrMakeNothing)
             EXPECT_NE(text.find(c.text), std::string::npos) << text;
         else
             EXPECT_EQ(text, "<no exception>");
-        if (!c.text)
+        if (!c.text) {
             EXPECT_TRUE(pattern.lines.empty());
+        }
     }
 }
 

@@ -45,8 +45,9 @@ TEST(SpiralSamplesPerTurn, DoublesFromFourUntilTheInnermostChordIsWithinToleranc
         EXPECT_GE(n, 4);
         EXPECT_EQ(n & (n - 1), 0);
         EXPECT_LE(FirstChordDeviation(spec, n), tolerance);
-        if (n > 4)
+        if (n > 4) {
             EXPECT_GT(FirstChordDeviation(spec, n / 2), tolerance);
+        }
     }
     // A tolerance no sample count can meet within the cap fails clearly.
     const std::string text = FailureText([] { SpiralSamplesPerTurn(Spiral(1, 10, 1e-14)); });

@@ -74,8 +74,9 @@ TEST(AddMorphBridges, OnlyTwoBoundariesOfOneTypeAndClosednessGetBridges)
         MorphBoundaryList list(c.boundaries.begin(), c.boundaries.end());
         AddMorphBridges(list, nullptr);
         ASSERT_EQ(list.size(), c.after);
-        if (c.after == 4)
+        if (c.after == 4) {
             EXPECT_FALSE(list[2].perpendicular) << "perpendicular boundaries get parallel bridges";
+        }
     }
 }
 

@@ -305,8 +305,9 @@ TEST(EvaTrimPassesToSurfacePlan, KeepsWhatTheGrownCutterTouches)
         EXPECT_EQ(plans.LinesWith("Stock model toolaxis (30.000000, 0.000000, 0.000000) does not "
                                   "match current toolaxis (0.000000, 0.000000, 0.000000)"),
                   c.succeeds ? 0u : 1u);
-        if (c.kept == 1)
+        if (c.kept == 1) {
             EXPECT_EQ(plans.AdjacencyOf(plan), plans.AdjacencyOf(source));
+        }
     }
 }
 

@@ -110,8 +110,9 @@ TEST(EvaStockModelPlan, ABallRasterLeavesItsScallopsAndClassesTheStock)
     EXPECT_GT(model->SampleLists.size(), 0u);
     for (const SStockSampleLists& lists : model->SampleLists)
         for (const SStockEdgeSample& s : lists.YEdgeSamples)
-            if (s.Attribute.ToolClass() == 1)
+            if (s.Attribute.ToolClass() == 1) {
                 EXPECT_LE(s.Z, 15.0f);
+            }
 }
 
 TEST(EvaStockModelPlan, ToolsOfEqualCuttersShareAClassAndOthersTakeTheNext)
@@ -147,8 +148,9 @@ TEST(EvaStockModelPlan, UnlinkedMembersWarnOnceAndStillCut)
     CEntityHolderR<CStockModel> model(&f.database, f.Results(plan).at(0));
     const std::int32_t mid = model->XCount() / 2;
     for (std::int32_t j = 0; j < model->YCount(); ++j)
-        if (Inside(model->XSamples[mid], model->YSamples[j]))
+        if (Inside(model->XSamples[mid], model->YSamples[j])) {
             EXPECT_NEAR(model->Node(mid, j).Z, BallHeight(model->YSamples[j]), 1e-3);
+        }
 }
 
 TEST(EvaStockModelPlan, NoToolpathsLeaveTheUncutBlockAndOneDrawBlockWhenLarger)
@@ -240,9 +242,10 @@ TEST(EvaStockModelPlan, BadInputFailsWithAMessage)
         SBlockCase f;
         const CEntityKey plan = f.Block({f.Raster()}, c.texts);
         EXPECT_EQ(AbortMessage([&] { f.Run(plan); }), c.message);
-        if (c.message == kMsgStockGridOverBudget)
+        if (c.message == kMsgStockGridOverBudget) {
             EXPECT_EQ(f.Count("A stock model grid of 100000"), 1u)
                 << ::testing::PrintToString(f.Lines());
+        }
     }
     // A passes plan naming no plan: the typed reference refuses it.
     SBlockCase f;

@@ -112,8 +112,9 @@ TEST(CStockModelPlan, HelpTextsAreTheDocumentedOnes)
         }
         const CParameterDefinition* base = plan.FindParameter(kParamStockModelIn);
         ASSERT_EQ(base != nullptr, kind == 5141);
-        if (base)
+        if (base) {
             EXPECT_EQ(base->helpText, "Base stock model to use for defining new stock model");
+        }
         std::vector<std::int32_t> inputs;
         for (const CPlanIORecord& input : plan.Inputs())
             inputs.push_back(input.parameterId);

@@ -128,9 +128,10 @@ TEST_F(SurfaceTessellationTest, TessellationsListedBySeveralSiblingsAreCollected
         const CEntityKey source = tessellation ? Read(tessellation)->sourceKey : geometry;
         const auto entry = map.find(source);
         ASSERT_EQ(entry == map.end(), tessellation == kNoEntity);
-        if (entry != map.end())
+        if (entry != map.end()) {
             EXPECT_EQ(std::vector<CEntityKey>(entry->second.begin(), entry->second.end()),
                       std::vector<CEntityKey>{tessellation});
+        }
         EXPECT_EQ(evaluator.FindReusableTessellation(source, evaluator.WorkPlaneKey(),
                                                      kTypeTriangulatedSurface, map),
                   tessellation);

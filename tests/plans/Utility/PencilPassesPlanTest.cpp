@@ -81,8 +81,9 @@ TEST(EvaPencilPassesPlan, FollowsTheBottomOfAConcaveVWithTheBallTouchingBothPlan
         hi = std::max(hi, p.x);
         EXPECT_NEAR(p.y, 0, tolerance) << p.x;
         // Past the ends of the groove the ball rolls off them.
-        if (p.x >= 5 && p.x <= 45)
+        if (p.x >= 5 && p.x <= 45) {
             EXPECT_NEAR(p.z, expected, tolerance) << p.x;
+        }
         // Not into either plane, by the brute-force drop of the ball.
         EXPECT_GE(p.z, f.brute.Drop(p.x, p.y) - tolerance) << p.x;
     }
