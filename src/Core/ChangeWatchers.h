@@ -83,7 +83,6 @@ private:
     std::atomic<bool> m_working{false};  // false again once the worker's loop has ended
     CCriticalSection m_foldersLock;
     std::vector<CDirWatchInfo*> m_folders;
-    bool m_hasMessageLoop = true;
 };
 
 // Waits for a folder's stop event in rounds (5,000 milliseconds) for as long

@@ -84,8 +84,7 @@ void CTextInputOutputFile::AddTextWarning(const char* position, int id, ...)
     va_end(args);
 }
 
-CInputRecordPtr::CInputRecordPtr(CInputOutputFile* file, const CInputRecord& record)
-    : CInputRecord(record), m_file(file)
+CInputRecordPtr::CInputRecordPtr(const CInputRecord& record) : CInputRecord(record)
 {
     Rewind();
 }

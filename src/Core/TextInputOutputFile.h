@@ -104,8 +104,8 @@ protected:
 class CInputRecordPtr : public CInputRecord
 {
 public:
-    explicit CInputRecordPtr(CInputOutputFile* file = nullptr) : m_file(file) {}
-    CInputRecordPtr(CInputOutputFile* file, const CInputRecord& record);
+    CInputRecordPtr() = default;
+    explicit CInputRecordPtr(const CInputRecord& record);
 
     // Appends a range and starts again at the first byte of the first.
     void AddSpan(const char* first, const char* last);
@@ -127,7 +127,6 @@ public:
 private:
     void Rewind();
 
-    CInputOutputFile* m_file;
     std::size_t m_range = 0;
     const char* m_cursor = nullptr;
 };

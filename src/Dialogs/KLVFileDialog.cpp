@@ -52,7 +52,7 @@ IFileChooser* SetFileChooser(IFileChooser* chooser)
 
 CKLVFileDialog::CKLVFileDialog(bool open, const CString& initialFileName, bool multiSelect)
     : m_open(open), m_initialFileName(initialFileName),
-      m_flags(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), m_multiSelect(multiSelect), m_allTypes(open)
+      m_flags(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), m_allTypes(open)
 {
     m_flags |= open ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     m_flags |= OFN_EXPLORER | OFN_ENABLESIZING;

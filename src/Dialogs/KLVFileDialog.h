@@ -115,7 +115,6 @@ private:
     std::vector<std::uint32_t> m_fileTypes;
     std::uint32_t m_initialFilterCode = 0;
     bool m_useFileTypes = true;
-    bool m_multiSelect;
     bool m_allTypes;
     std::vector<SFileFilter> m_callerFilters;
     CString m_callerExtension;

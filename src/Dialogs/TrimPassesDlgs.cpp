@@ -2,7 +2,6 @@
 
 #include "Dialogs/PageControls.h"
 #include "Dialogs/PatternPageTemplates.h"
-#include "Dialogs/PlanParameterCtrl.h"
 #include "Dialogs/ZLevelPageTemplates.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -96,7 +95,7 @@ CToolpathEditingGeneralPage::CToolpathEditingGeneralPage(EvaPlan& evaluator)
 {
 }
 
-void CToolpathEditingGeneralPage::RefreshControls(bool force)
+void CToolpathEditingGeneralPage::UpdateControls(bool force)
 {
     CPlanBaseDlg* dialog = GetPlanDialog();
     if (dialog && !GetEvaluator().GetBoolParameter(kEnableTrimToZRange)) {
@@ -106,8 +105,7 @@ void CToolpathEditingGeneralPage::RefreshControls(bool force)
                 dialog->InitParameterValue(id, initial);
         }
     }
-    for (const std::shared_ptr<CPlanParameterCtrl>& control : BoundControls())
-        control->Refresh(force);
+    CPlanBasePage::UpdateControls(force);
 }
 
 CToolpathEditingDlg::CToolpathEditingDlg(CEntityDatabase& database, CEntityKey planKey)

@@ -46,9 +46,10 @@ class CToolpathEditingGeneralPage final : public CPlanBasePage
 public:
     explicit CToolpathEditingGeneralPage(EvaPlan& evaluator);
 
-    // With the Z limits off, their texts go back to those first shown; then
-    // every control shows again, forced or not.
-    void RefreshControls(bool force);
+    // The page becoming active or refreshed: with the Z limits off, their
+    // texts go back to those first shown; then every control shows again,
+    // forced or not.
+    void UpdateControls(bool force) override;
 };
 
 // The builder of the editing plan: the general page shown, the boundary

@@ -7,8 +7,9 @@ class EntityArchive;
 // One vertex of a pass: a 64-bit point code naming a point of the pass's float
 // point array (bits 0-19), with a quantised factor level (bits 20-23), the
 // vertex kind (bits 24-27, kept in place) and a flag part (bits 28-63) that
-// carries the vertex class. Copied by value everywhere; any thread.
-class CGridVal
+// carries the vertex class. Copied by value everywhere and never derived
+// from, so its archive virtuals need no virtual destructor; any thread.
+class CGridVal final
 {
 public:
     // The kind bits in place, as the builders pass them.

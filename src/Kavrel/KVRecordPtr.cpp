@@ -45,14 +45,14 @@ KVDirectoryEntry KVDirectoryEntry::Parse(const char* bytes)
 }
 
 CKVRecordPtr::CKVRecordPtr(CKVFileReader* reader, const char* first, const char* end)
-    : CInputRecordPtr(reader), m_reader(reader)
+    : m_reader(reader)
 {
     if (end > first)
         AddSpan(first, end - 1);
 }
 
 CKVRecordPtr::CKVRecordPtr(CKVFileReader* reader, const CInputRecord& record)
-    : CInputRecordPtr(reader, record), m_reader(reader)
+    : CInputRecordPtr(record), m_reader(reader)
 {
 }
 

@@ -37,7 +37,7 @@ bool IsTitleCharacter(char c)
 }  // namespace
 
 CHMTRecordPtr::CHMTRecordPtr(CInputOutputFile* file)
-    : CInputRecordPtr(file), m_start(file->View()), m_size(file->View() ? file->Size() : 0)
+    : m_start(file->View()), m_size(file->View() ? file->Size() : 0)
 {
     if (m_size > 0)
         AddSpan(file->View(), file->View() + m_size - 1);

@@ -24,7 +24,7 @@ constexpr std::uint64_t kTriangleBytes = 36;
 constexpr int kBoxValues = 6;
 }  // namespace
 
-CTTRRecordPtr::CTTRRecordPtr(CInputOutputFile* file) : CInputRecordPtr(file)
+CTTRRecordPtr::CTTRRecordPtr(CInputOutputFile* file)
 {
     if (file->View() && file->Size() > 0)
         AddSpan(file->View(), file->View() + file->Size() - 1);

@@ -69,9 +69,10 @@ TEST(CToolpathEditingDlg, PagesBindTheBoundaryAndZLimitParameters)
                 {{6707, "Advanced::Boundary Trimming", {6981, 6984, 6987}}});
 }
 
-// Turning the Z limits off and refreshing puts the limits first shown back;
-// with them on, typed limits stay.
-TEST(CToolpathEditingDlg, RefreshWithTheZLimitsOffRestoresTheirFirstTexts)
+// Turning the Z limits off puts the limits first shown back at the page's
+// next refresh, which storing the check box itself brings; with them on,
+// typed limits stay.
+TEST(CToolpathEditingDlg, TurningTheZLimitsOffRestoresTheirFirstTexts)
 {
     for (const bool limitsOn : {false, true}) {
         SCOPED_TRACE(limitsOn);
@@ -86,10 +87,12 @@ TEST(CToolpathEditingDlg, RefreshWithTheZLimitsOffRestoresTheirFirstTexts)
         ASSERT_TRUE(page.SetCheck(7008, true));
         ASSERT_TRUE(page.EditText(6855, "-1"));
         ASSERT_TRUE(page.EditText(6856, "12"));
+        dialog.CommitPages();
+        ASSERT_EQ(dialog.FindParameterText(6855), "-1");
+        ASSERT_EQ(dialog.FindParameterText(6856), "12");
+
         ASSERT_TRUE(page.SetCheck(7008, limitsOn));
         dialog.CommitPages();
-        EXPECT_EQ(dialog.FindParameterText(6856), "12");
-        page.RefreshControls(true);
         EXPECT_EQ(dialog.FindParameterText(6855), limitsOn ? "-1" : "-3");
         EXPECT_EQ(dialog.FindParameterText(6856), limitsOn ? "12" : "25");
         EXPECT_EQ(page.ShownText(6856), limitsOn ? "12" : "25");

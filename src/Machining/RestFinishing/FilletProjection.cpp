@@ -554,14 +554,18 @@ bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to,
     const double step = std::max(plan->cutter->radius / 4, 0.01);
     const double length = Length(to - from);
     const auto count = static_cast<std::int64_t>(std::min(std::ceil(length / step), 1e5)) + 1;
-    const std::optional<FilletPoint> known = clearPoint != nullptr ? *clearPoint : std::nullopt;
+    // A flag beside a plain point, not a copy of the optional: gcc loses the
+    // engaged test across the loop and warns that the copy's point may be
+    // read unset.
+    const bool skipKnown = clearPoint != nullptr && clearPoint->has_value();
+    const FilletPoint known = skipKnown ? **clearPoint : FilletPoint{};
     if (clearPoint != nullptr)
         clearPoint->reset();
     const bool within = endsClear && LengthSquared(to - from) <= plan->clearMoveSquared;
     FilletPoint p;
     for (std::int64_t k = 0; k <= count; ++k) {
         p = from + (to - from) * (static_cast<double>(k) / count);
-        if (known && p.x == known->x && p.y == known->y && p.z == known->z)
+        if (skipKnown && p == known)
             continue;
         if (within && k > 0 && k < count)
             continue;

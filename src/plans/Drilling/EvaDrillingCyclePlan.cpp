@@ -252,16 +252,15 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                                               EntityLabel(Database(), memberPlan).c_str()));
                 return false;
             }
-            std::vector<CEntityKey> holes;
-            {
+            const std::vector<CEntityKey> holes = [&] {
                 CEntityKey dataKey = kNoEntity;
                 {
                     CEntityHolderR<CPlanBase> plan(&Database(), memberPlan);
                     dataKey = plan->FindOutputKey(kParamDrillingData);
                 }
                 CEntityHolderR<CDrillingDataCollection> data(&Database(), dataKey);
-                holes = data->GetMembers().Elements();
-            }
+                return data->GetMembers().Elements();
+            }();
             if (holes.empty()) {
                 progress += memberShare;
                 unit.SetProgress(progress);
