@@ -14,6 +14,7 @@
 #include "Core/RegistryKeys.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
 #include "Machining/Tools/ToolDatabaseManager.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestControlSinks.h"
 
@@ -33,8 +34,7 @@ struct SManagerSandbox
     SManagerSandbox()
     {
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
-        CProgramSettings::Instance().WriteString(RegistryKeys().settings, "MaterialDatabase",
-                                                 files / "shop.materials", false);
+        StoreMaterialFile(files / "shop.materials");
     }
     // A catalogue file of the name, registered in the user's or the machine's hive.
     CString Register(const CString& name, bool userHive = true)
