@@ -55,6 +55,15 @@ struct SManagerSandbox
     CScratchFolder files;
 };
 
+// The program's folder pointed at a scratch folder for the life of the object.
+struct SProgramFolderSandbox
+{
+    SProgramFolderSandbox() { SetExecutableFolderForTests(folder.Path() + "/"); }
+    ~SProgramFolderSandbox() { SetExecutableFolderForTests(""); }
+
+    CScratchFolder folder;
+};
+
 CString RegisteredPath(const CString& name)
 {
     return CProgramSettings::Instance().ReadString(RegistryKeys().catalogues, name);
@@ -312,8 +321,11 @@ TEST(CToolDatabaseManager, MaterialFilesAreMadeWhenMissing)
         CSettingsSandbox settings;
         CScratchFolder temp;
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
+        // Nothing stored names the file beside the program: that folder is
+        // a scratch one here, so the file made is the test's own.
+        const SProgramFolderSandbox program;
         const CString path = GetExecutableFolder() + "System.materials";
-        std::filesystem::remove(path.c_str());
+        ASSERT_EQ(path, program.folder / "System.materials");
         {
             CToolDatabaseManager manager(&SManagerSandbox::Nobody);
             EXPECT_EQ(manager.Materials().GetPath(), path);
@@ -323,7 +335,6 @@ TEST(CToolDatabaseManager, MaterialFilesAreMadeWhenMissing)
         EXPECT_EQ(stored.path, path);
         EXPECT_EQ(stored.nextId, 0);
         EXPECT_TRUE(stored.materials.empty());
-        std::filesystem::remove(path.c_str());
     }
     SManagerSandbox sandbox;
     CToolDatabaseManager manager(&SManagerSandbox::Nobody);
