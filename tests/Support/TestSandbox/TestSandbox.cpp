@@ -12,8 +12,9 @@
 #include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 
-// Linked into every test program. ctest runs each test in a process of its
-// own, and the library writes where the process's surroundings tell it to:
+// Linked into every test program (and the benchmarks that run the host
+// program as the tests do). ctest runs each test in a process of its own,
+// and the library writes where the process's surroundings tell it to:
 // settings to $HOME/.config (or KAVREL_SETTINGS_DIR), the log to
 // $XDG_STATE_HOME (or $HOME/.local/state), temporary files to $TMPDIR, and
 // the material file of a tool database manager built on settings that name
