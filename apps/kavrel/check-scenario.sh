@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # check-scenario.sh SCENARIO KAVREL EXAMPLES HOSTILE-WRITER: runs kavrel
-# through one scenario in a fresh folder that also holds its temporary files
-# and its log, and passes when everything the scenario expects holds. The
-# writer writes the hostile IGES files that the tests load into a folder.
+# through one scenario in a fresh folder that also holds its temporary files,
+# its log, its home and the copy of kavrel that runs (a crash report goes
+# beside the program), and passes when everything the scenario expects holds.
+# The writer writes the hostile IGES files that the tests load into a folder.
 set -u
 scenario=$1
-kavrel=$2
 examples=$3
 hostile_writer=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/temp" "$work/state" "$work/settings"
-export TMPDIR=$work/temp XDG_STATE_HOME=$work/state KAVREL_SETTINGS_DIR=$work/settings
+mkdir -p "$work/bin" "$work/temp" "$work/state" "$work/settings" "$work/home"
+cp "$2" "$work/bin/"
+kavrel=$work/bin/$(basename "$2")
+export TMPDIR=$work/temp XDG_STATE_HOME=$work/state KAVREL_SETTINGS_DIR=$work/settings HOME=$work/home
 unset KAVREL_LOG KAVREL_LOG_STDERR
 failures=0
 skipped=  # why a part of the scenario could not be run here
@@ -532,7 +534,7 @@ emptyinputs)
         mkdir -p "$dir/temp" "$dir/state" "$dir/settings"
         printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
             "    return [e: CreatePlan($1, [s: ], [e: ], [s: ], [s: ], false)];" '}' >"$dir/kind.mco"
-        (cd "$dir" && TMPDIR=temp XDG_STATE_HOME=state KAVREL_SETTINGS_DIR=settings \
+        (cd "$dir" && TMPDIR=temp XDG_STATE_HOME=$dir/state KAVREL_SETTINGS_DIR=settings \
             timeout 120 "$kavrel" kind.mco >out 2>err)
         echo $? >"$dir/status"
     }

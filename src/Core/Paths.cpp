@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <strings.h>
 #include <sys/auxv.h>
@@ -210,9 +211,37 @@ CString GetExecutablePath()
     return error ? CString() : path.string();
 }
 
+namespace {
+struct SExecutableFolderForTests
+{
+    std::mutex lock;
+    CString folder;
+};
+
+// Never destroyed: the library's unload may still ask for the folder.
+SExecutableFolderForTests& ExecutableFolderForTests()
+{
+    static auto* const value = new SExecutableFolderForTests();
+    return *value;
+}
+}  // namespace
+
 CString GetExecutableFolder()
 {
+    {
+        SExecutableFolderForTests& forTests = ExecutableFolderForTests();
+        const std::lock_guard<std::mutex> lock(forTests.lock);
+        if (!forTests.folder.empty())
+            return forTests.folder;
+    }
     return GetFolderOfPath(GetExecutablePath());
+}
+
+void SetExecutableFolderForTests(std::string_view folder)
+{
+    SExecutableFolderForTests& forTests = ExecutableFolderForTests();
+    const std::lock_guard<std::mutex> lock(forTests.lock);
+    forTests.folder = CString(folder);
 }
 
 CString GetCurrentFolder()

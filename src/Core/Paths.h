@@ -34,6 +34,10 @@ CString GetModuleFolder(const void* address);
 // The host process's main executable, not this library.
 CString GetExecutablePath();
 CString GetExecutableFolder();
+// For tests only: GetExecutableFolder answers this folder (with its trailing
+// separator) instead, so that a test sees the files the library makes beside
+// the program made in a scratch folder. The empty text ends it.
+void SetExecutableFolderForTests(std::string_view folder);
 CString GetCurrentFolder();
 void SetCurrentFolder(std::string_view folder);
 

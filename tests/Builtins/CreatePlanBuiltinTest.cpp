@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/EntityTypeNumbers.h"
+#include "Core/Exceptions.h"
 #include "Database/DatabaseFactory.h"
 #include "Macro/RunMacroFile.h"
 #include "Builtins/PlanBuiltinsFixture.h"
@@ -250,6 +251,11 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         return FailureText([&] { RunMacroFile(&f.database, path, "main", 0, inputs, made); });
     };
     const std::string at = "A runtime error occured while executing " + path + ", line 3. ";
+    // The user's text is cut to its capacity: under a long temporary folder
+    // the place leaves no room for the end of the longer reasons.
+    const auto shown = [](const std::string& text) {
+        return text.substr(0, kErrorTextCapacity - 1);
+    };
     struct Case
     {
         std::int64_t kind;
@@ -282,7 +288,7 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(refusal(c.kind), at + c.reason);
+        EXPECT_EQ(refusal(c.kind), shown(at + c.reason));
     }
     // Every other number of the range that is no plan kind, the same way.
     const std::set<std::int32_t> categories = {5, 6, 7, 8, 9, 11};
@@ -294,7 +300,7 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         const std::string text = refusal(kind);
         EXPECT_EQ(text.rfind(at + "CreatePlan: " + std::to_string(kind) + " ", 0), 0u) << text;
         EXPECT_TRUE(text.ends_with("is not an entity type number.") ||
-                    text.ends_with("not 5 to 9 or 11."))
+                    text.ends_with("not 5 to 9 or 11.") || text.size() == kErrorTextCapacity - 1)
             << text;
         ++refused;
     }

@@ -21,6 +21,7 @@
 #include "Macro/RunMacroFile.h"
 #include "Machining/Tools/ToolDatabaseManager.h"
 #include "Support/LogCapture.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/CuttingParametersPlan.h"
@@ -151,7 +152,7 @@ protected:
         return text;
     }
 
-    CSettingsSandbox sandbox;
+    CSettingsSandboxWithMaterialFile sandbox;
     CScratchFolder folder;
     std::string temp = folder / "temp";
     SCapturedLogDatabase captured;

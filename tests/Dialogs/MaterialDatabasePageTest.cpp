@@ -8,6 +8,7 @@
 #include "Core/SettingsStore.h"
 #include "Dialogs/MaterialDatabasePage.h"
 #include "Machining/Tools/ToolDatabaseManager.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
@@ -24,8 +25,7 @@ struct SMaterialSandbox
     SMaterialSandbox()
     {
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
-        CProgramSettings::Instance().WriteString(RegistryKeys().settings, "MaterialDatabase",
-                                                 files / "first.materials", false);
+        StoreMaterialFile(files / "first.materials");
     }
     static std::optional<CString> Nobody() { return std::nullopt; }
 

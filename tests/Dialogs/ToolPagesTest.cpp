@@ -22,6 +22,7 @@
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/UserInterfaceService.h"
 #include "Support/LogCapture.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
@@ -45,8 +46,7 @@ struct SToolEnvironment
     SToolEnvironment()
     {
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
-        CProgramSettings::Instance().WriteString(RegistryKeys().settings, "MaterialDatabase",
-                                                 files / "shop.materials", false);
+        StoreMaterialFile(files / "shop.materials");
         CToolDatabaseManager& manager = CToolDatabaseManager::Instance();
         // Another test may have built the manager before these settings.
         manager.EnsureRecentCatalogue();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 
 // Boundary plans driven by macros through kavrel: boundaries made with the
@@ -55,7 +56,7 @@ struct SJobRun
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco " + options +
+                                    HostProgram() + "' job.mco " + options +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -12,6 +12,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
@@ -131,7 +132,7 @@ TEST_P(CornerFinishingGouge, IsCutWithinTheToleranceAndTheFlutes)
     const std::string command = "cd '" + root.string() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                 "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
-                                KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+                                HostProgram() + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string log =
         SExampleJobRun::ReadWhole(root / "out.txt") + SExampleJobRun::ReadWhole(root / "err.txt");

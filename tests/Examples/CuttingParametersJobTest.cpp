@@ -10,6 +10,7 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
@@ -63,7 +64,7 @@ struct SJobRun
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco " + arguments +
+                                    HostProgram() + "' job.mco " + arguments +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

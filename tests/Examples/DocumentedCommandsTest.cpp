@@ -14,6 +14,7 @@
 #include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 
 // Every command line that README.md and docs/ tell a reader to run names
@@ -194,8 +195,7 @@ TEST(DocumentedCommands, TheOutlinesJobPrintsWhatItsPageShows)
     const std::string command = "cd '" + folder.Path() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                 "XDG_STATE_HOME=state '" +
-                                KAVREL_HOST_PROGRAM +
-                                "' examples/outlines.mco > out.txt 2> err.txt";
+                                HostProgram() + "' examples/outlines.mco > out.txt 2> err.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(folder / "err.txt");
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, "build/release/kavrel examples/outlines.mco",

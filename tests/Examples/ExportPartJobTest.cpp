@@ -15,6 +15,7 @@
 
 #include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/VRMLReader.h"
@@ -47,7 +48,7 @@ struct SKavrelRun
         const std::string command = "cd '" + Root().string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' " + macro + " " + switches +
+                                    HostProgram() + "' " + macro + " " + switches +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -14,6 +14,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/GeneratedParts.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -130,7 +131,7 @@ TEST_F(MachineCurvesJob, PrintsThePencilAndProfilePassesAndPostsAProgramRS274Rea
     const std::string command = "cd '" + root.string() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                 "XDG_STATE_HOME=state '" +
-                                KAVREL_HOST_PROGRAM +
+                                HostProgram() +
                                 "' examples/machine-curves.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string out = ReadWhole(root / "out.txt");

@@ -14,6 +14,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Host/HostRecording.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 
@@ -39,7 +40,7 @@ TEST(OutlinesDatabaseJob, SecondRunOpensTheFirstRunsDatabase)
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM +
+                                    HostProgram() +
                                     "' --database s.hba examples/outlines.mco > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         const std::string out = ReadWholeFile((root / "out.txt").string());

@@ -13,6 +13,7 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -124,7 +125,7 @@ TEST_F(PencilPassesJob, FollowsTheFootOfABossAllRoundWithoutGouging)
     const std::string command = "cd '" + root.string() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                 "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
-                                KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+                                HostProgram() + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");
     ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << log;

@@ -10,6 +10,7 @@
 
 #include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PNGPicture.h"
 #include "Support/ScratchFolder.h"
 
@@ -39,7 +40,7 @@ struct SPictureRun
         const std::string command = "cd '" + folder.Path() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM +
+                                    HostProgram() +
                                     "' examples/picture.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -17,6 +17,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/FoldBackCheck.h"
 #include "Support/GeneratedParts.h"
+#include "Support/HostProgram.h"
 #include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
@@ -139,8 +140,8 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
         << JobMacro(fs::absolute(model), box, result.diameter, corner, result.tolerance);
     const std::string command =
         "cd '" + root.string() +
-        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" +
-        KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" + HostProgram() +
+        "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");

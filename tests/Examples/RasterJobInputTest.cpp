@@ -13,6 +13,7 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestMeshes.h"
@@ -102,10 +103,10 @@ struct SHostJob
         const fs::path root = folder.Path();
         PrepareExampleJobFolder(root, kSource);
         std::ofstream(root / "job.mco") << macro;
-        const std::string command =
-            "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-            "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM +
-            "' job.mco --summary > out.txt 2> err.txt";
+        const std::string command = "cd '" + root.string() +
+                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
+                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + HostProgram() +
+                                    "' job.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Support/ExampleJobRun.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 
 // What the README says kavrel answers for part files it cannot read is what
@@ -39,8 +40,7 @@ TEST(ReadmeClaims, ThePartFilesWithoutAReaderAreRefusedAsTheReadmeQuotes)
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=. "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' --model " + c.file +
-                                    " > out.txt 2> err.txt";
+                                    HostProgram() + "' --model " + c.file + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         const std::string err = SExampleJobRun::ReadWhole(root / "err.txt");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;

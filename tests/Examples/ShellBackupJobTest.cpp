@@ -12,6 +12,7 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Macro/MacroFileLookup.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/DataExchange/FileKinds.h"
@@ -63,7 +64,7 @@ TEST(ShellBackupJob, TheBackupOfAnOpenedPartRunsInTheHostProgram)
     const std::string command = "cd '" + folder.Path() +
                                 "' && mkdir -p settings temp state && KAVREL_SETTINGS_DIR=settings "
                                 "TMPDIR=temp XDG_STATE_HOME=state '" +
-                                KAVREL_HOST_PROGRAM + "' '" + backup.string() +
+                                HostProgram() + "' '" + backup.string() +
                                 "' --summary > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string out = ReadWholeFile(folder / "out.txt");

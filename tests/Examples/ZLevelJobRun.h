@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestMeshes.h"
 
@@ -151,7 +152,7 @@ struct SZLevelJobRun
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+                                    HostProgram() + "' job.mco > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadJobText(root / "out.txt");

@@ -26,6 +26,7 @@
 #include "Host/KavrelApp.h"
 #include "Macro/RunMacroFile.h"
 #include "PostProcessing/CLDFile.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
@@ -147,7 +148,7 @@ protected:
     }
 
     // First: the settings the test writes go to its own folder.
-    CSettingsSandbox settings;
+    CSettingsSandboxWithMaterialFile settings;
     CScratchFolder folder;
     CScratchFolder temporary;
     CScriptedUser user;
@@ -453,7 +454,7 @@ protected:
         SetUserInterfaceService(nullptr);
     }
 
-    CSettingsSandbox settings;
+    CSettingsSandboxWithMaterialFile settings;
     CScriptedUser user;
     CScratchFolder folder;
     CKavrelApp app;

@@ -8,6 +8,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Core/FileMapping.h"
 #include "KVLoadSupport.h"
+#include "Support/CrashReportSandbox.h"
 #include "Support/FileEndGuard/FileEndGuard.h"
 #include "Support/KVSeedFiles.h"
 #include "Support/ScratchFolder.h"
@@ -116,9 +117,11 @@ TEST(KVHostileFiles, FlippedBytesEndInSuccessOrRefusal)
 }
 
 // The guard the hostile files run under: a mapped file's bytes are there, the
-// one after its end is not.
+// one after its end is not. The dying child's fault is reported, into the
+// test's folder.
 TEST(FileEndGuardDeathTest, AReadPastTheEndOfAMappedFileFaults)
 {
+    const CCrashReportSandbox reports;
     const CScratchFolder folder;
     const std::string path = folder / "five.bin";
     WriteWholeFile(path, "12345");

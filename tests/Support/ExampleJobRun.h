@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "Support/ExampleJobFolder.h"
+#include "Support/HostProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
-// One run of kavrel (KAVREL_HOST_PROGRAM) over a job macro in a fresh
+// One run of kavrel (HostProgram()) over a job macro in a fresh
 // example folder, as a new user would start it: what it printed, what it
 // complained of and how it ended.
 struct SExampleJobRun
@@ -88,8 +89,7 @@ private:
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' " + arguments +
-                                    " > out.txt 2> err.txt";
+                                    HostProgram() + "' " + arguments + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

@@ -14,6 +14,7 @@
 #include "Core/RegistryKeys.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
 #include "Machining/Tools/ToolDatabaseManager.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestControlSinks.h"
 
@@ -33,8 +34,7 @@ struct SManagerSandbox
     SManagerSandbox()
     {
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
-        CProgramSettings::Instance().WriteString(RegistryKeys().settings, "MaterialDatabase",
-                                                 files / "shop.materials", false);
+        StoreMaterialFile(files / "shop.materials");
     }
     // A catalogue file of the name, registered in the user's or the machine's hive.
     CString Register(const CString& name, bool userHive = true)
@@ -53,6 +53,15 @@ struct SManagerSandbox
     CSettingsSandbox settings;
     CScratchFolder temp;
     CScratchFolder files;
+};
+
+// The program's folder pointed at a scratch folder for the life of the object.
+struct SProgramFolderSandbox
+{
+    SProgramFolderSandbox() { SetExecutableFolderForTests(folder.Path() + "/"); }
+    ~SProgramFolderSandbox() { SetExecutableFolderForTests(""); }
+
+    CScratchFolder folder;
 };
 
 CString RegisteredPath(const CString& name)
@@ -312,8 +321,11 @@ TEST(CToolDatabaseManager, MaterialFilesAreMadeWhenMissing)
         CSettingsSandbox settings;
         CScratchFolder temp;
         CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/");
+        // Nothing stored names the file beside the program: that folder is
+        // a scratch one here, so the file made is the test's own.
+        const SProgramFolderSandbox program;
         const CString path = GetExecutableFolder() + "System.materials";
-        std::filesystem::remove(path.c_str());
+        ASSERT_EQ(path, program.folder / "System.materials");
         {
             CToolDatabaseManager manager(&SManagerSandbox::Nobody);
             EXPECT_EQ(manager.Materials().GetPath(), path);
@@ -323,7 +335,6 @@ TEST(CToolDatabaseManager, MaterialFilesAreMadeWhenMissing)
         EXPECT_EQ(stored.path, path);
         EXPECT_EQ(stored.nextId, 0);
         EXPECT_TRUE(stored.materials.empty());
-        std::filesystem::remove(path.c_str());
     }
     SManagerSandbox sandbox;
     CToolDatabaseManager manager(&SManagerSandbox::Nobody);
