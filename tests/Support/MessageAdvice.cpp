@@ -275,6 +275,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4349, "As the text says: give the parameter a value within the range named."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
+        {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
+               "that `FileName` names the model itself; export it again if it was cut short."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},
