@@ -8,7 +8,7 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
 {
     static const std::map<std::uint32_t, std::string> advice = {
         {1, "The loader knows no reader for the file's kind. Check the extension; save the model "
-            "as IGES, STEP or STL."},
+            "as IGES, VDA-FS or STL (STEP files have no reader)."},
         {7, "An archive holds an entity of a kind this program does not know; it is left empty. "
             "Nothing, unless something is missing."},
         {9, "Internal."},

@@ -253,7 +253,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5149, "Links area clearance passes into a toolpath."},
     {5151, "Passes trimmed to surfaces."},
     {5152, "Links constant stepover passes into a toolpath."},
-    {5153, "Loads a model file (IGES, STEP, mesh, ...) into the database."},
+    {5153, "Loads a model file (IGES, VDA-FS, a mesh, an archive, ...) into the database."},
     {5154, "The top-level curves of loaded geometry."},
     {5155, "The top-level surfaces of loaded geometry."},
     {5156, "Triangulates surfaces to the tolerance: the model the strategies machine."},
