@@ -249,6 +249,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "The parameter's text is not one expression, so it is not used and the parameter "
          "keeps its default. Give one expression, e.g. \"0.5\", with no statements or braces; "
          "a whole number past 2147483647 needs a decimal point."},
+        {4085, "The kind has no input of that name and its entity is not used. Take the name "
+               "suggested, or one of docs/PLANS.md."},
+        {4086, "The kind has no input of that name and its entity is not used. Take an input of "
+               "docs/PLANS.md."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
