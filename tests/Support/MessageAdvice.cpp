@@ -507,7 +507,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5770, "A parameter text calls a built-in that plans may not run. Give the value itself."},
         {5772,
          "A user variable holds more than one expression and is left out. Give it one expression."},
-        {5773, "A parameter's text does not compile. Fix the expression shown."},
+        {5773, "A parameter's text does not compile, for the reason given after it. Fix the "
+               "expression shown; a string value is quoted once more."},
         {5774, "A saved parameter holds more than one expression and keeps its default. Give it "
                "one expression."},
         {5790, "As the text says: return from `main` one of the plans it names."},

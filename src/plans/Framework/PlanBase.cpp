@@ -25,6 +25,41 @@
 namespace {
 constexpr int kRealDefaultDecimals = 15;
 
+// The first message of compiling a parameter's functions, which say why its
+// text does not compile; the function's name and line in front are left
+// off, as the user wrote only the text.
+class CFirstCompileMessage : public IMacroMessageSink
+{
+public:
+    void MacroMessage(const CString& line) override
+    {
+        if (m_first.empty())
+            m_first = line;
+    }
+
+    CString Reason(const CString& type) const
+    {
+        CString reason = "it is not one expression of type " + type;
+        for (const char* level : {"): error: ", "): warning: "})
+            if (const std::size_t at = m_first.find(level); at != CString::npos) {
+                reason = m_first.substr(at + std::char_traits<char>::length(level));
+                break;
+            }
+        if (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
+        // The parser met the end of the function the text was put in.
+        if (reason == "syntax error : ;")
+            reason = "syntax error at the end of the text";
+        // A text value written bare reads as names and operators.
+        if (type == "string")
+            reason += "; a string value is quoted once more, as in \"\\\"part.igs\\\"\"";
+        return reason;
+    }
+
+private:
+    CString m_first;
+};
+
 const CMacroType kSingleInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kSingleReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kSingleEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
@@ -464,11 +499,16 @@ bool CPlanBase::CompileParameterProgram(CMacroEnvironment& environment,
     // A text that does not compile costs only its own parameter's functions:
     // the others are still compiled, so the plan fails on that parameter alone.
     for (const auto& [id, definition] : m_definitions) {
-        if (!definition.CompileFunctions(environment)) {
+        CFirstCompileMessage message;
+        IMacroMessageSink* const sink = environment.ReplaceSink(&message);
+        const bool defined = definition.CompileFunctions(environment);
+        environment.ReplaceSink(sink);
+        if (!defined) {
             compiled = false;
             LogProgramError(database,
                             MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
-                                        definition.defaultText.c_str()));
+                                        definition.defaultText.c_str(),
+                                        message.Reason(definition.TypeText()).c_str()));
         }
     }
     return compiled;
