@@ -25,16 +25,26 @@
 namespace {
 constexpr int kRealDefaultDecimals = 15;
 
-// The first message of compiling a parameter's functions, which say why its
+// The first message of compiling a parameter's functions, which says why its
 // text does not compile; the function's name and line in front are left
-// off, as the user wrote only the text.
+// off, as the user wrote only the text. While it lives it stands in for the
+// environment's sink, and passes every message on to where it went before.
 class CFirstCompileMessage : public IMacroMessageSink
 {
 public:
+    explicit CFirstCompileMessage(CMacroEnvironment& environment)
+        : m_environment(environment), m_next(environment.ReplaceSink(this))
+    {
+    }
+    ~CFirstCompileMessage() override { m_environment.ReplaceSink(m_next); }
+    CFirstCompileMessage(const CFirstCompileMessage&) = delete;
+    CFirstCompileMessage& operator=(const CFirstCompileMessage&) = delete;
+
     void MacroMessage(const CString& line) override
     {
         if (m_first.empty())
             m_first = line;
+        ReportMacroMessage(m_environment.Database(), m_next, line);
     }
 
     CString Reason(const CString& type) const
@@ -57,6 +67,8 @@ public:
     }
 
 private:
+    CMacroEnvironment& m_environment;
+    IMacroMessageSink* m_next;
     CString m_first;
 };
 
@@ -499,11 +511,8 @@ bool CPlanBase::CompileParameterProgram(CMacroEnvironment& environment,
     // A text that does not compile costs only its own parameter's functions:
     // the others are still compiled, so the plan fails on that parameter alone.
     for (const auto& [id, definition] : m_definitions) {
-        CFirstCompileMessage message;
-        IMacroMessageSink* const sink = environment.ReplaceSink(&message);
-        const bool defined = definition.CompileFunctions(environment);
-        environment.ReplaceSink(sink);
-        if (!defined) {
+        CFirstCompileMessage message(environment);
+        if (!definition.CompileFunctions(environment)) {
             compiled = false;
             LogProgramError(database,
                             MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
