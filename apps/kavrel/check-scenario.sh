@@ -532,7 +532,7 @@ emptyinputs)
         mkdir -p "$dir/temp" "$dir/state" "$dir/settings"
         printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
             "    return [e: CreatePlan($1, [s: ], [e: ], [s: ], [s: ], false)];" '}' >"$dir/kind.mco"
-        (cd "$dir" && TMPDIR=temp XDG_STATE_HOME=state KAVREL_SETTINGS_DIR=settings \
+        (cd "$dir" && TMPDIR=temp XDG_STATE_HOME="$PWD/state" KAVREL_SETTINGS_DIR=settings \
             timeout 120 "$kavrel" kind.mco >out 2>err)
         echo $? >"$dir/status"
     }

@@ -52,8 +52,8 @@ struct SJobRun
         std::ofstream(root / "tools.tbl") << "T1 P1 D10 Z0 ;\nT2 P2 D6 Z0 ;\nT3 P3 D8 Z0 ;\n";
         const std::string command =
             "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-            "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM + "' " + macro +
-            " --summary > out.txt 2> err.txt";
+            "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM + "' " +
+            macro + " --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

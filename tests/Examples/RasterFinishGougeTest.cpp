@@ -139,7 +139,7 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
         << JobMacro(fs::absolute(model), box, result.diameter, corner, result.tolerance);
     const std::string command =
         "cd '" + root.string() +
-        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" +
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
         KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -104,7 +104,7 @@ struct SHostJob
         std::ofstream(root / "job.mco") << macro;
         const std::string command =
             "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-            "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM +
+            "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM +
             "' job.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

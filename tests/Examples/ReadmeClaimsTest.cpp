@@ -38,7 +38,7 @@ TEST(ReadmeClaims, ThePartFilesWithoutAReaderAreRefusedAsTheReadmeQuotes)
         std::ofstream(root / c.file) << "not a part\n";
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=. "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     KAVREL_HOST_PROGRAM + "' --model " + c.file +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());

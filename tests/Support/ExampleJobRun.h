@@ -87,7 +87,7 @@ private:
             prepare(root);
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     KAVREL_HOST_PROGRAM + "' " + arguments +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
