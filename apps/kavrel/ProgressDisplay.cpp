@@ -136,9 +136,10 @@ std::vector<std::string> CWarningTally::RepeatLines() const
         const std::string& line = wording.first;
         if (!wording.diagnostic && wording.count == 1)
             continue;
-        const std::string count = wording.diagnostic
-                                      ? "(" + std::to_string(wording.count) + " times) "
-                                      : "(" + std::to_string(wording.count - 1) + " more) ";
+        const std::string count =
+            !wording.diagnostic  ? "(" + std::to_string(wording.count - 1) + " more) "
+            : wording.count == 1 ? std::string("(once) ")
+                                 : "(" + std::to_string(wording.count) + " times) ";
         // The count goes after the word warning, wherever the line has it: a
         // compile message begins with the macro file and line.
         std::size_t at = line.starts_with(kWarningPrefix) ? 0 : line.find(kWarningFrame);

@@ -75,29 +75,36 @@ std::vector<CString> EmptyInputsLeft(CEntityDatabase& database, CEntityKey templ
     });
 }
 
-// A name the kind has no parameter of would otherwise leave its parameter
-// at the template's text without a word: each is told, with the parameter
-// the user most likely meant.
-void WarnUnknownParameters(CMacroRuntimeContext& context, CEntityDatabase& database,
-                           CEntityKey templatePlan, const StringList& names, std::int32_t kind,
-                           const CString& kindName, const char* source, std::int32_t line)
+// The names of the plan's parameters, or of its inputs.
+std::vector<CString> NamesOf(const CPlanBase& plan, bool inputs)
 {
     std::vector<CString> known;
-    {
-        CEntityHolderR<CPlanBase> plan(&database, templatePlan);
-        const CParameterFactory& factory = *CParameterFactory::Instance();
-        for (const auto& [id, definition] : plan->Definitions())
+    const CParameterFactory& factory = *CParameterFactory::Instance();
+    if (inputs)
+        for (const CPlanIORecord& input : plan.Inputs())
+            known.push_back(factory.GetName(static_cast<std::int32_t>(input.parameterId)));
+    else
+        for (const auto& [id, definition] : plan.Definitions())
             known.push_back(factory.GetName(id));
-    }
+    return known;
+}
+
+// A name the kind has no parameter or input of would otherwise leave its
+// parameter at the template's text, or its input empty, without a word:
+// each is told, with the name the user most likely meant.
+void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>& known,
+                      const StringList& names, int nearMessage, int noneNearMessage,
+                      std::int32_t kind, const CString& kindName, const char* source,
+                      std::int32_t line)
+{
     for (const CString& name : names.Elements()) {
         if (std::find(known.begin(), known.end(), name) != known.end())
             continue;
         const CString nearest = NearestName(name, known);
         context.Environment().WarningAt(
-            nearest.empty() ? MessageText(kMsgCreatePlanUnknownParameterNoneNear, kind,
-                                          kindName.c_str(), name.c_str())
-                            : MessageText(kMsgCreatePlanUnknownParameter, kind, kindName.c_str(),
-                                          name.c_str(), nearest.c_str()),
+            nearest.empty()
+                ? MessageText(noneNearMessage, kind, kindName.c_str(), name.c_str())
+                : MessageText(nearMessage, kind, kindName.c_str(), name.c_str(), nearest.c_str()),
             source, line);
     }
 }
@@ -139,8 +146,10 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     // The template, never a default a user saved: a macro's plans must not
     // depend on who runs it.
     const CEntityKey templatePlan = database->GetDefaultPlan(kind);
-    WarnUnknownParameters(context, *database, templatePlan, parameterNames, kind, kindName, source,
-                          line);
+    const std::vector<CString> parameters =
+        NamesOf(*CEntityHolderR<CPlanBase>(database, templatePlan).Get(), false);
+    WarnUnknownNames(context, parameters, parameterNames, kMsgCreatePlanUnknownParameter,
+                     kMsgCreatePlanUnknownParameterNoneNear, kind, kindName, source, line);
     const bool mayBecomeDefault =
         displayDialog ||
         CRegistrySettings::Instance().ReadInt(kDebugSettingsKey, kScreenShotCapture, 0) != 0;
@@ -150,6 +159,10 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
             CPlanDlgFactory::Instance()->Create(database, templatePlan);
         if (!dialog)
             ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDialog, kind, kindName.c_str());
+        // The inputs are the dialog's plan's, which the names are matched to.
+        WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames,
+                         kMsgCreatePlanUnknownInput, kMsgCreatePlanUnknownInputNoneNear, kind,
+                         kindName, source, line);
         dialog->SetInputs(inputNames, inputs);
         dialog->SetParameterValues(names, texts);
         dialog->BuildPlan(key, true, mayBecomeDefault);

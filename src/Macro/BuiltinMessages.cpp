@@ -20,6 +20,11 @@ const SMessageText kBuiltinMessages[] = {
      "you mean \"%s\"?"},
     {kMsgCreatePlanUnknownParameterNoneNear,
      "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used."},
+    {kMsgCreatePlanUnknownInput,
+     "CreatePlan: the plan of kind %d (%s) has no input \"%s\"; its entity is not used. Did you "
+     "mean \"%s\"?"},
+    {kMsgCreatePlanUnknownInputNoneNear,
+     "CreatePlan: the plan of kind %d (%s) has no input \"%s\"; its entity is not used."},
     {kMsgCreatePlanTextNotOneExpression,
      "CreatePlan: the text of parameter \"%s\" of the plan of kind %d (%s) is not one "
      "expression: %s. It is not used: give one expression, such as a number or a call (a whole "

@@ -16,6 +16,9 @@ inline constexpr int kMsgCreatePlanFailed = 4059;  // %d, %s, %s: kind, name, wh
 // A parameter name the plan's kind does not have, with the nearest it has.
 inline constexpr int kMsgCreatePlanUnknownParameter = 4060;          // %d, %s, %s, %s
 inline constexpr int kMsgCreatePlanUnknownParameterNoneNear = 4083;  // %d, %s, %s
+// An input name the plan's kind does not have, with the nearest it has.
+inline constexpr int kMsgCreatePlanUnknownInput = 4085;          // %d, %s, %s, %s
+inline constexpr int kMsgCreatePlanUnknownInputNoneNear = 4086;  // %d, %s, %s
 // A parameter's text that is not one expression, with the parameter named.
 inline constexpr int kMsgCreatePlanTextNotOneExpression = 4084;  // %s, %d, %s, %s
 // The prompt for a number outside a range, with the minimum as "%1" and the

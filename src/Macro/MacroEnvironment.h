@@ -105,6 +105,15 @@ public:
         ++m_revision;
     }
 
+    // Sends the compile messages to sink (null: the log) from now on and
+    // answers the sink they went to before.
+    IMacroMessageSink* ReplaceSink(IMacroMessageSink* sink)
+    {
+        IMacroMessageSink* const previous = m_sink;
+        m_sink = sink;
+        return previous;
+    }
+
     // Counts the changes made to the environment (compiles, removals,
     // settings), so that an owner that keeps a compiled environment for later
     // runs can tell whether a run left something of its own in it.

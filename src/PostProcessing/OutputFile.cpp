@@ -77,8 +77,10 @@ fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::pat
     const fs::path target = fs::absolute(fs::path(path));
     std::error_code error;
     const fs::path folder = fs::canonical(target.parent_path(), error);
+    // It is the folder that is missing or no folder: naming the file would
+    // send the user looking for a file that is only about to be written.
     if (error)
-        ThrowFileException(error.value(), path);
+        ThrowFileException(error.value(), target.parent_path().string());
     const fs::path resolved = folder / target.filename();
     if (target.filename().empty() ||
         std::none_of(allowed.begin(), allowed.end(),

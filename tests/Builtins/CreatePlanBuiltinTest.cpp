@@ -107,12 +107,31 @@ TEST(CreatePlanBuiltin, TextThatIsNotOneExpressionIsLeftOutAndToldAtTheCall)
     }
 }
 
+namespace {
+// The call's lines that hold the marker: none when told is null, else one,
+// at the call's line, with told after the kind's name.
+void ExpectToldOnce(const std::vector<std::string>& lines, const char* marker, const char* told)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(marker) != std::string::npos)
+            found.push_back(line);
+    if (!told) {
+        EXPECT_TRUE(found.empty());
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rfind("t(3): warning: CreatePlan: the plan of kind 9911 (", 0), 0u)
+        << found[0];
+    EXPECT_NE(found[0].find(told), std::string::npos) << found[0];
+}
+}  // namespace
+
 // A misspelt name leaves its parameter at the template's text: the call
 // says so at its line, with the name the kind has that is nearest, and the
 // plan is made as before.
 TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
 {
-    const std::string kPlan = "t(3): warning: CreatePlan: the plan of kind 9911 (";
     const struct
     {
         const char* name;
@@ -135,17 +154,44 @@ TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
         ASSERT_TRUE(f.compiled);
         const std::string plan = f.Call("make", "entity", kNoEntity);
         ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
-        std::vector<std::string> told;
-        for (const std::string& line : f.sink.lines)
-            if (line.find("has no parameter") != std::string::npos)
-                told.push_back(line);
-        if (!c.told) {
-            EXPECT_TRUE(told.empty());
-            continue;
-        }
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].rfind(kPlan, 0), 0u) << told[0];
-        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+        ExpectToldOnce(f.sink.lines, "has no parameter", c.told);
+    }
+}
+
+// A misspelt input name leaves the input empty, and the plan would fail
+// later for want of it, blaming whatever input it finds empty: the call
+// says so at its line, with the input the kind has that is nearest.
+TEST(CreatePlanBuiltin, UnknownInputNamesAreToldWithTheNearestKnownOne)
+{
+    const struct
+    {
+        const char* name;
+        const char* told;  // after the kind's name; null for nothing told
+        bool read;         // the plan reads the entity given
+    } cases[] = {
+        {"MachiningPassesIm",
+         ") has no input \"MachiningPassesIm\"; its entity is not used. Did you mean "
+         "\"MachiningPassesIn\"?",
+         false},
+        {"Toolpaths", ") has no input \"Toolpaths\"; its entity is not used.", false},
+        {"MachiningPassesIn", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlanMacroFixture f;
+        const CEntityKey passes = f.Create(kTypeBareTestPlan);
+        f.Compile(std::string("entity make(const entity& passes) {\n"
+                              "  return CreatePlan(9911, [s: \"") +
+                  c.name +
+                  "\"], passes,\n"
+                  "                    [s: ], [s: ], false);\n}\n"
+                  "entity passes(const entity& plan) { return EvaluateE(plan, 7088); }\n");
+        ASSERT_TRUE(f.compiled);
+        const std::string plan = f.Call("make", "entity", passes);
+        ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
+        EXPECT_EQ(f.Call("passes", "entity", KeyOf(plan)) == "[e: " + std::to_string(passes) + "]",
+                  c.read);
+        ExpectToldOnce(f.sink.lines, "has no input", c.told);
     }
 }
 

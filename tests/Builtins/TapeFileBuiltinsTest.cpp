@@ -195,7 +195,8 @@ TEST(TapeFileBuiltins, WrongKeysAndFailedOpens)
               "Record is not of expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrW, line 86.]");
     const std::string failure = run.Call("missing", "bool");
-    EXPECT_NE(failure.find("no/such/out.tap"), std::string::npos) << failure;
+    // The folder is what is missing, not the file about to be written.
+    EXPECT_NE(failure.find(folder / "no/such was not found."), std::string::npos) << failure;
     EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), 0u);
 }
 

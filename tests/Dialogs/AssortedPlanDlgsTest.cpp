@@ -18,7 +18,9 @@
 #include "Dialogs/PlanDlgFactory.h"
 #include "Dialogs/ProjectSettingsDlg.h"
 #include "Dialogs/TessellationDlg.h"
+#include "Core/ProgramSettings.h"
 #include "Support/FailureText.h"
+#include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -430,6 +432,17 @@ TEST(AssortedPlanDialogs, BuildTheSamePlanAsThePlainDialog)
     }
 }
 
+// The dialog lists the tool catalogues, and the list makes the user's recent
+// catalogue when there is none: in settings and a temporary folder of the
+// test's own.
+struct SCatalogueSandbox
+{
+    SCatalogueSandbox() { CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/"); }
+
+    CSettingsSandbox settings;
+    CScratchFolder temp;
+};
+
 struct SProjectSettings
 {
     explicit SProjectSettings(int inchUnits = 0)
@@ -444,6 +457,7 @@ struct SProjectSettings
     }
     ~SProjectSettings() { LengthUnitIndex = 0; }
 
+    SCatalogueSandbox sandbox;
     CEntityDatabase database;
     std::unique_ptr<CProjectSettingsDlg> dialog;
 };
@@ -490,6 +504,7 @@ TEST(CProjectSettingsDlg, ApplyingRewritesTheVariablesAloneAndTheListsAsQuotedTe
 
 TEST(CProjectSettingsDlg, AValueHoldingAQuoteRoundTripsAsText)
 {
+    const SCatalogueSandbox sandbox;
     CEntityDatabase database;
     CProjectSettings settings = database.GetProjectSettings();
     const CString injected = R"(1", "x"] + Evil() + [s: ")";

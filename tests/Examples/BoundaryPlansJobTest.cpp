@@ -55,7 +55,7 @@ struct SJobRun
         std::ofstream(root / "job.mco") << kSquares << main;
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() + "' job.mco " + options +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());

@@ -173,8 +173,11 @@ TEST(CATIAFaceJob, FilesWithoutTheLibraryAreDeclinedAndLeaveNothing)
             << job.Context();
         EXPECT_NE(job.err.find("5153"), std::string::npos) << job.Context();
         EXPECT_EQ(job.out.find("results:"), std::string::npos) << job.Context();
-        for (const auto& entry : fs::recursive_directory_iterator(job.folder.Path()))
-            EXPECT_NE(entry.path().extension(), ".log") << entry.path();
+        // The engine's own log of the run is kept in state/.
+        const fs::path root = job.folder.Path();
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (*entry.path().lexically_relative(root).begin() != "state")
+                EXPECT_NE(entry.path().extension(), ".log") << entry.path();
         std::size_t left = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(models.Path()))
             ++left;

@@ -187,18 +187,22 @@ TEST(DocumentedCommands, ReadsCommandsAndTheirOutputFromAPage)
     EXPECT_EQ(CheckCommand("make all"), "no check knows the program make");
 }
 
-// The host program's page opens with the outlines job and what it prints.
-TEST(DocumentedCommands, TheOutlinesJobPrintsWhatItsPageShows)
+// The host program's page shows the outlines job and the summary of the
+// example insert's model, each with what it prints.
+TEST(DocumentedCommands, TheHostProgramsExamplesPrintWhatItsPageShows)
 {
-    const CScratchFolder folder;
-    PrepareExampleJobFolder(folder.Path(), kSource);
-    const std::string command = "cd '" + folder.Path() +
-                                "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                "XDG_STATE_HOME=state '" +
-                                HostProgram() + "' examples/outlines.mco > out.txt 2> err.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(folder / "err.txt");
-    for (const std::string& mismatch :
-         DocumentedOutputMismatches(kSource, "build/release/kavrel examples/outlines.mco",
-                                    ReadWhole(folder / "out.txt"), folder.Path()))
-        ADD_FAILURE() << mismatch;
+    const char* const commands[] = {
+        "build/release/kavrel examples/outlines.mco",
+        "build/release/kavrel --model examples/parts/insert.igs",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{command});
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_FALSE(DocumentedBlock(kSource / "docs/KAVREL.md", command).empty())
+            << "docs/KAVREL.md no longer shows it";
+        for (const std::string& mismatch :
+             DocumentedOutputMismatches(kSource, command, run.out, run.folder.Path()))
+            ADD_FAILURE() << mismatch;
+    }
 }

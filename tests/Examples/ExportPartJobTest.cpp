@@ -47,7 +47,7 @@ struct SKavrelRun
             std::ofstream(Root() / macro) << macroText;
         const std::string command = "cd '" + Root().string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() + "' " + macro + " " + switches +
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());

@@ -130,7 +130,7 @@ TEST_F(MachineCurvesJob, PrintsThePencilAndProfilePassesAndPostsAProgramRS274Rea
     PrepareExampleJobFolder(root, kSource);
     const std::string command = "cd '" + root.string() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                "XDG_STATE_HOME=state '" +
+                                "XDG_STATE_HOME=\"$PWD/state\" '" +
                                 HostProgram() +
                                 "' examples/machine-curves.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());

@@ -51,10 +51,10 @@ struct SJobRun
         const fs::path root = folder.Path();
         PrepareExampleJobFolder(root, kSource);
         std::ofstream(root / "tools.tbl") << "T1 P1 D10 Z0 ;\nT2 P2 D6 Z0 ;\nT3 P3 D8 Z0 ;\n";
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + HostProgram() +
-                                    "' " + macro + " --summary > out.txt 2> err.txt";
+        const std::string command =
+            "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
+            "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" + HostProgram() + "' " + macro +
+            " --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

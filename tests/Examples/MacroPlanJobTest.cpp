@@ -46,8 +46,8 @@ TEST(MacroPlanJob, AUVMacroPlanOverTheModelFailsAsAPlanNotAsAnUnknownKind)
     std::ofstream(root / "macro.mco") << kMacro;
     const std::string command =
         "cd '" + root.string() +
-        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" + HostProgram() +
-        "' macro.mco > out.txt 2> err.txt";
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
+        HostProgram() + "' macro.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string out = ReadWhole(root / "out.txt");
     const std::string err = ReadWhole(root / "err.txt");

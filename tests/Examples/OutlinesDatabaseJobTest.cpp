@@ -39,7 +39,7 @@ TEST(OutlinesDatabaseJob, SecondRunOpensTheFirstRunsDatabase)
         SCOPED_TRACE(run);
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() +
                                     "' --database s.hba examples/outlines.mco > out.txt 2> err.txt";
         const int status = std::system(command.c_str());

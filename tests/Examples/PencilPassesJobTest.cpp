@@ -124,7 +124,7 @@ TEST_F(PencilPassesJob, FollowsTheFootOfABossAllRoundWithoutGouging)
     std::ofstream(root / "job.mco") << JobMacro(model);
     const std::string command = "cd '" + root.string() +
                                 "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" +
+                                "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" +
                                 HostProgram() + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");

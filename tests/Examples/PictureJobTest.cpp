@@ -39,7 +39,7 @@ struct SPictureRun
         PrepareExampleJobFolder(folder.Path(), kSource);
         const std::string command = "cd '" + folder.Path() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() +
                                     "' examples/picture.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());

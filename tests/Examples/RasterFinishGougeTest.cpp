@@ -140,8 +140,8 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
         << JobMacro(fs::absolute(model), box, result.diameter, corner, result.tolerance);
     const std::string command =
         "cd '" + root.string() +
-        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" + HostProgram() +
-        "' job.mco > out.txt 2> err.txt";
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
+        HostProgram() + "' job.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");

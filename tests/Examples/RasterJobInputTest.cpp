@@ -105,8 +105,8 @@ struct SHostJob
         std::ofstream(root / "job.mco") << macro;
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + HostProgram() +
-                                    "' job.mco --summary > out.txt 2> err.txt";
+                                    "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" +
+                                    HostProgram() + "' job.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");
@@ -335,6 +335,49 @@ TEST_F(RasterJobInput, AHandWrittenVDAFaceIsMachinedOverItsTop)
     EXPECT_NEAR(highest, 35, 0.012);
     const SGougeReport gouges = CheckGouges(job.canon.moves, Arch(), BallWithin(0.01));
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+}
+
+// A file whose content no reader recognises fails the loader with a line
+// that names the file, where no reader would say anything at all; a file a
+// reader recognised and could not read keeps that reader's message.
+TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
+{
+    CScratchFolder models;
+    std::ofstream(models / "empty.stl", std::ios::binary);
+    std::ofstream(models / "notes.stl") << "a part drawn on paper\n";
+    std::ofstream(models / "notes.igs") << "a part drawn on paper\n";
+    std::ofstream(models / "job.mco") << "entityList main() { return [e: ]; }\n";
+    std::string mesh = ReadWhole(kSource / "examples/parts/insert.stl");
+    mesh.resize(mesh.size() - 20);
+    std::ofstream(models / "cut.stl", std::ios::binary) << mesh;
+    std::string arch = ReadWhole(kSource / "tests/data/vda/arch.vda");
+    arch.resize(arch.rfind("VDAEND"));
+    std::ofstream(models / "cut.vda", std::ios::binary) << arch;
+    const auto unrecognised = [&](const char* file, const std::string& reason) {
+        return "No reader recognises \"" + (models / file) + "\" as a model: " + reason + ".";
+    };
+    const std::string kind = "its content is of no kind the loader reads, or is cut short";
+    const struct
+    {
+        const char* file;
+        std::string told;  // what the failed plan's line gives as its reason
+    } cases[] = {
+        {"empty.stl", unrecognised("empty.stl", "the file is empty")},
+        {"notes.stl", unrecognised("notes.stl", kind)},
+        {"notes.igs", unrecognised("notes.igs", kind)},
+        {"job.mco", unrecognised("job.mco", kind)},
+        {"cut.stl", unrecognised("cut.stl", kind)},
+        {"cut.vda", "Bad VDA trailer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SHostJob job(JobMacro(models / c.file, Rectangle(-60, -40, 60, 40), 1, 0.01));
+        EXPECT_EQ(job.exitStatus, 1) << job.Context();
+        const std::string failed = "\" (5153) failed: " + c.told;
+        EXPECT_NE(job.err.find(failed), std::string::npos) << failed << "\n" << job.Context();
+        if (c.told.rfind("No reader", 0) != 0)
+            EXPECT_EQ(job.err.find("No reader recognises"), std::string::npos) << job.Context();
+    }
 }
 
 // A file pass that fails fails the loader with the reader's message.

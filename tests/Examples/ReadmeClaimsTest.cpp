@@ -39,7 +39,7 @@ TEST(ReadmeClaims, ThePartFilesWithoutAReaderAreRefusedAsTheReadmeQuotes)
         std::ofstream(root / c.file) << "not a part\n";
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=. "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() + "' --model " + c.file + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         const std::string err = SExampleJobRun::ReadWhole(root / "err.txt");

@@ -63,7 +63,7 @@ TEST(ShellBackupJob, TheBackupOfAnOpenedPartRunsInTheHostProgram)
 
     const std::string command = "cd '" + folder.Path() +
                                 "' && mkdir -p settings temp state && KAVREL_SETTINGS_DIR=settings "
-                                "TMPDIR=temp XDG_STATE_HOME=state '" +
+                                "TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
                                 HostProgram() + "' '" + backup.string() +
                                 "' --summary > out.txt 2> err.txt";
     const int status = std::system(command.c_str());

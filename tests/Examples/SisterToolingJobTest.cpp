@@ -42,10 +42,10 @@ struct SSisterJobRun
         const fs::path root = folder.Path();
         PrepareExampleJobFolder(root, kSource);
         WriteRS274ToolTable(root / "tools.tbl", {{1, 10}, {2, 6}, {3, 8}, {5, 6}});
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-                                    "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + HostProgram() +
-                                    "' examples/sister-tooling.mco --summary > out.txt 2> err.txt";
+        const std::string command =
+            "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
+            "XDG_STATE_HOME=\"$PWD/state\" KAVREL_LOG_STDERR=1 '" + HostProgram() +
+            "' examples/sister-tooling.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

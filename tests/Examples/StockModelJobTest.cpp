@@ -38,7 +38,7 @@ struct SStockRun
         PrepareExampleJobFolder(root, kSource);
         const std::string command =
             "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
-            "XDG_STATE_HOME=state '" + HostProgram() + "' examples/stock-model.mco" +
+            "XDG_STATE_HOME=\"$PWD/state\" '" + HostProgram() + "' examples/stock-model.mco" +
             (summary ? " --summary" : "") + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -89,6 +89,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
     const std::string log = run.out + run.err;
     for (const char* check : kOrderSelfChecks)
         EXPECT_EQ(log.find(check), std::string::npos) << check << "\n" << run.Context();
+    // A reader copies these jobs: a name the plan's kind does not take would
+    // teach a setting that does nothing.
+    EXPECT_EQ(run.err.find("has no parameter"), std::string::npos) << run.Context();
     const fs::path root = run.folder.Path();
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, example.command, run.out, root))

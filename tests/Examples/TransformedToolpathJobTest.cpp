@@ -85,8 +85,8 @@ TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
     std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
     const std::string command =
         "cd '" + root.string() +
-        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" + HostProgram() +
-        "' moved.mco > out.txt 2> err.txt";
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
+        HostProgram() + "' moved.mco > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     const std::string out = ReadWhole(root / "out.txt");
     const std::string context = "output:\n" + out + "\nerrors:\n" + ReadWhole(root / "err.txt");

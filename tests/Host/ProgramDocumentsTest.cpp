@@ -440,7 +440,13 @@ namespace {
 class StandaloneStartUpTest : public ::testing::Test
 {
 protected:
-    StandaloneStartUpTest() { SetUserInterfaceService(&user); }
+    StandaloneStartUpTest()
+    {
+        // The start-up writes its recent tool catalogue and the macro backup
+        // of what it opens into the temporary folder.
+        CProgramSettings::Instance().SetTemporaryFilesFolder(folder.Path() + "/");
+        SetUserInterfaceService(&user);
+    }
     ~StandaloneStartUpTest() override
     {
         if (CMultiDocTemplate* documents = app.GetDatabaseTemplate())

@@ -88,7 +88,7 @@ private:
             prepare(root);
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
+                                    "XDG_STATE_HOME=\"$PWD/state\" '" +
                                     HostProgram() + "' " + arguments + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

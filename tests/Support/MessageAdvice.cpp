@@ -8,7 +8,7 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
 {
     static const std::map<std::uint32_t, std::string> advice = {
         {1, "The loader knows no reader for the file's kind. Check the extension; save the model "
-            "as IGES, STEP or STL."},
+            "as IGES, VDA-FS or STL (STEP files have no reader)."},
         {7, "An archive holds an entity of a kind this program does not know; it is left empty. "
             "Nothing, unless something is missing."},
         {9, "Internal."},
@@ -249,6 +249,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "The parameter's text is not one expression, so it is not used and the parameter "
          "keeps its default. Give one expression, e.g. \"0.5\", with no statements or braces; "
          "a whole number past 2147483647 needs a decimal point."},
+        {4085, "The kind has no input of that name and its entity is not used. Take the name "
+               "suggested, or one of docs/PLANS.md."},
+        {4086, "The kind has no input of that name and its entity is not used. Take an input of "
+               "docs/PLANS.md."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
@@ -275,6 +279,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4349, "As the text says: give the parameter a value within the range named."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
+        {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
+               "that `FileName` names the model itself; export it again if it was cut short."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},
@@ -501,7 +507,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5770, "A parameter text calls a built-in that plans may not run. Give the value itself."},
         {5772,
          "A user variable holds more than one expression and is left out. Give it one expression."},
-        {5773, "A parameter's text does not compile. Fix the expression shown."},
+        {5773, "A parameter's text does not compile, for the reason given after it. Fix the "
+               "expression shown; a string value is quoted once more."},
         {5774, "A saved parameter holds more than one expression and keeps its default. Give it "
                "one expression."},
         {5790, "As the text says: return from `main` one of the plans it names."},

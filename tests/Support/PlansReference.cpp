@@ -253,7 +253,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5149, "Links area clearance passes into a toolpath."},
     {5151, "Passes trimmed to surfaces."},
     {5152, "Links constant stepover passes into a toolpath."},
-    {5153, "Loads a model file (IGES, STEP, mesh, ...) into the database."},
+    {5153, "Loads a model file (IGES, VDA-FS, a mesh, an archive, ...) into the database."},
     {5154, "The top-level curves of loaded geometry."},
     {5155, "The top-level surfaces of loaded geometry."},
     {5156, "Triangulates surfaces to the tolerance: the model the strategies machine."},
@@ -552,10 +552,14 @@ std::string PlansReferenceText()
            "Every plan kind a macro can make with\n"
            "`CreatePlan(KIND, inputNames, inputs, parameterNames, parameterTexts, false)`,\n"
            "as the template plan of each kind declares it. An input is *optional* where\n"
-           "the plan's own parameters allow for its absence, else *required*: a plan that\n"
-           "fails for want of one names it (\"input Surfaces is empty\"). A plan waits\n"
-           "for the plans of the inputs marked *waits*. A parameter's text is a macro expression "
-           "(a string\n"
+           "the plan's own parameters test for its absence, else *required*. The mark is\n"
+           "read from the parameters, not from a run: some kinds do without an input\n"
+           "marked required (the loader's `VeldraTransform`, a tessellation's `Surfaces`,\n"
+           "a linking plan's `TrimBoundaries`) and a linking plan needs its\n"
+           "`MachiningPasses`, marked optional; the example jobs show what each kind is\n"
+           "given. A plan that fails for want of an input names an empty one (\"input\n"
+           "Surfaces is empty\"). A plan waits for the plans of the inputs marked\n"
+           "*waits*. A parameter's text is a macro expression (a string\n"
            "value is quoted once more, `Quoted(\"name\")` in the examples); its default\n"
            "is the expression shown, followed by `= VALUE` where the expression is a\n"
            "formula: the value it has in a plan that nothing else changes. Units: mm,\n"

@@ -98,13 +98,16 @@ inline std::string Filled(std::string text, const std::string& name, const std::
 
 // The run's folder: the example post registered as "G-code" in its
 // settings, the two models, the two pairs of macros and the program. Sets
-// KAVREL_SETTINGS_DIR to its settings for the process.
+// KAVREL_SETTINGS_DIR to its settings and XDG_STATE_HOME to a folder of its
+// own for the process, so that the engine's log of the run stays out of
+// the user's.
 struct SWholeJobFolder
 {
     explicit SWholeJobFolder(const std::filesystem::path& source)
     {
         PrepareExampleJobFolder(folder.Path(), source);
         ::setenv("KAVREL_SETTINGS_DIR", (folder / "settings").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
         for (const char* kind : {"igs", "stl"}) {
             const std::string model = folder / (std::string("part.") + kind);
             std::ofstream(Sizing(kind))

@@ -14,6 +14,9 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgFontFileFailed, "The font file \"%s\" cannot be read: %s."},
     {kMsgLoaderNotAFile,
      "\"%s\" is %s, not a file, and cannot be loaded. Give the path of a model file."},
+    {kMsgLoaderNoReader,
+     "No reader recognises \"%s\" as a model: %s. Give the path of an IGES, VDA-FS, STL, RAW, "
+     "TRI, TTR or HMT model, of CL data or of a database archive."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},

@@ -11,6 +11,7 @@ inline constexpr int kMsgKVRecordFailed = 4341;
 inline constexpr int kMsgArchiveFolderNotAllowed = 4342;
 inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgLoaderNotAFile = 4344;
+inline constexpr int kMsgLoaderNoReader = 4352;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;
 inline constexpr int kMsgProbeFileBadHeader = 927;
 inline constexpr int kMsgProbeFileBadParameter = 928;

@@ -202,6 +202,24 @@ const char* NotAFileKind(const CString& path)
         return "a device";
     return "a special file";
 }
+
+// A reader that recognised the file and failed to read it has said why; one
+// whose format checks all failed has not, and the plan would fail with no
+// word of why: an empty file, text, a mesh cut short. Macros pass their
+// check by their name alone, and no step reads them.
+void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileName)
+{
+    const std::int32_t kind = KindOfContent(fileName);
+    if (kind != 0 && kind != kFileTypeMacro)
+        return;
+    struct stat status = {};
+    const bool empty = ::stat(fileName.c_str(), &status) == 0 && status.st_size == 0;
+    CLogFilePtr(kLogError, &database)
+        .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
+                                  empty ? "the file is empty"
+                                        : "its content is of no kind the loader reads, or is "
+                                          "cut short"));
+}
 }  // namespace
 
 const char* LoaderStepName(ELoaderStep step)
@@ -367,10 +385,12 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     // A file of native database name that no step took would otherwise
     // fail with no word of why.
-    if (fileType == kFileTypeKVDatabase && !m_kvRefusalReported)
-        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgNotKVDatabase));
+    if (fileType == kFileTypeKVDatabase) {
+        if (!m_kvRefusalReported)
+            CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgNotKVDatabase));
+    }
     // Otherwise the plan would fail with no word of why.
-    if (const char* kind = UnreadKind(fileType, marlstone))
+    else if (const char* kind = UnreadKind(fileType, marlstone))
         CLogFilePtr(kLogError, &Database())
             .AppendText("No reader takes this kind of file (")
             .AppendText(kind)
@@ -378,6 +398,8 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
                             ? " with \"UseMarlstoneReader\" set): "
                             : "): ")
             .AppendString(fileName);
+    else
+        ReportUnrecognisedContent(Database(), fileName);
     return false;
 }
 

@@ -286,6 +286,33 @@ int FileMatchesType(const CString& path, std::int32_t code)
     }
 }
 
+std::int32_t KindOfContent(const CString& path, std::int32_t skipped)
+{
+    // The own archive comes last, after the kinds that only the name tells.
+    constexpr std::array<std::int32_t, 16> kProbeOrder = {kKindSolidWorks,
+                                                          kKindIGES,
+                                                          kKindVDA,
+                                                          kKindSTL,
+                                                          kKindArchiveOfOtherProduct,
+                                                          kKindOldArchiveOfOtherProduct,
+                                                          kKindCLD,
+                                                          kKindRAW,
+                                                          kKindKVDatabase,
+                                                          kKindTRI,
+                                                          kKindTTR,
+                                                          kKindHMT,
+                                                          kKindMacro,
+                                                          kKindCATIAV4,
+                                                          kKindCATIAV5,
+                                                          kKindParasolid};
+    for (const std::int32_t kind : kProbeOrder)
+        if (kind != skipped && FileMatchesType(path, kind) == kMatches)
+            return kind;
+    if (skipped != kKindOwnArchive && FileMatchesType(path, kKindOwnArchive) == kMatches)
+        return kKindOwnArchive;
+    return 0;
+}
+
 std::int32_t ProbeFileType(const CString& path)
 {
     if (path.empty())
@@ -314,29 +341,9 @@ std::int32_t ProbeFileType(const CString& path)
             return 0;
         }
     }
-    // The content decides where the name's kind does not match; the own
-    // archive comes last, after the kinds that only the name tells.
-    constexpr std::array<std::int32_t, 16> kProbeOrder = {kKindSolidWorks,
-                                                          kKindIGES,
-                                                          kKindVDA,
-                                                          kKindSTL,
-                                                          kKindArchiveOfOtherProduct,
-                                                          kKindOldArchiveOfOtherProduct,
-                                                          kKindCLD,
-                                                          kKindRAW,
-                                                          kKindKVDatabase,
-                                                          kKindTRI,
-                                                          kKindTTR,
-                                                          kKindHMT,
-                                                          kKindMacro,
-                                                          kKindCATIAV4,
-                                                          kKindCATIAV5,
-                                                          kKindParasolid};
-    for (const std::int32_t kind : kProbeOrder)
-        if (kind != named && FileMatchesType(path, kind) == kMatches)
-            return kind;
-    if (named != kKindOwnArchive && FileMatchesType(path, kKindOwnArchive) == kMatches)
-        return kKindOwnArchive;
+    // The content decides where the name's kind does not match.
+    if (const std::int32_t kind = KindOfContent(path, named))
+        return kind;
     LogMessage(kMsgFormatNotRecognised);
     return 0;
 }

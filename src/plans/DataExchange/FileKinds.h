@@ -21,6 +21,11 @@ inline constexpr std::int32_t kParamFileName = 6807;
 // extension, 17 by the document kind, 2 and 8 only through an installed reader.
 int FileMatchesType(const CString& path, std::int32_t code);
 
+// The first kind (1 to 17) whose content rule the file passes, in the order
+// the probes try them, leaving out skipped (0: none); 0 when it passes none.
+// Macros and the CATIA and Parasolid kinds pass by their extension alone.
+std::int32_t KindOfContent(const CString& path, std::int32_t skipped = 0);
+
 // The kind of the file, by its name and, where the name's kind does not match,
 // by its content; 0 when the file is missing or of no recognised kind, after
 // telling the user which (TellUser).

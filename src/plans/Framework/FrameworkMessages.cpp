@@ -14,7 +14,7 @@ const SMessageText kFrameworkMessages[] = {
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},
     {kMsgParameterNotCompiled,
-     "The functions of parameter %s (%d) could not be compiled; its expression is %s"},
+     "The functions of parameter %s (%d) could not be compiled; its expression is %s: %s."},
     {kMsgSavedTextDropped,
      "The saved expression of parameter %s (%d) is not a single expression and was not "
      "used: %s"},

@@ -88,9 +88,48 @@ TEST(EvaPlan, ParameterThatDoesNotCompileFailsValidationAlone)
     EXPECT_EQ(fixture.ErrorLines(),
               (std::vector<std::string>{
                   "error: The functions of parameter ToolThickness (6851) could not be compiled; "
-                  "its expression is 1 +\n",
+                  "its expression is 1 +: syntax error at the end of the text.\n",
                   "error: Validation of parameter ToolThickness (6851) failed. Function is 1 +. "
                   "Validation function is ToolThickness() > 0. Current evaluation is unknown.\n"}));
+}
+
+// The line of a text that does not compile says why, as the compiler would
+// have said it of a macro's own line; a bare word where a string is wanted
+// is the quoting a macro forgot.
+TEST(EvaPlan, ParameterThatDoesNotCompileIsToldWhy)
+{
+    const struct
+    {
+        std::int32_t id;
+        const char* text;
+        const char* told;  // the first error line
+    } cases[] = {
+        {kToolThickness, "\"thick\"",
+         "error: The functions of parameter ToolThickness (6851) could not be compiled; its "
+         "expression is \"thick\": cannot convert from constant singlet string to singlet "
+         "real.\n"},
+        {kToolThickness, "Thickness() * 2",
+         "error: The functions of parameter ToolThickness (6851) could not be compiled; its "
+         "expression is Thickness() * 2: Thickness - identifier not defined.\n"},
+        {kParamStrategy, "parts/insert.igs",
+         "error: The functions of parameter Strategy (7015) could not be compiled; its "
+         "expression is parts/insert.igs: syntax error : igs; a string value is "
+         "quoted once more, as in \"\\\"part.igs\\\"\".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SPlanFixture fixture;
+        const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+        fixture.Edit(key, [&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolThickness, 0, "true", "true", "");
+            plan.FindParameter(c.id)->defaultText = c.text;
+        });
+        EvaPlan evaluator(fixture.database, key);
+        EXPECT_FALSE(evaluator.ValidateParameters());
+        const std::vector<std::string> lines = fixture.ErrorLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.told);
+    }
 }
 
 // A derived default that fails names no value the user gave: the failure

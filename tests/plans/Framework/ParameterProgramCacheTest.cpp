@@ -122,7 +122,8 @@ TEST(CParameterProgramCache, TextThatDoesNotCompileIsLoggedByEveryEvaluator)
     fixture.Edit(
         bad, [](CPlanBase& plan) { plan.FindParameter(kToolCutterDiameter)->defaultText = "1 +"; });
     const char* const line = "error: The functions of parameter ToolCutterDiameter (7275) could "
-                             "not be compiled; its expression is 1 +\n";
+                             "not be compiled; its expression is 1 +: syntax error at the end of "
+                             "the text.\n";
     {
         EvaPlan evaluator(fixture.database, good);
     }
