@@ -20,6 +20,7 @@
 #include "Dialogs/TessellationDlg.h"
 #include "Core/ProgramSettings.h"
 #include "Support/FailureText.h"
+#include "Support/MaterialFileSetting.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
@@ -439,7 +440,7 @@ struct SCatalogueSandbox
 {
     SCatalogueSandbox() { CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path() + "/"); }
 
-    CSettingsSandbox settings;
+    CSettingsSandboxWithMaterialFile settings;
     CScratchFolder temp;
 };
 
