@@ -925,7 +925,8 @@ struct SStockInD
 {
     double side, floor;
 };
-constexpr SStockInD kNoStock{0, 0}, kStockAllOver{0.1, 0.1}, kMoreOnWalls{0.1, 0.05};
+constexpr SStockInD kNoStock{0, 0}, kStockAllOver{0.1, 0.1}, kMoreOnWalls{0.1, 0.05},
+    kMoreOnFloors{0.02, 0.08};
 
 SVariantPlan ZLevelPlan(const char* strategy, SCutterInD cutter, double stepdown, SStockInD stock,
                         const char* linking = kDefaults)
@@ -1007,6 +1008,14 @@ const SVariantCase kVariantCases[] = {
     {"ZigZagRoughingSideStock",
      "SheetOverFloor",
      {ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kMoreOnWalls, "2")}},
+    // More stock on the floors than on the walls: the walls hold only the
+    // side stock, which bounds how far the roughing may stray.
+    {"AreaClearanceFloorStock",
+     "SheetOverFloor",
+     {ZLevelPlan("AreaClearance", kBullNose, 0.5, kMoreOnFloors)}},
+    {"ZigZagRoughingFloorStock",
+     "SheetOverFloor",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, kMoreOnFloors, "0")}},
     // The same on the real mesh.
     {"AreaClearanceRealMesh",
      "mount_rush",
@@ -1026,6 +1035,10 @@ const SVariantCase kVariantCases[] = {
       AtStepdownMM(ZLevelPlan("ZigZagRoughing", kBullNose, 0.25, kNoStock, "2"), 0.6025)},
      EPosting::kEach,
      true},
+    // A flat end of D on a sheet over the block's floor, where the scan
+    // lines of the lowest level graze the region's edges: no sliver of a
+    // line becomes a cut of its own.
+    {"ZigZagRoughingFlatRealMesh", "carpet2", {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, kNoStock)}},
     // Flutes shorter than the part is deep: a roughing cuts no deeper into
     // the block than its flutes reach, at a stepdown within them and at one
     // past them, and a finishing after it takes no more than they hold.

@@ -179,10 +179,14 @@ bool HasOffsetProfiles(std::int32_t kind)
 
 void DeclareStepTolerances(CPlanBase& plan, std::int32_t kind)
 {
+    // A clearing may stray by a third of the stock it leaves, but walls keep
+    // the side stock only: more stock on the floors than on the walls must
+    // not loosen it past what the walls hold.
     const CString tolerance = Call(Tolerance);
-    const CString machTolerance = IsClearingKind(kind) ? "min(0.5, max(" + tolerance + ", " +
-                                                             Call(ToolThicknessZ) + " / 3.0))"
-                                                       : tolerance;
+    const CString leastStock = "min(" + Call(ToolThicknessXY) + ", " + Call(ToolThicknessZ) + ")";
+    const CString machTolerance = IsClearingKind(kind)
+                                      ? "min(0.5, max(" + tolerance + ", " + leastStock + " / 3.0))"
+                                      : tolerance;
     DeclareStepRows(plan, OwnStepDefaults(machTolerance, "15"));
 }
 

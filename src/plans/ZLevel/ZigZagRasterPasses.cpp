@@ -1,11 +1,13 @@
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Geometry/Cxy.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/IntervalList.h"
+#include "Geometry/PolygonCheck.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Tessellation/MeasureVectorRange.h"
@@ -136,24 +138,27 @@ void EvaZigZagRoughingPassesPlan::ReworkPasses(const FMsArray& points,
             MeasureRadialSegments2D(inside, p0, p1, offset, offset != 0 ? -1 : 0, set);
             if (inside.empty() || !(inside.back().high > inside.front().low))
                 continue;
+            // A sliver of the line whose ends meet as the frags store them
+            // would be a frag of no extent, with no box to order it by.
+            std::vector<std::pair<Cxy<double>, Cxy<double>>> cuts;
+            for (const SInterval& t : inside) {
+                const Cxy<double> P = Along(p0, p1, t.low);
+                const Cxy<double> Q = Along(p0, p1, t.high);
+                if (!Points2DEqualConverted(P, Q))
+                    cuts.emplace_back(P, Q);
+            }
+            if (cuts.empty())
+                continue;
 
             const std::size_t n = outGrids.size() + newPasses.size();
             if (n >= 1)
                 pairs.emplace_back(static_cast<std::int32_t>(n - 1), static_cast<std::int32_t>(n));
             pieces.emplace_back();
             TGridC pass;
-            for (std::size_t i = 0; i < inside.size(); ++i) {
-                const SInterval& t = inside[i];
-                if (t.low == t.high)
-                    continue;
-                const Cxy<double> P = Along(p0, p1, t.low);
-                const Cxy<double> Q = Along(p0, p1, t.high);
-                if (i == 0)
-                    pass.Append(pointIndex(P));
+            pass.Append(pointIndex(cuts.front().first));
+            for (const auto& [P, Q] : cuts)
                 pieces.back().emplace_back(PiecePosition(P, z), PiecePosition(Q, z));
-                if (i + 1 == inside.size())
-                    pass.Append(pointIndex(Q));
-            }
+            pass.Append(pointIndex(cuts.back().second));
             newPasses.push_back(std::move(pass));
         }
     }

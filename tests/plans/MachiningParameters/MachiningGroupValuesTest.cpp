@@ -98,16 +98,23 @@ TEST(MachiningGroupValues, StepTolerancesOfTheThreeForms)
     EXPECT_NEAR(plans.Real(raster, StepContactPointChordChange), 2 * std::sin(7.5 * M_PI / 180),
                 1e-12);
 
+    // A clearing strays by a third of the least stock it leaves, at most
+    // 0.5: walls and floors each hold it, whichever keeps less.
     struct Clearance
     {
-        const char* thickness;
+        const char* side;
+        const char* floor;
         double tolerance;
     };
-    for (const Clearance c : {Clearance{"0.3", 0.1}, Clearance{"3", 0.5}}) {
+    for (const Clearance c :
+         {Clearance{"0.3", "0.3", 0.1}, Clearance{"3", "3", 0.5}, Clearance{"0.6", "0.3", 0.1},
+          Clearance{"0.3", "0.9", 0.1}, Clearance{"0", "0.9", 0.01}}) {
         const CEntityKey clearance = plans.Make(GroupsOf({5173}));
         plans.SetText(clearance, Tolerance, "0.01");
-        plans.SetText(clearance, ToolThicknessZ, c.thickness);
-        EXPECT_NEAR(plans.Real(clearance, StepMachTolerance), c.tolerance, 1e-12) << c.thickness;
+        plans.SetText(clearance, ToolThicknessXY, c.side);
+        plans.SetText(clearance, ToolThicknessZ, c.floor);
+        EXPECT_NEAR(plans.Real(clearance, StepMachTolerance), c.tolerance, 1e-12)
+            << c.side << " on the walls, " << c.floor << " on the floors";
     }
 
     const CEntityKey detection = plans.Make(GroupsOf({5130}));
