@@ -209,6 +209,62 @@ TEST_F(RasterJobInput, AnOutlineCollectionWithNoBoundaryFailsThePlan)
         << job.Context();
 }
 
+// A cutter the parameter checks refuse fails the plan through those checks,
+// naming the tool parameter the refused value is computed from, though the
+// passes plan reads values derived from it (the shaft profile's diameters)
+// before the checks run.
+TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
+{
+    const struct
+    {
+        const char* diameter;
+        const char* corner;
+        std::vector<std::string> told;  // lines the errors hold, in order
+    } cases[] = {
+        {"0",
+         "3",
+         {"error: Please enter a number greater than 0\n",
+          "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
+          "(from ToolCutterDiameter = 0, "}},
+        {"-1",
+         "3",
+         {"error: Please enter a number greater than 0\n",
+          "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
+          "(from ToolCutterDiameter = -1, "}},
+        // A corner wider than the cutter's radius leaves a flat of negative
+        // radius, which its check refuses.
+        {"6",
+         "5",
+         {"error: Please enter a number greater than or equal to 0\n",
+          "error: Validation of parameter ToolFlatRadius (6782) failed.",
+          "ToolCornerRadius = 5, "}},
+    };
+    CScratchFolder models;
+    WritePartTriangles(models / "dome.stl", Dome());
+    const std::string job = JobMacro(models / "dome.stl", Rectangle(0, 0, 40, 40), 1, 0.01);
+    const std::string ball = "BallNoseD6()";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.diameter) + "x" + c.corner);
+        std::string macro = job;
+        macro.replace(macro.find(ball), ball.size(),
+                      std::string("[s: \"2\", Quoted(\"Ball\"), \"") + c.diameter + "\", \"" +
+                          c.corner + "\", \"18\", \"2\", \"12000\", \"0.0625\", \"400\", " +
+                          "Quoted(\"Examples\"), \"2\", \"3\"]");
+        const SHostJob run(macro);
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        std::size_t at = 0;
+        for (const std::string& line : c.told) {
+            at = run.err.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << run.Context();
+        }
+        EXPECT_NE(run.err.find("\" (5124) failed: Validation of the plan parameters failed. The "
+                               "plan will not be run.\nkavrel: error 101 (plan failed)\n"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.Context();
+    }
+}
+
 TEST_F(RasterJobInput, AnOutlineThatMissesTheModelMakesNoPasses)
 {
     CScratchFolder models;

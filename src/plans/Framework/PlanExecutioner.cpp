@@ -24,6 +24,19 @@ void LogError(const CEntityDatabase* database, const CString& text)
 {
     CLogFilePtr(kLogError, database).AppendString(text);
 }
+
+// Whether the checks refuse the plan's parameters. Some evaluators read
+// parameters while they are built, before the checks run, so a value the
+// checks would refuse (a cutter of diameter 0) fails there in whatever
+// derived parameter first breaks; the plain evaluator reads none when built.
+bool ParametersRefused(CEntityDatabase& database, CEntityKey planKey)
+{
+    try {
+        return !EvaPlan(database, planKey).ValidateParameters();
+    } catch (const CException&) {
+        return false;
+    }
+}
 }  // namespace
 
 CPlanExecutioner::CPlanExecutioner(CEvent* stopEvent, CPlanScheduler* scheduler,
@@ -144,9 +157,18 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     };
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
-        std::unique_ptr<EvaBase> created = CreatePlanEvaluator(*database, entry.planKey);
-        holder.Reset(created);
-        if (holder->ValidateParameters()) {
+        std::unique_ptr<EvaBase> created;
+        bool refused = false;
+        try {
+            created = CreatePlanEvaluator(*database, entry.planKey);
+        } catch (const CMacroRuntimeException&) {
+            refused = ParametersRefused(*database, entry.planKey);
+            if (!refused)
+                throw;
+        }
+        if (!refused)
+            holder.Reset(created);
+        if (!refused && holder->ValidateParameters()) {
             {
                 LiveWorkUnit unit(&entry, &entry.timing);
                 success = holder->EvaluateAndCommit(&unit);
