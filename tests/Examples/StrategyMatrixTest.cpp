@@ -860,6 +860,7 @@ struct SVariantPlan
     double sideStock = 0, floorStock = 0;  // in D
     double stepdown = 0;                   // in D; 0: the strategy's own
     double stepdownMM = 0;                 // in mm, in place of stepdown
+    double stepover = 0;                   // in D; 0: the strategy's own
     double tolerance = 0;                  // mm; 0: the model's
     const char* linking = kDefaults;
     int tool = 0;       // its number; 0: the strategy's tool's
@@ -920,13 +921,13 @@ struct SCutterInD
 {
     double diameter, corner;
 };
-constexpr SCutterInD kHalfFlat{0.5, 0}, kBullNose{1, 0.125}, kFlat{1, 0};
+constexpr SCutterInD kHalfFlat{0.5, 0}, kBullNose{1, 0.125}, kFlat{1, 0}, kBall{1, 0.5};
 struct SStockInD
 {
     double side, floor;
 };
 constexpr SStockInD kNoStock{0, 0}, kStockAllOver{0.1, 0.1}, kMoreOnWalls{0.1, 0.05},
-    kMoreOnFloors{0.02, 0.08};
+    kMoreOnFloors{0.02, 0.08}, kBelowSurface{-0.05, -0.05};
 
 SVariantPlan ZLevelPlan(const char* strategy, SCutterInD cutter, double stepdown, SStockInD stock,
                         const char* linking = kDefaults)
@@ -959,6 +960,12 @@ SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
     plan.linkValues.push_back({"EnableMaxCuttingDist", "true"});
     plan.linkValues.push_back({"MaxCuttingDist", length});
     return plan;
+}
+
+// A ball nose of D at the given stepover, in D.
+SVariantPlan WideStepover(const char* strategy, double stepover)
+{
+    return {.strategy = strategy, .stepover = stepover};
 }
 
 // A flat end of D whose entries are helices of 3 mm dropping 0.5 a turn,
@@ -1039,6 +1046,16 @@ const SVariantCase kVariantCases[] = {
     // lines of the lowest level graze the region's edges: no sliver of a
     // line becomes a cut of its own.
     {"ZigZagRoughingFlatRealMesh", "carpet2", {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, kNoStock)}},
+    // A ball nose leaves ridges between its passes, nearly half its radius
+    // high at the widest stepover its plan takes: the rapids down to the
+    // next cut stop above them, not above the level's height alone. Cutting
+    // below the surface at its usual stepover, the linking rapids meet the
+    // lower ridges too.
+    {"ZigZagRoughingBallWideStepover", "30sphere", {WideStepover("ZigZagRoughing", 0.95)}},
+    {"ZigZagRoughingBallWideStepoverRealMesh", "gearwheel", {WideStepover("ZigZagRoughing", 0.95)}},
+    {"ZigZagRoughingBallNegativeStock",
+     "sphere",
+     {ZLevelPlan("ZigZagRoughing", kBall, 1, kBelowSurface, "2")}},
     // Flutes shorter than the part is deep: a roughing cuts no deeper into
     // the block than its flutes reach, at a stepdown within them and at one
     // past them, and a finishing after it takes no more than they hold.
@@ -1204,6 +1221,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
             operation.values.emplace_back(
                 "Stepdown", Number(plan.stepdownMM > 0 ? plan.stepdownMM : plan.stepdown * d));
+        if (plan.stepover > 0)
+            operation.values.emplace_back("MachStepover", Number(plan.stepover * d));
         if (plan.tilt != 0)
             operation.values.emplace_back("ToolARotation", Number(plan.tilt));
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;

@@ -287,6 +287,17 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     return true;
 }
 
+double CLinkerEngine::ClearingRidgeHeight()
+{
+    if (!m_ridgeHeight) {
+        const double half = m_settings->ClearingStepover / 2;
+        m_ridgeHeight =
+            half > 0 ? m_host->MoveLinker().MachiningCutter().HeightAtRadiusSquared(half * half)
+                     : 0.0;
+    }
+    return *m_ridgeHeight;
+}
+
 Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point)
 {
     if (path.size() < 2)

@@ -372,6 +372,10 @@ public:
     // model and the stock left on it: the machining cutter grown by that
     // margin clears every sample of the move.
     bool RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to);
+    // How high the ridges stand that passes clearing an area side by side
+    // leave between them: the cutter's height at half the stepover from its
+    // axis, 0 within its flat and for passes that clear no area.
+    double ClearingRidgeHeight();
 
     // Leads and output.
     double BuildLeadOut(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,
@@ -548,6 +552,7 @@ private:
     bool m_previousLinked = false;
     EntityList m_retired{false};
     std::optional<CCutter> m_rapidCutter;  // made at the first rapid's test
+    std::optional<double> m_ridgeHeight;   // made at the first rapid's end
     // The per-toolpath frags the last ramp frag choice took its candidates
     // from.
     EntityList m_rampGroup{false};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include "Core/LiveWorkUnit.h"
@@ -272,6 +273,19 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         if (along >= kFeedInLength && top - lowest < kLeastFeedIn)
             firstRapid = points.size();
     }
+    // Passes that clear an area side by side leave ridges between them on
+    // their level, which the stock the linker knows of, flat at each level,
+    // lacks: the rapid stops as far above the movement's end as they stand,
+    // and feeds the rest. One that cannot stop there by ending its last drop
+    // higher goes at feed whole.
+    double ridgeFloor = -std::numeric_limits<double>::infinity();
+    if (const double ridge = ClearingRidgeHeight(); ridge > 0 && firstRapid < points.size()) {
+        ridgeFloor = at(points.size() - 1).z + kLeastFeedIn + ridge;
+        const bool shortened = lastRapid > firstRapid + 1 && vertical(lastRapid - 1, lastRapid) &&
+                               at(lastRapid - 1).z >= ridgeFloor;
+        if (at(lastRapid).z < ridgeFloor && !shortened)
+            firstRapid = points.size();
+    }
     // A rapid stretch runs from its first rapid move to its last, so that
     // feed moves between two rapid stretches stay rapid; what comes before
     // it rises from the cut, what comes after descends into the next one.
@@ -311,7 +325,9 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
                 }
             }
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
-                end = ClearPointAbove(end, points[run.to - 1]->Position().z);
+                const double above = points[run.to - 1]->Position().z;
+                end = ClearPointAbove(end, above);
+                end.z = std::max(end.z, std::min(ridgeFloor, above));
                 dropped = end != points[run.to]->Position();
                 dropEnd = end;
             }
@@ -359,8 +375,9 @@ void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
     // The link ends where a ramp or a lead starts down into the next cut,
     // which may fall too gently for the tool to feed in over its first
     // millimetres: the rapid stops high enough above that start that the
-    // tool feeds down onto it.
-    const double feedInTop = to.z + kLeastFeedIn;
+    // tool feeds down onto it, and above the ridges that passes clearing an
+    // area leave between them.
+    const double feedInTop = to.z + kLeastFeedIn + ClearingRidgeHeight();
     c = std::max(c, feedInTop);
     // Across at that height may still pass within a rapid's margin of the
     // stock: then the link rises to the plane.

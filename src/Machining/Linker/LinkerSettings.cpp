@@ -181,6 +181,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     const double stepdown = linking.GetRealParameter(Stepdown);
     const double stepover = linking.GetRealParameter(MachStepover);
     RampStep = PassesKind == ::PassesKind::ZigZagRoughing ? stepdown : std::max(stepdown, stepover);
+    ClearingStepover = IsClearingPassesKind(PassesKind) ? stepover : 0;
 
     ReadSurfaceRampSettings(linking);
     ReadProfileRampSettings(linking);

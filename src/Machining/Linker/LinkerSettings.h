@@ -155,6 +155,8 @@ struct SLinkerSettings
     std::int32_t SurfaceRampSteps = 0;
     bool SurfaceRampExludeSameLevel = false;
     double RampStep = 0;
+    // The stepover of passes that clear an area side by side; 0 for others.
+    double ClearingStepover = 0;
     bool SourceIsOffset = false;
     bool TrimToSurfaces = false;
     bool EnableZProfileRamp = false;
