@@ -1046,7 +1046,7 @@ const SVariantCase kVariantCases[] = {
     // lines of the lowest level graze the region's edges: no sliver of a
     // line becomes a cut of its own.
     {"ZigZagRoughingFlatRealMesh", "carpet2", {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, kNoStock)}},
-    // A ball nose leaves ridges between its passes, nearly half its radius
+    // A ball nose leaves ridges between its passes, two thirds of its radius
     // high at the widest stepover its plan takes: the rapids down to the
     // next cut stop above them, not above the level's height alone. Cutting
     // below the surface at its usual stepover, the linking rapids meet the
