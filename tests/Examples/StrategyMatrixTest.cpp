@@ -1056,6 +1056,10 @@ const SVariantCase kVariantCases[] = {
     {"ZigZagRoughingBallNegativeStock",
      "sphere",
      {ZLevelPlan("ZigZagRoughing", kBall, 1, kBelowSurface, "2")}},
+    // The other clearings with a ball at the widest stepover: their links
+    // take the same rule over the ridges.
+    {"AreaClearanceBallWideStepover", "30sphere", {WideStepover("AreaClearance", 0.95)}},
+    {"CoreRoughingBallWideStepover", "gearwheel", {WideStepover("CoreRoughing", 0.95)}},
     // Flutes shorter than the part is deep: a roughing cuts no deeper into
     // the block than its flutes reach, at a stepdown within them and at one
     // past them, and a finishing after it takes no more than they hold.
