@@ -188,6 +188,8 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         // A failure after the evaluation had answered true fails the plan
         // all the same: its outputs may be incomplete.
         fail(ExceptionText(exception));
+        if (const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception))
+            entry.failedRead = located->ReadParameter();
         success = false;
     } catch (const std::bad_alloc&) {
         fail(MessageText(kMsgNotEnoughMemory));
