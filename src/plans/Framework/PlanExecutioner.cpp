@@ -154,6 +154,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     const auto fail = [&](const CString& text) {
         LogError(database, text);
         entry.failureText = text;
+        entry.failedRead = 0;
     };
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
