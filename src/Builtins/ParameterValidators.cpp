@@ -285,18 +285,13 @@ void ValidateDrillingGougeProtection(CMacroRuntimeContext& context, MList* resul
     SetSingleValue<BoolList>(result, valid);
 }
 
-void ReportPostProcessorMissing(CMacroRuntimeContext& context, const CString& name)
-{
-    context.ReportValidationFailure(MessageText(kMsgPostProcessorNotInstalled, name.c_str()));
-}
-
 void ValidatePostProcessor(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
     // Making it only reads its registration; nothing is compiled or run.
     const bool known = CPostProcessor::CreateByName(name) != nullptr;
     if (!known)
-        ReportPostProcessorMissing(context, name);
+        context.ReportValidationFailure(MessageText(kMsgPostProcessorNotInstalled, name.c_str()));
     SetSingleValue<BoolList>(result, known);
 }
 
@@ -317,7 +312,8 @@ void ValidatePostProcessorKPOST(CMacroRuntimeContext& context, MList* result)
         for (const auto& entry : list)
             valid = valid || EqualIgnoringCase(entry.GetName(), name);
     if (!valid)
-        ReportPostProcessorMissing(context, name);
+        context.ReportValidationFailure(
+            MessageText(kMsgKPOSTPostProcessorNotInstalled, name.c_str()));
     SetSingleValue<BoolList>(result, valid);
 }
 

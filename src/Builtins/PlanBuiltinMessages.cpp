@@ -6,7 +6,13 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgFileDoesNotExist, "%1 does not exist"},
     {kMsgNoFileName, "No filename entered"},
     {kMsgGougeProtectionWhenDrilling, "Gouge protection should be set when drilling to depth"},
-    {kMsgPostProcessorNotInstalled, "Post processor \"%s\" is not installed."},
+    {kMsgPostProcessorNotInstalled,
+     "Post processor \"%s\" is not installed. scripts/setup registers the example posts "
+     "\"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the user "
+     "settings."},
+    {kMsgKPOSTPostProcessorNotInstalled,
+     "Post processor \"%s\" is not installed: KPOST/ beside the program has no post of that "
+     "name."},
     {kMsgFlatRadiusNegative, "Radius of flat area of tool is negative"},
     {kMsgNegativeThicknessTooLarge, "Negative thickness larger than cutter radius"},
     {kMsgSideStockBeyondCorner,

@@ -24,11 +24,17 @@ public:
     const std::string& File() const { return m_file; }
     int Line() const { return m_line; }
     int MessageId() const { return m_messageId; }
+    // The parameter whose record the failed read was opening, where the
+    // thrower knows it (0 otherwise): a missing record then blames the input
+    // that parameter is or reads, not one guessed from the plan's inputs.
+    std::int32_t ReadParameter() const { return m_readParameter; }
+    void SetReadParameter(std::int32_t id) { m_readParameter = id; }
 
 private:
     std::string m_file;
     int m_line;
     int m_messageId;
+    std::int32_t m_readParameter = 0;
 };
 
 // A macro program failed while running; name and line locate the statement.

@@ -440,15 +440,15 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
     // record where it needed one; naming it beside any other failure would
     // blame an input the plan may well do without.
     if (entry.failureText.find(MessageText(kMsgRecordNotOfExpectedType)) != CString::npos)
-        TellEmptyInputs(entry.planKey, type);
+        TellEmptyInputs(entry.planKey, type, entry.failedRead);
 }
 
-void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type)
+void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type, std::int32_t failedRead)
 {
     std::vector<CString> empty;
     {
         CEntityHolderR<CPlanBase> holder(&m_database, plan);
-        empty = EmptyInputNames(m_database, *holder.Get());
+        empty = EmptyInputNames(m_database, *holder.Get(), {}, failedRead);
     }
     for (const CString& name : empty)
         m_translator.SendPlanMessage(HostRecord::kMessageEmptyInput, type, 0, name);

@@ -88,7 +88,7 @@ private:
         std::chrono::steady_clock::time_point start;
     };
     void TellPlan(const SPlanEntryState& entry, std::uint32_t type, SPlanWatch& watch);
-    void TellEmptyInputs(CEntityKey plan, std::uint32_t type);
+    void TellEmptyInputs(CEntityKey plan, std::uint32_t type, std::int32_t failedRead);
     // The log lines kept for the host since the last call, but the error
     // lines that repeat a failure it was told of.
     void SendHostLines();

@@ -146,7 +146,8 @@ TEST(ParameterValidators, ToolAndDrillingRules)
          "[s: Gouge protection should be set when drilling to depth]"},
         {"DDV_DrillingGougeProtection(1, true)", "[b: true]", "[s: ]"},
         {"DDV_PostProcessorKPOST(\"mill\")", "[b: false]",
-         "[s: Post processor \"mill\" is not installed.]"},
+         "[s: Post processor \"mill\" is not installed: KPOST/ beside the program has no post "
+         "of that name.]"},
     };
     ExpectValidations(cases, std::size(cases));
 }
@@ -160,9 +161,13 @@ TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
     const SValidatorCase cases[] = {
         {"DDV_PostProcessor(\"mill\")", "[b: true]", "[s: ]"},
         {"DDV_PostProcessor(\"lathe\")", "[b: false]",
-         "[s: Post processor \"lathe\" is not installed.]"},
+         "[s: Post processor \"lathe\" is not installed. scripts/setup registers the example "
+         "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
+         "user settings.]"},
         {"DDV_PostProcessor(\"undescribed\")", "[b: false]",
-         "[s: Post processor \"undescribed\" is not installed.]"},
+         "[s: Post processor \"undescribed\" is not installed. scripts/setup registers the example "
+         "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
+         "user settings.]"},
     };
     ExpectValidations(cases, std::size(cases));
 }

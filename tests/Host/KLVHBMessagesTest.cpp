@@ -105,36 +105,73 @@ TEST(CKLVHBInterface, HostThatDoesNotAskGetsNeitherMessagesNorModelSummaries)
 
 TEST(CKLVHBInterface, FailedPlanIsToldWithItsMessageAndItsEmptyInput)
 {
-    CHostSandbox sandbox;
-    const std::string macro = sandbox.WriteMacro(
-        "raster.mco", ModelMacro(kParts + "/insert.stl",
-                                 "  return [e: CreatePlan(5124, [s: \"Surfaces\"], [e: surfaces], "
-                                 "[s: \"ToolCutterDiameter\", \"ToolCornerRadius\"], "
-                                 "[s: \"6\", \"3\"], false)];\n"));
-    CRecordingHost host;
-    host.AskForMessages();
-    EXPECT_FALSE(RunAll(host, macro));
-    EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{5124, HostRecord::kErrorPlanFailed}}));
-    const std::vector<SMessage> messages = MessagesOf(host.records);
-    const auto failed = std::find_if(messages.begin(), messages.end(), [](const SMessage& m) {
-        return m.kind == HostRecord::kMessageFailed;
-    });
-    ASSERT_NE(failed, messages.end());
-    EXPECT_EQ(failed->type, 5124u);
-    EXPECT_EQ(failed->text.rfind("Raster Passes", 0), 0u) << failed->text;
-    ASSERT_GE(messages.end() - failed, 3);
-    EXPECT_EQ(failed[1].kind, HostRecord::kMessageFailure);
-    EXPECT_EQ(failed[1].text.rfind("Record is not of expected type.", 0), 0u) << failed[1].text;
-    EXPECT_EQ(failed[2].kind, HostRecord::kMessageEmptyInput);
-    EXPECT_EQ(failed[2].text, "ConstraintBoundaries");
-    // The log's line of the same failure is not told a second time.
-    for (const SMessage& message : messages)
-        EXPECT_FALSE(message.kind == HostRecord::kMessageError &&
-                     message.text.find(failed[1].text) != std::string::npos)
-            << message.text;
-    // Nothing after the failure record but the error.
-    const std::vector<std::uint32_t> codes = CodesOf(host.records);
-    EXPECT_EQ(codes.back(), HostRecord::kError);
+    const std::string outline =
+        "  entity outline = CreatePlan(5159, [s: \"BoundariesIn\"], "
+        "[e: Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary([r: -60, -40, 60, -40, 60, "
+        "40, -60, 40], [i: 0, 1, 2, 3, 0], true))], [s: ], [s: ], false);\n";
+    struct SCase
+    {
+        const char* what;
+        std::string tail;
+        std::uint32_t kind;
+        const char* label;
+        std::vector<std::string> empty;
+    } cases[] = {
+        {"raster passes without boundaries",
+         "  return [e: CreatePlan(5124, [s: \"Surfaces\"], [e: surfaces], "
+         "[s: \"ToolCutterDiameter\", \"ToolCornerRadius\"], [s: \"6\", \"3\"], false)];\n",
+         5124,
+         "Raster Passes",
+         {"ConstraintBoundaries"}},
+        // A linking plan reads its boundaries through its passes, an input
+        // its parameters mark optional: the required TrimBoundaries, which it
+        // does without, is not what is missing.
+        {"linking plan given nothing",
+         "  return [e: CreatePlan(5148, [s: ], [e: ], [s: ], [s: ], false)];\n",
+         5148,
+         "Waterline Toolpath",
+         {"MachiningPasses"}},
+        // Nor is the other optional input, which it does without too.
+        {"linking plan given only its trim boundaries",
+         outline + "  return [e: CreatePlan(5148, [s: \"TrimBoundaries\"], [e: outline], [s: ], "
+                   "[s: ], false)];\n",
+         5148,
+         "Waterline Toolpath",
+         {"MachiningPasses"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHostSandbox sandbox;
+        const std::string macro =
+            sandbox.WriteMacro("failing.mco", ModelMacro(kParts + "/insert.stl", c.tail));
+        CRecordingHost host;
+        host.AskForMessages();
+        EXPECT_FALSE(RunAll(host, macro));
+        EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{c.kind, HostRecord::kErrorPlanFailed}}));
+        const std::vector<SMessage> messages = MessagesOf(host.records);
+        const auto failed = std::find_if(messages.begin(), messages.end(), [](const SMessage& m) {
+            return m.kind == HostRecord::kMessageFailed;
+        });
+        ASSERT_NE(failed, messages.end());
+        EXPECT_EQ(failed->type, c.kind);
+        EXPECT_EQ(failed->text.rfind(c.label, 0), 0u) << failed->text;
+        ASSERT_GE(messages.end() - failed, 2);
+        EXPECT_EQ(failed[1].kind, HostRecord::kMessageFailure);
+        EXPECT_EQ(failed[1].text.rfind("Record is not of expected type.", 0), 0u) << failed[1].text;
+        std::vector<std::string> empty;
+        for (auto told = failed + 2;
+             told != messages.end() && told->kind == HostRecord::kMessageEmptyInput; ++told)
+            empty.push_back(told->text);
+        EXPECT_EQ(empty, c.empty);
+        // The log's line of the same failure is not told a second time.
+        for (const SMessage& message : messages)
+            EXPECT_FALSE(message.kind == HostRecord::kMessageError &&
+                         message.text.find(failed[1].text) != std::string::npos)
+                << message.text;
+        // Nothing after the failure record but the error.
+        const std::vector<std::uint32_t> codes = CodesOf(host.records);
+        EXPECT_EQ(codes.back(), HostRecord::kError);
+    }
 }
 
 TEST(CKLVHBInterface, ReadModelSendsTheSummaryOfTheModel)

@@ -133,8 +133,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
                "own depth."},
         {1207, "As the text says: give the tool a holder, or another gouge protection."},
-        {1208, "No post-processor of that name is registered (for the external post plan 5239: "
-               "none in KPOST/ beside the program). Check the name."},
+        {1208, "No post-processor of that name is registered. Check the name; run scripts/setup "
+               "for the example posts, or register the post as docs/ENGINE.md shows."},
+        {1210, "The external post plan 5239 finds no post of that name in KPOST/ beside the "
+               "program. Check the name, or install the post there."},
         {1209, "Some surfaces could not be read and are left out of the model. The lines before "
                "name them; check the toolpath there."},
         {1217, "The stock model was made with another tool axis than this plan's. Make the stock "

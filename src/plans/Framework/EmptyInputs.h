@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -20,10 +21,14 @@ bool IsOptionalInput(const CPlanBase& plan, const CString& name);
 // order: those of the plan's inputs that hold nothing and are not filled
 // (filled may be empty), leaving out the ones the plan's own parameter texts
 // test for absence ("IsNullKey(" the input's name "()"), which a plan can do
-// without, unless no other is left. Reads the plan and its inputs; any
-// thread holding no write reference to them.
+// without, unless no other is left. A failure that knows the parameter
+// whose record it missed (failedRead, else 0) blames alone those of them the
+// parameter is or its text calls, where there are any: the marks cannot tell
+// an input a plan reads only through another parameter. Reads the plan and
+// its inputs; any thread holding no write reference to them.
 std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
-                                     const std::function<bool(const CString&)>& filled = {});
+                                     const std::function<bool(const CString&)>& filled = {},
+                                     std::int32_t failedRead = 0);
 
 // "Record is not of expected type." followed by " (input A is empty)" or
 // " (inputs A, B are empty)"; the text alone without names.

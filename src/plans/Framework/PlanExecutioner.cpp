@@ -154,6 +154,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     const auto fail = [&](const CString& text) {
         LogError(database, text);
         entry.failureText = text;
+        entry.failedRead = 0;
     };
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
@@ -188,6 +189,8 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         // A failure after the evaluation had answered true fails the plan
         // all the same: its outputs may be incomplete.
         fail(ExceptionText(exception));
+        if (const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception))
+            entry.failedRead = located->ReadParameter();
         success = false;
     } catch (const std::bad_alloc&) {
         fail(MessageText(kMsgNotEnoughMemory));

@@ -83,6 +83,9 @@ struct CPlanQueueEntry final : IProgressRecord
     // What the run failed with, as logged; written by the worker before the
     // entry is finished under the queue's lock, read under that lock.
     CString failureText;
+    // The parameter whose record the run failed to read, when the failure
+    // knows it, else 0; written and read as failureText is.
+    std::int32_t failedRead = 0;
 
 private:
     // A suspended worker looks at the state again after this long even when

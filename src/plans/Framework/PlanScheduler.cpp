@@ -357,7 +357,8 @@ std::vector<SPlanEntryState> CPlanScheduler::GetEntryStates()
     std::lock_guard lock(m_lock);
     std::vector<SPlanEntryState> states;
     for (const EntryPtr& entry : m_entries)
-        states.push_back({entry->state, entry->planKey, entry->percent, entry->failureText});
+        states.push_back(
+            {entry->state, entry->planKey, entry->percent, entry->failureText, entry->failedRead});
     return states;
 }
 

@@ -20,8 +20,9 @@ struct SPlanEntryState
 {
     std::int32_t state;
     CEntityKey planKey;
-    std::int32_t percent;  // progress shown
-    CString failureText;   // of a failed run; empty otherwise
+    std::int32_t percent;     // progress shown
+    CString failureText;      // of a failed run; empty otherwise
+    std::int32_t failedRead;  // the parameter whose record it missed, or 0
 };
 
 // The performance summary as it is to be written, taken out of the queue so

@@ -116,8 +116,15 @@ CEntityKey EvaMachBoundaryBasePlan::ReadConstraintBoundariesOutput()
 {
     CEntityKey constraint = kNoEntity;
     TryGetEntityKeyParameter(MachParam::ConstraintBoundaries, constraint);
-    CEntityHolderR<CPlanBase> plan(GetDatabase(), constraint);
-    return plan->FindOutputKey(kOutputBoundaries);
+    try {
+        CEntityHolderR<CPlanBase> plan(GetDatabase(), constraint);
+        return plan->FindOutputKey(kOutputBoundaries);
+    } catch (CExceptionSourceLocation& failure) {
+        // A linking plan's constraint is no input but read through its
+        // passes: the host names the input from the parameter.
+        failure.SetReadParameter(MachParam::ConstraintBoundaries);
+        throw;
+    }
 }
 
 CEntityKey EvaMachBoundaryBasePlan::ResolveMachiningBoundaries(CEntityDatabase& database,
