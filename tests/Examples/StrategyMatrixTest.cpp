@@ -1147,6 +1147,11 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Pencil",
        .linkValues = {{"LinkReverseDirection", "true"}, {"LinkReverseOrder", "true"}}}}},
+    // A flat end of D along the corners of the real mesh, linked the
+    // shortest way: a curl that drops into the start of a corner's pass runs
+    // down beside its walls, and the chords a post cuts it by lie inside it,
+    // towards them.
+    {"PencilFlatCurls", "mount_rush", {{.strategy = "Pencil", .corner = 0, .linking = "0"}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},

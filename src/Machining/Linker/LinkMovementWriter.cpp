@@ -30,6 +30,11 @@ bool VerticalArcAfter(const CLinkMovementBase& move, CLinkMovementBase::Node fro
     return end != move.end();
 }
 
+// How far inside a vertical arc the chords lie that a post cuts it by
+// where it writes no arc of that plane, unless its program asks for finer
+// ones (mm).
+constexpr double kPostArcChordSag = 0.01;
+
 // A point of the path put in beside an arc's end: its cutter and settings,
 // none of the end's marks of kind, wander or place along the path.
 CSCutLConnect PlainPointLike(const CSCutLConnect& end)
@@ -40,6 +45,25 @@ CSCutLConnect PlainPointLike(const CSCutLConnect& end)
     point.wanderOffset = {};
     point.pathParameter = -1;
     return point;
+}
+
+// The chords to write in place of the vertical arc after from, where one
+// of those a post would cut it by comes into the model and the arc beside
+// it keeps clear: a chord runs inside its arc, towards the centre, and a
+// curl that drops into a corner or rises off a wall has the model there
+// within a post's sag. Empty when the post's chords do no worse than the
+// arc, or the arc is none ArcChordEnds cuts.
+std::vector<Cxyz<double>> ChordsInPlaceOfArc(CLinkMovementBase& move, CLinkMovementBase::Node from)
+{
+    const CSCutLConnect& centre = *std::next(from);
+    CSCutLConnect start = PlainPointLike(*from), end = start;
+    for (const Cxyz<double>& q : ArcChordEnds(move, from, kPostArcChordSag)) {
+        end.SetPosition(q);
+        if (!move.StraightPieceClear(start, end) && move.ArcPieceClear(start, centre, end))
+            return ArcChordEnds(move, from, kArcChordSag);
+        start.SetPosition(q);
+    }
+    return {};
 }
 
 }  // namespace
@@ -63,7 +87,13 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
         const Cxyz<double> c = n->Position();
         const Cxyz<double> e = after->Position();
         if (e != prev->Position()) {
-            if (n->IsVerticalCentre()) {
+            const std::vector<Cxyz<double>> chords = n->IsVerticalCentre()
+                                                         ? ChordsInPlaceOfArc(move, prev)
+                                                         : std::vector<Cxyz<double>>{};
+            if (!chords.empty()) {
+                for (const Cxyz<double>& q : chords)
+                    toolpath.AddPoint(q, true);
+            } else if (n->IsVerticalCentre()) {
                 const double r = Length(e - c);
                 const bool over = n->IsOver();
                 const double turn = r > 0 ? Dot(e - c, prev->Position() - c) / (r * r) : 1.0;

@@ -5,14 +5,20 @@
 
 class CPipeThinToolpath;
 
+// How far inside a vertical arc the chords the linker writes in its place
+// may lie (mm).
+inline constexpr double kArcChordSag = 0.002;
+
 // Appends the moves of the nodes after from up to and including to (up to
 // the path's end when to is the end) to the current pass of the toolpath:
 // plain nodes become straight moves, an arc centre and the node after it an
 // arc in plan or in a vertical plane (a turn past about 135 degrees in two
-// halves through the point over or under the centre). Answers the last node
-// used as an end point; from itself when nothing follows it. A centre with
-// no node after it is taken as a plain point: reading past the path's end
-// would take an end point from nowhere.
+// halves through the point over or under the centre), or a vertical arc's
+// chords within kArcChordSag where those a post would cut it by come into
+// the model beside an arc that keeps clear. Answers the last node used as
+// an end point; from itself when nothing follows it. A centre with no node
+// after it is taken as a plain point: reading past the path's end would
+// take an end point from nowhere.
 CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovementBase& move,
                                        CLinkMovementBase::Node from, CLinkMovementBase::Node to);
 

@@ -20,9 +20,6 @@ namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 // An open frag shorter than this is a point and cuts nothing (mm).
 constexpr double kNoLength = 1e-9;
-// How far inside a vertical arc the chords a rapid takes in its place may
-// lie (mm).
-constexpr double kArcChordSag = 0.002;
 // A rapid stops at least this much above the lowest point of the feed over
 // its first kFeedInLength, so that the tool feeds in onto the cut.
 constexpr double kLeastFeedIn = 0.25;  // mm

@@ -18,6 +18,7 @@
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Core/MathConstants.h"
+#include "Geometry/ChordCount.h"
 #include "Machining/Tools/Cutter.h"
 #include "Support/FailureText.h"
 #include "Support/PartGougeCheck.h"
@@ -497,10 +498,14 @@ struct SPostRun
     static constexpr double kRadius = 5;
     static constexpr float kHalf = 5, kTop = 5, kFoot = -10;
 
-    SPostRun(const char* sideStock, const char* floorStock)
-        : side(std::stod(sideStock)), floor(std::stod(floorStock)), run(PostFacets())
+    // Over the post, or over the facets given in its place, its steps
+    // within the linking plan's own tolerance or the one given.
+    SPostRun(const char* sideStock, const char* floorStock,
+             const std::vector<std::array<Cxyz<float>, 3>>& facets = PostFacets(),
+             const char* tolerance = nullptr)
+        : side(std::stod(sideStock)), floor(std::stod(floorStock)), run(facets)
     {
-        for (const auto& f : PostFacets())
+        for (const auto& f : facets)
             part.push_back(
                 {{f[0].x, f[0].y, f[0].z}, {f[1].x, f[1].y, f[1].z}, {f[2].x, f[2].y, f[2].z}});
         const auto x = static_cast<float>(kHalf + kRadius + side);
@@ -531,6 +536,8 @@ struct SPostRun
                               {LinkerParam::LinkMinThinningTolerance, "0"},
                               {LinkerParam::LinkZClearance, "30"},
                               {LinkerParam::LinkSafeZ, "40"}});
+        if (tolerance)
+            run.SetText(linking, MachParam::StepMachTolerance, tolerance);
         linker = std::make_unique<EvaGeneralLinkerPlan>(run.database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
     }
@@ -653,6 +660,111 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(engine.RapidStandsClear(c.from, c.to), c.clear);
+    }
+}
+
+// A shoulder of radius kShoulder about an axis along y through (0, 0,
+// kShoulderAxis), from y -10 to 10, in facets of a quarter degree: well
+// below the cuts of SPostRun.
+constexpr double kShoulder = 10, kShoulderAxis = -20;
+
+std::vector<std::array<Cxyz<float>, 3>> ShoulderFacets()
+{
+    constexpr int kSteps = 720;
+    const auto at = [](int k, float y) {
+        const double a = Pi * k / kSteps;
+        return Cxyz<float>{static_cast<float>(kShoulder * std::cos(a)), y,
+                           static_cast<float>(kShoulderAxis + kShoulder * std::sin(a))};
+    };
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    for (int k = 0; k < kSteps; ++k) {
+        facets.push_back({at(k, -10), at(k + 1, -10), at(k + 1, 10)});
+        facets.push_back({at(k, -10), at(k + 1, 10), at(k, 10)});
+    }
+    return facets;
+}
+
+// The positions a post cuts the toolpath's passes by: their straight moves
+// as they stand, each vertical arc by its chords within sag of it.
+std::vector<Cxyz<double>> PostedPositions(const CPipeThinToolpath& toolpath, double sag)
+{
+    std::vector<Cxyz<double>> positions;
+    for (const CPipeThinPass& pass : toolpath.passes)
+        for (const CThinSeg& seg : pass.segs)
+            for (const CCurveSegBase& piece : seg.pieces) {
+                const auto point = [](const PipePoint& p) { return Cxyz<double>{p.x, p.y, p.z}; };
+                if (positions.empty())
+                    positions.push_back(point(piece.Start()));
+                if (piece.kind != CCurveSegBase::kVerticalArc) {
+                    positions.push_back(point(piece.End()));
+                    continue;
+                }
+                const Cxyz<double> c = point(piece.points[1]);
+                const Cxyz<double> a = point(piece.points[0]) - c, b = point(piece.points[2]) - c;
+                const double r = Length(b);
+                const double turn = std::acos(std::clamp(Dot(a, b) / (Length(a) * r), -1.0, 1.0));
+                const int chords = SegmentCountForArc(r, turn, sag);
+                for (int k = 1; k <= chords; ++k) {
+                    const double t = static_cast<double>(k) / chords;
+                    const Cxyz<double> v = a * (std::sin((1 - t) * turn) / std::sin(turn)) +
+                                           b * (std::sin(t * turn) / std::sin(turn));
+                    positions.push_back(c + v * (r / Length(v)));
+                }
+            }
+    return positions;
+}
+
+// A curl over the shoulder about the shoulder's own axis, moved out by the
+// flat end's radius, from 60 to 20 degrees: the cutter's rim runs along
+// the shoulder just clear of it. The chords a post cuts such an arc by lie
+// inside it, 0.01 into the shoulder where the tolerance is 0.004, so it
+// goes out as chords of its own within kArcChordSag of it; the same curl a
+// millimetre higher stays one arc.
+TEST(AppendMovement, ACurlAlongTheModelGoesOutAsChordsThatKeepOffIt)
+{
+    SPostRun post("0", "0", ShoulderFacets(), "0.004");
+    post.linker->LinkerEngine()->Prepare(EntityList{}, nullptr);
+    ILinkMoveLinker& linker = post.linker->MoveLinker();
+    // The sag of the chords the G-code post cuts such an arc by, unless its
+    // program asks for finer.
+    constexpr double kPostSag = 0.01;
+    SCheckCutter cutter;
+    cutter.shape = ECheckCutterShape::kFlatEnd;
+    cutter.radius = SPostRun::kRadius;
+    const OrderedFragEntry style{1};
+    for (const double above : {0.0005, 1.0}) {
+        SCOPED_TRACE(above);
+        const Cxyz<double> centre{SPostRun::kRadius, 0, kShoulderAxis};
+        const double r = kShoulder + above;
+        const auto at = [&](double degrees) {
+            const double a = degrees * Pi / 180;
+            return centre + Cxyz<double>{r * std::cos(a), 0, r * std::sin(a)};
+        };
+        CLinkMovementConnect move(linker, nullptr, &linker.SpacingTest(), 0, 0, &style, {});
+        move.BuildLink(at(60), at(60), false);
+        move.EndNode()->SetPosition(at(20));
+        CSCutLConnect element;
+        element.SetPosition(centre);
+        move.InsertElementBefore(move.EndNode(), element, kKindArcOver, 0);
+        CPipeThinToolpath toolpath;
+        toolpath.StartPass(at(60), true, CPipeThinToolpath::kGeneralPassKind, false);
+        AppendMovement(toolpath, move, move.begin(), std::prev(move.end()));
+        toolpath.EndChain();
+        const std::vector<Cxyz<double>> posted = PostedPositions(toolpath, kPostSag);
+        double nearest = 1e300;
+        for (std::size_t k = 0; k + 1 < posted.size(); ++k)
+            for (int i = 0; i <= 20; ++i) {
+                const Cxyz<double> p = posted[k] + (posted[k + 1] - posted[k]) * (i / 20.0);
+                for (const SPartTriangle& t : post.part)
+                    nearest = std::min(nearest, CutterTriangleDistance(cutter, p, t));
+            }
+        const std::vector<std::int32_t> kinds = SegmentKinds(toolpath);
+        if (above < kArcChordSag) {
+            EXPECT_GE(nearest, above - kArcChordSag);
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), CCurveSegBase::kVerticalArc), 0);
+        } else {
+            EXPECT_EQ(kinds, std::vector<std::int32_t>{CCurveSegBase::kVerticalArc});
+        }
     }
 }
 
