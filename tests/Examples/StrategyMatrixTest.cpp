@@ -1087,6 +1087,13 @@ const SVariantCase kVariantCases[] = {
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
     {"RasterFinePart", "insert", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    // A tenth of the model's tolerance and finer, past what the least
+    // horizontal step (0.003 mm) would hold a chord to across a wall: a
+    // pass that leaves the top edge of a wall, or climbs onto it, still
+    // keeps the tolerance there.
+    {"SpiralFine", "sphere2", {{.strategy = "Spiral", .tolerance = 0.00019}}},
+    {"SpiralFinePart", "NarrowCavity", {{.strategy = "Spiral", .tolerance = 0.0002}}},
+    {"RadialFinePart", "EnclosedRim", {{.strategy = "Radial", .tolerance = 0.0002}}},
     // Ramping down to the passes: each ramp runs back along its pass to
     // where the cut starts, over the walls the pass climbs. With lead arcs
     // in plan asked for too, the ramps enter the cuts and vertical leads

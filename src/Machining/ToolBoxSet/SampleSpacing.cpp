@@ -69,8 +69,18 @@ double ChordSagitta(double chord, double radius)
     return radius - std::sqrt(radius * radius - half * half);
 }
 
-double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
-                    const Cxyz<float>& normalB, const Cxy<double>& along)
+namespace {
+// The chord from a to b in the vertical plane along the XY direction, and
+// the angles by which the path leaves a above it (alpha) and comes into b
+// from above it (beta), by the tangents the contact normals give.
+struct SChordTangents
+{
+    double length, chordAngle, alpha, beta;
+};
+
+SChordTangents ChordTangents(const Cxyz<double>& a, const Cxyz<double>& b,
+                             const Cxyz<float>& normalA, const Cxyz<float>& normalB,
+                             const Cxy<double>& along)
 {
     const double run = (b.x - a.x) * along.x + (b.y - a.y) * along.y;
     const double rise = b.z - a.z;
@@ -80,16 +90,43 @@ double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<flo
     const auto tangentAngle = [&](const Cxyz<float>& n) {
         return std::atan2(-(n.x * along.x + n.y * along.y), std::max(double(n.z), 0.0));
     };
-    const double alpha = tangentAngle(normalA) - chordAngle;
-    const double beta = chordAngle - tangentAngle(normalB);
+    return {std::hypot(run, rise), chordAngle, tangentAngle(normalA) - chordAngle,
+            chordAngle - tangentAngle(normalB)};
+}
+
+// The height over the chord of the triangle that lines leaving its ends at
+// these angles make.
+double TriangleHeight(double length, double alpha, double beta)
+{
     if (!(alpha > 0 && beta > 0))
         return 0;
     if (alpha + beta >= std::numbers::pi)
         return std::numeric_limits<double>::infinity();
-    return std::hypot(run, rise) * std::sin(alpha) * std::sin(beta) / std::sin(alpha + beta);
+    return length * std::sin(alpha) * std::sin(beta) / std::sin(alpha + beta);
+}
+}  // namespace
+
+double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
+                    const Cxyz<float>& normalB, const Cxy<double>& along)
+{
+    const SChordTangents t = ChordTangents(a, b, normalA, normalB, along);
+    return TriangleHeight(t.length, t.alpha, t.beta);
 }
 
-bool SampleSpacingTest::ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b) const
+double TurningTangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
+                           const Cxyz<float>& normalB, const Cxy<double>& along)
+{
+    const SChordTangents t = ChordTangents(a, b, normalA, normalB, along);
+    if (!(t.alpha > 0) && !(t.beta > 0))
+        return 0;
+    // Up from a, down into b: the verticals on the side the path rises to.
+    constexpr double kUpright = std::numbers::pi / 2;
+    return TriangleHeight(t.length, t.alpha > 0 ? t.alpha : kUpright - t.chordAngle,
+                          t.beta > 0 ? t.beta : t.chordAngle + kUpright);
+}
+
+bool SampleSpacingTest::ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b,
+                                      bool mayTurn) const
 {
     if (!On(chordTolerance))
         return false;
@@ -100,8 +137,9 @@ bool SampleSpacingTest::ChordMayGouge(const SSpacingSample& a, const SSpacingSam
     if (ChordSagitta(std::sqrt(dxy * dxy + d.z * d.z), cutter->cornerRadius) <= chordTolerance)
         return false;
     const Cxy<double> along{d.x / dxy, d.y / dxy};
-    return TangentBulge(a.position, b.position, DecodeContactNormal(a.contact, *cutter),
-                        DecodeContactNormal(b.contact, *cutter), along) > chordTolerance;
+    const auto bulge = mayTurn ? &TurningTangentBulge : &TangentBulge;
+    return bulge(a.position, b.position, DecodeContactNormal(a.contact, *cutter),
+                 DecodeContactNormal(b.contact, *cutter), along) > chordTolerance;
 }
 
 bool SampleSpacingTest::NormalsDiffer(const SSpacingSample& a, const SSpacingSample& b) const

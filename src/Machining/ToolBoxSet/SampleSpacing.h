@@ -49,6 +49,15 @@ double ChordSagitta(double chord, double radius);
 // then stays under it; infinite when the tangents do not meet over it.
 double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
                     const Cxyz<float>& normalB, const Cxy<double>& along);
+// TangentBulge of a path that may turn between its ends: one that leaves
+// an end below the chord and the other above it, as over the top edge of a
+// wall down to its foot, is convex on neither side, and the tangent below
+// bounds nothing. The path still keeps to the chord's span along, so the
+// vertical through that end takes that tangent's place: over a wall, the
+// bulge is about as wide as the ends lie apart in XY. Nothing when the path
+// leaves both ends below the chord.
+double TurningTangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
+                           const Cxyz<float>& normalB, const Cxy<double>& along);
 
 // Whether two neighbouring cutter samples lie too far apart, so that one
 // goes between them, and where along a segment the next sample goes: by XY
@@ -70,8 +79,10 @@ public:
     // along the chord between two positions on it, as far as the chord's
     // length, the corner radius and the contact normals tell: false when it
     // is shorter in XY than the tolerance (the cutter along it then lies
-    // within that distance sideways of one raised over its lower end).
-    bool ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b) const;
+    // within that distance sideways of one raised over its lower end). With
+    // mayTurn, by TurningTangentBulge: the path may turn between the ends.
+    bool ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b,
+                       bool mayTurn = false) const;
     bool NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
     bool NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz<float>& a, const Cxyz<float>& b,
                           const SSpacingSampleF& contactA, const SSpacingSampleF& contactB) const;

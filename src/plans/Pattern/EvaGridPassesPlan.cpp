@@ -649,7 +649,11 @@ bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std:
     // the least spacing apart, however steep: every chord is checked against
     // the drop halfway along it and halved until it keeps the tolerance or
     // is as short as the least spacing. A chord the cutter could gouge by
-    // more than the tolerance is halved on until it cannot.
+    // more than the tolerance is halved on until it cannot, the path taken
+    // to turn between the ends where their tangents lie on both sides of
+    // it: a chord from the top edge of a wall to its foot cuts into the edge
+    // by as much as it leaves the edge short of where the cutter falls
+    // clear, which two least spacings would otherwise allow.
     const double tolerance = StepControl().machTolerance;
     const double hMin = StepControl().minHorizontalChange;
     const CCutter& cutter = GetCutter();
@@ -677,7 +681,7 @@ bool EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from, std:
         if (!safe && !split)
             split = off > tolerance ||
                     m_chordTest.ChordMayGouge({a->position, WithoutFlag(a->contact)},
-                                              {b->position, WithoutFlag(b->contact)});
+                                              {b->position, WithoutFlag(b->contact)}, true);
         if (split)
             list.insert(b, mid);
         else

@@ -216,6 +216,58 @@ TEST(SampleSpacingTest, ChordsRoundAnEdgeKeepTheTolerance)
     EXPECT_GT(passed, static_cast<int>(2 * around.size()));
 }
 
+// The same ball over the top edge of a wall and down to the floor at its
+// foot, 20 below: the path turns down where the ball falls clear of the
+// edge, so a chord from a position on the edge to one on the floor, either
+// way, cuts into the edge as far as it leaves the edge short of the wall's
+// face. The tangents at its ends make the path look convex and under the
+// chord; any chord the check lets pass keeps the tolerance all the same.
+TEST(SampleSpacingTest, ChordsOffAWallTopKeepTheTolerance)
+{
+    const CCutter ball = Ball5();
+    constexpr double kRadius = 5;
+    constexpr double kTolerance = 0.01;
+    constexpr double kFloor = -20;
+    SampleSpacingTest test(-1, -1, -1, -1, ball, -1, -1);
+    test.chordTolerance = kTolerance;
+    // The part lies at x < 0 below z = 0; the contact direction points back
+    // at the edge, so the normals point away from the part.
+    std::vector<SSpacingSample> onEdge;
+    for (int i = 0; i <= 40; ++i) {
+        const SCutterContact contact = Corner(i / 40.0, 2);
+        const Cxyz<float> n = DecodeContactNormal(contact, ball);
+        onEdge.push_back({{kRadius * n.x, kRadius * n.y, kRadius * (n.z - 1.0)}, contact});
+    }
+    std::vector<SSpacingSample> onFloor;
+    for (const double past : {0.0, 0.002, 0.005, 0.02, 0.1, 1.0})
+        onFloor.push_back({{kRadius + past, 0, kFloor}, Corner(0)});
+    const auto depth = [&](const Cxyz<double>& tip) {
+        const Cxyz<double> centre = tip + Cxyz<double>{0, 0, kRadius};
+        const double edge = kRadius - Length(centre);
+        return centre.z < 0 ? std::max(edge, kRadius - centre.x) : edge;
+    };
+    int caught = 0, passed = 0;
+    for (const SSpacingSample& top : onEdge)
+        for (const SSpacingSample& floor : onFloor)
+            for (const bool down : {true, false}) {
+                const SSpacingSample& a = down ? top : floor;
+                const SSpacingSample& b = down ? floor : top;
+                double deepest = 0;
+                for (int k = 0; k <= 20000; ++k)
+                    deepest = std::max(
+                        deepest, depth(a.position + (b.position - a.position) * (k / 20000.0)));
+                if (test.ChordMayGouge(a, b, true)) {
+                    ++caught;
+                    continue;
+                }
+                ++passed;
+                EXPECT_LE(deepest, kTolerance) << "from " << a.position.x << ", " << a.position.z
+                                               << " to " << b.position.x << ", " << b.position.z;
+            }
+    EXPECT_GT(caught, 0);
+    EXPECT_GT(passed, 0);
+}
+
 TEST(ChordSagitta, DepthOfAChordIntoABall)
 {
     EXPECT_NEAR(ChordSagitta(6, 5), 1, 1e-12);
