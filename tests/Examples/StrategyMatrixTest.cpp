@@ -1177,6 +1177,10 @@ const SVariantCase kVariantCases[] = {
      "TwoPostsOnPlate",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
      EPosting::kOne},
+    // Levels 3 D apart on the scan, linked by the shortest route: a link
+    // rises over an arc to its top, some 20 mm above the next cut, and the
+    // lead-in feeds the whole way down from there.
+    {"ZigZagRoughingDeepLevels", "bunny", {ZLevelPlan("ZigZagRoughing", kFlat, 3, kNoStock, "0")}},
 };
 
 // The name of a run of the case.
