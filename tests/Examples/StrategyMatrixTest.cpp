@@ -1159,6 +1159,13 @@ const SVariantCase kVariantCases[] = {
     {"SisterRaster", "insert", {{.strategy = "RasterX"}}, EPosting::kSisters},
     {"SisterWaterline", "TwoPostsOnPlate", {{.strategy = "Waterline"}}, EPosting::kSisters},
     {"SisterRasterRealMesh", "mount_rush", {{.strategy = "RasterX"}}, EPosting::kSisters},
+    // Leaving stock beside a wall whose top edge stands over the piece's
+    // last cut: a new retract starts where the tool, grown by the stock and
+    // a margin, clears that edge.
+    {"SisterWaterlineStock",
+     "insert",
+     {{.strategy = "Waterline", .sideStock = 0.05, .floorStock = 0.05}},
+     EPosting::kSisters},
     // Tilted tools, whose new approaches come along their axis.
     {"SisterRasterTilted", "insert", {{.strategy = "RasterX", .tilt = 20}}, EPosting::kSisters},
     {"SisterWaterlineTilted",
