@@ -1171,6 +1171,13 @@ const SVariantCase kVariantCases[] = {
     {"SisterRaster", "insert", {{.strategy = "RasterX"}}, EPosting::kSisters},
     {"SisterWaterline", "TwoPostsOnPlate", {{.strategy = "Waterline"}}, EPosting::kSisters},
     {"SisterRasterRealMesh", "mount_rush", {{.strategy = "RasterX"}}, EPosting::kSisters},
+    // Leaving stock beside a wall whose top edge stands over the piece's
+    // last cut: a new retract starts where the tool, grown by the stock and
+    // a margin, clears that edge.
+    {"SisterWaterlineStock",
+     "insert",
+     {{.strategy = "Waterline", .sideStock = 0.05, .floorStock = 0.05}},
+     EPosting::kSisters},
     // Tilted tools, whose new approaches come along their axis.
     {"SisterRasterTilted", "insert", {{.strategy = "RasterX", .tilt = 20}}, EPosting::kSisters},
     {"SisterWaterlineTilted",
@@ -1189,6 +1196,10 @@ const SVariantCase kVariantCases[] = {
      "TwoPostsOnPlate",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
      EPosting::kOne},
+    // Levels 3 D apart on the scan, linked by the shortest route: a link
+    // rises over an arc to its top, some 20 mm above the next cut, and the
+    // lead-in feeds the whole way down from there.
+    {"ZigZagRoughingDeepLevels", "bunny", {ZLevelPlan("ZigZagRoughing", kFlat, 3, kNoStock, "0")}},
 };
 
 // The name of a run of the case.

@@ -1495,31 +1495,76 @@ CheckToolTable RapidTools(const CheckToolTable& tools)
 // exactly kApproachFeedIn above its cut may read a little less.
 constexpr double kPostedRounding = 1e-4;  // mm
 
-// Counts the traverses that stop too near the cut the feeds after them
-// make: the tool must feed the last of the way in.
-void CheckApproaches(const std::vector<SCanonMove>& moves, const CheckToolTable& tools,
+// Whether the cutter at tip keeps at least the distance within from the part.
+bool ClearOfPart(const SPreparedPart& part, const SCheckCutter& cutter, const V& tip, double within,
+                 SGridScratch& scratch)
+{
+    bool clear = true;
+    part.grid.ForEachNear(tip.x, tip.y, std::max(0.0, cutter.radius + within), scratch.seen,
+                          scratch.Next(), [&](std::uint32_t i) {
+                              const SPrepared& t = part.prepared[i];
+                              if (!clear || tip.z - t.high.z >= within)
+                                  return false;
+                              if (BoxLowerBound(cutter, tip, tip, t) >= within ||
+                                  BallLowerBound(cutter, tip, t) >= within)
+                                  return true;
+                              clear = Distance(cutter, tip, t, within) >= within;
+                              return clear;
+                          });
+    return clear;
+}
+
+// Counts the traverses that stop less than kApproachFeedIn above the cut
+// that the feeds after them come to: the tool must feed the last of the way
+// in. The cut lies as low as the feeds come in their first
+// kApproachFeedLength, or further on for as long as they still go down
+// kApproachFeedIn clear of the part grown by its stock: a lead-in arc from
+// the top of a link, a ramp or a helix runs a long way down in the air
+// before it cuts, while a feed along the part cuts however it runs, and a
+// level feed may be cutting stock that the check does not know of. The
+// part is prepared only when a feed goes down that far.
+void CheckApproaches(const std::vector<SCanonMove>& moves,
+                     const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                      SGougeReport& report)
 {
+    std::optional<SPreparedPart> part;
+    std::optional<SGridScratch> scratch;
+    const double enough = kApproachFeedIn - kPostedRounding;
     for (std::size_t m = 0; m + 1 < moves.size(); ++m) {
         const SCanonMove& rapid = moves[m];
         if (rapid.kind != ECanonMoveKind::kTraverse ||
             moves[m + 1].kind == ECanonMoveKind::kTraverse || !tools.contains(rapid.tool))
             continue;
+        const SCheckCutter& cutter = tools.at(rapid.tool);
+        const auto inTheAir = [&](const V& tip) {
+            if (!part) {
+                part.emplace(PreparedPart(triangles, tools));
+                scratch.emplace(part->prepared.size());
+            }
+            return ClearOfPart(*part, cutter, tip, cutter.stock + kApproachFeedIn, *scratch);
+        };
         double lowest = rapid.end.z;
         double along = 0;
         SCheckPoint previous = rapid.end;
-        for (std::size_t f = m + 1; f < moves.size() && along <= kApproachFeedLength &&
+        bool cut = false;
+        for (std::size_t f = m + 1; f < moves.size() && !cut && rapid.end.z - lowest < enough &&
                                     moves[f].kind != ECanonMoveKind::kTraverse;
              ++f)
             for (const SCheckPoint& p : SampleMove(moves[f], kCheckSampleStep)) {
+                if (p == previous)
+                    continue;
                 along += Length(p - previous);
+                const bool down = p.z < previous.z;
                 previous = p;
-                if (along > kApproachFeedLength)
+                cut = along > kApproachFeedLength && !(down && inTheAir(p));
+                if (cut)
                     break;
                 lowest = std::min(lowest, p.z);
+                if (rapid.end.z - lowest >= enough)
+                    break;
             }
         const double height = rapid.end.z - lowest;
-        if (height >= kApproachFeedIn - kPostedRounding)
+        if (height >= enough)
             continue;
         if (report.shortApproaches++ == 0) {
             report.shortApproachLine = rapid.line;
@@ -1602,7 +1647,7 @@ CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
     std::vector<SGougeReport> reports =
         CheckGougesOfPrograms(rapids, triangles, RapidTools(tools), threads);
     for (std::size_t k = 0; k < programs.size(); ++k)
-        CheckApproaches(programs[k], tools, reports[k]);
+        CheckApproaches(programs[k], triangles, tools, reports[k]);
     return reports;
 }
 
@@ -1746,7 +1791,7 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
 {
     SGougeReport report =
         CheckGouges(RapidsAsFeeds(moves, tools), triangles, RapidTools(tools), threads);
-    CheckApproaches(moves, tools, report);
+    CheckApproaches(moves, triangles, tools, report);
     return report;
 }
 

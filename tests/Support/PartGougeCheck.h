@@ -62,8 +62,10 @@ struct SCheckCutter
 
 // How near the part, grown by the stock the plan leaves, a rapid may come.
 inline constexpr double kRapidClearance = 0.01;  // mm
-// An approach stops at least this far above the lowest point of the feed
-// that follows it over kApproachFeedLength, so that the tool feeds the rest.
+// An approach stops at least this far above the cut that the feed after it
+// comes to, so that the tool feeds the rest: the lowest point of the feed's
+// first kApproachFeedLength, or further down where the feed still goes down
+// past it this far clear of the part grown by the stock.
 inline constexpr double kApproachFeedIn = 0.2;      // mm
 inline constexpr double kApproachFeedLength = 2.0;  // mm along the feed
 
@@ -109,11 +111,11 @@ struct SGougeReport
     SCheckPoint tip;
     std::size_t triangle = 0;
 
-    // Rapids that end less than kApproachFeedIn above the lowest point of
-    // the feed after them (CheckRapids only), and the first of them.
+    // Rapids that end less than kApproachFeedIn above the cut of the feed
+    // after them (CheckRapids only), and the first of them.
     std::size_t shortApproaches = 0;
     int shortApproachLine = 0;
-    double shortApproachHeight = 0;  // mm above that lowest point
+    double shortApproachHeight = 0;  // mm above that cut
 
     bool Passed() const { return gouges == 0 && shortApproaches == 0 && errors.empty(); }
     // How deep the model came into the cutter at the position nearest to
@@ -177,7 +179,7 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
 // surface a cut ended on too, since a cut must leave the part at feed. The
 // moves before the first feed start from rs274's origin, where no machine
 // stands. Every traverse that a feed follows must also end kApproachFeedIn
-// above the lowest point of that feed's first kApproachFeedLength.
+// above the cut that feed comes to (see kApproachFeedIn).
 SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
                          unsigned threads = 0);

@@ -279,8 +279,12 @@ EvaToolpathSisterToolingPlan::RapidClearHeights(const std::vector<Cxyz<double>>&
     box.zmax = std::max(box.zmax, extents.zmax);
     LiveWorkUnit detached;
     Surfaces().PrepareForPlan(*this, box, margin, true, detached);
+    // The grown cutter keeps the plain tool's tip: dropped, it stands the
+    // thickness and the margin lower than the tool grown by them about its
+    // own centre, which is what must clear a wall's top edge beside it.
+    const double growth = thickness + kSisterRapidMargin;
     for (const Cxyz<double>& p : points)
-        heights.push_back(Surfaces().DropCutter(p.x, p.y, Surfaces().baseZ, grown).tip.z);
+        heights.push_back(Surfaces().DropCutter(p.x, p.y, Surfaces().baseZ, grown).tip.z + growth);
     return heights;
 }
 
