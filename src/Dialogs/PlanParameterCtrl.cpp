@@ -11,7 +11,6 @@
 #include "Macro/MacroFileLookup.h"
 #include "Macro/MacroType.h"
 #include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/ParameterBuiltins.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/PlanWords.h"
@@ -207,11 +206,8 @@ bool CPlanParameterCtrl::Validate()
 {
     if (!m_evaluator.IsParameterDeclared(m_parameterId))
         return false;
-    const CParameterDefinition& definition = m_evaluator.FindDefinition(m_parameterId);
     try {
-        const CValidatedUnitScope unit(definition.unitKind);
-        bool valid = false;
-        return m_evaluator.EvaluateBoolFunction(definition.GetValidateName(), valid) && valid;
+        return m_evaluator.CheckParameter(m_parameterId);
     } catch (const CException&) {
         return false;
     }

@@ -30,6 +30,7 @@ const SMessageText kBuiltinMessages[] = {
      "expression: %s. It is not used: give one expression, such as a number or a call (a whole "
      "number past 2147483647 needs a decimal point)."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
+    {kMsgCheckedParameterNamed, "%1 for parameter %2 (%3)."},
 };
 
 }  // namespace

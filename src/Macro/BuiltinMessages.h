@@ -24,6 +24,9 @@ inline constexpr int kMsgCreatePlanTextNotOneExpression = 4084;  // %s, %d, %s, 
 // The prompt for a number outside a range, with the minimum as "%1" and the
 // maximum as "%2".
 inline constexpr int kMsgNumberOutOfRange = 61715;
+// A number prompt ("%1") followed by the parameter it refuses ("%2") and the
+// parameter's value ("%3").
+inline constexpr int kMsgCheckedParameterNamed = 4353;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> BuiltinMessageTexts();

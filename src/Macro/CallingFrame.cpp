@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
@@ -69,15 +70,50 @@ void CMacroRuntimeContext::ReportValidationFailure(const CString& text)
     CallFunction(kValidationFunction, nullptr, {&message});
 }
 
+namespace {
+thread_local const CCheckedParameterScope* t_checkedParameter = nullptr;
+}  // namespace
+
+CCheckedParameterScope::CCheckedParameterScope(CString name, std::function<CString()> value)
+    : m_name(std::move(name)), m_value(std::move(value)), m_outer(t_checkedParameter)
+{
+    t_checkedParameter = this;
+}
+
+CCheckedParameterScope::~CCheckedParameterScope()
+{
+    t_checkedParameter = m_outer;
+}
+
+CString CCheckedParameterScope::Naming(const CString& prompt)
+{
+    const CCheckedParameterScope* checked = t_checkedParameter;
+    if (!checked)
+        return prompt;
+    struct SRestore
+    {
+        const CCheckedParameterScope* scope;
+        ~SRestore() { t_checkedParameter = scope; }
+    } restore{checked};
+    t_checkedParameter = nullptr;
+    const CString value = checked->m_value();
+    // A prompt that is a sentence of its own loses its full stop to the insert.
+    std::string_view text = prompt;
+    if (!text.empty() && text.back() == '.')
+        text.remove_suffix(1);
+    return InsertNumbered(kMsgCheckedParameterNamed, {text, checked->m_name, value});
+}
+
 void CMacroRuntimeContext::ReportValidationFailureReal(int messageId, double value)
 {
-    ReportValidationFailure(InsertNumbered(messageId, {ValidationValueText(value)}));
+    ReportValidationFailure(
+        CCheckedParameterScope::Naming(InsertNumbered(messageId, {ValidationValueText(value)})));
 }
 
 void CMacroRuntimeContext::ReportRangeFailure(double minimum, double maximum)
 {
-    ReportValidationFailure(InsertNumbered(
-        kMsgNumberOutOfRange, {ValidationValueText(minimum), ValidationValueText(maximum)}));
+    ReportValidationFailure(CCheckedParameterScope::Naming(InsertNumbered(
+        kMsgNumberOutOfRange, {ValidationValueText(minimum), ValidationValueText(maximum)})));
 }
 
 void CMacroRuntimeContext::ReportValidationFailureInts(int messageId, std::int32_t a,

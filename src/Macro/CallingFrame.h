@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -32,3 +33,25 @@ double RadiansPerDegree();
 // A message whose numbered inserts "%1", "%2", ... receive the texts in order;
 // the texts are not searched for inserts again.
 CString InsertNumbered(int messageId, std::initializer_list<std::string_view> inserts);
+
+// The parameter whose check runs on this thread while a scope lives. The
+// number prompts (ReportValidationFailureReal, ReportRangeFailure) say what
+// would pass but not of what: inside a scope they name the parameter and its
+// value after them. The value is read only when a prompt is reported; checks
+// that reading it runs go unnamed.
+class CCheckedParameterScope
+{
+public:
+    CCheckedParameterScope(CString name, std::function<CString()> value);
+    ~CCheckedParameterScope();
+    CCheckedParameterScope(const CCheckedParameterScope&) = delete;
+    CCheckedParameterScope& operator=(const CCheckedParameterScope&) = delete;
+
+    // The prompt, naming the innermost scope's parameter when there is one.
+    static CString Naming(const CString& prompt);
+
+private:
+    CString m_name;
+    std::function<CString()> m_value;
+    const CCheckedParameterScope* m_outer;
+};

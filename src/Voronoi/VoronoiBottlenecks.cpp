@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "Core/LogFile.h"
-#include "Core/ThreadDatabase.h"
 #include "Voronoi/VoronoiFunctions.h"
 
 // Splitting every edge at its clearance minimum makes the clearance monotone
@@ -263,7 +261,7 @@ bool DetectBottlenecks(VoiDiagram& diagram)
             Flip(&e);
     }
     for (int pass = 0; pass < 3; ++pass) {
-        int errors = 0, flipped = 0;
+        int errors = 0;
         for (VoiVertex& x : diagram.Vertices) {
             if (x.Type != kVoiOrdinary)
                 continue;
@@ -273,7 +271,6 @@ bool DetectBottlenecks(VoiDiagram& diagram)
             if (k >= 2)
                 continue;
             ++errors;
-            bool any = false;
             for (int i : {0, 1, 3}) {
                 if (k >= 2)
                     break;
@@ -292,19 +289,14 @@ bool DetectBottlenecks(VoiDiagram& diagram)
                 e->Lower = y;
                 std::swap(e->SiteA, e->SiteB);
                 ++k;
-                any = true;
             }
-            flipped += any ? 1 : 0;
         }
+        // Chorded arcs leave vertices of near-equal clearance pointing the
+        // wrong way as a rule, and a pass or two turns them round: nothing to
+        // report. A diagram still wrong after the last pass fails the build,
+        // which says so with its retry.
         if (errors == 0)
             return true;
-        CLogFilePtr(kLogWarning, GetThreadLogContext())
-            .AppendText(" iError ")
-            .AppendInt(errors)
-            .AppendText("  Flipped ")
-            .AppendInt(flipped)
-            .AppendText(" on attempt ")
-            .AppendInt(pass);
     }
     return false;
 }

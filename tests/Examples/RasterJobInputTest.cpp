@@ -210,9 +210,9 @@ TEST_F(RasterJobInput, AnOutlineCollectionWithNoBoundaryFailsThePlan)
 }
 
 // A cutter the parameter checks refuse fails the plan through those checks,
-// naming the tool parameter the refused value is computed from, though the
-// passes plan reads values derived from it (the shaft profile's diameters)
-// before the checks run.
+// naming the refused parameter, its value and the tool parameters the value
+// is computed from, though the passes plan reads values derived from them
+// (the shaft profile's diameters) before the checks run.
 TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
 {
     const struct
@@ -220,24 +220,49 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
         const char* diameter;
         const char* corner;
         std::vector<std::string> told;  // lines the errors hold, in order
+        const char* side = nullptr;     // stocks on the walls and floors, or the one of the job
+        const char* floor = nullptr;
     } cases[] = {
         {"0",
          "3",
-         {"error: Please enter a number greater than 0\n",
+         {"error: Please enter a number greater than 0 for parameter ShaftProfileMinShaftRadius "
+          "(0).\n",
           "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
           "(from ToolCutterDiameter = 0, "}},
         {"-1",
          "3",
-         {"error: Please enter a number greater than 0\n",
+         {"error: Please enter a number greater than 0 for parameter ShaftProfileMinShaftRadius "
+          "(-0.5).\n",
           "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
           "(from ToolCutterDiameter = -1, "}},
         // A corner wider than the cutter's radius leaves a flat of negative
         // radius, which its check refuses.
         {"6",
          "5",
-         {"error: Please enter a number greater than or equal to 0\n",
+         {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+          "(-2).\n",
           "error: Validation of parameter ToolFlatRadius (6782) failed.",
           "ToolCornerRadius = 5, "}},
+        // More stock on the floors than on the walls: the cutter's tip is
+        // grown by the floor stock and its flat narrowed by the difference,
+        // which a ball has no flat for, and its corner shrunk by it, which a
+        // flat end has no corner for.
+        {"6",
+         "3",
+         {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+          "(-0.3).\n",
+          "ToolThicknessXY = 0.2, ToolThicknessZ = 0.5"},
+         "0.2",
+         "0.5"},
+        {"6",
+         "0",
+         {"error: Negative thickness larger than cutter radius\n",
+          "error: The side stock ToolThicknessXY (0.2) is below the floor stock ToolThicknessZ "
+          "(0.5) by more than the corner radius ToolCornerRadius (0). Give a side stock of at "
+          "least 0.5, a floor stock of at most 0.2, or a cutter with a corner radius of at least "
+          "0.3.\n"},
+         "0.2",
+         "0.5"},
     };
     CScratchFolder models;
     WritePartTriangles(models / "dome.stl", Dome());
@@ -250,6 +275,13 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
                       std::string("[s: \"2\", Quoted(\"Ball\"), \"") + c.diameter + "\", \"" +
                           c.corner + "\", \"18\", \"2\", \"12000\", \"0.0625\", \"400\", " +
                           "Quoted(\"Examples\"), \"2\", \"3\"]");
+        if (c.side) {
+            const std::string names = "\"ToolThickness\"]", values = "\"0.01\", \"0\"]";
+            macro.replace(macro.find(names), names.size(),
+                          "\"ToolThickness\", \"ToolThicknessXY\", \"ToolThicknessZ\"]");
+            macro.replace(macro.find(values), values.size(),
+                          "\"0.01\", \"0\", \"" + std::string(c.side) + "\", \"" + c.floor + "\"]");
+        }
         const SHostJob run(macro);
         EXPECT_EQ(run.exitStatus, 1) << run.Context();
         std::size_t at = 0;

@@ -4,6 +4,7 @@
 
 #include "Builtins/BuiltinTestSupport.h"
 #include "Macro/BuiltinMessages.h"
+#include "Macro/CallingFrame.h"
 #include "Macro/MacroFunction.h"
 
 namespace {
@@ -26,6 +27,43 @@ TEST(CMacroRuntimeContext, ValidationFailuresGoToTheMacrosReceiver)
               "Please enter a number between 3 and -4.]");
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);
     EXPECT_TRUE(run.sink.lines.empty());
+}
+
+// Inside a parameter's check the number prompts name the parameter and its
+// value; a value whose reading prompts in turn names nothing more, where a
+// naming that named again would never end.
+TEST(CMacroRuntimeContext, NumberPromptsNameTheParameterBeingChecked)
+{
+    SBuiltinRun run(kFailureRecorder);
+    ASSERT_TRUE(run.compiled);
+    int reads = 0;
+    {
+        const CCheckedParameterScope outer("Stepdown", [&] {
+            ++reads;
+            return CString("-2");
+        });
+        run.context->ReportRangeFailure(0.5, 10);
+        {
+            const CCheckedParameterScope inner("ToolFlatRadius", [&] {
+                ++reads;
+                run.context->ReportValidationFailureReal(kMsgNumberOutOfRange, 0);
+                return CString("-0.3");
+            });
+            run.context->ReportValidationFailureReal(kMsgNumberOutOfRange, 1);
+        }
+        run.context->ReportValidationFailureReal(kMsgNumberOutOfRange, 2);
+        // A text the check writes itself is left as it is.
+        run.context->ReportValidationFailure("Too small");
+    }
+    run.context->ReportValidationFailureReal(kMsgNumberOutOfRange, 3);
+    EXPECT_EQ(run.context->FindGlobal("failures")->ToText(),
+              "[s: Please enter a number between 0.5 and 10 for parameter Stepdown (-2)., "
+              "Please enter a number between 0 and %2., "
+              "Please enter a number between 1 and %2 for parameter ToolFlatRadius (-0.3)., "
+              "Please enter a number between 2 and %2 for parameter Stepdown (-2)., Too small, "
+              "Please enter a number between 3 and %2.]");
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(run.context->Stack().EntryCount(), 0);
 }
 
 TEST(CMacroRuntimeContext, ValidationFailureWithoutAReceiverIsDropped)

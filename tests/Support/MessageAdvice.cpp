@@ -283,6 +283,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},
+        {4353, "A number prompt (68 to 71, 61715) as `%1`, with the parameter whose check refused "
+               "and its value. Give the parameter a value within the bound; where it is computed "
+               "from others (the line after names them), change those."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -204,9 +206,38 @@ TEST(VoronoiBottlenecks, ShortEdgeLeadingTheWrongWayIsFlippedInOnePass)
     EXPECT_TRUE(DetectBottlenecks(diagram));
     EXPECT_EQ(shortEdge->Upper, x);
     EXPECT_EQ(shortEdge->Lower, y);
-    const std::vector<std::string> texts = log.window.Texts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "warning:  iError 1  Flipped 1 on attempt 0\n");
+    // Turning an edge round is the repair working, not a fault to report.
+    EXPECT_TRUE(log.window.Texts().empty());
+}
+
+// A plate round two chorded posts, as a roughing level round them gives it:
+// the chords' vertices of near-equal clearance come out leading the wrong
+// way, and the repair turns every one round in silence.
+TEST(VoronoiBottlenecks, ChordedPostsLeadDownFromEveryVertexWithoutAWord)
+{
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    std::vector<Loop2> loops{Rectangle(-35, -25, 35, 25)};
+    for (const double x : {-12.0, 12.0}) {
+        Loop2 post;
+        for (int k = 24; k > 0; --k) {
+            const double a = 2 * std::numbers::pi * k / 24;
+            post.push_back({x + 8 * std::cos(a), 8 * std::sin(a)});
+        }
+        loops.push_back(post);
+    }
+    const SPocket pocket(loops);
+    VoiDiagram diagram = MakeDiagram();
+    ASSERT_TRUE(pocket.Build(diagram)) << pocket.Describe();
+    EXPECT_TRUE(log.window.Texts().empty());
+    for (const VoiVertex& x : diagram.Vertices) {
+        if (x.Type != kVoiOrdinary)
+            continue;
+        int down = 0;
+        for (const int i : {0, 1, 3})
+            down += x.Edge[i] && (x.Edge[i]->Upper == &x || x.Edge[i]->Split == 1) ? 1 : 0;
+        EXPECT_GE(down, 2) << "vertex at " << x.X << ", " << x.Y;
+    }
 }
 
 }  // namespace

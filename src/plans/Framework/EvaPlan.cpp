@@ -17,6 +17,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Macro/CallingFrame.h"
 #include "Macro/MacroEnvironment.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "Macro/MacroFunction.h"
@@ -303,21 +304,12 @@ bool EvaPlan::ValidateParameters()
     for (const auto& [id, definition] : m_plan->Definitions()) {
         // A run-time error in a check (a definition that calls itself, a
         // built-in refusing its arguments) fails the check like a false.
-        bool valid = false;
         try {
-            const CValidatedUnitScope unit(definition.unitKind);
-            if (EvaluateBoolFunction(definition.GetValidateName(), valid) && valid)
+            if (CheckParameter(id))
                 continue;
         } catch (const CMacroRuntimeException&) {
         }
-        CString value;
-        bool known = false;
-        try {
-            known = GetParameterValueText(id, value);
-        } catch (const CMacroRuntimeException&) {
-        }
-        if (!known)
-            value = MessageText(kMsgUnknownValue);
+        const CString value = ValueTextOrUnknown(id);
         CLogFilePtr(kLogError, m_database)
             .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
                                       id, definition.defaultText.c_str(),
@@ -328,6 +320,27 @@ bool EvaPlan::ValidateParameters()
     return true;
 }
 
+bool EvaPlan::CheckParameter(std::int32_t id)
+{
+    const CParameterDefinition& definition = FindDefinition(id);
+    const CValidatedUnitScope unit(definition.unitKind);
+    const CCheckedParameterScope checked(definition.GetName(),
+                                         [this, id] { return ValueTextOrUnknown(id); });
+    bool valid = false;
+    return EvaluateBoolFunction(definition.GetValidateName(), valid) && valid;
+}
+
+CString EvaPlan::ValueTextOrUnknown(std::int32_t id)
+{
+    CString value;
+    try {
+        if (GetParameterValueText(id, value))
+            return value;
+    } catch (const CMacroRuntimeException&) {
+    }
+    return MessageText(kMsgUnknownValue);
+}
+
 CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
 {
     const auto& definitions = m_plan->Definitions();
@@ -336,16 +349,9 @@ CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
          ParametersCalledIn(definitions.at(id).defaultText, id, definitions)) {
         if (!named.insert(input).second)
             continue;
-        CString value;
-        bool known = false;
-        try {
-            known = GetParameterValueText(input, value);
-        } catch (const CMacroRuntimeException&) {
-        }
         if (!inputs.empty())
             inputs += ", ";
-        inputs += definitions.at(input).GetName() + " = " +
-                  (known ? value : MessageText(kMsgUnknownValue));
+        inputs += definitions.at(input).GetName() + " = " + ValueTextOrUnknown(input);
         // An input that is itself derived names what it comes from in turn,
         // down to what the user gave or the plan's sources answer.
         const CString deeper = InputsText(input, named);

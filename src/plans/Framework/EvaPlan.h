@@ -145,6 +145,13 @@ public:
     // The text of the parameter's current value (reading it fills the cache);
     // false when it has none, and for types without a text.
     bool GetParameterValueText(std::int32_t id, CString& text);
+    // The text of the parameter's value, or "unknown." when it has none or
+    // reading it fails.
+    CString ValueTextOrUnknown(std::int32_t id);
+    // Runs the declared parameter's check: true when it passes. Its number
+    // prompts name the parameter and its value. A run-time error in the check
+    // is thrown.
+    bool CheckParameter(std::int32_t id);
 
 private:
     void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition);

@@ -11,7 +11,8 @@
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
-const char* const kFarplaneFailure = "error: Please enter a number greater than 100\n";
+const char* const kFarplaneFailure =
+    "error: Please enter a number greater than 100 for parameter BitmapFarplane (1).\n";
 }  // namespace
 
 TEST(EvaPlan, ReadsDefaultsAndEvaluatorExpressions)
@@ -54,7 +55,9 @@ TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
     EXPECT_FALSE(evaluator.ValidateParameters());
     const auto lines = fixture.ErrorLines();
     ASSERT_EQ(lines.size(), before + 2) << "the far plane after it is not validated";
-    EXPECT_EQ(lines[before], "error: Please enter a number greater than 0\n");
+    EXPECT_EQ(
+        lines[before],
+        "error: Please enter a number greater than 0 for parameter ToolCutterDiameter (-1).\n");
     EXPECT_EQ(lines[before + 1],
               "error: Validation of parameter ToolCutterDiameter (7275) failed. Function is -1. "
               "Validation function is DDV_MinDistanceEx(ToolCutterDiameter(), 0). Current "

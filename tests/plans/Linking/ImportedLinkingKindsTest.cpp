@@ -312,7 +312,9 @@ TEST(CImportedLinkingKinds, PercentBoundsStayUnconvertedInInches)
                      ConstantLevels(false));
     over.Set({{6953, "150"}});  // LinkCutterNarrowByPercent
     EXPECT_FALSE(over.Runs());
-    EXPECT_TRUE(Logged(over.plans, "Please enter a number between 0 and 100."));
+    EXPECT_TRUE(Logged(
+        over.plans,
+        "Please enter a number between 0 and 100 for parameter LinkCutterNarrowByPercent (150)."));
     EXPECT_FALSE(Logged(over.plans, "3.937"));
     over.Set({{6953, "50"}, {6952, "-1"}});
     EXPECT_FALSE(over.Runs());
