@@ -1200,6 +1200,21 @@ const SVariantCase kVariantCases[] = {
     // rises over an arc to its top, some 20 mm above the next cut, and the
     // lead-in feeds the whole way down from there.
     {"ZigZagRoughingDeepLevels", "bunny", {ZLevelPlan("ZigZagRoughing", kFlat, 3, kNoStock, "0")}},
+    // Zig-zag levels linked at the lowest retract, without leads and with
+    // them: no rapid of a link, over a curl's top or where it leaves the
+    // cut, comes down into stock that no level below has cut, however low
+    // the model would let it go.
+    {"ZigZagRoughingLowLinks",
+     "TwoPostsOnPlate",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .linking = "0",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"}, {"LinkVerticalLeadOutRadius", "0"}}}}},
+    {"ZigZagRoughingLowLinksRealMesh",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing", .diameter = 1, .corner = 0, .stepdown = 1, .linking = "0"}}},
 };
 
 // The name of a run of the case.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -12,6 +13,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Tessellation/TessToolpathKinds.h"
 
@@ -26,6 +28,8 @@ constexpr double kRapidMargin = 0.02;  // mm
 // radius apart, and never closer than the least step.
 constexpr double kRapidSampleShare = 0.25;
 constexpr double kLeastRapidSample = 0.05;  // mm
+// How far inside a level's pocket a point lies to stand over its cut (mm).
+constexpr double kCutLevelInsideRadius = 0.0001;
 
 bool ToolIsRotated(const SLinkerContext& c)
 {
@@ -281,10 +285,39 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     const int samples = std::max(1, static_cast<int>(std::ceil(Length(to - from) / step)));
     for (int k = 0; k <= samples; ++k) {
         const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);
-        if (surfaces.CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter))
+        if (surfaces.CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter) ||
+            p.z < CutLevelAt(p.x, p.y) + kRapidMargin)
             return false;
     }
     return true;
+}
+
+double CLinkerEngine::CutLevelAt(double x, double y)
+{
+    // The stock of a level stands flat at the level over the pocket it has
+    // cut, and no lower: under a pocket of the level above that no deeper
+    // level cut, the block still stands to the model, however low the model
+    // lets the cutter go. The links of area clearance, core roughing and
+    // horizontal area passes are lifted over the pockets' heights already;
+    // the others' lifts follow the model alone.
+    const std::int32_t kind = m_settings->PassesKind;
+    const LevelRegionList* regions = RegionsForMoves();
+    double level = -std::numeric_limits<double>::infinity();
+    if (!regions || kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing ||
+        kind == PassesKind::HorizontalArea)
+        return level;
+    bool found = false;
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    for (const LevelRegion& region : regions->regions) {
+        if (!region.machined || !region.boundary || fx < region.xmin || fx > region.xmax ||
+            fy < region.ymin || fy > region.ymax || (found && !(region.low < level)))
+            continue;
+        if (MeasureInteriorDistance2D(x, y, kCutLevelInsideRadius, *region.boundary) > 0) {
+            level = region.low;
+            found = true;
+        }
+    }
+    return found ? level + ClearingRidgeHeight() : level;
 }
 
 double CLinkerEngine::ClearingRidgeHeight()

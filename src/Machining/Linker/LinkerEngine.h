@@ -370,8 +370,14 @@ public:
     Cxyz<double> ClearPointAbove(const Cxyz<double>& p, double top);
     // Whether a rapid along the straight move keeps its margin off the
     // model and the stock left on it: the machining cutter grown by that
-    // margin clears every sample of the move.
+    // margin clears every sample of the move, which stands that margin
+    // above CutLevelAt too.
     bool RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to);
+    // The height down to which the levels linked so far have cut the stock
+    // at (x, y), their ridges included: -infinity where no level's pocket
+    // holds the point, and for passes without levels or whose links follow
+    // the levels' heights themselves.
+    double CutLevelAt(double x, double y);
     // How high the ridges stand that passes clearing an area side by side
     // leave between them: the cutter's height at half the stepover from its
     // axis, 0 within its flat and for passes that clear no area.
