@@ -1223,6 +1223,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     CheckToolTable tools;
     StockToolTable stockTools;
     std::vector<std::pair<int, double>> toolTable;
+    // Each plan's own cutter: plans of one tool at other tolerances share
+    // its number.
+    std::vector<SCheckCutter> planCutters;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
@@ -1244,23 +1247,30 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
-        tools[tool.number] = CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing);
+        planCutters.push_back(CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing));
+        tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
         operations.push_back(std::move(operation));
         runs.push_back(RunName(variant, plan));
     }
 
-    // The jobs to run and, for each, its operations and its programs.
+    // The jobs to run and, for each, its operations, its programs and the
+    // cutters they are held to: a job of one plan to that plan's own.
     struct SJob
     {
         std::vector<SOperation> operations;
         std::vector<SPosting> postings;
         std::vector<std::string> runs;
+        CheckToolTable tools;
     };
     std::vector<SJob> jobs;
     if (variant.posting == EPosting::kEach) {
-        for (std::size_t k = 0; k < operations.size(); ++k)
-            jobs.push_back({{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}});
+        for (std::size_t k = 0; k < operations.size(); ++k) {
+            CheckToolTable own = tools;
+            own[operations[k].tool.number] = planCutters[k];
+            jobs.push_back(
+                {{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}, own});
+        }
     } else {
         SPosting posting{ProgramName(runs.front()), {}, {}};
         for (std::size_t k = 0; k < operations.size(); ++k)
@@ -1272,7 +1282,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             stockTools[kSisterTool] = stockTools.at(first);
             toolTable.emplace_back(kSisterTool, toolTable.front().second);
         }
-        jobs.push_back({operations, {posting}, {runs.front()}});
+        jobs.push_back({operations, {posting}, {runs.front()}, tools});
     }
 
     std::vector<std::unique_ptr<SExampleJobRun>> jobRuns;
@@ -1310,7 +1320,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             files.push_back(posting.file);
         std::vector<std::vector<SCanonMove>> programs;
         std::vector<SLinkingResult> checked =
-            CheckPostedPrograms(root, job.runs, files, triangles, tools, programs, toolAxis);
+            CheckPostedPrograms(root, job.runs, files, triangles, job.tools, programs, toolAxis);
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
@@ -1325,15 +1335,15 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     checked[k].stock->flutes = {};
             }
             // A program of more than one tool cuts with each.
-            for (const auto& [number, cutter] : tools)
-                if (checked[k].feeds > 0 && tools.size() > 1 &&
+            for (const auto& [number, cutter] : job.tools)
+                if (checked[k].feeds > 0 && job.tools.size() > 1 &&
                     std::none_of(programs[k].begin(), programs[k].end(), [&](const auto& move) {
                         return move.tool == number && move.kind != ECanonMoveKind::kTraverse;
                     }))
                     checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
                                              ("tool " + std::to_string(number) + " cuts nothing");
             if (variant.reachesAll)
-                reached.push_back(ReachedCells(programs[k], triangles, tools, cell, reach));
+                reached.push_back(ReachedCells(programs[k], triangles, job.tools, cell, reach));
             results.push_back(std::move(checked[k]));
             jobOf.push_back(j);
         }
