@@ -1159,6 +1159,12 @@ const SVariantCase kVariantCases[] = {
     // down beside its walls, and the chords a post cuts it by lie inside it,
     // towards them.
     {"PencilFlatCurls", "mount_rush", {{.strategy = "Pencil", .corner = 0, .linking = "0"}}},
+    // At a third of the model's tolerance a link's rapid stops over a feed
+    // of 4.4 mm that falls 0.28 to the curl down into the next pass, only
+    // 0.12 over its first 2 mm: the tool still feeds the last of its way in.
+    {"PencilFlatFineFeedIn",
+     "mount_rush",
+     {{.strategy = "Pencil", .corner = 0, .tolerance = 0.0017, .linking = "0"}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
