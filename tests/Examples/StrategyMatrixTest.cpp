@@ -1187,6 +1187,13 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "RasterX", .tilt = 20}},
      EPosting::kSisters},
+    // The first tool's piece ends by a rapid up to the clearance and a curl
+    // onto the tilted axis, which goes on at rapid: no feed follows the
+    // rapid there as if it came down to a cut.
+    {"SisterWaterlineRealMeshTilted",
+     "mount_rush",
+     {{.strategy = "Waterline", .tilt = 20}},
+     EPosting::kSisters},
     {"RoughThenRaster",
      "insert",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},
