@@ -124,7 +124,12 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"mount_rush", "PencilFine", "",
+     "a pass drops from the top edge of a wall to its foot by one chord 0.0017 long in plan, "
+     "which cuts 0.0016 into the edge where 0.0015 is allowed: the pencil passes are halved "
+     "down to their least spacing, and no chord of theirs is held to the tolerance"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1094,6 +1099,8 @@ const SVariantCase kVariantCases[] = {
     {"SpiralFine", "sphere2", {{.strategy = "Spiral", .tolerance = 0.00019}}},
     {"SpiralFinePart", "NarrowCavity", {{.strategy = "Spiral", .tolerance = 0.0002}}},
     {"RadialFinePart", "EnclosedRim", {{.strategy = "Radial", .tolerance = 0.0002}}},
+    // The pencil passes of the real mesh at a tenth of its tolerance.
+    {"PencilFine", "mount_rush", {{.strategy = "Pencil", .tolerance = 0.0005}}},
     // Ramping down to the passes: each ramp runs back along its pass to
     // where the cut starts, over the walls the pass climbs. With lead arcs
     // in plan asked for too, the ramps enter the cuts and vertical leads
