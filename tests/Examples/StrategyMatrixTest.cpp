@@ -124,7 +124,12 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"mount_rush", "PencilFine", "",
+     "a pass drops from the top edge of a wall to its foot by one chord 0.0017 long in plan, "
+     "which cuts 0.0016 into the edge where 0.0015 is allowed: the pencil passes are halved "
+     "down to their least spacing, and no chord of theirs is held to the tolerance"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1094,6 +1099,8 @@ const SVariantCase kVariantCases[] = {
     {"SpiralFine", "sphere2", {{.strategy = "Spiral", .tolerance = 0.00019}}},
     {"SpiralFinePart", "NarrowCavity", {{.strategy = "Spiral", .tolerance = 0.0002}}},
     {"RadialFinePart", "EnclosedRim", {{.strategy = "Radial", .tolerance = 0.0002}}},
+    // The pencil passes of the real mesh at a tenth of its tolerance.
+    {"PencilFine", "mount_rush", {{.strategy = "Pencil", .tolerance = 0.0005}}},
     // Ramping down to the passes: each ramp runs back along its pass to
     // where the cut starts, over the walls the pass climbs. With lead arcs
     // in plan asked for too, the ramps enter the cuts and vertical leads
@@ -1159,6 +1166,12 @@ const SVariantCase kVariantCases[] = {
     // down beside its walls, and the chords a post cuts it by lie inside it,
     // towards them.
     {"PencilFlatCurls", "mount_rush", {{.strategy = "Pencil", .corner = 0, .linking = "0"}}},
+    // At a third of the model's tolerance a link's rapid stops over a feed
+    // of 4.4 mm that falls 0.28 to the curl down into the next pass, only
+    // 0.12 over its first 2 mm: the tool still feeds the last of its way in.
+    {"PencilFlatFineFeedIn",
+     "mount_rush",
+     {{.strategy = "Pencil", .corner = 0, .tolerance = 0.0017, .linking = "0"}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},
@@ -1187,6 +1200,13 @@ const SVariantCase kVariantCases[] = {
     {"SisterRasterRealMeshTilted",
      "mount_rush",
      {{.strategy = "RasterX", .tilt = 20}},
+     EPosting::kSisters},
+    // The first tool's piece ends by a rapid up to the clearance and a curl
+    // onto the tilted axis, which goes on at rapid: no feed follows the
+    // rapid there as if it came down to a cut.
+    {"SisterWaterlineRealMeshTilted",
+     "mount_rush",
+     {{.strategy = "Waterline", .tilt = 20}},
      EPosting::kSisters},
     {"RoughThenRaster",
      "insert",
@@ -1249,6 +1269,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     CheckToolTable tools;
     StockToolTable stockTools;
     std::vector<std::pair<int, double>> toolTable;
+    // Each plan's own cutter: plans of one tool at other tolerances share
+    // its number.
+    std::vector<SCheckCutter> planCutters;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
@@ -1270,23 +1293,30 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
-        tools[tool.number] = CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing);
+        planCutters.push_back(CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing));
+        tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
         operations.push_back(std::move(operation));
         runs.push_back(RunName(variant, plan));
     }
 
-    // The jobs to run and, for each, its operations and its programs.
+    // The jobs to run and, for each, its operations, its programs and the
+    // cutters they are held to: a job of one plan to that plan's own.
     struct SJob
     {
         std::vector<SOperation> operations;
         std::vector<SPosting> postings;
         std::vector<std::string> runs;
+        CheckToolTable tools;
     };
     std::vector<SJob> jobs;
     if (variant.posting == EPosting::kEach) {
-        for (std::size_t k = 0; k < operations.size(); ++k)
-            jobs.push_back({{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}});
+        for (std::size_t k = 0; k < operations.size(); ++k) {
+            CheckToolTable own = tools;
+            own[operations[k].tool.number] = planCutters[k];
+            jobs.push_back(
+                {{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}, own});
+        }
     } else {
         SPosting posting{ProgramName(runs.front()), {}, {}};
         for (std::size_t k = 0; k < operations.size(); ++k)
@@ -1298,7 +1328,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             stockTools[kSisterTool] = stockTools.at(first);
             toolTable.emplace_back(kSisterTool, toolTable.front().second);
         }
-        jobs.push_back({operations, {posting}, {runs.front()}});
+        jobs.push_back({operations, {posting}, {runs.front()}, tools});
     }
 
     std::vector<std::unique_ptr<SExampleJobRun>> jobRuns;
@@ -1336,7 +1366,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             files.push_back(posting.file);
         std::vector<std::vector<SCanonMove>> programs;
         std::vector<SLinkingResult> checked =
-            CheckPostedPrograms(root, job.runs, files, triangles, tools, programs, toolAxis);
+            CheckPostedPrograms(root, job.runs, files, triangles, job.tools, programs, toolAxis);
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
@@ -1351,15 +1381,15 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     checked[k].stock->flutes = {};
             }
             // A program of more than one tool cuts with each.
-            for (const auto& [number, cutter] : tools)
-                if (checked[k].feeds > 0 && tools.size() > 1 &&
+            for (const auto& [number, cutter] : job.tools)
+                if (checked[k].feeds > 0 && job.tools.size() > 1 &&
                     std::none_of(programs[k].begin(), programs[k].end(), [&](const auto& move) {
                         return move.tool == number && move.kind != ECanonMoveKind::kTraverse;
                     }))
                     checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
                                              ("tool " + std::to_string(number) + " cuts nothing");
             if (variant.reachesAll)
-                reached.push_back(ReachedCells(programs[k], triangles, tools, cell, reach));
+                reached.push_back(ReachedCells(programs[k], triangles, job.tools, cell, reach));
             results.push_back(std::move(checked[k]));
             jobOf.push_back(j);
         }

@@ -152,16 +152,11 @@ CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase
     return topNode;
 }
 
-std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovementBase::Node from,
-                                       double sag)
+std::vector<Cxyz<double>> VerticalArcChordEnds(const Cxyz<double>& start, const Cxyz<double>& c,
+                                               const Cxyz<double>& e, double sag)
 {
-    using Node = CLinkMovementBase::Node;
     std::vector<Cxyz<double>> ends;
-    Node centre, end;
-    if (!VerticalArcAfter(move, from, centre, end))
-        return ends;
-    const Cxyz<double> c = centre->Position(), e = end->Position();
-    const Cxyz<double> a = from->Position() - c, b = e - c;
+    const Cxyz<double> a = start - c, b = e - c;
     const double r = Length(b), ra = Length(a);
     if (r <= 0 || ra <= 0 || Dot(a, b) < kHalfTurnCosine * ra * r)
         return ends;
@@ -183,6 +178,29 @@ std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovem
     }
     ends.push_back(e);
     return ends;
+}
+
+std::vector<Cxyz<double>> ArcChordEnds(const CLinkMovementBase& move, CLinkMovementBase::Node from,
+                                       double sag)
+{
+    using Node = CLinkMovementBase::Node;
+    Node centre, end;
+    if (!VerticalArcAfter(move, from, centre, end))
+        return {};
+    return VerticalArcChordEnds(from->Position(), centre->Position(), end->Position(), sag);
+}
+
+void AddRapidVerticalArc(CPipeThinToolpath& toolpath, const Cxyz<double>& end,
+                         const Cxyz<double>& centre, bool over)
+{
+    const std::vector<Cxyz<double>> ends =
+        VerticalArcChordEnds(toolpath.lastPoint, centre, end, kArcChordSag);
+    if (ends.empty()) {
+        toolpath.AddVerticalArcPoint(end, centre, Length(end - centre), over);
+        return;
+    }
+    for (const Cxyz<double>& q : ends)
+        toolpath.AddPoint(q, true);
 }
 
 std::vector<CLinkMovementBase::Node> ReplaceArcByChords(CLinkMovementBase& move,

@@ -30,6 +30,20 @@ CLinkMovementBase::Node AppendMovement(CPipeThinToolpath& toolpath, CLinkMovemen
 // such arc and nothing changes.
 CLinkMovementBase::Node SplitArcAtTop(CLinkMovementBase& move, CLinkMovementBase::Node from);
 
+// The ends of chords of equal turn along the vertical arc from start about
+// centre to end, the shorter way round, each chord within sag of the arc,
+// end last; empty for an arc of more than about 135 degrees or of no radius.
+std::vector<Cxyz<double>> VerticalArcChordEnds(const Cxyz<double>& start,
+                                               const Cxyz<double>& centre, const Cxyz<double>& end,
+                                               double sag);
+
+// Appends a vertical arc of a rapid from the toolpath's last point: a
+// rapid posts straight moves only, an arc in it going out at feed, so it
+// goes as its chords within kArcChordSag (VerticalArcChordEnds), or as the
+// arc, over its centre or under it, where those are none.
+void AddRapidVerticalArc(CPipeThinToolpath& toolpath, const Cxyz<double>& end,
+                         const Cxyz<double>& centre, bool over);
+
 // The ends of chords of equal turn along the vertical arc from the node
 // about the centre after it, each chord within sag of the arc, the arc's
 // own end last; empty when the move after from is no vertical arc of at

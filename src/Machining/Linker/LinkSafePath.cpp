@@ -13,6 +13,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -251,7 +252,7 @@ void CLinkerEngine::WriteSignalPath(const SignalPointList& path, bool backwards,
         // their centres, whichever way the path is walked: the other half
         // would take the tool round the rest of the circle.
         const bool sense = entry.signal != kSignalArcCentreOther;
-        toolpath.AddVerticalArcPoint(end, entry.point, Length(end - entry.point), sense);
+        AddRapidVerticalArc(toolpath, end, entry.point, sense);
         ++i;
     }
     toolpath.EndChain();

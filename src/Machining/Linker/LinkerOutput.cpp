@@ -261,11 +261,19 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     // feed in: where that feed keeps level or climbs on, over a hump of
     // the model, the link goes at feed whole.
     if (firstRapid < points.size()) {
+        // A move that runs on past kFeedInLength counts only as far down as
+        // it has come there: its end may lie far below what the tool meets
+        // over its first millimetres.
         const double top = points[lastRapid]->Position().z;
         double lowest = top, along = 0;
         for (std::size_t i = lastRapid; i + 1 < points.size() && along < kFeedInLength; ++i) {
-            along += Length(points[i + 1]->Position() - points[i]->Position());
-            lowest = std::min(lowest, points[i + 1]->Position().z);
+            const Cxyz<double> p = points[i]->Position(), q = points[i + 1]->Position();
+            const double length = Length(q - p);
+            const double share = along + length > kFeedInLength && length > 0
+                                     ? (kFeedInLength - along) / length
+                                     : 1.0;
+            along += length;
+            lowest = std::min(lowest, p.z + (q.z - p.z) * share);
         }
         if (along >= kFeedInLength && top - lowest < kLeastFeedIn)
             firstRapid = points.size();

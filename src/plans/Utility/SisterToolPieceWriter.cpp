@@ -4,6 +4,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
+#include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -216,7 +217,7 @@ EntityList BuildSisterApproach(const SSisterLink& link, const Cxyz<double>& p,
             pipe.AddPoint(curl.w, true);
             // The curl lies over its centre: the lower sense would take the
             // tool round the rest of the circle.
-            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, true);
+            AddRapidVerticalArc(pipe, q, curl.centre, true);
             started = true;
         }
     }
@@ -250,7 +251,7 @@ EntityList BuildSisterRetract(const SSisterLink& link, const Cxyz<double>& p,
             if (!started)
                 pipe.StartPass(p, true, CPipeThinToolpath::kGeneralPassKind, false);
             started = true;
-            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, true);
+            AddRapidVerticalArc(pipe, curl.w, curl.centre, true);
             pipe.AddPoint(curl.w + curl.axis * d, true);
         }
     }

@@ -995,7 +995,9 @@ TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
 
     // Written as an approach, walked from Safe Z down, and as a retract,
     // walked up, the curl turns by the tilt alone over its centre, not
-    // round the rest of the circle.
+    // round the rest of the circle. Both are rapids, which a post writes
+    // as straight moves only, an arc going out at feed: the curl comes as
+    // its chords, as long as it but for their sag.
     const std::vector<SSignalPoint> at(free.begin(), free.end());
     const double along = std::sqrt(LengthSquared(at[0].point - at[1].point)) +
                          settings.LinkCurlOverradius * 0.5 +
@@ -1007,6 +1009,15 @@ TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
     for (const CEntityKey key : open.Batch().Elements()) {
         CFragQueriesHolder frag(run.database, key, kIdentity, 0);
         EXPECT_NEAR(frag->GetCachedFragLength(), along, 1e-3);
+        CFragIterator walk(*frag.Get(), false);
+        std::size_t segments = 0;
+        do {
+            if (!walk.loaded)
+                continue;
+            ++segments;
+            EXPECT_TRUE(IsLineKind(walk.kind)) << walk.kind;
+        } while (walk.Next());
+        EXPECT_GT(segments, 3u);
     }
 }
 

@@ -398,37 +398,44 @@ TEST(BuildSisterApproach, ATiltedToolComesAlongItsAxisAndCurlsIntoTheVertical)
     CFragIterator walk(*frag.Get(), false);
     std::vector<std::int32_t> kinds;
     std::vector<std::pair<Cxyz<double>, Cxyz<double>>> ends;
-    std::vector<Cxyz<double>> centres;
     do {
         if (!walk.loaded)
             continue;
         kinds.push_back(walk.kind);
         ends.emplace_back(walk.start, walk.end);
-        centres.push_back(walk.centre);
     } while (walk.Next());
-    ASSERT_EQ(kinds.size(), 3u);
-    EXPECT_TRUE(IsLineKind(kinds[0]));
-    EXPECT_TRUE(IsVerticalArcKind(kinds[1]));
-    EXPECT_TRUE(IsLineKind(kinds[2]));
+    // A rapid posts straight moves only, an arc in it going out at feed:
+    // the curl comes as its chords between the move along the axis and the
+    // drop to the point.
+    ASSERT_GT(kinds.size(), 3u);
+    for (const std::int32_t kind : kinds)
+        EXPECT_TRUE(IsLineKind(kind)) << kind;
     constexpr double kStored = 1e-4;  // points are stored in single precision
     // The tool axis of A = 30 lies in the YZ plane, 30 degrees off Z.
     const Cxyz<double> along = ends[0].second - ends[0].first;
     const double length = std::sqrt(LengthSquared(along));
     EXPECT_NEAR(std::abs(along.x) / length, 0, kStored);
     EXPECT_NEAR(std::abs(along.z) / length, std::cos(Pi / 6), kStored);
-    // The arc of the curl-over radius ends above the point at the clearance
-    // height, its centre level with that end, so it leaves vertically.
-    const Cxyz<double> centre = centres[1];
-    EXPECT_NEAR(std::sqrt(LengthSquared(ends[1].first - centre)), 5, kStored);
-    EXPECT_NEAR(std::sqrt(LengthSquared(ends[1].second - centre)), 5, kStored);
-    EXPECT_NEAR(ends[1].second.x, 3, kStored);
-    EXPECT_NEAR(ends[1].second.y, 4, kStored);
-    EXPECT_NEAR(ends[1].second.z, 20, kStored);
-    EXPECT_NEAR(centre.z, 20, kStored);
-    EXPECT_NEAR(ends[2].second.z, 1, kStored);
+    // The curl of the curl-over radius ends above the point at the clearance
+    // height, its centre level with that end, so it leaves vertically; its
+    // chords keep within 0.002 of it, inside it.
+    const std::size_t last = kinds.size() - 2;
+    EXPECT_NEAR(ends[last].second.x, 3, kStored);
+    EXPECT_NEAR(ends[last].second.y, 4, kStored);
+    EXPECT_NEAR(ends[last].second.z, 20, kStored);
+    const Cxyz<double> start = ends[1].first;
+    const Cxyz<double> centre{3, start.y > 4 ? 9.0 : -1.0, 20};
+    for (std::size_t k = 1; k <= last; ++k) {
+        EXPECT_NEAR(std::sqrt(LengthSquared(ends[k].second - centre)), 5, kStored) << k;
+        const double middle =
+            std::sqrt(LengthSquared((ends[k].first + ends[k].second) * 0.5 - centre));
+        EXPECT_LE(middle, 5 + kStored) << k;
+        EXPECT_GE(middle, 5 - 0.002 - kStored) << k;
+    }
+    EXPECT_NEAR(ends.back().second.z, 1, kStored);
     // The curl turns by the tilt alone, over its centre, not round the
-    // rest of the circle.
-    EXPECT_NEAR(frag->GetCachedFragLength(), length + 5 * Pi / 6 + 19, 1e-3);
+    // rest of the circle: its chords are as long as it, but for their sag.
+    EXPECT_NEAR(frag->GetCachedFragLength(), length + 5 * Pi / 6 + 19, 0.01);
 }
 
 // A lead-in whose flat arc is followed by vertical arcs over and under their
