@@ -1188,6 +1188,12 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "RasterX", .tilt = 20}},
      EPosting::kSisters},
+    // A tilted rest: the floor beside the plate's walls stands at the
+    // part's own lowest point, not at the turned corner of its box, so the
+    // corners the reference tool leaves there are in the Z range.
+    {"RestFinishingTilted",
+     "PlateOnPost",
+     {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .tilt = 20}}},
     {"RoughThenRaster",
      "insert",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},
