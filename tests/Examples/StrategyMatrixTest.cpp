@@ -1208,6 +1208,26 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Waterline", .tilt = 20}},
      EPosting::kSisters},
+    // A tilted rest: the floor beside the plate's walls stands at the
+    // part's own lowest point, not at the turned corner of its box, so the
+    // corners the reference tool leaves there are in the Z range.
+    {"RestFinishingTilted",
+     "PlateOnPost",
+     {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .tilt = 20}}},
+    // A tilted bull nose's waterline goes round the corners of the plate
+    // on arcs of its flat radius, in planes the post has no G word for:
+    // their chords lie inside the arcs, towards the part.
+    {"WaterlineBullNoseTilted",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .diameter = 1, .corner = 0.0625, .tilt = 30}}},
+    {"WaterlineBullNoseTiltedBelow",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline",
+       .diameter = 1,
+       .corner = 0.0625,
+       .sideStock = -0.05,
+       .floorStock = -0.05,
+       .tilt = 20}}},
     {"RoughThenRaster",
      "insert",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "RasterX"}},

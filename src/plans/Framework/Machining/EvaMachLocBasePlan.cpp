@@ -377,6 +377,19 @@ double EvaMachLocBasePlan::LinkingSourceLowestZ(std::int32_t kind)
     return lowest;
 }
 
+float EvaMachLocBasePlan::LowestSurfaceZ()
+{
+    // The surfaces' box is the model's box turned with the tool, which
+    // reaches below the model once the tool is tilted; the Extents are the
+    // model's own under the rotations, as the Z range is.
+    PointList extents;
+    if (IsParameterDeclared(MachParam::Extents) &&
+        GetPointListParameter(MachParam::Extents, extents) && !extents.IsEmpty())
+        return std::max(surfaces->GetExtents().zmin,
+                        static_cast<float>(extents.Elements().front().z));
+    return surfaces->GetExtents().zmin;
+}
+
 void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
 {
     using namespace MachParam;
@@ -384,7 +397,7 @@ void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
     if (linking)
         floor = std::min(floor, static_cast<float>(LinkingSourceLowestZ(kind)));
     if (kind == kTypeRestFinishingPassesPlan) {
-        const float zmin = surfaces->GetExtents().zmin;
+        const float zmin = LowestSurfaceZ();
         const double reach =
             kRestFloorCornerFactor * GetRealParameter(RestReferenceToolCornerRadius);
         if (floor > zmin)

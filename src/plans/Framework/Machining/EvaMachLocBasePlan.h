@@ -146,6 +146,8 @@ private:
     void SetContactLimits();
     void SetRasterStepover();
     void SetZFloor(std::int32_t kind, bool linking);
+    // The lowest Z of the surfaces in the tool's frame.
+    float LowestSurfaceZ();
     double LinkingSourceLowestZ(std::int32_t kind);
     double ReferenceToolpathRise(const SCutterLocation& location, const SCutterLocation& material);
 };
