@@ -124,12 +124,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"mount_rush", "PencilFine", "",
-     "a pass drops from the top edge of a wall to its foot by one chord 0.0017 long in plan, "
-     "which cuts 0.0016 into the edge where 0.0015 is allowed: the pencil passes are halved "
-     "down to their least spacing, and no chord of theirs is held to the tolerance"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)

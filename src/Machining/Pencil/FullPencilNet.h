@@ -398,7 +398,9 @@ public:
     // as items where they stand off its ends.
     void ExtendChainEnds(PencilChain& chain, float offset, const SampleSpacingTest& stepTest);
     // Drops points between first and last (both included) until the step
-    // test passes every neighbouring pair; the number inserted.
+    // test passes every neighbouring pair and no chord between the written
+    // points may gouge by more than the step test's chord tolerance; the
+    // number the step test asked for.
     std::int32_t RefinePencilPath(PencilChain& chain, TList<PencilChainItem>::iterator first,
                                   TList<PencilChainItem>::iterator last,
                                   const SampleSpacingTest& stepTest, bool log);

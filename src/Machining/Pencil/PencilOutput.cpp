@@ -28,6 +28,16 @@ const CSCutL& NodeASide(const PencilChainItem& item)
     return item.swapped ? item.crossing->second : item.crossing->first;
 }
 
+// Where the item's point is written (before the offset), as the chord
+// test takes it.
+SSpacingSample WrittenSample(const PencilChainItem& item)
+{
+    if (item.crossing != nullptr)
+        return NodeASide(item);
+    const CSCutLB& node = *item.nodeA;
+    return {{node.tip.x, node.tip.y, node.tip.z}, node.contact};
+}
+
 PencilChainItem CornerItem(CSCutLB* corner)
 {
     return {corner, corner, false, nullptr};
@@ -98,22 +108,38 @@ std::int32_t FullPencilNet::RefinePencilPath(PencilChain& chain, ItemIt first, I
         }
         const CSCutLB& p = *c->nodeA;
         const CSCutLB& q = *d->nodeA;
-        if (!NodesNeedSplit(stepTest, cutter, p, q, p, q)) {
-            c = d;
-            continue;
+        float x0 = p.tip.x, y0 = p.tip.y, x1 = q.tip.x, y1 = q.tip.y;
+        const bool stepSplit = NodesNeedSplit(stepTest, cutter, p, q, p, q);
+        if (!stepSplit) {
+            // The step test stops at the least spacing, where a chord from
+            // the top edge of a wall down to its foot still cuts into the
+            // edge: the chord as written is halved on until it cannot gouge,
+            // at the latest once it is no longer in plan than the tolerance.
+            // Such halvings are expected at a fine tolerance and go unlogged.
+            const SSpacingSample a = WrittenSample(*c);
+            const SSpacingSample b = WrittenSample(*d);
+            if (!stepTest.ChordMayGouge(a, b, true)) {
+                c = d;
+                continue;
+            }
+            x0 = static_cast<float>(a.position.x);
+            y0 = static_cast<float>(a.position.y);
+            x1 = static_cast<float>(b.position.x);
+            y1 = static_cast<float>(b.position.y);
         }
-        float x = p.tip.x, y = p.tip.y;
-        if (!(EqualFloats(p.tip.x, q.tip.x) && EqualFloats(p.tip.y, q.tip.y))) {
-            x = (p.tip.x + q.tip.x) * 0.5f;
-            y = (p.tip.y + q.tip.y) * 0.5f;
+        float x = x0, y = y0;
+        if (!(EqualFloats(x0, x1) && EqualFloats(y0, y1))) {
+            x = (x0 + x1) * 0.5f;
+            y = (y0 + y1) * 0.5f;
         }
-        if (x == p.tip.x && y == p.tip.y) {
+        if ((x == x0 && y == y0) || (x == x1 && y == y1)) {
             // Nothing left to halve in single precision: the pair stays.
             c = d;
             continue;
         }
         chain.insert(d, PencilChainItem{DropNode(*this, x, y, {&p, &q}), nullptr, false, nullptr});
-        ++inserted;
+        if (stepSplit)
+            ++inserted;
     }
     if (inserted > 0 && log)
         CLogFilePtr(kLogWarning | kLogKernelCategory, GetThreadLogContext())

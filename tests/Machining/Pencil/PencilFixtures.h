@@ -172,6 +172,7 @@ public:
         SampleSpacingTest test(l.minimum, l.maxStep, l.stepChord, l.maxVertical, m_dropCutter, -1,
                                -1);
         test.cuspLimit = l.tolerance;
+        test.chordTolerance = l.tolerance;
         return test;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -75,7 +76,74 @@ double XYDistance(const PipePoint& a, const PipePoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
+
+// A plateau at z = 8 for x <= 0 over a floor at z = 0, the wall between
+// them taller than the ball's radius of 5: a ball rolling off the edge
+// stands on it until x = 5, its tip at 3, and then drops 3 to the floor.
+struct SWall
+{
+    static constexpr double kRadius = 5;
+    static constexpr double kTop = 8;
+
+    SWall() : boundary(-10, -9, 20, 11), owner(Facets(), boundary, kRadius, kRadius, 0, -10)
+    {
+        net.BuildWeave(17.5f, 0, owner, 0, -1);
+    }
+    static PencilMesh Facets()
+    {
+        PencilMesh mesh(3);
+        AddQuad(mesh[0], {-20, -10, 8}, {0, -10, 8}, {0, 10, 8}, {-20, 10, 8});
+        AddQuad(mesh[1], {0, -10, 8}, {0, -10, 0}, {0, 10, 0}, {0, 10, 8});
+        AddQuad(mesh[2], {0, -10, 0}, {20, -10, 0}, {20, 10, 0}, {0, 10, 0});
+        return mesh;
+    }
+    // How far the ball with its tip at p reaches into the part.
+    static double Depth(double x, double tipZ)
+    {
+        const double cz = tipZ + kRadius;
+        const double toBlock = x <= 0 ? cz - kTop : cz <= kTop ? x : std::hypot(x, cz - kTop);
+        return kRadius - std::min(toBlock, cz);
+    }
+    SPencilBoundary boundary;
+    CMeshPencilOwner owner;
+    FullPencilNet net;
+    SPencilLimits limits;
+};
 }  // namespace
+
+// Two drops less than the least spacing apart, one on the edge and one on
+// the floor past the wall: the step test keeps the chord between them, which
+// cuts the edge unless it is halved until it keeps the tolerance.
+TEST(PencilOutput, AChordOffTheTopOfAWallIsHalvedUntilItKeepsTheTolerance)
+{
+    // Unhalved, these chords cut 0.013 to 0.016 into the edge.
+    for (const auto& [from, to] : {std::pair{4.985f, 5.004f}, {4.982f, 5.001f}, {5.004f, 4.985f}}) {
+        SWall wall;
+        const SampleSpacingTest step = wall.owner.StepTest(wall.limits);
+        PencilChain& chain = wall.net.chains.emplace_back();
+        chain.owner = &wall.net;
+        for (float x : {from, to})
+            chain.push_back({wall.net.DropNode(wall.net, x, 0), nullptr, false, nullptr});
+        const float edge = std::max(chain.front().nodeA->tip.z, chain.back().nodeA->tip.z);
+        const float foot = std::min(chain.front().nodeA->tip.z, chain.back().nodeA->tip.z);
+        ASSERT_GT(edge, 3.3f);
+        ASSERT_LT(foot, 0.01f);
+        CPipeThinToolpath toolpath(CPipeThinSettings{}, CPipeThinSettings{});
+        wall.net.WritePencilPaths(toolpath, chain, 0, step, false);
+        const std::vector<PipePoint> points = PassPoints(toolpath.passes.front());
+        ASSERT_GE(points.size(), 2u);
+        double deepest = 0;
+        for (std::size_t k = 1; k < points.size(); ++k)
+            for (int i = 0; i <= 400; ++i) {
+                const double t = i / 400.0;
+                const PipePoint& a = points[k - 1];
+                const PipePoint& b = points[k];
+                deepest =
+                    std::max(deepest, SWall::Depth(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)));
+            }
+        EXPECT_LE(deepest, wall.limits.tolerance) << "from " << from << " to " << to;
+    }
+}
 
 TEST(PencilOutput, VGrooveChainIsOnePassOfKind25AlongTheValley)
 {

@@ -28,5 +28,6 @@ SampleSpacingTest EvaPencilNetPlan::StepTest() const
                            step.contactPointChordChange, step.maxVerticalChange, m_pencilCutter, -1,
                            -1);
     test.cuspLimit = step.machTolerance;
+    test.chordTolerance = step.machTolerance;
     return test;
 }
