@@ -1,6 +1,8 @@
 #include "plans/Framework/EmptyInputs.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
@@ -29,28 +31,46 @@ bool IsOptionalInput(const CPlanBase& plan, const CString& name)
     return false;
 }
 
-namespace {
-// Whether a parameter text calls the function of that name, as it reads an
-// input: the whole name, then an empty argument list.
-bool CallsFunction(const CString& text, const CString& name)
+std::vector<std::int32_t>
+ParametersCalledIn(const CString& text, std::int32_t self,
+                   const std::map<std::int32_t, CParameterDefinition>& definitions)
 {
-    for (std::size_t at = text.find(name); at != CString::npos; at = text.find(name, at + 1)) {
-        const auto before = static_cast<unsigned char>(at == 0 ? ' ' : text[at - 1]);
-        std::size_t after = at + name.size();
-        while (after < text.size() && text[after] == ' ')
-            ++after;
-        if (!std::isalnum(before) && before != '_' && text.compare(after, 2, "()") == 0)
-            return true;
+    std::vector<std::int32_t> called;
+    const std::string_view body(text.c_str(), text.size());
+    const auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (std::size_t k = 0; k < body.size();) {
+        if (!isNameChar(body[k])) {
+            ++k;
+            continue;
+        }
+        const std::size_t start = k;
+        while (k < body.size() && isNameChar(body[k]))
+            ++k;
+        std::size_t next = k;
+        while (next < body.size() && body[next] == ' ')
+            ++next;
+        if (next == body.size() || body[next] != '(')
+            continue;
+        const std::string_view name = body.substr(start, k - start);
+        for (const auto& [id, definition] : definitions) {
+            if (id != self && std::string_view(definition.GetName().c_str()) == name &&
+                std::ranges::find(called, id) == called.end())
+                called.push_back(id);
+        }
     }
-    return false;
+    return called;
 }
-}  // namespace
 
 std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
                                      const std::function<bool(const CString&)>& filled,
                                      std::int32_t failedRead)
 {
     const CParameterDefinition* read = failedRead != 0 ? plan.FindParameter(failedRead) : nullptr;
+    const std::vector<std::int32_t> called =
+        read ? ParametersCalledIn(read->defaultText, failedRead, plan.Definitions())
+             : std::vector<std::int32_t>{};
     // An optional input's emptiness explains a failure only when nothing
     // else does.
     std::vector<CString> named, needed, optionalOnes;
@@ -61,8 +81,8 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
             CParameterFactory::Instance()->GetName(static_cast<std::int32_t>(input.parameterId));
         if (name.empty() || (filled && filled(name)))
             continue;
-        if (read && (static_cast<std::int32_t>(input.parameterId) == failedRead ||
-                     CallsFunction(read->defaultText, name)))
+        const auto id = static_cast<std::int32_t>(input.parameterId);
+        if (read && (id == failedRead || std::ranges::find(called, id) != called.end()))
             named.push_back(name);
         (IsOptionalInput(plan, name) ? optionalOnes : needed).push_back(name);
     }

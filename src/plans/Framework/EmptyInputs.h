@@ -1,13 +1,23 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
+class CParameterDefinition;
 class CPlanBase;
+
+// The plan's parameters that a parameter's text calls (a name of one of
+// the definitions, then "("), other than self, in the order they first
+// appear: the inputs a text reads, and the values a derived default was
+// computed from.
+std::vector<std::int32_t>
+ParametersCalledIn(const CString& text, std::int32_t self,
+                   const std::map<std::int32_t, CParameterDefinition>& definitions);
 
 // Whether an input key gives a plan nothing to read: no key, or a collection
 // without members.

@@ -18,6 +18,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Macro/CallingFrame.h"
+#include "plans/Framework/EmptyInputs.h"
 #include "Macro/MacroEnvironment.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "Macro/MacroFunction.h"
@@ -182,40 +183,6 @@ CString RealValueText(double value, std::int32_t unitKind)
     return FormatReal(shown, decimals, false, DecimalPoint, true, false);
 }
 
-// The plan's parameters that a parameter's function calls, in the order they
-// first appear: a derived default that fails names no input of the user's,
-// so the failure lists the values it was computed from.
-std::vector<std::int32_t>
-ParametersCalledIn(const CString& text, std::int32_t self,
-                   const std::map<std::int32_t, CParameterDefinition>& definitions)
-{
-    std::vector<std::int32_t> called;
-    const std::string_view body(text.c_str(), text.size());
-    const auto isNameChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (std::size_t k = 0; k < body.size();) {
-        if (!isNameChar(body[k])) {
-            ++k;
-            continue;
-        }
-        const std::size_t start = k;
-        while (k < body.size() && isNameChar(body[k]))
-            ++k;
-        std::size_t next = k;
-        while (next < body.size() && body[next] == ' ')
-            ++next;
-        if (next == body.size() || body[next] != '(')
-            continue;
-        const std::string_view name = body.substr(start, k - start);
-        for (const auto& [id, definition] : definitions) {
-            if (id != self && std::string_view(definition.GetName().c_str()) == name &&
-                std::ranges::find(called, id) == called.end())
-                called.push_back(id);
-        }
-    }
-    return called;
-}
 }  // namespace
 
 EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey, false)
