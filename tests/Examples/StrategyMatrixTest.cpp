@@ -1267,6 +1267,17 @@ const SVariantCase kVariantCases[] = {
        .linking = "2",
        .linkValues = {{"LinkByZLevel", "true"}},
        .planValues = {{"PosZLo", "0"}, {"PosZHi", "6.2"}}}}},
+    // Passes trimmed to the Z range as well: the levels at its top and at
+    // its bottom stay, and so does the first level under the model's top.
+    {"AreaClearanceTrimmedToZRange",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .planValues = {{"PosZLo", "-2.5"}, {"PosZHi", "10"}, {"EnableTrimToZRange", "true"}}}}},
+    {"WaterlineTrimmedToThinZRange",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline",
+       .planValues = {{"PosZLo", "2.362"}, {"PosZHi", "2.638"}, {"EnableTrimToZRange", "true"}}}}},
 };
 
 // The name of a run of the case.
