@@ -868,6 +868,8 @@ struct SVariantPlan
     double tilt = 0;    // degrees, the tool's rotation about X (ToolARotation)
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    // Values the plan sets beyond those above, by the names the plan reads.
+    std::vector<std::pair<std::string, std::string>> planValues = {};
 };
 
 enum class EPosting
@@ -1250,6 +1252,32 @@ const SVariantCase kVariantCases[] = {
     {"ZigZagRoughingLowLinksRealMesh",
      "mount_rush",
      {{.strategy = "ZigZagRoughing", .diameter = 1, .corner = 0, .stepdown = 1, .linking = "0"}}},
+    // Z ranges: a band through the posts, and a range whose bottom lies on
+    // the plate's top, linked level by level. The levels reach from the
+    // range's top to its bottom a stepdown apart at most, and the block
+    // above the range's top is what an earlier plan has taken.
+    {"ZigZagRoughingZBand",
+     "TwoPostsOnPlate",
+     {{.strategy = "ZigZagRoughing",
+       .corner = 0,
+       .linking = "0",
+       .planValues = {{"PosZLo", "1.5"}, {"PosZHi", "6.2"}}},
+      {.strategy = "ZigZagRoughing",
+       .corner = 0,
+       .linking = "2",
+       .linkValues = {{"LinkByZLevel", "true"}},
+       .planValues = {{"PosZLo", "0"}, {"PosZHi", "6.2"}}}}},
+    // Passes trimmed to the Z range as well: the levels at its top and at
+    // its bottom stay, and so does the first level under the model's top.
+    {"AreaClearanceTrimmedToZRange",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .planValues = {{"PosZLo", "-2.5"}, {"PosZHi", "10"}, {"EnableTrimToZRange", "true"}}}}},
+    {"WaterlineTrimmedToThinZRange",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline",
+       .planValues = {{"PosZLo", "2.362"}, {"PosZHi", "2.638"}, {"EnableTrimToZRange", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -1260,6 +1288,131 @@ std::string RunName(const SVariantCase& variant, const SVariantPlan& plan)
     if (variant.posting == EPosting::kSisters)
         return "sisters";
     return plan.stepdownMM > 0 ? Number(plan.stepdownMM) : plan.linking;
+}
+
+// The value a plan sets by name, if it sets it.
+std::optional<double> PlanValue(const SVariantPlan& plan, const char* name)
+{
+    for (const auto& [key, value] : plan.planValues)
+        if (key == name)
+            return std::stod(value);
+    return std::nullopt;
+}
+
+// What a program cut below the Z range its plan was given, or a level a
+// roughing skipped inside it: no feed's tip below the range's bottom, and
+// the levels of a roughing no more than a stepdown apart from the range's
+// top, where nothing is cut, down to its bottom, where the last one falls.
+// The outline stands a cutter's width clear of the part, so every level
+// has stock to clear. allowance: the tolerance and the rounding.
+std::string ZRangeFaults(const std::vector<SCanonMove>& moves, double lo, double hi,
+                         double allowance, double levelStep)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(4);
+    std::vector<double> levels;
+    const SCanonMove* deepest = nullptr;
+    for (const SCanonMove& move : moves) {
+        if (move.kind == ECanonMoveKind::kTraverse || move.tool < 0)
+            continue;
+        const double low = std::min(move.start.z, move.end.z);
+        if (!deepest || low < std::min(deepest->start.z, deepest->end.z))
+            deepest = &move;
+        // The links that lap a level's pocket at feed, lifted off it, are
+        // no levels; above the range they stand clear of every level.
+        if (std::abs(move.start.z - move.end.z) > 1e-4 || Length(move.end - move.start) < 1e-3 ||
+            move.end.z > hi + allowance)
+            continue;
+        levels.push_back(move.end.z);
+    }
+    std::string faults;
+    const auto add = [&](const std::string& fault) {
+        faults += (faults.empty() ? "" : "; ") + fault;
+    };
+    if (deepest && std::min(deepest->start.z, deepest->end.z) < lo - allowance) {
+        text.str("");
+        text << "a feed reaches " << std::min(deepest->start.z, deepest->end.z)
+             << " below the Z range's bottom " << lo << " at line " << deepest->line;
+        add(text.str());
+    }
+    if (levelStep <= 0)
+        return faults;
+    std::sort(levels.begin(), levels.end(), std::greater<>());
+    levels.erase(
+        std::unique(levels.begin(), levels.end(), [](double a, double b) { return a - b < 1e-3; }),
+        levels.end());
+    if (levels.empty())
+        return faults;
+    double above = hi;
+    for (const double z : levels) {
+        if (above - z > levelStep + allowance) {
+            text.str("");
+            text << "no level between " << above << " and " << z << ", more than the stepdown "
+                 << levelStep << " apart";
+            add(text.str());
+        }
+        above = z;
+    }
+    if (levels.back() > lo + allowance) {
+        text.str("");
+        text << "the lowest level " << levels.back() << " stands above the Z range's bottom " << lo;
+        add(text.str());
+    }
+    return faults;
+}
+
+// Programs made by hand, each a list of feeds at its heights, against the
+// range [2, 6] with a stepdown of 1, or none for a finishing: whether the
+// check finds a fault.
+TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<SCheckPoint, SCheckPoint>> feeds;
+        double levelStep;
+        bool fault;
+    };
+    const auto level = [](double z) {
+        return std::pair{SCheckPoint{0, 0, z}, SCheckPoint{5, 0, z}};
+    };
+    const auto down = [](double from, double to) {
+        return std::pair{SCheckPoint{5, 0, from}, SCheckPoint{5, 0, to}};
+    };
+    const SCase cases[] = {
+        {"every level", {level(5), down(5, 4), level(4), level(3), level(2)}, 1, false},
+        {"the last steps evened out",
+         {level(5.5), level(4.5), level(3.7), level(2.85), level(2)},
+         1,
+         false},
+        {"a level dropped", {level(5), level(4), level(2)}, 1, true},
+        {"none under the range's top", {level(4.5), level(3.5), level(2.5), level(2)}, 1, true},
+        {"the bottom not reached", {level(5), level(4), level(3)}, 1, true},
+        {"a lap lifted above the range",
+         {level(6.5), level(5), level(4), level(3), level(2)},
+         1,
+         false},
+        {"a feed below the range", {level(5), level(4), level(3), level(2), down(2, 1.9)}, 1, true},
+        {"a finishing inside the range", {level(5.5), down(5.5, 2), level(2)}, 0, false},
+        {"a finishing below it", {level(5.5), down(5.5, 1.9)}, 0, true},
+    };
+    for (const SCase& c : cases) {
+        std::vector<SCanonMove> moves;
+        for (const auto& [from, to] : c.feeds) {
+            SCanonMove move;
+            move.tool = 1;
+            move.start = from, move.end = to;
+            moves.push_back(move);
+        }
+        // A traverse below the range is no cut.
+        SCanonMove rapid;
+        rapid.kind = ECanonMoveKind::kTraverse;
+        rapid.tool = 1;
+        rapid.start = {9, 9, 1}, rapid.end = {9, 9, 0};
+        moves.push_back(rapid);
+        const std::string faults = ZRangeFaults(moves, 2, 6, 0.005, c.levelStep);
+        EXPECT_EQ(!faults.empty(), c.fault) << c.name << ": " << faults;
+    }
 }
 
 class StrategyVariants : public CPlayedBackTable<SVariantCase>
@@ -1305,6 +1458,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             operation.values.emplace_back("MachStepover", Number(plan.stepover * d));
         if (plan.tilt != 0)
             operation.values.emplace_back("ToolARotation", Number(plan.tilt));
+        operation.values.insert(operation.values.end(), plan.planValues.begin(),
+                                plan.planValues.end());
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
@@ -1385,9 +1540,17 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
-            if (roughs && checked[k].written)
-                checked[k].stock = CheckStock(programs[k], block, stockTools, triangles,
-                                              FirstMoveAbove(programs[k], block.top));
+            if (roughs && checked[k].written) {
+                // The plan roughs what stands below the top of its Z range:
+                // its first level is that top, as the model's top is by
+                // default, and it cuts nothing there.
+                SStockBlock roughed = block;
+                if (variant.posting == EPosting::kEach)
+                    if (const std::optional<double> top = PlanValue(variant.plans[j], "PosZHi"))
+                        roughed.top = std::min(roughed.top, *top);
+                checked[k].stock = CheckStock(programs[k], roughed, stockTools, triangles,
+                                              FirstMoveAbove(programs[k], roughed.top));
+            }
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
@@ -1403,6 +1566,25 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     }))
                     checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
                                              ("tool " + std::to_string(number) + " cuts nothing");
+            // A plan given a Z range keeps to it.
+            if (variant.posting == EPosting::kEach) {
+                const SVariantPlan& plan = variant.plans[j];
+                const std::optional<double> lo = PlanValue(plan, "PosZLo"),
+                                            hi = PlanValue(plan, "PosZHi");
+                const SStrategy& strategy = StrategyNamed(plan.strategy);
+                const double step = strategy.tool != ETool::kRoughing ? 0
+                                    : plan.stepdownMM > 0             ? plan.stepdownMM
+                                    : plan.stepdown > 0               ? plan.stepdown * d
+                                                                      : d / 2;
+                const double allowance =
+                    (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) + kProgramRounding;
+                if (lo && hi && checked[k].written) {
+                    const std::string faults = ZRangeFaults(programs[k], *lo, *hi, allowance, step);
+                    if (!faults.empty())
+                        checked[k].unmachined +=
+                            (checked[k].unmachined.empty() ? "" : "; ") + faults;
+                }
+            }
             if (variant.reachesAll)
                 reached.push_back(ReachedCells(programs[k], triangles, job.tools, cell, reach));
             results.push_back(std::move(checked[k]));

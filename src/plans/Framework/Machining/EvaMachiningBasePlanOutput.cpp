@@ -10,6 +10,7 @@
 #include "Tessellation/TessLinear.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 using namespace MachParam;
@@ -86,7 +87,11 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
     else if (boundaries)
         Replace(working, TrimToBoundaries(frags, *boundaries));
 
-    if (GetBoolParameter(EnableTrimToZRange))
+    // The Z-level kinds cut their levels inside the range already; above
+    // it they keep the level at its top, which cuts nothing but which the
+    // levels below are linked from and enter from: trimmed away, it takes
+    // the first level down with it.
+    if (GetBoolParameter(EnableTrimToZRange) && !IsZLevelKind(PlanKind()))
         Replace(working, TrimFragsToZRange(working, Database(), GetRealParameter(PosZLo),
                                            GetRealParameter(PosZHi)));
 
