@@ -44,6 +44,8 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
     CEntityDatabase& Database() override { return m_database; }
     double SurfaceRampTangentFactor() override { return 5; }
+    // An abandoned link rises to the surfaces' top.
+    double ClearancePlaneHeight() const override { return m_surfaces.GetExtents().zmax; }
 
 private:
     EvaBoxSet& m_surfaces;

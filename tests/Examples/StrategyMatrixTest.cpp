@@ -1154,6 +1154,15 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Waterline",
        .linkValues = {{"LinkClearSurfaceWithin", "2"}, {"LinkClearSurfaceBy", "1"}}}}},
+    // Links sampled more finely than a link may have points for: each is
+    // abandoned at its cap and rises over the clearance plane, where the
+    // straight move between its ends would feed through the part.
+    {"RasterLinksPastTheirPointCap",
+     "insert",
+     {{.strategy = "RasterX",
+       .linking = "0",
+       .linkValues = {{"MaxHorizontalStepChange", "0.003"},
+                      {"StepMinHorizontalChange", "0.0001"}}}}},
     {"PencilReversed",
      "mount_rush",
      {{.strategy = "Pencil",

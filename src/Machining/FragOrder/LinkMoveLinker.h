@@ -12,8 +12,9 @@ class SampleSpacingTest;
 // What a link move reads of the linker that builds it: the two cutters, the
 // surfaces and protected surfaces, the passes family, the horizontal-area
 // region flag, the vertical lead and curl radii, the level step and heights,
-// the rise after a lead, the link drop and the spacing limits. The general linker's evaluator
-// answers it; every answer stays the same for one linking run. Read on the linker's thread.
+// the rise after a lead, the link drop, the spacing limits and the clearance
+// plane. The general linker's evaluator answers it; every answer stays the
+// same for one linking run. Read on the linker's thread.
 class ILinkMoveLinker
 {
 public:
@@ -42,6 +43,9 @@ public:
     // the surfaces; never below the start height.
     virtual SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) = 0;
     virtual const SampleSpacingTest& SpacingTest() const = 0;
+    // The height a full retract rises to in the tool frame: the clearance
+    // plane, above the surfaces by the link clearance (mm).
+    virtual double ClearancePlaneHeight() const = 0;
     virtual CEntityDatabase& Database() = 0;
     // The length factor of a surface ramp's tangents (mm).
     virtual double SurfaceRampTangentFactor() = 0;

@@ -1310,6 +1310,23 @@ void CLinkMovementBase::Fail(const char* reason)
         RemoveNodes(std::next(m_startNode), m_endNode);
         RemoveNodes(std::next(m_endNode), end());
     }
+    // The straight move between the ends may run through the part: the
+    // abandoned link rises to the clearance plane instead, straight up from
+    // one end, across and straight down onto the other, as a full retract
+    // does.
+    if (m_startNode != end() && m_endNode != end() && Finite(m_startNode->Position()) &&
+        Finite(m_endNode->Position())) {
+        const double height =
+            std::max({m_linker->ClearancePlaneHeight(), m_startNode->z, m_endNode->z});
+        if (std::isfinite(height)) {
+            m_startNode->cutterChoice = m_endChoice;
+            for (const CSCutLConnect* p : {&*m_startNode, &*m_endNode})
+                if (height > p->z)
+                    InsertElementBefore(m_endNode, FreshElement({p->x, p->y, height}), kKindPoint,
+                                        m_endChoice);
+            m_topHeight = std::max(m_topHeight, height);
+        }
+    }
     m_pointCount = static_cast<std::int32_t>(size());
     m_failed = true;
     m_raised = true;

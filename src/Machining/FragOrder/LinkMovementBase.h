@@ -162,7 +162,8 @@ public:
     double LargestRaise() const { return m_largestRaise; }
     double LinkLength() const { return m_pathLength; }
     bool Raised() const { return m_raised; }
-    // The build gave up (node cap, non-finite input): the path is its ends.
+    // The build gave up (node cap, non-finite input): the path is its ends,
+    // joined over the clearance plane where they are finite.
     bool Failed() const { return m_failed; }
     std::int32_t Style() const;
 
@@ -172,8 +173,9 @@ protected:
     void SplitHorizontalArc(Node s, Node c, Node e);
     void LiftVerticalArc(Node s, Node c, Node e);
     void NoteRaise(double before, double after);
-    // Gives the build up: the path back to its two ends, failed and raised,
-    // and a warning naming the ends.
+    // Gives the build up: the path back to its two ends, up from one to the
+    // clearance plane and down onto the other, failed and raised, and a
+    // warning naming the ends.
     void Fail(const char* reason);
     bool OverNodeCap() const { return m_pointCount > kMaxPathNodes; }
     bool SpanClear(const Cxyz<double>& p, const Cxyz<double>& q, std::int32_t depth);

@@ -70,6 +70,7 @@ public:
     double CurlDownRadius() const override { return m_settings.LinkCurlDownRadius; }
     SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override;
     const SampleSpacingTest& SpacingTest() const override;
+    double ClearancePlaneHeight() const override { return m_context.EffectiveZClearance; }
     CEntityDatabase& Database() override { return EvaMachiningBasePlan::Database(); }
     double SurfaceRampTangentFactor() override;
 

@@ -177,8 +177,10 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_model.spacing; }
     CEntityDatabase& Database() override { return m_model.database; }
     double SurfaceRampTangentFactor() override { return tangentFactor; }
+    double ClearancePlaneHeight() const override { return clearancePlane; }
 
     std::int32_t family = 1;
+    double clearancePlane = 0;
     double tangentFactor = 5;
     double leadIn = 2, leadOut = 2;
     double levelStep = 0;

@@ -377,17 +377,23 @@ TEST(CLinkMovementConnect, SmoothingArcsOnlyAtSharperCornersInTheirVerticalPlane
 TEST(CLinkMovementConnect, EveryBuildEnds)
 {
     {
+        // Straight from end to end, the abandoned link would go through
+        // whatever stands between them: it goes over the clearance plane.
         SCOPED_TRACE("a spacing no split can meet stops at the node cap");
         SLinkModel model(Floor(), 5, 1e-6, 0);
         CTestLinker linker(model);
+        linker.clearancePlane = 10;
         OrderedFragEntry style;
         CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
         move.BuildLink({0, 0, 0}, {100, 0, 0}, true);
         EXPECT_TRUE(move.Failed());
         EXPECT_TRUE(move.Raised());
-        ASSERT_EQ(move.size(), 2u);
-        EXPECT_EQ(move.front().x, 0);
-        EXPECT_EQ(move.back().x, 100);
+        const std::vector<CSCutLConnect> path = PathNodes(move);
+        ASSERT_EQ(path.size(), 4u);
+        const Cxyz<double> expected[] = {{0, 0, 0}, {0, 0, 10}, {100, 0, 10}, {100, 0, 0}};
+        for (std::size_t k = 0; k < path.size(); ++k)
+            EXPECT_EQ(path[k].Position(), expected[k]) << "point " << k;
+        EXPECT_EQ(move.TopHeight(), 10);
         EXPECT_EQ(WarningsOf(model).size(), 1u);
     }
     struct Case

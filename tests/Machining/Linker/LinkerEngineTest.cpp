@@ -955,6 +955,7 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_plan.SpacingTest(); }
     CEntityDatabase& Database() override { return m_plan.Database(); }
     double SurfaceRampTangentFactor() override { return 0; }
+    double ClearancePlaneHeight() const override { return m_plan.ClearancePlaneHeight(); }
     ILinkMoveLinker& MoveLinker() override { return *this; }
     void RecordInaccessibleFrag(CEntityKey) override {}
     void OutputLinkedFrags(const EntityList&, LiveWorkUnit&) override {}
