@@ -500,6 +500,8 @@ struct SLinkingResult
     std::string linking;
     bool written = false;
     std::string interpreterErrors;
+    // What a machine would trip over in its tool changes and its end.
+    std::string toolChanges;
     std::size_t feeds = 0;
     SGougeReport gouges;
     SGougeReport rapids;
@@ -510,8 +512,8 @@ struct SLinkingResult
 
     bool Passed() const
     {
-        return written && interpreterErrors.empty() && gouges.Passed() && rapids.Passed() &&
-               (!stock || stock->Passed()) && unmachined.empty();
+        return written && interpreterErrors.empty() && toolChanges.empty() && gouges.Passed() &&
+               rapids.Passed() && (!stock || stock->Passed()) && unmachined.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -564,6 +566,8 @@ struct SLinkingResult
         }
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
+        if (!toolChanges.empty())
+            parts += (parts.empty() ? "" : "; ") + toolChanges.substr(0, toolChanges.find('\n'));
         return text.str() + parts;
     }
 };
@@ -615,9 +619,11 @@ std::string UnmachinedRegionsOf(const std::string& log)
 // and checks each by brute force against the part: every feed of a tool of
 // the table within that tool's clearance, and no rapid into the part or
 // the stock left on it (a rapid may leave the surface a cut ended on, no
-// deeper than the cut came). Programs share their moves' checks. The moves
-// played are kept in programs, in the part's frame; the tools stand along
-// toolAxis there, in whose frame the checks run.
+// deeper than the cut came). Each takes a new tool's length offset before
+// it moves and stops the spindle only with the tool above the part.
+// Programs share their moves' checks. The moves played are kept in
+// programs, in the part's frame; the tools stand along toolAxis there, in
+// whose frame the checks run.
 std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
                                                 const std::vector<std::string>& runs,
                                                 const std::vector<std::string>& files,
@@ -628,6 +634,7 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
 {
     std::vector<SLinkingResult> results(runs.size());
     programs.assign(runs.size(), {});
+    std::vector<std::string> outputs(runs.size());
     for (std::size_t k = 0; k < runs.size(); ++k) {
         SLinkingResult& result = results[k];
         result.linking = runs[k];
@@ -637,6 +644,7 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
             continue;
         SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
         result.interpreterErrors = played.errors;
+        outputs[k] = std::move(played.output);
         for (const SCanonMove& move : played.moves)
             result.feeds += move.kind != ECanonMoveKind::kTraverse;
         programs[k] = std::move(played.moves);
@@ -651,6 +659,11 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
     }
     const auto& checkedMoves = upright ? programs : turned;
     const auto& checkedPart = upright ? triangles : part;
+    // Above the part along the tool: no stock of the block stands higher.
+    const double top = PartBoxOf(checkedPart).high.z + kRapidClearance;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (results[k].written)
+            results[k].toolChanges = ToolChangeFaults(outputs[k], checkedMoves[k], top);
     const std::vector<SGougeReport> gouges =
         CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
     const std::vector<SGougeReport> rapids =
@@ -689,6 +702,7 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
         return;
     }
     EXPECT_EQ(result.interpreterErrors, "");
+    EXPECT_EQ(result.toolChanges, "");
     EXPECT_TRUE(result.gouges.Passed())
         << "D " << sizes.diameter << ", tolerance " << sizes.tolerance << ": " << cell << "\n"
         << result.gouges.Describe();
