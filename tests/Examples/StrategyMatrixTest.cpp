@@ -129,10 +129,6 @@ const std::vector<SKnownFailure> kKnownFailures = {
      "the waterline joins the lead arcs of two levels by one straight rapid, 35 mm long and "
      "0.26 mm over the model at its lowest, not LinkClearSurfaceBy, and it runs through the "
      "terraces the roughing left"},
-    {"gearwheel", "RestFinishingSmallerReference", "defaults",
-     "a pass climbs a tooth's wall from its foot to its top edge, 7.67 mm, in one chord that "
-     "cuts 0.0053 mm into the edge, where the tolerance and the program's rounding allow 0.0040; "
-     "every linking has it, a reference of D or 0.6 D not"},
     {"insert", "RoughThenRasterShortFlutes", "program",
      "a raster knows nothing of its flutes: climbing the insert's walls, 40 mm high, its shank "
      "rubs the D / 20 the roughing left on them, and no warning says so"},
@@ -1324,7 +1320,10 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
      EPosting::kOne},
-    // A smaller ball's rest finishing after one of 0.75 D (kKnownFailures).
+    // A ball of D / 2 after one of 0.75 D: where a pass comes to the foot of
+    // a tooth's wall and its next sample is raised onto the tooth's top, the
+    // chord up the wall would cut into the top edge. The pass is split
+    // there instead, and the linking joins the pieces clear of the part.
     {"RestFinishingSmallerReference",
      "gearwheel",
      {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 0.75}}},
