@@ -124,7 +124,15 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"mount_rush", "RoughThenWaterlineRealMesh", "program",
+     "the waterline joins the lead arcs of two levels by one straight rapid, 35 mm long and "
+     "0.26 mm over the model at its lowest, not LinkClearSurfaceBy, and it runs through the "
+     "terraces the roughing left"},
+    {"insert", "RoughThenRasterShortFlutes", "program",
+     "a raster knows nothing of its flutes: climbing the insert's walls, 40 mm high, its shank "
+     "rubs the D / 20 the roughing left on them, and no warning says so"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -295,8 +303,8 @@ struct SOperation
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
-// its operation's index and the linking's, every one split between the
-// sister tools given.
+// its operation's index and the linking's, the first operation's split
+// between the sister tools given; the others keep their own tools.
 struct SPosting
 {
     std::string file;
@@ -449,7 +457,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
         const SPosting& posting = postings[p];
         std::string toolpaths;
         for (const auto& [operation, linking] : posting.toolpaths) {
-            if (posting.sisters.empty()) {
+            if (posting.sisters.empty() || operation != 0) {
                 toolpaths += (toolpaths.empty() ? "" : ", ") + linked(operation, linking);
                 continue;
             }
@@ -492,6 +500,8 @@ struct SLinkingResult
     std::string linking;
     bool written = false;
     std::string interpreterErrors;
+    // What a machine would trip over in its tool changes and its end.
+    std::string toolChanges;
     std::size_t feeds = 0;
     SGougeReport gouges;
     SGougeReport rapids;
@@ -502,8 +512,8 @@ struct SLinkingResult
 
     bool Passed() const
     {
-        return written && interpreterErrors.empty() && gouges.Passed() && rapids.Passed() &&
-               (!stock || stock->Passed()) && unmachined.empty();
+        return written && interpreterErrors.empty() && toolChanges.empty() && gouges.Passed() &&
+               rapids.Passed() && (!stock || stock->Passed()) && unmachined.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -556,6 +566,8 @@ struct SLinkingResult
         }
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
+        if (!toolChanges.empty())
+            parts += (parts.empty() ? "" : "; ") + toolChanges.substr(0, toolChanges.find('\n'));
         return text.str() + parts;
     }
 };
@@ -607,9 +619,11 @@ std::string UnmachinedRegionsOf(const std::string& log)
 // and checks each by brute force against the part: every feed of a tool of
 // the table within that tool's clearance, and no rapid into the part or
 // the stock left on it (a rapid may leave the surface a cut ended on, no
-// deeper than the cut came). Programs share their moves' checks. The moves
-// played are kept in programs, in the part's frame; the tools stand along
-// toolAxis there, in whose frame the checks run.
+// deeper than the cut came). Each takes a new tool's length offset before
+// it moves and stops the spindle only with the tool above the part.
+// Programs share their moves' checks. The moves played are kept in
+// programs, in the part's frame; the tools stand along toolAxis there, in
+// whose frame the checks run.
 std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
                                                 const std::vector<std::string>& runs,
                                                 const std::vector<std::string>& files,
@@ -620,6 +634,7 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
 {
     std::vector<SLinkingResult> results(runs.size());
     programs.assign(runs.size(), {});
+    std::vector<std::string> outputs(runs.size());
     for (std::size_t k = 0; k < runs.size(); ++k) {
         SLinkingResult& result = results[k];
         result.linking = runs[k];
@@ -629,6 +644,7 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
             continue;
         SInterpretedProgram played = InterpretProgram(program, root / "tools.tbl");
         result.interpreterErrors = played.errors;
+        outputs[k] = std::move(played.output);
         for (const SCanonMove& move : played.moves)
             result.feeds += move.kind != ECanonMoveKind::kTraverse;
         programs[k] = std::move(played.moves);
@@ -643,6 +659,11 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
     }
     const auto& checkedMoves = upright ? programs : turned;
     const auto& checkedPart = upright ? triangles : part;
+    // Above the part along the tool: no stock of the block stands higher.
+    const double top = PartBoxOf(checkedPart).high.z + kRapidClearance;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (results[k].written)
+            results[k].toolChanges = ToolChangeFaults(outputs[k], checkedMoves[k], top);
     const std::vector<SGougeReport> gouges =
         CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
     const std::vector<SGougeReport> rapids =
@@ -681,6 +702,7 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
         return;
     }
     EXPECT_EQ(result.interpreterErrors, "");
+    EXPECT_EQ(result.toolChanges, "");
     EXPECT_TRUE(result.gouges.Passed())
         << "D " << sizes.diameter << ", tolerance " << sizes.tolerance << ": " << cell << "\n"
         << result.gouges.Describe();
@@ -866,6 +888,10 @@ struct SVariantPlan
     int tool = 0;       // its number; 0: the strategy's tool's
     double flutes = 0;  // in D; 0: longer than the model is high
     double tilt = 0;    // degrees, the tool's rotation about X (ToolARotation)
+    // In D, the ball nose a rest or pencil plan takes as its reference
+    // tool, the previous plan's tool as a user would set it; 0: the
+    // strategy's own.
+    double reference = 0;
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     // Values the plan sets beyond those above, by the names the plan reads.
@@ -1242,6 +1268,81 @@ const SVariantCase kVariantCases[] = {
      "TwoPostsOnPlate",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
      EPosting::kOne},
+    // Jobs of three and four tools in one program, as a shop runs them: a
+    // roughing that leaves D / 20, a ball of D over it, then rest finishing
+    // and pencil passes with smaller balls whose reference is the ball
+    // before, or one larger or smaller than it; each tool its own number.
+    {"RoughFinishRestPencil",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "ConstantStepover"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1},
+      {.strategy = "Pencil", .diameter = 0.25, .corner = 0.125, .tool = 4, .reference = 0.5}},
+     EPosting::kOne},
+    {"RoughWaterlineRestLargerReference",
+     "gearwheel",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1.5}},
+     EPosting::kOne},
+    {"RoughRasterRestSmallerReference",
+     "PlateOnPost",
+     {ZLevelPlan("AreaClearance", kBullNose, 0.5, {0.05, 0.05}),
+      {.strategy = "RasterX"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 0.75}},
+     EPosting::kOne},
+    // Every plan linked with full vertical retracts.
+    {"RoughWaterlineRestFullRetracts",
+     "NarrowCavity",
+     {ZLevelPlan("AreaClearance", kHalfFlat, 0.5, {0.05, 0.05}, "2"),
+      {.strategy = "Waterline", .linking = "2"},
+      {.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .linking = "2",
+       .reference = 1}},
+     EPosting::kOne},
+    // One tool for two plans in a row goes on without a change; a tool
+    // that comes back after another is changed in again.
+    {"RoughTwiceThenWaterline",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}, "0"),
+      {.strategy = "Waterline"}},
+     EPosting::kOne},
+    {"RoughWaterlineRoughAgain",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline"},
+      ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}, "0")},
+     EPosting::kOne},
+    // The roughing split between two sister tools, the finishings after it
+    // in the same program with their own tools.
+    {"SisterRoughingThenFinishings",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, {0.05, 0.05}, "0"),
+      {.strategy = "RasterX"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1},
+      {.strategy = "Pencil", .diameter = 0.25, .corner = 0.125, .tool = 4, .reference = 0.5}},
+     EPosting::kSisters},
+    // Finishings that know no stock but their own after a roughing that
+    // leaves terraces D / 2 high and D / 20 on the walls (kKnownFailures).
+    {"RoughThenWaterlineRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne},
+    // A ball of D / 2 after one of 0.75 D: where a pass comes to the foot of
+    // a tooth's wall and its next sample is raised onto the tooth's top, the
+    // chord up the wall would cut into the top edge. The pass is split
+    // there instead, and the linking joins the pieces clear of the part.
+    {"RestFinishingSmallerReference",
+     "gearwheel",
+     {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 0.75}}},
+    {"RoughThenRasterShortFlutes",
+     "insert",
+     {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}),
+      ShortFlutes({.strategy = "RasterX"}, 0.5)},
+     EPosting::kOne},
     // Levels 3 D apart on the scan, linked by the shortest route: a link
     // rises over an arc to its top, some 20 mm above the next cut, and the
     // lead-in feeds the whole way down from there.
@@ -1467,6 +1568,12 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             operation.values.emplace_back("MachStepover", Number(plan.stepover * d));
         if (plan.tilt != 0)
             operation.values.emplace_back("ToolARotation", Number(plan.tilt));
+        if (plan.reference > 0) {
+            operation.values.emplace_back("RestReferenceToolCutterDiameter",
+                                          Number(plan.reference * d));
+            operation.values.emplace_back("RestReferenceToolCornerRadius",
+                                          Number(plan.reference * d / 2));
+        }
         operation.values.insert(operation.values.end(), plan.planValues.begin(),
                                 plan.planValues.end());
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;

@@ -155,3 +155,56 @@ TEST(InterpretProgram, RunsSideBySideEachWithItsOwnTools)
     for (int k = 0; k < kRuns; ++k)
         EXPECT_EQ(errors[k], "") << "run " << k;
 }
+
+// Programs of two tools as the example post writes them and with one step
+// of a tool change or of the end out of place: each fault is found, named by
+// its kind, and the post's own order passes.
+TEST(ToolChangeFaults, FindsWhatAMachineWouldTripOver)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    constexpr double kClear = 10;  // mm, over all that the tools may meet
+    const std::string first = "G17 G21 G40 G49 G80 G90\nG53 G0 Z0\nT1 M6\nG43 H1\nS1000 M3\n"
+                              "G0 X0 Y0 Z20\nG0 Z1\nG1 Z-1 F100\nG1 X10\nG1 Z2\nG0 Z20\n";
+    const std::string change = "M5\nG53 G0 Z0\nT2 M6\n";
+    const struct
+    {
+        const char* name;
+        std::string program;
+        const char* fault;  // nullptr: none
+    } cases[] = {
+        {"the post's order",
+         first + change + "G43 H2\nS1000 M3\nG0 X10 Y0 Z20\nG1 Z-1\n" +
+             "G0 Z20\nM5\nM9\nG53 G0 Z0\nM30\n",
+         nullptr},
+        {"offset after a move",
+         first + change + "S1000 M3\nG0 X10 Y0 Z20\nG43 H2\nG1 Z-1\n" +
+             "G0 Z20\nM5\nG53 G0 Z0\nM30\n",
+         "tool 2 moves before its length offset is taken"},
+        {"spindle started after a cut",
+         first + change + "G43 H2\nG0 X10 Y0 Z20\nG1 Z-1\n" +
+             "S1000 M3\nG0 Z20\nM5\nG53 G0 Z0\nM30\n",
+         "a cut with the spindle stopped"},
+        {"spindle stopped in the cut", first + "G1 Z-1\nM5\nM30\n",
+         "the spindle stops with the tip at z -1, below 10"},
+        {"program ended in the cut", first + "G1 Z-1\nM2\n",
+         "the spindle stops with the tip at z -1, below 10"},
+        {"rapid down with the spindle stopped",
+         first + change + "G43 H2\nG0 X10 Y0 Z5\nS1000 M3\nG1 Z-1\nG0 Z20\nM5\nM30\n",
+         "a move with the spindle stopped takes the tip at z 5, below 10"},
+    };
+    CScratchFolder folder;
+    WriteRS274ToolTable(folder / "tools.tbl", {{1, 6}, {2, 3}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(folder / "p.ngc", c.program);
+        const SInterpretedProgram played = InterpretProgram(folder / "p.ngc", folder / "tools.tbl");
+        ASSERT_EQ(played.errors, "");
+        const std::string faults = ToolChangeFaults(played.output, played.moves, kClear);
+        if (!c.fault) {
+            EXPECT_EQ(faults, "");
+            continue;
+        }
+        EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+    }
+}

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -243,6 +244,72 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
         }
     }
     return moves;
+}
+
+std::string ToolChangeFaults(const std::string& output, const std::vector<SCanonMove>& moves,
+                             double clear)
+{
+    struct SCommand
+    {
+        int sequence;
+        std::string name;
+    };
+    std::vector<SCommand> commands;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t begin = CanonNameStart(line);
+        const std::size_t open = begin == std::string::npos ? begin : line.find('(', begin);
+        if (open != std::string::npos)
+            commands.push_back({std::atoi(line.c_str()), line.substr(begin, open - begin)});
+    }
+    std::string offsetTaken, spindleOff, stoppedLow, movedStopped;
+    const auto once = [](std::string& fault, int sequence, const std::string& what) {
+        if (fault.empty())
+            fault = "command " + std::to_string(sequence) + ": " + what + "\n";
+    };
+    bool offsetDue = false, turning = false, moved = false;
+    double z = 0;
+    const auto low = [&](double height) {
+        std::ostringstream text;
+        text << "the tip at z " << height << ", below " << clear;
+        return text.str();
+    };
+    const auto follow = [&](const SCommand& command) {
+        if (command.name == "CHANGE_TOOL" || command.name == "CHANGE_TOOL_NUMBER") {
+            offsetDue = true;
+        } else if (command.name == "USE_TOOL_LENGTH_OFFSET") {
+            offsetDue = false;
+        } else if (command.name == "START_SPINDLE_CLOCKWISE" ||
+                   command.name == "START_SPINDLE_COUNTERCLOCKWISE") {
+            turning = true;
+        } else if (command.name == "STOP_SPINDLE_TURNING" || command.name == "PROGRAM_END") {
+            if (command.name == "STOP_SPINDLE_TURNING")
+                turning = false;
+            if (moved && z < clear)
+                once(stoppedLow, command.sequence,
+                     command.name == "PROGRAM_END" ? "the program ends with " + low(z)
+                                                   : "the spindle stops with " + low(z));
+        }
+    };
+    std::size_t next = 0;
+    for (const SCanonMove& move : moves) {
+        for (; next < commands.size() && commands[next].sequence < move.line; ++next)
+            follow(commands[next]);
+        if (offsetDue)
+            once(offsetTaken, move.line,
+                 "tool " + std::to_string(move.tool) + " moves before its length offset is taken");
+        if (!turning && move.kind != ECanonMoveKind::kTraverse)
+            once(spindleOff, move.line, "a cut with the spindle stopped");
+        const double lowest = moved ? std::min(move.start.z, move.end.z) : move.end.z;
+        if (!turning && lowest < clear)
+            once(movedStopped, move.line, "a move with the spindle stopped takes " + low(lowest));
+        z = move.end.z;
+        moved = true;
+    }
+    for (; next < commands.size(); ++next)
+        follow(commands[next]);
+    return offsetTaken + spindleOff + stoppedLow + movedStopped;
 }
 
 bool RS274Available()

@@ -65,6 +65,17 @@ struct SInterpretedProgram
 
 bool RS274Available();
 
+// What a machine would find wrong in how a program played back by rs274
+// (its canonical commands and the moves read from them) changes tools and
+// ends: a move after a tool change before the tool's length offset is
+// taken, a feed or an arc with the spindle stopped, the spindle stopping
+// or the program ending with the tip below clear, and a move below clear
+// with the spindle stopped (the first move only by its end: it starts at
+// rs274's origin). One line a kind of fault, naming its first command;
+// empty when there is none.
+std::string ToolChangeFaults(const std::string& output, const std::vector<SCanonMove>& moves,
+                             double clear);
+
 // rs274 keeps its tool table in a file of its home folder, which two runs
 // at once would share and read each other's tools from, or crash on: each run
 // gets the tool table's folder as its home.

@@ -491,13 +491,18 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
     // A sample the push reached from the side, under material that a drop
     // from above meets first (an undercut), is raised onto that material
     // and not cut: the passes never come into the part.
-    const auto point = [&](const CFilletProjection& sample, bool& raised) {
+    const auto raisedTip = [&](const CFilletProjection& sample, bool& raised) {
         const double clear = m_fillets.LowestClearTip(sample.tip, sample.clear);
         raised = clear > sample.tip.z + tolerance;
-        return PipePoint{sample.tip.x, sample.tip.y, (raised ? clear : sample.tip.z) + thickness};
+        return FilletPoint{sample.tip.x, sample.tip.y, raised ? clear : sample.tip.z};
+    };
+    const auto point = [&](const FilletPoint& tip) {
+        return PipePoint{tip.x, tip.y, tip.z + thickness};
     };
     bool raised = false;
-    const PipePoint first = point(pass.front(), raised);
+    FilletPoint tipBefore = raisedTip(pass.front(), raised);
+    bool raisedBefore = raised;
+    const PipePoint first = point(tipBefore);
     const bool firstFlag =
         !raised &&
         (closed && pass.size() > 1 ? m_fillets.StepIsClear(*std::prev(pass.end(), 2), pass.back())
@@ -519,8 +524,16 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
     };
     std::optional<FilletPoint> clearPoint;
     for (auto it = std::next(pass.begin()); it != pass.end(); ++it) {
-        const PipePoint next = point(*it, raised);
-        if (!m_fillets.SegmentIsClear(*std::prev(it), *it, &clearPoint)) {
+        const FilletPoint tip = raisedTip(*it, raised);
+        const PipePoint next = point(tip);
+        // A raised end moves the segment off the one between the samples,
+        // onto the material over them: from a wall's foot up onto its top
+        // edge, say. The move as written is tested as well.
+        const bool clear = m_fillets.SegmentIsClear(*std::prev(it), *it, &clearPoint) &&
+                           (!(raised || raisedBefore) || m_fillets.MoveIsClear(tipBefore, tip));
+        tipBefore = tip;
+        raisedBefore = raised;
+        if (!clear) {
             flush();
             piece.emplace_back(next, !raised && !it->Invalid());
             continue;
