@@ -938,6 +938,8 @@ struct SVariantPlan
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     EBoundary boundary = EBoundary::kOutline;
+    // Values the plan sets beyond these, as it reads them.
+    std::vector<std::pair<std::string, std::string>> values = {};
 };
 
 enum class EPosting
@@ -1340,6 +1342,17 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .stepdown = 0.5,
        .boundary = EBoundary::kAcross}}},
+    // The same levels trimmed to half the part: a link given up while it
+    // fits a lead arc goes back to its two ends, whichever way round its
+    // path holds them, and the linking ends.
+    {"ZigZagRoughingTrimmedToHalf",
+     "TwoPostsOnPlate",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHalf,
+       .values = {{"EnableTrimToBoundaries", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -1385,7 +1398,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.sideStock * d,
                              plan.floorStock * d,
                              plan.flutes * d};
-        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues, plan.boundary};
+        SOperation operation{&strategy,       tool,         plan.values, {plan.linking},
+                             plan.linkValues, plan.boundary};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)

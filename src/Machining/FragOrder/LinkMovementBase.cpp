@@ -1305,11 +1305,11 @@ void CLinkMovementBase::RemoveSmallArcs(Node first, Node last)
 
 void CLinkMovementBase::Fail(const char* reason)
 {
-    if (m_startNode != end() && m_endNode != end()) {
-        RemoveNodes(begin(), m_startNode);
-        RemoveNodes(std::next(m_startNode), m_endNode);
-        RemoveNodes(std::next(m_endNode), end());
-    }
+    // A lead's path may hold its ends the other way round, or as one node:
+    // the ranges between them would then wrap round the list.
+    if (m_startNode != end() && m_endNode != end())
+        for (Node n = begin(); n != end();)
+            n = n == m_startNode || n == m_endNode ? std::next(n) : RemoveNode(n);
     m_pointCount = static_cast<std::int32_t>(size());
     m_failed = true;
     m_raised = true;
