@@ -289,10 +289,61 @@ std::string ProgramName(const std::string& linking)
     return "linked-" + linking + ".ngc";
 }
 
+// The boundaries a plan keeps its passes to, made from the part's box of
+// width w and depth h: the outline, or a region smaller than the part.
+enum class EBoundary
+{
+    kOutline,     // the box grown by D on every side
+    kHalf,        // the outline's half of low X
+    kAcross,      // X over the box's middle 0.3 w to 0.7 w, Y from 0.25 h into the box out
+                  // past its far side: its sides cross walls and posts
+    kNearCircle,  // a polygon of 36 sides about the box's middle, of radius 0.35 min(w, h)
+    kHole,        // the outline with a hole in it: the box's middle half in X and Y
+    kStrip,       // a strip of 0.4 D across the box in X, at 0.6 h
+};
+
+// The loops of the boundary, each as its corners' X and Y in turn.
+std::vector<std::vector<double>> BoundaryLoops(const SJobSizes& sizes, EBoundary boundary)
+{
+    const SPartBox& box = sizes.box;
+    const double w = box.high.x - box.low.x, h = box.high.y - box.low.y;
+    const double mx = box.low.x + w / 2, my = box.low.y + h / 2;
+    const auto rectangle = [](double x0, double y0, double x1, double y1) {
+        return std::vector<double>{x0, y0, x1, y0, x1, y1, x0, y1};
+    };
+    const std::vector<double> outline = rectangle(sizes.x0, sizes.y0, sizes.x1, sizes.y1);
+    switch (boundary) {
+    case EBoundary::kOutline:
+        return {outline};
+    case EBoundary::kHalf:
+        return {rectangle(sizes.x0, sizes.y0, mx, sizes.y1)};
+    case EBoundary::kAcross:
+        return {
+            rectangle(box.low.x + 0.3 * w, box.low.y + 0.25 * h, box.low.x + 0.7 * w, sizes.y1)};
+    case EBoundary::kNearCircle: {
+        constexpr int kSides = 36;
+        const double radius = 0.35 * std::min(w, h);
+        std::vector<double> loop;
+        for (int k = 0; k < kSides; ++k) {
+            const double a = 2 * std::numbers::pi * k / kSides;
+            loop.insert(loop.end(), {mx + radius * std::cos(a), my + radius * std::sin(a)});
+        }
+        return {loop};
+    }
+    case EBoundary::kHole:
+        return {outline, rectangle(mx - w / 4, my - h / 4, mx + w / 4, my + h / 4)};
+    case EBoundary::kStrip: {
+        const double y = box.low.y + 0.6 * h, half = 0.2 * sizes.diameter;
+        return {rectangle(sizes.x0, y - half, sizes.x1, y + half)};
+    }
+    }
+    return {outline};
+}
+
 // One plan of passes of a job: the strategy with its tool, the values the
 // job sets beyond the strategy's own (a parameter and its value as the
 // plan reads it), the linkings of its passes, and the values each linking
-// sets beyond its retract style.
+// sets beyond its retract style; the boundaries it keeps its passes to.
 struct SOperation
 {
     const SStrategy* strategy = nullptr;
@@ -300,6 +351,7 @@ struct SOperation
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> linkings;
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    EBoundary boundary = EBoundary::kOutline;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -431,9 +483,26 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
               << x1 << ", " << y1 << "], [i: 0, 1], false);\n"
               << "    entity " << drivesOf << " = BoundaryPlan(elDrives" << o << ", \"Drives\");\n";
         }
+        std::string constraint = "ekOutline";
+        if (operation.boundary != EBoundary::kOutline) {
+            constraint = "ekBounds" + std::to_string(o);
+            m << "    entityList elBounds" << o << " = [e: ];\n";
+            for (const std::vector<double>& loop : BoundaryLoops(sizes, operation.boundary)) {
+                // Closed: the codes name the corners in turn and the first again.
+                std::string corners, codes;
+                for (const double value : loop)
+                    corners += (corners.empty() ? "" : ", ") + Number(value);
+                for (std::size_t k = 0; k <= loop.size() / 2; ++k)
+                    codes += (k ? ", " : "") + std::to_string(k % (loop.size() / 2));
+                m << "    elBounds" << o << " += Create2DBoundary([r: " << corners
+                  << "], [i: " << codes << "], true);\n";
+            }
+            m << "    entity " << constraint << " = BoundaryPlan(elBounds" << o
+              << ", \"Bounds\");\n";
+        }
         m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
           << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\"], [e: "
-          << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << "ekOutline], "
+          << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << constraint << "], "
           << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
           << "    elResults += " << passes << ";\n";
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
@@ -894,6 +963,7 @@ struct SVariantPlan
     double reference = 0;
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    EBoundary boundary = EBoundary::kOutline;
     // Values the plan sets beyond those above, by the names the plan reads.
     std::vector<std::pair<std::string, std::string>> planValues = {};
 };
@@ -1388,6 +1458,37 @@ const SVariantCase kVariantCases[] = {
      "TwoPostsOnPlate",
      {{.strategy = "Waterline",
        .planValues = {{"PosZLo", "2.362"}, {"PosZHi", "2.638"}, {"EnableTrimToZRange", "true"}}}}},
+    // Zig-zag levels inside a boundary with a hole in it, and inside one
+    // that crosses the real mesh: the block in the hole and outside the
+    // boundary stands uncut, and no link rapids through it at a level's
+    // height.
+    {"ZigZagRoughingBoundaryHole",
+     "TwoPostsOnPlate",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .sideStock = 0.1,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHole}}},
+    {"ZigZagRoughingBoundaryRealMesh",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kAcross}}},
+    // The same levels trimmed to half the part: a link given up while it
+    // fits a lead arc goes back to its two ends, whichever way round its
+    // path holds them, and the linking ends.
+    {"ZigZagRoughingTrimmedToHalf",
+     "TwoPostsOnPlate",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHalf,
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -1558,7 +1659,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.sideStock * d,
                              plan.floorStock * d,
                              plan.flutes * d};
-        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues};
+        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues, plan.boundary};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)

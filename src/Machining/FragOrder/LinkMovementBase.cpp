@@ -1305,16 +1305,17 @@ void CLinkMovementBase::RemoveSmallArcs(Node first, Node last)
 
 void CLinkMovementBase::Fail(const char* reason)
 {
-    if (m_startNode != end() && m_endNode != end()) {
-        RemoveNodes(begin(), m_startNode);
-        RemoveNodes(std::next(m_startNode), m_endNode);
-        RemoveNodes(std::next(m_endNode), end());
-    }
+    // A lead's path may hold its ends the other way round, or as one node:
+    // the ranges between them would then wrap round the list.
+    if (m_startNode != end() && m_endNode != end())
+        for (Node n = begin(); n != end();)
+            n = n == m_startNode || n == m_endNode ? std::next(n) : RemoveNode(n);
     // The straight move between the ends may run through the part: the
     // abandoned link rises to the clearance plane instead, straight up from
     // one end, across and straight down onto the other, as a full retract
     // does.
-    if (m_startNode != end() && m_endNode != end() && Finite(m_startNode->Position()) &&
+    if (m_startNode != end() && m_endNode != end() && m_startNode != m_endNode &&
+        std::next(m_startNode) == m_endNode && Finite(m_startNode->Position()) &&
         Finite(m_endNode->Position())) {
         const double height =
             std::max({m_linker->ClearancePlaneHeight(), m_startNode->z, m_endNode->z});

@@ -318,7 +318,9 @@ double CLinkerEngine::CutLevelAt(double x, double y)
             found = true;
         }
     }
-    return found ? level + ClearingRidgeHeight() : level;
+    // Where no level has cut, outside a boundary smaller than the part or
+    // in a hole of it, the block stands uncut up to the top level.
+    return found ? level + ClearingRidgeHeight() : regions->defaultHeight;
 }
 
 double CLinkerEngine::ClearingRidgeHeight()

@@ -374,9 +374,9 @@ public:
     // above CutLevelAt too.
     bool RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to);
     // The height down to which the levels linked so far have cut the stock
-    // at (x, y), their ridges included: -infinity where no level's pocket
-    // holds the point, and for passes without levels or whose links follow
-    // the levels' heights themselves.
+    // at (x, y), their ridges included; the top level's height where no
+    // level's pocket holds the point, and -infinity for passes without
+    // levels or whose links follow the levels' heights themselves.
     double CutLevelAt(double x, double y);
     // How high the ridges stand that passes clearing an area side by side
     // leave between them: the cutter's height at half the stepover from its
