@@ -1158,6 +1158,11 @@ const SVariantCase kVariantCases[] = {
     // take the same rule over the ridges.
     {"AreaClearanceBallWideStepover", "30sphere", {WideStepover("AreaClearance", 0.95)}},
     {"CoreRoughingBallWideStepover", "gearwheel", {WideStepover("CoreRoughing", 0.95)}},
+    // A flat end of D on the sheet: the links of the lowest levels rapid
+    // past the outline's corner, which every level's outer lap reaches to
+    // within 0.0001 mm. Beside the block no stock stands, though the last
+    // cells of the check's height map reach past its sides.
+    {"CoreRoughingFlatSheet", "SheetOverFloor", {{.strategy = "CoreRoughing", .corner = 0}}},
     // Flutes shorter than the part is deep: a roughing cuts no deeper into
     // the block than its flutes reach, at a stepdown within them and at one
     // past them, and a finishing after it takes no more than they hold.

@@ -36,7 +36,11 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
         const char* name;
         CCanonProgram program;
         std::size_t rapids, flutes, engagements, holders;
+        SStockBlock block = kBlock;
     };
+    // A block no whole number of cells across, whose last column and row of
+    // cells reach 0.025 mm past its sides.
+    const SStockBlock uneven{0, 0, 40.1, 30.1, 0, 20, 0.25};
     const Case cases[] = {
         {"a rapid through the block's top", CCanonProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}),
          1, 0, 0, 0},
@@ -75,10 +79,19 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
         {"a ball finishes 2.5 mm of stock",
          CCanonProgram(kBall, {-10, 15, 25}).Rapid({-10, 15, 17.5}).Feed({50, 15, 17.5}), 0, 0, 0,
          0},
+        {"a rapid along the block's far side in y, 0.01 mm clear of it",
+         CCanonProgram(kFlat, {-10, 35.11, 25}).Rapid({-10, 35.11, 18}).Rapid({50, 35.11, 18}), 0,
+         0, 0, 0, uneven},
+        {"a rapid along the block's far side in x, 0.01 mm clear of it",
+         CCanonProgram(kFlat, {45.11, -10, 25}).Rapid({45.11, -10, 18}).Rapid({45.11, 40, 18}), 0,
+         0, 0, 0, uneven},
+        {"a rapid along the block's far side, 0.3 mm into it",
+         CCanonProgram(kFlat, {-10, 34.8, 25}).Rapid({-10, 34.8, 18}).Rapid({50, 34.8, 18}), 1, 0,
+         0, 0, uneven},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SStockReport report = CheckStock(c.program.Moves(), kBlock, Tools());
+        const SStockReport report = CheckStock(c.program.Moves(), c.block, Tools());
         EXPECT_EQ(report.rapids.count > 0, c.rapids > 0) << report.Describe();
         EXPECT_EQ(report.flutes.count > 0, c.flutes > 0) << report.Describe();
         EXPECT_EQ(report.engagements.count > 0, c.engagements > 0) << report.Describe();

@@ -55,6 +55,17 @@ public:
         }
     }
 
+    // The last column and row of cells reach past the block's far sides
+    // where it is no whole number of cells across: a cell whose centre lies
+    // outside the block stands for none of it, and takes the value.
+    void SetPastTheSides(double value)
+    {
+        for (int j = 0; j < m_ny; ++j)
+            for (int i = 0; i < m_nx; ++i)
+                if (CentreX(i) > m_block.xHigh || CentreY(j) > m_block.yHigh)
+                    At(i, j) = value;
+    }
+
     // The cell range whose centres lie within [low, high] in x and y.
     void CellRange(double xl, double yl, double xh, double yh, int& i0, int& i1, int& j0,
                    int& j1) const
@@ -185,6 +196,8 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
 {
     SStockReport report;
     CHeightMap stock(block, block.top);
+    // No tool need cut what lies beside the block.
+    stock.SetPastTheSides(-kInfinity);
     double partTop = -kInfinity;
     const CHeightMap partHeights = PartHeights(block, part, partTop);
     // The stock only ever comes down: a holder above both tops meets nothing.
