@@ -236,21 +236,28 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
           "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
           "(from ToolCutterDiameter = -1, "}},
         // A corner wider than the cutter's radius leaves a flat of negative
-        // radius, which its check refuses.
+        // radius, which its check refuses, naming the corner and the diameter.
         {"6",
          "5",
          {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
           "(-2).\n",
+          "error: The corner radius ToolCornerRadius (5) is larger than the cutter's diameter "
+          "ToolCutterDiameter (6) allows. Give a corner radius of at most 3, or a diameter of at "
+          "least 10.\n",
           "error: Validation of parameter ToolFlatRadius (6782) failed.",
           "ToolCornerRadius = 5, "}},
         // More stock on the floors than on the walls: the cutter's tip is
         // grown by the floor stock and its flat narrowed by the difference,
-        // which a ball has no flat for, and its corner shrunk by it, which a
-        // flat end has no corner for.
+        // which a ball has no flat for (the refusal names the stocks and what
+        // would pass), and its corner shrunk by it, which a flat end has no
+        // corner for.
         {"6",
          "3",
          {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
           "(-0.3).\n",
+          "error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
+          "(0.2) by more than the radius of the cutter's flat tip (0; a ball nose has none). "
+          "Give a side stock of at least 0.5, or a floor stock of at most 0.2.\n",
           "ToolThicknessXY = 0.2, ToolThicknessZ = 0.5"},
          "0.2",
          "0.5"},
