@@ -7,6 +7,9 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgOutputFolderNotAllowed,
      "The output file \"%s\" is not in a folder that post programs may write to."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
+    {kMsgOutputPathNotAFile,
+     "The output file \"%s\" names a folder or nothing at all. Give the plan's FileName the "
+     "path of a file to write, such as \"./job.ngc\"."},
     {kMsgCharactersReplaced,
      "Characters that the ANSI code page lacks were written as \"?\" to \"%s\"."},
     {kMsgPostStepFailed, "Post processor \"%s\" failed in %s: %s."},

@@ -255,6 +255,7 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "suggested, or one of docs/PLANS.md."},
         {4086, "The kind has no input of that name and its entity is not used. Take an input of "
                "docs/PLANS.md."},
+        {4087, "As the text says: give `FileName` the path of the file to write, not of a folder."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
