@@ -256,6 +256,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4086, "The kind has no input of that name and its entity is not used. Take an input of "
                "docs/PLANS.md."},
         {4087, "As the text says: give `FileName` the path of the file to write, not of a folder."},
+        {4088, "As the text says: read the drilling plan's warnings (holes that end above their "
+               "start, a `DrillingDepth` below 0), and change what they name."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
