@@ -275,6 +275,38 @@ void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
     SetSingleValue<BoolList>(result, valid);
 }
 
+// The flat of the tip grown by the stocks, D/2 + r (tan a - 1/cos a) + XY - Z,
+// is derived: its bound names no parameter the user gave. A corner too large
+// for the cutter makes it negative before any stock does; otherwise the floor
+// stock's excess over the side stock does, which any ball nose meets.
+void ValidateFlatRadius(CMacroRuntimeContext& context, MList* result)
+{
+    const double flat = context.GetRealArgument(0);
+    const double diameter = context.GetRealArgument(1);
+    const double cornerRadius = context.GetRealArgument(2);
+    const double taper = context.GetRealArgument(3) * RadiansPerDegree();
+    const double xyThickness = context.GetRealArgument(4);
+    const double zThickness = context.GetRealArgument(5);
+    const bool valid = Meets(flat, 0.0, EBound::AtLeast, kBoundTolerance);
+    if (!valid) {
+        context.ReportValidationFailureReal(kMsgEnterAtLeast, 0.0);
+        // How far in the corner reaches for each unit of its radius.
+        const double reach = 1.0 / std::cos(taper) - std::tan(taper);
+        const double cutterFlat = 0.5 * diameter - cornerRadius * reach;
+        if (cutterFlat + kThicknessMargin < 0.0)
+            context.ReportValidationFailure(InsertNumbered(
+                kMsgCornerTooLargeForDiameter,
+                {ShownLength(cornerRadius), ShownLength(diameter),
+                 ShownLength(0.5 * diameter / reach), ShownLength(2.0 * cornerRadius * reach)}));
+        else
+            context.ReportValidationFailure(InsertNumbered(
+                kMsgFloorStockBeyondFlat,
+                {ShownLength(xyThickness), ShownLength(zThickness), ShownLength(cutterFlat),
+                 ShownLength(zThickness - cutterFlat), ShownLength(xyThickness + cutterFlat)}));
+    }
+    SetSingleValue<BoolList>(result, valid);
+}
+
 void ValidateDrillingGougeProtection(CMacroRuntimeContext& context, MList* result)
 {
     const std::int32_t gougeProtection = context.GetIntArgument(0);
@@ -473,6 +505,7 @@ const SSystemFunctionBinding kParameterValidators[] = {
     {"DDV_ToolHolderDefinition", ValidateProfile<kHolderMessages>, nullptr},
     {"DDV_BodyDefinition", ValidateProfile<kBodyMessages>, nullptr},
     {"DDV_XYThickness", ValidateXYThickness, nullptr},
+    {"DDV_FlatRadius", ValidateFlatRadius, nullptr},
     {"DDV_DrillingGougeProtection", ValidateDrillingGougeProtection, nullptr},
     {"DDV_PostProcessor", ValidatePostProcessor, nullptr},
     {"DDV_PostProcessorKPOST", ValidatePostProcessorKPOST, nullptr},

@@ -27,6 +27,14 @@ const SMessageText kPlanBuiltinMessages[] = {
      "The side stock ToolThicknessXY (%1) is below the floor stock ToolThicknessZ (%2) by more "
      "than the corner radius ToolCornerRadius (%3). Give a side stock of at least %4, a floor "
      "stock of at most %5, or a cutter with a corner radius of at least %6."},
+    {kMsgCornerTooLargeForDiameter,
+     "The corner radius ToolCornerRadius (%1) is larger than the cutter's diameter "
+     "ToolCutterDiameter (%2) allows. Give a corner radius of at most %3, or a diameter of at "
+     "least %4."},
+    {kMsgFloorStockBeyondFlat,
+     "The floor stock ToolThicknessZ (%2) is above the side stock ToolThicknessXY (%1) by more "
+     "than the radius of the cutter's flat tip (%3; a ball nose has none). Give a side stock of "
+     "at least %4, or a floor stock of at most %5."},
     {kMsgBoundaryTooManyPoints,
      "Create2DBoundary: the boundary has %llu points, more than the %llu a boundary may hold. "
      "Split it into boundaries of fewer points, or give its curves with fewer points."},

@@ -15,6 +15,9 @@ inline constexpr int kMsgNegativeThicknessTooLarge = 7132;
 inline constexpr int kMsgSideStockBeyondCorner = 4345;
 inline constexpr int kMsgFloorStockBeyondCorner = 4346;
 inline constexpr int kMsgSideStockBelowFloorStock = 4347;
+// Why the flat of the tip grown by the stocks is negative, with the user's values.
+inline constexpr int kMsgCornerTooLargeForDiameter = 4354;
+inline constexpr int kMsgFloorStockBeyondFlat = 4355;
 // A boundary of more points than its codes can name.
 inline constexpr int kMsgBoundaryTooManyPoints = 4350;
 

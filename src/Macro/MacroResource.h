@@ -13,4 +13,7 @@ public:
 
     // Flushes and closes the resource; closing a closed one answers true.
     virtual bool Close() = 0;
+    // Closes the resource and drops what the run wrote to it: what stood at
+    // its target stays as it was. Raises nothing.
+    virtual void Discard() = 0;
 };

@@ -355,13 +355,24 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
 
 void CMacroRuntimeContext::ReleaseResources()
 {
+    EndResources(true);
+}
+
+void CMacroRuntimeContext::DiscardResources()
+{
+    EndResources(false);
+}
+
+void CMacroRuntimeContext::EndResources(bool keep)
+{
     m_frameStart = 0;
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();
-    // Files a post program left open are flushed and cut here, also after a
-    // run-time error. Each key leaves the list before its entity is closed,
-    // so a close that raises cannot be tried again without end.
+    // Files a macro left open are flushed and cut here, also after a run-time
+    // error, unless the run failed: a post's partial program must not take
+    // the place of the whole one. Each key leaves the list before its entity
+    // is closed, so a close that raises cannot be tried again without end.
     while (!m_resources.IsEmpty()) {
         const CEntityKey key = m_resources.Elements().front();
         m_resources.RemoveSorted(key);
@@ -369,7 +380,10 @@ void CMacroRuntimeContext::ReleaseResources()
             continue;
         CTypedDtbObjectPtrW<CMacroResource> resource;
         resource.Attach(m_database, key);
-        resource->Close();
+        if (keep)
+            resource->Close();
+        else
+            resource->Discard();
     }
 }
 

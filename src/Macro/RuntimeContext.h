@@ -267,6 +267,9 @@ public:
     // still listed, each under a write reference; a key without a resource
     // entity raises (5718 or 5726) after leaving the list.
     void ReleaseResources();
+    // The same for a run that failed: each resource still listed is
+    // discarded, so that a program cut short replaces no file.
+    void DiscardResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
     // The slot of a plan's evaluator, empty until its first use fills it.
@@ -337,6 +340,9 @@ private:
     MList* GetUnboundVariableList(CMacroSymbol* symbol);
     [[noreturn]] static void ThrowCancelled();
     void DeclareGlobals();
+    // Releases the resources, closing them when keep is true and
+    // discarding them otherwise.
+    void EndResources(bool keep);
     void Invoke(CMacroFunction& function);
     bool FitsSignature(const CMacroFunction& function, const MList* result,
                        std::span<MList* const> arguments) const;

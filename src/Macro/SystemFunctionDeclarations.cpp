@@ -338,6 +338,8 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "bool DDV_XYThickness(const real& XYThickness, const bool& bRestrainNegativeThickness, const "
     "real& rCutterDiameterAdjusted,  const real& rZThickness, const real& rCornerRadius, const "
     "real& rTaperAngle);",
+    "bool DDV_FlatRadius(const real& rFlatRadius, const real& rCutterDiameter, const real& "
+    "rCornerRadius, const real& rTaperAngle, const real& rXYThickness, const real& rZThickness);",
     "bool DDV_DrillingGougeProtection(const int& eGougeProtection, const bool& bDrillingToDepth);",
     "bool DDV_PostProcessor(const string& strPostProcessor);",
     "bool DDV_PostProcessorKPOST(const string& strPostProcessor);",

@@ -15,7 +15,7 @@ struct SystemFunctionEntry
     SystemFunctionCheck check;
 };
 
-inline constexpr std::size_t kSystemFunctionCount = 295;
+inline constexpr std::size_t kSystemFunctionCount = 296;
 
 // The built-in declarations in table order; constant for the program's life.
 extern const char* const SystemFunctionDeclarations[kSystemFunctionCount];

@@ -16,6 +16,7 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
     bool Close() override { return m_file.Close(); }
+    void Discard() override { m_file.Discard(); }
 
     CTapeFile& File() { return m_file; }
 
@@ -32,6 +33,7 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
     bool Close() override { return m_file.Close(); }
+    void Discard() override { m_file.Discard(); }
     virtual bool Open(const CString& path, const std::vector<std::filesystem::path>& allowed)
     {
         return m_file.Open(path, allowed);

@@ -141,8 +141,12 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
     const CEntityHolderR<CMachiningPassesCollection> collection(&database, collectionKey);
     const std::vector<CEntityKey> frags(collection->GetMembers().Elements().begin(),
                                         collection->GetMembers().Elements().end());
-    if (frags.empty())
+    // No hole is lost here, but the program would lack the cycle the user
+    // asked for: the run fails, saying why rather than blaming a handler.
+    if (frags.empty()) {
+        CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgDrillingToolpathNoHoles));
         return false;
+    }
 
     EntityList toolpath;
     toolpath.Add(toolpathPlan);

@@ -183,10 +183,18 @@ bool CMacroPostProcessor::RunPushWalk(LiveWorkUnit& unit, const EntityList& tool
     if (!ResolveHandlers())
         return Fail("it is not open");
     CMacroRuntimeContext* context = Context();
-    const bool walked = WalkTapefile(unit, toolpaths, units, fileName);
-    context->ReleaseResources();
-    if (!walked)
+    bool walked = false;
+    try {
+        walked = WalkTapefile(unit, toolpaths, units, fileName);
+    } catch (...) {
+        context->DiscardResources();
+        throw;
+    }
+    if (!walked) {
+        context->DiscardResources();
         return Fail("a handler of the post program answered false");
+    }
+    context->ReleaseResources();
     return true;
 }
 

@@ -74,8 +74,13 @@ std::vector<fs::path> AllowedOutputFolders(const CEntityDatabase* database)
 
 fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::path>& allowed)
 {
-    const fs::path target = fs::absolute(fs::path(path));
+    // A path that names no file is the user's slip, not a folder refused or
+    // access denied; an empty one is no path to make absolute at all.
     std::error_code error;
+    if (path.empty() || fs::path(path).filename().empty() ||
+        fs::is_directory(fs::path(path), error))
+        ThrowBuiltinFailure(kMsgOutputPathNotAFile, path.c_str());
+    const fs::path target = fs::absolute(fs::path(path));
     const fs::path folder = fs::canonical(target.parent_path(), error);
     // It is the folder that is missing or no folder: naming the file would
     // send the user looking for a file that is only about to be written.
@@ -102,8 +107,8 @@ COutputFile::~COutputFile()
 bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path>& allowed)
 {
     CloseFile();
-    const fs::path target = fs::absolute(fs::path(path));
     const fs::path resolved = ResolveAllowedOutputPath(path, allowed);
+    const fs::path target = fs::absolute(fs::path(path));
     const fs::path folder = resolved.parent_path();
     const CString resolvedText = resolved.string();
     // The target is only looked at, never written: the temporary file takes

@@ -7,6 +7,12 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgOutputFolderNotAllowed,
      "The output file \"%s\" is not in a folder that post programs may write to."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
+    {kMsgDrillingToolpathNoHoles,
+     "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
+     "warnings say. Change what they name, or leave the toolpath out of the post."},
+    {kMsgOutputPathNotAFile,
+     "The output file \"%s\" names a folder or nothing at all. Give the plan's FileName the "
+     "path of a file to write, such as \"./job.ngc\"."},
     {kMsgCharactersReplaced,
      "Characters that the ANSI code page lacks were written as \"?\" to \"%s\"."},
     {kMsgPostStepFailed, "Post processor \"%s\" failed in %s: %s."},

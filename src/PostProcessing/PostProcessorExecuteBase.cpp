@@ -287,8 +287,19 @@ bool CPostProcessorExecuteBase::CallRunFunction(const CString& name, LiveWorkUni
     fileNames.Add(fileName);
     IntList unitList;
     unitList.Add(units);
-    const bool ran = context.CallFunction(name, &result, {&keys, &fileNames, &unitList});
-    context.ReleaseResources();
+    bool ran = false;
+    try {
+        ran = context.CallFunction(name, &result, {&keys, &fileNames, &unitList});
+    } catch (...) {
+        context.DiscardResources();
+        throw;
+    }
+    // A run that failed or answered false replaces no file with what it
+    // wrote before it stopped.
+    if (ran && !result.IsEmpty() && result.Elements().front())
+        context.ReleaseResources();
+    else
+        context.DiscardResources();
     unit.SetProgress(LiveWorkUnit::kKeepProgress);
     return ran;
 }

@@ -67,8 +67,9 @@ public:
 protected:
     CMacroRuntimeContext* Context() const { return m_context.get(); }
     // Calls the program's function of (toolpath keys, file name, units) with
-    // a bool result, then closes what the run left open and lets a cancelled
-    // plan stop; false when there is no such function or its run was ended.
+    // a bool result, then closes what the run left open (discards it when
+    // the run raised or did not answer true) and lets a cancelled plan stop;
+    // false when there is no such function or its run was ended.
     // The post-processor must be open.
     bool CallRunFunction(const CString& name, LiveWorkUnit& unit, const EntityList& toolpaths,
                          std::int32_t units, const CString& fileName, BoolList& result);

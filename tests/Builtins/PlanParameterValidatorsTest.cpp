@@ -142,6 +142,23 @@ TEST(ParameterValidators, ToolAndDrillingRules)
          "or a cutter with a corner radius of at least 0.3.]"},
         {"DDV_XYThickness(0.2, true, 10, 0.5, 0.3, 0)", "[b: true]", "[s: ]"},
         {"DDV_XYThickness(-2, false, 10, 0, 1, 0)", "[b: true]", "[s: ]"},
+        // The flat grown by the stocks: the bound, then what makes it negative.
+        {"DDV_FlatRadius(0, 6, 3, 0, 0, 0)", "[b: true]", "[s: ]"},
+        {"DDV_FlatRadius(2, 10, 3, 0, 0, 0)", "[b: true]", "[s: ]"},
+        {"DDV_FlatRadius(-1, 6, 4, 0, 0, 0)", "[b: false]",
+         "[s: Please enter a number greater than or equal to 0, The corner radius "
+         "ToolCornerRadius (4) is larger than the cutter's diameter ToolCutterDiameter (6) "
+         "allows. Give a corner radius of at most 3, or a diameter of at least 8.]"},
+        {"DDV_FlatRadius(-0.3, 6, 3, 0, 0.2, 0.5)", "[b: false]",
+         "[s: Please enter a number greater than or equal to 0, The floor stock ToolThicknessZ "
+         "(0.5) is above the side stock ToolThicknessXY (0.2) by more than the radius of the "
+         "cutter's flat tip (0; a ball nose has none). Give a side stock of at least 0.5, or a "
+         "floor stock of at most 0.2.]"},
+        {"DDV_FlatRadius(-1, 10, 2, 0, 0, 4)", "[b: false]",
+         "[s: Please enter a number greater than or equal to 0, The floor stock ToolThicknessZ "
+         "(4) is above the side stock ToolThicknessXY (0) by more than the radius of the "
+         "cutter's flat tip (3; a ball nose has none). Give a side stock of at least 1, or a "
+         "floor stock of at most 3.]"},
         {"DDV_DrillingGougeProtection(0, true)", "[b: false]",
          "[s: Gouge protection should be set when drilling to depth]"},
         {"DDV_DrillingGougeProtection(1, true)", "[b: true]", "[s: ]"},

@@ -305,6 +305,11 @@ TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
     WriteWholeFile(outside / "target.tap", "kept");
     const std::string canonicalOutside = std::filesystem::canonical(outside.Path()).string();
     const std::string canonicalAllowed = std::filesystem::canonical(allowed.Path()).string();
+    const auto noFile = [](const std::string& path) {
+        return "The output file \"" + path +
+               "\" names a folder or nothing at all. Give the plan's FileName the path of a file "
+               "to write, such as \"./job.ngc\".";
+    };
     struct Case
     {
         std::string name;
@@ -320,6 +325,10 @@ TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
         {outside / "new.tap", "The output file \"" + canonicalOutside +
                                   "/new.tap\" is not in a folder that post programs may write "
                                   "to."},
+        // No file named: told as such, not as a folder refused or access denied.
+        {"", noFile("")},
+        {allowed / "sub/", noFile(allowed / "sub/")},
+        {allowed / "sub", noFile(allowed / "sub")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -222,6 +222,7 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
         std::vector<std::string> told;  // lines the errors hold, in order
         const char* side = nullptr;     // stocks on the walls and floors, or the one of the job
         const char* floor = nullptr;
+        const char* taper = nullptr;  // the flank's taper angle, or none
     } cases[] = {
         {"0",
          "3",
@@ -236,21 +237,28 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
           "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
           "(from ToolCutterDiameter = -1, "}},
         // A corner wider than the cutter's radius leaves a flat of negative
-        // radius, which its check refuses.
+        // radius, which its check refuses, naming the corner and the diameter.
         {"6",
          "5",
          {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
           "(-2).\n",
+          "error: The corner radius ToolCornerRadius (5) is larger than the cutter's diameter "
+          "ToolCutterDiameter (6) allows. Give a corner radius of at most 3, or a diameter of at "
+          "least 10.\n",
           "error: Validation of parameter ToolFlatRadius (6782) failed.",
           "ToolCornerRadius = 5, "}},
         // More stock on the floors than on the walls: the cutter's tip is
         // grown by the floor stock and its flat narrowed by the difference,
-        // which a ball has no flat for, and its corner shrunk by it, which a
-        // flat end has no corner for.
+        // which a ball has no flat for (the refusal names the stocks and what
+        // would pass), and its corner shrunk by it, which a flat end has no
+        // corner for.
         {"6",
          "3",
          {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
           "(-0.3).\n",
+          "error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
+          "(0.2) by more than the radius of the cutter's flat tip (0; a ball nose has none). "
+          "Give a side stock of at least 0.5, or a floor stock of at most 0.2.\n",
           "ToolThicknessXY = 0.2, ToolThicknessZ = 0.5"},
          "0.2",
          "0.5"},
@@ -263,6 +271,14 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
           "0.3.\n"},
          "0.2",
          "0.5"},
+        // The cutter the passes plan builds of a taper past 90 degrees fails
+        // before the checks run, with no word of the taper.
+        {"6",
+         "3",
+         {"error: Please enter a number between 0 and 90 for parameter ToolTaperAngle (100).\n"},
+         nullptr,
+         nullptr,
+         "100"},
     };
     CScratchFolder models;
     WritePartTriangles(models / "dome.stl", Dome());
@@ -275,13 +291,18 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
                       std::string("[s: \"2\", Quoted(\"Ball\"), \"") + c.diameter + "\", \"" +
                           c.corner + "\", \"18\", \"2\", \"12000\", \"0.0625\", \"400\", " +
                           "Quoted(\"Examples\"), \"2\", \"3\"]");
-        if (c.side) {
-            const std::string names = "\"ToolThickness\"]", values = "\"0.01\", \"0\"]";
-            macro.replace(macro.find(names), names.size(),
-                          "\"ToolThickness\", \"ToolThicknessXY\", \"ToolThicknessZ\"]");
-            macro.replace(macro.find(values), values.size(),
-                          "\"0.01\", \"0\", \"" + std::string(c.side) + "\", \"" + c.floor + "\"]");
-        }
+        // The job's passes plan sets these after its own thickness.
+        const auto add = [&macro](const std::string& names, const std::string& values) {
+            const std::string last = "\"ToolThickness\"]", lastValues = "\"0.01\", \"0\"]";
+            macro.replace(macro.find(last), last.size(), "\"ToolThickness\", " + names + "]");
+            macro.replace(macro.find(lastValues), lastValues.size(),
+                          "\"0.01\", \"0\", " + values + "]");
+        };
+        if (c.side)
+            add("\"ToolThicknessXY\", \"ToolThicknessZ\"",
+                "\"" + std::string(c.side) + "\", \"" + c.floor + "\"");
+        if (c.taper)
+            add("\"ToolTaperAngle\"", "\"" + std::string(c.taper) + "\"");
         const SHostJob run(macro);
         EXPECT_EQ(run.exitStatus, 1) << run.Context();
         std::size_t at = 0;

@@ -24,8 +24,10 @@ public:
         ++closes;
         return true;
     }
+    void Discard() override { ++discards; }
 
     int closes = 0;
+    int discards = 0;
 };
 
 void RegisterTestResource()
@@ -54,25 +56,44 @@ int Closes(CEntityDatabase& database, CEntityKey key)
     resource.Attach(&database, key);
     return resource->closes;
 }
+
+int Discards(CEntityDatabase& database, CEntityKey key)
+{
+    CTypedDtbObjectPtrR<CTestResource> resource;
+    resource.Attach(&database, key);
+    return resource->discards;
+}
 }  // namespace
 
+// The teardown closes every resource the run left listed; a failed run's
+// resources are discarded instead and leave the list, so that the teardown
+// closes none of them afterwards.
 TEST(CMacroRuntimeContext, TeardownClosesEveryResourceTheRunOpened)
 {
     RegisterTestResource();
-    SCapturedLogDatabase captured;
-    const CEntityKey first = NewResource(captured.database);
-    const CEntityKey second = NewResource(captured.database);
-    CCollectingMacroSink sink;
-    CMacroEnvironment environment(&captured.database, &sink);
-    {
-        CMacroRuntimeContext context(environment, &captured.database);
-        context.AddResource(second);
-        context.AddResource(first);
-        EXPECT_EQ(context.Resources().Size(), 2u);
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "discarded" : "closed");
+        SCapturedLogDatabase captured;
+        const CEntityKey first = NewResource(captured.database);
+        const CEntityKey second = NewResource(captured.database);
+        CCollectingMacroSink sink;
+        CMacroEnvironment environment(&captured.database, &sink);
+        {
+            CMacroRuntimeContext context(environment, &captured.database);
+            context.AddResource(second);
+            context.AddResource(first);
+            EXPECT_EQ(context.Resources().Size(), 2u);
+            if (failed) {
+                context.DiscardResources();
+                EXPECT_TRUE(context.Resources().IsEmpty());
+            }
+        }
+        for (const CEntityKey key : {first, second}) {
+            EXPECT_EQ(Closes(captured.database, key), failed ? 0 : 1);
+            EXPECT_EQ(Discards(captured.database, key), failed ? 1 : 0);
+        }
+        EXPECT_TRUE(captured.window.Lines().empty());
     }
-    EXPECT_EQ(Closes(captured.database, first), 1);
-    EXPECT_EQ(Closes(captured.database, second), 1);
-    EXPECT_TRUE(captured.window.Lines().empty());
 }
 
 TEST(CMacroRuntimeContext, ResourceThatCannotBeHadBecomesAnErrorLineAndTheRestClose)

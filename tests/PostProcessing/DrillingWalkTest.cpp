@@ -199,9 +199,16 @@ TEST(DrillingWalk, HolesNeverVanishWithoutAWord)
         SDrillingParameters parameters;
         std::vector<std::string> cycles;
         Lines lines;
+        bool holes = true;  // the toolpath holds one hole, else none
     };
     const Case cases[] = {
         {"unknown cycle type", {9}, {"spot"}, {Info("tp begin 0,0,0")}},
+        {"no hole at all",
+         {0},
+         {"spot"},
+         {"error: A drilling toolpath holds no holes: its drilling plan left every hole out, as "
+          "its warnings say. Change what they name, or leave the toolpath out of the post."},
+         false},
         {"cycle answers false", {0}, {"false"}, {Info("tp begin 0,0,0")}},
         {"program without the cycle",
          {1},
@@ -223,7 +230,10 @@ TEST(DrillingWalk, HolesNeverVanishWithoutAWord)
         SCOPED_TRACE(c.name);
         SDrillingWalk walk;
         ASSERT_TRUE(walk.Open(Program(c.cycles, "", {"ppToolpathBegin", "ppTapefileEnd"})));
-        EXPECT_FALSE(walk.Run({walk.DrillingToolpath({walk.Hole({0, 0, 0})}, c.parameters)}));
+        std::vector<CEntityKey> frags;
+        if (c.holes)
+            frags.push_back(walk.Hole({0, 0, 0}));
+        EXPECT_FALSE(walk.Run({walk.DrillingToolpath(frags, c.parameters)}));
         EXPECT_EQ(walk.Lines(), c.lines);
     }
 }

@@ -105,21 +105,44 @@ TEST(CMacroPostProcessor, RunAnswersFalseWithoutATrueAnswer)
     }
 }
 
-TEST(CMacroPostProcessor, RunTimeErrorOfTheProgramLeavesTheRunAndFileIsClosedWithThePost)
+// A run that stops after it wrote blocks leaves the program there before
+// as it was, and no temporary file beside it.
+TEST(CMacroPostProcessor, RunThatFailsLeavesTheOldProgram)
 {
-    SMacroPost fixture;
-    CPostProcessorHandle post = fixture.Open(
+    const std::string opens =
         "bool ppWriteToolpath(const entity& ek, const string& strFile, const int& n) {\n"
         "  entity ekTape; ppOpenTapeFile(strFile, ekTape, false); ppWriteTapeBlock(ekTape, "
-        "\"N1\");\n"
-        "  stringList sl = CreateWorkPlanFormulae([r: 1]); return true; }\n");
-    ASSERT_TRUE(post);
-    // The failing line of the post program, as the built-in raised it there.
-    EXPECT_EQ(FailureText([&] { fixture.Run(*post); }),
-              "A runtime error occured while executing " +
-                  std::string(fixture.folder / "post.mco") + ", line 3.");
-    post.reset();
-    EXPECT_EQ(ReadWholeFile(fixture.output), "N1\r\n");
+        "\"N1\");\n";
+    const struct
+    {
+        const char* name;
+        std::string program;
+        std::string failure;  // the run's exception; empty: it answers false
+    } cases[] = {
+        {"answers false", opens + "  return false; }\n", ""},
+        {"run-time error",
+         opens + "  stringList sl = CreateWorkPlanFormulae([r: 1]); return true; }\n",
+         "A runtime error occured while executing {post}, line 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMacroPost fixture;
+        WriteWholeFile(fixture.output, "old\r\n");
+        CPostProcessorHandle post = fixture.Open(c.program);
+        ASSERT_TRUE(post);
+        const std::size_t files = FilesIn(fixture.folder.Path());
+        if (c.failure.empty()) {
+            EXPECT_FALSE(fixture.Run(*post));
+        } else {
+            // The failing line of the post program, as the built-in raised it there.
+            std::string failure = c.failure;
+            failure.replace(failure.find("{post}"), 6, fixture.folder / "post.mco");
+            EXPECT_EQ(FailureText([&] { fixture.Run(*post); }), failure);
+        }
+        post.reset();
+        EXPECT_EQ(ReadWholeFile(fixture.output), "old\r\n");
+        EXPECT_EQ(FilesIn(fixture.folder.Path()), files);
+    }
 }
 
 TEST(CMacroPostProcessor, ClosedPostProcessorDoesNotRun)

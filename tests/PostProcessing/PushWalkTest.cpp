@@ -78,9 +78,12 @@ TEST(PushWalk, ToolpathWithoutFragsRaisesNothing)
     EXPECT_EQ(walk.Lines(), (Lines{Info("end 1")}));
 }
 
-TEST(PushWalk, RefusedMoveEndsTheRunAndTheFileIsStillClosed)
+// The program cut short at the refused move does not replace the one
+// there before: the user would take the blocks before it for the program.
+TEST(PushWalk, RefusedMoveEndsTheRunAndLeavesTheOldProgram)
 {
     SPushWalk walk;
+    WriteWholeFile(walk.output, "old\r\n");
     ASSERT_TRUE(walk.Open(
         RecordingPost({"ppTapefileEnd"},
                       "entity ekTape;\n"
@@ -89,9 +92,11 @@ TEST(PushWalk, RefusedMoveEndsTheRunAndTheFileIsStillClosed)
                       "bool ppGoto(point p, real f, int c) { Say(\"goto\"); return true; }\n")));
     const CEntityKey toolpath = walk.PostedToolpath(
         {CreateTestFrag(walk.logged.database, Line({0, 0, 0}, {1, 0, 0}), kTypeTessToolpathMill)});
+    const std::size_t files = FilesIn(walk.folder.Path());
     EXPECT_FALSE(walk.Run({toolpath}));
     EXPECT_EQ(walk.Lines(), (Lines{Info("Opening output file: " + walk.output)}));
-    EXPECT_EQ(ReadWholeFile(walk.output), "%\r\n");
+    EXPECT_EQ(ReadWholeFile(walk.output), "old\r\n");
+    EXPECT_EQ(FilesIn(walk.folder.Path()), files);
 }
 
 TEST(PushWalk, HandlersReceiveTheLeadingArgumentsTheyDeclare)

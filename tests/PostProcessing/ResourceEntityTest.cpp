@@ -14,6 +14,7 @@ class CClosedResource : public CResourceEntity
 public:
     CClosedResource() : CResourceEntity(9906) {}
     bool Close() override { return true; }
+    void Discard() override {}
 };
 
 std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)

@@ -255,6 +255,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "suggested, or one of docs/PLANS.md."},
         {4086, "The kind has no input of that name and its entity is not used. Take an input of "
                "docs/PLANS.md."},
+        {4087, "As the text says: give `FileName` the path of the file to write, not of a folder."},
+        {4088, "As the text says: read the drilling plan's warnings (holes that end above their "
+               "start, a `DrillingDepth` below 0), and change what they name."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
@@ -286,6 +289,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4353, "A number prompt (68 to 71, 61715) as `%1`, with the parameter whose check refused "
                "and its value. Give the parameter a value within the bound; where it is computed "
                "from others (the line after names them), change those."},
+        {4354, "As the text says: give a smaller corner radius, or a larger diameter."},
+        {4355, "As the text says: raise the side stock, or lower the floor stock."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},

@@ -77,7 +77,9 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeDrillingCycle
     const CString partHelp = "The part number of the composite hole shape that we ";
 
     const SParameterRow rows[] = {
-        {kParamDrillingCycleType, MachType::Int, kUnitPlain, "0", "DDV_MinInt(%1, 0)", "true",
+        // The post writes the cycles 0 to 8; an unknown one would fail it
+        // after the plan had run, naming no parameter.
+        {kParamDrillingCycleType, MachType::Int, kUnitPlain, "0", "DDV_MinMaxInt(%1, 0, 8)", "true",
          kCycleTypeHelp},
         {kParamDrillingNumberParts, MachType::Int, kUnitPlain, "1", "DDV_MinInt(%1, 1)", "true",
          "Number of parts that make up the composite shape."},

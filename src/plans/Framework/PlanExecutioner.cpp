@@ -27,8 +27,9 @@ void LogError(const CEntityDatabase* database, const CString& text)
 
 // Whether the checks refuse the plan's parameters. Some evaluators read
 // parameters while they are built, before the checks run, so a value the
-// checks would refuse (a cutter of diameter 0) fails there in whatever
-// derived parameter first breaks; the plain evaluator reads none when built.
+// checks would refuse fails there in whatever derived parameter first breaks
+// (a cutter of diameter 0), or in what is made of it ("Bad input data." for
+// a taper past 90 degrees); the plain evaluator reads none when built.
 bool ParametersRefused(CEntityDatabase& database, CEntityKey planKey)
 {
     try {
@@ -36,6 +37,13 @@ bool ParametersRefused(CEntityDatabase& database, CEntityKey planKey)
     } catch (const CException&) {
         return false;
     }
+}
+// A record the evaluator could not find: its failure names the inputs that
+// hold nothing, which say more than any check of the parameters.
+bool IsMissingRecord(const CException& error)
+{
+    const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&error);
+    return located && located->MessageId() == kMsgRecordNotOfExpectedType;
 }
 }  // namespace
 
@@ -162,7 +170,11 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         bool refused = false;
         try {
             created = CreatePlanEvaluator(*database, entry.planKey);
-        } catch (const CMacroRuntimeException&) {
+        } catch (const CPlanTerminationException&) {
+            throw;
+        } catch (const CException& error) {
+            if (IsMissingRecord(error))
+                throw;
             refused = ParametersRefused(*database, entry.planKey);
             if (!refused)
                 throw;

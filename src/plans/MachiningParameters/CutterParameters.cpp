@@ -109,6 +109,14 @@ CString CornerRadiusCheck()
     return MinZero() + " && " + MakeDistanceValidationParameter(kMaxDistance, ToolShaftRadius);
 }
 
+// The check of the flat grown by the stocks names the parameters the user
+// gives for what makes it negative.
+CString FlatRadiusCheck()
+{
+    return "DDV_FlatRadius(%1, " + Call(ToolCutterDiameter) + ", " + Call(ToolCornerRadius) + ", " +
+           Call(ToolTaperAngle) + ", " + Call(ToolThicknessXY) + ", " + Call(ToolThicknessZ) + ")";
+}
+
 CString BallNoseTest(std::int32_t diameterId)
 {
     return "fabs(" + Call(diameterId) + " - (" + Call(ToolCornerRadius) + " * 2.0)) < " +
@@ -186,7 +194,7 @@ std::vector<SParameterRow> MakeDerivedCutterRows(const CString& shaftRadiusDefau
         Distance(ToolFlatRadius,
                  Call(ToolIsBallNosed) + " ? 0.0 : " + Call(ToolShaftRadius) + " - " +
                      Call(ToolCornerRadius),
-                 flatZero),
+                 FlatRadiusCheck()),
         Distance(ToolShaftRadiusUnAdjusted,
                  Call(ToolIsBallNosedUnAdjusted) + " ? " + Call(ToolCornerRadius) + " : " +
                      Call(ToolCutterDiameter) + " / 2.0 + " + MakeShaftTermText(),

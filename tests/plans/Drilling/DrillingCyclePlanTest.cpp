@@ -31,7 +31,7 @@ struct SGoldenRow
 
 // clang-format off
 const SGoldenRow kGolden[] = {
-    {7548, "DrillingCycleType", "int", 0, "0", "DDV_MinInt(%1, 0)", "true", "The type of cycle we are going to generate.<br/>0 - eSpotCycle<br/>1 - eDeepCycle<br/>2 - eFastDeepCycle<br/>3- eReamingCycle<br/>4 - eRightTappingCycle<br/>5 - eLeftTappingCycle<br/>6 - eBoringCycle<br/>7 - eFineBoringCycle<br/>8- eBoreMilling<br/>9 - eCycleUnknown"},
+    {7548, "DrillingCycleType", "int", 0, "0", "DDV_MinMaxInt(%1, 0, 8)", "true", "The type of cycle we are going to generate.<br/>0 - eSpotCycle<br/>1 - eDeepCycle<br/>2 - eFastDeepCycle<br/>3- eReamingCycle<br/>4 - eRightTappingCycle<br/>5 - eLeftTappingCycle<br/>6 - eBoringCycle<br/>7 - eFineBoringCycle<br/>8- eBoreMilling<br/>9 - eCycleUnknown"},
     {7701, "DrillingNumberParts", "int", 0, "1", "DDV_MinInt(%1, 1)", "true", "Number of parts that make up the composite shape."},
     {7704, "DrillingToDepth", "bool", 0, "false", "true", "true", "Enable drilling to depth.  Drill until it hits surface or collision of holder."},
     {7542, "DrillingDepth", "real", 1, "GetDrillingCycleDepth((GetCollectionMembers(GetPlanInputByIndex(DrillingPlansIn(), 0))), DrillingCycleStart(), DrillingCycleEnd(), DrillingStart(), 1.0)", "DrillingToDepth() || DDV_MinDistanceEx(fabs(%1), 0)", "(DrillingToDepth() == 0) && ((DrillingMeasureDepthFromPlane()) || (DrillingCycleEnd() == 0))", "The depth of the hole with respect to the start from part (with additional offset - DrillingStart).Drilling data plan - the total drilling depth of the hole."},
@@ -193,6 +193,21 @@ TEST(CDrillingCyclePlan, FreshPlanValuesAndTheirChecks)
           {kParamDrillingPeckDepth, "2"}},
          kParamDrillingPeckDepth,
          true},
+        // The post writes cycles 0 to 8 only: any other type would fail it
+        // after the plan had run, naming no parameter.
+        {"the last cycle type", {{kParamDrillingCycleType, "8"}}, kParamDrillingCycleType, true},
+        {"the unknown cycle type",
+         {{kParamDrillingCycleType, "9"}},
+         kParamDrillingCycleType,
+         false},
+        {"a cycle type past the list",
+         {{kParamDrillingCycleType, "99"}},
+         kParamDrillingCycleType,
+         false},
+        {"a negative cycle type",
+         {{kParamDrillingCycleType, "-1"}},
+         kParamDrillingCycleType,
+         false},
         {"a zero depth", {{kParamCycleDrillingDepth, "0"}}, kParamCycleDrillingDepth, false},
         {"a zero depth to depth",
          {{kParamDrillingToDepth, "true"}, {kParamCycleDrillingDepth, "0"}},

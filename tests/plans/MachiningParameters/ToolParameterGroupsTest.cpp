@@ -82,7 +82,9 @@ std::vector<SRow> DerivedRows(const std::string& shaftRadius)
          "DDV_MinDistance(%1, ToolCornerRadius())", "true", EHelp::begins, "DO NOT ADJUST - "},
         {6782, "ToolFlatRadius", S, kReal, D,
          "ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
-         "DDV_MinDistance(%1, 0.0)", "true", EHelp::begins, "DO NOT ADJUST - "},
+         "DDV_FlatRadius(%1, ToolCutterDiameter(), ToolCornerRadius(), ToolTaperAngle(), "
+         "ToolThicknessXY(), ToolThicknessZ())",
+         "true", EHelp::begins, "DO NOT ADJUST - "},
         {7552, "ToolShaftRadiusUnAdjusted", S, kReal, D,
          "ToolIsBallNosedUnAdjusted() ? ToolCornerRadius() : ToolCutterDiameter() / 2.0 + " +
              kShaftTerm,
