@@ -484,8 +484,9 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
         EXPECT_EQ(job.exitStatus, 1) << job.Context();
         const std::string failed = "\" (5153) failed: " + c.told;
         EXPECT_NE(job.err.find(failed), std::string::npos) << failed << "\n" << job.Context();
-        if (c.told.rfind("No reader", 0) != 0)
+        if (c.told.rfind("No reader", 0) != 0) {
             EXPECT_EQ(job.err.find("No reader recognises"), std::string::npos) << job.Context();
+        }
     }
 }
 
