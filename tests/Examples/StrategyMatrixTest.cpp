@@ -99,6 +99,7 @@ const SModel kModels[] = {
     {"gearwheel", "objects/gearwheel.bin.stl"},
     {"insert", nullptr, kSource / "examples/parts/insert.stl"},
     {"TwoPostsOnPlate", nullptr, {}, TwoPostsOnPlate},
+    {"LowSteps", nullptr, {}, LowSteps},
     {"PlateOnPost", nullptr, {}, PlateOnPost},
     {"SheetOverFloor", nullptr, {}, SheetOverFloor},
     {"EnclosedRim", nullptr, {}, EnclosedRim},
@@ -1077,6 +1078,17 @@ SVariantPlan WideHelices(const char* strategy)
                 {"HelixDiameter", "3"}, {"DropPerHelixRevolution", "0.5"}, {"MaxRampAngle", "3"}}};
 }
 
+// Pencil passes of a cutter of D with the corner given, in D, linked at
+// the lowest retract by links that keep within 3 of their ends 0.02 over
+// the part.
+SVariantPlan PencilHuggingLinks(double corner)
+{
+    return {.strategy = "Pencil",
+            .corner = corner,
+            .linking = "0",
+            .linkValues = {{"LinkClearSurfaceWithin", "3"}, {"LinkClearSurfaceBy", "0.02"}}};
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -1279,6 +1291,12 @@ const SVariantCase kVariantCases[] = {
     {"PencilFlatFineFeedIn",
      "mount_rush",
      {{.strategy = "Pencil", .corner = 0, .tolerance = 0.0017, .linking = "0"}}},
+    // Links that hug the part within 3 of their ends, over steps lower than
+    // the clearance plane: a link's rapid that runs over the plane goes
+    // round the curls there by their chords, and no feed of an arc in the
+    // air stops it between two rapids.
+    {"PencilFlatLowSteps", "LowSteps", {PencilHuggingLinks(0)}},
+    {"PencilBullNoseLowSteps", "LowSteps", {PencilHuggingLinks(0.125)}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},

@@ -97,6 +97,19 @@ std::vector<SPartTriangle> TwoPostsOnPlate()
     return out;
 }
 
+std::vector<SPartTriangle> LowSteps()
+{
+    std::vector<SPartTriangle> out = BoxPart({-30, -20, -5}, {30, 20, 0});
+    // Steps lower than a link clears the surface by; their feet lie in the
+    // plate's top.
+    const double steps[][3] = {{-20, -8, 0.6}, {-4, 4, 1.2}, {8, 20, 1.8}};
+    for (const auto& [x0, x1, high] : steps) {
+        const std::vector<SPartTriangle> step = BoxPart({x0, -10, 0}, {x1, 10, high});
+        out.insert(out.end(), step.begin(), step.end());
+    }
+    return out;
+}
+
 std::vector<SPartTriangle> PlateOnPost()
 {
     std::vector<SPartTriangle> out = BoxPart({-20, -15, 10}, {20, 15, 13});

@@ -40,6 +40,10 @@ std::vector<SPartTriangle> BoxPart(const SCheckPoint& low, const SCheckPoint& hi
 // (+-12, 0): two islands at every level between the plate and the posts' tops.
 std::vector<SPartTriangle> TwoPostsOnPlate();
 
+// The plate of TwoPostsOnPlate with three steps 12 x 20 on it, 0.6, 1.2
+// and 1.8 high, sharp-edged and 4 apart.
+std::vector<SPartTriangle> LowSteps();
+
 // A plate 40 x 30 x 3 (z 10..13) on a post of radius 6 from z 0: the plate
 // overhangs the post on every side.
 std::vector<SPartTriangle> PlateOnPost();

@@ -189,6 +189,15 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         firstRapid = std::min(firstRapid, i);
         lastRapid = i;
     }
+    // A rapid goes round a vertical arc by its chords: the post writes an
+    // arc as a feed. The chords take the arc's place after point i.
+    const auto chordArcAfter = [&](std::size_t i) {
+        const std::vector<Node> chords = ReplaceArcByChords(move, points[i], kArcChordSag);
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(i) + 1, chords.begin(),
+                      chords.end());
+        lastRapid += chords.size();
+        return chords.size();
+    };
     // The link's path past its last rapid move, rising on to the raised
     // start of the lead-in, stays rapid while it keeps a rapid's margin, so
     // that the rapid ends where the feed down into the next cut begins
@@ -205,12 +214,8 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             if (to->Position().z < from->Position().z || !MoveStandsClear(move, from, to))
                 break;
             // The rapid climbs the arc by its chords.
-            if (std::next(from) != to) {
-                const std::vector<Node> chords = ReplaceArcByChords(move, from, kArcChordSag);
-                points.insert(points.begin() + static_cast<std::ptrdiff_t>(lastRapid) + 1,
-                              chords.begin(), chords.end());
-                lastRapid += chords.size();
-            }
+            if (std::next(from) != to)
+                chordArcAfter(lastRapid);
             ++lastRapid;
         }
         // A rapid that would stop in the air short of the descent, the feed
@@ -291,6 +296,12 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         if (at(lastRapid).z < ridgeFloor && !shortened)
             firstRapid = points.size();
     }
+    // An arc left inside the stretch, where it runs over the clearance
+    // plane, would be fed between two rapids: the first would stop on a feed
+    // that cuts nothing, in the air.
+    for (std::size_t i = firstRapid; i < lastRapid && firstRapid < points.size(); ++i)
+        if (std::next(points[i]) != points[i + 1])
+            i += chordArcAfter(i);
     // A rapid stretch runs from its first rapid move to its last, so that
     // feed moves between two rapid stretches stay rapid; what comes before
     // it rises from the cut, what comes after descends into the next one.
