@@ -126,10 +126,6 @@ struct SKnownFailure
 };
 
 const std::vector<SKnownFailure> kKnownFailures = {
-    {"mount_rush", "RoughThenWaterlineRealMesh", "program",
-     "the waterline joins the lead arcs of two levels by one straight rapid, 35 mm long and "
-     "0.26 mm over the model at its lowest, not LinkClearSurfaceBy, and it runs through the "
-     "terraces the roughing left"},
     {"insert", "RoughThenRasterShortFlutes", "program",
      "a raster knows nothing of its flutes: climbing the insert's walls, 40 mm high, its shank "
      "rubs the D / 20 the roughing left on them, and no warning says so"},
@@ -1419,7 +1415,10 @@ const SVariantCase kVariantCases[] = {
       {.strategy = "Pencil", .diameter = 0.25, .corner = 0.125, .tool = 4, .reference = 0.5}},
      EPosting::kSisters},
     // Finishings that know no stock but their own after a roughing that
-    // leaves terraces D / 2 high and D / 20 on the walls (kKnownFailures).
+    // leaves terraces D / 2 high and D / 20 on the walls. The rapid middle
+    // of a waterline's link stands LinkClearSurfaceBy over the model, and so
+    // clear of the terraces: lifted for the machining cutter alone, one ran
+    // 35 mm through them, 0.26 mm over the model.
     {"RoughThenWaterlineRealMesh",
      "mount_rush",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},

@@ -160,6 +160,7 @@ void CLinkMovementConnect::ConnectWithCurls(double curlOverRadius, double curlDo
         if (TangentPointOnVerticalArc(t, curls.cd, e, curls.b1, true, s) >= 0)
             curls.b1 = t;
     }
+    m_rapidMiddle = SplitsClearZones();
     if (m_clearSurfaceWithin != 0)
         InsertCurls(curls);
     LiftPath(m_startNode, m_endNode);
@@ -194,16 +195,22 @@ void CLinkMovementConnect::ConnectPoints(const Cxyz<double>& start, const Cxyz<d
 
 // --- clear zones ---
 
-void CLinkMovementConnect::SplitForClearZones()
+bool CLinkMovementConnect::SplitsClearZones() const
 {
     const double w = m_clearSurfaceWithin;
     if (!(w > 0) || !m_hasLeadOutNode || !m_hasLeadInNode || m_leadOutNode == end() ||
         m_leadInNode == end())
+        return false;
+    return XYDistance(m_leadOutNode->Position(), m_leadInNode->Position()) / 2 > w;
+}
+
+void CLinkMovementConnect::SplitForClearZones()
+{
+    if (!SplitsClearZones())
         return;
+    const double w = m_clearSurfaceWithin;
     const Node a = m_leadOutNode, b = m_leadInNode;
     const double length = XYDistance(a->Position(), b->Position());
-    if (!(length / 2 > w))
-        return;
     Node previous = a;
     Cxyz<double> p = a->Position();
     double walked = 0;

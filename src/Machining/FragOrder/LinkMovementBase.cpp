@@ -296,7 +296,7 @@ std::int32_t CLinkMovementBase::ChoiceAt(double x, double y) const
 {
     if (IsNearEnds(x, y))
         return m_startChoice;
-    return Style() == 2 ? m_endChoice : m_startChoice;
+    return Style() == 2 || RapidMiddle() ? m_endChoice : m_startChoice;
 }
 
 double CLinkMovementBase::ClearanceOf(std::int32_t choice) const

@@ -82,6 +82,9 @@ public:
     virtual bool CanRemovePoint(Node node) const;
     virtual Cxyz<double> DirectPosition(double t) const;
     virtual bool IsNearEnds(double x, double y) const;
+    // The middle of the path, away from its ends, will go at rapid: it is
+    // lifted with the clearance cutter, whatever the style.
+    virtual bool RapidMiddle() const { return false; }
     virtual void SetPoint(Node node, const CSCutLConnect& element, std::int32_t kind);
     virtual void SetPointKind(Node node, std::int32_t kind);
     // The kind bits of a point kind 1 to 9 on the element; any other kind

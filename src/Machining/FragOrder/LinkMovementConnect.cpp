@@ -237,6 +237,7 @@ void CLinkMovementConnect::StartPath()
 {
     RemoveNodes(begin(), end());
     m_pointCount = 0;
+    m_rapidMiddle = false;
     const auto endNode = [&](const Cxyz<double>& p, float parameter) {
         CSCutLConnect element = FreshElement(p);
         element.pathParameter = parameter;

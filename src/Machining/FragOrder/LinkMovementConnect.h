@@ -56,6 +56,7 @@ public:
     bool CanRemovePoint(Node node) const override;
     Cxyz<double> DirectPosition(double t) const override;
     bool IsNearEnds(double x, double y) const override;
+    bool RapidMiddle() const override { return m_rapidMiddle; }
     void SetPoint(Node node, const CSCutLConnect& element, std::int32_t kind) override;
     void SetPointKind(Node node, std::int32_t kind) override;
     void WanderedPosition(const Cxyz<double>& directPoint, CSCutLConnect& element,
@@ -84,6 +85,9 @@ public:
     // Retract work on a path that holds the two end nodes.
     void ConnectPoints(const Cxyz<double>& start, const Cxyz<double>& end);
     void ConnectWithCurls(double curlOverRadius, double curlDownRadius);
+    // Whether SplitForClearZones gives the middle of the path between the
+    // lead nodes the clearance cutter, which the rapids take.
+    bool SplitsClearZones() const;
     void SplitForClearZones();
     // Up from the start to the height, across and down to the end; the
     // height of a one-level link between the raised ends when not given.
@@ -317,6 +321,10 @@ private:
     bool m_hasLeadOutNode = false;
     Node m_leadInNode;
     bool m_hasLeadInNode = false;
+    // Set from the curl connect's lift until the next path: its middle
+    // will go at rapid, and a rapid stands LinkClearSurfaceBy over the
+    // surfaces, where the stock of an earlier plan may stand.
+    bool m_rapidMiddle = false;
     bool m_startCutClosed = false, m_endCutClosed = false;
     bool m_startCutLevel = false, m_endCutLevel = false;
     double m_startCutLength = -1, m_endCutLength = -1;

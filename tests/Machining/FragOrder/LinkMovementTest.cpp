@@ -115,6 +115,54 @@ TEST(CLinkMovementConnect, LinkOverABlockTopsOutByStyle)
     }
 }
 
+// The middle of a connect, past the clear zone at each end, goes at rapid:
+// whatever the style, it stands the middle's clearance over the model, or
+// the stock an earlier plan left there would meet a rapid. The plain style
+// lifts no other link by it.
+TEST(CLinkMovementConnect, RapidMiddleOfAConnectStandsItsClearanceOverTheModel)
+{
+    SLinkModel model(FloorWithBlock(), 5);
+    model.spacing.chordTolerance = 0.01;
+    CTestLinker linker(model);
+    for (const std::int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        OrderedFragEntry style;
+        style.kind = kind;
+        Settings settings;
+        settings.clearSurfaceWithin = 2;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 2, &style, settings);
+        move.ConnectPoints({0, 0, 0}, {100, 0, 0});
+        ASSERT_FALSE(move.Failed());
+        // The zone's edges, 2 along from each end, are where the path
+        // changes cutter on its climb: the pieces between the rapid's other
+        // points are tested.
+        const auto lifted = [](const CSCutLConnect& n) {
+            return n.cutterChoice == kChoiceClearance && std::abs(n.x - 2) > 1e-6 &&
+                   std::abs(n.x - 98) > 1e-6;
+        };
+        const std::vector<CSCutLConnect> nodes = LinkNodes(move);
+        std::size_t rapid = 0;
+        for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+            const CSCutLConnect &a = nodes[i], &b = nodes[i + 1];
+            ASSERT_FALSE(b.IsArcCentre());
+            if (!lifted(a) || !lifted(b))
+                continue;
+            ++rapid;
+            for (double t = 0; t <= 1; t += 1.0 / 64) {
+                const Cxyz<double> p = a.Position() + (b.Position() - a.Position()) * t;
+                EXPECT_GE(p.z, model.Tip(p.x, p.y) + 2 - 0.02) << p.x << " " << p.z;
+            }
+        }
+        EXPECT_GT(rapid, 0u);
+        EXPECT_NEAR(move.TopHeight(), 12, 1e-6);
+        if (kind == 1) {
+            CLinkMovementConnect plain(linker, nullptr, &model.spacing, 0, 2, &style, settings);
+            plain.BuildLink({0, 0, 0}, {100, 0, 0}, true);
+            EXPECT_NEAR(plain.TopHeight(), 10, 1e-6);
+        }
+    }
+}
+
 // A straight piece whose ends clear the block may still cut its edge or
 // pass through it between them: the piece climbs at its start, crosses at
 // the height that clears the block under its whole length and comes down
