@@ -125,11 +125,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"insert", "RoughThenRasterShortFlutes", "program",
-     "a raster knows nothing of its flutes: climbing the insert's walls, 40 mm high, its shank "
-     "rubs the D / 20 the roughing left on them, and no warning says so"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -643,6 +639,12 @@ struct SLinkingResult
 const char* const kInternalFailures[] = {"Generic algorithm failure.",
                                          "Structured exception caught."};
 
+// What a finishing that follows the surfaces says where it takes the tool
+// deeper below the surface beside it than its flutes reach: its shank then
+// rubs what the roughing left there. With flutes longer than the model is
+// high no run may say it.
+constexpr const char* kShankWarning = "below the surface beside the tool, past the flute length";
+
 // The lines of the run's log that report an error or a warning.
 std::string ComplaintsOf(const std::string& log)
 {
@@ -892,6 +894,7 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         if (strategy.tool == ETool::kRoughing && results[k].written)
             results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
                                           FirstMoveAbove(programs[k], block.top));
+    EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
         ExpectRunClean(model.name, strategy.name, result, run, sizes, known);
@@ -1047,6 +1050,19 @@ SVariantPlan ShortFlutes(SVariantPlan plan, double flutes)
 {
     plan.flutes = flutes;
     return plan;
+}
+
+// A zig-zag roughing with a flat of D that leaves D / 20, then the
+// finishing with flutes half its diameter long, posted into one program.
+SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantPlan finishing)
+{
+    return {name,
+            model,
+            {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}),
+             ShortFlutes(finishing, finishing.diameter / 2)},
+            EPosting::kOne,
+            false,
+            kShankWarning};
 }
 
 // The plan broken into toolpaths of at most the given cutting length (mm).
@@ -1430,11 +1446,20 @@ const SVariantCase kVariantCases[] = {
     {"RestFinishingSmallerReference",
      "gearwheel",
      {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 0.75}}},
-    {"RoughThenRasterShortFlutes",
-     "insert",
-     {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}),
-      ShortFlutes({.strategy = "RasterX"}, 0.5)},
-     EPosting::kOne},
+    // The finishings that follow the surfaces, with flutes of half their
+    // diameter, after a roughing that leaves D / 20 on the walls: climbing
+    // the posts, 10 mm high, and the plate's sides, and the insert's walls,
+    // 40 mm, their shanks rub that stock, and the run says so.
+    RoughThenShortFlutes("RoughThenRasterShortFlutesPosts", "TwoPostsOnPlate",
+                         {.strategy = "RasterX"}),
+    RoughThenShortFlutes("RoughThenConstantStepoverShortFlutes", "TwoPostsOnPlate",
+                         {.strategy = "ConstantStepover"}),
+    RoughThenShortFlutes(
+        "RoughThenRestShortFlutes", "TwoPostsOnPlate",
+        {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1}),
+    RoughThenShortFlutes("RoughThenPencilShortFlutes", "TwoPostsOnPlate",
+                         {.strategy = "Pencil", .diameter = 0.5, .corner = 0.25, .reference = 1}),
+    RoughThenShortFlutes("RoughThenRasterShortFlutes", "insert", {.strategy = "RasterX"}),
     // Levels 3 D apart on the scan, linked by the shortest route: a link
     // rises over an arc to its top, some 20 mm above the next cut, and the
     // lead-in feeds the whole way down from there.
@@ -1796,6 +1821,12 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     << run.Context();
                 if (checked[k].stock)
                     checked[k].stock->flutes = {};
+            } else if (tilt == 0 &&
+                       std::none_of(variant.plans.begin(), variant.plans.end(),
+                                    [](const SVariantPlan& plan) { return plan.flutes > 0; })) {
+                // Flutes longer than the model is high reach the whole of
+                // it, unless the tool is tilted and sees it deeper.
+                EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
             }
             // A program of more than one tool cuts with each.
             for (const auto& [number, cutter] : job.tools)

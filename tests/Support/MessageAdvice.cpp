@@ -453,6 +453,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the surface looks wrong."},
         {5285, "As the text says: give a `Stepdown` of at most the flute length less the corner "
                "radius, or a tool with longer flutes."},
+        {5286, "A raster, radial, spiral, constant stepover, pencil or rest finishing plan takes "
+               "the tool deeper below the surface beside it than its flutes are long, and its "
+               "shank rubs whatever an earlier plan left there. Give a tool with flutes at least "
+               "as long as the depth the text names, or trim the passes from there with a "
+               "boundary or a Z range."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

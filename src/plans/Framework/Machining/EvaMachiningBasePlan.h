@@ -112,6 +112,9 @@ private:
     void SetupTrimOfSourcePasses();
     bool SourceHolderClears(CEntityKey sourcePlan, const CToolGeometry& source);
     EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
+    // Once a run, where the kinds that follow the surfaces put the tool
+    // deeper below the surface beside it than its flutes are long.
+    void WarnOfCutsPastFlutes(const EntityList& frags);
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.
     static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,
@@ -130,4 +133,5 @@ private:
     EntityList m_outputFrags;
     CCutter m_linkClearanceCutter;
     bool m_linkClearanceIsZero = true;
+    bool m_warnedPastFlutes = false;
 };

@@ -1,14 +1,20 @@
+#include <algorithm>
 #include <memory>
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Toolpath/FragHeightTrim.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessLinear.h"
 #include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -40,7 +46,70 @@ bool OnKeptDirectionPass(CEntityDatabase& database, CEntityKey fragKey)
     const std::int32_t kind = toolpath->passes[frag->passIndex].passKind;
     return kind == 30 || kind == 31;
 }
+
+// The kinds whose passes follow the surfaces wherever they lead, down any
+// wall: nothing in them keeps the tool within its flutes of the surface
+// beside it, as the Z-level kinds' stepdown does.
+bool FollowsSurfacesKind(std::int32_t kind)
+{
+    return kind == kTypeRasterPassesPlan || kind == kTypeRadialPassesPlan ||
+           kind == kTypeSpiralPassesPlan ||
+           kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan ||
+           kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan ||
+           kind == kTypeConstantStepoverPassesFromPassesPlan || kind == kTypePencilPassesPlan ||
+           kind == kTypeRestFinishingPassesPlan;
+}
 }  // namespace
+
+void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
+{
+    if (m_warnedPastFlutes || !FollowsSurfacesKind(PlanKind()))
+        return;
+    // The drop holds the whole tool, shank too, clear of the model grown by
+    // the plan's stock, but only just: where the grown model stands higher
+    // beside the tool than its flutes reach, the shank touches it, and rubs
+    // away whatever an earlier plan left there beyond this plan's stock. A
+    // flat cylinder of the cutter's width, a tolerance wider to take in the
+    // walls it touches, stood on the top of the flutes, finds those places.
+    const double flutes = GetRealParameter(ToolFluteLength);
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    const double grown = std::max(thickness, 0.0);
+    CCutter shank;
+    shank.InitFromRadii(std::max(shaftRadius + thickness, 0.0) + tolerance, grown);
+    EvaBoxSet& model = Surfaces();
+    const double top = model.GetExtents().zmax + grown;
+    double deepest = 0;
+    Cxyz<double> where{0, 0, 0};
+    const auto check = [&](const Cxyz<double>& tip) {
+        const double base = tip.z + flutes - grown;
+        if (base + tolerance >= top ||
+            !model.CutterRisesAbove(tip.x, tip.y, base + tolerance, shank))
+            return;
+        const double depth = model.DropCutter(tip.x, tip.y, base, shank).tip.z - base + flutes;
+        if (depth > deepest)
+            deepest = depth, where = tip;
+    };
+    const Quaternion identity{0, 0, 0, 1};
+    for (const CEntityKey key : frags.Elements()) {
+        EvaluatorHolder<EvaToolpathFrag> frag(Database(), key, identity, 0);
+        CFragIterator walk(*frag.Get(), false);
+        bool first = true;
+        do {
+            if (!walk.loaded)
+                continue;
+            if (first)
+                check(walk.start);
+            check(walk.end);
+            first = false;
+        } while (walk.Next());
+    }
+    if (!(deepest > 0))
+        return;
+    m_warnedPastFlutes = true;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(
+            MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest));
+}
 
 void EvaMachiningBasePlan::AddOutputFrag(CEntityKey toolpath)
 {
@@ -129,6 +198,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         collection.Attach(&Database(), output);
         collection->AddKeys(working);
     }
+    WarnOfCutsPastFlutes(working);
 
     if (GetBoolParameter(ShaftProfileEnable) && m_cellsReady) {
         const Quaternion identity{0, 0, 0, 1};
