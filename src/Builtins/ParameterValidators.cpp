@@ -254,6 +254,13 @@ bool CheckThicknessAgainstCorner(CMacroRuntimeContext& context, double xyThickne
     return false;
 }
 
+// The radius of the flat part of the tip: D/2 + r (tan a - 1/cos a), the
+// taper a in radians.
+double TipFlatRadius(double diameter, double cornerRadius, double taper)
+{
+    return 0.5 * diameter + cornerRadius * (std::tan(taper) - 1.0 / std::cos(taper));
+}
+
 void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
 {
     const double xyThickness = context.GetRealArgument(0);
@@ -263,10 +270,7 @@ void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
     const double cornerRadius = context.GetRealArgument(4);
     const double taper = context.GetRealArgument(5) * RadiansPerDegree();
     bool valid = true;
-    // The radius of the flat part of the tip: D/2 + r (tan a - 1/cos a).
-    if (0.5 * diameter + cornerRadius * (std::tan(taper) - 1.0 / std::cos(taper)) +
-            kThicknessMargin <
-        0.0) {
+    if (TipFlatRadius(diameter, cornerRadius, taper) + kThicknessMargin < 0.0) {
         context.ReportValidationFailure(MessageText(kMsgFlatRadiusNegative));
         valid = false;
     } else if (restrainNegative) {
@@ -292,7 +296,7 @@ void ValidateFlatRadius(CMacroRuntimeContext& context, MList* result)
         context.ReportValidationFailureReal(kMsgEnterAtLeast, 0.0);
         // How far in the corner reaches for each unit of its radius.
         const double reach = 1.0 / std::cos(taper) - std::tan(taper);
-        const double cutterFlat = 0.5 * diameter - cornerRadius * reach;
+        const double cutterFlat = TipFlatRadius(diameter, cornerRadius, taper);
         if (cutterFlat + kThicknessMargin < 0.0)
             context.ReportValidationFailure(InsertNumbered(
                 kMsgCornerTooLargeForDiameter,

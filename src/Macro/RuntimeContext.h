@@ -270,6 +270,23 @@ public:
     // The same for a run that failed: each resource still listed is
     // discarded, so that a program cut short replaces no file.
     void DiscardResources();
+    // Runs the work, then releases the resources if it answered true and
+    // discards them if it answered false or raised.
+    template <class Work> bool RunThenEndResources(Work&& work)
+    {
+        bool succeeded = false;
+        try {
+            succeeded = work();
+        } catch (...) {
+            DiscardResources();
+            throw;
+        }
+        if (succeeded)
+            ReleaseResources();
+        else
+            DiscardResources();
+        return succeeded;
+    }
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
     // The slot of a plan's evaluator, empty until its first use fills it.

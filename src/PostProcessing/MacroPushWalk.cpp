@@ -182,19 +182,9 @@ bool CMacroPostProcessor::RunPushWalk(LiveWorkUnit& unit, const EntityList& tool
 {
     if (!ResolveHandlers())
         return Fail("it is not open");
-    CMacroRuntimeContext* context = Context();
-    bool walked = false;
-    try {
-        walked = WalkTapefile(unit, toolpaths, units, fileName);
-    } catch (...) {
-        context->DiscardResources();
-        throw;
-    }
-    if (!walked) {
-        context->DiscardResources();
+    if (!Context()->RunThenEndResources(
+            [&] { return WalkTapefile(unit, toolpaths, units, fileName); }))
         return Fail("a handler of the post program answered false");
-    }
-    context->ReleaseResources();
     return true;
 }
 

@@ -288,18 +288,12 @@ bool CPostProcessorExecuteBase::CallRunFunction(const CString& name, LiveWorkUni
     IntList unitList;
     unitList.Add(units);
     bool ran = false;
-    try {
-        ran = context.CallFunction(name, &result, {&keys, &fileNames, &unitList});
-    } catch (...) {
-        context.DiscardResources();
-        throw;
-    }
     // A run that failed or answered false replaces no file with what it
     // wrote before it stopped.
-    if (ran && !result.IsEmpty() && result.Elements().front())
-        context.ReleaseResources();
-    else
-        context.DiscardResources();
+    context.RunThenEndResources([&] {
+        ran = context.CallFunction(name, &result, {&keys, &fileNames, &unitList});
+        return ran && !result.IsEmpty() && result.Elements().front();
+    });
     unit.SetProgress(LiveWorkUnit::kKeepProgress);
     return ran;
 }

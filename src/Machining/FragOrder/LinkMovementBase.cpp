@@ -1314,9 +1314,8 @@ void CLinkMovementBase::Fail(const char* reason)
     // abandoned link rises to the clearance plane instead, straight up from
     // one end, across and straight down onto the other, as a full retract
     // does.
-    if (m_startNode != end() && m_endNode != end() && m_startNode != m_endNode &&
-        std::next(m_startNode) == m_endNode && Finite(m_startNode->Position()) &&
-        Finite(m_endNode->Position())) {
+    if (m_startNode != end() && m_endNode != end() && std::next(m_startNode) == m_endNode &&
+        Finite(m_startNode->Position()) && Finite(m_endNode->Position())) {
         const double height =
             std::max({m_linker->ClearancePlaneHeight(), m_startNode->z, m_endNode->z});
         if (std::isfinite(height)) {
