@@ -345,6 +345,10 @@ struct SOperation
     std::vector<std::string> linkings;
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     EBoundary boundary = EBoundary::kOutline;
+    // The linkings keep clear of the stock that the operations before this
+    // one leave, as the user gives it them: a stock model of those
+    // operations' linked toolpaths cut out of the roughed block.
+    bool linksKnowStock = false;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -498,6 +502,23 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
           << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << constraint << "], "
           << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
           << "    elResults += " << passes << ";\n";
+        std::string stock;
+        if (operation.linksKnowStock) {
+            stock = "ekStock" + std::to_string(o);
+            std::string before;
+            for (std::size_t e = 0; e < o; ++e)
+                for (std::size_t k = 0; k < operations[e].linkings.size(); ++k)
+                    before += (before.empty() ? "" : ", ") + linked(e, k);
+            const SStockBlock block = RoughedBlock(sizes);
+            m << "    entity " << stock
+              << " = Plan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: "
+                 "ekOutline, Folder([e: "
+              << before
+              << "])], [s: \"PosZLo\", \"PosZHi\", \"MachWeaveResolution\", \"ToolARotation\", "
+                 "\"ToolBRotation\", \"ToolCRotation\"], [s: \""
+              << Number(block.bottom) << "\", \"" << Number(block.top) << "\", \""
+              << Number(block.cell) << "\", \"0\", \"0\", \"0\"]);\n";
+        }
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
             const std::string& linking = operation.linkings[k];
             std::vector<std::string> linkNames, linkValues;
@@ -510,8 +531,9 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                 linkValues.push_back(value);
             }
             m << "    entity " << linked(o, k) << " = Plan(" << strategy.linking
-              << ", [s: \"MachiningPasses\"], [e: " << passes << "], " << MacroList(linkNames, true)
-              << ", " << MacroList(linkValues, true) << ");\n"
+              << ", [s: \"MachiningPasses\"" << (stock.empty() ? "" : ", \"LinkClampSurfaces\"")
+              << "], [e: " << passes << (stock.empty() ? "" : ", " + stock) << "], "
+              << MacroList(linkNames, true) << ", " << MacroList(linkValues, true) << ");\n"
               << "    elResults += " << linked(o, k) << ";\n";
         }
     }
@@ -964,6 +986,8 @@ struct SVariantPlan
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     EBoundary boundary = EBoundary::kOutline;
+    // The linking keeps clear of the stock the plans before it leave.
+    bool linksKnowStock = false;
     // Values the plan sets beyond those above, by the names the plan reads.
     std::vector<std::pair<std::string, std::string>> planValues = {};
 };
@@ -1536,6 +1560,32 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kHalf,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // A finishing after a roughing inside a boundary smaller than the part,
+    // in one program, whose linking is given the stock the roughing leaves,
+    // as a stock model of its toolpath: the block stands uncut in the hole
+    // and outside the half, and no rapid of the finishing goes through it,
+    // whether the finishing keeps to the roughing's boundary or, as on the
+    // real mesh, covers the whole part.
+    {"RoughInHoleThenRasterKnowingStock",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHole},
+      {.strategy = "RasterX", .boundary = EBoundary::kHole, .linksKnowStock = true}},
+     EPosting::kOne},
+    {"RoughHalfThenRasterKnowingStockRealMesh",
+     "mount_rush",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHalf},
+      {.strategy = "RasterX", .linksKnowStock = true}},
+     EPosting::kOne},
 };
 
 // The name of a run of the case.
@@ -1706,7 +1756,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.sideStock * d,
                              plan.floorStock * d,
                              plan.flutes * d};
-        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues, plan.boundary};
+        SOperation operation{
+            &strategy,          tool, {}, {plan.linking}, plan.linkValues, plan.boundary,
+            plan.linksKnowStock};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
