@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -983,6 +984,7 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_plan.SpacingTest(); }
     CEntityDatabase& Database() override { return m_plan.Database(); }
     double SurfaceRampTangentFactor() override { return 0; }
+    double LowestLinkHeight() override { return -std::numeric_limits<double>::infinity(); }
     double ClearancePlaneHeight() const override { return m_plan.ClearancePlaneHeight(); }
     ILinkMoveLinker& MoveLinker() override { return *this; }
     void RecordInaccessibleFrag(CEntityKey) override {}
