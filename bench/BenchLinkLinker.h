@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <optional>
 
 #include "Database/EntityDatabase.h"
@@ -44,6 +45,7 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
     CEntityDatabase& Database() override { return m_database; }
     double SurfaceRampTangentFactor() override { return 5; }
+    double LowestLinkHeight() override { return -std::numeric_limits<double>::infinity(); }
     // An abandoned link rises to the surfaces' top.
     double ClearancePlaneHeight() const override { return m_surfaces.GetExtents().zmax; }
 

@@ -345,6 +345,10 @@ struct SOperation
     std::vector<std::string> linkings;
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     EBoundary boundary = EBoundary::kOutline;
+    // The linkings keep clear of the stock that the operations before this
+    // one leave, as the user gives it them: a stock model of those
+    // operations' linked toolpaths cut out of the roughed block.
+    bool linksKnowStock = false;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -498,6 +502,23 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
           << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << constraint << "], "
           << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
           << "    elResults += " << passes << ";\n";
+        std::string stock;
+        if (operation.linksKnowStock) {
+            stock = "ekStock" + std::to_string(o);
+            std::string before;
+            for (std::size_t e = 0; e < o; ++e)
+                for (std::size_t k = 0; k < operations[e].linkings.size(); ++k)
+                    before += (before.empty() ? "" : ", ") + linked(e, k);
+            const SStockBlock block = RoughedBlock(sizes);
+            m << "    entity " << stock
+              << " = Plan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: "
+                 "ekOutline, Folder([e: "
+              << before
+              << "])], [s: \"PosZLo\", \"PosZHi\", \"MachWeaveResolution\", \"ToolARotation\", "
+                 "\"ToolBRotation\", \"ToolCRotation\"], [s: \""
+              << Number(block.bottom) << "\", \"" << Number(block.top) << "\", \""
+              << Number(block.cell) << "\", \"0\", \"0\", \"0\"]);\n";
+        }
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
             const std::string& linking = operation.linkings[k];
             std::vector<std::string> linkNames, linkValues;
@@ -510,8 +531,9 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                 linkValues.push_back(value);
             }
             m << "    entity " << linked(o, k) << " = Plan(" << strategy.linking
-              << ", [s: \"MachiningPasses\"], [e: " << passes << "], " << MacroList(linkNames, true)
-              << ", " << MacroList(linkValues, true) << ");\n"
+              << ", [s: \"MachiningPasses\"" << (stock.empty() ? "" : ", \"LinkClampSurfaces\"")
+              << "], [e: " << passes << (stock.empty() ? "" : ", " + stock) << "], "
+              << MacroList(linkNames, true) << ", " << MacroList(linkValues, true) << ");\n"
               << "    elResults += " << linked(o, k) << ";\n";
         }
     }
@@ -964,6 +986,8 @@ struct SVariantPlan
     // Values the linking sets beyond its retract style.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
     EBoundary boundary = EBoundary::kOutline;
+    // The linking keeps clear of the stock the plans before it leave.
+    bool linksKnowStock = false;
     // Values the plan sets beyond those above, by the names the plan reads.
     std::vector<std::pair<std::string, std::string>> planValues = {};
 };
@@ -1536,6 +1560,44 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kHalf,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // A finishing after a roughing inside a boundary smaller than the part,
+    // in one program, whose linking is given the stock the roughing leaves,
+    // as a stock model of its toolpath: the block stands uncut in the hole
+    // and outside the half, and no rapid of the finishing goes through it,
+    // whether the finishing keeps to the roughing's boundary or, as on the
+    // real mesh, covers the whole part.
+    {"RoughInHoleThenRasterKnowingStock",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHole},
+      {.strategy = "RasterX", .boundary = EBoundary::kHole, .linksKnowStock = true}},
+     EPosting::kOne},
+    {"RoughHalfThenRasterKnowingStockRealMesh",
+     "mount_rush",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kHalf},
+      {.strategy = "RasterX", .linksKnowStock = true}},
+     EPosting::kOne},
+    // Passes trimmed to a Z range whose bottom crosses the insert's outer
+    // walls: a pass leaves the range going straight down the wall and the
+    // next comes straight up it. The surface ramp between them keeps to the
+    // linking's own range, which reaches the lead radius below the passes'.
+    {"RasterTrimmedToZRangeOnWalls",
+     "insert",
+     {{.strategy = "RasterX",
+       .planValues = {{"PosZLo", "20"}, {"PosZHi", "39.5"}, {"EnableTrimToZRange", "true"}}}}},
+    {"RadialTrimmedToZRangeOnWalls",
+     "insert",
+     {{.strategy = "Radial",
+       .planValues = {{"PosZLo", "25"}, {"PosZHi", "39.4"}, {"EnableTrimToZRange", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -1548,6 +1610,26 @@ std::string RunName(const SVariantCase& variant, const SVariantPlan& plan)
     return plan.stepdownMM > 0 ? Number(plan.stepdownMM) : plan.linking;
 }
 
+// The larger of the vertical lead radii of the plan's linking, by which the
+// linking's Z range reaches below its passes' range: its kind's own, or
+// what the case sets.
+double LeadRadius(const SStrategy& strategy, const SVariantPlan& plan)
+{
+    const int zLevelLinkings[] = {5148, 5149, 5217, 5241};
+    double in = std::find(std::begin(zLevelLinkings), std::end(zLevelLinkings), strategy.linking) !=
+                        std::end(zLevelLinkings)
+                    ? 2
+                    : 1;
+    std::optional<double> out;
+    for (const auto& [name, value] : plan.linkValues) {
+        if (name == "LinkVerticalLeadInRadius")
+            in = std::stod(value);
+        if (name == "LinkVerticalLeadOutRadius")
+            out = std::stod(value);
+    }
+    return std::max(in, out.value_or(in));
+}
+
 // The value a plan sets by name, if it sets it.
 std::optional<double> PlanValue(const SVariantPlan& plan, const char* name)
 {
@@ -1558,13 +1640,16 @@ std::optional<double> PlanValue(const SVariantPlan& plan, const char* name)
 }
 
 // What a program cut below the Z range its plan was given, or a level a
-// roughing skipped inside it: no feed's tip below the range's bottom, and
-// the levels of a roughing no more than a stepdown apart from the range's
-// top, where nothing is cut, down to its bottom, where the last one falls.
+// roughing skipped inside it: no feed's tip below linkLow, the bottom of
+// the linking's own range, which lies as far below the range's bottom as
+// a lead arc may take the tool from a pass that leaves it going straight
+// down, and the levels of a roughing no more than a stepdown apart from
+// the range's top, where nothing is cut, down to its bottom, where the
+// last one falls.
 // The outline stands a cutter's width clear of the part, so every level
 // has stock to clear. allowance: the tolerance and the rounding.
 std::string ZRangeFaults(const std::vector<SCanonMove>& moves, double lo, double hi,
-                         double allowance, double levelStep)
+                         double allowance, double levelStep, double linkLow)
 {
     std::ostringstream text;
     text << std::fixed << std::setprecision(4);
@@ -1587,10 +1672,10 @@ std::string ZRangeFaults(const std::vector<SCanonMove>& moves, double lo, double
     const auto add = [&](const std::string& fault) {
         faults += (faults.empty() ? "" : "; ") + fault;
     };
-    if (deepest && std::min(deepest->start.z, deepest->end.z) < lo - allowance) {
+    if (deepest && std::min(deepest->start.z, deepest->end.z) < linkLow - allowance) {
         text.str("");
         text << "a feed reaches " << std::min(deepest->start.z, deepest->end.z)
-             << " below the Z range's bottom " << lo << " at line " << deepest->line;
+             << " below the linking's Z range's bottom " << linkLow << " at line " << deepest->line;
         add(text.str());
     }
     if (levelStep <= 0)
@@ -1620,7 +1705,8 @@ std::string ZRangeFaults(const std::vector<SCanonMove>& moves, double lo, double
 }
 
 // Programs made by hand, each a list of feeds at its heights, against the
-// range [2, 6] with a stepdown of 1, or none for a finishing: whether the
+// range [2, 6] with a stepdown of 1, or none for a finishing, the linking's
+// range reaching no lower, or down to 1 where its leads may: whether the
 // check finds a fault.
 TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
 {
@@ -1630,6 +1716,7 @@ TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
         std::vector<std::pair<SCheckPoint, SCheckPoint>> feeds;
         double levelStep;
         bool fault;
+        double linkLow = 2;
     };
     const auto level = [](double z) {
         return std::pair{SCheckPoint{0, 0, z}, SCheckPoint{5, 0, z}};
@@ -1653,6 +1740,8 @@ TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
         {"a feed below the range", {level(5), level(4), level(3), level(2), down(2, 1.9)}, 1, true},
         {"a finishing inside the range", {level(5.5), down(5.5, 2), level(2)}, 0, false},
         {"a finishing below it", {level(5.5), down(5.5, 1.9)}, 0, true},
+        {"a lead below the range, inside the linking's", {level(2), down(2, 1.1)}, 0, false, 1},
+        {"a lead below the linking's range", {level(2), down(2, 0.9)}, 0, true, 1},
     };
     for (const SCase& c : cases) {
         std::vector<SCanonMove> moves;
@@ -1668,7 +1757,7 @@ TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
         rapid.tool = 1;
         rapid.start = {9, 9, 1}, rapid.end = {9, 9, 0};
         moves.push_back(rapid);
-        const std::string faults = ZRangeFaults(moves, 2, 6, 0.005, c.levelStep);
+        const std::string faults = ZRangeFaults(moves, 2, 6, 0.005, c.levelStep, c.linkLow);
         EXPECT_EQ(!faults.empty(), c.fault) << c.name << ": " << faults;
     }
 }
@@ -1706,7 +1795,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.sideStock * d,
                              plan.floorStock * d,
                              plan.flutes * d};
-        SOperation operation{&strategy, tool, {}, {plan.linking}, plan.linkValues, plan.boundary};
+        SOperation operation{
+            &strategy,          tool, {}, {plan.linking}, plan.linkValues, plan.boundary,
+            plan.linksKnowStock};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
@@ -1849,7 +1940,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 const double allowance =
                     (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) + kProgramRounding;
                 if (lo && hi && checked[k].written) {
-                    const std::string faults = ZRangeFaults(programs[k], *lo, *hi, allowance, step);
+                    const std::string faults = ZRangeFaults(programs[k], *lo, *hi, allowance, step,
+                                                            *lo - LeadRadius(strategy, plan));
                     if (!faults.empty())
                         checked[k].unmachined +=
                             (checked[k].unmachined.empty() ? "" : "; ") + faults;

@@ -49,6 +49,9 @@ public:
     virtual CEntityDatabase& Database() = 0;
     // The length factor of a surface ramp's tangents (mm).
     virtual double SurfaceRampTangentFactor() = 0;
+    // The bottom of the linking's Z range, below which no link goes (mm);
+    // -infinity without one.
+    virtual double LowestLinkHeight() = 0;
 };
 
 // The link cutter's drop shared by the linker's evaluators: the machining

@@ -119,10 +119,21 @@ void CLinkMovementConnect::SetUpSurfaceRamp()
     const FragPosition entry = to.GetFragStartPosition();
     const Cxyz<double> out = UnitOrSelf(from.EvaluateFragPosition(exit, false));
     const Cxyz<double> in = UnitOrSelf(to.EvaluateFragPosition(entry, true));
+    // The curve lies within the hull of its controls. Tangents that leave a
+    // cut going straight down and enter the next coming straight up, where
+    // passes trimmed to the Z range end on a wall, would take it 0.75 of
+    // the factor below both ends: its inner controls are held no lower than
+    // the bottom of the linking's Z range, or than the lower end where that
+    // lies below it.
+    const double bottom = std::min({m_linker->LowestLinkHeight(), exit.point.z, entry.point.z});
+    const auto held = [bottom](Cxyz<double> p) {
+        p.z = std::max(p.z, bottom);
+        return p;
+    };
     m_rampControls.clear();
     m_rampControls.push_back(exit.point);
-    m_rampControls.push_back(exit.point + out * factor);
-    m_rampControls.push_back(entry.point - in * factor);
+    m_rampControls.push_back(held(exit.point + out * factor));
+    m_rampControls.push_back(held(entry.point - in * factor));
     m_rampControls.push_back(entry.point);
 }
 

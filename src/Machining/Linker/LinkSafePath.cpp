@@ -278,6 +278,9 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
                                   m_settings->SideStockExcess);
     }
     EvaBoxSet& surfaces = linker.SurfacesBoxSet();
+    // The protected surfaces, a stock model of what earlier plans left among
+    // them, are kept clear like the model.
+    EvaBoxSet* guarded = linker.ProtectedBoxSet();
     // A grown cutter keeps its tip where the plain one has it: the rapid
     // stands the floor stock and the margin over the tip that is tested,
     // as a link stands its heights over its drops.
@@ -287,6 +290,7 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     for (int k = 0; k <= samples; ++k) {
         const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);
         if (surfaces.CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter) ||
+            (guarded && guarded->CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter)) ||
             p.z < CutLevelAt(p.x, p.y) + kRapidMargin)
             return false;
     }

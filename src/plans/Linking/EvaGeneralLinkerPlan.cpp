@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -111,6 +112,12 @@ double EvaGeneralLinkerPlan::SurfaceRampTangentFactor()
     return IsParameterDeclared(LinkerParam::SurfaceRampTangentFactor)
                ? GetRealParameter(LinkerParam::SurfaceRampTangentFactor)
                : 0;
+}
+
+double EvaGeneralLinkerPlan::LowestLinkHeight()
+{
+    return IsParameterDeclared(MachParam::PosZLo) ? GetRealParameter(MachParam::PosZLo)
+                                                  : -std::numeric_limits<double>::infinity();
 }
 
 namespace {

@@ -73,6 +73,7 @@ public:
     double ClearancePlaneHeight() const override { return m_context.EffectiveZClearance; }
     CEntityDatabase& Database() override { return EvaMachiningBasePlan::Database(); }
     double SurfaceRampTangentFactor() override;
+    double LowestLinkHeight() override;
 
     // ILinkerEngineHost
     ILinkMoveLinker& MoveLinker() override { return *this; }

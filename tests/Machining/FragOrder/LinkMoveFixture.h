@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -177,11 +178,13 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_model.spacing; }
     CEntityDatabase& Database() override { return m_model.database; }
     double SurfaceRampTangentFactor() override { return tangentFactor; }
+    double LowestLinkHeight() override { return lowestLinkHeight; }
     double ClearancePlaneHeight() const override { return clearancePlane; }
 
     std::int32_t family = 1;
     double clearancePlane = 0;
     double tangentFactor = 5;
+    double lowestLinkHeight = -std::numeric_limits<double>::infinity();
     double leadIn = 2, leadOut = 2;
     double levelStep = 0;
     double levelAbove = 0;

@@ -273,6 +273,42 @@ TEST(CLinkMovementConnect, DirectPathOfASurfaceRamp)
     }
 }
 
+// Cuts trimmed to a Z range on a wall, the first leaving it going straight
+// down, the next coming straight up to it: tangents of the factor 5 would
+// take the curve 3.75 below both ends. It goes no lower than the bottom of
+// the linking's range, or than its lower end where that lies below it.
+TEST(CLinkMovementConnect, ASurfaceRampKeepsAboveTheLinkingsZRange)
+{
+    SLinkModel model(Floor(), 5);
+    const struct
+    {
+        const char* name;
+        double ends;    // the height of both cuts' ends
+        double bottom;  // the linking's
+        double lowest;  // of the curve
+    } cases[] = {
+        {"no range", 0, -std::numeric_limits<double>::infinity(), -3.75},
+        {"the range's bottom below the ends", 0, -1, -0.75},
+        {"the ends below the range's bottom", -2, -1, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestLinker linker(model);
+        linker.lowestLinkHeight = c.bottom;
+        const std::vector<CEntityKey> frags = model.FragsOf(
+            {{{{0, 0, c.ends + 10}, {0, 0, c.ends}}}, {{{5, 0, c.ends}, {5, 0, c.ends + 10}}}});
+        OrderedFragEntry style;
+        style.kind = 3;
+        style.previous = frags[0];
+        style.next = frags[1];
+        const CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        double lowest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k <= 100; ++k)
+            lowest = std::min(lowest, move.DirectPosition(k / 100.0).z);
+        EXPECT_NEAR(lowest, c.lowest, 1e-9);
+    }
+}
+
 TEST(CLinkMovementConnect, PathLengthOfVerticalArcs)
 {
     SLinkModel model(Floor(), 5);

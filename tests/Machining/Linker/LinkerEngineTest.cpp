@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -492,7 +493,15 @@ TEST(CLinkerEngine, TheApproachFeedsIntoTheStockThePassesLeave)
 // -10, and a raster linking, retract style 1, of a flat end of radius 5 with
 // flutes longer than the post is high and no holder clearance, over two
 // cuts at 0 along its west and east walls, as near them as the stock the
-// passes leave on walls lets them come.
+// passes leave on walls lets them come. The post is the model, or the
+// surfaces its passes plan protects over a model of a floor below it, as a
+// stock model of what an earlier plan left is given.
+enum class EPostIn
+{
+    kModel,
+    kProtectedSurfaces,
+};
+
 struct SPostRun
 {
     static constexpr double kRadius = 5;
@@ -502,8 +511,9 @@ struct SPostRun
     // within the linking plan's own tolerance or the one given.
     SPostRun(const char* sideStock, const char* floorStock,
              const std::vector<std::array<Cxyz<float>, 3>>& facets = PostFacets(),
-             const char* tolerance = nullptr)
-        : side(std::stod(sideStock)), floor(std::stod(floorStock)), run(facets)
+             const char* tolerance = nullptr, EPostIn in = EPostIn::kModel)
+        : side(std::stod(sideStock)), floor(std::stod(floorStock)),
+          run(in == EPostIn::kModel ? facets : FloorFacets())
     {
         for (const auto& f : facets)
             part.push_back(
@@ -520,9 +530,15 @@ struct SPostRun
             }
             cuts.push_back(CreateWholePassFrag(run.database, toolpath, kCut));
         }
+        const CEntityKey passes = run.Passes(kTypeRasterPassesPlan, cuts);
+        if (in == EPostIn::kProtectedSurfaces) {
+            const CEntityKey guarded = run.SurfacesPlan(kTop);
+            run.SetFacets(guarded, facets);
+            run.BindInput(passes, LinkerParam::ProtectedSurfaces, guarded);
+        }
         // A link clearance smaller than what the walls keep beyond the
         // floors, which alone would not keep the links off it.
-        linking = run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, cuts),
+        linking = run.Linked(kTypeRasterLinkingPlan, passes,
                              {{MachParam::ToolCutterDiameter, "10"},
                               {MachParam::ToolCutterDiameterAdjusted, "10"},
                               {MachParam::ToolShaftRadius, "5"},
@@ -540,6 +556,15 @@ struct SPostRun
             run.SetText(linking, MachParam::StepMachTolerance, tolerance);
         linker = std::make_unique<EvaGeneralLinkerPlan>(run.database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
+    }
+
+    // A floor at the post's foot, wider than the cuts reach.
+    static std::vector<std::array<Cxyz<float>, 3>> FloorFacets()
+    {
+        constexpr float kWide = 30;
+        const Cxyz<float> a{-kWide, -kWide, kFoot}, b{kWide, -kWide, kFoot}, c{kWide, kWide, kFoot},
+            d{-kWide, kWide, kFoot};
+        return {{a, b, c}, {a, c, d}};
     }
 
     static std::vector<std::array<Cxyz<float>, 3>> PostFacets()
@@ -632,12 +657,10 @@ TEST(CLinkerEngine, RapidsKeepOffTheStockOnTheWalls)
 // Whether a rapid stands clear holds the cutter the floor stock and a
 // rapid's margin over the post's top, and beside its wall the side stock
 // and the margin: a rapid across the top or down beside the wall within
-// them is not clear, one just outside them is.
+// them is not clear, one just outside them is. The post is kept clear so
+// whether it is the model or protected surfaces.
 TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
 {
-    SPostRun post("1", "0.2");
-    CLinkerEngine& engine = *post.linker->LinkerEngine();
-    engine.Prepare(EntityList{}, nullptr);
     constexpr double kTop = SPostRun::kTop;
     constexpr double kWall = SPostRun::kHalf + SPostRun::kRadius;  // the axis touching the wall
     const struct
@@ -657,9 +680,15 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
          false},
         {"down beside the wall outside it", {-kWall - 1.05, 0, 20}, {-kWall - 1.05, 0, 0}, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(engine.RapidStandsClear(c.from, c.to), c.clear);
+    for (const EPostIn in : {EPostIn::kModel, EPostIn::kProtectedSurfaces}) {
+        SCOPED_TRACE(in == EPostIn::kModel ? "the post is the model" : "the post is protected");
+        SPostRun post("1", "0.2", SPostRun::PostFacets(), nullptr, in);
+        CLinkerEngine& engine = *post.linker->LinkerEngine();
+        engine.Prepare(EntityList{}, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(engine.RapidStandsClear(c.from, c.to), c.clear);
+        }
     }
 }
 
@@ -955,6 +984,7 @@ public:
     const SampleSpacingTest& SpacingTest() const override { return m_plan.SpacingTest(); }
     CEntityDatabase& Database() override { return m_plan.Database(); }
     double SurfaceRampTangentFactor() override { return 0; }
+    double LowestLinkHeight() override { return -std::numeric_limits<double>::infinity(); }
     double ClearancePlaneHeight() const override { return m_plan.ClearancePlaneHeight(); }
     ILinkMoveLinker& MoveLinker() override { return *this; }
     void RecordInaccessibleFrag(CEntityKey) override {}

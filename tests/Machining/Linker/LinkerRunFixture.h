@@ -30,18 +30,24 @@ struct SLinkerRun : SLinkerPlans
     // Over surfaces of these facets in place of the box of no facets.
     explicit SLinkerRun(const std::vector<std::array<Cxyz<float>, 3>>& facets) : SLinkerRun()
     {
+        SetFacets(surfacesPlan, facets);
+    }
+    ~SLinkerRun() { database.SetLogSink(nullptr); }
+
+    // The surfaces of a plan of SurfacesPlan become these facets.
+    void SetFacets(CEntityKey plan, const std::vector<std::array<Cxyz<float>, 3>>& facets)
+    {
         const CEntityKey surface = MakeFacets(database, facets);
         CEntityKey collection = kNoEntity;
         {
-            CEntityHolderR<CPlanBase> plan(&database, surfacesPlan);
-            collection = plan->FindOutputKey(LinkerParam::Tessellations);
+            CEntityHolderR<CPlanBase> held(&database, plan);
+            collection = held->FindOutputKey(LinkerParam::Tessellations);
         }
         CEntityHolderW<CTessSurfaceCollection> surfaces;
         surfaces.Attach(&database, collection);
         surfaces->extent = FloatBox{};
         surfaces->AddKey(surface);
     }
-    ~SLinkerRun() { database.SetLogSink(nullptr); }
 
     // The toolpath types of the linked toolpath's frags, in order.
     std::vector<std::int32_t> Types(CEntityKey linking)
