@@ -1549,6 +1549,30 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .stepdown = 0.5,
        .boundary = EBoundary::kAcross}}},
+    // Core roughing trims its passes to the boundary grown by the trim
+    // offset, and the passes left inside stop short of the trimmed outline:
+    // in a strip narrower than the cutter it overhangs uncut block wherever
+    // it goes, and the outer laps round the block's corners leave them
+    // standing at its top over the upper levels. No link rapids through the
+    // block there at a level's height.
+    {"CoreRoughingBoundaryStrip",
+     "TwoPostsOnPlate",
+     {{.strategy = "CoreRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .linking = "0",
+       .boundary = EBoundary::kStrip}}},
+    {"CoreRoughingBoundaryHole",
+     "TwoPostsOnPlate",
+     {{.strategy = "CoreRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .sideStock = 0.1,
+       .floorStock = 0.05,
+       .boundary = EBoundary::kHole}}},
+    {"CoreRoughingBoundaryHoleRealMesh",
+     "mount_rush",
+     {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .boundary = EBoundary::kHole}}},
     // The same levels trimmed to half the part: a link given up while it
     // fits a lead arc goes back to its two ends, whichever way round its
     // path holds them, and the linking ends.

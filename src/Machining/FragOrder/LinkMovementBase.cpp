@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,11 @@ constexpr double kCrossingLow = 1e-7;
 constexpr double kCrossingHigh = 0.9999999;
 // A region whose high height lies this little below a piece still counts.
 constexpr double kRegionHeightMargin = 0.001;  // mm
+// The footprint of a cutter over a level is read at its centre and at this
+// many points round its rim, each of which a pass of the level must have
+// come within the radius and the slack of.
+constexpr int kFootprintSamples = 48;
+constexpr double kFootprintSlack = 0.002;  // mm
 // A horizontal arc sweeping more than this pseudo-angle is split first.
 constexpr double kHorizontalSweepLimit = 0.2;
 // Beyond this pseudo-angle the split goes a quarter turn from the start.
@@ -313,6 +319,28 @@ bool CLinkMovementBase::RegionMode() const
            (family == kFamilyHorizontalArea && m_linker->HorizontalAreaRegions());
 }
 
+bool CLinkMovementBase::FootprintSwept(const CSCutLConnect& point, const LevelRegion& region)
+{
+    // The outline of a level's pocket says where the level's passes go, not
+    // how far they cut: passes trimmed to a boundary stop short of the
+    // pocket's rim, and the block stands there still under the cutter. A
+    // point of the footprint that no pass came within the radius of is
+    // uncut.
+    const double radius = m_levelRegions->footprint;
+    const double reach = radius + kFootprintSlack;
+    const auto swept = [&](double x, double y) {
+        return NearestSegmentDistance3D({x, y, 0}, reach, *region.swept, 0) < reach;
+    };
+    if (!swept(point.x, point.y))
+        return false;
+    for (int k = 0; k < kFootprintSamples; ++k) {
+        const double a = 2 * std::numbers::pi * k / kFootprintSamples;
+        if (!swept(point.x + radius * std::cos(a), point.y + radius * std::sin(a)))
+            return false;
+    }
+    return true;
+}
+
 bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, double& height)
 {
     height = m_levelRegions ? m_levelRegions->defaultHeight : 0;
@@ -337,13 +365,17 @@ bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, do
         if (!(region.high >= point.z) || x < region.xmin || x > region.xmax || y < region.ymin ||
             y > region.ymax || !region.boundary)
             continue;
-        if (MeasureInteriorDistance2D(point.x, point.y, kRegionInsideRadius, *region.boundary) >
-            0) {
-            height = high ? region.high : region.low;
-            query.inside = true;
-            query.height = height;
-            return true;
-        }
+        if (!(MeasureInteriorDistance2D(point.x, point.y, kRegionInsideRadius, *region.boundary) >
+              0))
+            continue;
+        // Where this level's passes left the block under the cutter, the
+        // level above may have cut it, or none has.
+        if (region.swept && m_levelRegions->footprint > 0 && !FootprintSwept(point, region))
+            continue;
+        height = high ? region.high : region.low;
+        query.inside = true;
+        query.height = height;
+        return true;
     }
     return false;
 }

@@ -20,7 +20,8 @@ struct SDropContact;
 
 // One pocket of a roughing level: its closed boundary with its XY extent,
 // whether a cut of it has been linked, and the heights between which the
-// cutter may travel inside it (mm).
+// cutter may travel inside it (mm). Where the passes' sweep is known, a
+// point counts as inside only where the cutter's footprint lies in it.
 struct LevelRegion
 {
     ToolBoxSet* boundary = nullptr;
@@ -28,13 +29,16 @@ struct LevelRegion
     bool machined = false;  // set by the linker
     std::uint32_t word = 0;
     float low = 0, high = 0;
+    ToolBoxSet* swept = nullptr;  // the level's passes
 };
 
 // The level regions of roughing passes that the linker hands its link moves;
-// the default height holds where no region does. Owned by the linker.
+// the default height holds where no region does, and footprint is the
+// radius the passes swept by. Owned by the linker.
 struct LevelRegionList
 {
     float defaultHeight = 0;
+    double footprint = 0;  // mm
     std::vector<LevelRegion> regions;
 };
 
@@ -112,6 +116,9 @@ public:
     // Heights.
     bool LiftPoint(CSCutLConnect& point, std::int32_t choice);
     bool RegionHeightAt(const CSCutLConnect& point, bool high, double& height);
+    // Whether the cutter at the point lies wholly in what the region's
+    // level swept, where the regions know its sweep.
+    bool FootprintSwept(const CSCutLConnect& point, const LevelRegion& region);
     SDropContact DropClearanceCutter(const CSCutLConnect& point, double startHeight);
     bool PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
     // Whether the cutter could come deeper into the model than the spacing

@@ -114,7 +114,13 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     GroupFragsByToolpath();
     m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
     m_regions.defaultHeight = m_levels.topHeight;
-    for (const SLevelEntry& entry : m_levels.levels) {
+    m_regions.footprint = m_host->MoveLinker().MachiningCutter().radius;
+    // Core roughing trims its passes to the boundaries grown by the trim
+    // offset, and its pockets' outlines with them: the passes left inside
+    // stop short of the outline, and the block stands on under the cutter
+    // there. The other kinds cut along their pockets' outlines.
+    const bool sweeps = m_settings->PassesKind == PassesKind::CoreRoughing;
+    for (SLevelEntry& entry : m_levels.levels) {
         LevelRegion region;
         region.boundary = entry.boxSet.Get();
         region.xmin = region.boundary->region.xmin;
@@ -123,6 +129,13 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
         region.ymax = region.boundary->region.ymax;
         region.low = entry.levelHeight;
         region.high = entry.previousHeight;
+        const auto frags = m_toolpathFrags.find(entry.toolpath);
+        if (sweeps && frags != m_toolpathFrags.end() && !frags->second.IsEmpty()) {
+            auto swept = std::make_unique<EvaToolBoxFrags>(Database(), frags->second, kIdentity, 0);
+            swept->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+            entry.swept.Assign(std::move(swept));
+            region.swept = entry.swept.Get();
+        }
         m_regions.regions.push_back(region);
     }
 }

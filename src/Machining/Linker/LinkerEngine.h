@@ -28,6 +28,7 @@ class CToolpathFrag;
 struct SHorizontalLeadSide;
 class ToolBoxSet;
 class EvaTessToolpathAreaClear;
+class EvaToolBoxFrags;
 class ILinkMoveLinker;
 class LiveWorkUnit;
 
@@ -66,6 +67,9 @@ struct SExtensionTarget
 struct SLevelEntry
 {
     EvaluatorHolder<EvaTessToolpathAreaClear> boxSet;
+    // The frags of the level, which the link moves read the cutter's sweep
+    // from.
+    EvaluatorHolder<EvaToolBoxFrags> swept;
     CEntityKey toolpath = kNoEntity;
     float levelHeight = 0;
     float previousHeight = 0;

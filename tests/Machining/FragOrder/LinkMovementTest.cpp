@@ -893,6 +893,50 @@ TEST(CLinkMovementConnect, CrossingsAtOneParameterGiveOnePoint)
     EXPECT_TRUE(move.Raised());
 }
 
+// A pocket whose passes were trimmed short of its outline, their outer lap
+// 5 inside it, as far as the cutter reaches: a point counts as cut down to
+// the level only where the cutter there lies wholly in what the passes
+// swept. Past the lap, and past its corners, the block stands to the top.
+TEST(CLinkMovementConnect, RegionCountsCutOnlyWhereThePassesSweptTheCutter)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    const SPencilBoundary outline(40, -20, 60, 20);
+    const SPencilBoundary lap(45, -15, 55, 15);
+    struct Case
+    {
+        const char* name;
+        double x, y;
+        bool swept;
+    };
+    const Case cases[] = {
+        {"on the lap", 45, 0, true},
+        {"inside the lap", 50, 3, true},
+        {"on the lap's corner", 55, 15, true},
+        {"past the lap's side", 44, 0, false},
+        {"past the lap's corner", 55.5, 15.5, false},
+        {"in the outline's corner", 41, -19, false},
+    };
+    for (const bool known : {true, false}) {
+        LevelRegionList regions;
+        regions.defaultHeight = 20;
+        regions.footprint = 5;
+        regions.regions.push_back(
+            {outline.set.get(), 40, 60, -20, 20, true, 0, 0, 5, known ? lap.set.get() : nullptr});
+        CLinkMovementConnect move(linker, &regions, &model.spacing, 0, 0, nullptr, Settings{});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (known ? "" : ", the sweep unknown"));
+            CSCutLConnect point;
+            point.x = c.x, point.y = c.y, point.z = 0;
+            double height = -1;
+            const bool inside = move.RegionHeightAt(point, false, height);
+            // Without the sweep the outline alone tells, as before.
+            EXPECT_EQ(inside, c.swept || !known);
+            EXPECT_EQ(height, inside ? 0 : 20);
+        }
+    }
+}
+
 // A link from the top of a block down past its open edge, with nothing
 // below: its points past the edge hang free of the model, and a piece from
 // the last point on the top to one of them must not clip the rounded edge
