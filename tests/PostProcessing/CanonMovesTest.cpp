@@ -75,6 +75,26 @@ Cannot do g1 with zero feed rate
     EXPECT_NEAR(moves[5].feed, 254, kPrinted);
 }
 
+// Where a command's name starts, after a block's line number of any length.
+TEST(CanonNameStart, FindsTheNameAfterTheLineNumber)
+{
+    const struct
+    {
+        const char* line;
+        std::size_t name;
+    } cases[] = {
+        {"   12 N..... STRAIGHT_FEED(1, 2, 3)", 13},
+        {"   10 N10    SELECT_PLANE(CANON_PLANE_XY)", 13},
+        {"10195 N99940 ARC_FEED(1, 2, 3, 4, 1, 5)", 13},
+        {"10201 N100000ARC_FEED(1, 2, 3, 4, 1, 5)", 13},
+        {"Cannot do g1 with zero feed rate", std::string::npos},
+        {"   12 N.....", std::string::npos},
+        {"executing", std::string::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CanonNameStart(c.line), c.name) << c.line;
+}
+
 TEST(ParseCanonMoves, RaisesOnAMoveItCannotFollow)
 {
     const struct

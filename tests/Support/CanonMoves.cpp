@@ -121,10 +121,15 @@ std::size_t CanonNameStart(const std::string& line)
     at = line.find_first_not_of("0123456789", at);
     if (at == std::string::npos || line.compare(at, 2, " N") != 0)
         return std::string::npos;
-    at = line.find(' ', at + 2);
+    // The line number's field is five wide: a longer number runs into the
+    // name with no blank between.
+    at = line.find_first_not_of("0123456789.", at + 2);
     if (at == std::string::npos)
         return std::string::npos;
-    return line.find_first_not_of(' ', at);
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[at])))
+        return std::string::npos;
+    return at;
 }
 
 std::vector<SCanonMove> ParseCanonMoves(const std::string& output)

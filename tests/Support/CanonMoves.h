@@ -43,7 +43,8 @@ struct SCanonMove
 
 // Where the command's name starts in one line of rs274's canonical output
 // ("   12 N..... NAME(args)", the dots the block's line number where it has
-// one), or npos for a line of any other form.
+// one, "N100000NAME(args)" past five digits), or npos for a line of any
+// other form.
 std::size_t CanonNameStart(const std::string& line);
 
 // Reads the canonical commands, one a line ("   12 N..... NAME(args)");
