@@ -70,8 +70,8 @@ double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
 // rapid approach, a ramp down, lines, arcs about Z in both senses, a helix,
 // then vertical half circles in the XZ and in the YZ plane) and a drilling
 // toolpath of another tool with mist (three holes joined by links of three
-// segments).
-std::vector<CEntityKey> ShopJob(SGCodePost& post)
+// segments), drilled in one go or pecked 4 deep.
+std::vector<CEntityKey> ShopJob(SGCodePost& post, bool pecked = false)
 {
     CEntityDatabase& database = post.logged.database;
     const STestPass cut{{{10, 0, 0},
@@ -109,7 +109,7 @@ std::vector<CEntityKey> ShopJob(SGCodePost& post)
     const CEntityKey drilling = post.Toolpath(
         {CreateTestFrag(database, approach, 5076), hole(60), link(60, 70), hole(70), link(70, 80),
          hole(80), CreateTestFrag(database, Line({80, 0, -10}, {80, 0, 20}), 5076)},
-        post.DrillingSource(), 2, 3);
+        pecked ? post.DrillingSource(1, 4) : post.DrillingSource(), 2, 3);
     return {milling, drilling};
 }
 
@@ -356,4 +356,50 @@ TEST(GCodePost, VerticalArcsPlayBackAsTheirChords)
     }
     EXPECT_EQ(c, chords.size());
     EXPECT_EQ(verticalArcs, 2u);
+}
+
+// The shop job, its holes pecked, posted in inches: every length in inches,
+// the cycles' R planes and pecks as well, the feeds in inches a minute and
+// the spindle speed as it is; played back, the moves are those of the tape
+// in mm to the rounding of four decimals of an inch.
+TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
+{
+    SGCodePost mm, inch;
+    for (SGCodePost* post : {&mm, &inch}) {
+        post->Register("G-code", kPostTypePush, ReadExample());
+        EXPECT_TRUE(post->Post(ShopJob(*post, true), "G-code", post == &inch ? 1 : 0))
+            << ::testing::PrintToString(post->Lines());
+    }
+    const std::vector<std::string> tape = TapeBlocks(inch.output);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> blocks;
+    } rows[] = {
+        {"inches, the spindle's speed as in mm",
+         {"G17 G20 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3"}},
+        {"moves and feeds of 300 and 1000 mm a minute",
+         {"G0 X0.3937 Z0.1969", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
+        {"arcs and their centres",
+         {"G3 X1.1811 Y0.3937 I0 J0.3937", "G2 X1.5748 Y0.7874 I0.3937 J0"}},
+        {"a hole 10 deep from R 2 over its top, by pecks of 4",
+         {"G85 X2.3622 Y0 Z-0.1575 R0.0787 F39.4", "G85 X2.3622 Y0 Z-0.315 R0.0787",
+          "G85 X2.3622 Y0 Z-0.3937 R0.0787"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_LT(FindRun(tape, row.blocks), tape.size()) << ::testing::PrintToString(tape);
+    }
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = mm.folder / "tools.tbl";
+    WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\n");
+    const SInterpretedProgram inMM = InterpretProgram(mm.output, tools);
+    const SInterpretedProgram inInches = InterpretProgram(inch.output, tools);
+    ASSERT_EQ(inMM.errors + inInches.errors, "");
+    SMoveMatching matching;
+    matching.apart = 0.5 * 1e-4 * 25.4 + 1e-4;
+    matching.feedApart = 0.05 * 25.4 + 0.05;
+    EXPECT_EQ(CanonMoveDifferences(inMM.moves, inInches.moves, matching), "")
+        << ReadWholeFile(inch.output);
 }
