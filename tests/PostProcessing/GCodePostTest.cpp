@@ -403,3 +403,66 @@ TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
     EXPECT_EQ(CanonMoveDifferences(inMM.moves, inInches.moves, matching), "")
         << ReadWholeFile(inch.output);
 }
+
+// An arc whose ends lie nearer together than the last decimal tells apart
+// would read, from its rounded words, as a whole turn: such an arc about Z,
+// flat or a helix's, goes out as straight moves, in inches and in mm to 3
+// decimals, and plays back as the arc does.
+TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    // Arcs of radius 3 a micron or two long whose two ends round to the
+    // same words: 20.0013 and 20.0033 mm are both 0.7875 in, 20.0006 and
+    // 20.0014 both 20.001 mm; then a helix as long 2 mm on, down 0.5.
+    const auto arcs = [](SGCodePost& post, float from, float to) {
+        const float sag = 3 - std::sqrt(9 - (to - from) * (to - from));
+        const STestPass cut{{{from - 2, 0, 0},
+                             {from, 0, 0},
+                             {from, 3, 0},
+                             {to, sag, 0},
+                             {to + 2, sag, 0},
+                             {to + 2, sag + 3, 0},
+                             {to + 2 + (to - from), 2 * sag, -0.5f},
+                             {to + 4, 2 * sag, -0.5f}},
+                            {0, 1, kAnticlockwiseArc | 2, 3, 4, kAnticlockwiseArc | 5, 6, 7},
+                            {},
+                            {}};
+        return post.Toolpath(
+            {CreateTestFrag(post.logged.database, Line({from - 2, 0, 10}, {from - 2, 0, 0}), 5078),
+             CreateTestFrag(post.logged.database, cut, 5076)},
+            post.LinkingPlan(), 1);
+    };
+    const struct
+    {
+        const char* name;
+        int units;
+        const char* decimals;
+        float from, to;
+        double apart;  // mm, what the two tapes' rounding explains
+    } cases[] = {
+        {"inches", 1, "int nDecimals = 4;", 20.0013f, 20.0033f, 0.5e-4 * 25.4 + 1e-4},
+        {"mm to 3 decimals", 0, "int nDecimals = 3;", 20.0006f, 20.0014f, 0.5e-3 + 1e-4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGCodePost reference, shop;
+        reference.Register("G-code", kPostTypePush, ReadExample());
+        shop.Register("G-code", kPostTypePush, PostWith("int nDecimals = 4;", c.decimals));
+        for (SGCodePost* post : {&reference, &shop})
+            EXPECT_TRUE(
+                post->Post({arcs(*post, c.from, c.to)}, "G-code", post == &shop ? c.units : 0))
+                << ::testing::PrintToString(post->Lines());
+        const std::string tools = reference.folder / "tools.tbl";
+        WriteWholeFile(tools, "T1 P1 D10 Z0 ;\n");
+        const SInterpretedProgram played = InterpretProgram(shop.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(shop.output);
+        SMoveMatching matching;
+        matching.apart = c.apart;
+        matching.feedApart = 2;
+        EXPECT_EQ(CanonMoveDifferences(InterpretProgram(reference.output, tools).moves,
+                                       played.moves, matching),
+                  "")
+            << ReadWholeFile(shop.output);
+    }
+}
