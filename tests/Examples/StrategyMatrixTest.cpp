@@ -1582,6 +1582,53 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kHalf,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // Programs a shop posts past the post's defaults, each played back
+    // against the program the defaults post: in inches, where a lap's arcs
+    // of a micron or two would read as whole turns from their rounded
+    // words; to 3 decimals of a mm with line numbers past N99999; tilted
+    // through the five-axis post; with sister tools and the finishings
+    // after them in one program; helical entries with line numbers and a
+    // retract of the shop's own.
+    {"InchAreaClearanceShortArcs",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance", .corner = 0}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1}},
+    {"ThreeDecimalsLineNumbers",
+     "EnclosedRim",
+     {{.strategy = "AreaClearance", .corner = 0, .linking = "1"}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"nDecimals", "3"}, {"bLineNumbers", "true"}}}},
+    {"InchWaterlineBullNoseTiltedFiveAxis",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .diameter = 1, .corner = 0.0625, .tilt = 30}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1, .fiveAxis = true}},
+    {"InchSisterRoughingThenFinishings",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, {0.05, 0.05}, "0"),
+      {.strategy = "RasterX"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1}},
+     EPosting::kSisters,
+     false,
+     nullptr,
+     SShopPosting{.units = 1}},
+    {"InchHelixEntriesLineNumbers",
+     "mount_rush",
+     {WideHelices("AreaClearance")},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1,
+                  .settings = {{"bLineNumbers", "true"},
+                               {"nLineStep", "5"},
+                               {"strToolChangeRetract", "\"G53 G0 Z-1\""}}}},
 };
 
 // The name of a run of the case.
