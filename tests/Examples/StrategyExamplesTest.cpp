@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "Examples/PostedProgramCheck.h"
@@ -111,22 +112,33 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
                                 kSource / "examples/parts/insert.stl", {{example.tool, cutter}});
 }
 
+// Replaces the first from in text by to; raises std::runtime_error where
+// the text has none.
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::runtime_error("the drilling example has no " + from);
+    text.replace(at, from.size(), to);
+}
+
+// The drilling example's job with its holes pecked 5 mm a peck.
+std::string PeckedDrillingMacro()
+{
+    std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+    Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+            "\"HighestDiameter\", \"Tolerance\", \"DrillingPeckDepth\"]");
+    Replace(macro, "\"0.0667\", \"0\", \"true\"", "\"0.0667\", \"1\", \"true\"");
+    Replace(macro, "\"8\", \"0.02\"]", "\"8\", \"0.02\", \"5\"]");
+    return macro;
+}
+
 // The drilling example with its holes pecked, 5 mm a peck, in place of
 // drilled in one go: the drill leaves each hole at feed after every peck
 // and feeds back down it, never a rapid along a hole's wall.
 TEST(StrategyExample, PeckDrillingLeavesEveryHoleAtFeed)
 {
-    std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
-    const auto replace = [&](const std::string& from, const std::string& to) {
-        const std::size_t at = macro.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        macro.replace(at, from.size(), to);
-    };
-    replace("\"HighestDiameter\", \"Tolerance\"]",
-            "\"HighestDiameter\", \"Tolerance\", \"DrillingPeckDepth\"]");
-    replace("\"0.0667\", \"0\", \"true\"", "\"0.0667\", \"1\", \"true\"");
-    replace("\"8\", \"0.02\"]", "\"8\", \"0.02\", \"5\"]");
-    const SExampleJobRun run(kSource, macro);
+    const SExampleJobRun run(kSource, PeckedDrillingMacro());
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     if (!RS274Available())
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
@@ -141,6 +153,40 @@ TEST(StrategyExample, PeckDrillingLeavesEveryHoleAtFeed)
     SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4, -(0.02 + kTessellation + kProgramRounding)};
     WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
     ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                kSource / "examples/parts/insert.stl", {{3, cutter}});
+}
+
+// The pecked drilling posted in inches too, as a shop in inches runs it:
+// the holes' R planes, pecks and feeds in inches, played back they are
+// the millimetre program's to the rounding of four decimals of an inch, and
+// clear of the part.
+TEST(StrategyExample, PeckDrillingInInchesDrillsAsInMillimetres)
+{
+    std::string macro = PeckedDrillingMacro();
+    Replace(macro, "    return [e: ekLinked, ekPost];",
+            "    CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: Folder([e: ekLinked])], "
+            "[s: \"PostProcessorName\", \"FileName\", \"TapefileUnits\"], [s: Quoted(\"G-code\"), "
+            "Quoted(\"./drilling-inch.ngc\"), \"1\"], false);\n"
+            "    return [e: ekLinked, ekPost];");
+    const SExampleJobRun run(kSource, macro);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const fs::path root = run.folder.Path();
+    const std::string program = SExampleJobRun::ReadWhole(root / "drilling-inch.ngc");
+    EXPECT_NE(program.find("G17 G20 "), std::string::npos) << program;
+    WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+    const SInterpretedProgram inMM = InterpretProgram(root / "drilling.ngc", root / "tools.tbl");
+    const SInterpretedProgram inInches =
+        InterpretProgram(root / "drilling-inch.ngc", root / "tools.tbl");
+    SMoveMatching matching;
+    matching.apart = 0.5 * 1e-4 * 25.4 + 1e-4;
+    matching.feedApart = 0.05 * 25.4 + 0.05;
+    matching.retracts = kRS274MachineZeroAbove / 2;
+    EXPECT_EQ(CanonMoveDifferences(inMM.moves, inInches.moves, matching), "") << program;
+    // Four decimals of an inch may move a point 0.0022 mm.
+    SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4, -(0.02 + kTessellation + 0.0022)};
+    ExpectProgramClearOfThePart(root / "drilling-inch.ngc", root / "tools.tbl",
                                 kSource / "examples/parts/insert.stl", {{3, cutter}});
 }
 

@@ -191,8 +191,9 @@ SPlanTool PlanTool(const SJobSizes& sizes, ETool tool)
 // keeps beyond the floor stock widens it, and the floor stock, less the
 // plan's tolerance and the program's rounding, is how near the part it may
 // come. Roughing strays further from the stock it leaves than its
-// tolerance.
-SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
+// tolerance. rounding: what the program's decimals may add.
+SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing,
+                         double rounding = kProgramRounding)
 {
     const double widen = std::max(0.0, tool.sideStock - tool.floorStock);
     const double stock = std::min(tool.sideStock, tool.floorStock);
@@ -200,7 +201,7 @@ SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing)
         roughing && stock > 0 ? AreaClearanceMachiningTolerance(tolerance, stock) : tolerance;
     SCheckCutter cutter;
     cutter.radius = tool.radius + widen;
-    cutter.clearance = stock - (stray + kProgramRounding);
+    cutter.clearance = stock - (stray + rounding);
     cutter.stock = stock;
     if (tool.corner <= 0)
         cutter.shape = ECheckCutterShape::kFlatEnd;
@@ -353,12 +354,15 @@ struct SOperation
 
 // A program the job posts: in turn the linked toolpaths it names, each as
 // its operation's index and the linking's, the first operation's split
-// between the sister tools given; the others keep their own tools.
+// between the sister tools given; the others keep their own tools. The
+// post by its registered name, and the program's units (TapefileUnits).
 struct SPosting
 {
     std::string file;
     std::vector<std::pair<std::size_t, std::size_t>> toolpaths;
     std::vector<int> sisters;
+    std::string post = "G-code";
+    int units = 0;
 };
 
 // The job's macro: the passes of each operation over the model inside its
@@ -557,10 +561,13 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                 toolpaths += (toolpaths.empty() ? "" : ", ") + piece;
             }
         }
+        const bool inches = posting.units != 0;
         m << "    elResults += CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
              "[e: Folder([e: "
-          << toolpaths << "])], [s: \"PostProcessorName\", \"FileName\"], [s: Quoted(\"G-code\"), "
-          << Quoted("./" + posting.file) << "], false);\n";
+          << toolpaths << "])], [s: \"PostProcessorName\", \"FileName\""
+          << (inches ? ", \"TapefileUnits\"" : "") << "], [s: " << Quoted(posting.post) << ", "
+          << Quoted("./" + posting.file)
+          << (inches ? ", \"" + std::to_string(posting.units) + "\"" : "") << "], false);\n";
     }
     m << "    return elResults;\n}\n";
     return m.str();
@@ -593,11 +600,15 @@ struct SLinkingResult
     std::optional<SStockReport> stock;
     // What the run left unmachined, said in its log or found by a check.
     std::string unmachined;
+    // Where a program posted past the post's defaults strays from the one
+    // posted with them.
+    std::string posting;
 
     bool Passed() const
     {
         return written && interpreterErrors.empty() && toolChanges.empty() && gouges.Passed() &&
-               rapids.Passed() && (!stock || stock->Passed()) && unmachined.empty();
+               rapids.Passed() && (!stock || stock->Passed()) && unmachined.empty() &&
+               posting.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -652,6 +663,8 @@ struct SLinkingResult
             parts += (parts.empty() ? "" : "; ") + unmachined;
         if (!toolChanges.empty())
             parts += (parts.empty() ? "" : "; ") + toolChanges.substr(0, toolChanges.find('\n'));
+        if (!posting.empty())
+            parts += (parts.empty() ? "" : "; ") + posting.substr(0, posting.find('\n'));
         return text.str() + parts;
     }
 };
@@ -803,6 +816,7 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
                                             << result.stock->Describe();
     }
     EXPECT_EQ(result.unmachined, "") << cell;
+    EXPECT_EQ(result.posting, "") << cell;
 }
 
 // The skip text of a case whose runs are known to fail, empty when none is.
@@ -999,6 +1013,35 @@ enum class EPosting
     kSisters,  // the first plan's toolpath split between its tool and tool 5, "sisters"
 };
 
+// How a shop posts past the post's defaults: in inches (TapefileUnits 1),
+// with the five-axis post in place of the G-code one, and with settings at
+// the post's top given other values, each a global and its value as the
+// post's copy in the job's folder writes it.
+struct SShopPosting
+{
+    int units = 0;
+    bool fiveAxis = false;
+    std::vector<std::pair<std::string, std::string>> settings = {};
+
+    // A setting's value, or the example's own where the shop keeps it.
+    std::string Setting(const std::string& name, const std::string& example) const
+    {
+        for (const auto& [global, value] : settings)
+            if (global == name)
+                return value;
+        return example;
+    }
+    // How far the program's decimals may move a point, in mm: half a unit
+    // of the last on each axis. Four decimals of an inch move it 0.0022.
+    double Rounding() const
+    {
+        const double unit = units == 1 ? 25.4 : 1;
+        return std::max(kProgramRounding, std::sqrt(3.0) * 0.5 *
+                                              std::pow(10, -std::stoi(Setting("nDecimals", "4"))) *
+                                              unit);
+    }
+};
+
 struct SVariantCase
 {
     const char* name = "";  // its strategy in kKnownFailures
@@ -1011,6 +1054,9 @@ struct SVariantCase
     // A warning the run must give, which names its cuts above the flutes:
     // those it warns of are no fault of the program.
     const char* warning = nullptr;
+    // Posted the shop's way as well: that program is the one checked, and
+    // it must play back as the program posted with the defaults does.
+    std::optional<SShopPosting> shop = std::nullopt;
 };
 
 constexpr int kSisterTool = 5;
@@ -1622,6 +1668,53 @@ const SVariantCase kVariantCases[] = {
      "insert",
      {{.strategy = "Radial",
        .planValues = {{"PosZLo", "25"}, {"PosZHi", "39.4"}, {"EnableTrimToZRange", "true"}}}}},
+    // Programs a shop posts past the post's defaults, each played back
+    // against the program the defaults post: in inches, where a lap's arcs
+    // of a micron or two would read as whole turns from their rounded
+    // words; to 3 decimals of a mm with line numbers past N99999; tilted
+    // through the five-axis post; with sister tools and the finishings
+    // after them in one program; helical entries with line numbers and a
+    // retract of the shop's own.
+    {"InchAreaClearanceShortArcs",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance", .corner = 0}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1}},
+    {"ThreeDecimalsLineNumbers",
+     "EnclosedRim",
+     {{.strategy = "AreaClearance", .corner = 0, .linking = "1"}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"nDecimals", "3"}, {"bLineNumbers", "true"}}}},
+    {"InchWaterlineBullNoseTiltedFiveAxis",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .diameter = 1, .corner = 0.0625, .tilt = 30}},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1, .fiveAxis = true}},
+    {"InchSisterRoughingThenFinishings",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("ZigZagRoughing", kBullNose, 0.5, {0.05, 0.05}, "0"),
+      {.strategy = "RasterX"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1}},
+     EPosting::kSisters,
+     false,
+     nullptr,
+     SShopPosting{.units = 1}},
+    {"InchHelixEntriesLineNumbers",
+     "mount_rush",
+     {WideHelices("AreaClearance")},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.units = 1,
+                  .settings = {{"bLineNumbers", "true"},
+                               {"nLineStep", "5"},
+                               {"strToolChangeRetract", "\"G53 G0 Z-1\""}}}},
 };
 
 // The name of a run of the case.
@@ -1786,6 +1879,64 @@ TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
     }
 }
 
+// The name the shop's copy of the post is registered by.
+constexpr const char* kShopPost = "Shop G-code";
+
+// The program file of a posting, the shop's way when it has one.
+std::string PostedFile(const SPosting& posting, bool shop)
+{
+    return (shop ? "shop-" : "") + posting.file;
+}
+
+// Where the program posted the shop's way strays from the program the
+// defaults posted, file in root, as rs274 plays both back: in its units and
+// its line numbers, and in its moves, feeds and spindle speeds past what
+// the two programs' rounding explains. moves: the shop's program played.
+std::string ShopPostingFaults(const fs::path& root, const std::string& file,
+                              const std::vector<SCanonMove>& moves, const SShopPosting& shop)
+{
+    std::string faults;
+    const auto add = [&](const std::string& fault) {
+        faults += (faults.empty() ? "" : "; ") + fault;
+    };
+    const std::string text = SExampleJobRun::ReadWhole(root / ("shop-" + file));
+    const char* const units = shop.units == 1 ? " G20 " : " G21 ";
+    if (text.find(units) == std::string::npos)
+        add(std::string("the program does not set") + units);
+    if (shop.Setting("bLineNumbers", "false") == "true") {
+        // Every block but a comment, numbered a step after the one before.
+        const int step = std::stoi(shop.Setting("nLineStep", "10"));
+        std::istringstream lines(text);
+        std::string line;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            if (line.empty() || line.front() == '(')
+                continue;
+            number += step;
+            if (line.rfind("N" + std::to_string(number) + " ", 0) != 0) {
+                add("the block \"" + line + "\" is not numbered N" + std::to_string(number));
+                break;
+            }
+        }
+    }
+    const SInterpretedProgram reference = InterpretProgram(root / file, root / "tools.tbl");
+    if (!reference.errors.empty())
+        add("rs274 on the defaults' program: " + reference.errors);
+    // Each program rounds to half its last decimal; rs274 prints 4 decimals
+    // of the program's unit.
+    const double unit = shop.units == 1 ? 25.4 : 1;
+    const int decimals = std::stoi(shop.Setting("nDecimals", "4"));
+    const int rateDecimals = std::stoi(shop.Setting("nRateDecimals", "1"));
+    SMoveMatching matching;
+    matching.apart = 0.5 * (std::pow(10, -decimals) + 1e-4) * unit + 1e-4 + 1e-9;
+    matching.feedApart = 0.5 * std::pow(10, -rateDecimals) * unit + 0.05 + 1e-9;
+    matching.retracts = kRS274MachineZeroAbove / 2;
+    const std::string differences = CanonMoveDifferences(reference.moves, moves, matching);
+    if (!differences.empty())
+        add("posted the shop's way it strays from the defaults' program: " + differences);
+    return faults;
+}
+
 class StrategyVariants : public CPlayedBackTable<SVariantCase>
 {
 };
@@ -1842,7 +1993,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
-        planCutters.push_back(CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing));
+        planCutters.push_back(
+            CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing,
+                        variant.shop ? variant.shop->Rounding() : kProgramRounding));
         tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
         operations.push_back(std::move(operation));
@@ -1903,22 +2056,43 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         tilt == 0 ? SCheckPoint{0, 0, 1}
                   : QuaternionRotate(QuaternionFromEulerAngles({tilt, 0, 0}), {0, 0, 1});
     const SStockBlock block = RoughedBlock(sizes);
+    // The shop's copy of the post, beside the example it copies.
+    const SExampleJobRun::Prepare prepare = [&](const fs::path& root) {
+        if (variant.shop)
+            RegisterShopPost(root,
+                             kSource / "examples" /
+                                 (variant.shop->fiveAxis ? "five-axis-post.mco" : "gcode-post.mco"),
+                             "shop-post.mco", kShopPost, variant.shop->settings);
+    };
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const SJob& job = jobs[j];
+        // Each program posted the shop's way too.
+        std::vector<SPosting> postings = job.postings;
+        if (variant.shop)
+            for (const SPosting& posting : job.postings) {
+                SPosting shop = posting;
+                shop.file = PostedFile(posting, true);
+                shop.post = kShopPost;
+                shop.units = variant.shop->units;
+                postings.push_back(shop);
+            }
         jobRuns.push_back(std::make_unique<SExampleJobRun>(
-            kSource, JobMacro(fs::absolute(file), sizes, job.operations, job.postings)));
+            kSource, JobMacro(fs::absolute(file), sizes, job.operations, postings), "", prepare));
         const SExampleJobRun& run = *jobRuns.back();
         const fs::path root = run.folder.Path();
         WriteRS274ToolTable(root / "tools.tbl", toolTable);
         std::vector<std::string> files;
         for (const SPosting& posting : job.postings)
-            files.push_back(posting.file);
+            files.push_back(PostedFile(posting, variant.shop.has_value()));
         std::vector<std::vector<SCanonMove>> programs;
         std::vector<SLinkingResult> checked =
             CheckPostedPrograms(root, job.runs, files, triangles, job.tools, programs, toolAxis);
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
+            if (variant.shop && checked[k].written)
+                checked[k].posting =
+                    ShopPostingFaults(root, job.postings[k].file, programs[k], *variant.shop);
             if (roughs && checked[k].written) {
                 // The plan roughs what stands below the top of its Z range:
                 // its first level is that top, as the model's top is by
@@ -1962,7 +2136,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                                     : plan.stepdown > 0               ? plan.stepdown * d
                                                                       : d / 2;
                 const double allowance =
-                    (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) + kProgramRounding;
+                    (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) +
+                    (variant.shop ? variant.shop->Rounding() : kProgramRounding);
                 if (lo && hi && checked[k].written) {
                     const std::string faults = ZRangeFaults(programs[k], *lo, *hi, allowance, step,
                                                             *lo - LeadRadius(strategy, plan));

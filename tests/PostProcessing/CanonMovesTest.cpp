@@ -75,6 +75,26 @@ Cannot do g1 with zero feed rate
     EXPECT_NEAR(moves[5].feed, 254, kPrinted);
 }
 
+// Where a command's name starts, after a block's line number of any length.
+TEST(CanonNameStart, FindsTheNameAfterTheLineNumber)
+{
+    const struct
+    {
+        const char* line;
+        std::size_t name;
+    } cases[] = {
+        {"   12 N..... STRAIGHT_FEED(1, 2, 3)", 13},
+        {"   10 N10    SELECT_PLANE(CANON_PLANE_XY)", 13},
+        {"10195 N99940 ARC_FEED(1, 2, 3, 4, 1, 5)", 13},
+        {"10201 N100000ARC_FEED(1, 2, 3, 4, 1, 5)", 13},
+        {"Cannot do g1 with zero feed rate", std::string::npos},
+        {"   12 N.....", std::string::npos},
+        {"executing", std::string::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CanonNameStart(c.line), c.name) << c.line;
+}
+
 TEST(ParseCanonMoves, RaisesOnAMoveItCannotFollow)
 {
     const struct
@@ -206,5 +226,80 @@ TEST(ToolChangeFaults, FindsWhatAMachineWouldTripOver)
             continue;
         }
         EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+    }
+}
+
+// One program of a tool, an approach, two feeds, a step of 0.0001 and a
+// quarter turn, as rs274 prints it in mm, against the same posted other
+// ways: what the second program's rounding explains passes, and each fault
+// of a post is found.
+TEST(CanonMoveDifferences, FindsWhatTheRoundingDoesNotExplain)
+{
+    const auto canon = [](const std::vector<std::string>& commands) {
+        std::string text;
+        int sequence = 0;
+        for (const std::string& command : commands)
+            text += std::to_string(++sequence) + " N..... " + command + "\n";
+        return ParseCanonMoves(text);
+    };
+    const auto program = [&](const char* units, const char* speed, const char* retract,
+                             const char* feed, const std::vector<std::string>& moves) {
+        std::vector<std::string> commands{std::string("USE_LENGTH_UNITS(") + units + ")",
+                                          "SELECT_TOOL(1)",
+                                          "CHANGE_TOOL(1)",
+                                          std::string("SET_SPINDLE_SPEED(0, ") + speed + ")",
+                                          std::string("STRAIGHT_TRAVERSE(0, 0, ") + retract + ")",
+                                          std::string("SET_FEED_RATE(") + feed + ")"};
+        commands.insert(commands.end(), moves.begin(), moves.end());
+        return canon(commands);
+    };
+    const std::vector<SCanonMove> reference =
+        program("CANON_UNITS_MM", "12000", "1016", "1000",
+                {"STRAIGHT_TRAVERSE(0, 0, 10)", "STRAIGHT_FEED(0, 0, 0)", "STRAIGHT_FEED(10, 0, 0)",
+                 "STRAIGHT_FEED(10.0001, 0, 0)", "ARC_FEED(20.0001, 10, 10.0001, 10, 1, 0)"});
+    const char* const kInches = "CANON_UNITS_INCHES";
+    const std::vector<std::string> inchMoves{
+        "STRAIGHT_TRAVERSE(0, 0, 0.3937)", "STRAIGHT_FEED(0, 0, 0)", "STRAIGHT_FEED(0.3937, 0, 0)",
+        "ARC_FEED(0.7874, 0.3937, 0.3937, 0.3937, 1, 0)"};
+    SMoveMatching matching;
+    matching.apart = 0.5 * 1e-4 * 25.4 + 1e-4;
+    matching.feedApart = 0.05 * 25.4 + 0.05;
+    matching.retracts = 500;
+    const struct
+    {
+        const char* name;
+        std::vector<SCanonMove> other;
+        bool differs;
+    } cases[] = {
+        {"in inches, the step dropped", program(kInches, "12000", "40", "39.4", inchMoves), false},
+        {"a retract of its own", program(kInches, "12000", "38", "39.4", inchMoves), false},
+        {"the arc as chords along it",
+         program(kInches, "12000", "40", "39.4",
+                 {"STRAIGHT_TRAVERSE(0, 0, 0.3937)", "STRAIGHT_FEED(0, 0, 0)",
+                  "STRAIGHT_FEED(0.3937, 0, 0)", "STRAIGHT_FEED(0.6721, 0.1153, 0)",
+                  "STRAIGHT_FEED(0.7874, 0.3937, 0)"}),
+         false},
+        {"millimetres under G20",
+         program(kInches, "12000", "40", "1000",
+                 {"STRAIGHT_TRAVERSE(0, 0, 10)", "STRAIGHT_FEED(0, 0, 0)",
+                  "STRAIGHT_FEED(10, 0, 0)", "ARC_FEED(20, 10, 10, 10, 1, 0)"}),
+         true},
+        {"the feed in mm a minute", program(kInches, "12000", "40", "1000", inchMoves), true},
+        {"the spindle speed converted", program(kInches, "472.4", "40", "39.4", inchMoves), true},
+        {"the arc turning the other way",
+         program(kInches, "12000", "40", "39.4",
+                 {"STRAIGHT_TRAVERSE(0, 0, 0.3937)", "STRAIGHT_FEED(0, 0, 0)",
+                  "STRAIGHT_FEED(0.3937, 0, 0)",
+                  "ARC_FEED(0.7874, 0.3937, 0.3937, 0.3937, -1, 0)"}),
+         true},
+        {"a feed lost",
+         program(kInches, "12000", "40", "39.4",
+                 {"STRAIGHT_TRAVERSE(0, 0, 0.3937)", "STRAIGHT_FEED(0, 0, 0)",
+                  "ARC_FEED(0.7874, 0.3937, 0.3937, 0.3937, 1, 0)"}),
+         true},
+    };
+    for (const auto& c : cases) {
+        const std::string differences = CanonMoveDifferences(reference, c.other, matching);
+        EXPECT_EQ(!differences.empty(), c.differs) << c.name << ": " << differences;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,20 +32,24 @@ struct SGCodePost : SPushWalk
         return plan;
     }
 
-    CEntityKey DrillingSource()
+    // Spot drilling (cycle 0), or deep drilling (1) by pecks of peck mm.
+    CEntityKey DrillingSource(std::int32_t cycle = 0, double peck = 0)
     {
         // Stands for the drilling cycle plan: the walk reads only these.
         const CEntityKey drilling = CreateStandIn(kTypeBareTestPlan);
         EditPlan(drilling, [&](CPlanBase& plan) {
-            plan.DeclareIntegerParameter(7548, 0, "true", "true", "", 0);
+            plan.DeclareIntegerParameter(7548, cycle, "true", "true", "", 0);
             plan.DeclareRealParameter(7555, 2, "true", "true", "");
             plan.DeclareRealParameter(7557, 0, "true", "true", "");
+            plan.DeclareRealParameter(7543, peck, "true", "true", "");
         });
         return PlanOver(5223, kMachiningPasses, drilling);
     }
 
-    // The post-processor plan over the toolpaths, evaluated.
-    bool Post(const std::vector<CEntityKey>& toolpaths, const char* postName = "G-code")
+    // The post-processor plan over the toolpaths, evaluated, the tape in
+    // units (TapefileUnits: 0 mm, 1 inches).
+    bool Post(const std::vector<CEntityKey>& toolpaths, const char* postName = "G-code",
+              int units = 0)
     {
         const CEntityKey collection = Create(kTypeEntityCollection);
         {
@@ -62,6 +67,7 @@ struct SGCodePost : SPushWalk
             p.Inputs().front().key = input;
             p.FindParameter(kParamPostProcessorName)->defaultText = CString("\"") + postName + "\"";
             p.FindParameter(kParamTapeFileName)->defaultText = "\"" + output + "\"";
+            p.FindParameter(kParamTapefileUnits)->defaultText = std::to_string(units);
         });
         LiveWorkUnit run;
         return EvaPostProcessorPlan(logged.database, plan).Evaluate(&run);

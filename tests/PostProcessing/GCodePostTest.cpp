@@ -70,8 +70,8 @@ double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
 // rapid approach, a ramp down, lines, arcs about Z in both senses, a helix,
 // then vertical half circles in the XZ and in the YZ plane) and a drilling
 // toolpath of another tool with mist (three holes joined by links of three
-// segments).
-std::vector<CEntityKey> ShopJob(SGCodePost& post)
+// segments), drilled in one go or pecked 4 deep.
+std::vector<CEntityKey> ShopJob(SGCodePost& post, bool pecked = false)
 {
     CEntityDatabase& database = post.logged.database;
     const STestPass cut{{{10, 0, 0},
@@ -109,7 +109,7 @@ std::vector<CEntityKey> ShopJob(SGCodePost& post)
     const CEntityKey drilling = post.Toolpath(
         {CreateTestFrag(database, approach, 5076), hole(60), link(60, 70), hole(70), link(70, 80),
          hole(80), CreateTestFrag(database, Line({80, 0, -10}, {80, 0, 20}), 5076)},
-        post.DrillingSource(), 2, 3);
+        pecked ? post.DrillingSource(1, 4) : post.DrillingSource(), 2, 3);
     return {milling, drilling};
 }
 
@@ -356,4 +356,113 @@ TEST(GCodePost, VerticalArcsPlayBackAsTheirChords)
     }
     EXPECT_EQ(c, chords.size());
     EXPECT_EQ(verticalArcs, 2u);
+}
+
+// The shop job, its holes pecked, posted in inches: every length in inches,
+// the cycles' R planes and pecks as well, the feeds in inches a minute and
+// the spindle speed as it is; played back, the moves are those of the tape
+// in mm to the rounding of four decimals of an inch.
+TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
+{
+    SGCodePost mm, inch;
+    for (SGCodePost* post : {&mm, &inch}) {
+        post->Register("G-code", kPostTypePush, ReadExample());
+        EXPECT_TRUE(post->Post(ShopJob(*post, true), "G-code", post == &inch ? 1 : 0))
+            << ::testing::PrintToString(post->Lines());
+    }
+    const std::vector<std::string> tape = TapeBlocks(inch.output);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> blocks;
+    } rows[] = {
+        {"inches, the spindle's speed as in mm",
+         {"G17 G20 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3"}},
+        {"moves and feeds of 300 and 1000 mm a minute",
+         {"G0 X0.3937 Z0.1969", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
+        {"arcs and their centres",
+         {"G3 X1.1811 Y0.3937 I0 J0.3937", "G2 X1.5748 Y0.7874 I0.3937 J0"}},
+        {"a hole 10 deep from R 2 over its top, by pecks of 4",
+         {"G85 X2.3622 Y0 Z-0.1575 R0.0787 F39.4", "G85 X2.3622 Y0 Z-0.315 R0.0787",
+          "G85 X2.3622 Y0 Z-0.3937 R0.0787"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_LT(FindRun(tape, row.blocks), tape.size()) << ::testing::PrintToString(tape);
+    }
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = mm.folder / "tools.tbl";
+    WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\n");
+    const SInterpretedProgram inMM = InterpretProgram(mm.output, tools);
+    const SInterpretedProgram inInches = InterpretProgram(inch.output, tools);
+    ASSERT_EQ(inMM.errors + inInches.errors, "");
+    SMoveMatching matching;
+    matching.apart = 0.5 * 1e-4 * 25.4 + 1e-4;
+    matching.feedApart = 0.05 * 25.4 + 0.05;
+    EXPECT_EQ(CanonMoveDifferences(inMM.moves, inInches.moves, matching), "")
+        << ReadWholeFile(inch.output);
+}
+
+// An arc whose ends lie nearer together than the last decimal tells apart
+// would read, from its rounded words, as a whole turn: such an arc about Z,
+// flat or a helix's, goes out as straight moves, in inches and in mm to 3
+// decimals, and plays back as the arc does.
+TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    // Arcs of radius 3 a micron or two long whose two ends round to the
+    // same words: 20.0013 and 20.0033 mm are both 0.7875 in, 20.0006 and
+    // 20.0014 both 20.001 mm; then a helix as long 2 mm on, down 0.5.
+    const auto arcs = [](SGCodePost& post, float from, float to) {
+        const float sag = 3 - std::sqrt(9 - (to - from) * (to - from));
+        const STestPass cut{{{from - 2, 0, 0},
+                             {from, 0, 0},
+                             {from, 3, 0},
+                             {to, sag, 0},
+                             {to + 2, sag, 0},
+                             {to + 2, sag + 3, 0},
+                             {to + 2 + (to - from), 2 * sag, -0.5f},
+                             {to + 4, 2 * sag, -0.5f}},
+                            {0, 1, kAnticlockwiseArc | 2, 3, 4, kAnticlockwiseArc | 5, 6, 7},
+                            {},
+                            {}};
+        return post.Toolpath(
+            {CreateTestFrag(post.logged.database, Line({from - 2, 0, 10}, {from - 2, 0, 0}), 5078),
+             CreateTestFrag(post.logged.database, cut, 5076)},
+            post.LinkingPlan(), 1);
+    };
+    const struct
+    {
+        const char* name;
+        int units;
+        const char* decimals;
+        float from, to;
+        double apart;  // mm, what the two tapes' rounding explains
+    } cases[] = {
+        {"inches", 1, "int nDecimals = 4;", 20.0013f, 20.0033f, 0.5e-4 * 25.4 + 1e-4},
+        {"mm to 3 decimals", 0, "int nDecimals = 3;", 20.0006f, 20.0014f, 0.5e-3 + 1e-4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGCodePost reference, shop;
+        reference.Register("G-code", kPostTypePush, ReadExample());
+        shop.Register("G-code", kPostTypePush, PostWith("int nDecimals = 4;", c.decimals));
+        for (SGCodePost* post : {&reference, &shop})
+            EXPECT_TRUE(
+                post->Post({arcs(*post, c.from, c.to)}, "G-code", post == &shop ? c.units : 0))
+                << ::testing::PrintToString(post->Lines());
+        const std::string tools = reference.folder / "tools.tbl";
+        WriteWholeFile(tools, "T1 P1 D10 Z0 ;\n");
+        const SInterpretedProgram played = InterpretProgram(shop.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(shop.output);
+        SMoveMatching matching;
+        matching.apart = c.apart;
+        matching.feedApart = 2;
+        EXPECT_EQ(CanonMoveDifferences(InterpretProgram(reference.output, tools).moves,
+                                       played.moves, matching),
+                  "")
+            << ReadWholeFile(shop.output);
+    }
 }

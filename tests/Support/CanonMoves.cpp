@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -121,10 +122,15 @@ std::size_t CanonNameStart(const std::string& line)
     at = line.find_first_not_of("0123456789", at);
     if (at == std::string::npos || line.compare(at, 2, " N") != 0)
         return std::string::npos;
-    at = line.find(' ', at + 2);
+    // The line number's field is five wide: a longer number runs into the
+    // name with no blank between.
+    at = line.find_first_not_of("0123456789.", at + 2);
     if (at == std::string::npos)
         return std::string::npos;
-    return line.find_first_not_of(' ', at);
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[at])))
+        return std::string::npos;
+    return at;
 }
 
 std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
@@ -143,6 +149,7 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
     SArcPlane plane = ArcPlane("CANON_PLANE_XY");
     double unit = 1;  // mm per program unit
     double feed = 0;
+    double speed = 0;
     int selected = -1;
     int tool = -1;
     std::istringstream lines(output);
@@ -182,6 +189,8 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             plane = ArcPlane(args);
         } else if (name == "SET_FEED_RATE") {
             feed = Numbers(args, line).at(0) * unit;
+        } else if (name == "SET_SPINDLE_SPEED") {
+            speed = Numbers(args, line).back();
         } else if (name == "SELECT_TOOL") {
             selected = static_cast<int>(Numbers(args, line).at(0));
         } else if (name == "CHANGE_TOOL") {
@@ -204,6 +213,7 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             move.rotary = rotary;
             move.tool = tool;
             move.feed = feed;
+            move.speed = speed;
             move.line = sequence;
             moves.push_back(move);
             position = move.end;
@@ -236,6 +246,7 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
                 throw LineError("A canonical arc of no turn", line);
             move.tool = tool;
             move.feed = feed;
+            move.speed = speed;
             move.line = sequence;
             moves.push_back(move);
             position = move.end;
@@ -244,6 +255,170 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
         }
     }
     return moves;
+}
+
+namespace {
+// An arc in its plane: the angle of its start about the centre, the angle
+// it turns through by rs274's turns (> 0 counter-clockwise) and its radius.
+struct SArcTurn
+{
+    SArcPlane plane;
+    double from, sweep, radius;
+};
+
+SArcTurn ArcTurn(const SCanonMove& arc)
+{
+    const SArcPlane plane = arc.axis == 0   ? SArcPlane{1, 2, 0}
+                            : arc.axis == 1 ? SArcPlane{2, 0, 1}
+                                            : SArcPlane{0, 1, 2};
+    const double u0 = Coordinate(arc.start, plane.first) - Coordinate(arc.centre, plane.first),
+                 v0 = Coordinate(arc.start, plane.second) - Coordinate(arc.centre, plane.second),
+                 u1 = Coordinate(arc.end, plane.first) - Coordinate(arc.centre, plane.first),
+                 v1 = Coordinate(arc.end, plane.second) - Coordinate(arc.centre, plane.second);
+    const double from = std::atan2(v0, u0);
+    return {plane, from, ArcSweep(from, std::atan2(v1, u1), arc.turns), std::hypot(u0, v0)};
+}
+
+// The point of an arc a share of its turn along, rising evenly.
+Cxyz<double> ArcPoint(const SCanonMove& arc, const SArcTurn& turn, double share)
+{
+    const double at = turn.from + share * turn.sweep;
+    Cxyz<double> point = arc.centre;
+    SetCoordinate(point, turn.plane.first,
+                  Coordinate(arc.centre, turn.plane.first) + turn.radius * std::cos(at));
+    SetCoordinate(point, turn.plane.second,
+                  Coordinate(arc.centre, turn.plane.second) + turn.radius * std::sin(at));
+    SetCoordinate(point, turn.plane.axis,
+                  Coordinate(arc.start, turn.plane.axis) +
+                      share * (Coordinate(arc.end, turn.plane.axis) -
+                               Coordinate(arc.start, turn.plane.axis)));
+    return point;
+}
+
+Cxyz<double> ArcMiddle(const SCanonMove& arc)
+{
+    return ArcPoint(arc, ArcTurn(arc), 0.5);
+}
+
+// Whether a point lies within apart of an arc's turn of less than a whole
+// one: near its circle, inside its sweep and between its ends' levels.
+bool OnArc(const Cxyz<double>& p, const SCanonMove& arc, double apart)
+{
+    const SArcTurn turn = ArcTurn(arc);
+    const double full = 2 * std::acos(-1.0);
+    if (std::abs(turn.sweep) >= full || turn.radius <= apart)
+        return false;
+    const double u = Coordinate(p, turn.plane.first) - Coordinate(arc.centre, turn.plane.first),
+                 v = Coordinate(p, turn.plane.second) - Coordinate(arc.centre, turn.plane.second);
+    if (std::abs(std::hypot(u, v) - turn.radius) > apart)
+        return false;
+    double angle = std::atan2(v, u) - turn.from;
+    if (turn.sweep < 0)
+        angle = -angle;
+    const double slack = apart / turn.radius;
+    while (angle < -slack)
+        angle += full;
+    while (angle >= full - slack)
+        angle -= full;
+    if (angle > std::abs(turn.sweep) + slack)
+        return false;
+    const double share = std::clamp(angle / std::abs(turn.sweep), 0.0, 1.0);
+    return std::abs(Coordinate(p, turn.plane.axis) -
+                    Coordinate(ArcPoint(arc, turn, share), turn.plane.axis)) <= apart;
+}
+}  // namespace
+
+double ArcSweep(double from, double to, int turns)
+{
+    const double turn = 2 * std::acos(-1.0);
+    double sweep = to - from;
+    // The first turn ends at the end point; coinciding ends make it whole.
+    if (turns > 0) {
+        while (sweep <= 0)
+            sweep += turn;
+        return sweep + (turns - 1) * turn;
+    }
+    while (sweep >= 0)
+        sweep -= turn;
+    return sweep + (turns + 1) * turn;
+}
+
+std::string CanonMoveDifferences(const std::vector<SCanonMove>& reference,
+                                 const std::vector<SCanonMove>& other,
+                                 const SMoveMatching& matching)
+{
+    const auto kept = [&](const std::vector<SCanonMove>& moves) {
+        std::vector<const SCanonMove*> left;
+        for (const SCanonMove& move : moves)
+            if (move.kind != ECanonMoveKind::kTraverse || move.end.z <= matching.retracts)
+                left.push_back(&move);
+        return left;
+    };
+    const std::vector<const SCanonMove*> mine = kept(reference), theirs = kept(other);
+    const auto near = [](const Cxyz<double>& a, const Cxyz<double>& b, double apart) {
+        return std::abs(a.x - b.x) <= apart && std::abs(a.y - b.y) <= apart &&
+               std::abs(a.z - b.z) <= apart;
+    };
+    const auto same = [&](const SCanonMove& a, const SCanonMove& b) {
+        if (a.kind != b.kind || a.tool != b.tool || a.speed != b.speed ||
+            !near(a.end, b.end, matching.apart))
+            return false;
+        if (a.kind != ECanonMoveKind::kTraverse && std::abs(a.feed - b.feed) > matching.feedApart)
+            return false;
+        // The middle tells an arc that turns the other way, or the whole
+        // way round, from its ends.
+        return a.kind != ECanonMoveKind::kArc ||
+               (a.axis == b.axis && a.turns == b.turns &&
+                near(a.centre, b.centre, 2 * matching.apart) &&
+                near(ArcMiddle(a), ArcMiddle(b), 4 * matching.apart));
+    };
+    // A move the program's rounding could drop keeps to where the tool is,
+    // the whole way along.
+    const auto stays = [&](const SCanonMove& move, const Cxyz<double>& at) {
+        return near(move.end, at, matching.apart) &&
+               (move.kind != ECanonMoveKind::kArc || near(ArcMiddle(move), at, 4 * matching.apart));
+    };
+    // A feed that one program writes along an arc of the other, as a post
+    // writes an arc it cannot word.
+    const auto chord = [&](const SCanonMove& feed, const SCanonMove& arc) {
+        return feed.kind == ECanonMoveKind::kFeed && arc.kind == ECanonMoveKind::kArc &&
+               feed.tool == arc.tool && feed.speed == arc.speed &&
+               std::abs(feed.feed - arc.feed) <= matching.feedApart &&
+               OnArc(feed.end, arc, matching.apart);
+    };
+    std::ostringstream text;
+    const auto tell = [&](const std::string& what, const SCanonMove& move) {
+        text << what << " at command " << move.line << " (" << move.end.x << ", " << move.end.y
+             << ", " << move.end.z << ")\n";
+    };
+    // Where the tool is in each program.
+    Cxyz<double> here, there;
+    std::size_t i = 0, j = 0;
+    while (i < mine.size() || j < theirs.size()) {
+        if (i < mine.size() && j < theirs.size() && same(*mine[i], *theirs[j])) {
+            here = mine[i++]->end;
+            there = theirs[j++]->end;
+        } else if (i < mine.size() && stays(*mine[i], there)) {
+            here = mine[i++]->end;
+        } else if (j < theirs.size() && stays(*theirs[j], here)) {
+            there = theirs[j++]->end;
+        } else if (i < mine.size() && j < theirs.size() && chord(*theirs[j], *mine[i])) {
+            if (near(theirs[j]->end, mine[i]->end, matching.apart))
+                here = mine[i++]->end;
+            there = theirs[j++]->end;
+        } else if (i < mine.size() && j < theirs.size() && chord(*mine[i], *theirs[j])) {
+            if (near(mine[i]->end, theirs[j]->end, matching.apart))
+                there = theirs[j++]->end;
+            here = mine[i++]->end;
+        } else {
+            if (i < mine.size())
+                tell("the reference's move has no match", *mine[i]);
+            if (j < theirs.size())
+                tell("a move the reference does not make", *theirs[j]);
+            break;
+        }
+    }
+    return text.str();
 }
 
 std::string ToolChangeFaults(const std::string& output, const std::vector<SCanonMove>& moves,

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,14 +37,16 @@ struct SCanonMove
     // them after the linear ones; those of the move before where it prints
     // none.
     Cxyz<double> rotary;
-    int tool = -1;    // the tool selected at the last change, -1 before any
-    double feed = 0;  // mm/min
-    int line = 0;     // the sequence number rs274 printed for the command
+    int tool = -1;     // the tool selected at the last change, -1 before any
+    double feed = 0;   // mm/min
+    double speed = 0;  // the spindle speed set last, rpm
+    int line = 0;      // the sequence number rs274 printed for the command
 };
 
 // Where the command's name starts in one line of rs274's canonical output
 // ("   12 N..... NAME(args)", the dots the block's line number where it has
-// one), or npos for a line of any other form.
+// one, "N100000NAME(args)" past five digits), or npos for a line of any
+// other form.
 std::size_t CanonNameStart(const std::string& line);
 
 // Reads the canonical commands, one a line ("   12 N..... NAME(args)");
@@ -52,6 +55,32 @@ std::size_t CanonNameStart(const std::string& line);
 // start are followed. A motion command that it cannot follow raises
 // std::runtime_error naming the line.
 std::vector<SCanonMove> ParseCanonMoves(const std::string& output);
+
+// The angle an arc of rs274's turns sweeps from the angle of its start
+// about the centre to that of its end, in radians: > 0 counter-clockwise,
+// a whole turn where the two coincide.
+double ArcSweep(double from, double to, int turns);
+
+// How a program posted another way (in other units, to other decimals,
+// with line numbers) strays from the reference program as rs274 plays the
+// two back: each move matched in turn to the reference's, of its kind, tool
+// and spindle speed, its end within apart on each axis, an arc's centre
+// within 2 apart and the middle of its turn within 4 apart, its feed within
+// feedApart. A move that either program writes and the other drops for its
+// rounding stays within apart of where the tool is, and an arc of either
+// may come as feeds in the other that end on it. Traverses that end higher
+// than retracts are left out of both: a shop's own retract goes elsewhere.
+// The first difference, a line for the move of each program; empty when
+// there is none.
+struct SMoveMatching
+{
+    double apart = 0;      // mm
+    double feedApart = 0;  // mm/min
+    double retracts = std::numeric_limits<double>::infinity();
+};
+std::string CanonMoveDifferences(const std::vector<SCanonMove>& reference,
+                                 const std::vector<SCanonMove>& other,
+                                 const SMoveMatching& matching);
 
 // What rs274 made of one tape file.
 struct SInterpretedProgram

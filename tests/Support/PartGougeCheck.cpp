@@ -815,19 +815,7 @@ SArcPath ArcPath(const SCanonMove& move)
     arc.radius0 = Hypot(u0, v0);
     arc.radius1 = Hypot(u1, v1);
     arc.angle0 = std::atan2(v0, u0);
-    const double turn = 2 * std::numbers::pi;
-    double sweep = std::atan2(v1, u1) - arc.angle0;
-    // The first turn ends at the end point; coinciding ends make it whole.
-    if (move.turns > 0) {
-        while (sweep <= 0)
-            sweep += turn;
-        sweep += (move.turns - 1) * turn;
-    } else {
-        while (sweep >= 0)
-            sweep -= turn;
-        sweep -= (-move.turns - 1) * turn;
-    }
-    arc.sweep = sweep;
+    arc.sweep = ArcSweep(arc.angle0, std::atan2(v1, u1), move.turns);
     arc.axial0 = Along(move.start, arc.w);
     arc.axial1 = Along(move.end, arc.w);
     return arc;
