@@ -119,3 +119,28 @@ TEST(RestFinishingJob, PostedPassesCutNoDeeperThanTheTolerance)
         {{kTool, {ECheckCutterShape::kBallNose, 2, -(kTolerance + kProgramRounding), 0}}});
 }
 }  // namespace
+
+namespace {
+// The passes are held clear of the walls by a plain ball of the tool's
+// corner radius: a tapered ball's flank would cut into the walls above the
+// corners, 0.7 mm on a floor's corner under a wall 15 high at 3 degrees.
+// The plan refuses such a tool and says what to give it instead.
+TEST(RestFinishingJob, RefusesATaperedBallAndSaysWhatToGive)
+{
+    std::string macro = kMacro;
+    const std::string tool = R"([s: "ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius"],
+                         [s: "1", "4", "2"])";
+    const std::size_t at = macro.find(tool);
+    ASSERT_NE(at, std::string::npos);
+    macro.replace(
+        at, tool.size(),
+        R"([s: "ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius", "ToolTaperAngle"],
+                         [s: "1", "4", "2", "3"])");
+    const SExampleJobRun run(kSource, macro);
+    EXPECT_NE(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("Rest finishing takes an untapered ball nose: give ToolTaperAngle 0"),
+              std::string::npos)
+        << run.Context();
+    EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "rest.ngc")) << run.Context();
+}
+}  // namespace

@@ -170,14 +170,30 @@ struct SJobSizes
 
 // The cutter of a plan and the stock it leaves on the part: a ball nose
 // when the corner radius is the radius, a flat end when it is 0, a bull
-// nose between. Walls keep the side stock, floors the floor stock.
+// nose between. Walls keep the side stock, floors the floor stock. A
+// tapered one's radius is where its flank, drawn down, meets its tip's
+// level, as the tool's diameter is given.
 struct SPlanTool
 {
     int number = 1;
     double radius = 0, corner = 0;         // mm
     double sideStock = 0, floorStock = 0;  // mm
     double flutes = 0;                     // mm; 0: longer than the model is high
+    double taper = 0;                      // degrees
 };
+
+// The radius of the tool's corner centre plus its corner, widened by
+// widen, as the tool definition draws its section: of a tapered bull nose,
+// off the given radius by as much as its flank's line, drawn down to the
+// tip's level, leans out past the corner.
+double SectionRadius(const SPlanTool& tool, double widen)
+{
+    // A ball widened is the ball moved out, its corner centre off the axis.
+    if (tool.corner >= tool.radius)
+        return tool.radius + widen;
+    const double a = tool.taper * std::numbers::pi / 180;
+    return tool.radius + widen + tool.corner * (1 - 1 / std::cos(a) + std::tan(a));
+}
 
 // The first table's tool of the strategy: its own size, and the roughing
 // leaves D / 20 all over.
@@ -187,20 +203,30 @@ SPlanTool PlanTool(const SJobSizes& sizes, ETool tool)
     return {static_cast<int>(tool), radius, tool == ETool::kRoughing ? 0 : radius, stock, stock};
 }
 
+// Unless the case bounds its cuts by them, flutes longer than the model is
+// high.
+double FluteLength(const SJobSizes& sizes, const SPlanTool& tool)
+{
+    return tool.flutes > 0 ? tool.flutes : sizes.box.high.z - sizes.box.low.z + 4 * sizes.diameter;
+}
+
 // The cutter the check holds the plan's feeds to: what the side stock
 // keeps beyond the floor stock widens it, and the floor stock, less the
 // plan's tolerance and the program's rounding, is how near the part it may
 // come. Roughing strays further from the stock it leaves than its
 // tolerance. rounding: what the program's decimals may add.
-SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing,
-                         double rounding = kProgramRounding)
+SCheckCutter CheckCutter(const SJobSizes& sizes, const SPlanTool& tool, double tolerance,
+                         bool roughing, double rounding = kProgramRounding)
 {
     const double widen = std::max(0.0, tool.sideStock - tool.floorStock);
     const double stock = std::min(tool.sideStock, tool.floorStock);
     const double stray =
         roughing && stock > 0 ? AreaClearanceMachiningTolerance(tolerance, stock) : tolerance;
     SCheckCutter cutter;
-    cutter.radius = tool.radius + widen;
+    cutter.radius = SectionRadius(tool, widen);
+    cutter.taper = tool.taper;
+    if (tool.taper != 0)
+        cutter.fluteLength = FluteLength(sizes, tool);
     cutter.clearance = stock - (stray + rounding);
     cutter.stock = stock;
     if (tool.corner <= 0)
@@ -212,13 +238,6 @@ SCheckCutter CheckCutter(const SPlanTool& tool, double tolerance, bool roughing,
     return cutter;
 }
 
-// Unless the case bounds its cuts by them, flutes longer than the model is
-// high.
-double FluteLength(const SJobSizes& sizes, const SPlanTool& tool)
-{
-    return tool.flutes > 0 ? tool.flutes : sizes.box.high.z - sizes.box.low.z + 4 * sizes.diameter;
-}
-
 // The tool as it goes through the block: its own size, not widened by the
 // stock it leaves, and a shank of its diameter above the flutes, which no
 // stock may stand against.
@@ -228,9 +247,10 @@ SStockTool StockTool(const SJobSizes& sizes, const SPlanTool& tool)
     stock.shape = tool.corner <= 0             ? ECheckCutterShape::kFlatEnd
                   : tool.corner >= tool.radius ? ECheckCutterShape::kBallNose
                                                : ECheckCutterShape::kBullNose;
-    stock.radius = tool.radius;
+    stock.radius = SectionRadius(tool, 0);
     stock.corner = tool.corner;
     stock.fluteLength = FluteLength(sizes, tool);
+    stock.taper = tool.taper;
     stock.holderHeight = std::numeric_limits<double>::infinity();
     return stock;
 }
@@ -267,6 +287,10 @@ void AddTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<std::str
                                "ToolSpindleSpeed", "ToolCuttingFeedrate", "ToolRampDown"});
     values.insert(values.end(), {Number(tool.number), Quoted(name), Number(2 * tool.radius),
                                  Number(tool.corner), Number(flutes), "2", "12000", "0.05", "400"});
+    if (tool.taper != 0) {
+        names.push_back("ToolTaperAngle");
+        values.push_back(Number(tool.taper));
+    }
 }
 
 std::string MacroList(const std::vector<std::string>& items, bool quoteEach)
@@ -910,8 +934,8 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     const fs::path root = run.folder.Path();
     const SPlanTool tool = PlanTool(sizes, strategy.tool);
     WriteRS274ToolTable(root / "tools.tbl", {{tool.number, 2 * tool.radius}});
-    const CheckToolTable tools{
-        {tool.number, CheckCutter(tool, sizes.tolerance, strategy.tool == ETool::kRoughing)}};
+    const CheckToolTable tools{{tool.number, CheckCutter(sizes, tool, sizes.tolerance,
+                                                         strategy.tool == ETool::kRoughing)}};
     std::vector<std::string> files;
     for (const std::string& linking : linkings)
         files.push_back(ProgramName(linking));
@@ -984,6 +1008,7 @@ struct SVariantPlan
 {
     const char* strategy = "";
     double diameter = 1, corner = 0.5;     // in D: a ball nose of D
+    double taper = 0;                      // degrees, the flank's angle (ToolTaperAngle)
     double sideStock = 0, floorStock = 0;  // in D
     double stepdown = 0;                   // in D; 0: the strategy's own
     double stepdownMM = 0;                 // in mm, in place of stepdown
@@ -1619,6 +1644,54 @@ const SVariantCase kVariantCases[] = {
     {"CoreRoughingBoundaryHoleRealMesh",
      "mount_rush",
      {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .boundary = EBoundary::kHole}}},
+    // Tapered balls and bull noses, their flanks leaning out by 1 to 10
+    // degrees up to flutes longer than the part is high: beside the walls
+    // the flank, not the corner, keeps the tool off the part, and the
+    // checks hold it to the section the tool definition draws.
+    {"WaterlineTaperedBullNose",
+     "EnclosedRim",
+     {{.strategy = "Waterline", .corner = 0.125, .taper = 10}}},
+    {"RasterTaperedBall", "insert", {{.strategy = "RasterX", .taper = 5, .linking = "1"}}},
+    {"PencilTaperedBullNose", "insert", {{.strategy = "Pencil", .corner = 0.125, .taper = 10}}},
+    // Roughing with stock: a tapered flank cuts the block beside the tip.
+    {"AreaClearanceTaperedBullNose",
+     "NarrowCavity",
+     {{.strategy = "AreaClearance",
+       .corner = 0.125,
+       .taper = 10,
+       .sideStock = 0.05,
+       .floorStock = 0.05}}},
+    {"CoreRoughingTaperedBullNose",
+     "sphere",
+     {{.strategy = "CoreRoughing",
+       .corner = 0.125,
+       .taper = 3,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .linking = "2"}}},
+    // A small tapered ball at a finer tolerance, leaving more on the walls
+    // than on the floors: widened, its corner centre stands off the axis.
+    {"SpiralTaperedBallFine",
+     "LowSteps",
+     {{.strategy = "Spiral",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .taper = 1,
+       .sideStock = 0.05,
+       .floorStock = 0.02,
+       .tolerance = 0.002,
+       .linking = "1"}}},
+    // A roughing with a flat, then a tapered ball, in one program, and a
+    // tapered ball's finishing split between sister tools.
+    {"RoughThenTaperedWaterlineRealMesh",
+     "gearwheel",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline", .taper = 3, .linking = "0"}},
+     EPosting::kOne},
+    {"SisterTaperedConstantStepover",
+     "insert",
+     {{.strategy = "ConstantStepover", .taper = 5, .linking = "1"}},
+     EPosting::kSisters},
     // The same levels trimmed to half the part: a link given up while it
     // fits a lead arc goes back to its two ends, whichever way round its
     // path holds them, and the linking ends.
@@ -1969,7 +2042,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.corner * d,
                              plan.sideStock * d,
                              plan.floorStock * d,
-                             plan.flutes * d};
+                             plan.flutes * d,
+                             plan.taper};
         SOperation operation{
             &strategy,          tool, {}, {plan.linking}, plan.linkValues, plan.boundary,
             plan.linksKnowStock};
@@ -1994,7 +2068,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
         planCutters.push_back(
-            CheckCutter(tool, tolerance, strategy.tool == ETool::kRoughing,
+            CheckCutter(sizes, tool, tolerance, strategy.tool == ETool::kRoughing,
                         variant.shop ? variant.shop->Rounding() : kProgramRounding));
         tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);

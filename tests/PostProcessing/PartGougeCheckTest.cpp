@@ -23,6 +23,10 @@ constexpr int kFlat = 1;
 constexpr int kBall = 2;
 const SCheckCutter kFlatFinish{ECheckCutterShape::kFlatEnd, 5, -0.014};
 const SCheckCutter kBallFinish{ECheckCutterShape::kBallNose, 3, -0.014};
+// Tapered by 10 and 5 degrees, their flanks ending low enough that the
+// cylinders above them stand beside the part too.
+const SCheckCutter kTaperedBallFinish{ECheckCutterShape::kBallNose, 3, -0.014, 0, 0, 10, 4};
+const SCheckCutter kTaperedBullFinish{ECheckCutterShape::kBullNose, 3, -0.014, 1, 0, 5, 3};
 
 // The quad a-b-c-d (counter-clockwise seen from outside) in n x n pieces.
 void AddQuad(std::vector<SPartTriangle>& out, const V& a, const V& b, const V& c, const V& d, int n)
@@ -101,9 +105,12 @@ V Mix(const SPartTriangle& t, double u, double v)
     return t.a + (t.b - t.a) * u + (t.c - t.a) * v;
 }
 
-// The signed distance of one point from the cutter.
+// The signed distance of one point from the cutter: of a tapered one, that
+// of a triangle shrunk to the point, as the known placements check it.
 double PointDistance(const SCheckCutter& cutter, const V& tip, const V& q)
 {
+    if (cutter.taper != 0)
+        return CutterTriangleDistance(cutter, tip, {q, q, q});
     const double rho = std::hypot(q.x - tip.x, q.y - tip.y);
     if (cutter.shape == ECheckCutterShape::kBallNose) {
         const double up = q.z - (tip.z + cutter.radius);
@@ -248,6 +255,122 @@ TEST(CutterTriangleDistance, KnownPlacements)
     }
 }
 
+// A tapered cutter placed by hand against walls, slopes and floors, each
+// a thousandth clear of the part or into it: its distance from the
+// section drawn by the tool definition, and the gouge check of a feed
+// standing there, which passes only clear of the part.
+TEST(CutterTriangleDistance, TaperedPlacements)
+{
+    const double pi = std::numbers::pi;
+    // A ball of 1 tapered by 10 degrees with flutes of 10, and a bull nose
+    // of 2 with a corner of 0.5 tapered by 5 degrees with flutes of 8.
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 1, 0, 0, 0, 10, 10};
+    const SCheckCutter bull{ECheckCutterShape::kBullNose, 2, 0, 0.5, 0, 5, 8};
+    // The flank's radius at height h, the corner centre flat from the axis.
+    const auto flank = [&](const SCheckCutter& c, double h) {
+        const double a = c.taper * pi / 180;
+        const double r = c.shape == ECheckCutterShape::kBallNose ? c.radius : c.corner;
+        const double flat = c.radius - r;
+        return flat + r * std::cos(a) + (h - r * (1 - std::sin(a))) * std::tan(a);
+    };
+    const auto cosine = [&](const SCheckCutter& c) { return std::cos(c.taper * pi / 180); };
+    // An upright wall at x across Y, from z = 0 up to top.
+    const auto wall = [](double x, double top) {
+        return std::vector<SPartTriangle>{{{x, -20, 0}, {x, 20, top}, {x, -20, top}}};
+    };
+    const auto floorAt = [](double z) {
+        return SPartTriangle{{-20, -20, z}, {20, -20, z}, {0, 20, z}};
+    };
+    // A face leaning at the ball's taper, parallel to its flank and off it
+    // by off, from z = 2 to z = 8, its top corner over Y = 0.
+    const auto alongFlank = [&](double off) {
+        const double a = ball.taper * pi / 180;
+        const double k = std::cos(a) * std::cos(a) - (1 - std::sin(a)) * std::sin(a);
+        const auto x = [&](double z) { return (k + off + z * std::sin(a)) / std::cos(a); };
+        return std::vector<SPartTriangle>{{{x(2), -5, 2}, {x(2), 5, 2}, {x(8), 0, 8}}};
+    };
+    // A face rising 30 degrees towards +X whose nearest point to the ball's
+    // centre (0, 0, 1) is off below its corner's arc.
+    const auto slope = [&](double off) {
+        const double a = pi / 6;
+        const V n{-std::sin(a), 0, std::cos(a)};
+        const V foot = V{0, 0, 1} - n * (1 + off);
+        const V u{std::cos(a), 0, std::sin(a)};
+        return std::vector<SPartTriangle>{
+            {foot - u * 5.0 + V{0, -5, 0}, foot + u * 5.0 + V{0, -5, 0}, foot + V{0, 6, 0}}};
+    };
+    struct Case
+    {
+        const char* name;
+        SCheckCutter cutter;
+        V tip;
+        std::vector<SPartTriangle> part;
+        double distance;
+    };
+    const double e = 0.001;
+    std::vector<Case> cases = {
+        {"ball's flank beside a wall up to 5, just clear",
+         ball,
+         {0, 0, 0},
+         wall(flank(ball, 5) + e / cosine(ball), 5),
+         e},
+        {"ball's flank just into that wall",
+         ball,
+         {0, 0, 0},
+         wall(flank(ball, 5) - e / cosine(ball), 5),
+         -e},
+        {"ball's shank beside a wall above its flutes, just clear",
+         ball,
+         {0, 0, 0},
+         wall(flank(ball, 10) + e, 20),
+         e},
+        {"ball's shank just into that wall", ball, {0, 0, 0}, wall(flank(ball, 10) - e, 20), -e},
+        {"ball's flank along a face at its taper, just clear", ball, {0, 0, 0}, alongFlank(e), e},
+        {"ball's flank just into that face", ball, {0, 0, 0}, alongFlank(-e), -e},
+        {"ball's arc over a slope, just clear", ball, {0, 0, 0}, slope(e), e},
+        {"ball's arc just into that slope", ball, {0, 0, 0}, slope(-e), -e},
+        {"ball's arc by the top edge of a low wall, just clear",
+         ball,
+         {0, 0, 0},
+         wall(std::sqrt(std::pow(1 + e, 2) - 0.25), 0.5),
+         e},
+        {"ball's arc just into that edge",
+         ball,
+         {0, 0, 0},
+         wall(std::sqrt(std::pow(1 - e, 2) - 0.25), 0.5),
+         -e},
+        {"bull nose's flat end over a floor, just clear", bull, {3, 1, e}, {floorAt(0)}, e},
+        {"bull nose's flat end just into it", bull, {3, 1, -e}, {floorAt(0)}, -e},
+    };
+    // The bull nose's tip in the corner of the floor and a wall up to 3,
+    // clear of both or into both.
+    for (const double off : {e, -e}) {
+        std::vector<SPartTriangle> corner = wall(flank(bull, 3) + off / cosine(bull), 3);
+        corner.push_back(floorAt(-off));
+        cases.push_back(
+            {off > 0 ? "bull nose in a corner, just clear" : "bull nose just into a corner",
+             bull,
+             {0, 0, 0},
+             corner,
+             off});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double least = std::numeric_limits<double>::infinity();
+        for (const SPartTriangle& t : c.part)
+            least = std::min(least, CutterTriangleDistance(c.cutter, c.tip, t));
+        EXPECT_NEAR(least, c.distance, kExact);
+        SCanonMove standing;
+        standing.tool = kBall;
+        standing.start = c.tip;
+        standing.end = c.tip;
+        const SGougeReport report = CheckGouges({standing}, c.part, {{kBall, c.cutter}});
+        EXPECT_EQ(report.Passed(), c.distance > 0) << report.Describe();
+        ASSERT_TRUE(report.found);
+        EXPECT_NEAR(report.distance, c.distance, kExact);
+    }
+}
+
 // Against the least distance of points spread over the triangle: never
 // above it, and below it by no more than the spread leaves room for.
 TEST(CutterTriangleDistance, MatchesTheNearestPointOfDenseSamples)
@@ -255,7 +378,8 @@ TEST(CutterTriangleDistance, MatchesTheNearestPointOfDenseSamples)
     std::mt19937 random(88);
     std::uniform_real_distribution<double> unit(-1, 1);
     constexpr int kSteps = 200;
-    for (const SCheckCutter& cutter : {kFlatFinish, kBallFinish}) {
+    for (const SCheckCutter& cutter :
+         {kFlatFinish, kBallFinish, kTaperedBallFinish, kTaperedBullFinish}) {
         for (int trial = 0; trial < 120; ++trial) {
             const double size = trial % 3 == 0 ? 0.6 : trial % 3 == 1 ? 2.5 : 7;
             const V centre{unit(random) * (cutter.radius + 2), unit(random) * (cutter.radius + 2),
@@ -264,9 +388,8 @@ TEST(CutterTriangleDistance, MatchesTheNearestPointOfDenseSamples)
                 return centre + V{unit(random), unit(random), unit(random)} * size;
             };
             const SPartTriangle t{corner(), corner(), corner()};
-            SCOPED_TRACE(testing::Message()
-                         << (cutter.shape == ECheckCutterShape::kFlatEnd ? "flat" : "ball")
-                         << " trial " << trial);
+            SCOPED_TRACE(testing::Message() << static_cast<int>(cutter.shape) << " tapered "
+                                            << cutter.taper << " trial " << trial);
             double sampled = std::numeric_limits<double>::infinity();
             for (int i = 0; i <= kSteps; ++i)
                 for (int j = 0; i + j <= kSteps; ++j)
@@ -395,7 +518,9 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
     part.insert(part.end(), globe.begin(), globe.end());
     const SCheckCutter cutters[] = {{ECheckCutterShape::kBallNose, 2, 0},
                                     {ECheckCutterShape::kFlatEnd, 2.5, 0},
-                                    {ECheckCutterShape::kBullNose, 2.5, 0, 0.8}};
+                                    {ECheckCutterShape::kBullNose, 2.5, 0, 0.8},
+                                    {ECheckCutterShape::kBallNose, 1, 0, 0, 0, 10, 6},
+                                    {ECheckCutterShape::kBullNose, 1.5, 0, 0.5, 0, 3, 4}};
     // The limit against the nearest that every triangle gives, of all the
     // positions or of the feeds lowered onto the part.
     const struct
@@ -414,7 +539,7 @@ TEST(CheckGouges, FindsWhatEveryTriangleAtEveryPositionFinds)
         {"grazing just under the limit", true, -1e-6},
     };
     for (const SCheckCutter& shape : cutters) {
-        SCOPED_TRACE(int(shape.shape));
+        SCOPED_TRACE(testing::Message() << int(shape.shape) << " tapered " << shape.taper);
         // A walk of feeds and rapids about the part, then its feeds clear
         // of it again, lowered by the nearest distance that each found, so
         // that they graze or touch the part.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -161,4 +163,35 @@ TEST(CheckStock, BullNoseLeavesItsCornersInTheSlot)
     // The cell centres nearest the rim lie within a cell of it.
     EXPECT_NEAR(report.deepestEngagement.at(kFlat), 1, 0.5);
     EXPECT_GT(report.deepestEngagement.at(kFlat), 0.3);
+}
+
+// A tapered ball's flank cuts its slot wider than its tip, the more the
+// higher: a narrow end mill that rapids along the slot 3 mm above the
+// ball's tip meets no stock inside the flank's width there, and meets what
+// the flank left standing just outside it.
+TEST(CheckStock, TaperedFlankWidensItsSlot)
+{
+    constexpr int kTapered = 5;
+    constexpr int kNarrow = 6;
+    StockToolTable tools = Tools();
+    tools[kTapered] = DefaultHolderTool(ECheckCutterShape::kBallNose, 1, 6);
+    tools[kTapered].taper = 10;
+    tools[kNarrow] = DefaultHolderTool(ECheckCutterShape::kFlatEnd, 0.2, 10);
+    const double a = 10 * std::numbers::pi / 180;
+    const double width = std::cos(a) + (3 - (1 - std::sin(a))) * std::tan(a);  // at 3 up
+    for (const double off : {-0.3, 0.3}) {
+        SCOPED_TRACE(off);
+        const double y = 15 + width + off;
+        const CCanonProgram program = CCanonProgram(kTapered, {-10, 15, 25})
+                                          .Rapid({-10, 15, 15})
+                                          .Feed({50, 15, 15})
+                                          .Rapid({50, 15, 25})
+                                          .Tool(kNarrow)
+                                          .Rapid({-10, y, 25})
+                                          .Rapid({-10, y, 18})
+                                          .Rapid({50, y, 18});
+        const SStockReport report = CheckStock(program.Moves(), kBlock, tools);
+        EXPECT_EQ(report.rapids.count > 0, off > 0) << report.Describe();
+        EXPECT_EQ(report.flutes.count, 0u) << report.Describe();
+    }
 }

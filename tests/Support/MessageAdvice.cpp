@@ -577,6 +577,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5961, "Internal."},
         {5962, "As the text says: give `RestReferenceToolShaftRadius` at least the reference "
                "corner radius."},
+        {5963, "As the text says: give `ToolTaperAngle` 0, or cut the corners with pencil "
+               "passes of the tapered tool."},
         {5965, "As the text says: give `Stepdown` a number above 0."},
         {5966, "As the text says: give `MachStepover` a number above 0."},
         {5967, "A fillet needs more passes than the plan makes; the rest are left out. Give a "

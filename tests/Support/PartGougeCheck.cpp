@@ -435,8 +435,242 @@ double BullDistance(const SPrepared& t, const V& tip, double radius, double corn
     return FlatDistance(t, core, radius - corner, bound + corner) - corner;
 }
 
+// A tapered cutter's section (see ECheckCutterShape), with what its
+// distances ask of it again and again.
+struct STaperedSection
+{
+    double flat = 0, corner = 0;  // mm
+    double sine = 0, cosine = 1, tangent = 0;
+    double x0 = 0, y0 = 0;  // where the flank leaves the corner's arc
+    double length = 0;      // the flank's top, above the tip
+    double x1 = 0;          // the flank's radius there
+    double flank = 0;       // its length along the slant
+};
+
+STaperedSection TaperedSection(const SCheckCutter& cutter)
+{
+    if (!(cutter.taper >= 0 && cutter.taper < 90))
+        throw std::invalid_argument("a cutter's taper must lie in [0, 90) degrees");
+    STaperedSection s;
+    const double angle = cutter.taper * std::numbers::pi / 180;
+    s.sine = std::sin(angle);
+    s.cosine = std::cos(angle);
+    s.tangent = s.sine / s.cosine;
+    switch (cutter.shape) {
+    case ECheckCutterShape::kBallNose:
+        s.corner = cutter.radius;
+        break;
+    case ECheckCutterShape::kBullNose:
+        s.corner = std::clamp(cutter.corner, 0.0, cutter.radius);
+        break;
+    case ECheckCutterShape::kFlatEnd:
+        break;
+    }
+    s.flat = cutter.radius - s.corner;
+    s.x0 = s.flat + s.corner * s.cosine;
+    s.y0 = s.corner * (1 - s.sine);
+    // The tool definition takes flutes no shorter than the corner.
+    s.length = std::max(cutter.fluteLength, s.corner);
+    s.flank = (s.length - s.y0) / s.cosine;
+    s.x1 = s.tangent > 0 ? s.x0 + (s.length - s.y0) * s.tangent : s.x0;
+    return s;
+}
+
+// One cutter is asked for millions of times in a row: its section is kept
+// for the last cutter each thread asked about.
+const STaperedSection& SectionOf(const SCheckCutter& cutter)
+{
+    thread_local SCheckCutter key{};
+    thread_local STaperedSection section = TaperedSection(key);
+    if (cutter.shape != key.shape || cutter.radius != key.radius || cutter.corner != key.corner ||
+        cutter.taper != key.taper || cutter.fluteLength != key.fluteLength) {
+        section = TaperedSection(cutter);
+        key = cutter;
+    }
+    return section;
+}
+
+double SectionRadiusAt(const STaperedSection& s, double height)
+{
+    if (height < 0)
+        return 0;
+    if (height < s.y0) {
+        const double up = s.corner - height;
+        return s.flat + std::sqrt(std::max(0.0, s.corner * s.corner - up * up));
+    }
+    if (height < s.length)
+        return s.x0 + (height - s.y0) * s.tangent;
+    return s.x1;
+}
+
+// The signed distance from the section of the point rho from the axis and
+// height above the tip: the nearest of its pieces, negative inside. The
+// section, mirrored about the axis, is convex, so the nearest point to one
+// on this side lies on this side.
+double SectionDistance(const STaperedSection& s, double rho, double height)
+{
+    const double beyond = std::max(0.0, rho - s.flat);
+    double squared = beyond * beyond + height * height;  // the flat bottom
+    if (s.corner > 0) {
+        // The arc from straight down to the flank's normal (cos, -sin).
+        const double cx = rho - s.flat;
+        const double cy = height - s.corner;
+        if (cx >= 0 && cx * s.sine + cy * s.cosine <= 0)
+            squared = std::min(squared, Square(Hypot(cx, cy) - s.corner));
+    }
+    {
+        const double ux = rho - s.x0;
+        const double uy = height - s.y0;
+        const double along = std::clamp(ux * s.sine + uy * s.cosine, 0.0, s.flank);
+        squared = std::min(squared, Square(ux - along * s.sine) + Square(uy - along * s.cosine));
+    }
+    if (std::isfinite(s.length))
+        squared = std::min(squared, Square(rho - s.x1) + Square(std::min(0.0, height - s.length)));
+    const bool inside = height >= 0 && rho <= SectionRadiusAt(s, height);
+    return inside ? -std::sqrt(squared) : std::sqrt(squared);
+}
+
+double TaperedPointDistance(const STaperedSection& s, const V& q, const V& tip)
+{
+    return SectionDistance(s, Hypot(q.x - tip.x, q.y - tip.y), q.z - tip.z);
+}
+
+// Golden section search steps at the most; each narrows the bracket by
+// 0.618, so 200 take a kilometre below kRootBracket.
+constexpr int kMinimumSteps = 200;
+
+// A lower bound of the least value of a convex f over [0, 1], f(x) known at
+// lo < m < hi with f(m) no more than at either: on [lo, m] f lies above the
+// line through m and hi, on [m, hi] above the one through lo and m.
+double BracketLowerBound(double lo, double m, double hi, double fLo, double fM, double fHi)
+{
+    double lower = fM;
+    if (m > lo && hi > m) {
+        const double rising = (fHi - fM) / (hi - m);
+        const double falling = (fM - fLo) / (m - lo);
+        lower =
+            std::min(fM - std::max(0.0, rising) * (m - lo), fM + std::min(0.0, falling) * (hi - m));
+    }
+    return lower;
+}
+
+// The least value of the convex f over [0, 1], a segment length long along
+// which f changes no faster than the point: a lower bound of it, within
+// kRootBracket once the search ends, or one at least bound when that is
+// reached first.
+template <class F> double ConvexMinimum(F&& f, double length, double bound)
+{
+    double lo = 0, hi = 1;
+    double fLo = f(lo), fHi = f(hi);
+    if (!(length > kRootBracket))
+        return std::min(fLo, fHi) - length;
+    constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt 5) / 2
+    double m1 = kGolden, m2 = 1 - kGolden;
+    double f1 = f(m1), f2 = f(m2);
+    double lower = -kInfinity;
+    for (int step = 0; step < kMinimumSteps; ++step) {
+        // The least value lies between the neighbours of the lower inner
+        // point; past them f is no lower than at them.
+        const double best = std::min({fLo, f1, f2, fHi});
+        lower = f1 <= f2 ? BracketLowerBound(lo, m1, m2, fLo, f1, f2)
+                         : BracketLowerBound(m1, m2, hi, f1, f2, fHi);
+        // Nor below what the slope limit allows.
+        lower = std::max(lower, best - (hi - lo) * length);
+        if (lower >= bound || best - lower <= kRootBracket || (hi - lo) * length <= kRootBracket)
+            break;
+        if (f1 <= f2) {
+            hi = m2, fHi = f2;
+            m2 = m1, f2 = f1;
+            m1 = lo + kGolden * (hi - lo);
+            f1 = f(m1);
+        } else {
+            lo = m1, fLo = f1;
+            m1 = m2, f1 = f2;
+            m2 = hi - kGolden * (hi - lo);
+            f2 = f(m2);
+        }
+    }
+    return lower;
+}
+
+double TaperedSegmentDistance(const STaperedSection& s, const V& tip, const V& a, const V& b,
+                              double bound)
+{
+    const V d = b - a;
+    return ConvexMinimum([&](double t) { return TaperedPointDistance(s, a + d * t, tip); },
+                         Length(d), bound);
+}
+
+// The tapered cutter is convex, so its signed distance is a convex function
+// of the point, and so along any line. Over the face's plane it is the same
+// on either side of the upright plane through the cutter's axis and the
+// face's normal: where the least value over the face lies inside it, it lies
+// on the line where those planes meet too. The least value over the face is
+// therefore the least over its edges and over that line within the face.
+// Exact, to within kRootBracket and never above, when under bound.
+double TaperedDistance(const SPrepared& t, const V& tip, const STaperedSection& s, double bound)
+{
+    double best = kInfinity;
+    for (const auto& [a, b] : {std::pair{t.a, t.b}, std::pair{t.b, t.c}, std::pair{t.c, t.a}})
+        best = std::min(best, TaperedSegmentDistance(s, tip, a, b, std::min(best, bound)));
+    if (!HasArea(t))
+        return best;
+    const V& n = t.normal;
+    const V e = t.normalXY > kLevelNormalXY ? V{n.x / t.normalXY, n.y / t.normalXY, 0} : V{1, 0, 0};
+    // The tip's foot on the plane lies in the upright plane, whose normal is
+    // across e; their line runs along n x across, a unit vector.
+    const V foot = tip - n * (Dot(n, tip) - t.offset);
+    V along = Cross(n, V{-e.y, e.x, 0});
+    along = along / Length(along);
+    double from = -kInfinity, to = kInfinity;
+    const std::array<std::array<V, 3>, 3> edges{
+        {{t.a, t.b, t.c}, {t.b, t.c, t.a}, {t.c, t.a, t.b}}};
+    for (const auto& [a, b, other] : edges) {
+        V inward = Cross(n, b - a);
+        if (Dot(inward, other - a) < 0)
+            inward = -inward;
+        const double at = Dot(inward, foot - a);
+        const double rate = Dot(inward, along);
+        if (rate > 0)
+            from = std::max(from, -at / rate);
+        else if (rate < 0)
+            to = std::min(to, -at / rate);
+        else if (at < 0)
+            return best;
+    }
+    if (!(from < to) || !std::isfinite(from) || !std::isfinite(to))
+        return best;
+    return std::min(best, TaperedSegmentDistance(s, tip, foot + along * from, foot + along * to,
+                                                 std::min(best, bound)));
+}
+
+// How far past its clearance a tapered cutter's bounds look: within it a
+// flat end as wide as the cutter gets up to the triangle's top and this
+// above it comes no farther from the triangle than the cutter does. For a
+// point no higher than that top, the cutter's nearest point to it lies no
+// higher above it than their distance, and a ball about a point inside the
+// cutter no wider than the cutter at the point's own height.
+double TaperedHorizon(const SCheckCutter& cutter)
+{
+    return std::max(0.0, cutter.clearance) + kReachSlack;
+}
+
+// That flat end for the cutter at a tip of height tipZ and a triangle whose
+// top is at top: its bounds, held to the horizon, bound the cutter's.
+SCheckCutter FlatAround(const SCheckCutter& cutter, double tipZ, double top, double horizon)
+{
+    SCheckCutter flat;
+    flat.shape = ECheckCutterShape::kFlatEnd;
+    flat.radius = SectionRadiusAt(SectionOf(cutter), top + horizon - tipZ);
+    flat.clearance = cutter.clearance;
+    flat.stock = cutter.stock;
+    return flat;
+}
+
 double Distance(const SCheckCutter& cutter, const V& tip, const SPrepared& t, double bound)
 {
+    if (cutter.taper != 0)
+        return TaperedDistance(t, tip, SectionOf(cutter), bound);
     switch (cutter.shape) {
     case ECheckCutterShape::kBallNose:
         return BallDistance(t, tip, cutter.radius);
@@ -475,6 +709,11 @@ double ProjectionDistance(const SPrepared& t, double x, double y)
 double BoxLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tipHigh,
                      const SPrepared& t)
 {
+    if (cutter.taper != 0) {
+        const double horizon = TaperedHorizon(cutter);
+        return std::min(horizon, BoxLowerBound(FlatAround(cutter, tipLow.z, t.high.z, horizon),
+                                               tipLow, tipHigh, t));
+    }
     const double dx = std::max({t.low.x - tipHigh.x, 0.0, tipLow.x - t.high.x});
     const double dy = std::max({t.low.y - tipHigh.y, 0.0, tipLow.y - t.high.y});
     if (cutter.shape == ECheckCutterShape::kBallNose) {
@@ -499,8 +738,10 @@ double BallLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared&
 {
     const V& q = t.centre;
     double at = 0;
-    if (cutter.shape == ECheckCutterShape::kBallNose ||
-        (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius)) {
+    if (cutter.taper != 0) {
+        at = TaperedPointDistance(SectionOf(cutter), q, tip);
+    } else if (cutter.shape == ECheckCutterShape::kBallNose ||
+               (cutter.shape == ECheckCutterShape::kBullNose && cutter.corner >= cutter.radius)) {
         const double dx = q.x - tip.x;
         const double dy = q.y - tip.y;
         const double dz = q.z - (tip.z + cutter.radius);
@@ -543,6 +784,11 @@ double PlaneLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tip
 {
     if (!HasArea(t))
         return -kInfinity;
+    if (cutter.taper != 0) {
+        const double horizon = TaperedHorizon(cutter);
+        return std::min(horizon, PlaneLowerBound(FlatAround(cutter, tipLow.z, t.high.z, horizon),
+                                                 tipLow, tipHigh, t));
+    }
     const V& n = t.normal;
     const double lowXY =
         std::min(n.x * tipLow.x, n.x * tipHigh.x) + std::min(n.y * tipLow.y, n.y * tipHigh.y);
@@ -575,6 +821,13 @@ double PlaneLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tip
 double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread, const SPrepared& t)
 {
     const double across = std::max(0.0, ProjectionDistance(t, tip.x, tip.y) - spread);
+    if (cutter.taper != 0) {
+        const double horizon = TaperedHorizon(cutter);
+        return std::min(
+            horizon - kBoundSlack,
+            GapLowerBound(FlatAround(cutter, tip.z, t.high.z, horizon), across, tip.z - t.high.z) -
+                kBoundSlack);
+    }
     return GapLowerBound(cutter, across, tip.z - t.high.z) - kBoundSlack;
 }
 
@@ -584,7 +837,7 @@ double ShadowLowerBound(const SCheckCutter& cutter, const V& tip, double spread,
 // otherwise, or for any other cutter.
 std::optional<double> OverLowerBound(const SCheckCutter& cutter, const V& tip, const SPrepared& t)
 {
-    if (cutter.shape != ECheckCutterShape::kBallNose)
+    if (cutter.shape != ECheckCutterShape::kBallNose || cutter.taper != 0)
         return std::nullopt;
     const V centre{tip.x, tip.y, tip.z + cutter.radius};
     if (centre.z < t.high.z)
@@ -738,6 +991,8 @@ struct SPreparedPart
     SPreparedPart(const std::vector<SPartTriangle>& triangles, double cell)
         : prepared(Prepared(triangles)), grid(Lows(prepared), Highs(prepared), cell)
     {
+        for (const SPrepared& t : prepared)
+            top = std::max(top, t.high.z);
     }
 
     static std::vector<SPrepared> Prepared(const std::vector<SPartTriangle>& triangles)
@@ -765,7 +1020,19 @@ struct SPreparedPart
 
     std::vector<SPrepared> prepared;
     CCellGrid grid;
+    double top = -kInfinity;  // of the highest triangle
 };
+
+// How far from its axis in XY the cutter at a tip of height tipZ reaches
+// the part within its horizon: its radius, or a tapered one's at the part's
+// top and the horizon above it.
+double AcrossRadius(const SCheckCutter& cutter, double tipZ, const SPreparedPart& part,
+                    double horizon)
+{
+    if (cutter.taper == 0)
+        return cutter.radius;
+    return SectionRadiusAt(SectionOf(cutter), part.top + std::max(0.0, horizon) - tipZ);
+}
 
 // A caller's scratch for grid queries: one stamp per item.
 struct SGridScratch
@@ -911,12 +1178,13 @@ double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vec
         if (move.kind == ECanonMoveKind::kTraverse || found == tools.end() || tested[m])
             continue;
         const SCheckCutter& cutter = found->second;
-        const double reach = cutter.radius + std::max(0.0, cutter.clearance) + kReachSlack;
+        const double horizon = std::max(0.0, cutter.clearance) + kReachSlack;
         const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const V& tip = tips[run];
-            const double within =
-                std::min(reach, cutter.radius + std::max(0.0, cutter.clearance + best));
+            const double radius = AcrossRadius(cutter, tip.z, part, horizon);
+            const double reach = radius + horizon;
+            const double within = std::min(reach, radius + std::max(0.0, cutter.clearance + best));
             part.grid.ForEachNear(
                 tip.x, tip.y, within, scratch.seen, scratch.Next(), [&](std::uint32_t i) {
                     const SPrepared& t = part.prepared[i];
@@ -952,7 +1220,7 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
             continue;
         const std::size_t samples = tally.samples, gouges = tally.gouges;
         const SCheckCutter& cutter = found->second;
-        const double reach = cutter.radius + std::max(0.0, cutter.clearance) + kReachSlack;
+        const double horizon = std::max(0.0, cutter.clearance) + kReachSlack;
         const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const std::size_t end = std::min(tips.size(), run + kRunPositions);
@@ -980,7 +1248,9 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
             // Nothing farther from the axis in XY than the radius and the
             // limit can come within the limit.
             const double limit = threshold(false);
-            const double within = std::min(reach, cutter.radius + std::max(0.0, limit));
+            const double radius = AcrossRadius(cutter, low.z, part, horizon);
+            const double reach = radius + horizon;
+            const double within = std::min(reach, radius + std::max(0.0, limit));
             part.grid.ForEachNear(centreX, centreY, within + halfDiagonal, scratch.seen,
                                   scratch.Next(), [&](std::uint32_t i) {
                                       const SPrepared& t = part.prepared[i];
@@ -1221,6 +1491,25 @@ void WritePartTriangles(const std::filesystem::path& path,
     out << bytes;
     if (!out)
         throw std::runtime_error("Cannot write the STL file " + path.string());
+}
+
+double CutterRadiusAt(const SCheckCutter& cutter, double height)
+{
+    return SectionRadiusAt(SectionOf(cutter), height);
+}
+
+double CutterRiseAt(const SCheckCutter& cutter, double distance)
+{
+    const STaperedSection& s = SectionOf(cutter);
+    if (distance <= s.flat)
+        return 0;
+    if (distance <= s.x0) {
+        const double out = distance - s.flat;
+        return s.corner - std::sqrt(std::max(0.0, s.corner * s.corner - out * out));
+    }
+    if (s.tangent > 0 && distance <= s.x1)
+        return s.y0 + (distance - s.x0) / s.tangent;
+    return s.length;
 }
 
 double CutterTriangleDistance(const SCheckCutter& cutter, const SCheckPoint& tip,
@@ -1488,8 +1777,9 @@ bool ClearOfPart(const SPreparedPart& part, const SCheckCutter& cutter, const V&
                  SGridScratch& scratch)
 {
     bool clear = true;
-    part.grid.ForEachNear(tip.x, tip.y, std::max(0.0, cutter.radius + within), scratch.seen,
-                          scratch.Next(), [&](std::uint32_t i) {
+    part.grid.ForEachNear(tip.x, tip.y,
+                          std::max(0.0, AcrossRadius(cutter, tip.z, part, within) + within),
+                          scratch.seen, scratch.Next(), [&](std::uint32_t i) {
                               const SPrepared& t = part.prepared[i];
                               if (!clear || tip.z - t.high.z >= within)
                                   return false;
@@ -1656,9 +1946,10 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                              const CheckToolTable& tools, const SScallopOptions& options)
 {
     const auto found = tools.find(options.tool);
-    if (found == tools.end() || found->second.shape != ECheckCutterShape::kBallNose)
+    if (found == tools.end() || found->second.shape != ECheckCutterShape::kBallNose ||
+        found->second.taper != 0)
         throw std::runtime_error("The finishing tool " + std::to_string(options.tool) +
-                                 " is not a ball nose of the tool table");
+                                 " is not an untapered ball nose of the tool table");
     if (!(options.gridStep > 0))
         throw std::runtime_error("The scallop grid needs a step above zero");
     const double radius = found->second.radius;

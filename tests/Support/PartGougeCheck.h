@@ -47,6 +47,14 @@ enum class ECheckCutterShape
     kBullNose,  // a flat end whose bottom rim is rounded by the corner radius
 };
 
+// A tapered cutter's section as the tool definition draws it, heights from
+// the tip: the flat bottom out to radius - corner, the corner's arc about
+// (radius - corner, corner) up to where its tangent leans out at the taper
+// angle, the flank at that angle up to the flute length, and above it a
+// cylinder of the flank's top radius. Of a ball nose the corner is its
+// radius, of a flat end none. Untapered, the same shapes stand under a
+// cylinder of their radius.
+
 // The cutter of one tool number, and how near the part its moves may come:
 // clearance is the least signed distance from the part to the cutter, in mm.
 // A finishing operation that may cut 0.014 into the part has -0.014; a
@@ -58,7 +66,19 @@ struct SCheckCutter
     double clearance = 0;
     double corner = 0;  // mm, the bull nose's corner radius, in (0, radius)
     double stock = 0;   // mm the plan leaves on the part, which rapids keep clear of too
+    double taper = 0;   // degrees from the axis, in [0, 90)
+    // mm above the tip, where a tapered flank ends (at least the corner);
+    // infinite, it never does.
+    double fluteLength = std::numeric_limits<double>::infinity();
 };
+
+// The radius of the cutter at height above its tip: the widest it is at or
+// below that height, since its section only widens upwards.
+double CutterRadiusAt(const SCheckCutter& cutter, double height);
+// The height above the tip of the cutter's underside at distance from its
+// axis: where its section first reaches that far out, the flutes' top
+// past the flank.
+double CutterRiseAt(const SCheckCutter& cutter, double distance);
 
 // How near the part, grown by the stock the plan leaves, a rapid may come.
 inline constexpr double kRapidClearance = 0.01;  // mm
@@ -136,7 +156,7 @@ SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
 // The scallop check of a ball-nose finishing over the top of the part.
 struct SScallopOptions
 {
-    int tool = -1;             // the finishing tool, a ball nose of the tool table
+    int tool = -1;             // the finishing tool, an untapered ball nose of the tool table
     double stepover = 0.5;     // mm, as programmed
     double tolerance = 0.014;  // mm allowed above the ideal scallop
     double gridStep = 1;       // mm between the points tested

@@ -118,10 +118,33 @@ CHeightMap PartHeights(const SStockBlock& block, const std::vector<SPartTriangle
     return map;
 }
 
+// The tool's cutter as the gouge check sees it, for its section.
+SCheckCutter CutterOf(const SStockTool& tool)
+{
+    SCheckCutter cutter;
+    cutter.shape = tool.shape;
+    cutter.radius = tool.radius;
+    cutter.corner = tool.corner;
+    cutter.taper = tool.taper;
+    cutter.fluteLength = tool.fluteLength;
+    return cutter;
+}
+
+// How far from its axis the tool cuts the stock, when no stock stands
+// higher than top: a tapered flank as far as its radius reaches there.
+double CuttingRadius(const SStockTool& tool, double tipZ, double top)
+{
+    if (tool.taper == 0)
+        return tool.radius;
+    return std::max(tool.radius, CutterRadiusAt(CutterOf(tool), top - tipZ));
+}
+
 // Height of the cutter's underside above its tip at d2, the square of the
-// distance from its axis (within its radius).
+// distance from its axis (within its cutting radius).
 double UndersideRise(const SStockTool& tool, double d2)
 {
+    if (tool.taper != 0)
+        return CutterRiseAt(CutterOf(tool), std::sqrt(d2));
     if (tool.shape == ECheckCutterShape::kFlatEnd)
         return 0;
     if (tool.shape == ECheckCutterShape::kBallNose)
@@ -233,8 +256,9 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             // A cell centre at the cutter's rim stands for a sliver thinner
             // than the allowance that a chord of the path shaves off where a
             // pass beside it left it: cut, but not measured.
-            const double rim = std::max(0.0, tool.radius - kRapidContactAllowance);
-            stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
+            const double reach = CuttingRadius(tool, tip.z, block.top);
+            const double rim = std::max(0.0, reach - kRapidContactAllowance);
+            stock.ForEachWithin(tip.x, tip.y, reach, [&](int i, int j, double d2) {
                 const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);

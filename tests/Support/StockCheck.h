@@ -33,6 +33,10 @@ struct SStockTool
     double radius = 0;       // mm
     double corner = 0;       // mm, the bull nose's corner radius, in (0, radius)
     double fluteLength = 0;  // mm above the tip
+    // Degrees: a tapered cutter's flank leans out from its corner's arc at
+    // this angle up to the flutes' top, cutting beside the tip as it goes
+    // (see ECheckCutterShape).
+    double taper = 0;
     double holderRadius = 0;
     double holderHeight = 0;  // mm, of the holder's bottom above the tip
     // A feed may go through no more stock than this: the depth of stock

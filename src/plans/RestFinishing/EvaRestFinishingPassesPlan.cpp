@@ -103,6 +103,11 @@ EvaRestFinishingPassesPlan::EvaRestFinishingPassesPlan(CEntityDatabase& database
     const double gap = std::min(25 * StepControl().machTolerance, 1.0);
     s.squaredGap = gap * gap;
 
+    // The passes are held clear of the part by drops of a plain ball of the
+    // tool's corner radius: a flank tapering out above it would cut into
+    // the walls beside the corners they run in.
+    if (GetRealParameter(ToolTaperAngle) != 0)
+        throw CPlanAbortException(kMsgRestTaperedTool);
     BuildReferenceCutter();
 
     const std::vector<CPlanIORecord>& outputs = GetPlan().Outputs();

@@ -8,6 +8,9 @@ const SMessageText kRestFinishingMessages[] = {
     {kMsgReferenceShaftInvalid,
      "Rest finishing: RestReferenceToolShaftRadius must be a number no smaller than the "
      "reference cutter's corner radius."},
+    {kMsgRestTaperedTool,
+     "Rest finishing takes an untapered ball nose: give ToolTaperAngle 0, or machine the rest "
+     "with another plan."},
     {kMsgFilletStepdownInvalid, "Rest finishing: the stepdown must be a finite value above 0."},
     {kMsgFilletStepoverInvalid, "Rest finishing: the stepover must be a finite value above 0."},
     {kMsgFilletPassesCapped,
