@@ -31,6 +31,8 @@ const SMessageText kBuiltinMessages[] = {
      "number past 2147483647 needs a decimal point)."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
     {kMsgCheckedParameterNamed, "%1 for parameter %2 (%3)."},
+    {kMsgRangeHasNoNumber,
+     "No number passes the range from %1 to %2, whose low end is above its high end"},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ inline constexpr int kMsgNumberOutOfRange = 61715;
 // A number prompt ("%1") followed by the parameter it refuses ("%2") and the
 // parameter's value ("%3").
 inline constexpr int kMsgCheckedParameterNamed = 4353;
+// A range whose low end lies above its high end: no number passes it.
+inline constexpr int kMsgRangeHasNoNumber = 4356;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> BuiltinMessageTexts();

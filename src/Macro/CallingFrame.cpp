@@ -71,7 +71,7 @@ void CMacroRuntimeContext::ReportValidationFailure(const CString& text)
 }
 
 namespace {
-thread_local const CCheckedParameterScope* t_checkedParameter = nullptr;
+thread_local CCheckedParameterScope* t_checkedParameter = nullptr;
 }  // namespace
 
 CCheckedParameterScope::CCheckedParameterScope(CString name, std::function<CString()> value)
@@ -87,12 +87,12 @@ CCheckedParameterScope::~CCheckedParameterScope()
 
 CString CCheckedParameterScope::Naming(const CString& prompt)
 {
-    const CCheckedParameterScope* checked = t_checkedParameter;
+    CCheckedParameterScope* checked = t_checkedParameter;
     if (!checked)
         return prompt;
     struct SRestore
     {
-        const CCheckedParameterScope* scope;
+        CCheckedParameterScope* scope;
         ~SRestore() { t_checkedParameter = scope; }
     } restore{checked};
     t_checkedParameter = nullptr;
@@ -104,6 +104,12 @@ CString CCheckedParameterScope::Naming(const CString& prompt)
     return InsertNumbered(kMsgCheckedParameterNamed, {text, checked->m_name, value});
 }
 
+void CCheckedParameterScope::NoteEmptyRange()
+{
+    if (t_checkedParameter)
+        t_checkedParameter->m_emptyRange = true;
+}
+
 void CMacroRuntimeContext::ReportValidationFailureReal(int messageId, double value)
 {
     ReportValidationFailure(
@@ -112,8 +118,14 @@ void CMacroRuntimeContext::ReportValidationFailureReal(int messageId, double val
 
 void CMacroRuntimeContext::ReportRangeFailure(double minimum, double maximum)
 {
-    ReportValidationFailure(CCheckedParameterScope::Naming(InsertNumbered(
-        kMsgNumberOutOfRange, {ValidationValueText(minimum), ValidationValueText(maximum)})));
+    // A low end above the high end refuses every value: asking for one
+    // between them sends the user to change the value, not the ends.
+    const bool empty = minimum > maximum;
+    if (empty)
+        CCheckedParameterScope::NoteEmptyRange();
+    ReportValidationFailure(CCheckedParameterScope::Naming(
+        InsertNumbered(empty ? kMsgRangeHasNoNumber : kMsgNumberOutOfRange,
+                       {ValidationValueText(minimum), ValidationValueText(maximum)})));
 }
 
 void CMacroRuntimeContext::ReportValidationFailureInts(int messageId, std::int32_t a,

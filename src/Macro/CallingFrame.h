@@ -49,9 +49,15 @@ public:
 
     // The prompt, naming the innermost scope's parameter when there is one.
     static CString Naming(const CString& prompt);
+    // Marks the innermost scope's check as refused by a range that no value
+    // passes, its low end above its high end.
+    static void NoteEmptyRange();
+    // Whether a check of this scope met such a range.
+    bool MetEmptyRange() const { return m_emptyRange; }
 
 private:
     CString m_name;
     std::function<CString()> m_value;
-    const CCheckedParameterScope* m_outer;
+    CCheckedParameterScope* m_outer;
+    bool m_emptyRange = false;
 };

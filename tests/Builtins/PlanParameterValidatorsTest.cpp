@@ -69,6 +69,11 @@ TEST(ParameterValidators, RangesReportTheirBound)
         {"DDV_MinReal(0.99999999, 1.0)", "[b: true]", "[s: ]"},
         {"DDV_MinRealEx(1.0, 1.0)", "[b: false]", "[s: Please enter a number greater than 1]"},
         {"DDV_MinMaxInt(0, 1, 10)", "[b: false]", "[s: Please enter a number between 1 and 10.]"},
+        // Ends computed the wrong way round: no value passes, and asking
+        // for one between them would send the user to change the value.
+        {"DDV_MinMaxDistance(3, 1000, 6)", "[b: false]",
+         "[s: No number passes the range from 1000 to 6, whose low end is above its high end]"},
+        {"DDV_MinMaxInt(5, 5, 5)", "[b: true]", "[s: ]"},
         {"DDV_MaxInt(11, 10)", "[b: false]", "[s: Please enter a number less than or equal to 10]"},
     };
     ExpectValidations(cases, std::size(cases));

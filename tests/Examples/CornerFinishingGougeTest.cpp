@@ -13,6 +13,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/HostProgram.h"
+#include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
@@ -79,12 +80,7 @@ std::string JobMacro(const SCornerJob& job, const fs::path& model, const SPartBo
       << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
       << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\"], [s: Quoted(\".\")], "
          "false);\n"
-      << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
-         "[s: Quoted(\""
-      << model.string() << "\"), \"true\"]);\n"
-      << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
-      << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
-         "[s: \"0.002\"]);\n"
+      << MacroTessellatedModel(model.string())
       << "    entityList elOutline = Create2DBoundary([r: " << Number(x0) << ", " << Number(y0)
       << ", " << Number(x1) << ", " << Number(y0) << ", " << Number(x1) << ", " << Number(y1)
       << ", " << Number(x0) << ", " << Number(y1) << "], [i: 0, 1, 2, 3, 0], true);\n"

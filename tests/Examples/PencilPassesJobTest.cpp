@@ -14,6 +14,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/HostProgram.h"
+#include "Support/JobMacroText.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -78,12 +79,7 @@ std::string JobMacro(const fs::path& model)
       << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\", "
          "\"ProjectToolDatabase\"], [s: Quoted(\".\"), Quoted(\"examples/tools.tdb\")], "
          "false);\n"
-      << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
-         "[s: Quoted(\""
-      << model.string() << "\"), \"true\"]);\n"
-      << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
-      << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
-         "[s: \"0.002\"]);\n"
+      << MacroTessellatedModel(model.string())
       << "    entityList elOutline = Create2DBoundary([r: -35, -35, 35, -35, 35, 35, -35, 35], "
          "[i: 0, 1, 2, 3, 0], true);\n"
       << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "

@@ -291,6 +291,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "from others (the line after names them), change those."},
         {4354, "As the text says: give a smaller corner radius, or a larger diameter."},
         {4355, "As the text says: raise the side stock, or lower the floor stock."},
+        {4356, "A range check whose low end is computed above its high end, so that no value "
+               "passes, as `%1` of 4353. Change what the ends are computed from; the line after "
+               "names it."},
+        {4357, "As the text says: the parameters named make the range's low end larger than its "
+               "high end (a `Tolerance` of 1000 makes `RestMinDepthOfCut` 1000). Give the one "
+               "that is out of scale a value that fits, or give the end a value of its own."},
         {5003, "The file's start section cannot be read: it is not an IGES file, or is damaged. "
                "Export it again."},
         {5005, "The global section cannot be read. Export the file again."},
@@ -458,6 +464,22 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "shank rubs whatever an earlier plan left there. Give a tool with flutes at least "
                "as long as the depth the text names, or trim the passes from there with a "
                "boundary or a Z range."},
+        {5287, "A plan's Z range lies above or below every height its passes would have, so "
+               "it made no passes. Give `PosZLo` and `PosZHi` a range that reaches into the "
+               "heights named, or leave them out."},
+        {5288, "Trimming to the boundaries kept only what lies outside them, and the plan had "
+               "made all its passes inside. Set `KeepExteriorOfPasses` to false, or machine a "
+               "larger region with the one to leave as a hole in it."},
+        {5289, "A pencil plan made no passes: its tool fits every concave corner of the "
+               "surfaces inside its boundaries, or there is none. Give a tool of a corner radius "
+               "at least the fillets' radius, or finish the fillets with raster or constant "
+               "stepover passes."},
+        {5291, "As the text says: the boundaries lie beside the part, beyond the tool's reach. "
+               "Give `ConstraintBoundaries` over the part."},
+        {5292, "Every waterline level fell where no wall stands inside the boundaries (on a top "
+               "or a floor), or the tool is too wide to come to the walls, so the plan made no "
+               "passes. Give a `Stepdown` smaller than the walls are high, a smaller tool, or "
+               "boundaries round the walls."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

@@ -257,6 +257,8 @@ bool EvaPlan::Evaluate(LiveWorkUnit*)
 bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 {
     const bool evaluated = Evaluate(workUnit);
+    if (evaluated)
+        ExplainEmptyOutputs();
     const std::int32_t kind = m_plan->GetTypeNumber();
     if (std::find(std::begin(kSelfCommittingKinds), std::end(kSelfCommittingKinds), kind) ==
         std::end(kSelfCommittingKinds)) {
@@ -271,8 +273,9 @@ bool EvaPlan::ValidateParameters()
     for (const auto& [id, definition] : m_plan->Definitions()) {
         // A run-time error in a check (a definition that calls itself, a
         // built-in refusing its arguments) fails the check like a false.
+        bool emptyRange = false;
         try {
-            if (CheckParameter(id))
+            if (CheckParameter(id, &emptyRange))
                 continue;
         } catch (const CMacroRuntimeException&) {
         }
@@ -281,20 +284,23 @@ bool EvaPlan::ValidateParameters()
             .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
                                       id, definition.defaultText.c_str(),
                                       definition.validationText.c_str(), value.c_str()));
-        ReportInputsOfFailedParameter(id, definition);
+        ReportInputsOfFailedParameter(id, definition, emptyRange);
         return false;
     }
     return true;
 }
 
-bool EvaPlan::CheckParameter(std::int32_t id)
+bool EvaPlan::CheckParameter(std::int32_t id, bool* emptyRange)
 {
     const CParameterDefinition& definition = FindDefinition(id);
     const CValidatedUnitScope unit(definition.unitKind);
     const CCheckedParameterScope checked(definition.GetName(),
                                          [this, id] { return ValueTextOrUnknown(id); });
     bool valid = false;
-    return EvaluateBoolFunction(definition.GetValidateName(), valid) && valid;
+    const bool passed = EvaluateBoolFunction(definition.GetValidateName(), valid) && valid;
+    if (emptyRange)
+        *emptyRange = checked.MetEmptyRange();
+    return passed;
 }
 
 CString EvaPlan::ValueTextOrUnknown(std::int32_t id)
@@ -310,10 +316,14 @@ CString EvaPlan::ValueTextOrUnknown(std::int32_t id)
 
 CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
 {
+    return InputsText(m_plan->Definitions().at(id).defaultText, id, named);
+}
+
+CString EvaPlan::InputsText(const CString& text, std::int32_t id, std::set<std::int32_t>& named)
+{
     const auto& definitions = m_plan->Definitions();
     CString inputs;
-    for (const std::int32_t input :
-         ParametersCalledIn(definitions.at(id).defaultText, id, definitions)) {
+    for (const std::int32_t input : ParametersCalledIn(text, id, definitions)) {
         if (!named.insert(input).second)
             continue;
         if (!inputs.empty())
@@ -328,9 +338,21 @@ CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
     return inputs;
 }
 
-void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition)
+void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,
+                                            bool emptyRange)
 {
     std::set<std::int32_t> named{id};
+    // No value of its own passes a range whose ends are crossed: what to
+    // change is what the ends are computed from, not the value.
+    if (emptyRange) {
+        const CString ends = InputsText(definition.validationText, id, named);
+        if (!ends.empty()) {
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgRangeEndsComputedFrom, definition.GetName().c_str(),
+                                          ends.c_str()));
+            return;
+        }
+    }
     const CString inputs = InputsText(id, named);
     if (inputs.empty())
         return;

@@ -49,6 +49,9 @@ public:
     // Evaluate, then commits the output entities whatever it answered (except
     // for the kinds that commit their own).
     bool EvaluateAndCommit(LiveWorkUnit* workUnit);
+    // Once a run that Evaluate completed, before its outputs are committed:
+    // where a kind says why its outputs came out empty.
+    virtual void ExplainEmptyOutputs() {}
     // Each declared parameter's validation function in id order; logs message
     // 6883 for the first that fails and evaluates no further; when its
     // function calls other parameters of the plan, 4348 lists their values.
@@ -150,13 +153,19 @@ public:
     CString ValueTextOrUnknown(std::int32_t id);
     // Runs the declared parameter's check: true when it passes. Its number
     // prompts name the parameter and its value. A run-time error in the check
-    // is thrown.
-    bool CheckParameter(std::int32_t id);
+    // is thrown. emptyRange, when given, tells whether the check met a range
+    // that no value passes.
+    bool CheckParameter(std::int32_t id, bool* emptyRange = nullptr);
 
 private:
-    void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition);
-    // "Name = value" of each parameter of the plan that id's function calls.
+    // 4348 with the parameters the failed value is computed from; for a
+    // range no value passes, 4357 with those its check's ends come from.
+    void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,
+                                       bool emptyRange);
+    // "Name = value" of each parameter of the plan that id's function calls,
+    // or that the text calls.
     CString InputsText(std::int32_t id, std::set<std::int32_t>& named);
+    CString InputsText(const CString& text, std::int32_t id, std::set<std::int32_t>& named);
     struct SSourcePlan
     {
         CEntityKey key;

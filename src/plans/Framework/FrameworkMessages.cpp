@@ -10,6 +10,10 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgParameterComputedFrom,
      "%s is computed from %s. Give %s a value of its own, or change the parameters it is "
      "computed from."},
+    {kMsgRangeEndsComputedFrom,
+     "No value of %s can pass its check: the range it must lie in has its low end above its "
+     "high end. The ends are computed from %s: change those until the low end is at most the "
+     "high end."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

@@ -7,6 +7,8 @@ inline constexpr int kMsgUnknownValue = 106;
 inline constexpr int kMsgNullEntity = 1043;
 inline constexpr int kMsgParameterValidationFailed = 6883;
 inline constexpr int kMsgParameterComputedFrom = 4348;
+// A check whose range no value passes, and the parameters its ends come from.
+inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

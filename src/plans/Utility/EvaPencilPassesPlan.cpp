@@ -2,10 +2,12 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Database/EntityStore.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Tessellation/TessToolpathKinds.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 using namespace MachParam;
@@ -41,6 +43,19 @@ bool EvaPencilPassesPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     CommitFragAdjacency();
     return true;
+}
+
+void EvaPencilPassesPlan::ExplainEmptyOutputs()
+{
+    // A tool that fits every corner touches one surface at a time: a corner
+    // radius below the fillets' (a flat end's is 0) and a radius below the
+    // corners' in plan leave the net without a chain, or with chains along
+    // the fillets' edges that come to no pass, unless the Z range or the
+    // boundaries kept the net from the corners.
+    if (EmptyWithoutTrimCause())
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgPencilFindsNoCorner, GetRealParameter(ToolCutterDiameter),
+                                      GetRealParameter(ToolCornerRadius)));
 }
 
 void EvaPencilPassesPlan::Prepare(LiveWorkUnit& unit)

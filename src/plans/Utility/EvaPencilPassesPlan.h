@@ -19,6 +19,8 @@ public:
     ~EvaPencilPassesPlan() override;
 
     bool Evaluate(LiveWorkUnit* workUnit) override;
+    // Empty passes that no trim explains: the net found no corner.
+    void ExplainEmptyOutputs() override;
 
     bool PencilOverthicknessIsZero() const override { return m_overthickness == 0; }
 

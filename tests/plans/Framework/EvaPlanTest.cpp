@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "Core/MathConstants.h"
 #include "Macro/MacroEnvironment.h"
@@ -156,6 +158,49 @@ TEST(EvaPlan, FailingDerivedParameterNamesWhatItIsComputedFrom)
                   "error: ToolThickness is computed from ToolCutterDiameter = 6. Give "
                   "ToolThickness a value of its own, or change the parameters it is computed "
                   "from.\n"}));
+}
+
+// A check whose range has its ends the wrong way round refuses every value:
+// the failure names what the ends are computed from, not the value's own
+// inputs. Ends in order keep the value's.
+TEST(EvaPlan, RangeWithCrossedEndsNamesWhatTheEndsComeFrom)
+{
+    struct SCase
+    {
+        const char* check;
+        std::vector<std::string> lines;
+    };
+    const SCase cases[] = {
+        {"DDV_MinMaxDistance(%1, ToolCutterDiameter(), 4)",
+         {"error: No number passes the range from 6 to 4, whose low end is above its high end for "
+          "parameter ToolThickness (1).\n",
+          "error: Validation of parameter ToolThickness (6851) failed. Function is "
+          "ToolCutterDiameter() / 6. Validation function is DDV_MinMaxDistance(ToolThickness(), "
+          "ToolCutterDiameter(), 4). Current evaluation is 1\n",
+          "error: No value of ToolThickness can pass its check: the range it must lie in has its "
+          "low end above its high end. The ends are computed from ToolCutterDiameter = 6: change "
+          "those until the low end is at most the high end.\n"}},
+        {"DDV_MinMaxDistance(%1, ToolCutterDiameter(), 10)",
+         {"error: Please enter a number between 6 and 10 for parameter ToolThickness (1).\n",
+          "error: Validation of parameter ToolThickness (6851) failed. Function is "
+          "ToolCutterDiameter() / 6. Validation function is DDV_MinMaxDistance(ToolThickness(), "
+          "ToolCutterDiameter(), 10). Current evaluation is 1\n",
+          "error: ToolThickness is computed from ToolCutterDiameter = 6. Give ToolThickness a "
+          "value of its own, or change the parameters it is computed from.\n"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.check);
+        SPlanFixture fixture;
+        const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+        fixture.Edit(key, [&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolThickness, 0, c.check, "true", "");
+            plan.FindParameter(kToolThickness)->defaultText = "ToolCutterDiameter() / 6";
+            plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+        });
+        EvaPlan evaluator(fixture.database, key);
+        EXPECT_FALSE(evaluator.ValidateParameters());
+        EXPECT_EQ(fixture.ErrorLines(), c.lines);
+    }
 }
 
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)

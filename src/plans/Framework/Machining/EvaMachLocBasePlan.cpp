@@ -431,6 +431,8 @@ double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool us
     using namespace MachParam;
     const SZBand& band = CurrentBand(useTolerance);
     const double z = location.tip.z + thickness;
+    judgedLow = std::min(judgedLow, z);
+    judgedHigh = std::max(judgedHigh, z);
     if (z < band.lo || z > band.hi)
         return -1;
 

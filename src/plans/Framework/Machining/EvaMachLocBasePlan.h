@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <initializer_list>
 #include <utility>
 #include <cstdint>
@@ -126,6 +127,11 @@ public:
     double rasterStepoverLimits[2] = {0, 0};
     double rasterDirection[2] = {0, 0};  // cosine and sine of RasterAngle
     TArray<SZBand> zBands;
+    // The lowest and highest of the heights the bands judged in a run, the
+    // lowest above the highest while none was: where the Z range would
+    // have had to reach for the plan to keep a location.
+    double judgedLow = std::numeric_limits<double>::infinity();
+    double judgedHigh = -std::numeric_limits<double>::infinity();
     TArray<SZBand> zBandsWithTolerance;
     std::int64_t currentBand = 0;
     std::int32_t contactSegmentRule = -1;  // -1 off, 0 the tip segment only, 1 see above

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,12 @@ public:
 
     // The shaft profile of the passes written so far into the first output.
     void ApplyShaftProfile(LiveWorkUnit& unit);
+    // A strategy whose passes all went names the trim or the Z range that
+    // took them.
+    void ExplainEmptyOutputs() override;
+    // Whether the run's passes came out empty though neither the trims nor
+    // the Z range took them; where one did, it is named in a warning.
+    bool EmptyWithoutTrimCause();
 
     // The source tool: the plan at the root of the chain of passes inputs.
     CEntityKey FindRootSourcePlan(CEntityKey start);
@@ -134,4 +141,14 @@ private:
     CCutter m_linkClearanceCutter;
     bool m_linkClearanceIsZero = true;
     bool m_warnedPastFlutes = false;
+    // What the trims of a run took: the passes that came to them, those the
+    // boundaries left and those the Z range left, and the heights of the
+    // passes that came to the Z range.
+    struct STrimTally
+    {
+        std::uint64_t made = 0, inBoundaries = 0, inZRange = 0;
+        double zLow = std::numeric_limits<double>::infinity();
+        double zHigh = -std::numeric_limits<double>::infinity();
+    };
+    STrimTally m_trimTally;
 };

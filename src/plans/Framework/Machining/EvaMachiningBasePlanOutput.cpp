@@ -12,6 +12,7 @@
 #include "Machining/Toolpath/FragHeightTrim.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessLinear.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
@@ -59,6 +60,27 @@ bool FollowsSurfacesKind(std::int32_t kind)
            kind == kTypeConstantStepoverPassesFromPassesPlan || kind == kTypePencilPassesPlan ||
            kind == kTypeRestFinishingPassesPlan;
 }
+
+// Each point of the frags, the first point of each frag and the end of
+// every segment it holds.
+template <class Visit>
+void ForEachFragPoint(CEntityDatabase& database, const EntityList& frags, const Visit& visit)
+{
+    const Quaternion identity{0, 0, 0, 1};
+    for (const CEntityKey key : frags.Elements()) {
+        EvaluatorHolder<EvaToolpathFrag> frag(database, key, identity, 0);
+        CFragIterator walk(*frag.Get(), false);
+        bool first = true;
+        do {
+            if (!walk.loaded)
+                continue;
+            if (first)
+                visit(walk.start);
+            visit(walk.end);
+            first = false;
+        } while (walk.Next());
+    }
+}
 }  // namespace
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
@@ -89,26 +111,90 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
         if (depth > deepest)
             deepest = depth, where = tip;
     };
-    const Quaternion identity{0, 0, 0, 1};
-    for (const CEntityKey key : frags.Elements()) {
-        EvaluatorHolder<EvaToolpathFrag> frag(Database(), key, identity, 0);
-        CFragIterator walk(*frag.Get(), false);
-        bool first = true;
-        do {
-            if (!walk.loaded)
-                continue;
-            if (first)
-                check(walk.start);
-            check(walk.end);
-            first = false;
-        } while (walk.Next());
-    }
+    ForEachFragPoint(Database(), frags, check);
     if (!(deepest > 0))
         return;
     m_warnedPastFlutes = true;
     CLogFilePtr(kLogWarning, GetDatabase())
         .AppendString(
             MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest));
+}
+
+void EvaMachiningBasePlan::ExplainEmptyOutputs()
+{
+    EmptyWithoutTrimCause();
+}
+
+bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
+{
+    const std::int32_t kind = PlanKind();
+    if ((!FollowsSurfacesKind(kind) && !IsZLevelKind(kind)) || GetPlan().Outputs().empty())
+        return false;
+    {
+        const CEntityHolderR<CEntityCollection> output(&Database(),
+                                                       GetPlan().Outputs().front().key);
+        if (output->GetMembers().Size() > 0)
+            return false;
+    }
+    const STrimTally& tally = m_trimTally;
+    if (tally.made > 0 && tally.inBoundaries == 0) {
+        if (!GetBoolParameter(KeepExteriorOfPasses))
+            return false;
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgExteriorKeepsNoPass, static_cast<int>(tally.made)));
+        return false;
+    }
+    if (tally.inZRange > 0)
+        return true;
+    // The Z-level kinds cut only the levels inside the range, the others
+    // keep only the locations their bands hold, before any trim: the levels
+    // may fall anywhere between the surfaces' bottom and top, the locations
+    // at the heights the bands judged. Over a range above the surfaces the
+    // drops rest on its floor, and only the surfaces tell where they would.
+    const double lo = GetRealParameter(PosZLo), hi = GetRealParameter(PosZHi);
+    double low = tally.zLow, high = tally.zHigh;
+    if (tally.made == 0) {
+        if (!surfaces.Get() || Surfaces().GetExtents().count == 0)
+            return true;
+        const FloatBox& box = Surfaces().GetExtents();
+        // Drops that meet nothing rest below the surfaces: over boundaries
+        // clear of the part no height tells of the Z range.
+        const FloatBox& region = BoundaryToolBoxSet().region;
+        const double r = GetCutter().radius;
+        if (region.count > 0 && (region.xmax < box.xmin - r || region.xmin > box.xmax + r ||
+                                 region.ymax < box.ymin - r || region.ymin > box.ymax + r)) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgBoundariesMissSurfaces, region.xmin, region.xmax,
+                                          region.ymin, region.ymax, box.xmin - r, box.xmax + r,
+                                          box.ymin - r, box.ymax + r));
+            return false;
+        }
+        const double stock = GetToolThicknessZ();
+        const bool above = lo > box.zmax + std::max(stock, 0.0);
+        low = IsZLevelKind(kind) || above ? box.zmin + std::min(stock, 0.0) : judgedLow;
+        high = IsZLevelKind(kind) || above ? box.zmax + std::max(stock, 0.0) : judgedHigh;
+        if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance))
+            return true;
+    }
+    // Passes trimmed away to the last are told whatever their heights; a
+    // range that reaches into the heights where nothing was made is not
+    // what left the plan empty. Waterline levels inside it that came to no
+    // pass met no wall the tool reaches: a stepdown wider than the walls are
+    // high steps over them, a tool wider than the space between them does
+    // not come to them.
+    if (!(low <= high))
+        return true;
+    if (tally.made == 0 && lo <= high && hi >= low) {
+        if (kind != kTypeWaterlinePassesPlan)
+            return true;
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgLevelsMeetNoWall, GetRealParameter(Stepdown), hi, lo,
+                                      GetRealParameter(ToolCutterDiameter)));
+        return false;
+    }
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgZRangeHoldsNoPass, lo, hi, low, high));
+    return false;
 }
 
 void EvaMachiningBasePlan::AddOutputFrag(CEntityKey toolpath)
@@ -155,14 +241,23 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         working = frags;
     else if (boundaries)
         Replace(working, TrimToBoundaries(frags, *boundaries));
+    m_trimTally.made += frags.Size();
+    m_trimTally.inBoundaries += working.Size();
 
     // The Z-level kinds cut their levels inside the range already; above
     // it they keep the level at its top, which cuts nothing but which the
     // levels below are linked from and enter from: trimmed away, it takes
     // the first level down with it.
-    if (GetBoolParameter(EnableTrimToZRange) && !IsZLevelKind(PlanKind()))
+    if (GetBoolParameter(EnableTrimToZRange) && !IsZLevelKind(PlanKind())) {
+        STrimTally& tally = m_trimTally;
+        ForEachFragPoint(Database(), working, [&tally](const Cxyz<double>& p) {
+            tally.zLow = std::min(tally.zLow, p.z);
+            tally.zHigh = std::max(tally.zHigh, p.z);
+        });
         Replace(working, TrimFragsToZRange(working, Database(), GetRealParameter(PosZLo),
                                            GetRealParameter(PosZHi)));
+        tally.inZRange += working.Size();
+    }
 
     if (GetBoolParameter(EnableTrimToSurfaces) && !GetBoolParameter(TrimToSurfaceSimultanious))
         Replace(working, TrimToSurfaces(working, unit));

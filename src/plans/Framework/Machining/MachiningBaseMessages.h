@@ -9,6 +9,17 @@ inline constexpr int kMsgCutterMeasureTooLarge = 4349;
 // Passes that put the tool deeper below the surface beside it than its
 // flutes are long.
 inline constexpr int kMsgCutsPastFlutes = 5286;
+// A run whose Z range, or whose trim keeping the exterior of the
+// boundaries, left none of the passes it made; pencil passes that found no
+// corner for the tool.
+inline constexpr int kMsgZRangeHoldsNoPass = 5287;
+inline constexpr int kMsgExteriorKeepsNoPass = 5288;
+inline constexpr int kMsgPencilFindsNoCorner = 5289;
+// Boundaries that lie clear of the surfaces, the tool's radius round them.
+inline constexpr int kMsgBoundariesMissSurfaces = 5291;
+// Waterline levels that meet no wall inside the boundaries, or none that
+// the tool reaches.
+inline constexpr int kMsgLevelsMeetNoWall = 5292;
 // Not in the program's own table: the refusal of surface trimming asked of
 // an evaluator that set up no surface trimmer.
 inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;
