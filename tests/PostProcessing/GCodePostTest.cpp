@@ -379,12 +379,12 @@ TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
         {"inches, the spindle's speed as in mm",
          {"G17 G20 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3"}},
         {"moves and feeds of 300 and 1000 mm a minute",
-         {"G0 X0.3937 Z0.1969", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
+         {"G0 X0.3937 Z0.19685", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
         {"arcs and their centres",
          {"G3 X1.1811 Y0.3937 I0 J0.3937", "G2 X1.5748 Y0.7874 I0.3937 J0"}},
         {"a hole 10 deep from R 2 over its top, by pecks of 4",
-         {"G85 X2.3622 Y0 Z-0.1575 R0.0787 F39.4", "G85 X2.3622 Y0 Z-0.315 R0.0787",
-          "G85 X2.3622 Y0 Z-0.3937 R0.0787"}},
+         {"G85 X2.3622 Y0 Z-0.15748 R0.07874 F39.4", "G85 X2.3622 Y0 Z-0.31496 R0.07874",
+          "G85 X2.3622 Y0 Z-0.3937 R0.07874"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -437,18 +437,21 @@ TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
     {
         const char* name;
         int units;
-        const char* decimals;
+        const char* example;   // the post's setting of its decimals
+        const char* decimals;  // the shop's
         float from, to;
         double apart;  // mm, what the two tapes' rounding explains
     } cases[] = {
-        {"inches", 1, "int nDecimals = 4;", 20.0013f, 20.0033f, 0.5e-4 * 25.4 + 1e-4},
-        {"mm to 3 decimals", 0, "int nDecimals = 3;", 20.0006f, 20.0014f, 0.5e-3 + 1e-4},
+        {"inches to 4 decimals", 1, "int nInchDecimals = 5;", "int nInchDecimals = 4;", 20.0013f,
+         20.0033f, 0.5e-4 * 25.4 + 1e-4},
+        {"mm to 3 decimals", 0, "int nDecimals = 4;", "int nDecimals = 3;", 20.0006f, 20.0014f,
+         0.5e-3 + 1e-4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SGCodePost reference, shop;
         reference.Register("G-code", kPostTypePush, ReadExample());
-        shop.Register("G-code", kPostTypePush, PostWith("int nDecimals = 4;", c.decimals));
+        shop.Register("G-code", kPostTypePush, PostWith(c.example, c.decimals));
         for (SGCodePost* post : {&reference, &shop})
             EXPECT_TRUE(
                 post->Post({arcs(*post, c.from, c.to)}, "G-code", post == &shop ? c.units : 0))
