@@ -1536,6 +1536,18 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kHalf,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // Zig-zag levels inside a boundary smaller than the part, linked over
+    // the clearance plane: a lead raised to the level above may start
+    // outside the pockets, where no level has cut, and the rapid down to it
+    // stops over the block.
+    {"ZigZagRoughingBoundaryLeadOutside",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 1,
+       .linking = "2",
+       .boundary = EBoundary::kNearCircle}}},
 };
 
 // The name of a run of the case.

@@ -268,6 +268,18 @@ Cxyz<double> CLinkerEngine::ClearPointAbove(const Cxyz<double>& p, double top)
     return {p.x, p.y, std::min(safe, top)};
 }
 
+Cxyz<double> CLinkerEngine::RapidStopAbove(const Cxyz<double>& p, double top)
+{
+    // A lead raised to the level above may start outside the pockets that
+    // level cut, where the block still stands: the rapid down to it keeps
+    // its margin over the stock there too.
+    Cxyz<double> stop = ClearPointAbove(p, top);
+    const double stock = CutLevelAt(p.x, p.y) + kRapidMargin;
+    if (stock > stop.z)
+        stop.z = std::min(stock, top);
+    return stop;
+}
+
 bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to)
 {
     ILinkMoveLinker& linker = m_host->MoveLinker();
@@ -334,14 +346,16 @@ double CLinkerEngine::ClearingRidgeHeight()
     return *m_ridgeHeight;
 }
 
-Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point)
+Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point,
+                                           bool descends)
 {
     if (path.size() < 2)
         return point;
     const Cxyz<double>& above = std::prev(path.end(), 2)->point;
     if (above.x != point.x || above.y != point.y)
         return point;
-    const Cxyz<double> end = ClearPointAbove(point, above.z);
+    const Cxyz<double> end =
+        descends ? RapidStopAbove(point, above.z) : ClearPointAbove(point, above.z);
     path.back().point = end;
     // Clear only at the top of the path: the feed takes all of it.
     if (end == above)
@@ -372,7 +386,7 @@ void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<dou
     // the rapid stops where the linking cutter, grown by that stock and the
     // links' clearance, stands on the surface, and the tool feeds the rest
     // of the way down.
-    const Cxyz<double> stop = RapidEndOfPath(path, point);
+    const Cxyz<double> stop = RapidEndOfPath(path, point, true);
     WriteSignalPath(path, false, kTypeTessToolpathRapid, unit);
     EntityList keys(false);
     WriteFeedPiece(stop, point, kTypeTessToolpathRampDown, keys);
@@ -387,7 +401,7 @@ void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz
     // A cut that ends against the model, a wall beside it or the stock on
     // it, leaves it at feed: the rapid starts only where the linking cutter
     // stands clear.
-    const Cxyz<double> start = RapidEndOfPath(path, point);
+    const Cxyz<double> start = RapidEndOfPath(path, point, false);
     EntityList keys(false);
     WriteFeedPiece(point, start, kTypeTessToolpathRampUp, keys);
     AddOutputFrags(keys, unit);

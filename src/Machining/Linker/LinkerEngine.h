@@ -368,6 +368,9 @@ public:
     // the model: p itself when it does. A rapid starts or ends there and the
     // tool feeds between it and p, so that no rapid touches the part.
     Cxyz<double> ClearPointAbove(const Cxyz<double>& p, double top);
+    // Where a rapid down onto p stops: no lower than ClearPointAbove, and
+    // its margin over CutLevelAt, never above top.
+    Cxyz<double> RapidStopAbove(const Cxyz<double>& p, double top);
     // Whether a rapid along the straight move keeps its margin off the
     // model and the stock left on it: the machining cutter grown by that
     // margin clears every sample of the move, which stands that margin
@@ -525,9 +528,9 @@ private:
     void FallBackFromHomePoint(SignalPointList& path, double g);
     void WriteSignalPath(const SignalPointList& path, bool backwards, std::int32_t type,
                          LiveWorkUnit& unit);
-    // Moves the point end of a safe path up to where the rapid may stop and
-    // answers that point.
-    Cxyz<double> RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point);
+    // Moves the point end of a safe path up to where the rapid may stop, or
+    // start when it rises from the point, and answers that point.
+    Cxyz<double> RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point, bool descends);
     // A straight feed from one point to the other as a link toolpath of its
     // own; nothing when they coincide.
     void WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to, std::int32_t type,
