@@ -1548,6 +1548,33 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 1,
        .linking = "2",
        .boundary = EBoundary::kNearCircle}}},
+    // Levels trimmed to a boundary after they are made: their pockets hold
+    // the passes the trim took away, on the other side of the boundary or
+    // in the band about it, and no rapid comes down into the block there.
+    {"ZigZagRoughingTrimKeepsExterior",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kNearCircle,
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"KeepExteriorOfPasses", "true"}}}}},
+    {"ZigZagRoughingTrimThickBoundary",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0.125,
+       .stepdown = 1,
+       .boundary = EBoundary::kAcross,
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"TrimBoundaryThickness", "0.5"}}}}},
+    {"ZigZagRoughingTrimmedToHalfRealMesh",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 1,
+       .boundary = EBoundary::kHalf,
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
 };
 
 // The name of a run of the case.

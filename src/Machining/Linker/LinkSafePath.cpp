@@ -8,12 +8,14 @@
 #include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -313,12 +315,12 @@ double CLinkerEngine::CutLevelAt(double x, double y)
     // lets the cutter go. The links of area clearance, core roughing and
     // horizontal area passes are lifted over the pockets' heights already;
     // the others' lifts follow the model alone.
-    const std::int32_t kind = m_settings->PassesKind;
     const LevelRegionList* regions = RegionsForMoves();
     double level = -std::numeric_limits<double>::infinity();
-    if (!regions || kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing ||
-        kind == PassesKind::HorizontalArea)
+    if (!regions || IsRegionLinkedPassesKind(m_settings->PassesKind))
         return level;
+    if (!TrimKeptTheCutAt(x, y))
+        return regions->defaultHeight;
     bool found = false;
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     for (const LevelRegion& region : regions->regions) {
@@ -333,6 +335,30 @@ double CLinkerEngine::CutLevelAt(double x, double y)
     // Where no level has cut, outside a boundary smaller than the part or
     // in a hole of it, the block stands uncut up to the top level.
     return found ? level + ClearingRidgeHeight() : regions->defaultHeight;
+}
+
+bool CLinkerEngine::TrimKeptTheCutAt(double x, double y)
+{
+    const SLinkerSettings& s = *m_settings;
+    if (s.TrimBoundariesKey == kNoEntity)
+        return true;
+    if (s.TrimTurned)
+        return false;
+    if (!m_trimBoundaries.Get()) {
+        CEntityKey key = s.TrimBoundariesKey;
+        Quaternion identity = IdentityOrientation();
+        m_trimBoundaries.Assign(CreateEvaluator(Database(), key, identity, 0));
+        m_trimBoundaries->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    }
+    // The levels' pockets hold the passes as they were made. The trim cut
+    // them away on the other side of the boundaries and in the band about
+    // them, and the stock stands wherever no kept pass came within the
+    // cutter's radius: a cutter stands over a pocket's cut only where the
+    // band's far edge lies two radii away on the kept side.
+    const double reach =
+        std::max(0.0, s.TrimBoundaryBand) + 2 * m_host->MoveLinker().MachiningCutter().radius;
+    const double inside = MeasureInteriorDistance2D(x, y, 2 * reach, *m_trimBoundaries.Get());
+    return (s.TrimKeepsExterior ? -inside : inside) >= reach;
 }
 
 double CLinkerEngine::ClearingRidgeHeight()

@@ -114,6 +114,9 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     GroupFragsByToolpath();
     m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
     m_regions.defaultHeight = m_levels.topHeight;
+    if (m_settings->TrimBoundariesKey != kNoEntity)
+        m_regions.defaultHeight = static_cast<float>(
+            std::max(static_cast<double>(m_regions.defaultHeight), m_settings->TrimBlockTop));
     for (const SLevelEntry& entry : m_levels.levels) {
         LevelRegion region;
         region.boundary = entry.boxSet.Get();

@@ -28,6 +28,7 @@ class CToolpathFrag;
 struct SHorizontalLeadSide;
 class ToolBoxSet;
 class EvaTessToolpathAreaClear;
+class EvaToolBoxFrags;
 class ILinkMoveLinker;
 class LiveWorkUnit;
 
@@ -381,6 +382,10 @@ public:
     // level's pocket holds the point, and -infinity for passes without
     // levels or whose links follow the levels' heights themselves.
     double CutLevelAt(double x, double y);
+    // Whether the passes a trim to the boundaries kept cleared the stock at
+    // (x, y) as the untrimmed passes would have: always when the passes were
+    // not trimmed after they were made.
+    bool TrimKeptTheCutAt(double x, double y);
     // How high the ridges stand that passes clearing an area side by side
     // leave between them: the cutter's height at half the stepover from its
     // axis, 0 within its flat and for passes that clear no area.
@@ -560,8 +565,9 @@ private:
     EvaFragAdjacency* m_adjacency = nullptr;
     bool m_previousLinked = false;
     EntityList m_retired{false};
-    std::optional<CCutter> m_rapidCutter;  // made at the first rapid's test
-    std::optional<double> m_ridgeHeight;   // made at the first rapid's end
+    std::optional<CCutter> m_rapidCutter;               // made at the first rapid's test
+    std::optional<double> m_ridgeHeight;                // made at the first rapid's end
+    EvaluatorHolder<EvaToolBoxFrags> m_trimBoundaries;  // made at its first test
     // The per-toolpath frags the last ramp frag choice took its candidates
     // from.
     EntityList m_rampGroup{false};
