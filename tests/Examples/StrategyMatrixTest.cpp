@@ -1788,6 +1788,45 @@ const SVariantCase kVariantCases[] = {
                   .settings = {{"bLineNumbers", "true"},
                                {"nLineStep", "5"},
                                {"strToolChangeRetract", "\"G53 G0 Z-1\""}}}},
+    // Zig-zag levels inside a boundary smaller than the part, linked over
+    // the clearance plane: a lead raised to the level above may start
+    // outside the pockets, where no level has cut, and the rapid down to it
+    // stops over the block.
+    {"ZigZagRoughingBoundaryLeadOutside",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 1,
+       .linking = "2",
+       .boundary = EBoundary::kNearCircle}}},
+    // Levels trimmed to a boundary after they are made: their pockets hold
+    // the passes the trim took away, on the other side of the boundary or
+    // in the band about it, and no rapid comes down into the block there.
+    {"ZigZagRoughingTrimKeepsExterior",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kNearCircle,
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"KeepExteriorOfPasses", "true"}}}}},
+    {"ZigZagRoughingTrimThickBoundary",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0.125,
+       .stepdown = 1,
+       .boundary = EBoundary::kAcross,
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"TrimBoundaryThickness", "0.5"}}}}},
+    {"ZigZagRoughingTrimmedToHalfRealMesh",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0,
+       .stepdown = 1,
+       .boundary = EBoundary::kHalf,
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
 };
 
 // The name of a run of the case.

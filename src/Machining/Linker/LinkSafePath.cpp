@@ -8,12 +8,14 @@
 #include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -268,6 +270,18 @@ Cxyz<double> CLinkerEngine::ClearPointAbove(const Cxyz<double>& p, double top)
     return {p.x, p.y, std::min(safe, top)};
 }
 
+Cxyz<double> CLinkerEngine::RapidStopAbove(const Cxyz<double>& p, double top)
+{
+    // A lead raised to the level above may start outside the pockets that
+    // level cut, where the block still stands: the rapid down to it keeps
+    // its margin over the stock there too.
+    Cxyz<double> stop = ClearPointAbove(p, top);
+    const double stock = CutLevelAt(p.x, p.y) + kRapidMargin;
+    if (stock > stop.z)
+        stop.z = std::min(stock, top);
+    return stop;
+}
+
 bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to)
 {
     ILinkMoveLinker& linker = m_host->MoveLinker();
@@ -305,12 +319,12 @@ double CLinkerEngine::CutLevelAt(double x, double y)
     // lets the cutter go. The links of area clearance, core roughing and
     // horizontal area passes are lifted over the pockets' heights already;
     // the others' lifts follow the model alone.
-    const std::int32_t kind = m_settings->PassesKind;
     const LevelRegionList* regions = RegionsForMoves();
     double level = -std::numeric_limits<double>::infinity();
-    if (!regions || kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing ||
-        kind == PassesKind::HorizontalArea)
+    if (!regions || IsRegionLinkedPassesKind(m_settings->PassesKind))
         return level;
+    if (!TrimKeptTheCutAt(x, y))
+        return regions->defaultHeight;
     bool found = false;
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     for (const LevelRegion& region : regions->regions) {
@@ -327,6 +341,30 @@ double CLinkerEngine::CutLevelAt(double x, double y)
     return found ? level + ClearingRidgeHeight() : regions->defaultHeight;
 }
 
+bool CLinkerEngine::TrimKeptTheCutAt(double x, double y)
+{
+    const SLinkerSettings& s = *m_settings;
+    if (s.TrimBoundariesKey == kNoEntity)
+        return true;
+    if (s.TrimTurned)
+        return false;
+    if (!m_trimBoundaries.Get()) {
+        CEntityKey key = s.TrimBoundariesKey;
+        Quaternion identity = IdentityOrientation();
+        m_trimBoundaries.Assign(CreateEvaluator(Database(), key, identity, 0));
+        m_trimBoundaries->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    }
+    // The levels' pockets hold the passes as they were made. The trim cut
+    // them away on the other side of the boundaries and in the band about
+    // them, and the stock stands wherever no kept pass came within the
+    // cutter's radius: a cutter stands over a pocket's cut only where the
+    // band's far edge lies two radii away on the kept side.
+    const double reach =
+        std::max(0.0, s.TrimBoundaryBand) + 2 * m_host->MoveLinker().MachiningCutter().radius;
+    const double inside = MeasureInteriorDistance2D(x, y, 2 * reach, *m_trimBoundaries.Get());
+    return (s.TrimKeepsExterior ? -inside : inside) >= reach;
+}
+
 double CLinkerEngine::ClearingRidgeHeight()
 {
     if (!m_ridgeHeight) {
@@ -338,14 +376,16 @@ double CLinkerEngine::ClearingRidgeHeight()
     return *m_ridgeHeight;
 }
 
-Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point)
+Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point,
+                                           bool descends)
 {
     if (path.size() < 2)
         return point;
     const Cxyz<double>& above = std::prev(path.end(), 2)->point;
     if (above.x != point.x || above.y != point.y)
         return point;
-    const Cxyz<double> end = ClearPointAbove(point, above.z);
+    const Cxyz<double> end =
+        descends ? RapidStopAbove(point, above.z) : ClearPointAbove(point, above.z);
     path.back().point = end;
     // Clear only at the top of the path: the feed takes all of it.
     if (end == above)
@@ -376,7 +416,7 @@ void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<dou
     // the rapid stops where the linking cutter, grown by that stock and the
     // links' clearance, stands on the surface, and the tool feeds the rest
     // of the way down.
-    const Cxyz<double> stop = RapidEndOfPath(path, point);
+    const Cxyz<double> stop = RapidEndOfPath(path, point, true);
     WriteSignalPath(path, false, kTypeTessToolpathRapid, unit);
     EntityList keys(false);
     WriteFeedPiece(stop, point, kTypeTessToolpathRampDown, keys);
@@ -391,7 +431,7 @@ void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz
     // A cut that ends against the model, a wall beside it or the stock on
     // it, leaves it at feed: the rapid starts only where the linking cutter
     // stands clear.
-    const Cxyz<double> start = RapidEndOfPath(path, point);
+    const Cxyz<double> start = RapidEndOfPath(path, point, false);
     EntityList keys(false);
     WriteFeedPiece(point, start, kTypeTessToolpathRampUp, keys);
     AddOutputFrags(keys, unit);

@@ -114,6 +114,9 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     GroupFragsByToolpath();
     m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
     m_regions.defaultHeight = m_levels.topHeight;
+    if (m_settings->TrimBoundariesKey != kNoEntity)
+        m_regions.defaultHeight = static_cast<float>(
+            std::max(static_cast<double>(m_regions.defaultHeight), m_settings->TrimBlockTop));
     m_regions.footprint = m_host->MoveLinker().MachiningCutter().radius;
     // Core roughing trims its passes to the boundaries grown by the trim
     // offset, and its pockets' outlines with them: the passes left inside

@@ -372,6 +372,9 @@ public:
     // the model: p itself when it does. A rapid starts or ends there and the
     // tool feeds between it and p, so that no rapid touches the part.
     Cxyz<double> ClearPointAbove(const Cxyz<double>& p, double top);
+    // Where a rapid down onto p stops: no lower than ClearPointAbove, and
+    // its margin over CutLevelAt, never above top.
+    Cxyz<double> RapidStopAbove(const Cxyz<double>& p, double top);
     // Whether a rapid along the straight move keeps its margin off the
     // model and the stock left on it: the machining cutter grown by that
     // margin clears every sample of the move, which stands that margin
@@ -382,6 +385,10 @@ public:
     // level's pocket holds the point, and -infinity for passes without
     // levels or whose links follow the levels' heights themselves.
     double CutLevelAt(double x, double y);
+    // Whether the passes a trim to the boundaries kept cleared the stock at
+    // (x, y) as the untrimmed passes would have: always when the passes were
+    // not trimmed after they were made.
+    bool TrimKeptTheCutAt(double x, double y);
     // How high the ridges stand that passes clearing an area side by side
     // leave between them: the cutter's height at half the stepover from its
     // axis, 0 within its flat and for passes that clear no area.
@@ -529,9 +536,9 @@ private:
     void FallBackFromHomePoint(SignalPointList& path, double g);
     void WriteSignalPath(const SignalPointList& path, bool backwards, std::int32_t type,
                          LiveWorkUnit& unit);
-    // Moves the point end of a safe path up to where the rapid may stop and
-    // answers that point.
-    Cxyz<double> RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point);
+    // Moves the point end of a safe path up to where the rapid may stop, or
+    // start when it rises from the point, and answers that point.
+    Cxyz<double> RapidEndOfPath(SignalPointList& path, const Cxyz<double>& point, bool descends);
     // A straight feed from one point to the other as a link toolpath of its
     // own; nothing when they coincide.
     void WriteFeedPiece(const Cxyz<double>& from, const Cxyz<double>& to, std::int32_t type,
@@ -561,8 +568,9 @@ private:
     EvaFragAdjacency* m_adjacency = nullptr;
     bool m_previousLinked = false;
     EntityList m_retired{false};
-    std::optional<CCutter> m_rapidCutter;  // made at the first rapid's test
-    std::optional<double> m_ridgeHeight;   // made at the first rapid's end
+    std::optional<CCutter> m_rapidCutter;               // made at the first rapid's test
+    std::optional<double> m_ridgeHeight;                // made at the first rapid's end
+    EvaluatorHolder<EvaToolBoxFrags> m_trimBoundaries;  // made at its first test
     // The per-toolpath frags the last ramp frag choice took its candidates
     // from.
     EntityList m_rampGroup{false};

@@ -342,7 +342,7 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             }
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 const double above = points[run.to - 1]->Position().z;
-                end = ClearPointAbove(end, above);
+                end = RapidStopAbove(end, above);
                 end.z = std::max(end.z, std::min(ridgeFloor, above));
                 dropped = end != points[run.to]->Position();
                 dropEnd = end;
@@ -402,7 +402,7 @@ void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
     // The rapid leaves the cut and reaches the next one only where the
     // linking cutter stands clear; the tool feeds the rest.
     const Cxyz<double> start = ClearPointAbove(from, c);
-    Cxyz<double> end = ClearPointAbove(to, c);
+    Cxyz<double> end = RapidStopAbove(to, c);
     end.z = std::max(end.z, feedInTop);
     WriteFeedPiece(from, start, kTypeTessToolpathRampUp, keys);
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);

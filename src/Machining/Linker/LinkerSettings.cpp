@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,32 @@ std::int32_t PlanTypeOf(CEntityDatabase& database, CEntityKey key)
 void InstallPassesKindReader(PassesKindReader reader)
 {
     g_passesKindReader.store(reader);
+}
+
+void SLinkerSettings::ReadBoundaryTrim(EvaPlan& source)
+{
+    TrimBoundariesKey = kNoEntity;
+    TrimBoundaryBand = 0;
+    TrimBlockTop = 0;
+    TrimKeepsExterior = false;
+    TrimTurned = false;
+    if (!IsLevelPassesKind(PassesKind) || IsRegionLinkedPassesKind(PassesKind) ||
+        !DeclaredBool(source, EnableTrimToBoundaries))
+        return;
+    const CEntityKey constraint = KeyParameter(source, ConstraintBoundaries);
+    if (constraint == kNoEntity)
+        return;
+    {
+        CEntityHolderR<CPlanBase> plan(&source.Database(), constraint);
+        TrimBoundariesKey = plan->FindOutputKey(BoundariesOutput);
+    }
+    TrimBoundaryBand = DeclaredReal(source, TrimBoundaryThickness, 0);
+    TrimBlockTop = DeclaredReal(source, PosZHi, -std::numeric_limits<double>::infinity());
+    TrimKeepsExterior = DeclaredBool(source, KeepExteriorOfPasses);
+    for (const std::int32_t id :
+         {TrimBoundaryARotation, TrimBoundaryBRotation, TrimBoundaryCRotation, TrimPassARotation,
+          TrimPassBRotation, TrimPassCRotation})
+        TrimTurned = TrimTurned || DeclaredAngle(source, id) != 0;
 }
 
 void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
@@ -189,6 +216,7 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     TrimToSurfaces = sourceTypeDiffers;
     if (!TrimToSurfaces && source->GetBoolParameter(EnableTrimToSurfaces))
         TrimToSurfaces = source->GetBoolParameter(TrimToSurfaceSimultanious);
+    ReadBoundaryTrim(*source);
     EnableZProfileRamp = linking.GetBoolParameter(LinkerParam::EnableZProfileRamp);
     MachineAlongCurveSide = 0;
     MachineAlongCurveCutterComp = 0;

@@ -31,6 +31,14 @@ constexpr bool IsLevelPassesKind(std::int32_t kind)
            kind == PassesKind::ZigZagRoughing;
 }
 
+// The level kinds whose link moves keep to the levels' regions themselves:
+// area clearance, core roughing and horizontal area passes.
+constexpr bool IsRegionLinkedPassesKind(std::int32_t kind)
+{
+    return kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing ||
+           kind == PassesKind::HorizontalArea;
+}
+
 // The kinds that clear areas level by level: area clearance, horizontal area,
 // core roughing and zig-zag roughing.
 constexpr bool IsClearingPassesKind(std::int32_t kind)
@@ -159,6 +167,17 @@ struct SLinkerSettings
     double ClearingStepover = 0;
     bool SourceIsOffset = false;
     bool TrimToSurfaces = false;
+    // Level passes the source trimmed to its boundaries after making them:
+    // the boundaries (kNoEntity when it did not), the band about them in
+    // which passes were cut away (mm), whether the passes outside them were
+    // kept, and whether the trim turned the passes or the boundaries. The
+    // trim may take the top levels whole: the block stands to the top of
+    // the source's Z range (mm) where no kept pass cut it.
+    CEntityKey TrimBoundariesKey = kNoEntity;
+    double TrimBoundaryBand = 0;
+    double TrimBlockTop = 0;
+    bool TrimKeepsExterior = false;
+    bool TrimTurned = false;
     bool EnableZProfileRamp = false;
     // Along-curve passes: the side the source plan cuts on (1 left), the
     // linker's cutter compensation (0 off, 1 left when the side is 0) and
@@ -192,6 +211,8 @@ struct SLinkerSettings
     // of offset plans that ends without a source raise 5718 or 5726.
     void ReadLinkSettings(EvaPlan& linking);
     void ReadSurfaceRampSettings(EvaPlan& linking);
+    // The Trim* members from the source plan of the passes.
+    void ReadBoundaryTrim(EvaPlan& source);
     void ReadProfileRampSettings(EvaPlan& linking);
 };
 
