@@ -1681,6 +1681,16 @@ const SVariantCase kVariantCases[] = {
        .floorStock = 0.02,
        .tolerance = 0.002,
        .linking = "1"}}},
+    // The same ball on the real mesh: up its steep walls the flank meets
+    // edges that lie square to one family of fibres, in a plane along it.
+    {"WaterlineTaperedBallFineRealMesh",
+     "mount_rush",
+     {{.strategy = "Waterline",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .taper = 1,
+       .tolerance = 0.002,
+       .linking = "1"}}},
     // A roughing with a flat, then a tapered ball, in one program, and a
     // tapered ball's finishing split between sister tools.
     {"RoughThenTaperedWaterlineRealMesh",
