@@ -720,17 +720,19 @@ std::string ComplaintsOf(const std::string& log)
     return found;
 }
 
+// What the engine says of a region of a level it leaves standing.
+constexpr const char* kUnmachinedWarning = "Region left unmachined at";
+
 // What the engine's warnings say the run left unmachined: the first region
 // and how many warnings tell one, or nothing. The host tells a warning it
 // has told before once more at the end, as "(N more) ..." with its count.
 std::string UnmachinedRegionsOf(const std::string& log)
 {
-    constexpr const char* kWarning = "Region left unmachined at";
     std::istringstream lines(log);
     std::string line, first;
     std::size_t count = 0;
     while (std::getline(lines, line)) {
-        const std::size_t at = line.find(kWarning);
+        const std::size_t at = line.find(kUnmachinedWarning);
         if (at == std::string::npos)
             continue;
         std::size_t more = 0;
@@ -1076,8 +1078,9 @@ struct SVariantCase
     // Each plan reaches as much of the part as the plans beside it, which
     // differ from it by a little stepdown, within 1 %.
     bool reachesAll = false;
-    // A warning the run must give, which names its cuts above the flutes:
-    // those it warns of are no fault of the program.
+    // A warning the run must give, which names its cuts above the flutes or
+    // the regions of levels it leaves standing: those it warns of are no
+    // fault of the program.
     const char* warning = nullptr;
     // Posted the shop's way as well: that program is the one checked, and
     // it must play back as the program posted with the defaults does.
@@ -1654,13 +1657,18 @@ const SVariantCase kVariantCases[] = {
     {"RasterTaperedBall", "insert", {{.strategy = "RasterX", .taper = 5, .linking = "1"}}},
     {"PencilTaperedBullNose", "insert", {{.strategy = "Pencil", .corner = 0.125, .taper = 10}}},
     // Roughing with stock: a tapered flank cuts the block beside the tip.
+    // Down the narrow cavity the widening flank leaves the deepest levels
+    // too little room for the ramp, and they are named.
     {"AreaClearanceTaperedBullNose",
      "NarrowCavity",
      {{.strategy = "AreaClearance",
        .corner = 0.125,
        .taper = 10,
        .sideStock = 0.05,
-       .floorStock = 0.05}}},
+       .floorStock = 0.05}},
+     EPosting::kEach,
+     false,
+     kUnmachinedWarning},
     {"CoreRoughingTaperedBullNose",
      "sphere",
      {{.strategy = "CoreRoughing",
@@ -1681,6 +1689,16 @@ const SVariantCase kVariantCases[] = {
        .floorStock = 0.02,
        .tolerance = 0.002,
        .linking = "1"}}},
+    // The same ball on the real mesh: up its steep walls the flank meets
+    // edges that lie square to one family of fibres, in a plane along it.
+    {"WaterlineTaperedBallFineRealMesh",
+     "mount_rush",
+     {{.strategy = "Waterline",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .taper = 1,
+       .tolerance = 0.002,
+       .linking = "1"}}},
     // A roughing with a flat, then a tapered ball, in one program, and a
     // tapered ball's finishing split between sister tools.
     {"RoughThenTaperedWaterlineRealMesh",
@@ -1692,6 +1710,22 @@ const SVariantCase kVariantCases[] = {
      "insert",
      {{.strategy = "ConstantStepover", .taper = 5, .linking = "1"}},
      EPosting::kSisters},
+    // A tapered bull nose's zig-zag roughing split between sisters, then a
+    // tapered finishing whose links know the stock it leaves: down the
+    // insert's sides the widening flank fits beside the part only in the
+    // outline's corners, too small for the roughing's ramp, and the linking
+    // names each pass it leaves out there.
+    {"SisterTaperedZigZagThenRaster",
+     "insert",
+     {{.strategy = "ZigZagRoughing",
+       .corner = 0.125,
+       .taper = 5,
+       .sideStock = 0.05,
+       .floorStock = 0.05},
+      {.strategy = "RasterX", .taper = 3, .linksKnowStock = true}},
+     EPosting::kSisters,
+     false,
+     kUnmachinedWarning},
     // The same levels trimmed to half the part: a link given up while it
     // fits a lead arc goes back to its two ends, whichever way round its
     // path holds them, and the linking ends.
@@ -2221,7 +2255,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
                     << run.Context();
-                if (checked[k].stock)
+                if (std::strcmp(variant.warning, kUnmachinedWarning) == 0)
+                    checked[k].unmachined.clear();
+                else if (checked[k].stock)
                     checked[k].stock->flutes = {};
             } else if (tilt == 0 &&
                        std::none_of(variant.plans.begin(), variant.plans.end(),

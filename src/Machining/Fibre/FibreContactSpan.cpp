@@ -231,8 +231,51 @@ void SFibreContactSpan::EdgeBand(const Point& a, const Point& b, std::int32_t k)
     const double zlo = std::min(a.z, b.z);
     const double zhi = std::max(a.z, b.z);
     const Point e = b - a;
-    if ((!band.top && zlo > rows[k].height) || band.h0 > zhi || band.dh == 0 || e.y == 0)
+    if ((!band.top && zlo > rows[k].height) || band.h0 > zhi || band.dh == 0)
         return;
+    const double length = std::hypot(band.drho, band.dh);
+    // The contact with the axis at t and the edge point of parameter s.
+    const auto offer = [&](double t, double s, bool low) {
+        if (!(s >= 0 && s <= 1))
+            return;
+        const double eta = a.z + s * e.z;
+        if (!(band.h0 <= eta && (band.top || eta < rows[k].height)))
+            return;
+        const Point at = a + s * e;
+        const double rho = BandRadiusAt(band, eta);
+        if (rho <= 0)
+            return;  // the apex: the vertex and circle tests see it
+        const Point normal =
+            Point{(t - at.x) * band.dh, -at.y * band.dh, rho * band.drho} / (length * rho);
+        const Point point{at.x - t, at.y, at.z};
+        if (low)
+            OfferLo(t, point, normal, k, false);
+        else
+            OfferHi(t, point, normal, k, false);
+    };
+    if (e.y == 0) {
+        // An edge in the vertical plane along the fibre, y off the axis,
+        // meets the cone where t = x(s) -+ sqrt(rho(s)^2 - y^2). With rho
+        // linear in s that root is concave, so the least entry (the greatest
+        // exit) may lie inside the edge, where x' = +-rho rho' / sqrt(rho^2
+        // - y^2), at rho = |x' y| / sqrt(x'^2 - rho'^2), when the edge leans
+        // along the fibre more than the cone widens along it. The ends are
+        // the vertex and circle tests'; on a cylinder or a level edge no
+        // point between them is nearer.
+        const double slope = band.drho / band.dh;
+        const double rhoA = band.rho0 + (a.z - band.h0) * slope;
+        const double o = e.z * slope;
+        const double lean = e.x * e.x - o * o;
+        if (o == 0 || !(lean > 0))
+            return;
+        const double rho = std::abs(e.x * a.y) / std::sqrt(lean);
+        const double s = (rho - rhoA) / o;
+        const double reach = std::sqrt(std::max(rho * rho - a.y * a.y, 0.0));
+        const double x = a.x + s * e.x;
+        const bool low = (o > 0) == (e.x > 0);
+        offer(low ? x - reach : x + reach, s, low);
+        return;
+    }
     // The axis point (t, 0) is as far in plan from the edge point of
     // parameter s as the band's radius at that point's height, and that
     // distance less the radius is stationary in s there: eliminating s
@@ -273,26 +316,7 @@ void SFibreContactSpan::EdgeBand(const Point& a, const Point& b, std::int32_t k)
     if (!(disc > 0) || d == 0)
         return;
     const double root = std::sqrt(disc);
-    const double length = std::hypot(band.drho, band.dh);
-    const auto contact = [&](double t, bool low) {
-        const double s = -(t * v + w) / u;
-        if (!(s >= 0 && s <= 1))
-            return;
-        const double eta = a.z + s * e.z;
-        if (!(band.h0 <= eta && (band.top || eta < rows[k].height)))
-            return;
-        const Point at = a + s * e;
-        const double rho = BandRadiusAt(band, eta);
-        if (rho <= 0)
-            return;  // the apex: the vertex and circle tests see it
-        const Point normal =
-            Point{(t - at.x) * band.dh, -at.y * band.dh, rho * band.drho} / (length * rho);
-        const Point point{at.x - t, at.y, at.z};
-        if (low)
-            OfferLo(t, point, normal, k, false);
-        else
-            OfferHi(t, point, normal, k, false);
-    };
+    const auto contact = [&](double t, bool low) { offer(t, -(t * v + w) / u, low); };
     // With D < 0 (an edge steep against the cone) the first root is the
     // larger one, and it is still the entry.
     contact((-ee - root) / d, true);

@@ -23,6 +23,7 @@
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/Tools/StepControl.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -31,10 +32,13 @@
 #include "plans/Framework/PlanBase.h"
 #include "plans/Linking/ZLevelLinkingPlans.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 
 namespace {
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
+// Frags of one Z level lie at its height as the passes plan wrote it (mm).
+constexpr double kLevelHeightTolerance = 1e-6;
 // The source plan's output holding the trim boundaries of core roughing.
 constexpr std::int32_t kOutputCoreRoughingTrimBoundaries = 7525;
 // The largest plan step between two points of a link when the plan gives
@@ -208,6 +212,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
             });
         m_frags = m_input.FragKeys();
         m_frags.SetSorted(false);
+        m_inaccessible.clear();
     }
     CEntityHolderR<CMachiningPassesCollection> input(&Database(), m_settings.InputCollectionKey);
 
@@ -364,6 +369,7 @@ void EvaGeneralLinkerPlan::EvaGeneralLinker(LiveWorkUnit& unit)
     if (m_engine->HasPendingFrag())
         m_engine->LinkLastFrag(last, false, child);
     flush(child);
+    WarnOfLevelsOutOfReach();
 }
 
 bool EvaGeneralLinkerPlan::OrderCycles(LiveWorkUnit& unit)
@@ -388,7 +394,46 @@ bool EvaGeneralLinkerPlan::OrderCycles(LiveWorkUnit& unit)
 
 void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag)
 {
-    CEntityHolderW<CTessBoundaryCollection> collection;
-    collection.Attach(&Database(), GetPlan().FindOutputKey(LinkerParam::InaccessiblePasses));
-    collection->AddKey(frag);
+    {
+        CEntityHolderW<CTessBoundaryCollection> collection;
+        collection.Attach(&Database(), GetPlan().FindOutputKey(LinkerParam::InaccessiblePasses));
+        collection->AddKey(frag);
+    }
+    m_inaccessible.push_back(frag);
+}
+
+void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()
+{
+    if (m_inaccessible.empty())
+        return;
+    const auto startOf = [&](CEntityKey frag) {
+        return CEntityHolderR<CToolpathFrag>(&Database(), frag)->start.point;
+    };
+    // A small pocket beside others of its level is the ramp's size against
+    // the tool's; a level whose every pass is too small, as where a tapered
+    // flank, widening with the depth, fits beside the part only in the
+    // boundary's corners, is a level the plan made and the toolpath leaves
+    // out. The passes of a level lie at its height.
+    std::vector<double> reached;
+    std::vector<CEntityKey> out = m_inaccessible;
+    std::sort(out.begin(), out.end());
+    for (const CEntityKey frag : m_frags.Elements())
+        if (!std::binary_search(out.begin(), out.end(), frag))
+            reached.push_back(startOf(frag).z);
+    std::sort(reached.begin(), reached.end());
+    std::vector<double> named;
+    const auto near = [](const std::vector<double>& levels, double z) {
+        const auto at = std::lower_bound(levels.begin(), levels.end(), z - kLevelHeightTolerance);
+        return at != levels.end() && *at <= z + kLevelHeightTolerance;
+    };
+    for (const CEntityKey frag : m_inaccessible) {
+        const Cxyz<double> at = startOf(frag);
+        if (near(reached, at.z) || std::any_of(named.begin(), named.end(), [&](double z) {
+                return std::abs(z - at.z) <= kLevelHeightTolerance;
+            }))
+            continue;
+        named.push_back(at.z);
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgRegionLeftUnmachined, at.x, at.y, at.z));
+    }
 }

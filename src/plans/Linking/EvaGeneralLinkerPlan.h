@@ -42,6 +42,9 @@ public:
     // Records a frag the engine could not reach in the InaccessiblePasses
     // output.
     void AddInaccessibleFrag(CEntityKey frag);
+    // Names each level whose every frag was out of reach: the linked
+    // toolpath leaves that level standing whole.
+    void WarnOfLevelsOutOfReach();
 
     // Takes the engine that joins the frags in place of the one held.
     void SetLinkEngine(std::unique_ptr<ILinkEngine> engine);
@@ -93,6 +96,7 @@ private:
     SLinkerContext m_context;
     CLinkerInput m_input;
     EntityList m_frags{false};
+    std::vector<CEntityKey> m_inaccessible;
     std::unique_ptr<CPassPreProcessor> m_preProcessor;
     std::unique_ptr<ILinkEngine> m_engine;
     std::vector<OrderedFragEntry> m_links;

@@ -135,6 +135,7 @@ struct SOracleCase
     CCutter cutter;
     double zLow, zHigh;  // range of vertex heights
     bool horizontalEdges;
+    bool squareEdges = false;  // edges in a plane along the fibre
 };
 
 // Random facets and edges near the fibre against the oracle: the spans
@@ -150,6 +151,7 @@ TEST(SFibreContactSpan, AgreesWithAnIndependentPenetrationTest)
         // Only above the corner zone, or horizontal edges in it.
         {"bull-nose above its corner", FromRadii(5, 1.5), 1.5001, 8, false},
         {"bull-nose horizontal edges", FromRadii(5, 1.5), -0.5, 1.5, true},
+        {"tapered outline, edges along the fibre", Tapered(), -2, 14, false, true},
     };
     constexpr int kFacets = 250;
     constexpr int kEdges = 750;
@@ -168,6 +170,8 @@ TEST(SFibreContactSpan, AgreesWithAnIndependentPenetrationTest)
             for (int j = 0; j < (edge ? 2 : 3); ++j)
                 p.push_back(
                     {plan(random), plan(random) * 0.8, c.horizontalEdges ? level : height(random)});
+            if (c.squareEdges && edge)
+                p[1].y = p[0].y;
             SFibreContactSpan span(c.cutter);
             const bool found = edge ? span.AddEdge(p[0], p[1]) : span.AddFacet(p[0], p[1], p[2]);
             const auto expected = oracle.FibreSpan(p);
