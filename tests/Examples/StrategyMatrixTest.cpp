@@ -1825,7 +1825,8 @@ const SVariantCase kVariantCases[] = {
     // Zig-zag levels inside a boundary smaller than the part, linked over
     // the clearance plane: a lead raised to the level above may start
     // outside the pockets, where no level has cut, and the rapid down to it
-    // stops over the block.
+    // stops over the block. One low level's passes, in a pocket too
+    // small for the ramp, are left out and named.
     {"ZigZagRoughingBoundaryLeadOutside",
      "mount_rush",
      {{.strategy = "ZigZagRoughing",
@@ -1833,7 +1834,10 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .stepdown = 1,
        .linking = "2",
-       .boundary = EBoundary::kNearCircle}}},
+       .boundary = EBoundary::kNearCircle}},
+     EPosting::kEach,
+     false,
+     kUnmachinedWarning},
     // Levels trimmed to a boundary after they are made: their pockets hold
     // the passes the trim took away, on the other side of the boundary or
     // in the band about it, and no rapid comes down into the block there.
@@ -1844,7 +1848,10 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .stepdown = 0.5,
        .boundary = EBoundary::kNearCircle,
-       .planValues = {{"EnableTrimToBoundaries", "true"}, {"KeepExteriorOfPasses", "true"}}}}},
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"KeepExteriorOfPasses", "true"}}}},
+     EPosting::kEach,
+     false,
+     kUnmachinedWarning},
     {"ZigZagRoughingTrimThickBoundary",
      "mount_rush",
      {{.strategy = "ZigZagRoughing",
