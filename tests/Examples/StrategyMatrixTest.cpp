@@ -125,7 +125,12 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"mount_rush", "ZigZagRoughingTrimHalfFlatStock", "defaults",
+     "the approach to a pass trimmed at the boundary comes down 1.9 mm beside the pass's start "
+     "and feeds across to it at the cut's level, 0.013 mm into the part where 0.082 of stock "
+     "is to stay"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1867,6 +1872,21 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .stepdown = 1,
        .boundary = EBoundary::kHalf,
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // A lead tried at the start of a trimmed pass, where the block stands
+    // by the trimmed levels' count, holds a vertical arc whose ends lie a
+    // float's rounding apart: too short to split, it is lifted, and must be
+    // lifted as the arc it is, not cut at the last piece's crossings, which
+    // left it as it stood and had the linking test it again for ever.
+    {"ZigZagRoughingTrimHalfFlatStock",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 0.5,
+       .corner = 0,
+       .sideStock = 0.1,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kNearCircle,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
 };
 

@@ -523,6 +523,9 @@ bool CLinkMovementBase::StraightCutsIn(const CSCutLConnect& a, const CSCutLConne
 
 bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b)
 {
+    // The crossings are this piece's alone: a piece too short to split,
+    // lifted for another reason, must not be cut at the last piece's.
+    m_crossings.clear();
     if (SameXY(a, b))
         return false;
     // However fine the spacing asked for, a piece this short is never split:
@@ -535,7 +538,6 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
     };
     if (!m_levelRegions)
         return spacing();
-    m_crossings.clear();
     double ha = 0, hb = 0;
     const bool inA = RegionHeightAt(a, true, ha);
     const bool inB = RegionHeightAt(b, true, hb);
