@@ -127,9 +127,8 @@ struct SKnownFailure
 
 const std::vector<SKnownFailure> kKnownFailures = {
     {"mount_rush", "ZigZagRoughingTrimHalfFlatStock", "defaults",
-     "the approach to a pass trimmed at the boundary comes down 1.9 mm beside the pass's start "
-     "and feeds across to it at the cut's level, 0.013 mm into the part where 0.082 of stock "
-     "is to stay"},
+     "a region at x 7.84, y 10.76 on the level at -16.964 is left unmachined and named in a "
+     "warning"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -1888,6 +1887,25 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kNearCircle,
        .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    // A lead fitted without the search on a trimmed pass's untrimmed cut
+    // ends where that cut ends, round a bend from the trimmed pass's end:
+    // the straight move that joins the two runs through the model there.
+    {"ZigZagRoughingTrimNearCircleLeadJoin",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 0.5,
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kNearCircle,
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+    {"ZigZagRoughingTrimThickAcrossLeadJoin",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .diameter = 1,
+       .corner = 0.125,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kAcross,
+       .planValues = {{"EnableTrimToBoundaries", "true"}, {"TrimBoundaryThickness", "0.5"}}}}},
 };
 
 // The name of a run of the case.

@@ -720,6 +720,19 @@ bool CLinkMovementConnect::SearchLeadArc(Node& lead, CFragQueries* cut, double r
         lead = m_endNode;
         return false;
     }
+    // Without the search the arc's end on the style record's cut is joined
+    // straight to this cut's end, across whatever the cut was trimmed by: a
+    // join that runs into the model leaves the plain lead at the cut.
+    if (!allowSearch) {
+        const CSCutLConnect cutEnd = *(startSide ? m_startNode : m_endNode);
+        CSCutLConnect recordEnd =
+            FreshElement(startSide ? frag.GetFragEndPosition().point : frag.GetFragStartPoint());
+        recordEnd.z = cutEnd.z;
+        if (startSide ? StraightCutsIn(cutEnd, recordEnd) : StraightCutsIn(recordEnd, cutEnd)) {
+            lead = VerticalLeadPoint(radius, startSide);
+            return false;
+        }
+    }
     // The cut of the style record replaces the path, copied again in full
     // length for the fit.
     RemoveNodes(begin(), end());
