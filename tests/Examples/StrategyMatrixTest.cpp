@@ -125,11 +125,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"mount_rush", "ZigZagRoughingTrimHalfFlatStock", "defaults",
-     "a region at x 7.84, y 10.76 on the level at -16.964 is left unmachined and named in a "
-     "warning"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1876,7 +1872,8 @@ const SVariantCase kVariantCases[] = {
     // by the trimmed levels' count, holds a vertical arc whose ends lie a
     // float's rounding apart: too short to split, it is lifted, and must be
     // lifted as the arc it is, not cut at the last piece's crossings, which
-    // left it as it stood and had the linking test it again for ever.
+    // left it as it stood and had the linking test it again for ever. A
+    // region of a low level is left unmachined there, and named.
     {"ZigZagRoughingTrimHalfFlatStock",
      "mount_rush",
      {{.strategy = "ZigZagRoughing",
@@ -1886,7 +1883,10 @@ const SVariantCase kVariantCases[] = {
        .floorStock = 0.05,
        .stepdown = 0.5,
        .boundary = EBoundary::kNearCircle,
-       .planValues = {{"EnableTrimToBoundaries", "true"}}}}},
+       .planValues = {{"EnableTrimToBoundaries", "true"}}}},
+     EPosting::kEach,
+     false,
+     kUnmachinedWarning},
     // A lead fitted without the search on a trimmed pass's untrimmed cut
     // ends where that cut ends, round a bend from the trimmed pass's end:
     // the straight move that joins the two runs through the model there.
