@@ -285,6 +285,33 @@ TEST_F(DrillingDataPlanTest, WithoutSourcesTheOutputStaysEmptyAndHolesHaveNoShap
     EXPECT_EQ(items[0].axis, (Cxyz<double>{0, 0, 1}));
 }
 
+TEST_F(DrillingDataPlanTest, ARunWithoutSourcesKeepsTheHolesListedForThePlan)
+{
+    const CEntityKey plan = DrillingPlan();
+    CEntityKey hole = kNoEntity;
+    ASSERT_TRUE(Database().CreateEntity(kTypeDrillingData, hole));
+    {
+        CEntityHolderW<CDrillingData> item;
+        item.Attach(&Database(), hole);
+        item->SetPosition({1, 2, 3}, {0, 0, 1}, true);
+    }
+    Database().GetEntityStore().CommitEntity(hole);
+    {
+        CEntityHolderR<CPlanBase> held(&Database(), plan);
+        CTypedDtbObjectPtrW<CEntityCollection> output;
+        output.Attach(&Database(), held->FindOutputKey(kParamDrillingData));
+        output->AddKey(hole);
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(Run(plan), kPlanCompleted);
+        const std::vector<SItem> items = Items(plan);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].position, (Cxyz<double>{1, 2, 3}));
+        EXPECT_TRUE(items[0].through);
+    }
+}
+
 TEST_F(DrillingDataPlanTest, FailuresFailThePlanWithTheirMessage)
 {
     const std::string bad = folder / "bad.txt";

@@ -217,7 +217,12 @@ bool EvaDrillingDataPlan::Evaluate(LiveWorkUnit* workUnit)
     DrillingPointList file;
     if (loadFile)
         ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), file);
-    ClearOutput();
+    // A plan with no source holds the holes a job listed for it by hand
+    // (AddDrillingDataToPlan): its run keeps them, as a run of a plan read
+    // back from a written job must. A plan with sources gives what they
+    // hold now.
+    if (detectHolesPlan != kNoEntity || loadPoints || loadFile)
+        ClearOutput();
     AddNewPoints(detected, &through);
     AddNewPoints(geometry);
     AddNewPoints(file);
