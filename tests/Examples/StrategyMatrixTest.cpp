@@ -86,6 +86,11 @@ struct SModel
     fs::path file = {};                         // a file of the project, or
     std::vector<SPartTriangle> (*make)() = {};  // one the test writes
     double scale = 1;                           // mm in the mesh's unit
+    // A surface model: kavrel triangulates its faces, and the checks read
+    // this mesh of the same part, which lies within meshError of the exact
+    // faces. That error adds to what each check allows.
+    fs::path checkMesh = {};
+    double meshError = 0;  // mm
 };
 
 const SModel kModels[] = {
@@ -98,6 +103,13 @@ const SModel kModels[] = {
     {"bunny", "objects/bunny.bin.stl", {}, {}, 1000},
     {"gearwheel", "objects/gearwheel.bin.stl"},
     {"insert", nullptr, kSource / "examples/parts/insert.stl"},
+    // The same part as its 27 trimmed IGES faces; its STL, which the checks
+    // read, lies within 0.002 mm of them (examples/parts/README.md), so each
+    // check allows 0.002 mm more than on a mesh.
+    {.name = "insertIGES",
+     .file = kSource / "examples/parts/insert.igs",
+     .checkMesh = kSource / "examples/parts/insert.stl",
+     .meshError = 0.002},
     {"TwoPostsOnPlate", nullptr, {}, TwoPostsOnPlate},
     {"LowSteps", nullptr, {}, LowSteps},
     {"PlateOnPost", nullptr, {}, PlateOnPost},
@@ -390,12 +402,15 @@ struct SPosting
 };
 
 // The job's macro: the passes of each operation over the model inside its
-// outline, their linkings, and the programs posted of them.
+// outline, their linkings, and the programs posted of them. A surface
+// model is triangulated within tessellation mm, by default the model's
+// tolerance.
 std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                      const std::vector<SOperation>& operations,
-                     const std::vector<SPosting>& postings)
+                     const std::vector<SPosting>& postings, double tessellation = 0)
 {
     const double d = sizes.diameter;
+    const std::string triangulation = Number(tessellation > 0 ? tessellation : sizes.tolerance);
     const std::string x0 = Number(sizes.x0), y0 = Number(sizes.y0), x1 = Number(sizes.x1),
                       y1 = Number(sizes.y1);
     std::ostringstream m;
@@ -409,7 +424,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
       << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
       << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
          "[s: \""
-      << Number(sizes.tolerance) << "\"]);\n"
+      << triangulation << "\"]);\n"
       << "    entity ekOutline = BoundaryPlan(Create2DBoundary([r: " << x0 << ", " << y0 << ", "
       << x1 << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
       << "], [i: 0, 1, 2, 3, 0], true), \"Outline\");\n"
@@ -865,12 +880,16 @@ void PrintTo(const SMatrixCase& c, std::ostream* out)
     *out << c.model->name << " " << c.strategy->name;
 }
 
+// Surface models run in the second table's chosen cases alone: in the
+// first they would repeat their mesh's runs over another triangulation of
+// the same part.
 std::vector<SMatrixCase> AllCases()
 {
     std::vector<SMatrixCase> cases;
     for (const SModel& model : kModels)
-        for (const SStrategy& strategy : kStrategies)
-            cases.push_back({&model, &strategy});
+        if (model.checkMesh.empty())
+            for (const SStrategy& strategy : kStrategies)
+                cases.push_back({&model, &strategy});
     return cases;
 }
 
@@ -906,7 +925,9 @@ void LoadModel(const SModel& model, const fs::path& scratch, fs::path& file,
         WritePartTriangles(file, triangles);
     } else {
         ASSERT_TRUE(fs::exists(file)) << file;
-        triangles = ReadPartTriangles(file);
+        const fs::path& mesh = model.checkMesh.empty() ? file : model.checkMesh;
+        ASSERT_TRUE(fs::exists(mesh)) << mesh;
+        triangles = ReadPartTriangles(mesh);
     }
     if (model.scale != 1) {
         for (SPartTriangle& triangle : triangles)
@@ -1085,6 +1106,9 @@ struct SVariantCase
     // Posted the shop's way as well: that program is the one checked, and
     // it must play back as the program posted with the defaults does.
     std::optional<SShopPosting> shop = std::nullopt;
+    // mm, how closely a surface model is triangulated; 0: within the
+    // model's tolerance.
+    double tessellation = 0;
 };
 
 constexpr int kSisterTool = 5;
@@ -1906,6 +1930,31 @@ const SVariantCase kVariantCases[] = {
        .stepdown = 0.5,
        .boundary = EBoundary::kAcross,
        .planValues = {{"EnableTrimToBoundaries", "true"}, {"TrimBoundaryThickness", "0.5"}}}}},
+    // The insert as its IGES faces, which kavrel triangulates within the
+    // model's tolerance unless a case says otherwise. A plan at a tenth of
+    // it needs faces triangulated as finely: the facets' own error adds to
+    // the plan's (a raster at 0.00075 mm over faces triangulated within
+    // 0.0075 cuts 0.0069 into the STL).
+    {.name = "IGESRasterFine",
+     .model = "insertIGES",
+     .plans = {{.strategy = "RasterX", .tolerance = 0.00075}},
+     .tessellation = 0.00075},
+    // A bull nose over the exact fillets and the pocket's corner cylinders,
+    // a flat's roughing, a ball of 2 D, wider than the fillets, along their
+    // corners at a tenth of the tolerance, and a ball below the surface.
+    {.name = "IGESWaterlineBullNose",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Waterline", .corner = 0.125, .linking = "1"}}},
+    {.name = "IGESZigZagRoughingFlat",
+     .model = "insertIGES",
+     .plans = {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, kStockAllOver, "2")}},
+    {.name = "IGESPencilWideBallFine",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Pencil", .diameter = 2, .corner = 1, .tolerance = 0.00075}},
+     .tessellation = 0.00075},
+    {.name = "IGESSpiralBelow",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Spiral", .sideStock = -0.05, .floorStock = -0.05}}},
 };
 
 // The name of a run of the case.
@@ -2185,9 +2234,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
-        planCutters.push_back(
-            CheckCutter(sizes, tool, tolerance, strategy.tool == ETool::kRoughing,
-                        variant.shop ? variant.shop->Rounding() : kProgramRounding));
+        planCutters.push_back(CheckCutter(
+            sizes, tool, tolerance, strategy.tool == ETool::kRoughing,
+            (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
         tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
         operations.push_back(std::move(operation));
@@ -2269,7 +2318,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 postings.push_back(shop);
             }
         jobRuns.push_back(std::make_unique<SExampleJobRun>(
-            kSource, JobMacro(fs::absolute(file), sizes, job.operations, postings), "", prepare));
+            kSource,
+            JobMacro(fs::absolute(file), sizes, job.operations, postings, variant.tessellation), "",
+            prepare));
         const SExampleJobRun& run = *jobRuns.back();
         const fs::path root = run.folder.Path();
         WriteRS274ToolTable(root / "tools.tbl", toolTable);
