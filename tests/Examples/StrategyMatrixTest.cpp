@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -370,6 +371,45 @@ std::vector<std::vector<double>> BoundaryLoops(const SJobSizes& sizes, EBoundary
     return {outline};
 }
 
+// The faces of the example insert's IGES model, by the levels the test
+// puts them on, as a user's model has its faces on levels: a plan may be
+// given some of them as protected surfaces, triangulated from their levels
+// as the whole model is.
+constexpr int kTopLevel = 1, kPocketLevel = 2, kOtherLevel = 3;
+constexpr const char* kPocketFaces = "[i: 2]";
+
+// The levels of the insert's faces, in the order the model holds its
+// trimmed faces (examples/parts/make-insert.py): the top, the bottom, four
+// outer walls, four hole walls, then the pocket's eight walls, eight
+// fillets and floor.
+int FaceLevel(int face)
+{
+    return face == 0 ? kTopLevel : face >= 10 ? kPocketLevel : kOtherLevel;
+}
+
+// A copy of the IGES model with each trimmed face (144) on its level: the
+// fifth field of its directory entry's first line. Raises when the model
+// holds other than the insert's 27 faces.
+void WriteFaceLevels(const fs::path& from, const fs::path& to)
+{
+    std::ifstream in(from);
+    std::ofstream out(to);
+    std::string line;
+    int faces = 0;
+    while (std::getline(in, line)) {
+        if (line.size() >= 80 && line[72] == 'D' && std::stoi(line.substr(73, 7)) % 2 == 1 &&
+            std::stoi(line.substr(0, 8)) == 144) {
+            std::ostringstream level;
+            level << std::setw(8) << FaceLevel(faces++);
+            line.replace(32, 8, level.str());
+        }
+        out << line << "\n";
+    }
+    if (faces != 27)
+        throw std::runtime_error(from.string() + " holds " + std::to_string(faces) +
+                                 " trimmed faces, not the insert's 27");
+}
+
 // One plan of passes of a job: the strategy with its tool, the values the
 // job sets beyond the strategy's own (a parameter and its value as the
 // plan reads it), the linkings of its passes, and the values each linking
@@ -386,6 +426,8 @@ struct SOperation
     // one leave, as the user gives it them: a stock model of those
     // operations' linked toolpaths cut out of the roughed block.
     bool linksKnowStock = false;
+    // The levels of the faces it is given as protected surfaces, if any.
+    const char* protectedFaces = nullptr;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -431,6 +473,20 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
       << "    entityList elResults = [e: ];\n";
     const auto linked = [](std::size_t operation, std::size_t linking) {
         return "ekLinked" + std::to_string(operation) + "_" + std::to_string(linking);
+    };
+    // The faces on the levels given, triangulated as the whole model is;
+    // each set once.
+    std::vector<std::string> faceSets;
+    const auto facesOn = [&](const std::string& levels) {
+        const auto at = std::find(faceSets.begin(), faceSets.end(), levels);
+        const std::string name = "ekFaces" + std::to_string(at - faceSets.begin());
+        if (at == faceSets.end()) {
+            faceSets.push_back(levels);
+            m << "    entity " << name << " = Plan(5156, [s: \"Geometry\"], [e: Plan(5155, [s: "
+              << "\"Entities\"], [e: ekLoader], [s: \"IncludeGeometryLevels\"], [s: \"" << levels
+              << "\"])], [s: \"Tolerance\"], [s: \"" << triangulation << "\"]);\n";
+        }
+        return name;
     };
     for (std::size_t o = 0; o < operations.size(); ++o) {
         const SOperation& operation = operations[o];
@@ -540,10 +596,16 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             m << "    entity " << constraint << " = BoundaryPlan(elBounds" << o
               << ", \"Bounds\");\n";
         }
+        std::string protectedInput, protectedSurfaces;
+        if (operation.protectedFaces) {
+            protectedInput = ", \"ProtectedSurfaces\"";
+            protectedSurfaces = ", " + facesOn(operation.protectedFaces);
+        }
         m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
-          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\"], [e: "
-          << "ekSurfaces, " << (drives.empty() ? "" : drives + ", ") << constraint << "], "
-          << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
+          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
+          << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
+          << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
+          << MacroList(values, false) << ");\n"
           << "    elResults += " << passes << ";\n";
         std::string stock;
         if (operation.linksKnowStock) {
@@ -1052,6 +1114,9 @@ struct SVariantPlan
     bool linksKnowStock = false;
     // Values the plan sets beyond those above, by the names the plan reads.
     std::vector<std::pair<std::string, std::string>> planValues = {};
+    // Of the insert's surface model, the levels of the faces it is given
+    // as protected surfaces, if any.
+    const char* protectedFaces = nullptr;
 };
 
 enum class EPosting
@@ -1109,6 +1174,9 @@ struct SVariantCase
     // mm, how closely a surface model is triangulated; 0: within the
     // model's tolerance.
     double tessellation = 0;
+    // The XY box (x0, y0, x1, y1 in mm) that every feed keeps inside: where
+    // passes are trimmed to the protected surfaces, how near them.
+    std::optional<std::array<double, 4>> feedsWithin = std::nullopt;
 };
 
 constexpr int kSisterTool = 5;
@@ -1955,6 +2023,19 @@ const SVariantCase kVariantCases[] = {
     {.name = "IGESSpiralBelow",
      .model = "insertIGES",
      .plans = {{.strategy = "Spiral", .sideStock = -0.05, .floorStock = -0.05}}},
+    // A raster over the whole part given the pocket's faces as protected
+    // surfaces keeps only the stretches where the tool touches them, as the
+    // rest machining over a stock model does: its feeds stay within the
+    // pocket's outline (60 by 40 mm) grown by the tool and the trim's
+    // extension. The tool is grown by 0.05 to find them: by default it is
+    // shrunk by 0.3, and one that follows the faces never reaches that far
+    // into them. Its passes once went out untrimmed, over the whole part.
+    {.name = "IGESRasterTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "RasterX",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
 };
 
 // The name of a run of the case.
@@ -2193,6 +2274,12 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         return;
     const SJobSizes sizes(triangles);
     const double d = sizes.diameter;
+    if (std::any_of(variant.plans.begin(), variant.plans.end(),
+                    [](const SVariantPlan& plan) { return plan.protectedFaces != nullptr; })) {
+        const fs::path levelled = fs::path(scratch.Path()) / "levelled.igs";
+        WriteFaceLevels(file, levelled);
+        file = levelled;
+    }
 
     std::vector<SOperation> operations;
     std::vector<std::string> runs;
@@ -2211,9 +2298,14 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.floorStock * d,
                              plan.flutes * d,
                              plan.taper};
-        SOperation operation{
-            &strategy,          tool, {}, {plan.linking}, plan.linkValues, plan.boundary,
-            plan.linksKnowStock};
+        SOperation operation{&strategy,
+                             tool,
+                             {},
+                             {plan.linking},
+                             plan.linkValues,
+                             plan.boundary,
+                             plan.linksKnowStock,
+                             plan.protectedFaces};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
@@ -2370,6 +2462,20 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     }))
                     checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
                                              ("tool " + std::to_string(number) + " cuts nothing");
+            if (variant.feedsWithin && checked[k].written) {
+                const auto [x0, y0, x1, y1] = *variant.feedsWithin;
+                const auto outside = std::find_if(
+                    programs[k].begin(), programs[k].end(), [&](const SCanonMove& move) {
+                        return move.kind != ECanonMoveKind::kTraverse && move.tool >= 0 &&
+                               (move.end.x < x0 || move.end.x > x1 || move.end.y < y0 ||
+                                move.end.y > y1);
+                    });
+                if (outside != programs[k].end())
+                    checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
+                                             ("a feed ends outside the protected faces' reach, "
+                                              "at line " +
+                                              std::to_string(outside->line));
+            }
             // A plan given a Z range keeps to it.
             if (variant.posting == EPosting::kEach) {
                 const SVariantPlan& plan = variant.plans[j];

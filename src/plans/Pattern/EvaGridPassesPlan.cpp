@@ -27,6 +27,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/Stepover/SurfaceTrimming.h"
 
 using namespace MachParam;
 
@@ -891,6 +892,16 @@ bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)
     if (multiLevel)
         StartFragGroup();
 
+    // Passes trimmed to the protected surfaces as they are written: the
+    // trimming after the passes only runs when they are not, so handing the
+    // writer no trimmer would leave them untouched.
+    IPassTrimmer* trimmer = nullptr;
+    if (WantsTrimToSurfaces(*this) && IsParameterDeclared(TrimToSurfaceSimultanious) &&
+        GetBoolParameter(TrimToSurfaceSimultanious)) {
+        trimmer = surfaceTrimming.passTrimmer;
+        if (!trimmer)
+            RefuseSurfaceTrimming(*this);
+    }
     std::size_t counter = 0;
     EntityList written;
     for (std::size_t m = 0; m < n; ++m) {
@@ -924,7 +935,7 @@ bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)
             CEntityKey key = kNoEntity;
             EntityList frags;
             LiveWorkUnit write;
-            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeTessToolpathMill,
+            thinToolpath.WriteToolpath(key, Database(), frags, trimmer, kTypeTessToolpathMill,
                                        write, static_cast<std::int32_t>(OutputFrags().Size()));
             // A pass whose cut lists were empty wrote nothing: there is no
             // toolpath to add or to link.
