@@ -137,6 +137,18 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
             return false;
     }
     const STrimTally& tally = m_trimTally;
+    // Rest passes keep only the locations the reference tool could not
+    // reach, and a reference no larger than the tool reaches all it does.
+    if (restPassesOn && tally.made == 0 && !IsZLevelKind(kind) &&
+        GetRealParameter(RestReferenceToolShaftRadius) <= GetRealParameter(ToolShaftRadius) &&
+        GetRealParameter(RestReferenceToolCornerRadius) <= GetRealParameter(ToolCornerRadius)) {
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(
+                kMsgRestReferenceNoLarger, GetRealParameter(RestReferenceToolCutterDiameter),
+                GetRealParameter(RestReferenceToolCornerRadius),
+                GetRealParameter(ToolCutterDiameter), GetRealParameter(ToolCornerRadius)));
+        return false;
+    }
     if (tally.made > 0 && tally.inBoundaries == 0) {
         if (!GetBoolParameter(KeepExteriorOfPasses))
             return false;
@@ -169,12 +181,40 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                           box.ymin - r, box.ymax + r));
             return false;
         }
+        // The raster and spiral patterns are clipped to the boundaries,
+        // trimmed or not, and the clip discards every stretch that lies
+        // wholly inside the band the trim thickness makes of their edges:
+        // boundaries no wider than twice it keep no stretch. Half the
+        // narrower side bounds the distance any point inside them has from
+        // their edges.
+        const double band = GetRealParameter(TrimBoundaryThickness);
+        const double narrower =
+            region.count > 0 ? std::min(region.xmax - region.xmin, region.ymax - region.ymin) : 0;
+        if ((kind == kTypeRasterPassesPlan || kind == kTypeSpiralPassesPlan) && region.count > 0 &&
+            2 * band >= narrower) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgTrimBandCoversBoundaries, band,
+                                          region.xmax - region.xmin, region.ymax - region.ymin,
+                                          narrower / 2));
+            return false;
+        }
         const double stock = GetToolThicknessZ();
         const bool above = lo > box.zmax + std::max(stock, 0.0);
         low = IsZLevelKind(kind) || above ? box.zmin + std::min(stock, 0.0) : judgedLow;
         high = IsZLevelKind(kind) || above ? box.zmax + std::max(stock, 0.0) : judgedHigh;
-        if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance))
-            return true;
+        // Every drop inside the boundaries rested below the surfaces: their
+        // box reaches over the part's, but their loops keep the tool clear
+        // of it (an L round a corner, a ring with the part in its hole, a
+        // loop over a hole through the part).
+        if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance)) {
+            if (kind == kTypePencilPassesPlan)
+                return true;
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
+                                          region.ymin, region.ymax,
+                                          GetRealParameter(ToolCutterDiameter)));
+            return false;
+        }
     }
     // Passes trimmed away to the last are told whatever their heights; a
     // range that reaches into the heights where nothing was made is not
@@ -185,6 +225,13 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
     if (!(low <= high))
         return true;
     if (tally.made == 0 && lo <= high && hi >= low) {
+        // A range that cuts into the judged heights and kept no pass holds
+        // only locations the passes cross, too few together to make one.
+        if (!IsZLevelKind(kind) && kind != kTypePencilPassesPlan && (lo > low || hi < high)) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgZRangeTooThinForPass, lo, hi, hi - lo, low, high));
+            return false;
+        }
         if (kind != kTypeWaterlinePassesPlan)
             return true;
         CLogFilePtr(kLogWarning, GetDatabase())
