@@ -448,8 +448,9 @@ TEST(EmptyPasses, AreaClearanceToolThatFitsNoRoomNamesTheToolAndTheBoundaries)
 // Boundaries whose box reaches over the plate but whose loops keep the
 // tool farther than its radius from it, an L round its corner or a ring
 // with the plate in its hole, give no pass, and the warning says the loops
-// miss the part; an L whose inside comes within the tool's radius of the
-// plate's edge gives passes.
+// miss the part, where the waterline and pencil plans would otherwise tell
+// of no wall or no corner; an L whose inside comes within the tool's
+// radius of the plate's edge gives passes.
 TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
 {
     struct SCase
@@ -477,6 +478,16 @@ TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
          5165,
          {ring, hole},
          "from x -50 to 50 and y -40 to 40, reaches over the surfaces"},
+        {"waterline, ring round the part",
+         5174,
+         5148,
+         {ring, hole},
+         "from x -50 to 50 and y -40 to 40, reaches over the surfaces"},
+        {"pencil, L round the corner",
+         5135,
+         5186,
+         {{35, -30, 45, -30, 45, 30, -40, 30, -40, 24, 35, 24}},
+         "from x -40 to 45 and y -30 to 30, reaches over the surfaces"},
         {"raster, L within reach of the edge",
          5124,
          5163,
@@ -497,7 +508,8 @@ TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
         EXPECT_NE(run.err.find("Give ConstraintBoundaries whose inside reaches over the part", at),
                   std::string::npos)
             << run.Context();
-        EXPECT_EQ(run.err.find(kClearOfPartWarning), std::string::npos) << run.Context();
+        for (const char* other : {kClearOfPartWarning, kPencilWarning, "warning: The waterline "})
+            EXPECT_EQ(run.err.find(other), std::string::npos) << run.Context();
     }
 }
 

@@ -44,11 +44,11 @@ const SMessageText kMachiningBaseMessages[] = {
      "than the room to clear inside the boundaries, or boundaries that reach past the part by "
      "more than the tool's radius."},
     {kMsgBoundaryLoopsMissSurfaces,
-     "The boundaries' box, from x %g to %g and y %g to %g, reaches over the surfaces, but no "
-     "drop of the tool (ToolCutterDiameter %g) inside their loops met them: the loops keep the "
-     "tool clear of the part (round a corner of it, round it in a hole of theirs, or over a "
-     "hole through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches "
-     "over the part; a loop inside another is a hole, kept out."},
+     "The boundaries' box, from x %g to %g and y %g to %g, reaches over the surfaces, but the "
+     "tool (ToolCutterDiameter %g) comes to none of them inside their loops: the loops keep it "
+     "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
+     "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
+     "the part; a loop inside another is a hole, kept out."},
     {kMsgTrimBandCoversBoundaries,
      "TrimBoundaryThickness %g makes a band that wide on each side of the boundaries' edges, "
      "and the boundaries, %g by %g mm, hold no point farther than %g from their edges: every "
