@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 #include <filesystem>
@@ -37,7 +38,43 @@ struct SPassesPlan
     double diameter = 6, corner = 3;
     std::vector<std::pair<std::string, std::string>> values = {};
     double region[4] = {-33, -23, 33, 23};
+    // Loops of x, y pairs in place of the rectangle, holes turning
+    // clockwise.
+    std::vector<std::vector<double>> loops = {};
+    // The drive curves of a morphed plan, closed loops of x, y pairs.
+    std::vector<std::vector<double>> drives = {};
 };
+
+// The macro lines that make the boundary plan ek<name> of the loops.
+std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const std::string& name)
+{
+    std::ostringstream m;
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        std::ostringstream points, indices;
+        for (std::size_t i = 0; i < loops[k].size(); ++i)
+            points << (i > 0 ? ", " : "") << MacroNumber(loops[k][i]);
+        for (std::size_t i = 0; i < loops[k].size() / 2; ++i)
+            indices << i << ", ";
+        m << "    " << (k == 0 ? "entityList el" : "el") << name << (k == 0 ? " = " : " += ")
+          << "Create2DBoundary([r: " << points.str() << "], [i: " << indices.str()
+          << "0], true);\n";
+    }
+    m << "    entity ek" << name << " = BoundaryPlan(el" << name << ", \"" << name << "\");\n";
+    return m.str();
+}
+
+// The macro lines that make ekRegion of the plan's loops, or of its
+// rectangle when it gives none, and ekDrives of its drive curves.
+std::string RegionMacro(const SPassesPlan& plan)
+{
+    std::vector<std::vector<double>> loops = plan.loops;
+    if (loops.empty()) {
+        const double* r = plan.region;
+        loops.push_back({r[0], r[1], r[2], r[1], r[2], r[3], r[0], r[3]});
+    }
+    return BoundaryMacro(loops, "Region") +
+           (plan.drives.empty() ? "" : BoundaryMacro(plan.drives, "Drives"));
+}
 
 std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
 {
@@ -48,7 +85,7 @@ std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
         {"ToolFluteLength", "30"},
         {"Tolerance", "0.01"},
         {"ToolThickness", "0"}};
-    if (plan.kind == 5124)
+    if (plan.kind == 5124 || plan.kind == 5171)
         all.emplace_back("MachStepover", "1.5");
     else if (plan.kind == 5174)
         all.emplace_back("Stepdown", "1.5");
@@ -68,20 +105,19 @@ std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
         names << (names.tellp() > 0 ? ", " : "") << "\"" << name << "\"";
         values << (values.tellp() > 0 ? ", " : "") << "\"" << value << "\"";
     }
-    const bool drives = plan.kind == 5132;
-    const std::string x0 = MacroNumber(plan.region[0]), y0 = MacroNumber(plan.region[1]),
-                      x1 = MacroNumber(plan.region[2]), y1 = MacroNumber(plan.region[3]);
+    // Constant stepover passes follow the region's own loops; morphed
+    // passes run between the drive curves, trimmed to the region.
+    std::string inputs = "\"Surfaces\", ", keys = "ekSurfaces, ";
+    if (plan.kind == 5132)
+        inputs += "\"DriveBoundaries\", ", keys += "ekRegion, ";
+    if (!plan.drives.empty())
+        inputs += "\"DriveBoundaries\", \"TrimBoundaries\", ", keys += "ekDrives, ekRegion, ";
     std::ostringstream m;
     m << "include \"examples/machine-job.mco\"\n"
       << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
-      << MacroTessellatedModel(model.string())
-      << "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: " << x0 << ", " << y0 << ", "
-      << x1 << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
-      << "], [i: 0, 1, 2, 3, 0], true), \"Region\");\n"
-      << "    entity ekPasses = Plan(" << plan.kind << ", [s: \"Surfaces\", "
-      << (drives ? "\"DriveBoundaries\", " : "") << "\"ConstraintBoundaries\"], [e: ekSurfaces, "
-      << (drives ? "ekRegion, " : "") << "ekRegion], [s: " << names.str()
-      << "], [s: " << values.str() << "]);\n"
+      << MacroTessellatedModel(model.string()) << RegionMacro(plan) << "    entity ekPasses = Plan("
+      << plan.kind << ", [s: " << inputs << "\"ConstraintBoundaries\"], [e: " << keys
+      << "ekRegion], [s: " << names.str() << "], [s: " << values.str() << "]);\n"
       << "    return [e: Plan(" << plan.linking
       << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkRetractStyle\"], [s: \"2\"])];\n"
       << "}\n";
@@ -355,5 +391,328 @@ TEST(EmptyPasses, WaterlineLevelsThatMeetNoWallNameTheStepdownAndTheTool)
         if (at == std::string::npos)
             continue;
         EXPECT_NE(run.err.find(c.levels, at), std::string::npos) << run.Context();
+    }
+}
+
+// Area clearance with a tool wider than any room the boundaries leave
+// round the posts clears nothing below the top of the part: the warning
+// names the tool, the first level below the top and the boundaries' size,
+// whether the tool is flat or a ball (whose passes over the posts' tops
+// still cut nothing). A tool that fits clears the plate and says none of it.
+TEST(EmptyPasses, AreaClearanceToolThatFitsNoRoomNamesTheToolAndTheBoundaries)
+{
+    struct SCase
+    {
+        const char* name;
+        double diameter, corner;
+        const char* tool;  // as the warning names it, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"flat end mill D500", 500, 0, "(ToolCutterDiameter 500, ToolCornerRadius 0)"},
+        {"ball nose D500", 500, 250, "(ToolCutterDiameter 500, ToolCornerRadius 250)"},
+        {"flat end mill D6", 6, 0, nullptr},
+    };
+    constexpr const char* kWarning = "warning: The tool (ToolCutterDiameter ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = 5173, .linking = 5149, .diameter = c.diameter, .corner = c.corner};
+        plan.values = {{"Stepdown", "1.5"}, {"ToolFluteLength", "300"}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        const std::size_t at = run.err.find(kWarning);
+        if (c.tool == nullptr) {
+            EXPECT_GT(FragsOf(run.out).value_or(0), 0) << run.Context();
+            EXPECT_EQ(at, std::string::npos) << run.Context();
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find(c.tool), at + std::string("warning: The tool ").size())
+            << run.Context();
+        const std::string text = run.err.substr(at, run.err.find('\n', at) - at);
+        double top = 0, level = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + text.find("below the top of the surfaces"),
+                              "below the top of the surfaces (z %lf): at z %lf", &top, &level),
+                  2)
+            << text;
+        EXPECT_NEAR(top, 10, 0.01) << text;
+        EXPECT_LT(level, top) << text;
+        EXPECT_GT(level, 10 - 1.5 - 0.01) << text;
+        for (const char* part : {"from x -33 to 33 and y -23 to 23 (66 by 46 mm)",
+                                 "Give a tool narrower than the room to clear"})
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        if (c.corner == 0)
+            EXPECT_EQ(FragsOf(run.out), 0) << run.Context();
+    }
+}
+
+// Boundaries whose box reaches over the plate but whose loops keep the
+// tool farther than its radius from it, an L round its corner or a ring
+// with the plate in its hole, give no pass, and the warning says the loops
+// miss the part, where the waterline and pencil plans would otherwise tell
+// of no wall or no corner; an L whose inside comes within the tool's
+// radius of the plate's edge gives passes.
+TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
+{
+    struct SCase
+    {
+        const char* name;
+        int kind, linking;
+        std::vector<std::vector<double>> loops;
+        const char* box;  // as the warning names it, or null: passes, no warning
+    };
+    const std::vector<double> ring = {-50, -40, 50, -40, 50, 40, -50, 40};
+    const std::vector<double> hole = {-36, -26, -36, 26, 36, 26, 36, -26};
+    const SCase cases[] = {
+        {"raster, L round the corner",
+         5124,
+         5163,
+         {{35, -30, 45, -30, 45, 30, -40, 30, -40, 24, 35, 24}},
+         "from x -40 to 45 and y -30 to 30, reaches over the surfaces"},
+        {"raster, ring round the part",
+         5124,
+         5163,
+         {ring, hole},
+         "from x -50 to 50 and y -40 to 40, reaches over the surfaces"},
+        {"radial, ring round the part",
+         5143,
+         5165,
+         {ring, hole},
+         "from x -50 to 50 and y -40 to 40, reaches over the surfaces"},
+        {"waterline, ring round the part",
+         5174,
+         5148,
+         {ring, hole},
+         "from x -50 to 50 and y -40 to 40, reaches over the surfaces"},
+        {"pencil, L round the corner",
+         5135,
+         5186,
+         {{35, -30, 45, -30, 45, 30, -40, 30, -40, 24, 35, 24}},
+         "from x -40 to 45 and y -30 to 30, reaches over the surfaces"},
+        {"raster, L within reach of the edge",
+         5124,
+         5163,
+         {{32, -30, 45, -30, 45, 30, -40, 30, -40, 22, 32, 22}},
+         nullptr},
+    };
+    constexpr const char* kWarning = "warning: The boundaries' box, ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = c.kind, .linking = c.linking, .loops = c.loops};
+        if (c.kind == 5143)
+            plan.values = {{"MachStepover", "1.5"}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.box != nullptr);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_EQ(run.err.find(c.box), at + std::string(kWarning).size()) << run.Context();
+        EXPECT_NE(run.err.find("Give ConstraintBoundaries whose inside reaches over the part", at),
+                  std::string::npos)
+            << run.Context();
+        for (const char* other : {kClearOfPartWarning, kPencilWarning, "warning: The waterline "})
+            EXPECT_EQ(run.err.find(other), std::string::npos) << run.Context();
+    }
+}
+
+// A trim thickness whose band covers all the boundaries hold discards every
+// raster pass: the warning names the thickness, the boundaries' size and
+// the farthest any point of theirs lies from their edges. A thickness below
+// that keeps the passes along the middle.
+TEST(EmptyPasses, TrimThicknessThatCoversTheBoundariesNamesHowWideTheyAre)
+{
+    struct SCase
+    {
+        const char* thickness;
+        const char* text;  // the warning's start, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"24",
+         "TrimBoundaryThickness 24 makes a band that wide on each side of the boundaries' edges, "
+         "and the boundaries, 66 by 46 mm, hold no point farther than 23 from their edges"},
+        {"23",
+         "TrimBoundaryThickness 23 makes a band that wide on each side of the boundaries' edges, "
+         "and the boundaries, 66 by 46 mm, hold no point farther than 23 from their edges"},
+        {"20", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        SPassesPlan plan;
+        plan.values = {{"TrimBoundaryThickness", c.thickness}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at =
+            ExpectEmptyWithWarning(run, "warning: TrimBoundaryThickness ", c.text != nullptr);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_EQ(run.err.find(c.text), at + std::string("warning: ").size()) << run.Context();
+        EXPECT_NE(run.err.find("Give a TrimBoundaryThickness below that", at), std::string::npos)
+            << run.Context();
+    }
+}
+
+// A Z range within the heights of the passes but across the posts' walls
+// only, which the raster passes run straight down, holds no stretch of a
+// pass: the warning names its depth and the heights the passes would
+// have. Over the posts' tops the same depth holds passes.
+TEST(EmptyPasses, ZRangeThatThePassesOnlyCrossNamesItsDepth)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* lo;
+        const char* hi;
+        const char* text;  // the warning's start, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"across the posts' walls", "4", "6",
+         "The Z range from PosZLo 4 to PosZHi 6, 2 mm deep, lies inside the heights the passes "
+         "would have (z "},
+        {"a plane through the walls", "5", "5",
+         "The Z range from PosZLo 5 to PosZHi 5, 0 mm deep, lies inside the heights the passes "
+         "would have (z "},
+        {"over the posts' tops", "9", "11", nullptr},
+    };
+    constexpr const char* kWarning = "warning: The Z range from ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Inside the plate's edge: no pass goes down its sides.
+        SPassesPlan plan{.region = {-28, -18, 28, 18}};
+        plan.values = {{"PosZLo", c.lo}, {"PosZHi", c.hi}, {"EnableTrimToZRange", "true"}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.text != nullptr);
+        if (at == std::string::npos)
+            continue;
+        ASSERT_EQ(run.err.find(c.text), at + std::string("warning: ").size()) << run.Context();
+        double low = 0, high = 0;
+        ASSERT_EQ(std::sscanf(run.err.c_str() + at + std::string("warning: ").size() +
+                                  std::string(c.text).size(),
+                              "%lf to %lf", &low, &high),
+                  2)
+            << run.Context();
+        EXPECT_LT(low, std::atof(c.lo)) << run.Context();
+        EXPECT_GT(high, std::atof(c.hi)) << run.Context();
+        EXPECT_NE(run.err.find("Give PosZLo and PosZHi a range deep enough", at), std::string::npos)
+            << run.Context();
+    }
+}
+
+// Hole detection over the insert read as a mesh finds no hole, since it
+// tells holes by the walls of surfaces, and the warning says so and what
+// to give instead; over the IGES model it finds the four holes and the
+// cycle drills them.
+TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
+{
+    struct SCase
+    {
+        const char* model;
+        bool empty;
+    };
+    const SCase cases[] = {{"examples/parts/insert.stl", true},
+                           {"examples/parts/insert.igs", false}};
+    constexpr const char* kWarning = "warning: Hole detection found no hole: ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::ostringstream m;
+        m << "include \"examples/machine-job.mco\"\n"
+          << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+          << MacroTessellatedModel(c.model)
+          << "    entity ekHoles = Plan(5226, [s: \"Surfaces\"], [e: ekSurfaces], [s: ], [s: ]);\n"
+          << "    entity ekData = Plan(5221, [s: \"DetectHolesPlan\"], [e: ekHoles], [s: ], "
+             "[s: ]);\n"
+          << "    entity ekDrilling = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
+             "\"ConstraintBoundaries\"], [e: Folder([e: ekData]), ekSurfaces, "
+             "BoundaryPlan(Outline(), \"Outline\")], [s: \"FluteDiameter\", "
+             "\"ToolCutterDiameter\", \"DrillingToolTipAngle\", \"ToolBodyLength\", "
+             "\"DrillingCycleType\", \"DrillingFromPlane\", \"DrillingMeasureDepthFromPlane\", "
+             "\"DrillingPlaneDistance\", \"DrillingDepth\", \"HighestDiameter\"], [s: \"8\", "
+             "\"8\", \"118\", \"50\", \"0\", \"true\", \"true\", \"40\", \"42.4\", \"8\"]);\n"
+          << "    return [e: Plan(5223, [s: \"MachiningPasses\"], [e: ekDrilling], [s: ], [s: "
+             "])];\n"
+          << "}\n";
+        const SExampleJobRun run(kSource, m.str(), "--summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        const std::size_t at = run.err.find(kWarning);
+        if (!c.empty) {
+            EXPECT_GT(FragsOf(run.out).value_or(0), 0) << run.Context();
+            EXPECT_EQ(at, std::string::npos) << run.Context();
+            continue;
+        }
+        EXPECT_EQ(FragsOf(run.out), 0) << run.Context();
+        ASSERT_NE(at, std::string::npos) << run.Context();
+        for (const char* part : {"they are the facets of a mesh",
+                                 "Give the Detect Holes plan the surfaces of the part's IGES",
+                                 "DrillingLoadFromTextFile and DrillingFilename"})
+            EXPECT_NE(run.err.find(part, at), std::string::npos) << run.Context();
+    }
+}
+
+// Rest passes of a reference tool no larger than the plan's keep nothing,
+// the tool reaching all the reference did: the warning names both tools,
+// for raster and constant stepover passes alike. A larger reference leaves
+// the boss's fillet to the ball, which then cuts it.
+TEST(EmptyPasses, RestPassesOfAReferenceNoLargerThanTheToolNameBothTools)
+{
+    struct SCase
+    {
+        const char* name;
+        int kind, linking;
+        double reference;
+        const char* tools;  // as the warning names them, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"raster, smaller reference", 5124, 5163, 4,
+         "(RestReferenceToolCutterDiameter 4, RestReferenceToolCornerRadius 2) left material, and "
+         "it is no larger than the plan's tool (ToolCutterDiameter 6, ToolCornerRadius 3)"},
+        {"constant stepover, smaller reference", 5132, 5152, 4,
+         "(RestReferenceToolCutterDiameter 4, RestReferenceToolCornerRadius 2) left material"},
+        {"raster, larger reference", 5124, 5163, 20, nullptr},
+    };
+    constexpr const char* kWarning = "warning: Rest passes keep only where the reference tool ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = c.kind, .linking = c.linking};
+        plan.values = {{"RestPassesAllowed", "true"},
+                       {"RestPassesEnable", "true"},
+                       {"RestReferenceToolCutterDiameter", MacroNumber(c.reference)},
+                       {"RestReferenceToolCornerRadius", MacroNumber(c.reference / 2)}};
+        const SExampleJobRun run = RunPlan(FilletedBoss(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.tools != nullptr);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_EQ(run.err.find(c.tools), at + std::string(kWarning).size()) << run.Context();
+        EXPECT_NE(run.err.find("Give the reference the larger tool that cut before", at),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
+// Morphed passes between two drive curves that lie on one another, in the
+// same or the other sense, have no room to morph across and make nothing:
+// the warning says the curves coincide. Curves apart give passes.
+TEST(EmptyPasses, MorphedPassesBetweenCoincidentCurvesSaySo)
+{
+    const std::vector<double> outer = {-28, -18, 28, -18, 28, 18, -28, 18};
+    const std::vector<double> reversed = {28, 18, -28, 18, -28, -18, 28, -18};
+    const std::vector<double> inner = {-14, -9, 14, -9, 14, 9, -14, 9};
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> second;
+        bool empty;
+    };
+    const SCase cases[] = {
+        {"the same curve twice", outer, true},
+        {"the same curve the other way round", reversed, true},
+        {"a curve inside the other", inner, false},
+    };
+    constexpr const char* kWarning =
+        "warning: The two drive boundaries of the morphed passes lie on one another";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = 5171, .linking = 5167, .drives = {outer, c.second}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.empty);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_NE(run.err.find("Give DriveBoundaries two curves apart", at), std::string::npos)
+            << run.Context();
     }
 }

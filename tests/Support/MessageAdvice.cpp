@@ -480,6 +480,26 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "or a floor), or the tool is too wide to come to the walls, so the plan made no "
                "passes. Give a `Stepdown` smaller than the walls are high, a smaller tool, or "
                "boundaries round the walls."},
+        {5293, "An area clearance, core or zig-zag roughing plan whose tool is wider than any "
+               "room the boundaries leave round the surfaces at the first level below their top, "
+               "so that it clears nothing. Give a tool narrower than the pockets and gaps to "
+               "clear, or `ConstraintBoundaries` that reach past the part by more than the "
+               "tool's radius: the tool's centre stays inside them."},
+        {5294, "The boundaries' box reaches over the part, but their loops do not: an L round a "
+               "corner, a ring whose hole holds the part, a loop over a hole through it. Give "
+               "`ConstraintBoundaries` whose inside reaches over the part; a loop inside another "
+               "is a hole and is kept out."},
+        {5295, "The band `TrimBoundaryThickness` makes round the boundaries' edges covers all "
+               "they hold, and a raster or spiral pass lying wholly in it is discarded. Give a "
+               "`TrimBoundaryThickness` below the distance named, or leave it at 0.01."},
+        {5296, "A Z range inside the heights the passes would have but too thin for them: they "
+               "cross it (down a wall) and none runs inside it. Give `PosZLo` and `PosZHi` a "
+               "deeper range where the passes to keep lie, or leave both out."},
+        {5297, "Rest passes machine only where the reference tool, the larger one that cut "
+               "before, could not reach; a reference no larger than the plan's tool leaves it "
+               "nothing. Give `RestReferenceToolCutterDiameter` and "
+               "`RestReferenceToolCornerRadius` of the tool that cut before, or set "
+               "`RestPassesEnable` to false."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},
@@ -581,6 +601,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5928, "Nothing lies below the hole to drill to; it is left out. Check the hole's position "
                "against the model."},
         {5929, "As the text says: make one cycle for each tool axis."},
+        {5930, "Hole detection reads the cylinder and cone walls of surfaces, and a mesh (STL "
+               "and the other mesh files) has none: it finds no hole in one. Give the Detect "
+               "Holes plan the part's IGES or VDA-FS surfaces, or read the holes' positions "
+               "from a points file (`DrillingLoadFromTextFile`, `DrillingFilename`)."},
         {5931, "The work plane's steps times `RepeatCount` are too many. Give fewer steps or "
                "repetitions."},
         {5932, "The patch's trimming curve would have too many points. Give a larger arc "
@@ -594,6 +618,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5944, "As the text says: give `SpiralLinearisationTolerance` a number above 0."},
         {5945, "Part of a pass is left uncut. As the text says: give a larger "
                "`StepMinHorizontalChange`."},
+        {5946, "The morphed passes run from one drive curve to the other, and the two given "
+               "lie on one another. Give `DriveBoundaries` two curves apart."},
         {5957, "Five-axis plans keep their parameters but make no toolpath in this program. Use a "
                "three-axis plan."},
         {5961, "Internal."},

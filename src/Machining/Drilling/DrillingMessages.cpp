@@ -10,6 +10,12 @@ const SMessageText kDrillingMessages[] = {
      "points cannot be placed."},
     {kMsgHoleSurfacesNotEvaluable,
      "Hole detection passed over %d surfaces whose type cannot be evaluated here."},
+    {kMsgHolesNotInMeshes,
+     "Hole detection found no hole: it tells a hole by the cylinder or cone wall of a surface, "
+     "and no area of the surfaces given has a surface behind it: they are the facets of a mesh. "
+     "Give the Detect Holes plan the surfaces of the part's IGES or VDA-FS model, or give "
+     "the drilling data plan the holes' positions with DrillingLoadFromTextFile and "
+     "DrillingFilename."},
     {kMsgHolePlanChainCycle,
      "The plans behind the surfaces of a detect holes plan lead back to themselves."},
     {kMsgHolePlanChainTooDeep,

@@ -9,6 +9,8 @@ inline constexpr int kMsgDrillingBadWorkPlane = 5923;
 inline constexpr int kMsgHoleSurfacesNotEvaluable = 5924;
 inline constexpr int kMsgHolePlanChainCycle = 5925;
 inline constexpr int kMsgHolePlanChainTooDeep = 5926;
+// Hole detection over surfaces that are all mesh facets, which tell no hole.
+inline constexpr int kMsgHolesNotInMeshes = 5930;
 inline constexpr int kMsgBlindHolesName = 1011;
 inline constexpr int kMsgThroughHolesName = 1028;
 

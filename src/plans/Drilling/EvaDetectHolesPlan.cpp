@@ -224,6 +224,8 @@ bool EvaDetectHolesPlan::Evaluate(LiveWorkUnit* workUnit)
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     PrepareDetection();
     m_unevaluableSurfaces = 0;
+    m_areas = 0;
+    m_wallSurfaces = 0;
     std::vector<SHoleShapeRecord> fullShapes;
     {
         LiveWorkUnit child(unit, 0.2);
@@ -248,6 +250,11 @@ bool EvaDetectHolesPlan::Evaluate(LiveWorkUnit* workUnit)
         LiveWorkUnit child(unit, 0.95);
         ClassifySingleHoles(check != 0 ? fullShapes : singles, directed, &child);
     }
+    // Holes are told by the cylinder and cone walls of the surfaces; behind
+    // the facets of a mesh there is no surface, and no filter could help.
+    if (directed.empty() && drillingData.empty() && m_areas > 0 && m_wallSurfaces == 0)
+        CLogFilePtr(kLogWarning, GetThreadLogContext())
+            .AppendString(MessageText(kMsgHolesNotInMeshes));
     {
         LiveWorkUnit child(unit, 1.0);
         WriteHoleCollections(std::move(directed), drillingData);
@@ -277,6 +284,7 @@ void EvaDetectHolesPlan::DetectInSurfacesInput(std::vector<SHoleShapeRecord>& fu
     }
     // Areas read from mesh files have no surface behind them to walk to.
     bool allTriangulated = !members.IsEmpty();
+    m_areas = static_cast<std::int64_t>(members.Size());
     for (const CEntityKey key : members.Elements()) {
         CEntityHolderR<CTessGeometryBase> area(&Database(), key);
         if (area->sourceKey == kNoEntity || area->workPlaneKey == kNoEntity) {
@@ -434,6 +442,7 @@ bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, 
     const bool trimmed = IsOneOf(kTrimmedTypes, type);
     if (!trimmed && !IsOneOf(kSurfaceTypes, type))
         return false;
+    ++m_wallSurfaces;
     // The surfaces of the outside kernels have no evaluator on this
     // platform: counted, so that such a model does not look hole-free.
     const CEvaluatorCreators* creators = CEvaluatorFactory::Instance()->Find(type);

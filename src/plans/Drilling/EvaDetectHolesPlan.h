@@ -136,6 +136,10 @@ private:
     std::unique_ptr<EvaToolBoxBoundaries> m_boundaries;
     std::map<std::vector<double>, CEntityKey> m_workPlanes;  // one per distinct frame a run
     std::int64_t m_unevaluableSurfaces = 0;
+    // The areas of the surfaces input, and the surfaces behind them whose
+    // type can be a hole wall: none behind the facets of a mesh.
+    std::int64_t m_areas = 0;
+    std::int64_t m_wallSurfaces = 0;
 };
 
 // The angles of a direction, turned half a turn about Z first when the

@@ -1,5 +1,9 @@
 #include "plans/Pattern/EvaMorphedPassesPlan.h"
 
+#include <cmath>
+
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -10,6 +14,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Pattern/MorphBridges.h"
+#include "plans/Pattern/PatternMessages.h"
 
 using namespace MachParam;
 
@@ -17,6 +22,22 @@ namespace {
 constexpr std::int32_t kParamDriveBoundaries = 6803;
 constexpr std::int32_t kParamSpiralLinearisationTolerance = 6742;
 constexpr std::int32_t kOutputBoundaries = 6980;
+
+// Whether every point of a lies within tolerance of a point of b.
+bool PointsLieOn(const MorphBoundary& a, const MorphBoundary& b, double tolerance)
+{
+    for (std::size_t i = 0; i < a.Count(); ++i) {
+        const Cxy<double> p = a.Point(i);
+        bool near = false;
+        for (std::size_t j = 0; j < b.Count() && !near; ++j) {
+            const Cxy<double> q = b.Point(j);
+            near = std::hypot(p.x - q.x, p.y - q.y) <= tolerance;
+        }
+        if (!near)
+            return false;
+    }
+    return a.Count() > 0;
+}
 }  // namespace
 
 EvaMorphedPassesPlan::EvaMorphedPassesPlan(CEntityDatabase& database, CEntityKey planKey)
@@ -65,6 +86,12 @@ void EvaMorphedPassesPlan::BuildPattern()
     PassRecords.clear();
     m_boundaries.clear();
     ReadDriveBoundaries(m_boundaries);
+    // Two drive curves on one another bound no patch, and the graph drops
+    // the sections between them as empty.
+    const double tolerance = GetRealParameter(kParamSpiralLinearisationTolerance);
+    const bool coincide = m_boundaries.size() == 2 &&
+                          PointsLieOn(m_boundaries[0], m_boundaries[1], tolerance) &&
+                          PointsLieOn(m_boundaries[1], m_boundaries[0], tolerance);
     if (m_boundaries.size() == 2)
         AddMorphBridges(m_boundaries, GetDatabase());
     Graph = std::make_unique<MorphGraph>(m_boundaries, GetDatabase());
@@ -84,6 +111,9 @@ void EvaMorphedPassesPlan::BuildPattern()
         for (const std::int32_t s : region.StripOrder)
             strips[static_cast<std::size_t>(s)].MakePasses(work, m_boundaries);
 
+    if (coincide && work.grids.empty())
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgMorphDrivesCoincide, tolerance));
     TArray<FGridC> views;
     for (const TGridC& grid : work.grids)
         views.emplace_back(grid);

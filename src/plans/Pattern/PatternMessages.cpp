@@ -19,6 +19,11 @@ const SMessageText kPatternMessages[] = {
      "The cutter positions along a pass did not settle within the drops a segment may take; "
      "the cut stops where they settled and starts again at the next segment, leaving the rest "
      "unmachined. A larger minimum horizontal step (StepMinHorizontalChange) settles them."},
+    {kMsgMorphDrivesCoincide,
+     "The two drive boundaries of the morphed passes lie on one another, each point of one "
+     "within %g (SpiralLinearisationTolerance) of the other: the passes morph across the room "
+     "between two curves, and there is none: the plan made nothing. Give DriveBoundaries two "
+     "curves apart, the passes running from one to the other."},
 };
 }  // namespace
 

@@ -11,6 +11,8 @@ inline constexpr int kMsgSpiralToleranceTooSmall = 5942;
 inline constexpr int kMsgPatternValueNotFinite = 5943;
 inline constexpr int kMsgMorphToleranceNotPositive = 5944;
 inline constexpr int kMsgPatternSamplingUnsettled = 5945;
+// Morphed passes between two drive curves that lie on one another.
+inline constexpr int kMsgMorphDrivesCoincide = 5946;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PatternMessageTexts();

@@ -18,6 +18,8 @@
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/ZLevelMessages.h"
 
@@ -179,6 +181,7 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
                 level.emplace(levels, 1.0f - remaining);
                 LiveWorkUnit pockets(*level, 0.8f);
                 DoPockets(ClearsAreas ? 2 : 0, pockets);
+                NoteLevelRoom(Current());
             } catch (const CPlanTerminationException&) {
                 throw;
             } catch (const CPlanAbortException&) {
@@ -209,6 +212,37 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(MessageText(kMsgZProfileNotToDepth));
     WarnOfStepsPastFlutes(deepestStep);
     return result;
+}
+
+void EvaZProfilePlan::NoteLevelRoom(const CZLevelWeave& level)
+{
+    // The first level stands above the surfaces' top and has the whole
+    // boundary for room; it clears nothing.
+    if (!(level.LevelZ < modelTop))
+        return;
+    HighestLevelBelowTop = std::max(HighestLevelBelowTop, level.LevelZ);
+    RoomBelowTop = RoomBelowTop || !level.Regions.empty();
+}
+
+void EvaZProfilePlan::ExplainEmptyOutputs()
+{
+    // Levels below the top with no region at all: the surfaces, grown by
+    // the tool's radius, cover the boundaries there, and the levels stop at
+    // the first of them. Levels that had regions but came to no pass, or no
+    // level below the top (a Z range above the part), are the base's to
+    // tell.
+    if (!IsClearingKind(PlanKind()) || RoomBelowTop || !(HighestLevelBelowTop < modelTop) ||
+        !levelBoxSet) {
+        EvaMachiningBasePlan::ExplainEmptyOutputs();
+        return;
+    }
+    const FloatBox& region = levelBoxSet->region;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgToolFitsNoLevel, GetRealParameter(ToolCutterDiameter),
+                                  GetRealParameter(ToolCornerRadius), modelTop,
+                                  HighestLevelBelowTop, region.xmin, region.xmax, region.ymin,
+                                  region.ymax, region.xmax - region.xmin,
+                                  region.ymax - region.ymin));
 }
 
 void EvaZProfilePlan::WarnOfStepsPastFlutes(double deepestStep)

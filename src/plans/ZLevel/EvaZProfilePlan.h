@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <memory>
 #include <span>
@@ -133,6 +134,9 @@ public:
     ~EvaZProfilePlan() override;
 
     bool Evaluate(LiveWorkUnit* workUnit) override = 0;
+    // A clearing kind whose tool found room at no level below the top of
+    // the surfaces names the tool and the boundaries; else the base's.
+    void ExplainEmptyOutputs() override;
     // Once per level before its toolpaths are written, when ZigZag is set.
     virtual void BeginLevelToolpaths() {}
     // For each written level toolpath when ZigZag is set: outPoints holds
@@ -175,6 +179,9 @@ public:
         double levelZ = 0;
     };
     void AbandonLevel(const SLevelStart& before, const CException& failure);
+    // Records whether a level below the top of the surfaces had room for
+    // the tool's centre.
+    void NoteLevelRoom(const CZLevelWeave& level);
     // Warns when levels lie further apart than the flutes are long.
     void WarnOfStepsPastFlutes(double deepestStep);
     // The pending level that NextLevel steps next.
@@ -241,6 +248,11 @@ public:
     bool ClearsAreas = false;
     bool ZigZagKind = false;
 
+    // The highest of the levels below the top of the surfaces (minus
+    // infinity while none was), and whether any of them had a region for
+    // the tool's centre.
+    double HighestLevelBelowTop = -std::numeric_limits<double>::infinity();
+    bool RoomBelowTop = false;
     // A point of the last region whose diagram could not be built, for the
     // warning that gives the region up.
     Cxy<double> FailedRegionAt{0, 0};

@@ -59,6 +59,9 @@ public:
     // Whether the run's passes came out empty though neither the trims nor
     // the Z range took them; where one did, it is named in a warning.
     bool EmptyWithoutTrimCause();
+    // Whether a facet of the surfaces comes within reach (in plan) of the
+    // inside of the boundaries.
+    bool BoundariesReachSurfaces(double reach);
 
     // The source tool: the plan at the root of the chain of passes inputs.
     CEntityKey FindRootSourcePlan(CEntityKey start);

@@ -8,7 +8,9 @@
 #include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/FragHeightTrim.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -81,6 +83,66 @@ void ForEachFragPoint(CEntityDatabase& database, const EntityList& frags, const 
         } while (walk.Next());
     }
 }
+
+// Whether some facet of the surfaces comes within reach of the inside of
+// the boundaries: a corner inside them or within reach of their loops, a
+// side within reach of a loop, or a point of a loop under the facet (the
+// boundaries inside one large facet). The facets' boxes that lie beyond
+// reach of the boundaries' box are passed over.
+class CBoundaryReachVisitor
+{
+public:
+    CBoundaryReachVisitor(ToolBoxSet& boundaries, double reach, const Cxy<double>& onLoop)
+        : m_boundaries(boundaries), m_reach(reach), m_onLoop(onLoop)
+    {
+    }
+
+    bool AreaInReach(const FloatBox& box) const
+    {
+        const FloatBox& region = m_boundaries.region;
+        return !reached && box.xmin <= region.xmax + m_reach && box.xmax >= region.xmin - m_reach &&
+               box.ymin <= region.ymax + m_reach && box.ymax >= region.ymin - m_reach;
+    }
+
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation)
+    {
+        if (reached)
+            return;
+        const Cxyz<float> corners[3] = {RotateFacetPoint(p1, rotation),
+                                        RotateFacetPoint(p2, rotation),
+                                        RotateFacetPoint(p3, rotation)};
+        FloatBox box;
+        for (const Cxyz<float>& c : corners)
+            box.Extend(c);
+        if (!AreaInReach(box))
+            return;
+        for (int k = 0; k < 3 && !reached; ++k) {
+            const Cxyz<double> a{corners[k].x, corners[k].y, 0};
+            const Cxyz<double> b{corners[(k + 1) % 3].x, corners[(k + 1) % 3].y, 0};
+            reached = MeasureInteriorDistance2D(a.x, a.y, m_reach, m_boundaries) > -m_reach ||
+                      LineToSegmentsDistance2D(a, b, m_reach, m_boundaries).dist < m_reach;
+        }
+        if (!reached) {
+            double turns[3];
+            for (int k = 0; k < 3; ++k) {
+                const Cxyz<float>& a = corners[k];
+                const Cxyz<float>& b = corners[(k + 1) % 3];
+                turns[k] = (double(b.x) - a.x) * (m_onLoop.y - a.y) -
+                           (double(b.y) - a.y) * (m_onLoop.x - a.x);
+            }
+            reached = (turns[0] >= 0 && turns[1] >= 0 && turns[2] >= 0) ||
+                      (turns[0] <= 0 && turns[1] <= 0 && turns[2] <= 0);
+        }
+    }
+
+    bool reached = false;
+
+private:
+    ToolBoxSet& m_boundaries;
+    double m_reach;
+    Cxy<double> m_onLoop;
+};
 }  // namespace
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
@@ -120,6 +182,25 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
             MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest));
 }
 
+bool EvaMachiningBasePlan::BoundariesReachSurfaces(double reach)
+{
+    ToolBoxSet& boundaries = BoundaryToolBoxSet();
+    const FloatBox& region = boundaries.region;
+    if (region.count == 0 || !surfaces.Get())
+        return true;
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    // A point of the loops: the nearest to the box's left side along it,
+    // which a loop touches.
+    const Cxyz<double> low{region.xmin, region.ymin, 0}, high{region.xmin, region.ymax, 0};
+    const double height = double(region.ymax) - region.ymin;
+    const SDistanceLam nearest = LineToSegmentsDistance2D(low, high, height + 1, boundaries);
+    const Cxy<double> onLoop{region.xmin, region.ymin + nearest.lam * height};
+    CBoundaryReachVisitor visitor(boundaries, reach, onLoop);
+    LiveWorkUnit unit;
+    VisitSurfaceCollection(visitor, Surfaces(), unit, SWalkParts{false, false, true});
+    return visitor.reached;
+}
+
 void EvaMachiningBasePlan::ExplainEmptyOutputs()
 {
     EmptyWithoutTrimCause();
@@ -137,6 +218,18 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
             return false;
     }
     const STrimTally& tally = m_trimTally;
+    // Rest passes keep only the locations the reference tool could not
+    // reach, and a reference no larger than the tool reaches all it does.
+    if (restPassesOn && tally.made == 0 && !IsZLevelKind(kind) &&
+        GetRealParameter(RestReferenceToolShaftRadius) <= GetRealParameter(ToolShaftRadius) &&
+        GetRealParameter(RestReferenceToolCornerRadius) <= GetRealParameter(ToolCornerRadius)) {
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(
+                kMsgRestReferenceNoLarger, GetRealParameter(RestReferenceToolCutterDiameter),
+                GetRealParameter(RestReferenceToolCornerRadius),
+                GetRealParameter(ToolCutterDiameter), GetRealParameter(ToolCornerRadius)));
+        return false;
+    }
     if (tally.made > 0 && tally.inBoundaries == 0) {
         if (!GetBoolParameter(KeepExteriorOfPasses))
             return false;
@@ -169,12 +262,51 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                           box.ymin - r, box.ymax + r));
             return false;
         }
+        // The waterline and pencil kinds drop no tool where they find no
+        // wall or corner: only the facets tell whether the loops reach the
+        // part.
+        if ((kind == kTypeWaterlinePassesPlan || kind == kTypePencilPassesPlan) &&
+            region.count > 0 && !BoundariesReachSurfaces(r)) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
+                                          region.ymin, region.ymax,
+                                          GetRealParameter(ToolCutterDiameter)));
+            return false;
+        }
+        // The raster and spiral patterns are clipped to the boundaries,
+        // trimmed or not, and the clip discards every stretch that lies
+        // wholly inside the band the trim thickness makes of their edges:
+        // boundaries no wider than twice it keep no stretch. Half the
+        // narrower side bounds the distance any point inside them has from
+        // their edges.
+        const double band = GetRealParameter(TrimBoundaryThickness);
+        const double narrower =
+            region.count > 0 ? std::min(region.xmax - region.xmin, region.ymax - region.ymin) : 0;
+        if ((kind == kTypeRasterPassesPlan || kind == kTypeSpiralPassesPlan) && region.count > 0 &&
+            2 * band >= narrower) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgTrimBandCoversBoundaries, band,
+                                          region.xmax - region.xmin, region.ymax - region.ymin,
+                                          narrower / 2));
+            return false;
+        }
         const double stock = GetToolThicknessZ();
         const bool above = lo > box.zmax + std::max(stock, 0.0);
         low = IsZLevelKind(kind) || above ? box.zmin + std::min(stock, 0.0) : judgedLow;
         high = IsZLevelKind(kind) || above ? box.zmax + std::max(stock, 0.0) : judgedHigh;
-        if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance))
-            return true;
+        // Every drop inside the boundaries rested below the surfaces: their
+        // box reaches over the part's, but their loops keep the tool clear
+        // of it (an L round a corner, a ring with the part in its hole, a
+        // loop over a hole through the part).
+        if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance)) {
+            if (kind == kTypePencilPassesPlan)
+                return true;
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
+                                          region.ymin, region.ymax,
+                                          GetRealParameter(ToolCutterDiameter)));
+            return false;
+        }
     }
     // Passes trimmed away to the last are told whatever their heights; a
     // range that reaches into the heights where nothing was made is not
@@ -185,6 +317,13 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
     if (!(low <= high))
         return true;
     if (tally.made == 0 && lo <= high && hi >= low) {
+        // A range that cuts into the judged heights and kept no pass holds
+        // only locations the passes cross, too few together to make one.
+        if (!IsZLevelKind(kind) && kind != kTypePencilPassesPlan && (lo > low || hi < high)) {
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgZRangeTooThinForPass, lo, hi, hi - lo, low, high));
+            return false;
+        }
         if (kind != kTypeWaterlinePassesPlan)
             return true;
         CLogFilePtr(kLogWarning, GetDatabase())

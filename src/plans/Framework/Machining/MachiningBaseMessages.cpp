@@ -36,6 +36,35 @@ const SMessageText kMachiningBaseMessages[] = {
      "inside the boundaries that the tool (ToolCutterDiameter %g) reaches: the plan made "
      "nothing. Give a Stepdown smaller than the walls are high, a tool that fits between them, "
      "or boundaries that hold the walls to finish."},
+    {kMsgToolFitsNoLevel,
+     "The tool (ToolCutterDiameter %g, ToolCornerRadius %g) finds no room below the top of the "
+     "surfaces (z %g): at z %g, the first level below it, the surfaces, with the tool's radius "
+     "round them, cover all that the boundaries hold, from x %g to %g and y %g to %g (%g by %g "
+     "mm), where the tool's centre must stay: the plan clears nothing. Give a tool narrower "
+     "than the room to clear inside the boundaries, or boundaries that reach past the part by "
+     "more than the tool's radius."},
+    {kMsgBoundaryLoopsMissSurfaces,
+     "The boundaries' box, from x %g to %g and y %g to %g, reaches over the surfaces, but the "
+     "tool (ToolCutterDiameter %g) comes to none of them inside their loops: the loops keep it "
+     "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
+     "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
+     "the part; a loop inside another is a hole, kept out."},
+    {kMsgTrimBandCoversBoundaries,
+     "TrimBoundaryThickness %g makes a band that wide on each side of the boundaries' edges, "
+     "and the boundaries, %g by %g mm, hold no point farther than %g from their edges: every "
+     "pass lies in the band and is discarded: the plan made nothing. Give a TrimBoundaryThickness "
+     "below that, or leave it to its default 0.01."},
+    {kMsgZRangeTooThinForPass,
+     "The Z range from PosZLo %g to PosZHi %g, %g mm deep, lies inside the heights the passes "
+     "would have (z %g to %g), but the passes only cross it and no stretch of one stays in it: "
+     "the plan made nothing. Give PosZLo and PosZHi a range deep enough to hold the passes to "
+     "keep, or leave both to their defaults, which span the surfaces."},
+    {kMsgRestReferenceNoLarger,
+     "Rest passes keep only where the reference tool (RestReferenceToolCutterDiameter %g, "
+     "RestReferenceToolCornerRadius %g) left material, and it is no larger than the plan's tool "
+     "(ToolCutterDiameter %g, ToolCornerRadius %g), which reaches nowhere it did not: the plan "
+     "made nothing. Give the reference the larger tool that cut before, or set RestPassesEnable "
+     "to false to machine everywhere."},
     {kMsgTrimToSurfacesNotSetUp,
      "Trimming passes to surfaces was asked for, but no surface trimmer was set up for this "
      "plan; the plan was not run."},

@@ -20,6 +20,19 @@ inline constexpr int kMsgBoundariesMissSurfaces = 5291;
 // Waterline levels that meet no wall inside the boundaries, or none that
 // the tool reaches.
 inline constexpr int kMsgLevelsMeetNoWall = 5292;
+// A clearing plan whose tool found no room at any level below the top of
+// the surfaces.
+inline constexpr int kMsgToolFitsNoLevel = 5293;
+// Boundaries whose box reaches over the surfaces but whose loops keep every
+// drop of the tool off them.
+inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
+// A trim thickness whose band round the boundaries' edges covers all they
+// hold.
+inline constexpr int kMsgTrimBandCoversBoundaries = 5295;
+// A Z range inside the heights of the passes too thin to hold a pass.
+inline constexpr int kMsgZRangeTooThinForPass = 5296;
+// Rest passes whose reference tool is no larger than the plan's.
+inline constexpr int kMsgRestReferenceNoLarger = 5297;
 // Not in the program's own table: the refusal of surface trimming asked of
 // an evaluator that set up no surface trimmer.
 inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;
