@@ -1748,7 +1748,9 @@ const SVariantCase kVariantCases[] = {
     // as a stock model of its toolpath: the block stands uncut in the hole
     // and outside the half, and no rapid of the finishing goes through it,
     // whether the finishing keeps to the roughing's boundary or, as on the
-    // real mesh, covers the whole part.
+    // real mesh, covers the whole part. Its leads and approaches come to
+    // the passes through air or what was cut: the lead arcs a lead radius
+    // outside the hole's edge fed 11 mm down through the block there.
     {"RoughInHoleThenRasterKnowingStock",
      "TwoPostsOnPlate",
      {{.strategy = "AreaClearance",
