@@ -287,6 +287,11 @@ std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, double top)
     return k;
 }
 
+// The feed of every plan's passes: its tool's spindle speed times its feed
+// per tooth times its teeth, as AddTool gives them. The post feeds the
+// approaches and the leads and links that come down at the tool's ramp-down.
+constexpr double kPassFeed = 12000 * 0.05 * 2;  // mm/min
+
 // The names and values of the tool of the plan, for the macro's lists.
 void AddTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<std::string>& names,
              std::vector<std::string>& values)
@@ -756,6 +761,7 @@ struct SLinkingResult
                 parts += (parts.empty() ? "" : "; ") + part.str();
             };
             through("stock above the flutes", stock->flutes);
+            through("lead or approach through the stock", stock->leads);
             through("rapid into the stock", stock->rapids);
             for (const std::string& error : stock->errors)
                 parts += (parts.empty() ? "" : "; ") + error;
@@ -1834,7 +1840,9 @@ const SVariantCase kVariantCases[] = {
     // as a stock model of its toolpath: the block stands uncut in the hole
     // and outside the half, and no rapid of the finishing goes through it,
     // whether the finishing keeps to the roughing's boundary or, as on the
-    // real mesh, covers the whole part.
+    // real mesh, covers the whole part. Its leads and approaches come to
+    // the passes through air or what was cut: the lead arcs a lead radius
+    // outside the hole's edge fed 11 mm down through the block there.
     {"RoughInHoleThenRasterKnowingStock",
      "TwoPostsOnPlate",
      {{.strategy = "AreaClearance",
@@ -2331,6 +2339,13 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
         tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
+        // Links that know the stock bring the tool through air or what was
+        // cut to its passes, not through the block.
+        if (plan.linksKnowStock) {
+            stockTools[tool.number].passFeed = kPassFeed;
+            stockTools[tool.number].leadEngagement =
+                tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding);
+        }
         operations.push_back(std::move(operation));
         runs.push_back(RunName(variant, plan));
     }

@@ -195,3 +195,117 @@ TEST(CheckStock, TaperedFlankWidensItsSlot)
         EXPECT_EQ(report.flutes.count, 0u) << report.Describe();
     }
 }
+
+// A finishing ball D6 whose passes feed at 300 and whose leads and
+// approaches at 100, after an end mill D10 has slotted the block 5 mm deep
+// along y = 15: its leads and approaches, from a rapid or up to one, come
+// through air or the slot, and no deeper into the stock than the cuts they
+// join stand in it; links that stay down between two cuts are left to the
+// link checks.
+TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
+{
+    constexpr double kLeadFeed = 100;
+    StockToolTable tools = Tools();
+    tools[kBall].passFeed = 300;
+    tools[kBall].leadEngagement = 0.005;
+    const auto slotted = [] {
+        return CCanonProgram(kFlat, {-10, 15, 25})
+            .Rapid({-10, 15, 15})
+            .Feed({50, 15, 15})
+            .Rapid({50, 15, 25})
+            .Tool(kBall);
+    };
+    struct Case
+    {
+        const char* name;
+        CCanonProgram program;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"an approach down the slot, a lead arc onto its floor and a pass along it",
+         slotted()
+             .Rapid({24, 15, 25})
+             .Rate(kLeadFeed)
+             .Feed({24, 15, 19})
+             .Arc({20, 15, 15}, {20, 15, 19}, 1, 1)
+             .Rate(300)
+             .Feed({5, 15, 15}),
+         false},
+        {"a lead arc down beside the slot, through the wall",
+         slotted()
+             .Rapid({20, 19, 25})
+             .Rate(kLeadFeed)
+             .Feed({20, 19, 19})
+             .Arc({20, 15, 15}, {20, 15, 19}, 0, -1)
+             .Rate(300)
+             .Feed({5, 15, 15}),
+         true},
+        {"an approach down through the block beside the slot",
+         slotted()
+             .Rapid({20, 24, 25})
+             .Rate(kLeadFeed)
+             .Feed({20, 24, 15})
+             .Feed({20, 15, 15})
+             .Rate(300)
+             .Feed({5, 15, 15}),
+         true},
+        {"a pass that starts under the block, reached straight down through it",
+         CCanonProgram(kBall, {20, 5, 25})
+             .Rate(kLeadFeed)
+             .Feed({20, 5, 16})
+             .Rate(300)
+             .Feed({5, 5, 16}),
+         false},
+        {"a lead-out that rises out of the block from a pass through it",
+         CCanonProgram(kBall, {5, 5, 25})
+             .Rapid({5, 5, 16})
+             .Feed({20, 5, 16})
+             .Rate(kLeadFeed)
+             .Feed({20, 5, 25})
+             .Rapid({20, 5, 30}),
+         false},
+        {"a lead-out that runs on from a pass into the block below it",
+         CCanonProgram(kBall, {5, 5, 25})
+             .Rapid({5, 5, 16})
+             .Feed({20, 5, 16})
+             .Rate(kLeadFeed)
+             .Feed({21, 5, 14})
+             .Feed({21, 5, 25})
+             .Rapid({21, 5, 30}),
+         true},
+        {"a lead-out arc at the pass feed that swings out of the slot into the wall",
+         slotted()
+             .Rapid({5, 15, 25})
+             .Rapid({5, 15, 15.5})
+             .Feed({5, 15, 15})
+             .Feed({20, 15, 15})
+             .Arc({20, 19, 19}, {20, 15, 19}, 0, 1),
+         true},
+        {"a link down from one pass and on to the next, which the link checks judge",
+         slotted()
+             .Rapid({5, 15, 25})
+             .Rapid({5, 15, 15.5})
+             .Feed({5, 15, 15})
+             .Feed({20, 15, 15})
+             .Rate(kLeadFeed)
+             .Feed({20, 22, 15})
+             .Feed({20, 22, 14})
+             .Rate(300)
+             .Feed({5, 22, 14}),
+         false},
+        {"a level link at the lead feed, which the link checks judge",
+         slotted()
+             .Rapid({5, 15, 25})
+             .Rapid({5, 15, 15.5})
+             .Feed({5, 15, 15})
+             .Rate(kLeadFeed)
+             .Feed({5, 22, 15}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SStockReport report = CheckStock(c.program.Moves(), kBlock, tools);
+        EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
+        EXPECT_TRUE(report.errors.empty()) << report.Describe();
+    }
+}

@@ -15,6 +15,12 @@ public:
         m_tool = tool;
         return *this;
     }
+    // The feed rate of the feeds and arcs that follow, mm/min (300 unless set).
+    CCanonProgram& Rate(double feed)
+    {
+        m_feed = feed;
+        return *this;
+    }
     CCanonProgram& Rapid(const Cxyz<double>& to) { return Add(ECanonMoveKind::kTraverse, to); }
     CCanonProgram& Feed(const Cxyz<double>& to) { return Add(ECanonMoveKind::kFeed, to); }
     // An arc about centre in the plane normal to axis (0 X, 1 Y, 2 Z), turns
@@ -37,7 +43,7 @@ private:
         m.start = m_at;
         m.end = to;
         m.tool = m_tool;
-        m.feed = kind == ECanonMoveKind::kTraverse ? 0 : 300;
+        m.feed = kind == ECanonMoveKind::kTraverse ? 0 : m_feed;
         m.line = static_cast<int>(m_moves.size()) + 1;
         m_moves.push_back(m);
         m_at = to;
@@ -45,6 +51,7 @@ private:
     }
 
     int m_tool;
+    double m_feed = 300;
     Cxyz<double> m_at;
     std::vector<SCanonMove> m_moves;
 };

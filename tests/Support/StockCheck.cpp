@@ -14,6 +14,11 @@ constexpr double kDefaultHolderDiameters = 2.5;
 // A triangle whose unit normal has less Z than this is a wall: it covers no
 // cell centre of the part's height map that its neighbours do not.
 constexpr double kWallNormalZ = 1e-6;
+// How far a feed rate may stray from the one set, as the program rounds it
+// in its units.
+constexpr double kFeedRounding = 0.5;  // mm/min
+// A move that rises or falls less than this keeps its level (mm).
+constexpr double kLevelRise = 1e-4;
 
 // Heights over a regular grid of cell centres, lowest first in x then y.
 class CHeightMap
@@ -157,6 +162,29 @@ double UndersideRise(const SStockTool& tool, double d2)
     return tool.corner - std::sqrt(std::max(0.0, tool.corner * tool.corner - out * out));
 }
 
+// Whether the move is one of its tool's moves between cuts, as
+// SStockTool::passFeed tells them from its passes: a feed at another rate
+// or an arc in a vertical plane.
+bool IsMoveBetweenCuts(const SCanonMove& move, const StockToolTable& tools)
+{
+    const auto found = tools.find(move.tool);
+    if (found == tools.end() || !(found->second.passFeed > 0) ||
+        move.kind == ECanonMoveKind::kTraverse)
+        return false;
+    return std::abs(move.feed - found->second.passFeed) > kFeedRounding ||
+           (move.kind == ECanonMoveKind::kArc && move.axis != 2);
+}
+
+// Whether it is one of the leads and approaches among them: a level move
+// runs along the surface from one cut to the next, a link and not a way
+// down to a cut or up from it.
+bool IsLeadMove(const SCanonMove& move, const StockToolTable& tools)
+{
+    const bool level = std::abs(move.end.z - move.start.z) < kLevelRise &&
+                       (move.kind != ECanonMoveKind::kArc || move.axis == 2);
+    return IsMoveBetweenCuts(move, tools) && !level;
+}
+
 void Record(SStockViolation& v, double excess, double amount, const SCanonMove& move, const V& tip)
 {
     ++v.count;
@@ -194,8 +222,8 @@ SStockTool DefaultHolderTool(ECheckCutterShape shape, double radius, double flut
 
 bool SStockReport::Passed() const
 {
-    return rapids.count == 0 && flutes.count == 0 && engagements.count == 0 && holders.count == 0 &&
-           errors.empty();
+    return rapids.count == 0 && flutes.count == 0 && engagements.count == 0 && leads.count == 0 &&
+           holders.count == 0 && errors.empty();
 }
 
 std::string SStockReport::Describe() const
@@ -205,6 +233,7 @@ std::string SStockReport::Describe() const
     out << DescribeViolation("rapids into the stock", rapids);
     out << DescribeViolation("stock above the flutes", flutes);
     out << DescribeViolation("stock above the engagement limit", engagements);
+    out << DescribeViolation("leads and approaches through the stock", leads);
     out << DescribeViolation("holders into the stock or the part", holders);
     for (const auto& [tool, depth] : deepestEngagement)
         out << "tool " << tool << " went through at most " << depth << " mm of stock\n";
@@ -231,6 +260,32 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     std::vector<std::size_t> cutBy(stock.Size(), moves.size());
     std::vector<double> before(stock.Size(), block.top);
     std::set<int> missing;
+    // The stock inside the tool with its tip at tip, cutting nothing: what
+    // a cut's end there goes through, as the stock stood before the cut's
+    // moves from since on took it.
+    const auto depthAt = [&](const SStockTool& tool, const V& tip, std::size_t since) {
+        double deepest = 0;
+        const double reach = CuttingRadius(tool, tip.z, block.top);
+        const double rim = std::max(0.0, reach - kRapidContactAllowance);
+        stock.ForEachWithin(tip.x, tip.y, rim, [&](int i, int j, double d2) {
+            const std::size_t c = stock.Index(i, j);
+            const double h = cutBy[c] >= since && cutBy[c] < moves.size()
+                                 ? std::max(stock.At(i, j), before[c])
+                                 : stock.At(i, j);
+            const double underside = tip.z + UndersideRise(tool, d2);
+            if (!(partHeights.At(i, j) > underside))
+                deepest = std::max(deepest, h - underside);
+        });
+        return deepest;
+    };
+    // The stock a run of leads and approaches may go through: no deeper
+    // than the cuts it joins stand in it where they meet it, as the stock
+    // stood before the run, by more than the tool's allowance. A pass that
+    // starts under stock no plan before it cut is reached through that
+    // stock whichever way the tool comes, but no lead need go deeper.
+    double leadLimit = kInfinity;
+    bool runMeetsRapid = false;
+    std::size_t cutStart = firstMove;  // the first move of the last cut
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
         const auto found = tools.find(move.tool);
@@ -242,6 +297,38 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         }
         const SStockTool& tool = found->second;
         const bool rapid = move.kind == ECanonMoveKind::kTraverse;
+        bool lead = IsLeadMove(move, tools);
+        const bool between = IsMoveBetweenCuts(move, tools);
+        if (between && (k == firstMove || !IsMoveBetweenCuts(moves[k - 1], tools))) {
+            std::size_t end = k;
+            while (end < moves.size() && IsMoveBetweenCuts(moves[end], tools) &&
+                   moves[end].tool == move.tool)
+                ++end;
+            const auto joinsCut = [&](std::size_t m) {
+                return m < moves.size() && m >= firstMove && moves[m].tool == move.tool &&
+                       moves[m].kind != ECanonMoveKind::kTraverse &&
+                       !IsMoveBetweenCuts(moves[m], tools);
+            };
+            double joined = 0;
+            if (k > firstMove && joinsCut(k - 1))
+                joined = std::max(joined, depthAt(tool, move.start, cutStart));
+            if (joinsCut(end))
+                joined = std::max(joined, depthAt(tool, moves[end].start, moves.size()));
+            leadLimit = joined + tool.leadEngagement + kRapidContactAllowance;
+            // Between two cuts without a rapid the tool stays down on the
+            // part: such a link is the link checks' to judge, but for the
+            // arcs of its leads.
+            const auto isRapid = [&](std::size_t m) {
+                return m < moves.size() && moves[m].kind == ECanonMoveKind::kTraverse;
+            };
+            runMeetsRapid = (k > firstMove && isRapid(k - 1)) || isRapid(end);
+        }
+        lead = lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2));
+        if (!between &&
+            (rapid || k == firstMove || IsMoveBetweenCuts(moves[k - 1], tools) ||
+             moves[k - 1].kind == ECanonMoveKind::kTraverse || moves[k - 1].tool != move.tool)) {
+            cutStart = k;
+        }
         // A traverse is sampled along its line like a feed.
         SCanonMove sampled = move;
         if (rapid)
@@ -292,6 +379,8 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 }
                 if (through > tool.maxEngagement)
                     Record(report.engagements, through - tool.maxEngagement, through, move, tip);
+                if (lead && through > leadLimit)
+                    Record(report.leads, through - leadLimit, through, move, tip);
             }
             const double holderBottom = tip.z + tool.holderHeight;
             if (tool.holderRadius <= 0 || holderBottom >= highest)

@@ -43,6 +43,15 @@ struct SStockTool
     // inside the cutter at a position, as the stock stood when its move
     // began (the finishing's share).
     double maxEngagement = std::numeric_limits<double>::infinity();
+    // A finishing's leads and approaches come down through air or what was
+    // cut, not through the block. Its passes feed at passFeed (mm/min); the
+    // moves between them at another feed, or as arcs in vertical planes. Of
+    // those that a rapid starts or ends, and of the arcs, every move but a
+    // level one may go through no more stock than the cuts its run joins
+    // stood in where they meet it, and leadEngagement more; a link that
+    // stays down between two cuts is left to the link checks. 0: not told.
+    double passFeed = 0;
+    double leadEngagement = std::numeric_limits<double>::infinity();
 };
 
 using StockToolTable = std::map<int, SStockTool>;
@@ -74,6 +83,7 @@ struct SStockReport
     // flutes; the stock as it stood when the move began.
     SStockViolation flutes;
     SStockViolation engagements;  // feeds through more stock than maxEngagement
+    SStockViolation leads;        // leads and approaches deeper than their cuts allow
     SStockViolation holders;      // holders into the stock or the part
     // The deepest stock each tool's feeds went through.
     std::map<int, double> deepestEngagement;

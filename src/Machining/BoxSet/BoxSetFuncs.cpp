@@ -1,5 +1,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 
+#include <algorithm>
+
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 
@@ -33,23 +35,34 @@ void box_set_walk::PrepareStockGeometry(EvaStockModel& stock)
         stock.PrepareGeometry();
 }
 
-FloatBox box_set_walk::StockCellBox(EvaStockModel& stock, const SStockCell& cell)
+FloatBox box_set_walk::StockCellsPlanBox(EvaStockModel& stock, std::int32_t column,
+                                         std::int32_t row0, std::int32_t row1)
 {
     const CStockModel& model = stock.GetModel();
     const SStockPoints src{stock, stock.GetPoints(), stock.GetPointOfNode()};
-    const std::int32_t k = cell.Col1, r = cell.Row1;
-    const Cxyz<float>& c00 = src.Node(model, k - 1, r - 1);
-    const Cxyz<float>& c01 = src.Node(model, k - 1, r);
-    const Cxyz<float>& c10 = src.Node(model, k, r - 1);
-    const Cxyz<float>& c11 = src.Node(model, k, r);
+    const Cxyz<float>& c00 = src.Node(model, column - 1, row0);
+    const Cxyz<float>& c01 = src.Node(model, column - 1, row1);
+    const Cxyz<float>& c10 = src.Node(model, column, row0);
     FloatBox box;
     if (stock.GetOrientation().w != 1.0) {
-        for (const Cxyz<float>* p : {&c00, &c01, &c10, &c11})
+        for (const Cxyz<float>* p : {&c00, &c01, &c10, &src.Node(model, column, row1)})
             box.Extend(*p);
-    } else {
-        box.Extend(c00);
-        box.Extend({c10.x, c01.y, c00.z});
+        return box;
     }
+    box.count = 2;
+    box.xmin = std::min(c00.x, c10.x);
+    box.xmax = std::max(c00.x, c10.x);
+    box.ymin = std::min(c00.y, c01.y);
+    box.ymax = std::max(c00.y, c01.y);
+    box.zmin = box.zmax = c00.z;
+    return box;
+}
+
+FloatBox box_set_walk::StockCellBox(EvaStockModel& stock, const SStockCell& cell)
+{
+    const CStockModel& model = stock.GetModel();
+    const std::int32_t k = cell.Col1, r = cell.Row1;
+    FloatBox box = StockCellsPlanBox(stock, k, r - 1, r);
     std::pair<float, float> z = stock.GetZRange();
     const std::span<SStockCellZRange> ranges = stock.GetCellZRanges();
     const auto at = static_cast<std::size_t>((k - 1) + (r - 1) * (model.XCount() - 1));

@@ -115,6 +115,18 @@ concept BreaksPrimitives = requires(V& v)
 {
     v.EndPrimitive();
 };
+template <class V>
+concept TellsPlanReach = requires(V& v, const FloatBox& box)
+{
+    {
+        v.PlanInReach(box)
+        } -> std::convertible_to<bool>;
+};
+// A visitor that can tell from a box's plan alone that nothing in it is
+// within reach, whatever its heights, and takes no primitives' ends: cells
+// passed over by their plan are not ended either.
+template <class V>
+concept CullsPlans = TellsPlanReach<V> && !BreaksPrimitives<V>;
 
 namespace box_set_walk {
 // The points a walk reads of an area: its prepared points, without
@@ -396,6 +408,11 @@ bool StockCellIsFilledPlain(const CStockModel& model, std::int32_t column, std::
 // The box of a complex cell: XY from its corners when the model is turned,
 // else from its sample lines; Z from the cell's range, or the model's.
 FloatBox StockCellBox(EvaStockModel& stock, const SStockCell& cell);
+// The plan of the cells between sample lines column - 1 and column, row0 and
+// row1 (counted from 0): of one cell as StockCellBox gives it, of an upright
+// model's column of cells from its corners; heights are not kept.
+FloatBox StockCellsPlanBox(EvaStockModel& stock, std::int32_t column, std::int32_t row0,
+                           std::int32_t row1);
 
 // The stock model's points as the walks hand them: the evaluator's point
 // list, already in the frame the model is shown in.
@@ -604,6 +621,7 @@ template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts p
     const std::vector<std::int32_t>& bx = model.XBlockBounds;
     const std::vector<std::int32_t>& by = model.YBlockBounds;
     SStockCell cell;
+    [[maybe_unused]] const bool upright = stock.GetOrientation().w == 1.0;
     for (std::size_t i = 1; i < bx.size(); ++i)
         for (std::size_t j = 1; j < by.size(); ++j) {
             const std::size_t b = (i - 1) * (by.size() - 1) + (j - 1);
@@ -613,9 +631,22 @@ template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts p
             const std::int32_t k1 = std::min(bx[i], model.XCount() - 1);
             const std::int32_t r0 = std::max(by[j - 1] + 1, 1);
             const std::int32_t r1 = std::min(by[j], model.YCount() - 1);
-            for (std::int32_t k = k0; k <= k1; ++k)
-                for (std::int32_t r = r0; r <= r1; ++r)
+            for (std::int32_t k = k0; k <= k1; ++k) {
+                // A block's box lets in every cell of it, though a cutter
+                // beside the block reaches few: cells whose plan lies out of
+                // reach offer nothing the visitor takes, and are passed over
+                // before their nodes are read, a column at a time where the
+                // model stands upright.
+                if constexpr (CullsPlans<V>)
+                    if (upright && !v.PlanInReach(StockCellsPlanBox(stock, k, r0 - 1, r1)))
+                        continue;
+                for (std::int32_t r = r0; r <= r1; ++r) {
+                    if constexpr (CullsPlans<V>)
+                        if (!v.PlanInReach(StockCellsPlanBox(stock, k, r - 1, r)))
+                            continue;
                     StockCell(v, src, cell, k, r, parts);
+                }
+            }
         }
 }
 

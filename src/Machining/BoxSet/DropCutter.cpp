@@ -384,12 +384,18 @@ bool CToolDropPos::AreaInReach(const FloatBox& box) const
 {
     if (box.count == 0)
         return true;
+    return PlanInReach(box) && !(box.zmax < static_cast<float>(TipZ - Cutter->bulgeDepth));
+}
+
+bool CToolDropPos::PlanInReach(const FloatBox& box) const
+{
+    if (box.count == 0)
+        return true;
     const auto reach = static_cast<float>(ReachOf(*Cutter));
     const auto x = static_cast<float>(X), y = static_cast<float>(Y);
     const float dx = x < box.xmin ? box.xmin - x : (x > box.xmax ? x - box.xmax : 0.0f);
     const float dy = y < box.ymin ? box.ymin - y : (y > box.ymax ? y - box.ymax : 0.0f);
-    return dx <= reach && dy <= reach &&
-           !(box.zmax < static_cast<float>(TipZ - Cutter->bulgeDepth));
+    return dx <= reach && dy <= reach;
 }
 
 bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, bool vertexPass,

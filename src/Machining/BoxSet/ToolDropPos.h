@@ -106,6 +106,8 @@ public:
     bool VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h);
     bool VisitSurfaceCollection(EvaBoxSet& set);
     bool AreaInReach(const FloatBox& box) const;
+    // The reach test of AreaInReach in plan alone.
+    bool PlanInReach(const FloatBox& box) const;
 
     // The segments of an attached tool box set: every element the reach
     // test lets through, or only the cells within reach of the axis.

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "Geometry/ArcSpan2D.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/FragOrder/FragOrderTables.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
@@ -18,6 +21,10 @@ constexpr std::int32_t kMaxFitWraps = 3;
 constexpr double kFitClearance = 1e-6;
 // Pieces shorter than this across the arc's plane are not compared (mm).
 constexpr double kMinFitLineLength = 1e-10;
+// The probes of one piece of a lead against the stock, its far end among
+// them: a lead's pieces are no longer than a few lead radii, and the drops
+// of a cutter a probe apart overlap.
+constexpr int kStockProbesPerPiece = 8;
 
 double XYDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -488,6 +495,72 @@ CLinkMovementConnect::ClosedCutStartPoints(PathWalker& walker, double radius, bo
     return {p, far + u * lift};
 }
 
+// --- the stock earlier plans leave ---
+
+bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
+                                                const std::vector<SLeadPiece>& pieces)
+{
+    EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
+    if (!guarded)
+        return false;
+    // How far the stock stands above the point's tip, as a link's drop onto
+    // it measures it.
+    const auto rise = [&](const Cxyz<double>& p) {
+        const double tip = p.z - m_startClearance;
+        return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z -
+                                 tip);
+    };
+    const double allowed = rise(cutEnd) + ModelSlack();
+    for (const SLeadPiece& piece : pieces) {
+        const Cxyz<double> a = piece.centre ? piece.from - *piece.centre : piece.from;
+        const Cxyz<double> b = piece.centre ? piece.to - *piece.centre : piece.to;
+        const double la = Length(a), lb = Length(b);
+        const double angle = piece.centre && la > 0 && lb > 0
+                                 ? std::acos(std::clamp(Dot(a, b) / (la * lb), -1.0, 1.0))
+                                 : 0.0;
+        for (int k = 1; k <= kStockProbesPerPiece; ++k) {
+            const double t = static_cast<double>(k) / kStockProbesPerPiece;
+            Cxyz<double> q = piece.from + (piece.to - piece.from) * t;
+            // Along an arc short of a half turn, the way its quarter arcs go.
+            if (piece.centre && std::sin(angle) > 1e-6)
+                q = *piece.centre +
+                    (a * std::sin((1 - t) * angle) + b * std::sin(t * angle)) / std::sin(angle);
+            if (rise(q) > allowed)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
+{
+    if (!m_linker->ProtectedBoxSet() || lead == end())
+        return false;
+    const Node anchor = startSide ? m_startNode : m_endNode;
+    const Node first = startSide ? anchor : lead;
+    const Node last = startSide ? lead : anchor;
+    std::vector<SLeadPiece> pieces;
+    std::vector<Cxyz<double>> centres;
+    centres.reserve(static_cast<std::size_t>(std::distance(first, last)) + 1);
+    Node previous = first;
+    for (Node n = first; n != last && n != end();) {
+        ++n;
+        if (n == end())
+            break;
+        if (n->IsArcCentre())
+            continue;
+        const Node between = std::next(previous);
+        SLeadPiece piece{previous->Position(), n->Position()};
+        if (between != n && between->IsVerticalCentre()) {
+            centres.push_back(between->Position());
+            piece.centre = &centres.back();
+        }
+        pieces.push_back(piece);
+        previous = n;
+    }
+    return LeadGoesThroughStock(anchor->Position(), pieces);
+}
+
 // --- trials ---
 
 void CLinkMovementConnect::InsertLeadArc(Node& lead, const Cxyz<double>& a, const Cxyz<double>& c,
@@ -573,8 +646,9 @@ bool CLinkMovementConnect::FindBetterArc(Node& lead, double radius, double limit
             if (fit.found) {
                 if (d > 0)
                     InsertLeadArc(lead, fit.first, fit.centre, fit.second, startSide);
-                success =
-                    d == 0 || ValidateLeadArc(lead, fit.first, fit.centre, fit.second, startSide);
+                success = d == 0 ||
+                          (ValidateLeadArc(lead, fit.first, fit.centre, fit.second, startSide) &&
+                           !LeadGoesThroughStock(lead, startSide));
             }
         }
         step /= 2;
@@ -633,6 +707,16 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
     if (trim == 0 || !fit.found)
         return false;
     const Cxyz<double> far = startSide ? fit.first : fit.second;
+    // The arc from where it meets the cut up to its far end, and the move
+    // that joins its far end to the cut's end where the linker cuts no trim.
+    std::vector<SLeadPiece> pieces{{fit.tangent, far, &fit.centre}};
+    const Cxyz<double> cutEnd = (startSide ? m_startNode : m_endNode)->Position();
+    if (joinedStraight || closed)
+        pieces.push_back({joinedStraight ? cutEnd : Cxyz<double>{cutEnd.x, cutEnd.y, far.z}, far});
+    if (LeadGoesThroughStock(cutEnd, pieces)) {
+        StoreLeadResult(startSide, 0, 0, 0, 0);
+        return false;
+    }
     // The far end joins the cut by a straight move: from the cut's end when
     // the linker cuts no trim, else level from over the cut's end, where its
     // roll along the cut climbs to. On a closed cut the far end lies off the
@@ -787,7 +871,7 @@ bool CLinkMovementConnect::TestLeadArc(Node& lead, CFragQueries* cut, bool start
             LiftPath(m_startNode, lead);
         else
             LiftPath(lead, m_endNode);
-        clear = !m_raised && !m_failed;
+        clear = !m_raised && !m_failed && !LeadGoesThroughStock(lead, startSide);
         m_raised = m_raised || raisedBefore;
     }
     if (clear) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Core/EntityKey.h"
 #include "Core/HeapContainers.h"
@@ -147,6 +148,20 @@ public:
     // a closed cut the level move from over the cut's end to the far end, is
     // checked: a fit whose move would cut into the model is refused.
     bool FitLeadArc(Node& lead, double radius, bool startSide, bool joinedStraight = false);
+    // Where the protected surfaces stand for the stock earlier plans leave:
+    // whether the lead from the side's cut end to the lead node, or the
+    // pieces given (each from its first point to its last, about its centre
+    // in a vertical plane where it has one), goes deeper into that stock
+    // than the cut's end stands in it, by more than the links' slack. A
+    // finishing comes to its cut through air or what was cut; false
+    // without protected surfaces.
+    struct SLeadPiece
+    {
+        Cxyz<double> from{}, to{};
+        const Cxyz<double>* centre = nullptr;
+    };
+    bool LeadGoesThroughStock(Node lead, bool startSide);
+    bool LeadGoesThroughStock(const Cxyz<double>& cutEnd, const std::vector<SLeadPiece>& pieces);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
     std::int32_t CopyCutPiece(CFragQueries& cut, bool startSide, double minimumLength,
