@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "Core/LiveWorkUnit.h"
@@ -44,6 +45,8 @@ constexpr std::size_t kContactRoom = 32;
 // The direction of an end not yet coded, which no code has: its code is
 // then its place among the kept ends.
 constexpr float kDeferredEnd = -1;
+// No candidate's index.
+constexpr std::uint32_t kNoCandidate = 0xffffffffu;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -1389,14 +1392,26 @@ void CToolProjectPos::SolveNearestFirst()
         std::make_heap(m_order.begin(), m_order.end(), after);
         auto untaken = m_order.end();
         m_touched.clear();
-        // The least bound is solved first, touched or not, as by their
-        // bounds: what its facet gives stays in the intervals.
-        if (untaken != m_order.begin()) {
+        const std::uint32_t least = m_order.empty() ? kNoCandidate : m_order.front().index;
+        bool leastSolved = false;
+        // The expected facet, when the capsule touches it, is solved first:
+        // as a rule it gives the result, and the low end falls at once. A
+        // facet touched past the final low end cannot move the result, so
+        // solving it early changes nothing.
+        const std::uint32_t expected = ExpectedCandidate();
+        if (expected != kNoCandidate) {
+            Point a, b, c;
+            local(expected, a, b, c);
+            solveAt(expected, a, b, c);
+        } else if (untaken != m_order.begin()) {
+            // Else the least bound is solved first, touched or not, as by
+            // their bounds: what its facet gives stays in the intervals.
             std::pop_heap(m_order.begin(), untaken, after);
             --untaken;
             Point a, b, c;
             local(untaken->index, a, b, c);
             solveAt(untaken->index, a, b, c);
+            leastSolved = true;
         }
         for (;;) {
             const double reach = low() + kCapsuleLeadSlack;
@@ -1404,6 +1419,8 @@ void CToolProjectPos::SolveNearestFirst()
                    (m_touched.empty() || !before(m_touched.front(), m_order.front()))) {
                 std::pop_heap(m_order.begin(), untaken, after);
                 --untaken;
+                if (untaken->index == expected)
+                    continue;
                 Point a, b, c;
                 local(untaken->index, a, b, c);
                 double touch =
@@ -1424,6 +1441,15 @@ void CToolProjectPos::SolveNearestFirst()
             Point a, b, c;
             local(index, a, b, c);
             solveAt(index, a, b, c);
+            leastSolved = leastSolved || index == least;
+        }
+        // With no interval reaching 0 every facet the capsule touches was
+        // solved; the least bound, solved first without an expected facet,
+        // is solved as well, so that the same intervals come out.
+        if (!leastSolved && least != kNoCandidate && FirstReachingZero() == nullptr) {
+            Point a, b, c;
+            local(least, a, b, c);
+            solveAt(least, a, b, c);
         }
     } else if (!m_order.empty()) {
         // Solved by their bound (the larger of the lead and the touch), least
@@ -1461,7 +1487,46 @@ void CToolProjectPos::SolveNearestFirst()
     for (const SSolved& solved : m_solved)
         for (std::uint32_t i = solved.begin; i < solved.end; ++i)
             intervals.Add(m_solvedIntervals[i]);
+    if (m_capsule)
+        NoteContactFacet();
     m_candidates.clear();
+}
+
+std::uint32_t CToolProjectPos::ExpectedCandidate() const
+{
+    if (!m_expectedFacet)
+        return kNoCandidate;
+    const SProjectionFacet& f = *m_expectedFacet;
+    for (std::uint32_t i = 0; i < m_candidates.size(); ++i) {
+        const SCandidate& facet = m_candidates[i];
+        if (!(facet.p1 == f.corner[0] && facet.p2 == f.corner[1] && facet.p3 == f.corner[2]))
+            continue;
+        // A facet the capsule never touches is left to the walk's order;
+        // any touch found answers.
+        const double touch =
+            CapsuleFirstTouch(Local(facet.p1), Local(facet.p2), Local(facet.p3),
+                              cutter.cornerRadius, frame.axis, std::numeric_limits<double>::max());
+        return touch == HUGE_VAL ? kNoCandidate : i;
+    }
+    return kNoCandidate;
+}
+
+void CToolProjectPos::NoteContactFacet()
+{
+    m_contactFacet.reset();
+    // Until the codes are resolved an end's code names its contact alone.
+    const SFibreInterval* first = FirstReachingZero();
+    if (first == nullptr || first->lowContact.direction != kDeferredEnd)
+        return;
+    for (const SSolved& solved : m_solved)
+        for (std::uint32_t i = solved.begin; i < solved.end; ++i) {
+            const SCutterContact& contact = m_solvedIntervals[i].lowContact;
+            if (contact.direction == kDeferredEnd && contact.code == first->lowContact.code) {
+                const SCandidate& facet = m_candidates[solved.index];
+                m_contactFacet = SProjectionFacet{{facet.p1, facet.p2, facet.p3}};
+                return;
+            }
+        }
 }
 
 void CToolProjectPos::SolveFacet(const Point& a, const Point& b, const Point& c,
