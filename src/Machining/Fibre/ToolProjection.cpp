@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <tuple>
 
 #include "Core/LiveWorkUnit.h"
@@ -34,6 +33,9 @@ constexpr double kLeastExpected = 0.02;
 // How far short of the expected end the result must begin: float ends and
 // the end itself cannot then tie with an end of a facet left out.
 constexpr double kExpectedMargin = 0.001;
+// How far past the expected facet's touch the first walk goes: past the
+// margin, with room for a touch a little later on a neighbouring facet.
+constexpr double kExpectedFacetAhead = 0.005;
 // How many candidates a query makes room for at once.
 constexpr std::size_t kCandidateRoom = 256;
 // How many interval ends of solved facets a query makes room for at once.
@@ -1136,7 +1138,19 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
     // Facets touched only past the expected end cannot move a result that
     // lies before it: taken first as far as that end, they are taken again
     // over the whole line only when the result does not lie there.
-    const double expected = std::max(m_expected, kLeastExpected);
+    double expected = std::max(m_expected, kLeastExpected);
+    // A result lies at the expected facet's touch as a rule, however far
+    // that lies past the neighbour's: the first walk reaches it.
+    m_expectedTouch = HUGE_VAL;
+    if (m_expectedFacet && m_capsule && !horizontal && std::isfinite(m_lead)) {
+        const SProjectionFacet& f = *m_expectedFacet;
+        // Any touch by the expected end answers; only one past it is
+        // worked out in full.
+        m_expectedTouch = CapsuleFirstTouch(Local(f.corner[0]), Local(f.corner[1]),
+                                            Local(f.corner[2]), r, frame.axis, expected);
+        if (std::isfinite(m_expectedTouch) && m_expectedTouch > expected)
+            expected = m_expectedTouch + kExpectedFacetAhead;
+    }
     if (!horizontal && std::isfinite(m_lead) && expected < range.second) {
         AimBox(expected);
         CollectAndSolve(surfaces, unit);
@@ -1501,12 +1515,8 @@ std::uint32_t CToolProjectPos::ExpectedCandidate() const
         const SCandidate& facet = m_candidates[i];
         if (!(facet.p1 == f.corner[0] && facet.p2 == f.corner[1] && facet.p3 == f.corner[2]))
             continue;
-        // A facet the capsule never touches is left to the walk's order;
-        // any touch found answers.
-        const double touch =
-            CapsuleFirstTouch(Local(facet.p1), Local(facet.p2), Local(facet.p3),
-                              cutter.cornerRadius, frame.axis, std::numeric_limits<double>::max());
-        return touch == HUGE_VAL ? kNoCandidate : i;
+        // A facet the capsule never touches is left to the walk's order.
+        return m_expectedTouch == HUGE_VAL ? kNoCandidate : i;
     }
     return kNoCandidate;
 }

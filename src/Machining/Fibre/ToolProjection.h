@@ -366,6 +366,10 @@ private:
     bool m_resultClear = false;
     bool m_keepFacets = false;
     std::optional<SProjectionFacet> m_expectedFacet;
+    // Where the capsule first touches the expected facet, or any touch of
+    // it by the expected end; infinite when it never does or no facet is
+    // expected.
+    double m_expectedTouch = HUGE_VAL;
     std::optional<SProjectionFacet> m_contactFacet;
     TArray<SCandidate> m_candidates;
     // A candidate's bound (the larger of its lead and touch) and its index.
