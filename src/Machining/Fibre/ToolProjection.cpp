@@ -33,6 +33,9 @@ constexpr double kLeastExpected = 0.02;
 // How far short of the expected end the result must begin: float ends and
 // the end itself cannot then tie with an end of a facet left out.
 constexpr double kExpectedMargin = 0.001;
+// How far past the expected facet's touch the first walk goes: past the
+// margin, with room for a touch a little later on a neighbouring facet.
+constexpr double kExpectedFacetAhead = 0.005;
 // How many candidates a query makes room for at once.
 constexpr std::size_t kCandidateRoom = 256;
 // How many interval ends of solved facets a query makes room for at once.
@@ -44,6 +47,8 @@ constexpr std::size_t kContactRoom = 32;
 // The direction of an end not yet coded, which no code has: its code is
 // then its place among the kept ends.
 constexpr float kDeferredEnd = -1;
+// No candidate's index.
+constexpr std::uint32_t kNoCandidate = 0xffffffffu;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -1133,7 +1138,19 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
     // Facets touched only past the expected end cannot move a result that
     // lies before it: taken first as far as that end, they are taken again
     // over the whole line only when the result does not lie there.
-    const double expected = std::max(m_expected, kLeastExpected);
+    double expected = std::max(m_expected, kLeastExpected);
+    // A result lies at the expected facet's touch as a rule, however far
+    // that lies past the neighbour's: the first walk reaches it.
+    m_expectedTouch = HUGE_VAL;
+    if (m_expectedFacet && m_capsule && !horizontal && std::isfinite(m_lead)) {
+        const SProjectionFacet& f = *m_expectedFacet;
+        // Any touch by the expected end answers; only one past it is
+        // worked out in full.
+        m_expectedTouch = CapsuleFirstTouch(Local(f.corner[0]), Local(f.corner[1]),
+                                            Local(f.corner[2]), r, frame.axis, expected);
+        if (std::isfinite(m_expectedTouch) && m_expectedTouch > expected)
+            expected = m_expectedTouch + kExpectedFacetAhead;
+    }
     if (!horizontal && std::isfinite(m_lead) && expected < range.second) {
         AimBox(expected);
         CollectAndSolve(surfaces, unit);
@@ -1389,14 +1406,26 @@ void CToolProjectPos::SolveNearestFirst()
         std::make_heap(m_order.begin(), m_order.end(), after);
         auto untaken = m_order.end();
         m_touched.clear();
-        // The least bound is solved first, touched or not, as by their
-        // bounds: what its facet gives stays in the intervals.
-        if (untaken != m_order.begin()) {
+        const std::uint32_t least = m_order.empty() ? kNoCandidate : m_order.front().index;
+        bool leastSolved = false;
+        // The expected facet, when the capsule touches it, is solved first:
+        // as a rule it gives the result, and the low end falls at once. A
+        // facet touched past the final low end cannot move the result, so
+        // solving it early changes nothing.
+        const std::uint32_t expected = ExpectedCandidate();
+        if (expected != kNoCandidate) {
+            Point a, b, c;
+            local(expected, a, b, c);
+            solveAt(expected, a, b, c);
+        } else if (untaken != m_order.begin()) {
+            // Else the least bound is solved first, touched or not, as by
+            // their bounds: what its facet gives stays in the intervals.
             std::pop_heap(m_order.begin(), untaken, after);
             --untaken;
             Point a, b, c;
             local(untaken->index, a, b, c);
             solveAt(untaken->index, a, b, c);
+            leastSolved = true;
         }
         for (;;) {
             const double reach = low() + kCapsuleLeadSlack;
@@ -1404,6 +1433,8 @@ void CToolProjectPos::SolveNearestFirst()
                    (m_touched.empty() || !before(m_touched.front(), m_order.front()))) {
                 std::pop_heap(m_order.begin(), untaken, after);
                 --untaken;
+                if (untaken->index == expected)
+                    continue;
                 Point a, b, c;
                 local(untaken->index, a, b, c);
                 double touch =
@@ -1424,6 +1455,15 @@ void CToolProjectPos::SolveNearestFirst()
             Point a, b, c;
             local(index, a, b, c);
             solveAt(index, a, b, c);
+            leastSolved = leastSolved || index == least;
+        }
+        // With no interval reaching 0 every facet the capsule touches was
+        // solved; the least bound, solved first without an expected facet,
+        // is solved as well, so that the same intervals come out.
+        if (!leastSolved && least != kNoCandidate && FirstReachingZero() == nullptr) {
+            Point a, b, c;
+            local(least, a, b, c);
+            solveAt(least, a, b, c);
         }
     } else if (!m_order.empty()) {
         // Solved by their bound (the larger of the lead and the touch), least
@@ -1461,7 +1501,42 @@ void CToolProjectPos::SolveNearestFirst()
     for (const SSolved& solved : m_solved)
         for (std::uint32_t i = solved.begin; i < solved.end; ++i)
             intervals.Add(m_solvedIntervals[i]);
+    if (m_capsule)
+        NoteContactFacet();
     m_candidates.clear();
+}
+
+std::uint32_t CToolProjectPos::ExpectedCandidate() const
+{
+    if (!m_expectedFacet)
+        return kNoCandidate;
+    const SProjectionFacet& f = *m_expectedFacet;
+    for (std::uint32_t i = 0; i < m_candidates.size(); ++i) {
+        const SCandidate& facet = m_candidates[i];
+        if (!(facet.p1 == f.corner[0] && facet.p2 == f.corner[1] && facet.p3 == f.corner[2]))
+            continue;
+        // A facet the capsule never touches is left to the walk's order.
+        return m_expectedTouch == HUGE_VAL ? kNoCandidate : i;
+    }
+    return kNoCandidate;
+}
+
+void CToolProjectPos::NoteContactFacet()
+{
+    m_contactFacet.reset();
+    // Until the codes are resolved an end's code names its contact alone.
+    const SFibreInterval* first = FirstReachingZero();
+    if (first == nullptr || first->lowContact.direction != kDeferredEnd)
+        return;
+    for (const SSolved& solved : m_solved)
+        for (std::uint32_t i = solved.begin; i < solved.end; ++i) {
+            const SCutterContact& contact = m_solvedIntervals[i].lowContact;
+            if (contact.direction == kDeferredEnd && contact.code == first->lowContact.code) {
+                const SCandidate& facet = m_candidates[solved.index];
+                m_contactFacet = SProjectionFacet{{facet.p1, facet.p2, facet.p3}};
+                return;
+            }
+        }
 }
 
 void CToolProjectPos::SolveFacet(const Point& a, const Point& b, const Point& c,

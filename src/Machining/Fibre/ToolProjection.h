@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "Core/Cxyz.h"
@@ -204,6 +205,12 @@ private:
     ProjectionIntervalList m_intervals;
 };
 
+// A facet by its corners in world floats, as the walk hands it on.
+struct SProjectionFacet
+{
+    Cxyz<float> corner[3];
+};
+
 // One projection of the cutter (axis always world Z) along a straight line
 // of reference points (the corner centre, r above the tip): where along it
 // the cutter first touches the facets of a surface collection. Built on the
@@ -230,6 +237,14 @@ public:
     // A line parameter the result likely lies before, from a neighbouring
     // query. Only the time the query takes depends on it.
     void Expect(double end) { m_expected = end; }
+    // The facet a neighbouring query's result came from, which as a rule
+    // gives this one's too: a ball's projection that meets it solves it
+    // first, so that the low end falls at once. Only the time the query
+    // takes depends on it.
+    void ExpectFacet(const SProjectionFacet& facet) { m_expectedFacet = facet; }
+    // For a ball's projection, the facet whose contact begins the first
+    // interval reaching 0; none without one.
+    const std::optional<SProjectionFacet>& ContactFacet() const { return m_contactFacet; }
     // Outside Project the facet is solved at once; during it the facets are
     // kept and solved once the walk is over, nearest along the line first.
     void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
@@ -325,6 +340,12 @@ private:
     // The first interval that reaches 0 or beyond; null when none does.
     const SFibreInterval* FirstReachingZero() const;
     double Finish();
+    // The expected facet's place among the candidates when the capsule
+    // touches it; else none.
+    std::uint32_t ExpectedCandidate() const;
+    // Keeps the facet of the first interval reaching 0, while the ends'
+    // codes are still deferred.
+    void NoteContactFacet();
 
     std::int64_t m_facetsSolved = 0;
     float m_top = 0;
@@ -344,6 +365,12 @@ private:
     bool m_capsule = false;
     bool m_resultClear = false;
     bool m_keepFacets = false;
+    std::optional<SProjectionFacet> m_expectedFacet;
+    // Where the capsule first touches the expected facet, or any touch of
+    // it by the expected end; infinite when it never does or no facet is
+    // expected.
+    double m_expectedTouch = HUGE_VAL;
+    std::optional<SProjectionFacet> m_contactFacet;
     TArray<SCandidate> m_candidates;
     // A candidate's bound (the larger of its lead and touch) and its index.
     struct SOrderKey

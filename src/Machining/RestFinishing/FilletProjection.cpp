@@ -88,9 +88,12 @@ SPush Push(const SFilletPlan& plan, const CCutter& cutter, const FilletPoint& st
                           plan.room);
     if (std::isfinite(plan.lastTouch))
         query.Expect(plan.lastTouch + kExpectedAhead);
+    if (plan.lastFacet)
+        query.ExpectFacet(*plan.lastFacet);
     LiveWorkUnit detached;
     query.Project(surfaces, detached);
     plan.lastTouch = query.resultContact.code == kNoContactCode ? HUGE_VAL : query.resultParameter;
+    plan.lastFacet = query.ContactFacet();
     // The float parameter's rounding moves the ball along the line by at
     // most |t| 2^-24: half the slack, the rest left to the contacts.
     const bool clear = query.ResultClear() && query.Capsule() &&

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Core/HeapContainers.h"
+#include "Machining/Fibre/ToolProjection.h"
 #include "Machining/RestFinishing/FilletPieces.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/Tools/Cutter.h"
@@ -138,6 +139,9 @@ struct SFilletPlan
     // Where along its line the last projection touched (infinite when it
     // met nothing): the next, a neighbour as a rule, touches near there.
     mutable double lastTouch = HUGE_VAL;
+    // The facet the last projection's result came from, which the next
+    // touches first as a rule.
+    mutable std::optional<SProjectionFacet> lastFacet;
     // The last two drops of the narrowed ball, the latest first: where
     // from (x, y, start height) and the tip height each came to. A pass's
     // move ends at the sample whose tip was just dropped, and starts at the

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ struct SResult
     SCutterContact contact;
     std::size_t intervals;
     float firstHigh;
+    // Whether a ball's query named the facet its result came from.
+    bool named = false;
 };
 
 SResult ResultOf(const CToolProjectPos& query)
@@ -100,7 +103,8 @@ SResult ResultOf(const CToolProjectPos& query)
             query.resultParameter,
             query.resultContact,
             query.Intervals().size(),
-            query.Intervals().empty() ? 0 : query.Intervals()[0].high};
+            query.Intervals().empty() ? 0 : query.Intervals()[0].high,
+            false};
 }
 
 SResult Project(const CCutter& cutter, const IProjectionSurfaces& surfaces, const Point& direction,
@@ -533,9 +537,17 @@ struct SLine
     double floor;
 };
 
+bool SameFacet(const SProjectionFacet& a, const Facet& b)
+{
+    return std::memcmp(a.corner, b.data(), sizeof a.corner) == 0;
+}
+
 // The line's query over the surfaces, staged at the expected end when one
 // is given, checked against the same line with every facet of theirs
-// solved at once; answers the latter.
+// solved at once; answers the latter. The query expecting the facet its
+// result came from, that facet's neighbour in the list, the first facet
+// or the last answers the same, and a facet it names for its result is
+// one of the surfaces'.
 SResult ExpectAsEveryFacetSolved(const CCutter& cutter, const IProjectionSurfaces& surfaces,
                                  const std::vector<Facet>& facets, const SLine& line, double expect)
 {
@@ -549,7 +561,31 @@ SResult ExpectAsEveryFacetSolved(const CCutter& cutter, const IProjectionSurface
         every.VisitFacet(f[0], f[1], f[2]);
     every.TakeFirstContact();
     ExpectSameResult(query, every);
-    return ResultOf(every);
+    const auto asHint = [](const Facet& f) { return SProjectionFacet{{f[0], f[1], f[2]}}; };
+    std::vector<SProjectionFacet> hints;
+    if (!facets.empty())
+        hints = {asHint(facets.front()), asHint(facets.back())};
+    const std::optional<SProjectionFacet> named = query.ContactFacet();
+    if (named) {
+        const auto at = std::find_if(facets.begin(), facets.end(),
+                                     [&](const Facet& f) { return SameFacet(*named, f); });
+        EXPECT_NE(at, facets.end());
+        if (at != facets.end()) {
+            hints.push_back(*named);
+            hints.push_back(asHint(at + 1 != facets.end() ? *(at + 1) : facets.front()));
+        }
+    }
+    for (const SProjectionFacet& hint : hints) {
+        CToolProjectPos hinted(cutter, line.direction, line.origin, line.range, line.floor, 10);
+        if (expect > 0)
+            hinted.Expect(expect);
+        hinted.ExpectFacet(hint);
+        hinted.Project(surfaces, unit);
+        ExpectSameResult(hinted, every);
+    }
+    SResult result = ResultOf(every);
+    result.named = named.has_value();
+    return result;
 }
 
 // The heights over x0..x1, y0..y1 at the step, two facets a square: the
@@ -652,7 +688,7 @@ TEST(CToolProjectPos, BallSolvedByTouchAnswersAsEveryFacetSolved)
         const std::vector<Facet> facets = wavy(test.step);
         const CFacetSurfaces surfaces(facets);
         const Point d = test.direction / Length(test.direction);
-        int touched = 0;
+        int touched = 0, named = 0;
         for (int i = 0; i < 60; ++i) {
             const double x0 = at(random), y0 = across(random);
             const Point origin{x0, y0, height(x0, y0) + test.radius + 1 + 0.1 * (i % 7)};
@@ -662,8 +698,11 @@ TEST(CToolProjectPos, BallSolvedByTouchAnswersAsEveryFacetSolved)
             const SResult every = ExpectAsEveryFacetSolved(ball, surfaces, facets,
                                                            {d, origin, range, -100}, test.expect);
             touched += IsNoContact(every.contact) ? 0 : 1;
+            named += every.named ? 1 : 0;
         }
         EXPECT_GT(touched, 30);
+        // A result that begins with a contact came from a facet.
+        EXPECT_GE(named, touched);
     }
 }
 }  // namespace
@@ -742,6 +781,27 @@ TEST(CToolProjectPos, FloorBehindTheStartTakesTheIntervalThere)
             ExpectAsEveryFacetSolved(ball, surfaces, facets, {d, origin, range, floor}, expect);
         EXPECT_LT(every.parameter, -2);
         EXPECT_GT(every.parameter, -3);
+    }
+}
+}  // namespace
+
+namespace {
+// A line whose only facets lie behind its start, passed through there,
+// takes the low end of their interval though none reaches the start,
+// whichever facet it expects.
+TEST(CToolProjectPos, OnlyAnIntervalBehindTheStartAnswersWhateverFacetIsExpected)
+{
+    const std::vector<Facet> facets = Plate(-1.8f, -1.6f, -0.1f, 0.1f, 2.5f);
+    const CFacetSurfaces surfaces(facets);
+    const CCutter ball = FromRadii(0.6, 0.6);
+    const Point d = Point{1, 0, -0.5} / Length(Point{1, 0, -0.5});
+    for (const double expect : {0.0, 4.0}) {
+        SCOPED_TRACE(expect);
+        const SResult every =
+            ExpectAsEveryFacetSolved(ball, surfaces, facets, {d, {0, 0, 2}, {-3, 8}, -100}, expect);
+        EXPECT_EQ(every.intervals, 1u);
+        EXPECT_LT(every.firstHigh, 0);
+        EXPECT_LT(every.parameter, -1);
     }
 }
 }  // namespace
