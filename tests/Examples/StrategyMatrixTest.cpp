@@ -1655,6 +1655,11 @@ const SVariantCase kVariantCases[] = {
     {"CoreRoughingBoundaryStripSideStockRealMesh",
      "mount_rush",
      {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.7, kMoreOnWalls, "1"))}},
+    // At a stepdown of D / 4 the trim leaves a pass of a single point,
+    // whose box holds nothing: the ordering measures it, not its box.
+    {"CoreRoughingBoundaryStripFineRealMesh",
+     "mount_rush",
+     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "1"))}},
     {"CoreRoughingBoundaryHole",
      "TwoPostsOnPlate",
      {{.strategy = "CoreRoughing",
