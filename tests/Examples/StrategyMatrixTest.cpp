@@ -1248,6 +1248,13 @@ SVariantPlan ShortFlutes(SVariantPlan plan, double flutes)
     return plan;
 }
 
+// The plan inside the strip across the part.
+SVariantPlan InStrip(SVariantPlan plan)
+{
+    plan.boundary = EBoundary::kStrip;
+    return plan;
+}
+
 // A zig-zag roughing with a flat of D that leaves D / 20, then the
 // finishing with flutes half its diameter long, posted into one program.
 SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantPlan finishing)
@@ -1734,6 +1741,23 @@ const SVariantCase kVariantCases[] = {
        .corner = 0,
        .linking = "0",
        .boundary = EBoundary::kStrip}}},
+    // The same strip on the real mesh with a bull nose, linked by minimal
+    // retracts. A retract whose ends stand in levels of other heights, 2.6
+    // mm apart, crosses block that only a level above swept, which no
+    // outline marks; one from a lead's top to a helix's start, 0.3 mm apart
+    // at the strip's end, where no level swept, runs through the block
+    // beside the strip.
+    {"CoreRoughingBoundaryStripRealMesh",
+     "mount_rush",
+     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.75, kStockAllOver, "1"))}},
+    {"CoreRoughingBoundaryStripSideStockRealMesh",
+     "mount_rush",
+     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.7, kMoreOnWalls, "1"))}},
+    // At a stepdown of D / 4 the trim leaves a pass of a single point,
+    // whose box holds nothing: the ordering measures it, not its box.
+    {"CoreRoughingBoundaryStripFineRealMesh",
+     "mount_rush",
+     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "1"))}},
     {"CoreRoughingBoundaryHole",
      "TwoPostsOnPlate",
      {{.strategy = "CoreRoughing",

@@ -541,10 +541,18 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
     double ha = 0, hb = 0;
     const bool inA = RegionHeightAt(a, true, ha);
     const bool inB = RegionHeightAt(b, true, hb);
-    if ((!inA && !inB) || m_linker->ProtectedBoxSet())
-        return spacing();
     const double low = std::min(a.z, b.z);
     const float defaultHeight = m_levelRegions->defaultHeight;
+    if (m_linker->ProtectedBoxSet())
+        return spacing();
+    // Where the regions know what their passes swept, a piece may leave a
+    // point that no level swept for another, a lead's top beside a trimmed
+    // level's last pass, without crossing an outline: the block stands
+    // there as the linker knows it, and the piece is split until it rises
+    // over the block wherever it runs below the block's top.
+    const bool sweeps = m_levelRegions->footprint > 0;
+    if (!inA && !inB)
+        return (sweeps && low < defaultHeight) || spacing();
     // Only the crossings inside the piece count: the ends of the inside
     // spans there, which the crossings measure finds without walking out to
     // the far side of the boundary as the inside measure must.
@@ -567,8 +575,15 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
         return true;
     // Between two crossings the piece still passes over what the regions do
     // not hold, a post or a sheet: it is split until the drops at its points
-    // stand close enough for the cutter's footprints to cover it.
-    const double probes = kRegionProbeSpacing * m_linker->ClearanceCutter().radius;
+    // stand close enough for the cutter's footprints to cover it. Where the
+    // regions know what their passes swept and the ends stand in levels
+    // of other heights, the level changes where a sweep ends, which no
+    // outline crossing marks: the probes stand close enough that the
+    // cutter between two of them sweeps past their footprints by no more
+    // than the slack.
+    double probes = kRegionProbeSpacing * m_linker->ClearanceCutter().radius;
+    if (sweeps && ha != hb)
+        probes = std::min(probes, CheckSpacing());
     return probes > 0 && XYDistance(a, b) > std::max(probes, m_minSplitDistance);
 }
 

@@ -34,7 +34,8 @@ struct LevelRegion
 
 // The level regions of roughing passes that the linker hands its link moves;
 // the default height holds where no region does, and footprint is the
-// radius the passes swept by. Owned by the linker.
+// radius the passes swept by, 0 where the regions keep no sweep. Owned by
+// the linker.
 struct LevelRegionList
 {
     float defaultHeight = 0;

@@ -117,12 +117,12 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     if (m_settings->TrimBoundariesKey != kNoEntity)
         m_regions.defaultHeight = static_cast<float>(
             std::max(static_cast<double>(m_regions.defaultHeight), m_settings->TrimBlockTop));
-    m_regions.footprint = m_host->MoveLinker().MachiningCutter().radius;
     // Core roughing trims its passes to the boundaries grown by the trim
     // offset, and its pockets' outlines with them: the passes left inside
     // stop short of the outline, and the block stands on under the cutter
     // there. The other kinds cut along their pockets' outlines.
     const bool sweeps = m_settings->PassesKind == PassesKind::CoreRoughing;
+    m_regions.footprint = sweeps ? m_host->MoveLinker().MachiningCutter().radius : 0;
     for (SLevelEntry& entry : m_levels.levels) {
         LevelRegion region;
         region.boundary = entry.boxSet.Get();

@@ -115,7 +115,11 @@ bool FragsWithinDistance(CEntityDatabase& database, const CFragQueries& a, const
 {
     // A limit of 0 still holds frags that touch.
     const double limit = std::max(s, kTouchSquared);
-    if (a.GetFrag().box.DistanceSquared2D(b.GetFrag().box) > limit)
+    // An empty box's bounds mean nothing: a frag whose box was never grown
+    // is measured point by point.
+    const FloatBox& boxA = a.GetFrag().box;
+    const FloatBox& boxB = b.GetFrag().box;
+    if (boxA.count > 0 && boxB.count > 0 && boxA.DistanceSquared2D(boxB) > limit)
         return false;
     const Cxyz<double> start = a.GetFragStartPoint(), end = a.GetFragEndPosition().point;
     const auto nearFrom = [&](const Cxyz<double>& from) {
