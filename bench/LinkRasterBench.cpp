@@ -40,7 +40,7 @@ public:
     {
     }
     ILinkMoveLinker& MoveLinker() override { return *this; }
-    void RecordInaccessibleFrag(CEntityKey) override {}
+    void RecordInaccessibleFrag(CEntityKey, double) override {}
     void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit&) override
     {
         output += static_cast<std::int64_t>(batch.Size());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <iterator>
@@ -442,6 +443,57 @@ TEST(EmptyPasses, AreaClearanceToolThatFitsNoRoomNamesTheToolAndTheBoundaries)
             EXPECT_NE(text.find(part), std::string::npos) << text;
         if (c.corner == 0)
             EXPECT_EQ(FragsOf(run.out), 0) << run.Context();
+    }
+}
+
+// The insert's pocket (60 by 40, examples/parts/README.md) under a
+// stepdown that puts the first level below the whole top: each level is
+// the pocket alone, whose passes span the diagonal of 60 by 40 less the
+// tool, short of the 2.2 tool radii a flat that does not cut with its
+// bottom needs to ramp into. The linker leaves every level, and the
+// warning names the span, MinProfileDiameter and what lets the tool in. A
+// flat that may plunge clears the pocket and says none of it.
+TEST(EmptyPasses, PocketTooSmallToRampIntoNamesItsSpanAndMinProfileDiameter)
+{
+    struct SCase
+    {
+        const char* name;
+        double diameter;
+        const char* bottomCutting;
+        bool empty;
+    };
+    const SCase cases[] = {
+        {"flat end mill D30", 30, "false", true},
+        {"flat end mill D34", 34, "false", true},
+        {"flat end mill D30 that plunges", 30, "true", false},
+    };
+    constexpr const char* kWarning = "warning: Region left unmachined at x ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = 5173, .linking = 5149, .diameter = c.diameter, .corner = 0};
+        plan.values = {
+            {"Stepdown", "5"}, {"ToolFluteLength", "50"}, {"ToolBottomCutting", c.bottomCutting}};
+        const double outline[] = {-64, -44, 64, 44};
+        std::copy(std::begin(outline), std::end(outline), plan.region);
+        const SExampleJobRun run(kSource, JobMacro(kSource / "examples/parts/insert.stl", plan),
+                                 "--summary");
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.empty);
+        if (at == std::string::npos)
+            continue;
+        const std::string text = run.err.substr(at, run.err.find('\n', at) - at);
+        const std::size_t spans = text.find(": its passes span ");
+        ASSERT_NE(spans, std::string::npos) << text;
+        double span = 0, least = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + spans,
+                              ": its passes span %lf mm, no more than MinProfileDiameter %lf",
+                              &span, &least),
+                  2)
+            << text;
+        EXPECT_NEAR(span, std::hypot(60 - c.diameter, 40 - c.diameter), 0.5) << text;
+        EXPECT_NEAR(least, 2.2 * c.diameter / 2, 1e-3) << text;
+        EXPECT_NE(text.find("set ToolBottomCutting to true if the tool may plunge"),
+                  std::string::npos)
+            << text;
     }
 }
 

@@ -806,6 +806,23 @@ std::string ComplaintsOf(const std::string& log)
 // What the engine says of a region of a level it leaves standing.
 constexpr const char* kUnmachinedWarning = "Region left unmachined at";
 
+// What it adds of a region whose passes are too small for the tool to ramp
+// into.
+constexpr const char* kRampRoomWarning = "no more than MinProfileDiameter";
+
+// Whether every warning of the log that names a region left unmachined
+// says the tool could not ramp into it.
+bool EveryRegionTooSmallToRamp(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(kUnmachinedWarning) != std::string::npos &&
+            line.find(kRampRoomWarning) == std::string::npos)
+            return false;
+    return true;
+}
+
 // What the engine's warnings say the run left unmachined: the first region
 // and how many warnings tell one, or nothing. The host tells a warning it
 // has told before once more at the end, as "(N more) ..." with its count.
@@ -1241,6 +1258,13 @@ SVariantPlan AtStepdownMM(SVariantPlan plan, double stepdown)
     return plan;
 }
 
+// The plan with a tool that cuts with its bottom, and so may plunge.
+SVariantPlan Plunging(SVariantPlan plan)
+{
+    plan.planValues.push_back({"ToolBottomCutting", "true"});
+    return plan;
+}
+
 // The plan with flutes of the given length, in D.
 SVariantPlan ShortFlutes(SVariantPlan plan, double flutes)
 {
@@ -1464,6 +1488,23 @@ const SVariantCase kVariantCases[] = {
     // quarter of the tolerance, no more.
     {"AreaClearanceHelixEntries", "mount_rush", {WideHelices("AreaClearance")}},
     {"CoreRoughingHelixEntries", "insert", {WideHelices("CoreRoughing")}},
+    // Flats of 8 and 9 D (30 and 34 mm) on the insert, whose pocket, 60 by
+    // 40, holds them at every level down to its floor. Its passes span less
+    // than the 2.2 tool radii a flat that does not cut with its bottom
+    // needs to ramp in: the pocket's levels are left, each named with why,
+    // and the levels over the top are cut. Flats that may plunge clear the
+    // pocket, also from a first level below the whole top.
+    {"AreaClearanceWideFlatPocketTooSmallToRamp",
+     "insert",
+     {AtStepdownMM(ZLevelPlan("AreaClearance", {8, 0}, 0, kNoStock), 2),
+      AtStepdownMM(ZLevelPlan("AreaClearance", {9, 0}, 0, kNoStock, "1"), 1.5)},
+     EPosting::kEach,
+     false,
+     kRampRoomWarning},
+    {"AreaClearanceWideFlatPlunges",
+     "insert",
+     {Plunging(AtStepdownMM(ZLevelPlan("AreaClearance", {8, 0}, 0, kNoStock), 5)),
+      Plunging(AtStepdownMM(ZLevelPlan("AreaClearance", {9, 0}, 0, kNoStock, "2"), 5.5))}},
     {"AreaClearanceByLevel",
      "insert",
      {{.strategy = "AreaClearance",
@@ -2482,7 +2523,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
                     << run.Context();
-                if (std::strcmp(variant.warning, kUnmachinedWarning) == 0)
+                if (std::strcmp(variant.warning, kUnmachinedWarning) == 0 ||
+                    (std::strcmp(variant.warning, kRampRoomWarning) == 0 &&
+                     EveryRegionTooSmallToRamp(run.err)))
                     checked[k].unmachined.clear();
                 else if (checked[k].stock)
                     checked[k].stock->flutes = {};

@@ -500,6 +500,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "nothing. Give `RestReferenceToolCutterDiameter` and "
                "`RestReferenceToolCornerRadius` of the tool that cut before, or set "
                "`RestPassesEnable` to false."},
+        {5298, "A region's passes are too small for the tool to ramp into, and a tool that does "
+               "not cut with its bottom (ToolBottomCutting false, the default of flat and bull "
+               "nose cutters) cannot plunge: that part of the level is left. Give a smaller "
+               "tool, set `ToolBottomCutting` to true if the tool may plunge, or give "
+               "`MinProfileDiameter` the least span it ramps into."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

@@ -232,18 +232,20 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         }
     }
     const double m = m_context->MinProfileDiameter;
-    const auto inaccessible = [&] {
-        m_host->RecordInaccessibleFrag(p);
+    const auto inaccessible = [&](double span) {
+        m_host->RecordInaccessibleFrag(p, span);
         SkipFrag(*frag.Get(), link);
     };
-    bool unreachable = link.kind == kKindRamp && InaccessibleByArea(*frag.Get());
-    if (!unreachable && m_settings->PassesKind == PassesKind::Waterline && m >= 0) {
-        const double d = frag->GetDiameter();
-        unreachable = d >= 0 && d <= m;
-    }
-    if (unreachable) {
-        inaccessible();
+    if (link.kind == kKindRamp && InaccessibleByArea(*frag.Get())) {
+        inaccessible(frag->GetFragAreaDiameter());
         return;
+    }
+    if (m_settings->PassesKind == PassesKind::Waterline && m >= 0) {
+        const double d = frag->GetDiameter();
+        if (d >= 0 && d <= m) {
+            inaccessible(d);
+            return;
+        }
     }
 
     CEntityKey answer = kNoEntity;
@@ -256,7 +258,7 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
             if (link.kind == kKindSurface) {
                 entry = RecordOfKind(kKindRamp);
                 if (InaccessibleByArea(*frag.Get())) {
-                    inaccessible();
+                    inaccessible(frag->GetFragAreaDiameter());
                     return;
                 }
             }
@@ -264,7 +266,7 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         answer = LinkNextFrag(m_pending, p, entry, unit);
     } else {
         if (IsRoughingKind() && link.kind != kKindRamp && InaccessibleByArea(*frag.Get())) {
-            inaccessible();
+            inaccessible(frag->GetFragAreaDiameter());
             return;
         }
         m_pending = p;

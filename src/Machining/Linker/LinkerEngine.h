@@ -41,7 +41,9 @@ class ILinkerEngineHost
 public:
     virtual ~ILinkerEngineHost() = default;
     virtual ILinkMoveLinker& MoveLinker() = 0;
-    virtual void RecordInaccessibleFrag(CEntityKey frag) = 0;
+    // span: how far the frag's passes reach across, which is no more than
+    // the least profile diameter a ramp needs.
+    virtual void RecordInaccessibleFrag(CEntityKey frag, double span) = 0;
     virtual void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) = 0;
     virtual bool NearTrimBoundary(const Cxyz<double>& point) = 0;
     // The point of the extension boundaries nearest in plan to the point;

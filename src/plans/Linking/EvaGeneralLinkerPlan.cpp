@@ -213,6 +213,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
         m_frags = m_input.FragKeys();
         m_frags.SetSorted(false);
         m_inaccessible.clear();
+        m_inaccessibleSpans.clear();
     }
     CEntityHolderR<CMachiningPassesCollection> input(&Database(), m_settings.InputCollectionKey);
 
@@ -392,7 +393,7 @@ bool EvaGeneralLinkerPlan::OrderCycles(LiveWorkUnit& unit)
     return true;
 }
 
-void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag)
+void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag, double span)
 {
     {
         CEntityHolderW<CTessBoundaryCollection> collection;
@@ -400,6 +401,7 @@ void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag)
         collection->AddKey(frag);
     }
     m_inaccessible.push_back(frag);
+    m_inaccessibleSpans.push_back(span);
 }
 
 void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()
@@ -426,14 +428,17 @@ void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()
         const auto at = std::lower_bound(levels.begin(), levels.end(), z - kLevelHeightTolerance);
         return at != levels.end() && *at <= z + kLevelHeightTolerance;
     };
-    for (const CEntityKey frag : m_inaccessible) {
-        const Cxyz<double> at = startOf(frag);
+    for (std::size_t k = 0; k < m_inaccessible.size(); ++k) {
+        const Cxyz<double> at = startOf(m_inaccessible[k]);
         if (near(reached, at.z) || std::any_of(named.begin(), named.end(), [&](double z) {
                 return std::abs(z - at.z) <= kLevelHeightTolerance;
             }))
             continue;
         named.push_back(at.z);
+        // The tool cannot ramp into passes that span no more than the least
+        // profile diameter: the warning says so and what lets it in.
         CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(MessageText(kMsgRegionLeftUnmachined, at.x, at.y, at.z));
+            .AppendString(MessageText(kMsgRegionTooSmallToRamp, at.x, at.y, at.z,
+                                      m_inaccessibleSpans[k], m_context.MinProfileDiameter));
     }
 }

@@ -40,8 +40,8 @@ public:
     // The drilling-cycle ordering; false when it fails or there is nothing.
     bool OrderCycles(LiveWorkUnit& unit);
     // Records a frag the engine could not reach in the InaccessiblePasses
-    // output.
-    void AddInaccessibleFrag(CEntityKey frag);
+    // output, with how far its passes span for the warning.
+    void AddInaccessibleFrag(CEntityKey frag, double span);
     // Names each level whose every frag was out of reach: the linked
     // toolpath leaves that level standing whole.
     void WarnOfLevelsOutOfReach();
@@ -80,7 +80,10 @@ public:
 
     // ILinkerEngineHost
     ILinkMoveLinker& MoveLinker() override { return *this; }
-    void RecordInaccessibleFrag(CEntityKey frag) override { AddInaccessibleFrag(frag); }
+    void RecordInaccessibleFrag(CEntityKey frag, double span) override
+    {
+        AddInaccessibleFrag(frag, span);
+    }
     void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) override
     {
         TrimPassesToBoundaries(batch, unit);
@@ -97,6 +100,8 @@ private:
     CLinkerInput m_input;
     EntityList m_frags{false};
     std::vector<CEntityKey> m_inaccessible;
+    // How far each of them reaches across, in their order.
+    std::vector<double> m_inaccessibleSpans;
     std::unique_ptr<CPassPreProcessor> m_preProcessor;
     std::unique_ptr<ILinkEngine> m_engine;
     std::vector<OrderedFragEntry> m_links;

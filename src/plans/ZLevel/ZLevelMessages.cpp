@@ -9,6 +9,11 @@ const SMessageText kZLevelMessages[] = {
     {kMsgZProfileNotToDepth, "Z Profile Passes have not gone to depth"},
     {kMsgZProfileLevelFailed, "Failed to create Z profile at Z level %f."},
     {kMsgRegionLeftUnmachined, "Region left unmachined at x %f, y %f at level %f"},
+    {kMsgRegionTooSmallToRamp,
+     "Region left unmachined at x %f, y %f at level %f: its passes span %g mm, no more than "
+     "MinProfileDiameter %g, the least a tool that does not cut with its bottom ramps into. Give "
+     "a smaller tool, set ToolBottomCutting to true if the tool may plunge, or give "
+     "MinProfileDiameter the least span it ramps into."},
     {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
                      "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
     {kMsgStepPastFlutes,

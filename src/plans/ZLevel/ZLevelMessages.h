@@ -8,6 +8,8 @@ inline constexpr int kMsgMachiningProfilesFailed = 1219;
 inline constexpr int kMsgZProfileNotToDepth = 1267;
 inline constexpr int kMsgZProfileLevelFailed = 5727;
 inline constexpr int kMsgRegionLeftUnmachined = 5280;
+// The same, of passes too small for the tool to ramp into.
+inline constexpr int kMsgRegionTooSmallToRamp = 5298;
 // A stepdown that makes more levels than a run ends in reasonable time.
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.

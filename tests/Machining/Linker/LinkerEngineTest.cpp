@@ -987,7 +987,7 @@ public:
     double LowestLinkHeight() override { return -std::numeric_limits<double>::infinity(); }
     double ClearancePlaneHeight() const override { return m_plan.ClearancePlaneHeight(); }
     ILinkMoveLinker& MoveLinker() override { return *this; }
-    void RecordInaccessibleFrag(CEntityKey) override {}
+    void RecordInaccessibleFrag(CEntityKey, double) override {}
     void OutputLinkedFrags(const EntityList&, LiveWorkUnit&) override {}
     bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
     bool NearestExtensionBoundaryPoint(const Cxy<double>&, Cxy<double>&) override { return false; }

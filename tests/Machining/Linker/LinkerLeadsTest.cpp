@@ -254,7 +254,10 @@ struct SExtensionHost : ILinkerEngineHost
 {
     explicit SExtensionHost(EvaGeneralLinkerPlan& plan) : plan(&plan) {}
     ILinkMoveLinker& MoveLinker() override { return plan->MoveLinker(); }
-    void RecordInaccessibleFrag(CEntityKey frag) override { plan->RecordInaccessibleFrag(frag); }
+    void RecordInaccessibleFrag(CEntityKey frag, double span) override
+    {
+        plan->RecordInaccessibleFrag(frag, span);
+    }
     void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) override
     {
         plan->OutputLinkedFrags(batch, unit);
