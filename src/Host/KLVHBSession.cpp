@@ -332,13 +332,7 @@ bool CKLVHBSession::WaitForPlans()
         // end was seen hold every one of them, and go before the news of the
         // end; the error lines that repeat the failure the news carries are
         // left out.
-        if (m_messages) {
-            for (const SPlanEntryState& entry : states)
-                if (entry.state == kPlanFailed && !entry.failureText.empty() &&
-                    !m_watches[entry.planKey].ended)
-                    m_failuresTold.push_back(entry.failureText);
-            SendHostLines();
-        }
+        SendHostLines();
         bool stopNow = false;
         for (const SPlanEntryState& entry : states) {
             const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
@@ -381,7 +375,6 @@ bool CKLVHBSession::WaitForPlans()
             queue.CancelUnfinished(true);
         }
         SendHostLines();
-        m_failuresTold.clear();
         if (allFinished)
             break;
         queue.WaitForStateChange(seen, kProgressInterval);
@@ -459,10 +452,17 @@ void CKLVHBSession::SendHostLines()
     if (!m_messages)
         return;
     const std::vector<CHostLogWindow::SHostLine> lines = m_logWindow.TakeHostLines();
+    // A run notes its failure in the queue before it logs the line, so the
+    // failures read after the lines were taken hold the one each line
+    // repeats, whether or not the states read so far show the plan ended:
+    // the failure's own record tells it.
+    std::vector<CString> failures;
+    if (std::any_of(lines.begin(), lines.end(), [](const auto& line) { return line.error; }))
+        failures = m_database.GetPlanScheduler().FailureTexts();
     for (const CHostLogWindow::SHostLine& line : lines) {
         const bool told =
             line.error &&
-            std::any_of(m_failuresTold.begin(), m_failuresTold.end(), [&](const CString& failure) {
+            std::any_of(failures.begin(), failures.end(), [&](const CString& failure) {
                 return line.text.find(failure) != CString::npos;
             });
         if (told)

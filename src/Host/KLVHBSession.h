@@ -112,5 +112,4 @@ private:
     bool m_messages = false;
     std::map<CEntityKey, SPlanWatch> m_watches;       // of the plans of one wait
     std::map<CEntityKey, std::int32_t> m_lastStates;  // the last seen of each plan of one wait
-    std::vector<CString> m_failuresTold;              // seen failing in this look of a wait
 };

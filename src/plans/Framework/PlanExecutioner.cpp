@@ -158,11 +158,12 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
 {
     CEntityDatabase* database = executioner.Database();
     bool success = false;
-    // The host is told what the plan failed with, besides the log.
-    const auto fail = [&](const CString& text) {
+    // The host is told what the plan failed with, besides the log; the
+    // queue knows it first, so that a host reading the log line finds it
+    // there and does not tell the failure twice.
+    const auto fail = [&](const CString& text, std::int32_t failedRead = 0) {
+        executioner.Scheduler()->NoteFailure(entry, text, failedRead);
         LogError(database, text);
-        entry.failureText = text;
-        entry.failedRead = 0;
     };
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
@@ -200,9 +201,8 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     } catch (const CException& exception) {
         // A failure after the evaluation had answered true fails the plan
         // all the same: its outputs may be incomplete.
-        fail(ExceptionText(exception));
-        if (const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception))
-            entry.failedRead = located->ReadParameter();
+        const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception);
+        fail(ExceptionText(exception), located ? located->ReadParameter() : 0);
         success = false;
     } catch (const std::bad_alloc&) {
         fail(MessageText(kMsgNotEnoughMemory));

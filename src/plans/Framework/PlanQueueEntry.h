@@ -80,8 +80,8 @@ struct CPlanQueueEntry final : IProgressRecord
     std::int32_t planType = 0;
     // The plan's SuppressFail, read once when a failure first asks for it.
     std::optional<bool> suppressFail;
-    // What the run failed with, as logged; written by the worker before the
-    // entry is finished under the queue's lock, read under that lock.
+    // What the run failed with, as logged; written by the worker under the
+    // queue's lock before the line is logged, read under that lock.
     CString failureText;
     // The parameter whose record the run failed to read, when the failure
     // knows it, else 0; written and read as failureText is.

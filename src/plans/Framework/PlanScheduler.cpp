@@ -352,6 +352,24 @@ std::uint32_t CPlanScheduler::RunningCount()
     return m_runningCount;
 }
 
+void CPlanScheduler::NoteFailure(CPlanQueueEntry& entry, const CString& text,
+                                 std::int32_t failedRead)
+{
+    std::lock_guard lock(m_lock);
+    entry.failureText = text;
+    entry.failedRead = failedRead;
+}
+
+std::vector<CString> CPlanScheduler::FailureTexts()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<CString> texts;
+    for (const EntryPtr& entry : m_entries)
+        if (!entry->failureText.empty())
+            texts.push_back(entry->failureText);
+    return texts;
+}
+
 std::vector<SPlanEntryState> CPlanScheduler::GetEntryStates()
 {
     std::lock_guard lock(m_lock);

@@ -75,6 +75,10 @@ public:
     // it, clears the run-in-progress mark and writes the performance summary
     // when it was asked for and every plan has finished.
     void FinishRun(CPlanQueueEntry& entry, std::int32_t finalState);
+    // For the run driver, before the failure is logged: what the run failed
+    // with, and the parameter whose record it missed (0 when unknown). A
+    // reader of the log then finds the failure already in the queue.
+    void NoteFailure(CPlanQueueEntry& entry, const CString& text, std::int32_t failedRead);
 
     void SetPaused(bool pause);
     // Cancels every unfinished entry; a running plan ends at its next
@@ -88,6 +92,8 @@ public:
     bool IsAllFinished();
     std::uint32_t RunningCount();
     std::vector<SPlanEntryState> GetEntryStates();
+    // What the queued runs that failed, or are failing, failed with.
+    std::vector<CString> FailureTexts();
     // The entries in queue order, copied under the lock so that a reader of
     // their fields never holds it.
     std::vector<std::shared_ptr<CPlanQueueEntry>> SnapshotEntries();
