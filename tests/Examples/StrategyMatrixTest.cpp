@@ -2036,6 +2036,30 @@ const SVariantCase kVariantCases[] = {
                 .planValues = {{"OverThickness", "0.05"}},
                 .protectedFaces = kPocketFaces}},
      .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    // Z-level plans over the whole part, given the same faces, keep only the
+    // stretches of their levels where the tool touches them. Their levels
+    // once went out whole, but for those trimmed against the level above for
+    // undercuts, which lost only the open passes that missed the faces. The
+    // area clearance and the zig-zag roughing remove undercuts, the waterline
+    // does not.
+    {.name = "IGESWaterlineTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Waterline",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    {.name = "IGESAreaClearanceTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "AreaClearance",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    {.name = "IGESZigZagRoughingTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "ZigZagRoughing",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
 };
 
 // The name of a run of the case.
