@@ -380,15 +380,19 @@ std::vector<std::vector<double>> BoundaryLoops(const SJobSizes& sizes, EBoundary
 // puts them on, as a user's model has its faces on levels: a plan may be
 // given some of them as protected surfaces, triangulated from their levels
 // as the whole model is.
-constexpr int kTopLevel = 1, kPocketLevel = 2, kOtherLevel = 3;
-constexpr const char* kPocketFaces = "[i: 2]";
+constexpr int kTopLevel = 1, kPocketLevel = 2, kOtherLevel = 3, kPocketSideLevel = 4;
+constexpr const char* kPocketFaces = "[i: 2, 4]";
+// The pocket's wall at x = 30 and its floor fillet.
+constexpr const char* kPocketSideFaces = "[i: 4]";
 
 // The levels of the insert's faces, in the order the model holds its
 // trimmed faces (examples/parts/make-insert.py): the top, the bottom, four
 // outer walls, four hole walls, then the pocket's eight walls, eight
-// fillets and floor.
+// fillets and floor, each run starting at the wall at x = 30.
 int FaceLevel(int face)
 {
+    if (face == 10 || face == 18)
+        return kPocketSideLevel;
     return face == 0 ? kTopLevel : face >= 10 ? kPocketLevel : kOtherLevel;
 }
 
@@ -2109,6 +2113,42 @@ const SVariantCase kVariantCases[] = {
                 .planValues = {{"OverThickness", "0.05"}},
                 .protectedFaces = kPocketFaces}},
      .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    // Z-level plans over the whole part, given the same faces, keep only the
+    // stretches of their levels where the tool touches them. Their levels
+    // once went out whole, but for those trimmed against the level above for
+    // undercuts, which lost only the open passes that missed the faces. The
+    // area clearance and the zig-zag roughing remove undercuts, the waterline
+    // does not.
+    {.name = "IGESWaterlineTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Waterline",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    {.name = "IGESAreaClearanceTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "AreaClearance",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    {.name = "IGESZigZagRoughingTrimmedToProtectedFaces",
+     .model = "insertIGES",
+     .plans = {{.strategy = "ZigZagRoughing",
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketFaces}},
+     .feedsWithin = std::array<double, 4>{-36, -26, 36, 26}},
+    // Pencil passes of a ball wider than the floor fillets run round the
+    // whole pocket; given the pocket's wall at x = 30 and its fillet, they
+    // keep to that side: the wall's 24 mm, the corners' first stretch and
+    // the extension. They once went out whole.
+    {.name = "IGESPencilTrimmedToOneWall",
+     .model = "insertIGES",
+     .plans = {{.strategy = "Pencil",
+                .diameter = 2,
+                .corner = 1,
+                .planValues = {{"OverThickness", "0.05"}},
+                .protectedFaces = kPocketSideFaces}},
+     .feedsWithin = std::array<double, 4>{15, -22, 36, 22}},
 };
 
 // The name of a run of the case.

@@ -150,11 +150,23 @@ std::vector<std::vector<std::size_t>> GroupPockets(const CLevelPasses& record,
     }
     return groups;
 }
+
+// The pieces of the grids a pocket's toolpath holds: the other pockets'
+// grids are empty in it, and their pieces would run along nothing.
+LevelPieces OwnPieces(const std::vector<FGridC>& grids, const LevelPieces& kept)
+{
+    LevelPieces own(grids.size());
+    for (std::size_t i = 0; i < grids.size() && i < kept.size(); ++i)
+        if (grids[i].count != 0)
+            own[i] = kept[i];
+    return own;
+}
 }  // namespace
 
 EntityList CLevelPasses::WritePocketToolpaths(CEntityDatabase& database, std::int32_t& levelCounter,
                                               bool placeOpenPasses, bool remapAndLink,
-                                              bool keepOpen, const ILevelLoopQueries& queries)
+                                              bool keepOpen, const LevelPieces* kept,
+                                              const ILevelLoopQueries& queries)
 {
     EntityList written;
     const FMsArray points(loopPoints);
@@ -209,7 +221,8 @@ EntityList CLevelPasses::WritePocketToolpaths(CEntityDatabase& database, std::in
         }
         if (!keepOpen) {
             database.GetEntityStore().CommitEntity(key);
-            const EntityList frags = CreateToolpathFrags(database, key, false, {});
+            const EntityList frags = kept ? CreateGroupFrags(database, key, OwnPieces(grids, *kept))
+                                          : CreateToolpathFrags(database, key, false, {});
             fragKeys.Unite(frags);
             allFragKeys.Unite(frags);
         }

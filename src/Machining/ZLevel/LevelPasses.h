@@ -67,9 +67,11 @@ public:
     // with remapAndLink the links are renumbered first and the pass grids
     // are written as each pocket's linked second toolpath (its key also
     // into toolpathKeys). Committed toolpaths get their frags (into fragKeys
-    // and allFragKeys). Answers the keys written.
+    // and allFragKeys): of their own grids, the kept pieces when given (one
+    // list a loop grid), else every pass whole. Answers the keys written.
     EntityList WritePocketToolpaths(CEntityDatabase& database, std::int32_t& levelCounter,
                                     bool placeOpenPasses, bool remapAndLink, bool keepOpen,
+                                    const LevelPieces* kept = nullptr,
                                     const ILevelLoopQueries& queries = ToolBoxLevelLoopQueries());
 
     CEntityKey toolpathKey = kNoEntity;  // the last toolpath written

@@ -892,16 +892,7 @@ bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)
     if (multiLevel)
         StartFragGroup();
 
-    // Passes trimmed to the protected surfaces as they are written: the
-    // trimming after the passes only runs when they are not, so handing the
-    // writer no trimmer would leave them untouched.
-    IPassTrimmer* trimmer = nullptr;
-    if (WantsTrimToSurfaces(*this) && IsParameterDeclared(TrimToSurfaceSimultanious) &&
-        GetBoolParameter(TrimToSurfaceSimultanious)) {
-        trimmer = surfaceTrimming.passTrimmer;
-        if (!trimmer)
-            RefuseSurfaceTrimming(*this);
-    }
+    IPassTrimmer* trimmer = SimultaneousPassTrimmer(*this);
     std::size_t counter = 0;
     EntityList written;
     for (std::size_t m = 0; m < n; ++m) {

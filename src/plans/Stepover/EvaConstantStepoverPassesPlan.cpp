@@ -219,19 +219,13 @@ EvaConstantStepoverPassesPlan::QueueScan(ToolBoxSet& pocketSet, float margin, bo
     return node;
 }
 
-IPassTrimmer* EvaConstantStepoverPassesPlan::WriteTrimmer()
-{
-    if (GetBoolParameter(EnableTrimToSurfaces) && GetBoolParameter(TrimToSurfaceSimultanious))
-        return surfaceTrimming.passTrimmer;
-    return nullptr;
-}
-
 CEntityKey EvaConstantStepoverPassesPlan::WriteMillToolpath(EntityList& frags)
 {
     CEntityKey key = kNoEntity;
     LiveWorkUnit detached;
-    thinToolpath.WriteToolpath(key, Database(), frags, WriteTrimmer(), kTypeTessToolpathMill,
-                               detached, static_cast<std::int32_t>(OutputFrags().Size()));
+    thinToolpath.WriteToolpath(key, Database(), frags, SimultaneousPassTrimmer(*this),
+                               kTypeTessToolpathMill, detached,
+                               static_cast<std::int32_t>(OutputFrags().Size()));
     return key;
 }
 

@@ -96,8 +96,6 @@ protected:
     // built and counted.
     ScanQueue::iterator QueueScan(ToolBoxSet& pocketSet, float margin, bool border,
                                   bool addToTotals, LiveWorkUnit& unit);
-    // The trimmer the toolpath writer trims with while it writes, or none.
-    IPassTrimmer* WriteTrimmer();
     // Writes the intermediate toolpath as a mill toolpath; the frags it made
     // go to frags. The key of the toolpath, or null.
     CEntityKey WriteMillToolpath(EntityList& frags);

@@ -90,6 +90,18 @@ void RefuseSurfaceTrimming(EvaPlan& plan)
     FailWith(plan, kMsgTrimToSurfacesNotSetUp);
 }
 
+IPassTrimmer* SimultaneousPassTrimmer(EvaMachLocBasePlan& evaluator)
+{
+    using namespace MachParam;
+    if (!WantsTrimToSurfaces(evaluator) ||
+        !evaluator.IsParameterDeclared(TrimToSurfaceSimultanious) ||
+        !evaluator.GetBoolParameter(TrimToSurfaceSimultanious))
+        return nullptr;
+    if (!evaluator.surfaceTrimming.passTrimmer)
+        RefuseSurfaceTrimming(evaluator);
+    return evaluator.surfaceTrimming.passTrimmer;
+}
+
 void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& evaluator,
                           const CCutter& trimCutter, const CCutter& defragmentCutter)
 {

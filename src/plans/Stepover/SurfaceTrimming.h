@@ -79,6 +79,13 @@ bool WantsTrimToSurfaces(EvaPlan& plan);
 // Refuses a plan whose trimming to surfaces was asked for and never set up:
 // an error line on the plan's log and CPlanAbortException with the message.
 [[noreturn]] void RefuseSurfaceTrimming(EvaPlan& plan);
+// The trimmer a pass writer hands to the toolpath writer: the plan's own
+// when it trims its passes to the protected surfaces while they are written
+// (EnableTrimToSurfaces and TrimToSurfaceSimultanious), else none. The
+// trimming after the passes skips the surfaces then, so a writer handed no
+// trimmer would leave its passes whole: a plan that asks for it with no
+// trimmer set up is refused.
+IPassTrimmer* SimultaneousPassTrimmer(EvaMachLocBasePlan& evaluator);
 
 // Reads the trimmer's settings from the plan (a bad resolution, tolerance
 // or length raises "Bad input data.") and takes the two grown cutters.

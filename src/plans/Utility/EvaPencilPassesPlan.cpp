@@ -9,6 +9,7 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Stepover/SurfaceTrimming.h"
 
 using namespace MachParam;
 
@@ -98,6 +99,7 @@ void EvaPencilPassesPlan::WritePieces(LiveWorkUnit& unit)
     const bool flat = GetCutter().kind == kCutterFlat;
     const auto thicknessZ = static_cast<float>(GetToolThicknessZ());
     const SampleSpacingTest step = StepTest();
+    IPassTrimmer* trimmer = SimultaneousPassTrimmer(*this);
     for (PencilChain& chain : m_net.chains) {
         TList<PencilChain> pieces;
         chain.SplitIntoPieces(pieces, verticalLimit, chordThreshold, minFragLength, flat,
@@ -109,10 +111,7 @@ void EvaPencilPassesPlan::WritePieces(LiveWorkUnit& unit)
             CEntityKey key = kNoEntity;
             EntityList frags;
             LiveWorkUnit write;
-            // Trimming to the surfaces as the toolpath is written has no
-            // trimmer yet: the plan's base refuses surface trimming before
-            // the run gets here.
-            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeTessToolpathMill,
+            thinToolpath.WriteToolpath(key, Database(), frags, trimmer, kTypeTessToolpathMill,
                                        write, static_cast<std::int32_t>(OutputFrags().Size()));
             if (key == kNoEntity)
                 continue;

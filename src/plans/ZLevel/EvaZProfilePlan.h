@@ -209,6 +209,12 @@ public:
     void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
                                   EntityList& fragKeys, ZLevelKeyPairs& pairs, bool& carryOn,
                                   LiveWorkUnit& unit);
+    // The record's passes as toolpaths: the undercut trimmer's copy when
+    // trimmed, else the working passes, cut to the protected surfaces when
+    // simultaneous. Their frags go into frags; answers the keys written (0
+    // for a record without passes written whole).
+    EntityList WriteRecordToolpaths(SZLevelToolpath& record, bool trimmed, bool simultaneous,
+                                    EntityList& frags, LiveWorkUnit& unit);
     void BuildLevelToolpathSegmentSet(SZLevelToolpath& record);
 
     // Upper toolpaths.

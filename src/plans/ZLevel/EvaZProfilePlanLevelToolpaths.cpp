@@ -46,11 +46,13 @@ public:
     }
 };
 
-// The trimmed copy written as one toolpath a pocket, its links renumbered
-// onto the copy. The working passes stay out of it, so that no companion
-// toolpath of them is written beside it.
+// The copy written as one toolpath a pocket, its links renumbered onto the
+// copy when the undercut trimmer made it, its frags the kept pieces when
+// given. The working passes stay out of it, so that no companion toolpath
+// of them is written beside it.
 EntityList WriteTrimmedToolpaths(SZLevelToolpath& record, CEntityDatabase& database,
-                                 std::int32_t& counter, bool area, bool zigZag, EntityList& frags)
+                                 std::int32_t& counter, bool area, bool remap, bool zigZag,
+                                 const LevelPieces* kept, EntityList& frags)
 {
     CLevelPasses trimmed;
     trimmed.toolpathType = record.toolpathType;
@@ -58,7 +60,8 @@ EntityList WriteTrimmedToolpaths(SZLevelToolpath& record, CEntityDatabase& datab
     trimmed.loopGrids = record.loopGrids;
     trimmed.links = record.links;
     trimmed.remap = record.remap;
-    const EntityList keys = trimmed.WritePocketToolpaths(database, counter, area, true, zigZag);
+    const EntityList keys =
+        trimmed.WritePocketToolpaths(database, counter, area, remap, zigZag, kept);
     frags.Unite(trimmed.fragKeys);
     if (!keys.IsEmpty())
         record.toolpathKey = keys.Elements().front();
@@ -105,12 +108,7 @@ void EvaZProfilePlan::BuildLevelToolpathSegmentSet(SZLevelToolpath& record)
 
 void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
 {
-    const bool simultaneous =
-        GetBoolParameter(EnableTrimToSurfaces) && GetBoolParameter(TrimToSurfaceSimultanious);
-    // Trimming to surfaces as the levels are written needs the surface
-    // trimmer: refuse rather than write passes the plan asked to have trimmed.
-    if (simultaneous && !surfaceTrimming.passTrimmer)
-        RefuseSurfaceTrimming(*this);
+    const bool simultaneous = SimultaneousPassTrimmer(*this) != nullptr;
     if (ZigZagKind)
         BeginLevelToolpaths();
 
@@ -142,29 +140,25 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
                 for (const auto& pair : pairs)
                     record.toolpathKeys.Add(pair.first);
             } else {
-                LevelPieces pieces;
-                CEntityKey key = kNoEntity;
-                if (ZigZagKind) {
-                    key = WriteWhole(record, Database(), ToolpathCounter,
-                                     PairsOf(ClearsAreas, record), true);
-                    if (key != kNoEntity)
-                        ReworkWrittenToolpath(record, record.links, pieces);
-                } else {
-                    key = WriteWhole(record, Database(), ToolpathCounter,
-                                     PairsOf(ClearsAreas, record), false);
-                }
-                if (key != kNoEntity)
-                    record.fragKeys.Unite(CreateToolpathFrags(Database(), key, ZigZagKind, pieces));
+                LiveWorkUnit writing;
+                EntityList keys =
+                    WriteRecordToolpaths(record, false, simultaneous, record.fragKeys, writing);
+                // A record that wrote nothing keeps the key 0, as one
+                // written whole without passes does.
+                if (keys.IsEmpty())
+                    keys = OneKey(kNoEntity);
                 record.allFragKeys.Unite(record.fragKeys);
-                record.toolpathKeys.Add(key);
                 std::vector<std::int32_t> upper;
-                if (key != kNoEntity)
+                if (record.toolpathKey != kNoEntity)
                     DoFindUpperToolpaths(record, level.UpperToolpaths, upper);
-                if (upper.empty())
-                    pairs.emplace_back(key, kNoEntity);
-                for (const std::int32_t i : upper)
-                    pairs.emplace_back(
-                        key, level.UpperToolpaths[static_cast<std::size_t>(i)].toolpathKey);
+                for (const CEntityKey key : keys.Elements()) {
+                    record.toolpathKeys.Add(key);
+                    if (upper.empty())
+                        pairs.emplace_back(key, kNoEntity);
+                    for (const std::int32_t i : upper)
+                        pairs.emplace_back(
+                            key, level.UpperToolpaths[static_cast<std::size_t>(i)].toolpathKey);
+                }
             }
             all.Unite(record.allFragKeys);
 
@@ -229,24 +223,35 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
     }
     carryOn = ok;
 
-    LevelPieces pieces;
     EntityList frags(true);
+    const EntityList keys = WriteRecordToolpaths(record, ok, simultaneous, frags, unit);
+    if (!keys.IsEmpty())
+        fragKeys.Unite(frags);
+    for (const CEntityKey key : keys.Elements())
+        pairs.emplace_back(key, *upperKey);
+}
+
+EntityList EvaZProfilePlan::WriteRecordToolpaths(SZLevelToolpath& record, bool trimmed,
+                                                 bool simultaneous, EntityList& frags,
+                                                 LiveWorkUnit& unit)
+{
+    CEntityDatabase& database = Database();
+    const bool pairs = PairsOf(ClearsAreas, record);
+    LevelPieces pieces;
     EntityList keys(true);
     if (ZigZagKind) {
-        keys = ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter,
-                                          PairsOf(ClearsAreas, record), true, frags)
-                  : OneKey(WriteWhole(record, database, ToolpathCounter,
-                                      PairsOf(ClearsAreas, record), true));
-    } else if (ok || simultaneous) {
+        keys = trimmed ? WriteTrimmedToolpaths(record, database, ToolpathCounter, pairs, true, true,
+                                               nullptr, frags)
+                       : OneKey(WriteWhole(record, database, ToolpathCounter, pairs, true));
+    } else if (trimmed || simultaneous) {
         if (simultaneous) {
             LiveWorkUnit trimming(unit, 0.1f);
-            TrimLevelToolpath(record, ok, pieces, trimming);
+            TrimLevelToolpath(record, trimmed, pieces, trimming);
         }
-        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter,
-                                     PairsOf(ClearsAreas, record), false, frags);
+        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter, pairs, trimmed, false,
+                                     simultaneous ? &pieces : nullptr, frags);
     } else {
-        keys = OneKey(
-            WriteWhole(record, database, ToolpathCounter, PairsOf(ClearsAreas, record), false));
+        keys = OneKey(WriteWhole(record, database, ToolpathCounter, pairs, false));
     }
 
     if (ZigZagKind) {
@@ -266,16 +271,12 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
             frags.Unite(CreateGroupFrags(database, key, passPieces));
         }
         record.toolpathKey = own;
-    } else {
+    } else if (!(trimmed || simultaneous)) {
         // The pocket writer made the frags of what it committed; a toolpath
         // written whole gets them here, pass by pass.
-        if (!(ok || simultaneous))
-            for (const CEntityKey key : keys.Elements())
-                if (key != kNoEntity)
-                    frags.Unite(CreateToolpathFrags(database, key, false, {}));
+        for (const CEntityKey key : keys.Elements())
+            if (key != kNoEntity)
+                frags.Unite(CreateToolpathFrags(database, key, false, {}));
     }
-    if (!keys.IsEmpty())
-        fragKeys.Unite(frags);
-    for (const CEntityKey key : keys.Elements())
-        pairs.emplace_back(key, *upperKey);
+    return keys;
 }

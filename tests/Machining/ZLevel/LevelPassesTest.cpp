@@ -127,8 +127,8 @@ TEST(CLevelPasses, OneOuterLoopWritesEveryPassAsOneToolpath)
     AddGrid(level.loopPoints, level.loopGrids, Square(4, 4, 2), kInnerLoopKind, true);
     AddGrid(level.loopPoints, level.loopGrids, Line(50, 50, 60, 50), 32, false);
     std::int32_t counter = 7;
-    const EntityList keys =
-        level.WritePocketToolpaths(database, counter, false, false, false, CPolygonQueries());
+    const EntityList keys = level.WritePocketToolpaths(database, counter, false, false, false,
+                                                       nullptr, CPolygonQueries());
     ASSERT_EQ(keys.Size(), 1u);
     const CEntityKey key = keys.Elements()[0];
     EXPECT_EQ(counter, 8);
@@ -168,7 +168,7 @@ TEST(CLevelPasses, PocketsKeepTheLevelsPositionsAndTheirOwnOpenPasses)
         SCOPED_TRACE(test.name);
         std::int32_t counter = 0;
         const EntityList keys = level.WritePocketToolpaths(database, counter, test.placeOpen, false,
-                                                           false, CPolygonQueries());
+                                                           false, nullptr, CPolygonQueries());
         ASSERT_EQ(keys.Size(), 2u);
         EXPECT_EQ(counter, 2);
         EXPECT_EQ(PassCounts(database, keys.Elements()[0]), test.first);
@@ -200,8 +200,8 @@ TEST(CLevelPasses, RemappedLinksAndTheSecondToolpath)
     level.links = {{3, 1}, {1, 0}, {2, 1}};
     level.remap = {{1, 0}, {3, 1}, {2, -1}};
     std::int32_t counter = 4;
-    const EntityList keys =
-        level.WritePocketToolpaths(database, counter, true, true, false, CPolygonQueries());
+    const EntityList keys = level.WritePocketToolpaths(database, counter, true, true, false,
+                                                       nullptr, CPolygonQueries());
     ASSERT_EQ(keys.Size(), 2u);
     EXPECT_EQ(level.links, (std::vector<LevelLink>{{1, 0}}));
     for (const CEntityKey key : keys.Elements()) {
@@ -216,6 +216,46 @@ TEST(CLevelPasses, RemappedLinksAndTheSecondToolpath)
         // The flat pass comes out in world coordinates.
         EXPECT_FALSE(second->points.planar);
         EXPECT_EQ(second->points.Point(second->passes[0].start), (Cxyz<float>{1, 1, 5}));
+    }
+}
+
+// Trimmed to surfaces, a pocket's toolpath gets frags of what its own grids
+// keep, and none for the grids the other pocket holds.
+TEST(CLevelPasses, KeptPiecesBecomeEachPocketsFrags)
+{
+    CEntityDatabase database;
+    CLevelPasses level;
+    level.toolpathType = kTypeTessToolpathAreaClear;
+    AddGrid(level.loopPoints, level.loopGrids, Square(0, 0, 10), kOuterLoopKind, true);   // 0
+    AddGrid(level.loopPoints, level.loopGrids, Line(1, 1, 3, 1), 32, false);              // 1
+    AddGrid(level.loopPoints, level.loopGrids, Square(20, 0, 10), kOuterLoopKind, true);  // 2
+    AddGrid(level.loopPoints, level.loopGrids, Line(21, 1, 23, 1), 32, false);            // 3
+    // Along the first edge of each square; nothing of the open passes.
+    const auto piece = [](double x0, double x1) {
+        return FragPositionPair{{1, {x0, 0, 5}, FragPosition::kStart},
+                                {1, {x1, 0, 5}, FragPosition::kEnd}};
+    };
+    const LevelPieces kept{{piece(2, 6)}, {}, {piece(22, 26)}, {}};
+    std::int32_t counter = 0;
+    const EntityList keys =
+        level.WritePocketToolpaths(database, counter, true, false, false, &kept, CPolygonQueries());
+    ASSERT_EQ(keys.Size(), 2u);
+    EXPECT_EQ(PassCounts(database, keys.Elements()[0]), (std::vector<std::uint64_t>{5, 2, 0, 0}));
+    EXPECT_EQ(PassCounts(database, keys.Elements()[1]), (std::vector<std::uint64_t>{0, 0, 5, 2}));
+    ASSERT_EQ(level.fragKeys.Size(), 2u);
+    EXPECT_EQ(level.allFragKeys.Size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const CEntityKey toolpath = keys.Elements()[k];
+        EXPECT_EQ(FragsOn(database, level.fragKeys, toolpath), 1u);
+        for (const CEntityKey key : level.fragKeys.Elements()) {
+            const CEntityHolderR<CToolpathFrag> frag(&database, key);
+            if (frag->toolpathKey != toolpath)
+                continue;
+            EXPECT_EQ(frag->passIndex, 2 * k);
+            EXPECT_DOUBLE_EQ(frag->start.point.x, 20.0 * k + 2);
+            EXPECT_DOUBLE_EQ(frag->end.point.x, 20.0 * k + 6);
+        }
     }
 }
 
