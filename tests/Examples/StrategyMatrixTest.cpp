@@ -765,7 +765,7 @@ struct SLinkingResult
                 parts += (parts.empty() ? "" : "; ") + part.str();
             };
             through("stock above the flutes", stock->flutes);
-            through("lead or approach through the stock", stock->leads);
+            through("lead, approach or stay-down link through the stock", stock->leads);
             through("rapid into the stock", stock->rapids);
             for (const std::string& error : stock->errors)
                 parts += (parts.empty() ? "" : "; ") + error;
@@ -1911,7 +1911,10 @@ const SVariantCase kVariantCases[] = {
     // whether the finishing keeps to the roughing's boundary or, as on the
     // real mesh, covers the whole part. Its leads and approaches come to
     // the passes through air or what was cut: the lead arcs a lead radius
-    // outside the hole's edge fed 11 mm down through the block there.
+    // outside the hole's edge fed 11 mm down through the block there. So do
+    // its links that stay down from one pass to the next: those that turned
+    // at the hole's edge looped into the block beside it, and on the real
+    // mesh some dipped below both passes they join.
     {"RoughInHoleThenRasterKnowingStock",
      "TwoPostsOnPlate",
      {{.strategy = "AreaClearance",

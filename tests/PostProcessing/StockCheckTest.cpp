@@ -200,8 +200,8 @@ TEST(CheckStock, TaperedFlankWidensItsSlot)
 // approaches at 100, after an end mill D10 has slotted the block 5 mm deep
 // along y = 15: its leads and approaches, from a rapid or up to one, come
 // through air or the slot, and no deeper into the stock than the cuts they
-// join stand in it; links that stay down between two cuts are left to the
-// link checks.
+// join stand in it; so do links that stay down between two cuts, level or
+// not, no deeper than the deeper of the two.
 TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
 {
     constexpr double kLeadFeed = 100;
@@ -214,6 +214,14 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
             .Feed({50, 15, 15})
             .Rapid({50, 15, 25})
             .Tool(kBall);
+    };
+    // Down into the slot's end and along it at the pass feed.
+    const auto passAlongSlot = [&] {
+        return slotted()
+            .Rapid({5, 15, 25})
+            .Rapid({5, 15, 15.5})
+            .Feed({5, 15, 15})
+            .Feed({20, 15, 15});
     };
     struct Case
     {
@@ -274,26 +282,37 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
              .Rapid({21, 5, 30}),
          true},
         {"a lead-out arc at the pass feed that swings out of the slot into the wall",
-         slotted()
-             .Rapid({5, 15, 25})
-             .Rapid({5, 15, 15.5})
-             .Feed({5, 15, 15})
-             .Feed({20, 15, 15})
-             .Arc({20, 19, 19}, {20, 15, 19}, 0, 1),
+         passAlongSlot().Arc({20, 19, 19}, {20, 15, 19}, 0, 1), true},
+        {"a stay-down link in the slot from one pass to the next beside it",
+         passAlongSlot().Rate(kLeadFeed).Feed({20, 16, 15}).Rate(300).Feed({5, 16, 15}), false},
+        {"a stay-down link that loops out of the slot into its wall and back",
+         passAlongSlot()
+             .Rate(kLeadFeed)
+             .Feed({20, 18, 15})
+             .Feed({15, 18, 15})
+             .Feed({15, 16, 15})
+             .Rate(300)
+             .Feed({5, 16, 15}),
          true},
-        {"a link down from one pass and on to the next, which the link checks judge",
-         slotted()
-             .Rapid({5, 15, 25})
-             .Rapid({5, 15, 15.5})
-             .Feed({5, 15, 15})
-             .Feed({20, 15, 15})
+        {"a stay-down link that dips below the two passes under the block it joins",
+         CCanonProgram(kBall, {5, 5, 25})
+             .Rapid({5, 5, 16})
+             .Feed({20, 5, 16})
+             .Rate(kLeadFeed)
+             .Feed({21, 5, 14})
+             .Feed({22, 5, 16})
+             .Rate(300)
+             .Feed({35, 5, 16}),
+         true},
+        {"a link down from one pass to the next, deeper one, no deeper than it",
+         passAlongSlot()
              .Rate(kLeadFeed)
              .Feed({20, 22, 15})
              .Feed({20, 22, 14})
              .Rate(300)
              .Feed({5, 22, 14}),
          false},
-        {"a level link at the lead feed, which the link checks judge",
+        {"a level link at the lead feed that no pass follows",
          slotted()
              .Rapid({5, 15, 25})
              .Rapid({5, 15, 15.5})

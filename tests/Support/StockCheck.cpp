@@ -233,7 +233,7 @@ std::string SStockReport::Describe() const
     out << DescribeViolation("rapids into the stock", rapids);
     out << DescribeViolation("stock above the flutes", flutes);
     out << DescribeViolation("stock above the engagement limit", engagements);
-    out << DescribeViolation("leads and approaches through the stock", leads);
+    out << DescribeViolation("leads, approaches and stay-down links through the stock", leads);
     out << DescribeViolation("holders into the stock or the part", holders);
     for (const auto& [tool, depth] : deepestEngagement)
         out << "tool " << tool << " went through at most " << depth << " mm of stock\n";
@@ -285,6 +285,10 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     // stock whichever way the tool comes, but no lead need go deeper.
     double leadLimit = kInfinity;
     bool runMeetsRapid = false;
+    // A run that leaves one cut and comes to the next without a rapid
+    // stays down on the part: the whole of it, level moves too, is held to
+    // that limit, no deeper than the deeper of its two cuts.
+    bool runStaysDown = false;
     std::size_t cutStart = firstMove;  // the first move of the last cut
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
@@ -309,21 +313,21 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                        moves[m].kind != ECanonMoveKind::kTraverse &&
                        !IsMoveBetweenCuts(moves[m], tools);
             };
+            const bool fromCut = k > firstMove && joinsCut(k - 1);
             double joined = 0;
-            if (k > firstMove && joinsCut(k - 1))
+            if (fromCut)
                 joined = std::max(joined, depthAt(tool, move.start, cutStart));
             if (joinsCut(end))
                 joined = std::max(joined, depthAt(tool, moves[end].start, moves.size()));
             leadLimit = joined + tool.leadEngagement + kRapidContactAllowance;
-            // Between two cuts without a rapid the tool stays down on the
-            // part: such a link is the link checks' to judge, but for the
-            // arcs of its leads.
             const auto isRapid = [&](std::size_t m) {
                 return m < moves.size() && moves[m].kind == ECanonMoveKind::kTraverse;
             };
             runMeetsRapid = (k > firstMove && isRapid(k - 1)) || isRapid(end);
+            runStaysDown = fromCut && joinsCut(end);
         }
-        lead = lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2));
+        lead = (between && runStaysDown) ||
+               (lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2)));
         if (!between &&
             (rapid || k == firstMove || IsMoveBetweenCuts(moves[k - 1], tools) ||
              moves[k - 1].kind == ECanonMoveKind::kTraverse || moves[k - 1].tool != move.tool)) {

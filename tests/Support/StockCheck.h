@@ -48,8 +48,9 @@ struct SStockTool
     // moves between them at another feed, or as arcs in vertical planes. Of
     // those that a rapid starts or ends, and of the arcs, every move but a
     // level one may go through no more stock than the cuts its run joins
-    // stood in where they meet it, and leadEngagement more; a link that
-    // stays down between two cuts is left to the link checks. 0: not told.
+    // stood in where they meet it, and leadEngagement more; so may every
+    // move of a link that stays down between two cuts, the deeper of the
+    // two setting its limit. 0: not told.
     double passFeed = 0;
     double leadEngagement = std::numeric_limits<double>::infinity();
 };
@@ -83,8 +84,9 @@ struct SStockReport
     // flutes; the stock as it stood when the move began.
     SStockViolation flutes;
     SStockViolation engagements;  // feeds through more stock than maxEngagement
-    SStockViolation leads;        // leads and approaches deeper than their cuts allow
-    SStockViolation holders;      // holders into the stock or the part
+    // Leads, approaches and stay-down links deeper than their cuts allow.
+    SStockViolation leads;
+    SStockViolation holders;  // holders into the stock or the part
     // The deepest stock each tool's feeds went through.
     std::map<int, double> deepestEngagement;
     // Moves that could not be followed: a tool the table lacks.

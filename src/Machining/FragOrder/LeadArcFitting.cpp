@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <vector>
 
 #include "Geometry/ArcSpan2D.h"
@@ -497,20 +498,21 @@ CLinkMovementConnect::ClosedCutStartPoints(PathWalker& walker, double radius, bo
 
 // --- the stock earlier plans leave ---
 
-bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
-                                                const std::vector<SLeadPiece>& pieces)
+double CLinkMovementConnect::StockRise(const Cxyz<double>& p)
 {
     EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
     if (!guarded)
-        return false;
-    // How far the stock stands above the point's tip, as a link's drop onto
-    // it measures it.
-    const auto rise = [&](const Cxyz<double>& p) {
-        const double tip = p.z - m_startClearance;
-        return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z -
-                                 tip);
-    };
-    const double allowed = rise(cutEnd) + ModelSlack();
+        return 0;
+    const double tip = p.z - m_startClearance;
+    return std::max(0.0,
+                    guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z - tip);
+}
+
+bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
+                                                const std::vector<SLeadPiece>& pieces)
+{
+    // Probes no farther apart than the cutter's radius, whose drops overlap.
+    const double spacing = std::max(m_linker->MachiningCutter().radius, kMinFitLineLength);
     for (const SLeadPiece& piece : pieces) {
         const Cxyz<double> a = piece.centre ? piece.from - *piece.centre : piece.from;
         const Cxyz<double> b = piece.centre ? piece.to - *piece.centre : piece.to;
@@ -518,29 +520,53 @@ bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
         const double angle = piece.centre && la > 0 && lb > 0
                                  ? std::acos(std::clamp(Dot(a, b) / (la * lb), -1.0, 1.0))
                                  : 0.0;
-        for (int k = 1; k <= kStockProbesPerPiece; ++k) {
-            const double t = static_cast<double>(k) / kStockProbesPerPiece;
+        // A level arc turns its sense's way from its first point's angle,
+        // a half turn or more as readily as less.
+        double from = 0, sweep = 0, radius = 0;
+        if (piece.centre && piece.turn != 0) {
+            from = std::atan2(a.y, a.x);
+            sweep = std::atan2(b.y, b.x) - from;
+            while (piece.turn * sweep < 0)
+                sweep += piece.turn * 2 * std::numbers::pi;
+            radius = std::hypot(a.x, a.y);
+        }
+        const double length =
+            piece.turn != 0 ? std::abs(sweep) * radius
+                            : std::max(Length(piece.to - piece.from), angle * std::max(la, lb));
+        const int probes =
+            std::max(kStockProbesPerPiece, static_cast<int>(std::ceil(length / spacing)));
+        for (int k = 1; k <= probes; ++k) {
+            const double t = static_cast<double>(k) / probes;
             Cxyz<double> q = piece.from + (piece.to - piece.from) * t;
-            // Along an arc short of a half turn, the way its quarter arcs go.
-            if (piece.centre && std::sin(angle) > 1e-6)
+            if (piece.centre && piece.turn != 0) {
+                const double at = from + sweep * t;
+                q = {piece.centre->x + radius * std::cos(at),
+                     piece.centre->y + radius * std::sin(at), q.z};
+            } else if (piece.centre && std::sin(angle) > 1e-6) {
+                // Along an arc short of a half turn, the way its quarter arcs go.
                 q = *piece.centre +
                     (a * std::sin((1 - t) * angle) + b * std::sin(t * angle)) / std::sin(angle);
-            if (rise(q) > allowed)
+            }
+            if (StockRise(q) > allowed)
                 return true;
         }
     }
     return false;
 }
 
-bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
+bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
+                                                const std::vector<SLeadPiece>& pieces)
 {
-    if (!m_linker->ProtectedBoxSet() || lead == end())
+    if (!m_linker->ProtectedBoxSet())
         return false;
-    const Node anchor = startSide ? m_startNode : m_endNode;
-    const Node first = startSide ? anchor : lead;
-    const Node last = startSide ? lead : anchor;
+    return PiecesGoThroughStock(StockRise(cutEnd) + ModelSlack(), pieces);
+}
+
+std::vector<CLinkMovementConnect::SLeadPiece>
+CLinkMovementConnect::PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres)
+{
     std::vector<SLeadPiece> pieces;
-    std::vector<Cxyz<double>> centres;
+    centres.clear();
     centres.reserve(static_cast<std::size_t>(std::distance(first, last)) + 1);
     Node previous = first;
     for (Node n = first; n != last && n != end();) {
@@ -551,14 +577,38 @@ bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
             continue;
         const Node between = std::next(previous);
         SLeadPiece piece{previous->Position(), n->Position()};
-        if (between != n && between->IsVerticalCentre()) {
+        if (between != n && between->IsArcCentre()) {
             centres.push_back(between->Position());
             piece.centre = &centres.back();
+            if (!between->IsVerticalCentre())
+                piece.turn = between->IsClockwise() ? -1 : 1;
         }
         pieces.push_back(piece);
         previous = n;
     }
+    return pieces;
+}
+
+bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
+{
+    if (!m_linker->ProtectedBoxSet() || lead == end())
+        return false;
+    const Node anchor = startSide ? m_startNode : m_endNode;
+    std::vector<Cxyz<double>> centres;
+    const std::vector<SLeadPiece> pieces =
+        startSide ? PathPieces(anchor, lead, centres) : PathPieces(lead, anchor, centres);
     return LeadGoesThroughStock(anchor->Position(), pieces);
+}
+
+bool CLinkMovementConnect::LinkGoesThroughStock()
+{
+    if (!m_linker->ProtectedBoxSet() || m_startNode == end() || m_endNode == end())
+        return false;
+    std::vector<Cxyz<double>> centres;
+    const std::vector<SLeadPiece> pieces = PathPieces(m_startNode, m_endNode, centres);
+    const double allowed =
+        std::max(StockRise(m_startNode->Position()), StockRise(m_endNode->Position()));
+    return PiecesGoThroughStock(allowed + ModelSlack(), pieces);
 }
 
 // --- trials ---

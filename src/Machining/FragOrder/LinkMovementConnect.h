@@ -159,9 +159,23 @@ public:
     {
         Cxyz<double> from{}, to{};
         const Cxyz<double>* centre = nullptr;
+        // About a centre in the level plane: +1 anticlockwise, -1 clockwise.
+        int turn = 0;
     };
     bool LeadGoesThroughStock(Node lead, bool startSide);
     bool LeadGoesThroughStock(const Cxyz<double>& cutEnd, const std::vector<SLeadPiece>& pieces);
+    // The same of a link that stays down between two cuts: whether its path
+    // goes deeper into that stock than the deeper of its two ends stands in
+    // it, by more than the slack. Such a link goes through the block the
+    // earlier plans left, where a retract would not.
+    bool LinkGoesThroughStock();
+    // How far that stock stands above the tip at the point, as a link's
+    // drop onto it measures it (0 without protected surfaces); whether a
+    // piece goes higher into it anywhere than allowed; the pieces of the
+    // path from first to last, centres holding their arcs' centres.
+    double StockRise(const Cxyz<double>& p);
+    bool PiecesGoThroughStock(double allowed, const std::vector<SLeadPiece>& pieces);
+    std::vector<SLeadPiece> PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
     std::int32_t CopyCutPiece(CFragQueries& cut, bool startSide, double minimumLength,

@@ -352,11 +352,14 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
         m2->BuildLink(x, y, true);
         if (m1->LargestRaise() > m2->LargestRaise() && m1->LinkLength() > m2->LinkLength()) {
             m1->clear();
-            if (m2->LinkLength() > 0)
+            if (m2->LinkLength() > 0 && !m2->LinkGoesThroughStock())
                 AppendWholeMovement(toolpath, *m2);
         }
     }
-    if (!m1->empty() && m1->LinkLength() > 0)
+    // A link that stays down is lifted over the model alone: where it would
+    // go through the stock an earlier plan left, the pair's link is taken
+    // instead, as where no link along the surface is made.
+    if (!m1->empty() && m1->LinkLength() > 0 && !m1->LinkGoesThroughStock())
         AppendWholeMovement(toolpath, *m1);
     if (toolpath.passes.empty()) {
         CEntityKey current = pending;
