@@ -491,6 +491,58 @@ TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
     }
 }
 
+// Beside the stock's grid, where a lead arc past the roughing's outline
+// drops, the stock's cells in reach answer by their rings as the walk over
+// the whole stock does, and the drop is not left to the whole areas.
+TEST(CToolDropPos, StockModelCellsAnswerBesideTheirGrid)
+{
+    const CCutter cutters[] = {CutterFromRadii(4, 0), CutterFromRadii(4, 4),
+                               CutterFromRadii(4, 1.5)};
+    for (const unsigned seed : {3u, 4u}) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        for (const CCutter& c : cutters) {
+            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+            built.BuildForCutter(-5, c.radius, c.cornerRadius, {6, -20, 60, -20, 60, -5, 10}, 2);
+            ASSERT_TRUE(built.built);
+            ASSERT_EQ(built.stockModels.size(), 1u);
+            std::mt19937 random(seed);
+            // The grid spans 0 to 40 each way: a band 6 wide round it, off
+            // a side or a corner, in the cutter's reach or just out of it.
+            std::uniform_real_distribution<double> along(-6, 46), out(0, 6);
+            int touched = 0;
+            for (int k = 0; k < 60; ++k) {
+                double x = along(random), y = along(random);
+                const double off = out(random);
+                switch (k % 4) {
+                case 0:
+                    x = -off;
+                    break;
+                case 1:
+                    x = 40 + off;
+                    break;
+                case 2:
+                    y = -off;
+                    break;
+                default:
+                    y = 40 + off;
+                    break;
+                }
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind << " at "
+                                                << x << ", " << y);
+                CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                EXPECT_FALSE(a.Drop(built));
+                b.VisitSurfaceCollection(built);
+                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                touched += a.TipZ > -10 ? 1 : 0;
+            }
+            EXPECT_GT(touched, 20);
+        }
+    }
+}
+
 // The walk over the whole areas of a set never built reaches a stock model
 // as the built set's stock cells do.
 TEST(CToolDropPos, UnbuiltSetDropsOntoItsStockModel)
