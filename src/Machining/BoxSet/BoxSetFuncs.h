@@ -682,11 +682,16 @@ void VisitStockGridCell(V& v, EvaStockModel& stock, std::int32_t column, std::in
 }
 // The ring walk of every stock model the set keeps apart, each over its own
 // grid from the cell of (x, y); visit(stock, column, columnOffset, row,
-// rowOffset) answers for one cell as the ring walk asks. False, and no
-// further model walked, when the axis misses a model's grid: the whole areas
+// rowOffset) answers for one cell as the ring walk asks. An axis beside a
+// model's grid, given offGridReach (the plan radius past which nothing
+// touches), walks from the grid's nearest cell, or not at all when the grid
+// lies farther away: the visit's distances across the other cells still hold,
+// and the home's own column or row only counts as nearer than it is. Without
+// it such an axis gives false, and no further model walked: the whole areas
 // must answer then.
 template <class Visit>
-bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit&& visit)
+bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit&& visit,
+                         double offGridReach = -1)
 {
     for (EvaTessBase* member : stocks) {
         auto* stock = dynamic_cast<EvaStockModel*>(member);
@@ -695,9 +700,17 @@ bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit
         PrepareStockGeometry(*stock);
         stock->NextVisitStamp();
         const CBoxGrid& g = stock->GetGrid();
-        const std::int32_t c = g.CellX(x), r = g.CellY(y);
-        if (c < 0 || c >= g.nx || r < 0 || r >= g.ny)
-            return false;
+        std::int32_t c = g.CellX(x), r = g.CellY(y);
+        if (c < 0 || c >= g.nx || r < 0 || r >= g.ny) {
+            if (!(offGridReach >= 0) || g.nx <= 0 || g.ny <= 0)
+                return false;
+            const double dx = std::max({g.xmin - x, x - g.xmax, 0.0});
+            const double dy = std::max({g.ymin - y, y - g.ymax, 0.0});
+            if (dx * dx + dy * dy > offGridReach * offGridReach)
+                continue;
+            c = x < g.xmin ? 0 : x > g.xmax ? g.nx - 1 : std::clamp(c, 0, g.nx - 1);
+            r = y < g.ymin ? 0 : y > g.ymax ? g.ny - 1 : std::clamp(r, 0, g.ny - 1);
+        }
         WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
             return visit(*stock, c + dc, dc, r + dr, dr);
         });

@@ -115,7 +115,10 @@ public:
     const CBoxGrid& GetGrid() const { return Grid; }
     // The buffer a pass over many cells lends its rings.
     StockRingVertices& GetRingBuffer() { return RingBuffer; }
-    bool HasDrawAccelerator() const { return !Codes.empty() && !Insets.empty(); }
+    // Built, whether or not any cell split an edge: a cell replayed from it
+    // offers every edge of its triangles to the walks, one made on the spot
+    // only its ring.
+    bool HasDrawAccelerator() const { return !Codes.empty(); }
     // Whether the accelerator holds the triangle codes of the cell whose
     // high corner has this sample list index.
     bool HoldsCellCodes(std::int32_t slot) const { return HasCellCodes(slot); }

@@ -457,7 +457,9 @@ TEST(EvaBoxSet, ReachTopsAreTheHighestTopsWithinTheCuttersReach)
 }
 
 // A stock model kept out of the cells answers through its own grid as the
-// walk over its whole cells does.
+// walk over its whole cells does, also beside its grid, where a lead arc
+// past the roughing's outline drops: there the stock's cells in reach answer
+// by their rings, and the drop is not left to the whole areas.
 TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
 {
     const CCutter cutters[] = {CutterFromRadii(4, 0), CutterFromRadii(4, 4),
@@ -473,20 +475,46 @@ TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
             ASSERT_TRUE(built.built);
             ASSERT_EQ(built.stockModels.size(), 1u);
             std::mt19937 random(seed);
-            std::uniform_real_distribution<double> at(2, 38);
-            int answered = 0, touched = 0;
-            for (int k = 0; k < 40; ++k) {
-                const double x = at(random), y = at(random);
+            // The grid spans 0 to 40 each way; beside it, a band 6 wide off
+            // a side or a corner, in the cutter's reach or just out of it.
+            std::uniform_real_distribution<double> at(2, 38), along(-6, 46), out(0, 6);
+            int answered = 0, touched = 0, touchedBeside = 0;
+            for (int k = 0; k < 100; ++k) {
+                const bool beside = k >= 40;
+                double x = beside ? along(random) : at(random);
+                double y = beside ? along(random) : at(random);
+                if (beside) {
+                    const double off = out(random);
+                    switch (k % 4) {
+                    case 0:
+                        x = -off;
+                        break;
+                    case 1:
+                        x = 40 + off;
+                        break;
+                    case 2:
+                        y = -off;
+                        break;
+                    default:
+                        y = 40 + off;
+                        break;
+                    }
+                }
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind << " at "
                                                 << x << ", " << y);
                 CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
-                answered += a.Drop(built) ? 0 : 1;
+                const bool fellBack = a.Drop(built);
+                answered += fellBack ? 0 : 1;
+                if (beside) {
+                    EXPECT_FALSE(fellBack);
+                }
                 b.VisitSurfaceCollection(built);
                 EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
-                touched += a.TipZ > -10 ? 1 : 0;
+                (beside ? touchedBeside : touched) += a.TipZ > -10 ? 1 : 0;
             }
-            EXPECT_GT(answered, 20);
+            EXPECT_GT(answered, 80);
             EXPECT_GT(touched, 20);
+            EXPECT_GT(touchedBeside, 20);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/MeshExportVisitors.h"
 #include "Machining/StockModel/StockFixtures.h"
+#include "Machining/StockModel/WeldedMeshCollector.h"
 
 using namespace StockFixtures;
 
@@ -157,6 +159,58 @@ TEST_F(StockCellWalk, ComplexCellsCoverTheirCellsWithOrWithoutTheAccelerator)
     // 5 x 4 cells of 10 x 10: no triangle missing, none twice.
     EXPECT_NEAR(coveredArea(true), 2000, 1e-2);
     EXPECT_NEAR(coveredArea(false), 2000, 1e-2);
+}
+
+TEST_F(StockCellWalk, EveryEdgeOfAComplexCellsTrianglesIsOfferedWhenItSplitsNothing)
+{
+    // One cell of side 10 with a peak on its top side: its program fans
+    // from the peak without splitting an edge, so the accelerator holds its
+    // codes and no split points. A drop over the ridges between the fan's
+    // triangles touches their shared edges, which a walk without them
+    // misses.
+    auto model = Grid(2, 2, 10);
+    ListsOf(*model, 1, 1).XEdgeSamples.push_back(Sample(0.5, 5));
+    const CEntityKey key = Store(database, *model);
+    EvaStockModel eva(database, key, kIdentity, 0);
+    ASSERT_TRUE(eva.GetInsets().empty());
+    ASSERT_TRUE(eva.HasDrawAccelerator());
+    EXPECT_TRUE(eva.HoldsCellCodes(model->Node(1, 1).SampleListIndex));
+
+    struct SEdgeLess
+    {
+        bool operator()(const std::pair<Cxyz<float>, Cxyz<float>>& l,
+                        const std::pair<Cxyz<float>, Cxyz<float>>& r) const
+        {
+            const PointLessExact less;
+            return less(l.first, r.first) || (!less(r.first, l.first) && less(l.second, r.second));
+        }
+    };
+    struct SRecorder
+    {
+        void AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                      const Quaternion*)
+        {
+            facets.push_back({a, b, c});
+        }
+        void AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion*)
+        {
+            edges.insert(std::minmax(p, q, PointLessExact()));
+        }
+        void EndPrimitive() {}
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+        std::set<std::pair<Cxyz<float>, Cxyz<float>>, SEdgeLess> edges;
+    } recorder;
+    VisitTessArea(recorder, &eva, SWalkParts{false, true, true});
+    ASSERT_GE(recorder.facets.size(), 3u);
+    for (const auto& f : recorder.facets)
+        for (int k = 0; k < 3; ++k) {
+            const Cxyz<float>&p = f[static_cast<std::size_t>(k)],
+                  &q = f[static_cast<std::size_t>((k + 1) % 3)];
+            if (!(p == q)) {
+                EXPECT_EQ(recorder.edges.count(std::minmax(p, q, PointLessExact())), 1u)
+                    << p.x << " " << p.y << " " << p.z << " to " << q.x << " " << q.y << " " << q.z;
+            }
+        }
 }
 
 TEST_F(StockCellWalk, EdgeRecordsOfCellMadePointsStayInTheEvaluatorsList)

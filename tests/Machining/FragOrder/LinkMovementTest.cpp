@@ -295,8 +295,9 @@ TEST(CLinkMovementConnect, ASurfaceRampKeepsAboveTheLinkingsZRange)
         SCOPED_TRACE(c.name);
         CTestLinker linker(model);
         linker.lowestLinkHeight = c.bottom;
+        const auto ends = static_cast<float>(c.ends);
         const std::vector<CEntityKey> frags = model.FragsOf(
-            {{{{0, 0, c.ends + 10}, {0, 0, c.ends}}}, {{{5, 0, c.ends}, {5, 0, c.ends + 10}}}});
+            {{{{0, 0, ends + 10}, {0, 0, ends}}}, {{{5, 0, ends}, {5, 0, ends + 10}}}});
         OrderedFragEntry style;
         style.kind = 3;
         style.previous = frags[0];
