@@ -1204,6 +1204,11 @@ struct SVariantCase
     // The XY box (x0, y0, x1, y1 in mm) that every feed keeps inside: where
     // passes are trimmed to the protected surfaces, how near them.
     std::optional<std::array<double, 4>> feedsWithin = std::nullopt;
+    // Each level of the roughing meets no more of the block than the level
+    // above left it: its stepdown, and where only the cutter's corner
+    // reached, the fillet that left. A sliver that a level's passes miss,
+    // at the block's corners say, is met deeper by a level below.
+    bool levelsMeetTheirStep = false;
 };
 
 constexpr int kSisterTool = 5;
@@ -1356,9 +1361,10 @@ const SVariantCase kVariantCases[] = {
     {"CoreRoughingBullNose",
      "PlateOnPost",
      {ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "2")}},
-    {"CoreRoughingSideStock",
-     "insert",
-     {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "0")}},
+    {.name = "CoreRoughingSideStock",
+     .model = "insert",
+     .plans = {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "0")},
+     .levelsMeetTheirStep = true},
     {"ZigZagRoughingHalfFlat",
      "insert",
      {ZLevelPlan("ZigZagRoughing", kHalfFlat, 0.5, kNoStock, "1")}},
@@ -1384,9 +1390,22 @@ const SVariantCase kVariantCases[] = {
     // Roughing with a ball nose and no stock: a helix into a level beside a
     // wall stays inside the level's outline to within the tolerance's share.
     {"AreaClearanceBallNose", "mount_rush", {{.strategy = "AreaClearance"}}},
-    {"CoreRoughingRealMesh",
-     "mount_rush",
-     {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")}},
+    {.name = "CoreRoughingRealMesh",
+     .model = "mount_rush",
+     .plans = {ZLevelPlan("CoreRoughing", kBullNose, 0.5, kMoreOnWalls, "1")},
+     .levelsMeetTheirStep = true},
+    // A flat end of D leaving more on the walls than on the floors: the
+    // passes are made with the cutter widened by the excess, and every
+    // level's outer passes still cut the block's corners with the cutter
+    // as it is.
+    {.name = "CoreRoughingFlatSideStockRealMesh",
+     .model = "mount_rush",
+     .plans = {{.strategy = "CoreRoughing",
+                .diameter = 1,
+                .corner = 0,
+                .sideStock = 0.1,
+                .floorStock = 0.05}},
+     .levelsMeetTheirStep = true},
     // Also at 0.6025 mm, where a level's island follows the arcs and walls
     // of the island above it within the tolerance.
     {"ZigZagRoughingRealMesh",
@@ -1803,14 +1822,18 @@ const SVariantCase kVariantCases[] = {
     {"CoreRoughingBoundaryStripFineRealMesh",
      "mount_rush",
      {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "1"))}},
-    {"CoreRoughingBoundaryHole",
-     "TwoPostsOnPlate",
-     {{.strategy = "CoreRoughing",
-       .diameter = 1,
-       .corner = 0,
-       .sideStock = 0.1,
-       .floorStock = 0.05,
-       .boundary = EBoundary::kHole}}},
+    // The outline with a hole in it, more stock on the walls than on the
+    // floors: the block in the hole stands uncut, and every level cuts the
+    // block's corners.
+    {.name = "CoreRoughingBoundaryHole",
+     .model = "TwoPostsOnPlate",
+     .plans = {{.strategy = "CoreRoughing",
+                .diameter = 1,
+                .corner = 0,
+                .sideStock = 0.1,
+                .floorStock = 0.05,
+                .boundary = EBoundary::kHole}},
+     .levelsMeetTheirStep = true},
     {"CoreRoughingBoundaryHoleRealMesh",
      "mount_rush",
      {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .boundary = EBoundary::kHole}}},
@@ -2378,6 +2401,13 @@ class StrategyVariants : public CPlayedBackTable<SVariantCase>
 {
 };
 
+// The stepdown of a roughing plan in mm: its own, else the D / 2 that the
+// job's macro gives the roughing kinds.
+double RoughingStepdown(const SVariantPlan& plan, double d)
+{
+    return plan.stepdownMM > 0 ? plan.stepdownMM : plan.stepdown > 0 ? plan.stepdown * d : d / 2;
+}
+
 TEST_P(StrategyVariants, MachinesClearAndWhole)
 {
     const SVariantCase& variant = GetParam();
@@ -2447,6 +2477,10 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
         tools[tool.number] = planCutters.back();
         stockTools[tool.number] = StockTool(sizes, tool);
+        if (variant.levelsMeetTheirStep)
+            stockTools[tool.number].maxEngagement =
+                RoughingStepdown(plan, d) + tool.corner + tolerance +
+                (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError;
         // Links that know the stock bring the tool through air or what was
         // cut to its passes, not through the block.
         if (plan.linksKnowStock) {
@@ -2607,10 +2641,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 const std::optional<double> lo = PlanValue(plan, "PosZLo"),
                                             hi = PlanValue(plan, "PosZHi");
                 const SStrategy& strategy = StrategyNamed(plan.strategy);
-                const double step = strategy.tool != ETool::kRoughing ? 0
-                                    : plan.stepdownMM > 0             ? plan.stepdownMM
-                                    : plan.stepdown > 0               ? plan.stepdown * d
-                                                                      : d / 2;
+                const double step =
+                    strategy.tool != ETool::kRoughing ? 0 : RoughingStepdown(plan, d);
                 const double allowance =
                     (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) +
                     (variant.shop ? variant.shop->Rounding() : kProgramRounding);
