@@ -176,8 +176,9 @@ TEST(CATIAFaceJob, FilesWithoutTheLibraryAreDeclinedAndLeaveNothing)
         // The engine's own log of the run is kept in state/.
         const fs::path root = job.folder.Path();
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (*entry.path().lexically_relative(root).begin() != "state")
+            if (*entry.path().lexically_relative(root).begin() != "state") {
                 EXPECT_NE(entry.path().extension(), ".log") << entry.path();
+            }
         std::size_t left = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(models.Path()))
             ++left;

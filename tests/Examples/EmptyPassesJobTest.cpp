@@ -441,8 +441,9 @@ TEST(EmptyPasses, AreaClearanceToolThatFitsNoRoomNamesTheToolAndTheBoundaries)
         for (const char* part : {"from x -33 to 33 and y -23 to 23 (66 by 46 mm)",
                                  "Give a tool narrower than the room to clear"})
             EXPECT_NE(text.find(part), std::string::npos) << text;
-        if (c.corner == 0)
+        if (c.corner == 0) {
             EXPECT_EQ(FragsOf(run.out), 0) << run.Context();
+        }
     }
 }
 
