@@ -1,6 +1,7 @@
 #include "Machining/FragOrder/LinkMovementBase.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -328,16 +329,29 @@ bool CLinkMovementBase::FootprintSwept(const CSCutLConnect& point, const LevelRe
     // uncut.
     const double radius = m_levelRegions->footprint;
     const double reach = radius + kFootprintSlack;
+    static const std::array<std::pair<double, double>, kFootprintSamples> kRim = [] {
+        std::array<std::pair<double, double>, kFootprintSamples> rim{};
+        for (int k = 0; k < kFootprintSamples; ++k) {
+            const double a = 2 * std::numbers::pi * k / kFootprintSamples;
+            rim[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+        }
+        return rim;
+    }();
+    // Neighbouring samples are mostly swept by one pass: one within reach of
+    // the sample before, measured a hair long, settles the answer without a
+    // search.
+    SNearestSegment last;
     const auto swept = [&](double x, double y) {
-        return NearestSegmentDistance3D({x, y, 0}, reach, *region.swept, 0) < reach;
+        const Cxyz<double> p{x, y, 0};
+        if (last.known && NearestSegmentBound(last, p, 0) < reach)
+            return true;
+        return NearestSegmentDistance3D(p, reach, *region.swept, 0, &last) < reach;
     };
     if (!swept(point.x, point.y))
         return false;
-    for (int k = 0; k < kFootprintSamples; ++k) {
-        const double a = 2 * std::numbers::pi * k / kFootprintSamples;
-        if (!swept(point.x + radius * std::cos(a), point.y + radius * std::sin(a)))
+    for (const auto& [c, s] : kRim)
+        if (!swept(point.x + radius * c, point.y + radius * s))
             return false;
-    }
     return true;
 }
 
