@@ -650,19 +650,23 @@ TEST(EmptyPasses, ZRangeThatThePassesOnlyCrossNamesItsDepth)
 // Hole detection over the insert read as a mesh finds no hole, since it
 // tells holes by the walls of surfaces, and the warning says so and what
 // to give instead; over the IGES model it finds the four holes and the
-// cycle drills them.
+// cycle drills them. Its drilling data plan holds no hole shape, which the
+// default of HighestDiameter reads: without a value of its own the cycle
+// fails, and says which parameter to give one, blaming no empty input.
 TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
 {
     struct SCase
     {
         const char* model;
         bool empty;
+        bool highest;  // HighestDiameter given
     };
-    const SCase cases[] = {{"examples/parts/insert.stl", true},
-                           {"examples/parts/insert.igs", false}};
+    const SCase cases[] = {{"examples/parts/insert.stl", true, true},
+                           {"examples/parts/insert.igs", false, true},
+                           {"examples/parts/insert.igs", false, false}};
     constexpr const char* kWarning = "warning: Hole detection found no hole: ";
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(testing::Message() << c.model << (c.highest ? "" : ", no HighestDiameter"));
         std::ostringstream m;
         m << "include \"examples/machine-job.mco\"\n"
           << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
@@ -675,12 +679,25 @@ TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
              "BoundaryPlan(Outline(), \"Outline\")], [s: \"FluteDiameter\", "
              "\"ToolCutterDiameter\", \"DrillingToolTipAngle\", \"ToolBodyLength\", "
              "\"DrillingCycleType\", \"DrillingFromPlane\", \"DrillingMeasureDepthFromPlane\", "
-             "\"DrillingPlaneDistance\", \"DrillingDepth\", \"HighestDiameter\"], [s: \"8\", "
-             "\"8\", \"118\", \"50\", \"0\", \"true\", \"true\", \"40\", \"42.4\", \"8\"]);\n"
+             "\"DrillingPlaneDistance\", \"DrillingDepth\""
+          << (c.highest ? ", \"HighestDiameter\"" : "")
+          << "], [s: \"8\", \"8\", \"118\", \"50\", \"0\", \"true\", \"true\", \"40\", "
+             "\"42.4\""
+          << (c.highest ? ", \"8\"" : "") << "]);\n"
           << "    return [e: Plan(5223, [s: \"MachiningPasses\"], [e: ekDrilling], [s: ], [s: "
              "])];\n"
           << "}\n";
         const SExampleJobRun run(kSource, m.str(), "--summary");
+        if (!c.highest) {
+            EXPECT_NE(run.exitStatus, 0) << run.Context();
+            EXPECT_NE(run.err.find("HighestDiameter is computed from DrillingPlansIn"),
+                      std::string::npos)
+                << run.Context();
+            EXPECT_NE(run.err.find("Give HighestDiameter a value of its own"), std::string::npos)
+                << run.Context();
+            EXPECT_EQ(run.err.find("is empty)"), std::string::npos) << run.Context();
+            continue;
+        }
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
         const std::size_t at = run.err.find(kWarning);
         if (!c.empty) {

@@ -68,13 +68,25 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
                                      std::int32_t failedRead)
 {
     const CParameterDefinition* read = failedRead != 0 ? plan.FindParameter(failedRead) : nullptr;
-    const std::vector<std::int32_t> called =
-        read ? ParametersCalledIn(read->defaultText, failedRead, plan.Definitions())
-             : std::vector<std::int32_t>{};
+    // What the parameter reads, through the parameters it calls as well.
+    std::vector<std::int32_t> called;
+    if (read) {
+        called = ParametersCalledIn(read->defaultText, failedRead, plan.Definitions());
+        for (std::size_t k = 0; k < called.size(); ++k)
+            if (const CParameterDefinition* next = plan.FindParameter(called[k]))
+                for (const std::int32_t id :
+                     ParametersCalledIn(next->defaultText, called[k], plan.Definitions()))
+                    if (id != failedRead && std::ranges::find(called, id) == called.end())
+                        called.push_back(id);
+    }
+    bool readsAnInput = false;
     // An optional input's emptiness explains a failure only when nothing
     // else does.
     std::vector<CString> named, needed, optionalOnes;
     for (const CPlanIORecord& input : plan.Inputs()) {
+        const auto inputId = static_cast<std::int32_t>(input.parameterId);
+        readsAnInput |=
+            read && (inputId == failedRead || std::ranges::find(called, inputId) != called.end());
         if (!InputHoldsNothing(database, input.key))
             continue;
         const CString name =
@@ -88,6 +100,10 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
     }
     if (!named.empty())
         return named;
+    // A parameter that reads inputs, none of them empty, missed a record
+    // inside what they hold: no empty input explains that.
+    if (readsAnInput)
+        return {};
     return needed.empty() ? optionalOnes : needed;
 }
 

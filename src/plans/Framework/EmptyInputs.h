@@ -33,9 +33,10 @@ bool IsOptionalInput(const CPlanBase& plan, const CString& name);
 // test for absence ("IsNullKey(" the input's name "()"), which a plan can do
 // without, unless no other is left. A failure that knows the parameter
 // whose record it missed (failedRead, else 0) blames alone those of them the
-// parameter is or its text calls, where there are any: the marks cannot tell
-// an input a plan reads only through another parameter. Reads the plan and
-// its inputs; any thread holding no write reference to them.
+// parameter is or its text calls, itself or through the parameters it
+// calls, where there are any, and none where the inputs it reads all hold
+// something: the record was missing inside them. Reads the plan and its
+// inputs; any thread holding no write reference to them.
 std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
                                      const std::function<bool(const CString&)>& filled = {},
                                      std::int32_t failedRead = 0);

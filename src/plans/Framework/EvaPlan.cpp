@@ -13,6 +13,7 @@
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
@@ -278,6 +279,17 @@ bool EvaPlan::ValidateParameters()
             if (CheckParameter(id, &emptyRange))
                 continue;
         } catch (const CMacroRuntimeException&) {
+        } catch (CExceptionSourceLocation& error) {
+            // A record the parameter's computation reads is not there: the
+            // plan fails with it, and the user learns which parameter was
+            // being computed, from what, and that a value of its own needs
+            // no computing.
+            if (error.MessageId() == kMsgRecordNotOfExpectedType) {
+                if (error.ReadParameter() == 0)
+                    error.SetReadParameter(id);
+                ReportInputsOfFailedParameter(id, definition, false);
+            }
+            throw;
         }
         const CString value = ValueTextOrUnknown(id);
         CLogFilePtr(kLogError, m_database)
