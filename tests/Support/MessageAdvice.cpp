@@ -542,7 +542,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5715,
          "A plan's input is of a kind it does not take. Give the input kind docs/PLANS.md names."},
         {5718, "A plan's input holds a record of a kind it does not take. Give the input kind "
-               "docs/PLANS.md names."},
+               "docs/PLANS.md names. Where the line before names a parameter computed from "
+               "inputs that hold something, the record was missing inside them: give that "
+               "parameter a value of its own."},
         {5719, "An error the engine did not expect. Report the job and its input."},
         {5726, "A plan's input holds a record of a kind it does not take. Give the input kind "
                "docs/PLANS.md names."},
