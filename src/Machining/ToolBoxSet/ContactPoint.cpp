@@ -47,6 +47,17 @@ Cxy<double> SectionNormal(std::uint32_t code, const CCutter* cutter)
     return {-(b.height - a.height), b.radius - a.radius};
 }
 
+// The normals DecodeContactNormal found last on this thread. The samplers
+// decode millions of normals, and a thread-local of the library in the
+// default model costs a call on each access; the initial-exec model holds,
+// as for the thread heap, because the library is linked into its programs.
+struct SRecentNormal
+{
+    std::uint32_t direction, code;
+    float normal[3];
+};
+constinit thread_local SRecentNormal RecentNormals[256] [[gnu::tls_model("initial-exec")]] = {};
+
 Cxyz<float> NormalAlong(const Cxy<double>& d, const Cxy<double>& section)
 {
     const double length = std::hypot(section.x, section.y);
@@ -73,15 +84,18 @@ void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const C
         if (angle >= 4.0f)
             angle = 0;
     }
-    const double radial = std::hypot(offset.x, offset.y);
+    // The fraction of a contact with the flag comes from its normal alone;
+    // most contacts of a ball nose carry the flag.
     double p = 0;
     if (flag) {
         const double horizontal = std::hypot(normal.x, normal.y);
         const double sum = horizontal + normal.z;
         p = sum != 0 ? horizontal / sum : 0;
     } else if (segment <= 0) {
+        const double radial = std::hypot(offset.x, offset.y);
         p = cutter.radius != 0 ? radial / cutter.radius : 0;
     } else if (segment < static_cast<std::int32_t>(cutter.profile.size())) {
+        const double radial = std::hypot(offset.x, offset.y);
         const CCutterProfileRow& a = cutter.profile[segment - 1];
         const CCutterProfileRow& b = cutter.profile[segment];
         const double dr = b.radius - a.radius;
@@ -141,17 +155,11 @@ Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cu
     // alone, whatever the cutter, and the samplers ask for each of theirs
     // several times over: the thread keeps the last ones, each under its
     // two words. A code without the flag never matches an empty entry.
-    struct SEntry
-    {
-        std::uint32_t direction, code;
-        float normal[3];
-    };
-    static thread_local SEntry recent[256];
     if (!ContactFlag(contact.code))
         return NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
     std::uint32_t direction;
     std::memcpy(&direction, &contact.direction, sizeof direction);
-    SEntry& entry = recent[((direction ^ contact.code) * 0x9E3779B1u) >> 24];
+    SRecentNormal& entry = RecentNormals[((direction ^ contact.code) * 0x9E3779B1u) >> 24];
     if (entry.direction != direction || entry.code != contact.code) {
         const Cxyz<float> n =
             NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
