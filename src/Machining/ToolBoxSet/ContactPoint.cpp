@@ -11,6 +11,9 @@
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Tools/Cutter.h"
 
+constinit thread_local SRecentContactNormal RecentContactNormals
+    [[gnu::tls_model("initial-exec")]][kRecentContactNormals] = {};
+
 namespace {
 // The unit direction round the axis that a stored pseudo-angle stands for.
 Cxy<double> UnitDirection(float pseudoAngle)
@@ -46,17 +49,6 @@ Cxy<double> SectionNormal(std::uint32_t code, const CCutter* cutter)
     const CCutterProfileRow& b = cutter->profile[s];
     return {-(b.height - a.height), b.radius - a.radius};
 }
-
-// The normals DecodeContactNormal found last on this thread. The samplers
-// decode millions of normals, and a thread-local of the library in the
-// default model costs a call on each access; the initial-exec model holds,
-// as for the thread heap, because the library is linked into its programs.
-struct SRecentNormal
-{
-    std::uint32_t direction, code;
-    float normal[3];
-};
-constinit thread_local SRecentNormal RecentNormals[256] [[gnu::tls_model("initial-exec")]] = {};
 
 Cxyz<float> NormalAlong(const Cxy<double>& d, const Cxy<double>& section)
 {
@@ -149,23 +141,17 @@ Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cu
     return {d.x * radial, d.y * radial, height};
 }
 
-Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter)
+Cxyz<float> DecodeAndKeepContactNormal(const SCutterContact& contact, const CCutter& cutter)
 {
-    // A contact with the flag has its normal from the code and direction
-    // alone, whatever the cutter, and the samplers ask for each of theirs
-    // several times over: the thread keeps the last ones, each under its
-    // two words. A code without the flag never matches an empty entry.
-    if (!ContactFlag(contact.code))
-        return NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
-    std::uint32_t direction;
-    std::memcpy(&direction, &contact.direction, sizeof direction);
-    SRecentNormal& entry = RecentNormals[((direction ^ contact.code) * 0x9E3779B1u) >> 24];
-    if (entry.direction != direction || entry.code != contact.code) {
-        const Cxyz<float> n =
-            NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
-        entry = {direction, contact.code, {n.x, n.y, n.z}};
+    const Cxyz<float> n =
+        NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
+    if (ContactFlag(contact.code)) {
+        std::uint32_t direction;
+        std::memcpy(&direction, &contact.direction, sizeof direction);
+        RecentContactNormals[RecentContactNormalSlot(direction, contact.code)] = {
+            direction, contact.code, {n.x, n.y, n.z}};
     }
-    return {entry.normal[0], entry.normal[1], entry.normal[2]};
+    return n;
 }
 
 Cxyz<float> ApproximateContactNormal(const SCutterContact& contact)
