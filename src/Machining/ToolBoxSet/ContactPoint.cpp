@@ -11,6 +11,9 @@
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Tools/Cutter.h"
 
+constinit thread_local SRecentContactNormal RecentContactNormals
+    [[gnu::tls_model("initial-exec")]][kRecentContactNormals] = {};
+
 namespace {
 // The unit direction round the axis that a stored pseudo-angle stands for.
 Cxy<double> UnitDirection(float pseudoAngle)
@@ -73,15 +76,18 @@ void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const C
         if (angle >= 4.0f)
             angle = 0;
     }
-    const double radial = std::hypot(offset.x, offset.y);
+    // The fraction of a contact with the flag comes from its normal alone;
+    // most contacts of a ball nose carry the flag.
     double p = 0;
     if (flag) {
         const double horizontal = std::hypot(normal.x, normal.y);
         const double sum = horizontal + normal.z;
         p = sum != 0 ? horizontal / sum : 0;
     } else if (segment <= 0) {
+        const double radial = std::hypot(offset.x, offset.y);
         p = cutter.radius != 0 ? radial / cutter.radius : 0;
     } else if (segment < static_cast<std::int32_t>(cutter.profile.size())) {
+        const double radial = std::hypot(offset.x, offset.y);
         const CCutterProfileRow& a = cutter.profile[segment - 1];
         const CCutterProfileRow& b = cutter.profile[segment];
         const double dr = b.radius - a.radius;
@@ -135,29 +141,17 @@ Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cu
     return {d.x * radial, d.y * radial, height};
 }
 
-Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter)
+Cxyz<float> DecodeAndKeepContactNormal(const SCutterContact& contact, const CCutter& cutter)
 {
-    // A contact with the flag has its normal from the code and direction
-    // alone, whatever the cutter, and the samplers ask for each of theirs
-    // several times over: the thread keeps the last ones, each under its
-    // two words. A code without the flag never matches an empty entry.
-    struct SEntry
-    {
-        std::uint32_t direction, code;
-        float normal[3];
-    };
-    static thread_local SEntry recent[256];
-    if (!ContactFlag(contact.code))
-        return NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
-    std::uint32_t direction;
-    std::memcpy(&direction, &contact.direction, sizeof direction);
-    SEntry& entry = recent[((direction ^ contact.code) * 0x9E3779B1u) >> 24];
-    if (entry.direction != direction || entry.code != contact.code) {
-        const Cxyz<float> n =
-            NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
-        entry = {direction, contact.code, {n.x, n.y, n.z}};
+    const Cxyz<float> n =
+        NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
+    if (ContactFlag(contact.code)) {
+        std::uint32_t direction;
+        std::memcpy(&direction, &contact.direction, sizeof direction);
+        RecentContactNormals[RecentContactNormalSlot(direction, contact.code)] = {
+            direction, contact.code, {n.x, n.y, n.z}};
     }
-    return {entry.normal[0], entry.normal[1], entry.normal[2]};
+    return n;
 }
 
 Cxyz<float> ApproximateContactNormal(const SCutterContact& contact)

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "Core/Cxyz.h"
 #include "Machining/Tools/CutterContact.h"
@@ -22,6 +24,43 @@ void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const C
                         std::int32_t segment, bool flag, const CCutter& cutter);
 // The contact point relative to the cutter tip.
 Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cutter);
-Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter);
+inline Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter);
 // What the code alone says of the normal, for callers without the cutter.
 Cxyz<float> ApproximateContactNormal(const SCutterContact& contact);
+
+// A contact with the flag has its normal from the code and direction alone,
+// whatever the cutter, and the samplers ask for each of theirs several times
+// over: the thread keeps the last ones, each under its two words, and a hit
+// is read inline, as the samplers decode millions of normals. A code
+// without the flag never matches an empty entry. The initial-exec model
+// holds, as for the thread heap, because the library is linked into its
+// programs; in the default model every read would cost a call.
+struct SRecentContactNormal
+{
+    std::uint32_t direction, code;
+    float normal[3];
+};
+inline constexpr std::size_t kRecentContactNormals = 256;
+extern constinit thread_local SRecentContactNormal RecentContactNormals
+    [[gnu::tls_model("initial-exec")]][kRecentContactNormals];
+
+inline std::size_t RecentContactNormalSlot(std::uint32_t direction, std::uint32_t code)
+{
+    return ((direction ^ code) * 0x9E3779B1u) >> 24;
+}
+
+// DecodeContactNormal past the table, keeping a normal of the flag in it.
+Cxyz<float> DecodeAndKeepContactNormal(const SCutterContact& contact, const CCutter& cutter);
+
+inline Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter)
+{
+    if (ContactFlag(contact.code)) {
+        std::uint32_t direction;
+        std::memcpy(&direction, &contact.direction, sizeof direction);
+        const SRecentContactNormal& entry =
+            RecentContactNormals[RecentContactNormalSlot(direction, contact.code)];
+        if (entry.direction == direction && entry.code == contact.code)
+            return {entry.normal[0], entry.normal[1], entry.normal[2]};
+    }
+    return DecodeAndKeepContactNormal(contact, cutter);
+}

@@ -180,37 +180,87 @@ bool SampleSpacingTest::NeedsProfileSplit(const SHzpos& p, const SHzpos& q, bool
     return On(cuspLimit) && CuspHeight(d2, 0) > Square(cuspLimit);
 }
 
-bool SampleSpacingTest::ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const
+namespace {
+// The contact normals of a pair of samples, decoded on first use: the
+// contact tests of a pair read them several times over, and a pair that
+// the profile filter settles needs neither.
+class SPairNormals
 {
-    if (profileFilter != -1) {
+public:
+    SPairNormals(const SSpacingSampleF& a, const SSpacingSampleF& b, const CCutter& cutter)
+        : m_a(a), m_b(b), m_cutter(cutter)
+    {
+    }
+
+    const Cxyz<float>& A()
+    {
+        Decode();
+        return m_na;
+    }
+
+    const Cxyz<float>& B()
+    {
+        Decode();
+        return m_nb;
+    }
+
+private:
+    void Decode()
+    {
+        if (m_decoded)
+            return;
+        m_na = DecodeContactNormal(m_a.contact, m_cutter);
+        m_nb = DecodeContactNormal(m_b.contact, m_cutter);
+        m_decoded = true;
+    }
+
+    const SSpacingSampleF& m_a;
+    const SSpacingSampleF& m_b;
+    const CCutter& m_cutter;
+    bool m_decoded = false;
+    Cxyz<float> m_na, m_nb;
+};
+
+bool ContactsDifferWith(const SampleSpacingTest& test, const SSpacingSampleF& a,
+                        const SSpacingSampleF& b, SPairNormals& normals)
+{
+    if (test.profileFilter != -1) {
         for (const SSpacingSampleF* sample : {&a, &b}) {
             const std::uint32_t code = sample->contact.code;
             const std::int32_t s = ContactSegment(code);
             if (s == 0)
                 continue;
-            if (!(profileFilter == 1 && s == 1 && (keepFlagged != 0 || !ContactFlag(code))))
+            if (!(test.profileFilter == 1 && s == 1 &&
+                  (test.keepFlagged != 0 || !ContactFlag(code))))
                 return false;
         }
     }
     const double dz = std::abs(double(a.position.z) - b.position.z);
-    if (On(normalLimit) &&
-        NormalDistanceSquared(a.contact, b.contact, *cutter) > Square(normalLimit))
+    if (On(test.normalLimit) &&
+        NormalDistanceSquared(normals.A(), normals.B()) > Square(test.normalLimit))
         return true;
-    if (cutter->kind == kCutterFlat && On(maximumZStep) && dz > maximumZStep)
+    if (test.cutter->kind == kCutterFlat && On(test.maximumZStep) && dz > test.maximumZStep)
         return true;
-    if (!On(steepnessCos))
+    if (!On(test.steepnessCos))
         return false;
-    const bool upA = DecodeContactNormal(a.contact, *cutter).z >= steepnessCos;
-    const bool upB = DecodeContactNormal(b.contact, *cutter).z >= steepnessCos;
+    const bool upA = normals.A().z >= test.steepnessCos;
+    const bool upB = normals.B().z >= test.steepnessCos;
     if (upA != upB)
         return true;
     if (!upA)
         return false;
-    if (!On(contactDistanceSquared))
+    if (!On(test.contactDistanceSquared))
         return false;
-    const Cxyz<double> pa = DecodeContactPoint(a.contact, *cutter);
-    const Cxyz<double> pb = DecodeContactPoint(b.contact, *cutter);
-    return LengthSquared(pa - pb) > contactDistanceSquared;
+    const Cxyz<double> pa = DecodeContactPoint(a.contact, *test.cutter);
+    const Cxyz<double> pb = DecodeContactPoint(b.contact, *test.cutter);
+    return LengthSquared(pa - pb) > test.contactDistanceSquared;
+}
+}  // namespace
+
+bool SampleSpacingTest::ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const
+{
+    SPairNormals normals(a, b, *cutter);
+    return ContactsDifferWith(*this, a, b, normals);
 }
 
 bool SampleSpacingTest::NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const
@@ -219,11 +269,12 @@ bool SampleSpacingTest::NeedsSplitContacts(const SSpacingSampleF& a, const SSpac
     const double dz = std::abs(double(a.position.z) - b.position.z);
     if (!(dxy2 > Square(minimumSpacing)))
         return false;
-    if (ContactsDiffer(a, b))
+    SPairNormals normals(a, b, *cutter);
+    if (ContactsDifferWith(*this, a, b, normals))
         return true;
     if (On(steepnessCos)) {
-        const Cxyz<float> na = DecodeContactNormal(a.contact, *cutter);
-        const Cxyz<float> nb = DecodeContactNormal(b.contact, *cutter);
+        const Cxyz<float>& na = normals.A();
+        const Cxyz<float>& nb = normals.B();
         if (na.z < steepnessCos && nb.z < steepnessCos) {
             // The XY normals between the two: one passing near upright
             // means the contact swept over a flat between the samples.

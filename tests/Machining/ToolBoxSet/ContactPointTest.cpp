@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
@@ -110,6 +113,48 @@ TEST(EncodeContactPoint, RandomRoundTripHoldsTheParameterStep)
         EncodeContactPoint(corner, {1, 0, 0}, normal, 0, true, ball);
         const double expected = std::sin(lean) / (std::sin(lean) + std::cos(lean));
         EXPECT_NEAR(ContactFraction(corner.code), expected, step);
+    }
+}
+
+// The thread keeps the normals of contacts with the flag: one decoded again,
+// after others that took its place or shared its slot, still gets its own,
+// to the bit, the same as a decode that never reads the kept ones.
+TEST(DecodeContactNormal, KeptNormalsStayTheContactsOwn)
+{
+    const CCutter ball = Ball5();
+    const auto same = [](const Cxyz<float>& a, const Cxyz<float>& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    std::mt19937 random(5135);
+    std::uniform_real_distribution<float> angle(0, 4);
+    std::uniform_real_distribution<double> fraction(0, 1);
+    std::vector<SCutterContact> contacts;
+    for (int i = 0; i < 2000; ++i)
+        contacts.push_back({angle(random), MakeContactCode(0, true, fraction(random))});
+    // Contacts sharing the slot of one, differing from it in the code alone
+    // and in the direction alone, each well apart from it, so that its
+    // normal differs from the first's.
+    const SCutterContact first{1.5f, MakeContactCode(0, true, 0.25)};
+    std::uint32_t bits;
+    std::memcpy(&bits, &first.direction, sizeof bits);
+    const std::size_t slot = RecentContactNormalSlot(bits, first.code);
+    std::uint32_t code = first.code + (1u << 12);
+    while (RecentContactNormalSlot(bits, code) != slot)
+        code += 1u << 12;
+    std::uint32_t otherBits = bits + (1u << 12);
+    while (RecentContactNormalSlot(otherBits, first.code) != slot)
+        otherBits += 1u << 12;
+    float other;
+    std::memcpy(&other, &otherBits, sizeof other);
+    for (const SCutterContact& c : {first, SCutterContact{other, first.code}, first,
+                                    SCutterContact{first.direction, code}, first})
+        contacts.push_back(c);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const SCutterContact& c : contacts) {
+            SCOPED_TRACE(testing::Message() << pass << ": " << c.direction << ", " << c.code);
+            EXPECT_TRUE(same(DecodeContactNormal(c, ball), ApproximateContactNormal(c)));
+        }
+        std::shuffle(contacts.begin(), contacts.end(), random);
     }
 }
 
