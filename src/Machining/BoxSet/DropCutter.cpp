@@ -1175,12 +1175,11 @@ void CToolDropPos::DropOnStockModels(EvaBoxSet& set)
     // A lead or link beside the stock's grid, which its outline bounds,
     // still meets the cells in reach by their rings: the whole areas would
     // walk every model member whole for it.
-    const double reach = Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius;
     if (!box_set_walk::WalkStockModelRings(
             set.stockModels, X, Y,
             [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
                 std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr); },
-            reach))
+            ReachOf(*Cutter)))
         searchFlags = kRingStockGridMissed;
 }
 
