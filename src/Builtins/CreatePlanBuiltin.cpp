@@ -64,15 +64,20 @@ StringList CheckedTexts(CMacroRuntimeContext& context, const StringList& names,
 // The template's inputs the macro left without anything to read: not
 // named, or named with no key or an empty collection.
 std::vector<CString> EmptyInputsLeft(CEntityDatabase& database, CEntityKey templatePlan,
-                                     const StringList& names, const EntityList& inputs)
+                                     const StringList& names, const EntityList& inputs,
+                                     std::int32_t failedRead)
 {
     CEntityHolderR<CPlanBase> plan(&database, templatePlan);
-    return EmptyInputNames(database, *plan.Get(), [&](const CString& name) {
-        for (std::size_t i = 0; i < names.Size() && i < inputs.Size(); ++i)
-            if (names.Elements()[i] == name && !InputHoldsNothing(database, inputs.Elements()[i]))
-                return true;
-        return false;
-    });
+    return EmptyInputNames(
+        database, *plan.Get(),
+        [&](const CString& name) {
+            for (std::size_t i = 0; i < names.Size() && i < inputs.Size(); ++i)
+                if (names.Elements()[i] == name &&
+                    !InputHoldsNothing(database, inputs.Elements()[i]))
+                    return true;
+            return false;
+        },
+        failedRead);
 }
 
 // The names of the plan's parameters, or of its inputs.
@@ -177,7 +182,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
             throw;
         ThrowBuiltinFailureAtCall(
             source, line, kMsgCreatePlanFailed, kind, kindName.c_str(),
-            RecordMissingText(EmptyInputsLeft(*database, templatePlan, inputNames, inputs))
+            RecordMissingText(EmptyInputsLeft(*database, templatePlan, inputNames, inputs,
+                                              failure.ReadParameter()))
                 .c_str());
     }
     database->RaisePlanCount(database->GetEntityStore().GetEntityType(key));

@@ -652,21 +652,26 @@ TEST(EmptyPasses, ZRangeThatThePassesOnlyCrossNamesItsDepth)
 // to give instead; over the IGES model it finds the four holes and the
 // cycle drills them. Its drilling data plan holds no hole shape, which the
 // default of HighestDiameter reads: without a value of its own the cycle
-// fails, and says which parameter to give one, blaming no empty input.
+// fails, and says which parameter to give one, blaming no empty input;
+// also where the cycle is being made, its label reading FluteDiameter,
+// whose default reads HighestDiameter.
 TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
 {
     struct SCase
     {
         const char* model;
         bool empty;
-        bool highest;  // HighestDiameter given
+        bool highest;       // HighestDiameter given
+        bool flute = true;  // FluteDiameter given
     };
     const SCase cases[] = {{"examples/parts/insert.stl", true, true},
                            {"examples/parts/insert.igs", false, true},
-                           {"examples/parts/insert.igs", false, false}};
+                           {"examples/parts/insert.igs", false, false},
+                           {"examples/parts/insert.igs", false, false, false}};
     constexpr const char* kWarning = "warning: Hole detection found no hole: ";
     for (const SCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.model << (c.highest ? "" : ", no HighestDiameter"));
+        SCOPED_TRACE(testing::Message() << c.model << (c.highest ? "" : ", no HighestDiameter")
+                                        << (c.flute ? "" : ", no FluteDiameter"));
         std::ostringstream m;
         m << "include \"examples/machine-job.mco\"\n"
           << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
@@ -676,13 +681,13 @@ TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
              "[s: ]);\n"
           << "    entity ekDrilling = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
              "\"ConstraintBoundaries\"], [e: Folder([e: ekData]), ekSurfaces, "
-             "BoundaryPlan(Outline(), \"Outline\")], [s: \"FluteDiameter\", "
-             "\"ToolCutterDiameter\", \"DrillingToolTipAngle\", \"ToolBodyLength\", "
+             "BoundaryPlan(Outline(), \"Outline\")], [s: "
+          << (c.flute ? "\"FluteDiameter\", " : "")
+          << "\"ToolCutterDiameter\", \"DrillingToolTipAngle\", \"ToolBodyLength\", "
              "\"DrillingCycleType\", \"DrillingFromPlane\", \"DrillingMeasureDepthFromPlane\", "
              "\"DrillingPlaneDistance\", \"DrillingDepth\""
-          << (c.highest ? ", \"HighestDiameter\"" : "")
-          << "], [s: \"8\", \"8\", \"118\", \"50\", \"0\", \"true\", \"true\", \"40\", "
-             "\"42.4\""
+          << (c.highest ? ", \"HighestDiameter\"" : "") << "], [s: " << (c.flute ? "\"8\", " : "")
+          << "\"8\", \"118\", \"50\", \"0\", \"true\", \"true\", \"40\", \"42.4\""
           << (c.highest ? ", \"8\"" : "") << "]);\n"
           << "    return [e: Plan(5223, [s: \"MachiningPasses\"], [e: ekDrilling], [s: ], [s: "
              "])];\n"

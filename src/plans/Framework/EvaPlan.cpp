@@ -284,11 +284,7 @@ bool EvaPlan::ValidateParameters()
             // plan fails with it, and the user learns which parameter was
             // being computed, from what, and that a value of its own needs
             // no computing.
-            if (error.MessageId() == kMsgRecordNotOfExpectedType) {
-                if (error.ReadParameter() == 0)
-                    error.SetReadParameter(id);
-                ReportInputsOfFailedParameter(id, definition, false);
-            }
+            ExplainMissingRecord(id, error);
             throw;
         }
         const CString value = ValueTextOrUnknown(id);
@@ -348,6 +344,38 @@ CString EvaPlan::InputsText(const CString& text, std::int32_t id, std::set<std::
             inputs += " (from " + deeper + ")";
     }
     return inputs;
+}
+
+void EvaPlan::ExplainMissingRecord(std::int32_t id, CExceptionSourceLocation& error)
+{
+    if (error.MessageId() != kMsgRecordNotOfExpectedType)
+        return;
+    if (error.ReadParameter() != 0) {
+        ReportInputsOfFailedParameter(id, FindDefinition(id), false);
+        return;
+    }
+    std::set<std::int32_t> tried{id};
+    const std::int32_t culprit = ParameterMissingARecord(id, tried);
+    error.SetReadParameter(culprit);
+    ReportInputsOfFailedParameter(culprit, FindDefinition(culprit), false);
+}
+
+std::int32_t EvaPlan::ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried)
+{
+    for (const std::int32_t called :
+         ParametersCalledIn(FindDefinition(id).defaultText, id, m_plan->Definitions())) {
+        if (!tried.insert(called).second || !IsParameterDeclared(called))
+            continue;
+        try {
+            CString value;
+            GetParameterValueText(called, value);
+        } catch (const CMacroRuntimeException&) {
+        } catch (const CExceptionSourceLocation& error) {
+            if (error.MessageId() == kMsgRecordNotOfExpectedType)
+                return ParameterMissingARecord(called, tried);
+        }
+    }
+    return id;
 }
 
 void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,

@@ -13,6 +13,7 @@
 #include "Platform/CString.h"
 
 class CEntityDatabase;
+class CExceptionSourceLocation;
 class CMacroEnvironment;
 class CMacroRuntimeContext;
 class CParameterDefinition;
@@ -156,8 +157,15 @@ public:
     // is thrown. emptyRange, when given, tells whether the check met a range
     // that no value passes.
     bool CheckParameter(std::int32_t id, bool* emptyRange = nullptr);
+    // A record that computing id reads is not there (error is "Record is
+    // not of expected type."; any other is left alone): names on error the
+    // parameter whose own computation missed it, the deepest of those id
+    // calls that fails while all it calls have values, and logs what that
+    // one is computed from and that a value of its own needs no computing.
+    void ExplainMissingRecord(std::int32_t id, CExceptionSourceLocation& error);
 
 private:
+    std::int32_t ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried);
     // 4348 with the parameters the failed value is computed from; for a
     // range no value passes, 4357 with those its check's ends come from.
     void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,

@@ -547,7 +547,16 @@ void CPlanBase::ApplyLabel(EvaPlan& evaluator)
 {
     CEntityAttributesHolderW attributes;
     attributes.Acquire(GetDatabase(), GetKey(), true);
-    attributes->SetName(evaluator.GetStringParameter(kParamDefaultEntityLabel));
+    CString label;
+    try {
+        label = evaluator.GetStringParameter(kParamDefaultEntityLabel);
+    } catch (CExceptionSourceLocation& error) {
+        // The label reads the parameters a plan is known by, so a record
+        // one of them misses fails it first: name that one, not the label.
+        evaluator.ExplainMissingRecord(kParamDefaultEntityLabel, error);
+        throw;
+    }
+    attributes->SetName(label);
 }
 
 std::int32_t CPlanBase::GetPlanType()
