@@ -568,15 +568,20 @@ TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
 
 // A trim thickness whose band covers all the boundaries hold discards every
 // raster pass: the warning names the thickness, the boundaries' size and
-// the farthest any point of theirs lies from their edges. A thickness below
-// that keeps the passes along the middle.
+// the farthest any point of theirs lies from their edges, also for an L of
+// 8 mm wide arms in a wide box, whose inner corner leaves a point 4.69 mm
+// from every edge. A thickness below that keeps the passes along the
+// middle.
 TEST(EmptyPasses, TrimThicknessThatCoversTheBoundariesNamesHowWideTheyAre)
 {
     struct SCase
     {
         const char* thickness;
         const char* text;  // the warning's start, or null: passes, no warning
+        std::vector<std::vector<double>> loops = {};
     };
+    const std::vector<std::vector<double>> narrowL = {
+        {20, -20, 28, -20, 28, 20, -28, 20, -28, 12, 20, 12}};
     const SCase cases[] = {
         {"24",
          "TrimBoundaryThickness 24 makes a band that wide on each side of the boundaries' edges, "
@@ -585,10 +590,15 @@ TEST(EmptyPasses, TrimThicknessThatCoversTheBoundariesNamesHowWideTheyAre)
          "TrimBoundaryThickness 23 makes a band that wide on each side of the boundaries' edges, "
          "and the boundaries, 66 by 46 mm, hold no point farther than 23 from their edges"},
         {"20", nullptr},
+        {"5",
+         "TrimBoundaryThickness 5 makes a band that wide on each side of the boundaries' edges, "
+         "and the boundaries, 56 by 40 mm, hold no point farther than 4.",
+         narrowL},
+        {"4.5", nullptr, narrowL},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.thickness);
-        SPassesPlan plan;
+        SCOPED_TRACE(testing::Message() << c.thickness << (c.loops.empty() ? "" : ", L"));
+        SPassesPlan plan{.loops = c.loops};
         plan.values = {{"TrimBoundaryThickness", c.thickness}};
         const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
         const std::size_t at =

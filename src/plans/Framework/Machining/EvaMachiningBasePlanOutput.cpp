@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Core/EntityTypeNumbers.h"
@@ -143,6 +144,34 @@ private:
     double m_reach;
     Cxy<double> m_onLoop;
 };
+
+// At least the farthest any point inside the boundaries lies from their
+// edges, or more than limit where some point may lie beyond it: the
+// farthest of a grid of points over their box, each measured to the loops,
+// plus half the diagonal of the grid's cells, since every point lies that
+// near some point of the grid. Builds the set's cells when they are not
+// built.
+double FarthestFromBoundaryEdges(ToolBoxSet& boundaries, double limit)
+{
+    const FloatBox& region = boundaries.region;
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    constexpr int kSide = 256;
+    const double width = double(region.xmax) - region.xmin,
+                 depth = double(region.ymax) - region.ymin;
+    const double step = std::max(width, depth) / kSide;
+    if (!(step > 0))
+        return 0;
+    const double slack = step * std::sqrt(0.5);
+    double farthest = 0;
+    for (double y = region.ymin + step / 2; y < region.ymax; y += step)
+        for (double x = region.xmin + step / 2; x < region.xmax; x += step) {
+            farthest =
+                std::max(farthest, MeasureInteriorDistance2D(x, y, limit + slack, boundaries));
+            if (farthest + slack > limit)
+                return farthest + slack;
+        }
+    return farthest + slack;
+}
 }  // namespace
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
@@ -277,18 +306,23 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         // trimmed or not, and the clip discards every stretch that lies
         // wholly inside the band the trim thickness makes of their edges:
         // boundaries no wider than twice it keep no stretch. Half the
-        // narrower side bounds the distance any point inside them has from
-        // their edges.
+        // narrower side of their box bounds the distance any point inside
+        // them has from their edges; loops narrower than their box (an L,
+        // a ring) are measured.
         const double band = GetRealParameter(TrimBoundaryThickness);
-        const double narrower =
-            region.count > 0 ? std::min(region.xmax - region.xmin, region.ymax - region.ymin) : 0;
-        if ((kind == kTypeRasterPassesPlan || kind == kTypeSpiralPassesPlan) && region.count > 0 &&
-            2 * band >= narrower) {
-            CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgTrimBandCoversBoundaries, band,
-                                          region.xmax - region.xmin, region.ymax - region.ymin,
-                                          narrower / 2));
-            return false;
+        if ((kind == kTypeRasterPassesPlan || kind == kTypeSpiralPassesPlan) && region.count > 0) {
+            const double halfNarrower =
+                std::min(region.xmax - region.xmin, region.ymax - region.ymin) / 2.0;
+            const double farthest = band >= halfNarrower
+                                        ? halfNarrower
+                                        : FarthestFromBoundaryEdges(BoundaryToolBoxSet(), band);
+            if (band >= farthest) {
+                CLogFilePtr(kLogWarning, GetDatabase())
+                    .AppendString(MessageText(kMsgTrimBandCoversBoundaries, band,
+                                              region.xmax - region.xmin, region.ymax - region.ymin,
+                                              std::min(band, std::ceil(farthest * 100) / 100)));
+                return false;
+            }
         }
         const double stock = GetToolThicknessZ();
         const bool above = lo > box.zmax + std::max(stock, 0.0);
