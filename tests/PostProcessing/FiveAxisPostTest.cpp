@@ -168,4 +168,30 @@ TEST(FiveAxisPost, AThreeAxisJobComesOutAsTheGCodePostWritesIt)
     EXPECT_NE(programs[0].find("G85"), std::string::npos) << programs[0];
     EXPECT_EQ(programs[1], programs[0]);
 }
+
+// LinuxCNC reads T0 as the empty spindle, so a job whose second toolpath
+// has tool 0 fails in both posts: the error names that toolpath and what
+// to give, and no program is left behind.
+TEST(FiveAxisPost, BothPostsRefuseToolNumberZero)
+{
+    SFiveAxisPost post;
+    CEntityDatabase& database = post.logged.database;
+    const CEntityKey first = post.Toolpath(
+        {CreateTestFrag(database, Line({0, 0, 20}, {10, 0, 0}), 5076)}, post.LinkingPlan(), 1);
+    const CEntityKey zero = post.Toolpath(
+        {CreateTestFrag(database, Line({20, 0, 20}, {30, 0, 0}), 5076)}, post.LinkingPlan(), 0);
+    for (const char* name : {"G-code", "Five-axis"}) {
+        SCOPED_TRACE(name);
+        post.output = post.folder / (std::string(name) + ".tap");
+        // The post's runtime error fails the plan's evaluation.
+        EXPECT_ANY_THROW(post.Post({first, zero}, name));
+        EXPECT_FALSE(std::filesystem::exists(post.output));
+        const std::string lines = ::testing::PrintToString(post.Lines());
+        EXPECT_NE(
+            lines.find("has tool number 0, which LinuxCNC reads as no tool in the spindle: "
+                       "no NC program was written. Give its tool a ToolToolNumber from 1 up."),
+            std::string::npos)
+            << lines;
+    }
+}
 }  // namespace
