@@ -103,6 +103,16 @@ concept TakesNodeClassedFacets = requires(V& v, const Cxyz<float>& p, std::int32
 {
     v.AddNodeClassedFacet(p, k, p, k, p, k, k, band);
 };
+// A visitor that reads the points of a vertex or an edge during the call and
+// keeps no reference to them: points made just for a walk (the split points
+// of a stock cell triangulated on the spot) may be handed to it from the
+// walk's stack. Any other visitor is handed only points that live in an
+// area's lists, as long as the area.
+template <class V>
+concept CopiesPoints = requires
+{
+    requires V::kCopiesPoints;
+};
 template <class V>
 concept CullsBoxes = requires(V& v, const FloatBox& box)
 {
@@ -501,10 +511,12 @@ void StockPlainCell(V& v, const SStockPoints& src, const SStockCell& cell, SWalk
 
 // A cell with side samples: its contour nodes and edges (not for an
 // interior-even cell, and not where the stock is empty), the interior points
-// its splits join to the ring, every triangle of its program and, for a
-// program cached on the model, the edges its steps make. Vertices are
-// offered only where they stand in the evaluator's point list, which lives
-// as long as the visitors' entries.
+// its splits join to the ring, every triangle of its program and the edges
+// its steps make, whether the program is cached on the model or made on the
+// spot. A cached program's points all stand in the evaluator's point list,
+// which lives as long as the visitors' entries; the split points of one made
+// on the spot do not, and only a visitor that copies what it is handed takes
+// them and their edges.
 template <class V>
 void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWalkParts parts)
 {
@@ -515,7 +527,6 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
     const bool interiorEven = StockCellIsInteriorEven(model, cell.Col1, cell.Row1);
     constexpr bool kTakesVertices = TakesVertices<V>, kTakesEdges = TakesEdges<V>;
     const bool vertices = kTakesVertices && parts.vertices;
-    const bool cached = stock.HoldsCellCodes(cell.Node11->SampleListIndex);
     const bool edges = kTakesEdges && parts.edges;
     if (!interiorEven && (vertices || edges)) {
         StockRing contour;
@@ -536,8 +547,9 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
         }
     }
     const bool facets = TakesFacets<V> && parts.facets;
-    if (!vertices && !facets && !(edges && cached))
+    if (!vertices && !facets && !edges)
         return;
+    [[maybe_unused]] const bool cached = stock.HoldsCellCodes(cell.Node11->SampleListIndex);
     StockRing ring(&stock.GetRingBuffer());
     bool secondOfSplit = false;
     stock.ReplayCell(ring, cell, [&](const StockTriangleCode::STriangle& t) {
@@ -551,6 +563,8 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
                 const Cxyz<float>*p = src.Listed(x), *q = src.Listed(y);
                 if (p && q)
                     v.AddEdge(*p, *q, nullptr);
+                else if constexpr (CopiesPoints<V>)
+                    v.AddEdge(src.Position(x), src.Position(y), nullptr);
             }
         };
         if (t.gap) {
@@ -558,11 +572,14 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
             // join the ring.
             if (!secondOfSplit && vertices) {
                 if constexpr (kTakesVertices)
-                    for (const SStockRingVertex* s : {&c, &b})
+                    for (const SStockRingVertex* s : {&c, &b}) {
                         if (const Cxyz<float>* p = src.Listed(*s))
                             v.AddVertex(*p, nullptr);
+                        else if constexpr (CopiesPoints<V>)
+                            v.AddVertex(src.Position(*s), nullptr);
+                    }
             }
-            if (edges && cached) {
+            if (edges) {
                 if (!secondOfSplit) {
                     edge(a, b);
                     edge(a, c);
@@ -573,7 +590,7 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
                 }
             }
             secondOfSplit = !secondOfSplit;
-        } else if (edges && cached) {
+        } else if (edges) {
             edge(a, c);
         }
         if constexpr (TakesFacets<V>)

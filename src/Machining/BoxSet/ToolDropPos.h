@@ -123,7 +123,10 @@ public:
     void DropOnTiltedLevels(ToolBoxSet& set, std::int32_t mode);
     void DropOnStockLevels(ToolBoxSet& set);
 
-    // The generic walk's handlers (the fallback and stock-model cells).
+    // The generic walk's handlers (the fallback and stock-model cells). A
+    // contact is made during the call, and nothing handed is kept: points
+    // made just for the walk may be handed too.
+    static constexpr bool kCopiesPoints = true;
     void AddVertex(const Cxyz<float>& p, const Quaternion* rotation);
     void AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion* rotation);
     void AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,

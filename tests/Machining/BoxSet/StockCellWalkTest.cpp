@@ -14,6 +14,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/MeshExportVisitors.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/StockFixtures.h"
 #include "Machining/StockModel/WeldedMeshCollector.h"
 
@@ -61,6 +62,94 @@ void SetClass(CStockModel& model, std::int32_t m, std::int32_t t, std::uint8_t t
     model.Node(m, t).Attribute.SetToolClass(toolClass);
 }
 
+// One cell of side 10 whose program fans over ridges and splits a chord.
+// Its ring: two top samples, corner 11, a right sample, corners 10 and 00,
+// a left sample and corner 01. The crossings beside corner 11 and corner
+// 00 are joined by a band, which leaves the chord from corner 11 (tool 1)
+// to the left sample (uncut stock); the other border between those classes
+// (corner 01 to the first top sample) puts a split point on it, at the
+// height of the uncut corner: a peak above the chord.
+std::unique_ptr<CStockModel> RidgedSplitCell()
+{
+    auto model = Grid(2, 2, 10);
+    SStockSampleLists& high = ListsOf(*model, 1, 1);
+    high.XEdgeSamples = {Sample(1.0 / 3, 2, 1), Sample(2.0 / 3, 2, 1)};
+    high.YEdgeSamples = {Sample(0.5, 0, 2, 1, 0)};
+    ListsOf(*model, 0, 1).YEdgeSamples = {Sample(0.5, 4, kUncutStockClass, 0, 1)};
+    SetClass(*model, 1, 1, 1);
+    SetClass(*model, 1, 0, 2);
+    SetClass(*model, 0, 0, 2);
+    SetClass(*model, 0, 1, kUncutStockClass);
+    model->Node(0, 1).Z = 6;
+    model->ComputeBlockExtents();
+    return model;
+}
+
+// The drop at (x, y) onto every triangle of the facet walk, its sides and
+// corners: the stock's true height for the cutter.
+double DropOnTriangles(const CCutter& cutter, double x, double y,
+                       const std::vector<std::array<Cxyz<float>, 3>>& facets)
+{
+    CToolDropPos drop = StartDrop(cutter, x, y, -10);
+    for (const auto& f : facets) {
+        if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0])
+            continue;
+        drop.DropOnFacetPlane(f[0], f[1], f[2], 0);
+        for (std::size_t k = 0; k < 3; ++k) {
+            drop.DropOnEdge(f[k], f[(k + 1) % 3], 0);
+            drop.DropOnVertex(f[k], 0, 0);
+        }
+    }
+    return drop.TipZ;
+}
+
+// A box set over one stock model for the cutter, its evaluator made with or
+// without the draw accelerator.
+std::unique_ptr<EvaBoxSet> StockDropSet(CEntityDatabase& database, const CEntityKey& stock,
+                                        const CCutter& cutter, const FloatBox& box,
+                                        bool accelerated)
+{
+    g_freePageFile = accelerated ? 1ull << 40 : 0;
+    auto set = std::make_unique<EvaBoxSet>(database, MakeSurfaceCollection(database, {stock}),
+                                           IdentityOrientation(), 0);
+    set->BuildForCutter(box.zmin, cutter.radius, cutter.cornerRadius, box, 2);
+    EXPECT_TRUE(set->built);
+    EXPECT_EQ(set->stockModels.size(), 1u);
+    const auto* eva = set->GetCount() ? dynamic_cast<EvaStockModel*>(set->GetMember(0)) : nullptr;
+    EXPECT_TRUE(eva && eva->HasDrawAccelerator() == accelerated);
+    return set;
+}
+
+double DropOnSet(EvaBoxSet& set, const CCutter& cutter, double x, double y)
+{
+    CToolDropPos drop = StartDrop(cutter, x, y, -10);
+    drop.Drop(set);
+    return drop.TipZ;
+}
+
+// Keeps the address of every point it is handed.
+struct SKeeper
+{
+    void AddVertex(const Cxyz<float>& p, const Quaternion*) { kept.push_back(&p); }
+    void AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion*)
+    {
+        kept.push_back(&p);
+        kept.push_back(&q);
+    }
+    std::vector<const Cxyz<float>*> kept;
+};
+// Copies every point it is handed, and says so.
+struct SCopier
+{
+    static constexpr bool kCopiesPoints = true;
+    void AddVertex(const Cxyz<float>& p, const Quaternion*) { vertices.insert({p.x, p.y, p.z}); }
+    void AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion*)
+    {
+        edges.insert(std::minmax(std::array{p.x, p.y, p.z}, std::array{q.x, q.y, q.z}));
+    }
+    std::set<std::array<float, 3>> vertices;
+    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
+};
 }  // namespace
 
 TEST_F(StockCellWalk, SimpleCellsGiveTwoTrianglesByTheirDiagonalBitAndEmptyCellsNone)
@@ -436,5 +525,145 @@ TEST_F(StockCellWalk, ATurnedStockInABoxSetFilesEveryFacetThroughItsRecords)
                 ++reached[keyOf(*e.lower, *e.upper, *third)];
         }
         EXPECT_EQ(reached, expected) << reached.size() << " of " << expected.size();
+    }
+}
+
+TEST_F(StockCellWalk, ADropMeetsTheRidgesAndSplitPointsOfACellMadeOnTheSpot)
+{
+    // Without the accelerator the cell is triangulated for every visit and
+    // its split point lives only as long as the visit; a ball over a ridge
+    // between two of its triangles, or over the split point, rests on that
+    // ridge or point, with or without the accelerator.
+    const auto model = RidgedSplitCell();
+    const CEntityKey key = Store(database, *model);
+    EvaStockModel cachedEva(database, key, kIdentity, 0);
+    ASSERT_EQ(cachedEva.GetInsets().size(), 2u);
+    const SStockRingVertex split = cachedEva.GetInsets()[0];
+    EXPECT_EQ(split.Z, 6.0f);
+    SFacetRecorder triangles;
+    VisitTessAreaTriangles(triangles, &cachedEva);
+
+    const FloatBox box{6, -10, 20, -10, 20, -5, 10};
+    const CCutter cutters[] = {CutterFromRadii(2, 2), CutterFromRadii(2, 0.5)};
+    for (const CCutter& c : cutters) {
+        SCOPED_TRACE(c.cornerRadius);
+        const auto cached = StockDropSet(database, key, c, box, true);
+        const auto spot = StockDropSet(database, key, c, box, false);
+        // Right over the split point the ball's tip stands on it.
+        if (c.cornerRadius == c.radius) {
+            EXPECT_NEAR(DropOnTriangles(c, split.X, split.Y, triangles.facets), split.Z, 1e-6);
+            EXPECT_NEAR(DropOnSet(*spot, c, split.X, split.Y), split.Z, 1e-6);
+        }
+        int wrong = 0;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const double x = 0.25 * i, y = 0.25 * j;
+                const double truth = DropOnTriangles(c, x, y, triangles.facets);
+                const double made = DropOnSet(*spot, c, x, y), kept = DropOnSet(*cached, c, x, y);
+                EXPECT_NEAR(kept, truth, 1e-9) << x << ", " << y;
+                EXPECT_NEAR(made, truth, 1e-9) << x << ", " << y;
+                wrong += std::abs(made - truth) > 1e-9 ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(StockCellWalk, DropsOnAStockGiveTheSameHeightsWithOrWithoutTheAccelerator)
+{
+    const FloatBox box{6, -20, 70, -20, 60, -5, 10};
+    const CCutter cutters[] = {CutterFromRadii(4, 4), CutterFromRadii(4, 1.5),
+                               CutterFromRadii(4, 0)};
+    for (const unsigned seed : {3u, 7u, 11u}) {
+        const CEntityKey key = Store(database, *MixedModel(6, 5, seed));
+        for (const CCutter& c : cutters) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " corner " << c.cornerRadius);
+            const auto cached = StockDropSet(database, key, c, box, true);
+            const auto spot = StockDropSet(database, key, c, box, false);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> x(-2, 52), y(-2, 42);
+            int touched = 0;
+            for (int k = 0; k < 400; ++k) {
+                const double px = x(random), py = y(random);
+                const double kept = DropOnSet(*cached, c, px, py);
+                EXPECT_NEAR(DropOnSet(*spot, c, px, py), kept, 1e-9) << px << ", " << py;
+                touched += kept > -10 ? 1 : 0;
+            }
+            EXPECT_GT(touched, 300);
+        }
+    }
+}
+
+TEST_F(StockCellWalk, CellsMadeOnTheSpotHandTheirOwnPointsOnlyToVisitorsThatCopy)
+{
+    // Every side of every walked triangle reaches a visitor that copies what
+    // it is handed, split points' sides included, the same with or without
+    // the accelerator; only the stock's empty points and the sides between
+    // them may be left out. A visitor keeping addresses gets only points of the evaluator's
+    // list.
+    for (const unsigned seed : {7u, 16u, 18u}) {
+        SCOPED_TRACE(seed);
+        const auto model = MixedModel(6, 5, seed);
+        const CEntityKey key = Store(database, *model);
+        std::set<std::array<float, 3>> empty;
+        for (std::int32_t t = 0; t < model->YCount(); ++t)
+            for (std::int32_t m = 0; m < model->XCount(); ++m) {
+                const SStockNode& node = model->Node(m, t);
+                if (node.Attribute.ToolClass() == NoStockClass)
+                    empty.insert({model->XSamples[m], model->YSamples[t], node.Z});
+                if (const SStockSampleLists* lists = model->ListsOf(node)) {
+                    for (const SStockEdgeSample& e : lists->XEdgeSamples)
+                        if (e.Attribute.ToolClass() == NoStockClass)
+                            empty.insert({StockSamplePosition(model->XSamples[m - 1],
+                                                              model->XSamples[m], e.Fraction),
+                                          model->YSamples[t], e.Z});
+                    for (const SStockEdgeSample& e : lists->YEdgeSamples)
+                        if (e.Attribute.ToolClass() == NoStockClass)
+                            empty.insert({model->XSamples[m],
+                                          StockSamplePosition(model->YSamples[t - 1],
+                                                              model->YSamples[t], e.Fraction),
+                                          e.Z});
+                }
+            }
+        std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> offered[2];
+        std::set<std::array<float, 3>> splits;
+        for (const bool accelerated : {true, false}) {
+            SCOPED_TRACE(accelerated);
+            g_freePageFile = accelerated ? 1ull << 40 : 0;
+            EvaStockModel eva(database, key, kIdentity, 0);
+            ASSERT_EQ(eva.HasDrawAccelerator(), accelerated);
+            // The split points are the accelerator's inserted vertices.
+            for (const SStockRingVertex& v : eva.GetInsets())
+                splits.insert({v.X, v.Y, v.Z});
+            ASSERT_FALSE(splits.empty());
+            SFacetRecorder walked;
+            VisitTessAreaTriangles(walked, &eva);
+            SCopier copier;
+            VisitTessArea(copier, &eva, SWalkParts{true, true, false});
+            int splitSides = 0;
+            for (const auto& f : walked.facets)
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const std::array<float, 3> p{f[k].x, f[k].y, f[k].z};
+                    const auto& n = f[(k + 1) % 3];
+                    const std::array<float, 3> q{n.x, n.y, n.z};
+                    EXPECT_TRUE(empty.count(p) || copier.vertices.count(p))
+                        << p[0] << " " << p[1] << " " << p[2];
+                    if (p == q || (empty.count(p) && empty.count(q)))
+                        continue;
+                    EXPECT_TRUE(copier.edges.count(std::minmax(p, q)))
+                        << p[0] << " " << p[1] << " " << p[2] << " to " << q[0] << " " << q[1]
+                        << " " << q[2];
+                    splitSides += splits.count(p) || splits.count(q) ? 1 : 0;
+                }
+            EXPECT_GT(splitSides, 0);
+            offered[accelerated ? 0 : 1] = copier.edges;
+
+            SKeeper keeper;
+            VisitTessArea(keeper, &eva, SWalkParts{true, true, false});
+            const auto points = eva.GetPoints();
+            ASSERT_FALSE(keeper.kept.empty());
+            for (const Cxyz<float>* p : keeper.kept)
+                EXPECT_TRUE(p >= points.data() && p < points.data() + points.size());
+        }
+        EXPECT_EQ(offered[0], offered[1]);
     }
 }
