@@ -1,5 +1,6 @@
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -304,6 +305,18 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
     offsetCutter.InitOffset(cutter, 0, 0, -VorProfileFlatRad);
     if (GetBoolParameter(PosContactOnly) && c == static_cast<float>(offsetCutter.radius))
         c *= 1.1f;
+    // Core roughing makes its passes with the cutter widened by what the
+    // walls keep beyond the floors, so that the model's walls keep the side
+    // stock; the block's outline keeps none. Free to stand that much past
+    // the trim boundary, the widened cutter's passes stand where the true
+    // cutter's would, and the outer ones reach the block's corners as they
+    // do without the excess. The trim boundary itself stays where the trim
+    // offset puts it, inside the extension boundary that the linking leaves
+    // and enters by: the passes are trimmed to it.
+    if (PlanKind() == kTypeCoreRoughingPassesPlan && GetBoolParameter(EnableTrimToBoundaries))
+        c += static_cast<float>(std::max(0.0, (GetRealParameter(ToolCutterDiameterAdjusted) -
+                                               GetRealParameter(ToolCutterDiameter)) /
+                                                  2));
     StockShaftMode =
         GetBoolParameter(CheckAreaClearanceStockShaft) && offsetCutter.profile.size() >= 2;
     if (StockShaftMode) {

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -83,17 +82,7 @@ void EvaMachiningBasePlan::ResolveConstraintBoundaries()
             trim != kNoEntity)
             result = trim;
     } else if (kind == kTypeCoreRoughingPassesPlan) {
-        // The passes are made with the cutter widened by the side stock's
-        // excess over the floor stock, so that the model's walls keep the
-        // side stock; the block's outline has no stock to keep. Grown by
-        // that widening too, the trim boundary puts the widened cutter's
-        // passes where the true cutter's would stand, and the outer passes
-        // reach the block's corners as they do without the excess.
-        const double widening = std::max(0.0, (GetRealParameter(ToolCutterDiameterAdjusted) -
-                                               GetRealParameter(ToolCutterDiameter)) /
-                                                  2);
-        result = offsetInto(kCoreRoughingTrimBoundaries,
-                            GetRealParameter(CoreRoughingTrimOffset) + widening);
+        result = offsetInto(kCoreRoughingTrimBoundaries, GetRealParameter(CoreRoughingTrimOffset));
     } else if (kind == kTypeMachineAlongCurvePlan && !BoundarySelected(*this)) {
         result = offsetInto(kTrimBoundaries, GetRealParameter(kMachineAlongCurveTrimOffset));
     }
