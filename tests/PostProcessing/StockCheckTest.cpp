@@ -281,6 +281,14 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
              .Feed({21, 5, 25})
              .Rapid({21, 5, 30}),
          true},
+        {"a lead-out that runs on from a pass into the block below it and ends the program",
+         CCanonProgram(kBall, {5, 5, 25})
+             .Rapid({5, 5, 16})
+             .Feed({20, 5, 16})
+             .Rate(kLeadFeed)
+             .Feed({21, 5, 14})
+             .Feed({21, 5, 25}),
+         true},
         {"a lead-out arc at the pass feed that swings out of the slot into the wall",
          passAlongSlot().Arc({20, 19, 19}, {20, 15, 19}, 0, 1), true},
         {"a stay-down link in the slot from one pass to the next beside it",

@@ -320,10 +320,14 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             if (joinsCut(end))
                 joined = std::max(joined, depthAt(tool, moves[end].start, moves.size()));
             leadLimit = joined + tool.leadEngagement + kRapidContactAllowance;
+            // A run that starts or ends the tool's moves comes from or goes
+            // up to where the tool is changed, clear of the part, as a
+            // rapid would take it.
             const auto isRapid = [&](std::size_t m) {
-                return m < moves.size() && moves[m].kind == ECanonMoveKind::kTraverse;
+                return m >= moves.size() || m < firstMove || moves[m].tool != move.tool ||
+                       moves[m].kind == ECanonMoveKind::kTraverse;
             };
-            runMeetsRapid = (k > firstMove && isRapid(k - 1)) || isRapid(end);
+            runMeetsRapid = (k == firstMove || isRapid(k - 1)) || isRapid(end);
             runStaysDown = fromCut && joinsCut(end);
         }
         lead = (between && runStaysDown) ||
