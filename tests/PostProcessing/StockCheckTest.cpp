@@ -223,6 +223,10 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
             .Feed({5, 15, 15})
             .Feed({20, 15, 15});
     };
+    // A pass 4 mm under the block's top, then the lead feed.
+    const auto underTheBlock = [] {
+        return CCanonProgram(kBall, {5, 5, 25}).Rapid({5, 5, 16}).Feed({20, 5, 16}).Rate(kLeadFeed);
+    };
     struct Case
     {
         const char* name;
@@ -312,6 +316,44 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
              .Rate(300)
              .Feed({35, 5, 16}),
          true},
+        {"a stay-down link between two passes under the block, over it and down onto the next",
+         underTheBlock()
+             .Feed({20, 5, 25})
+             .Feed({35, 5, 25})
+             .Feed({35, 5, 16})
+             .Rate(300)
+             .Feed({38, 5, 16}),
+         false},
+        {"a stay-down link between two passes under the block that comes down into it between",
+         underTheBlock()
+             .Feed({20, 5, 25})
+             .Feed({28, 20, 25})
+             .Feed({28, 20, 17})
+             .Feed({28, 20, 25})
+             .Feed({35, 5, 25})
+             .Feed({35, 5, 16})
+             .Rate(300)
+             .Feed({38, 5, 16}),
+         true},
+        {"a stay-down link over the block that ramps down through it onto the next pass",
+         underTheBlock()
+             .Feed({20, 5, 25})
+             .Feed({28, 5, 25})
+             .Feed({35, 5, 16})
+             .Rate(300)
+             .Feed({38, 5, 16}),
+         false},
+        {"a stay-down link over the block that dips into it a cutter radius from the next pass",
+         underTheBlock()
+             .Feed({20, 5, 25})
+             .Feed({33, 5, 25})
+             .Feed({33, 5, 19})
+             .Feed({33, 5, 25})
+             .Feed({35, 5, 25})
+             .Feed({35, 5, 16})
+             .Rate(300)
+             .Feed({38, 5, 16}),
+         false},
         {"a link down from one pass to the next, deeper one, no deeper than it",
          passAlongSlot()
              .Rate(kLeadFeed)

@@ -289,6 +289,26 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     // stays down on the part: the whole of it, level moves too, is held to
     // that limit, no deeper than the deeper of its two cuts.
     bool runStaysDown = false;
+    // Once such a link has risen clear of the stock, its tip above where it
+    // left its cut and over all the stock within its reach, it comes back
+    // into the stock only to come down onto the cut it joins. One that goes
+    // into the stock and rises clear of it again before that cut dipped into
+    // what no pass needs it to go through, however deep its two cuts lie,
+    // unless it stayed within a cutter's radius of where that cut begins,
+    // in what the cut's first position goes through. The deepest such dip
+    // is held until the run rises clear again (a fault) or reaches its cut.
+    bool runRisenClear = false;
+    double runFromZ = 0;  // where a stay-down run leaves its cut
+    V nextCut;            // where the cut it joins begins
+    double dipExcess = -kInfinity, dipThrough = 0;
+    std::size_t dipMove = 0;
+    V dipTip;
+    const auto riseClear = [&] {
+        if (dipExcess > 0)
+            Record(report.leads, dipExcess, dipThrough, moves[dipMove], dipTip);
+        dipExcess = -kInfinity;
+        runRisenClear = true;
+    };
     std::size_t cutStart = firstMove;  // the first move of the last cut
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
@@ -329,6 +349,11 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             };
             runMeetsRapid = (k == firstMove || isRapid(k - 1)) || isRapid(end);
             runStaysDown = fromCut && joinsCut(end);
+            runRisenClear = false;
+            dipExcess = -kInfinity;
+            runFromZ = move.start.z;
+            if (runStaysDown)
+                nextCut = moves[end].start;
         }
         lead = (between && runStaysDown) ||
                (lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2)));
@@ -344,10 +369,14 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         for (const V& tip : SampleMove(sampled, kCheckSampleStep)) {
             ++report.samples;
             // The stock never stands above the block's top.
-            if (tip.z >= block.top && tip.z + tool.holderHeight >= highest)
+            if (tip.z >= block.top && tip.z + tool.holderHeight >= highest) {
+                if (between && runStaysDown)
+                    riseClear();
                 continue;
-            double above = -kInfinity;    // highest stock met since the move began, over the tip
-            double through = -kInfinity;  // deepest stock inside it since the move began
+            }
+            double above = -kInfinity;     // highest stock met since the move began, over the tip
+            double through = -kInfinity;   // deepest stock inside it since the move began
+            double standing = -kInfinity;  // highest stock within its reach, over the tip
             // A cell centre at the cutter's rim stands for a sliver thinner
             // than the allowance that a chord of the path shaves off where a
             // pass beside it left it: cut, but not measured.
@@ -357,6 +386,8 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);
+                if (d2 <= rim * rim)
+                    standing = std::max(standing, h - tip.z);
                 if (h > underside) {
                     if (cutBy[c] != k) {
                         cutBy[c] = k;
@@ -387,8 +418,22 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 }
                 if (through > tool.maxEngagement)
                     Record(report.engagements, through - tool.maxEngagement, through, move, tip);
-                if (lead && through > leadLimit)
+                const bool overLimit = lead && through > leadLimit;
+                if (overLimit)
                     Record(report.leads, through - leadLimit, through, move, tip);
+                if (between && runStaysDown) {
+                    const double excess = through - tool.leadEngagement - kRapidContactAllowance;
+                    if (standing <= kRapidContactAllowance &&
+                        tip.z > runFromZ + kRapidContactAllowance) {
+                        riseClear();
+                    } else if (runRisenClear && !overLimit && excess > dipExcess &&
+                               std::hypot(tip.x - nextCut.x, tip.y - nextCut.y) > tool.radius) {
+                        dipExcess = excess;
+                        dipThrough = through;
+                        dipMove = k;
+                        dipTip = tip;
+                    }
+                }
             }
             const double holderBottom = tip.z + tool.holderHeight;
             if (tool.holderRadius <= 0 || holderBottom >= highest)

@@ -50,7 +50,10 @@ struct SStockTool
     // level one may go through no more stock than the cuts its run joins
     // stood in where they meet it, and leadEngagement more; so may every
     // move of a link that stays down between two cuts, the deeper of the
-    // two setting its limit. 0: not told.
+    // two setting its limit. A link that has risen clear of the stock and
+    // dips into it again, farther than a cutter radius from the cut it
+    // joins, before rising clear once more, may go through no more than
+    // leadEngagement there, however deep its cuts lie. 0: not told.
     double passFeed = 0;
     double leadEngagement = std::numeric_limits<double>::infinity();
 };
