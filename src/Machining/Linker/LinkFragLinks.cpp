@@ -493,11 +493,20 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
                                !IsClearingPassesKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
         std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, s.LinkAllowWandering);
-        if (s.RetractStyleNonZero)
+        if (s.RetractStyleNonZero) {
             MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn,
                                      s.RetractStyleIs2, m_context->EffectiveZClearance);
-        else
-            MoveLinkFrags(*move, *from.Get(), *to.Get(), trimOut, trimIn);
+            return move;
+        }
+        MoveLinkFrags(*move, *from.Get(), *to.Get(), trimOut, trimIn);
+        // A link that stays down is lifted over the model alone: where it
+        // would go through the stock an earlier plan left, it retracts
+        // instead, over that stock as over the model.
+        if (move->LinkGoesThroughStock()) {
+            move = MakeMovement(style, 0, s.LinkAllowWandering);
+            MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn, false,
+                                     m_context->EffectiveZClearance);
+        }
         return move;
     };
     bool trimOut = trimOutAllowed;
