@@ -427,10 +427,16 @@ void CLinkMovementConnect::BuildWithLeads(CFragQueries* previous, CFragQueries* 
     JoinLeads(out, in);
     // The leads were made apart from the link between them: each is
     // checked along its length as the link was.
-    if (!m_failed && linkStart != m_startNode)
-        RaiseCuttingPieces(m_startNode, linkStart);
-    if (!m_failed && m_leadInNode != m_endNode)
-        RaiseCuttingPieces(m_leadInNode, m_endNode);
+    const bool raisedBefore = m_raised;
+    const auto raise = [&](Node first, Node last) {
+        m_raised = false;
+        RaiseCuttingPieces(first, last);
+        const bool raised = m_raised;
+        m_raised = m_raised || raisedBefore;
+        return raised;
+    };
+    m_leadOutRaised = !m_failed && linkStart != m_startNode && raise(m_startNode, linkStart);
+    m_leadInRaised = !m_failed && m_leadInNode != m_endNode && raise(m_leadInNode, m_endNode);
     m_pathLength = PathLength(m_startNode, m_endNode);
 }
 

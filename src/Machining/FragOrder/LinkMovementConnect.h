@@ -101,6 +101,11 @@ public:
                           bool searchOut, bool searchIn);
     void RetractWithLeads(CFragQueries* previous, CFragQueries* next, bool noArcOut, bool noArcIn,
                           bool searchOut, bool searchIn, bool heightGiven, double height);
+    // Whether the join had to lift the lead-out or the lead-in over what it
+    // met: the lead then climbs over and comes back down to where the link
+    // goes on, and the plain lead is the way out of or into that cut.
+    bool LeadOutRaised() const { return m_leadOutRaised; }
+    bool LeadInRaised() const { return m_leadInRaised; }
 
     // Vertical leads: the point where the link proper begins (after the
     // lead-out of the previous cut) or ends (before the lead-in into the
@@ -350,6 +355,7 @@ private:
     bool m_hasLeadOutNode = false;
     Node m_leadInNode;
     bool m_hasLeadInNode = false;
+    bool m_leadOutRaised = false, m_leadInRaised = false;
     // Set from the curl connect's lift until the next path: its middle
     // will go at rapid, and a rapid stands LinkClearSurfaceBy over the
     // surfaces, where the stock of an earlier plan may stand.

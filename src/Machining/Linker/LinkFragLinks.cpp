@@ -492,21 +492,31 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     const bool trimInAllowed = !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed &&
                                !IsClearingPassesKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
-        std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, s.LinkAllowWandering);
-        if (s.RetractStyleNonZero) {
-            MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn,
-                                     s.RetractStyleIs2, m_context->EffectiveZClearance);
+        const auto make = [&](bool retract, bool noArcOut, bool noArcIn) {
+            std::unique_ptr<CLinkMovementConnect> move =
+                MakeMovement(style, 0, s.LinkAllowWandering);
+            if (retract)
+                MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn,
+                                         s.RetractStyleIs2, m_context->EffectiveZClearance,
+                                         noArcOut, noArcIn);
+            else
+                MoveLinkFrags(*move, *from.Get(), *to.Get(), trimOut, trimIn, noArcOut, noArcIn);
             return move;
-        }
-        MoveLinkFrags(*move, *from.Get(), *to.Get(), trimOut, trimIn);
+        };
+        bool retract = s.RetractStyleNonZero;
+        std::unique_ptr<CLinkMovementConnect> move = make(retract, false, false);
         // A link that stays down is lifted over the model alone: where it
         // would go through the stock an earlier plan left, it retracts
         // instead, over that stock as over the model.
-        if (move->LinkGoesThroughStock()) {
-            move = MakeMovement(style, 0, s.LinkAllowWandering);
-            MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn, false,
-                                     m_context->EffectiveZClearance);
+        if (!retract && move->LinkGoesThroughStock()) {
+            retract = true;
+            move = make(true, false, false);
         }
+        // A lead arc that the join has to lift over what it meets would
+        // climb over it and come back down to where the link goes on,
+        // through what it was lifted over: that side takes the plain lead.
+        if (move->LeadOutRaised() || move->LeadInRaised())
+            move = make(retract, move->LeadOutRaised(), move->LeadInRaised());
         return move;
     };
     bool trimOut = trimOutAllowed;

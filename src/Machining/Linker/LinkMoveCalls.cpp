@@ -43,15 +43,16 @@ SLeadRead MoveLeadInResult(const CLinkMovementConnect& move, CEntityKey own)
 }
 
 void MoveLinkFrags(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to, bool trimOut,
-                   bool trimIn)
+                   bool trimIn, bool noArcOut, bool noArcIn)
 {
-    move.ConnectWithLeads(&from, &to, false, false, trimOut, trimIn);
+    move.ConnectWithLeads(&from, &to, noArcOut, noArcIn, trimOut, trimIn);
 }
 
 void MoveLinkFragsWithRetract(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to,
-                              bool trimOut, bool trimIn, bool heightGiven, double height)
+                              bool trimOut, bool trimIn, bool heightGiven, double height,
+                              bool noArcOut, bool noArcIn)
 {
-    move.RetractWithLeads(&from, &to, false, false, trimOut, trimIn, heightGiven, height);
+    move.RetractWithLeads(&from, &to, noArcOut, noArcIn, trimOut, trimIn, heightGiven, height);
 }
 
 void MoveRetract(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to,

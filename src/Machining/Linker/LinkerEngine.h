@@ -132,10 +132,12 @@ SLeadRead MoveLeadOutResult(const CLinkMovementConnect& move, CEntityKey own);
 SLeadRead MoveLeadInResult(const CLinkMovementConnect& move, CEntityKey own);
 // Both leads and the link between them; with a retract, up to the given
 // height or, without one, to the height the link needs.
+// noArcOut and noArcIn ask for the plain lead on their side.
 void MoveLinkFrags(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to, bool trimOut,
-                   bool trimIn);
+                   bool trimIn, bool noArcOut = false, bool noArcIn = false);
 void MoveLinkFragsWithRetract(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to,
-                              bool trimOut, bool trimIn, bool heightGiven, double height);
+                              bool trimOut, bool trimIn, bool heightGiven, double height,
+                              bool noArcOut = false, bool noArcIn = false);
 void MoveRetract(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to,
                  bool heightGiven, double height);
 void MoveConnectDirect(CLinkMovementConnect& move, const Cxyz<double>& from,
