@@ -291,6 +291,11 @@ std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, double top)
 // per tooth times its teeth, as AddTool gives them. The post feeds the
 // approaches and the leads and links that come down at the tool's ramp-down.
 constexpr double kPassFeed = 12000 * 0.05 * 2;  // mm/min
+// The feed at which a plan whose links know the stock is posted to leave
+// its passes: the post feeds ramping up at the cutting rate unless told,
+// and a lead-out at its passes' own feed could not be told from them in
+// the program, nor held to the stock its passes leave.
+constexpr double kLeadOutFeed = 800;  // mm/min
 
 // The names and values of the tool of the plan, for the macro's lists.
 void AddTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<std::string>& names,
@@ -483,6 +488,10 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
     const auto linked = [](std::size_t operation, std::size_t linking) {
         return "ekLinked" + std::to_string(operation) + "_" + std::to_string(linking);
     };
+    // A linked toolpath as it is posted with its own lead-out feed.
+    const auto posted = [](std::size_t operation, std::size_t linking) {
+        return "ekPosted" + std::to_string(operation) + "_" + std::to_string(linking);
+    };
     // The faces on the levels given, triangulated as the whole model is;
     // each set once.
     std::vector<std::string> faceSets;
@@ -649,6 +658,10 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
               << "], [e: " << passes << (stock.empty() ? "" : ", " + stock) << "], "
               << MacroList(linkNames, true) << ", " << MacroList(linkValues, true) << ");\n"
               << "    elResults += " << linked(o, k) << ";\n";
+            if (operation.linksKnowStock)
+                m << "    entity " << posted(o, k)
+                  << " = Plan(5194, [s: \"ToolpathIn\"], [e: " << linked(o, k)
+                  << "], [s: \"FeedrateRampUp\"], [s: \"" << Number(kLeadOutFeed) << "\"]);\n";
         }
     }
     for (std::size_t p = 0; p < postings.size(); ++p) {
@@ -656,7 +669,10 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
         std::string toolpaths;
         for (const auto& [operation, linking] : posting.toolpaths) {
             if (posting.sisters.empty() || operation != 0) {
-                toolpaths += (toolpaths.empty() ? "" : ", ") + linked(operation, linking);
+                const std::string name = operations[operation].linksKnowStock
+                                             ? posted(operation, linking)
+                                             : linked(operation, linking);
+                toolpaths += (toolpaths.empty() ? "" : ", ") + name;
                 continue;
             }
             for (std::size_t s = 0; s < posting.sisters.size(); ++s) {
@@ -1301,6 +1317,28 @@ SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantP
             kShankWarning};
 }
 
+// An area clearance with a flat of D that leaves D / 20 within the
+// roughing's boundary, then a raster with the given linking within the
+// finishing's, in one program, its linking given the stock the roughing
+// leaves.
+SVariantCase RoughThenRasterKnowingStock(const char* name, const char* model, EBoundary roughing,
+                                         EBoundary finishing, const char* linking = kDefaults)
+{
+    return {name,
+            model,
+            {{.strategy = "AreaClearance",
+              .corner = 0,
+              .sideStock = 0.05,
+              .floorStock = 0.05,
+              .stepdown = 0.5,
+              .boundary = roughing},
+             {.strategy = "RasterX",
+              .linking = linking,
+              .boundary = finishing,
+              .linksKnowStock = true}},
+            EPosting::kOne};
+}
+
 // The plan broken into toolpaths of at most the given cutting length (mm).
 SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
 {
@@ -1937,27 +1975,22 @@ const SVariantCase kVariantCases[] = {
     // outside the hole's edge fed 11 mm down through the block there. So do
     // its links that stay down from one pass to the next: those that turned
     // at the hole's edge looped into the block beside it, and on the real
-    // mesh some dipped below both passes they join.
-    {"RoughInHoleThenRasterKnowingStock",
-     "TwoPostsOnPlate",
-     {{.strategy = "AreaClearance",
-       .corner = 0,
-       .sideStock = 0.05,
-       .floorStock = 0.05,
-       .stepdown = 0.5,
-       .boundary = EBoundary::kHole},
-      {.strategy = "RasterX", .boundary = EBoundary::kHole, .linksKnowStock = true}},
-     EPosting::kOne},
-    {"RoughHalfThenRasterKnowingStockRealMesh",
-     "mount_rush",
-     {{.strategy = "AreaClearance",
-       .corner = 0,
-       .sideStock = 0.05,
-       .floorStock = 0.05,
-       .stepdown = 0.5,
-       .boundary = EBoundary::kHalf},
-      {.strategy = "RasterX", .linksKnowStock = true}},
-     EPosting::kOne},
+    // mesh some dipped below both passes they join. Where a pass ends
+    // buried in the block outside the half, its lead-out arc was lifted
+    // over the block and came back down into it, 12 mm, before the link
+    // rose from its end.
+    RoughThenRasterKnowingStock("RoughInHoleThenRasterKnowingStock", "TwoPostsOnPlate",
+                                EBoundary::kHole, EBoundary::kHole),
+    RoughThenRasterKnowingStock("RoughHalfThenRasterKnowingStockRealMesh", "mount_rush",
+                                EBoundary::kHalf, EBoundary::kOutline),
+    // The same two at retract style 0, whose links stay down from pass to
+    // pass between leads of their own: a link lifted over the model alone
+    // came down beside the hole through the side of the block standing in
+    // it.
+    RoughThenRasterKnowingStock("RoughInHoleThenRasterKnowingStockStayingDown", "TwoPostsOnPlate",
+                                EBoundary::kHole, EBoundary::kHole, "0"),
+    RoughThenRasterKnowingStock("RoughHalfThenRasterKnowingStockStayingDownRealMesh", "mount_rush",
+                                EBoundary::kHalf, EBoundary::kOutline, "0"),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the
