@@ -44,6 +44,8 @@ struct SPassesPlan
     std::vector<std::vector<double>> loops = {};
     // The drive curves of a morphed plan, closed loops of x, y pairs.
     std::vector<std::vector<double>> drives = {};
+    // Values its linking sets beyond LinkRetractStyle 2.
+    std::vector<std::pair<std::string, std::string>> linkValues = {};
 };
 
 // The macro lines that make the boundary plan ek<name> of the loops.
@@ -106,6 +108,11 @@ std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
         names << (names.tellp() > 0 ? ", " : "") << "\"" << name << "\"";
         values << (values.tellp() > 0 ? ", " : "") << "\"" << value << "\"";
     }
+    std::ostringstream linkNames, linkValues;
+    for (const auto& [name, value] : plan.linkValues) {
+        linkNames << ", \"" << name << "\"";
+        linkValues << ", \"" << value << "\"";
+    }
     // Constant stepover passes follow the region's own loops; morphed
     // passes run between the drive curves, trimmed to the region.
     std::string inputs = "\"Surfaces\", ", keys = "ekSurfaces, ";
@@ -120,7 +127,8 @@ std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
       << plan.kind << ", [s: " << inputs << "\"ConstraintBoundaries\"], [e: " << keys
       << "ekRegion], [s: " << names.str() << "], [s: " << values.str() << "]);\n"
       << "    return [e: Plan(" << plan.linking
-      << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkRetractStyle\"], [s: \"2\"])];\n"
+      << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkRetractStyle\"" << linkNames.str()
+      << "], [s: \"2\"" << linkValues.str() << "])];\n"
       << "}\n";
     return m.str();
 }
@@ -183,6 +191,7 @@ constexpr const char* kExteriorWarning =
     "warning: KeepExteriorOfPasses keeps only what lies outside the boundaries";
 constexpr const char* kPencilWarning = "warning: The pencil passes found no corner";
 constexpr const char* kClearOfPartWarning = "warning: The boundaries, from x ";
+constexpr const char* kFilteredOutWarning = "warning: The linking leaves out all ";
 }  // namespace
 
 // A Z range that holds no pass is named with the heights the passes would
@@ -278,6 +287,58 @@ TEST(EmptyPasses, ExteriorOfTheBoundaryKeepsNothingOfPassesMadeInside)
             << run.Context();
         EXPECT_GT(passes, 0);
         EXPECT_NE(run.err.find("Set KeepExteriorOfPasses to false", at), std::string::npos);
+    }
+}
+
+// Passes the linking's filters leave out, every one, make an empty
+// toolpath, and the warning says how many each filter took: passes all
+// shorter than LinkRFMinPassLength, and a spiral kept outside the 36-gon
+// it was made in, where only slivers a float's rounding long, where its
+// rings meet the polygon, outlive the trim. Passes the filters keep say
+// none of it.
+TEST(EmptyPasses, PassesTheLinkingLeavesOutEveryOneOfSaySo)
+{
+    std::vector<double> polygon;
+    for (int k = 0; k < 36; ++k) {
+        const double a = 2 * 3.14159265358979 * k / 36;
+        polygon.insert(polygon.end(), {20 * std::cos(a), 20 * std::sin(a)});
+    }
+    struct SCase
+    {
+        const char* name;
+        SPassesPlan plan;
+        bool empty;
+        const char* filters = nullptr;  // what the warning says each filter left out
+    };
+    const SCase cases[] = {
+        {"raster shorter than the filter's length",
+         {.linkValues = {{"LinkRFMinPassLength", "1000"}}},
+         true,
+         "are shorter than LinkRFMinPassLength 1000 mm and 0 are profiles"},
+        {"spiral kept outside its boundary",
+         {.kind = 5144,
+          .linking = 5164,
+          .values = {{"EnableTrimToBoundaries", "true"}, {"KeepExteriorOfPasses", "true"}},
+          .loops = {polygon}},
+         true,
+         "are shorter than LinkRFMinPassLength 0.02 mm and 0 are profiles"},
+        {"raster at the filter's own length", {}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), c.plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kFilteredOutWarning, c.empty);
+        if (at == std::string::npos)
+            continue;
+        int given = 0, shorter = 0;
+        ASSERT_EQ(std::sscanf(run.err.c_str() + at + std::string(kFilteredOutWarning).size(),
+                              "%d passes it is given, and the toolpath is empty: %d", &given,
+                              &shorter),
+                  2)
+            << run.Context();
+        EXPECT_GT(given, 0);
+        EXPECT_EQ(shorter, given);
+        EXPECT_NE(run.err.find(c.filters, at), std::string::npos) << run.Context();
     }
 }
 

@@ -150,6 +150,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the home point above the part."},
         {1230, "The horizontal leads do not fit; the link uses vertical leads. Nothing, or give "
                "smaller lead radii."},
+        {1235, "Every pass the linking is given is shorter than `LinkRFMinPassLength` or a profile "
+               "narrower than `LinkRFMinProfileDiameter`, and the toolpath is empty; a trim that "
+               "keeps only slivers leaves such passes. Give a boundary or Z range that keeps more "
+               "of the passes, or smaller values of those two."},
         {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
         {1246, "The plan has fewer input curves than it needs. Give it the number named."},
         {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "

@@ -11,6 +11,11 @@ const SMessageText kLinkerMessages[] = {
      "point (%f, %f, %f) instead"},
     {kMsgHorizontalLeadsBlocked,
      "Unable to fit the horizontal leads - the link makes its own vertical leads instead"},
+    {kMsgEveryPassFilteredOut,
+     "The linking leaves out all %d passes it is given, and the toolpath is empty: %d are shorter "
+     "than LinkRFMinPassLength %g mm and %d are profiles narrower than LinkRFMinProfileDiameter %g "
+     "mm. Give passes that reach further, as a larger boundary or Z range makes, or a smaller "
+     "LinkRFMinPassLength or LinkRFMinProfileDiameter."},
 };
 }  // namespace
 

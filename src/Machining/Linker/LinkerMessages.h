@@ -8,6 +8,9 @@ inline constexpr int kMsgCycleToolpathEmpty = 1037;
 inline constexpr int kMsgNoSafePathToSafeZ = 1221;
 inline constexpr int kMsgNoSafePathToHomePoint = 1222;
 inline constexpr int kMsgHorizontalLeadsBlocked = 1230;
+// Every pass given to a linking is left out by its short pass and small
+// profile filters.
+inline constexpr int kMsgEveryPassFilteredOut = 1235;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

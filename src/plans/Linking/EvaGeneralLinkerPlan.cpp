@@ -246,7 +246,10 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
         CLinkOrdering ordering(m_context, &m_input.Adjacency(), grouping,
                                GetRealParameter(LinkerParam::LinkStartX),
                                GetRealParameter(LinkerParam::LinkStartY));
+        const EntityList given = m_frags;
         ordering.OrderFrags(m_frags, m_links, child);
+        if (m_frags.IsEmpty() && !given.IsEmpty())
+            WarnOfEveryPassFilteredOut(given);
     }
 
     PrepareBoxSets(unit);
@@ -402,6 +405,31 @@ void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag, double span)
     }
     m_inaccessible.push_back(frag);
     m_inaccessibleSpans.push_back(span);
+}
+
+// A trim may keep only slivers, a float's rounding long, which the plan
+// counts as passes and the filters then leave out: the plan and the
+// linking each made something, and without this the user is told nothing
+// of why the toolpath is empty.
+void EvaGeneralLinkerPlan::WarnOfEveryPassFilteredOut(const EntityList& given)
+{
+    int shorter = 0, narrower = 0;
+    for (const CEntityKey key : given.Elements()) {
+        const CFragQueriesHolder frag(Database(), key, kIdentity, 0);
+        const double diameter = frag->GetFragAreaDiameter();
+        if (m_settings.LinkRFDiscardShortPass &&
+            m_settings.LinkRFMinPassLength > frag->GetCachedFragLength())
+            ++shorter;
+        else if (m_settings.LinkRFDiscardSmallProfile && diameter >= 0 &&
+                 diameter < m_settings.LinkRFMinProfileDiameter)
+            ++narrower;
+        else
+            return;
+    }
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgEveryPassFilteredOut, static_cast<int>(given.Size()), shorter,
+                                  m_settings.LinkRFMinPassLength, narrower,
+                                  m_settings.LinkRFMinProfileDiameter));
 }
 
 void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()

@@ -45,6 +45,7 @@ public:
     // Names each level whose every frag was out of reach: the linked
     // toolpath leaves that level standing whole.
     void WarnOfLevelsOutOfReach();
+    void WarnOfEveryPassFilteredOut(const EntityList& given);
 
     // Takes the engine that joins the frags in place of the one held.
     void SetLinkEngine(std::unique_ptr<ILinkEngine> engine);
