@@ -790,6 +790,51 @@ TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
     }
 }
 
+// Rest finishing of a ball of 3 after one of 6 keeps the boss's fillet,
+// of radius 2, z 0 to 2. Kept to a Z range above it, or to a region over
+// the floor alone, it finds nothing the reference left, and the warning
+// says so with the range and both tools; it once said the region's loops
+// kept the tool clear of the part, which they did not.
+TEST(EmptyPasses, RestFinishingThatFindsNothingLeftNamesTheRangeAndBothTools)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> values;
+        double region[4];
+        const char* range;  // as the warning names it, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"above the fillet",
+         {{"PosZLo", "4"}, {"PosZHi", "8"}, {"EnableTrimToZRange", "true"}},
+         {-33, -23, 33, 23},
+         "between PosZLo 4 and PosZHi 8"},
+        {"over the floor alone", {}, {16, -6, 28, 6}, "between PosZLo "},
+        {"round the boss", {}, {-33, -23, 33, 23}, nullptr},
+    };
+    constexpr const char* kWarning = "warning: Rest finishing found no place inside the boundaries";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = 5248, .linking = 5252, .diameter = 3, .corner = 1.5};
+        plan.values = c.values;
+        plan.values.insert(plan.values.end(), {{"RestReferenceToolCutterDiameter", "6"},
+                                               {"RestReferenceToolCornerRadius", "3"}});
+        std::copy(std::begin(c.region), std::end(c.region), plan.region);
+        const SExampleJobRun run = RunPlan(FilletedBoss(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.range != nullptr);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_NE(run.err.find(c.range, at), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("(RestReferenceToolCutterDiameter 6, RestReferenceToolCornerRadius "
+                               "3) left material that the tool (ToolCutterDiameter 3, "
+                               "ToolCornerRadius 1.5) reaches",
+                               at),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("warning: The boundaries' box"), std::string::npos) << run.Context();
+    }
+}
+
 // Rest passes of a reference tool no larger than the plan's keep nothing,
 // the tool reaching all the reference did: the warning names both tools,
 // for raster and constant stepover passes alike. A larger reference leaves

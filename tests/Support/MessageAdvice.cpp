@@ -509,6 +509,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "nose cutters) cannot plunge: that part of the level is left. Give a smaller "
                "tool, set `ToolBottomCutting` to true if the tool may plunge, or give "
                "`MinProfileDiameter` the least span it ramps into."},
+        {5299, "Rest finishing kept nothing: inside its boundaries, Z range and protected surfaces "
+               "the reference tool left no material the tool reaches. Give boundaries, a Z range "
+               "or protected surfaces that take in the corners the reference tool left, or give "
+               "the reference the larger tool that cut before."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

@@ -335,6 +335,18 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         if (high < box.zmin + std::min(stock, 0.0) - GetRealParameter(StepMachTolerance)) {
             if (kind == kTypePencilPassesPlan)
                 return true;
+            // Rest finishing drops no tool to judge: it keeps what the
+            // reference tool left, and where it kept nothing no height
+            // tells of the loops.
+            if (kind == kTypeRestFinishingPassesPlan && !(judgedLow <= judgedHigh)) {
+                CLogFilePtr(kLogWarning, GetDatabase())
+                    .AppendString(MessageText(kMsgRestFindsNothingLeft, lo, hi,
+                                              GetRealParameter(RestReferenceToolCutterDiameter),
+                                              GetRealParameter(RestReferenceToolCornerRadius),
+                                              GetRealParameter(ToolCutterDiameter),
+                                              GetRealParameter(ToolCornerRadius)));
+                return false;
+            }
             CLogFilePtr(kLogWarning, GetDatabase())
                 .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
                                           region.ymin, region.ymax,

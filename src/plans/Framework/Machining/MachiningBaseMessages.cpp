@@ -65,6 +65,13 @@ const SMessageText kMachiningBaseMessages[] = {
      "(ToolCutterDiameter %g, ToolCornerRadius %g), which reaches nowhere it did not: the plan "
      "made nothing. Give the reference the larger tool that cut before, or set RestPassesEnable "
      "to false to machine everywhere."},
+    {kMsgRestFindsNothingLeft,
+     "Rest finishing found no place inside the boundaries, between PosZLo %g and PosZHi %g and on "
+     "the protected surfaces where they are given, where the reference tool "
+     "(RestReferenceToolCutterDiameter %g, RestReferenceToolCornerRadius %g) left material that "
+     "the tool (ToolCutterDiameter %g, ToolCornerRadius %g) reaches: the plan made nothing. Give "
+     "boundaries, a Z range or protected surfaces that take in the corners the reference tool "
+     "left, or give the reference the larger tool that cut before."},
     {kMsgTrimToSurfacesNotSetUp,
      "Trimming passes to surfaces was asked for, but no surface trimmer was set up for this "
      "plan; the plan was not run."},

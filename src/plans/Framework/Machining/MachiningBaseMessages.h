@@ -33,6 +33,9 @@ inline constexpr int kMsgTrimBandCoversBoundaries = 5295;
 inline constexpr int kMsgZRangeTooThinForPass = 5296;
 // Rest passes whose reference tool is no larger than the plan's.
 inline constexpr int kMsgRestReferenceNoLarger = 5297;
+// Rest finishing that found nothing the reference tool left, inside the
+// boundaries, the Z range and the protected surfaces.
+inline constexpr int kMsgRestFindsNothingLeft = 5299;
 // Not in the program's own table: the refusal of surface trimming asked of
 // an evaluator that set up no surface trimmer.
 inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;
