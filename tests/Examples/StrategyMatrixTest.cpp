@@ -277,6 +277,20 @@ SStockBlock RoughedBlock(const SJobSizes& sizes)
         sizes.box.high.z, sizes.diameter / 10};
 }
 
+// The block cut to the XY box of the boundary's loops.
+SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops)
+{
+    double x0 = block.xHigh, y0 = block.yHigh, x1 = block.xLow, y1 = block.yLow;
+    for (const std::vector<double>& loop : loops)
+        for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
+            x0 = std::min(x0, loop[k]), x1 = std::max(x1, loop[k]);
+            y0 = std::min(y0, loop[k + 1]), y1 = std::max(y1, loop[k + 1]);
+        }
+    block.xLow = std::max(block.xLow, x0), block.xHigh = std::min(block.xHigh, x1);
+    block.yLow = std::max(block.yLow, y0), block.yHigh = std::min(block.yHigh, y1);
+    return block;
+}
+
 // Where the program's own moves begin: rs274 starts at its origin, which may
 // lie inside the block, and the program first rises from there.
 std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, double top)
@@ -1223,7 +1237,11 @@ struct SVariantCase
     // Each level of the roughing meets no more of the block than the level
     // above left it: its stepdown, and where only the cutter's corner
     // reached, the fillet that left. A sliver that a level's passes miss,
-    // at the block's corners say, is met deeper by a level below.
+    // at the block's corners say, is met deeper by a level below. A core
+    // roughing takes the block to be what its boundary holds: beyond it the
+    // cutter overhangs and its leads come down and go up, so the levels are
+    // held to this in the block cut to the boundary's box, and only rapids,
+    // flutes and holders to the whole block.
     bool levelsMeetTheirStep = false;
 };
 
@@ -1835,31 +1853,37 @@ const SVariantCase kVariantCases[] = {
     // in a strip narrower than the cutter it overhangs uncut block wherever
     // it goes, and the outer laps round the block's corners leave them
     // standing at its top over the upper levels. No link rapids through the
-    // block there at a level's height.
-    {"CoreRoughingBoundaryStrip",
-     "TwoPostsOnPlate",
-     {{.strategy = "CoreRoughing",
-       .diameter = 1,
-       .corner = 0,
-       .linking = "0",
-       .boundary = EBoundary::kStrip}}},
+    // block there at a level's height. Within the strip each level meets
+    // only its step; beside it, where the leads run out to come down and go
+    // up, no level cuts, and the block stands to the model's top.
+    {.name = "CoreRoughingBoundaryStrip",
+     .model = "TwoPostsOnPlate",
+     .plans = {{.strategy = "CoreRoughing",
+                .diameter = 1,
+                .corner = 0,
+                .linking = "0",
+                .boundary = EBoundary::kStrip}},
+     .levelsMeetTheirStep = true},
     // The same strip on the real mesh with a bull nose, linked by minimal
     // retracts. A retract whose ends stand in levels of other heights, 2.6
     // mm apart, crosses block that only a level above swept, which no
     // outline marks; one from a lead's top to a helix's start, 0.3 mm apart
     // at the strip's end, where no level swept, runs through the block
     // beside the strip.
-    {"CoreRoughingBoundaryStripRealMesh",
-     "mount_rush",
-     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.75, kStockAllOver, "1"))}},
-    {"CoreRoughingBoundaryStripSideStockRealMesh",
-     "mount_rush",
-     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.7, kMoreOnWalls, "1"))}},
+    {.name = "CoreRoughingBoundaryStripRealMesh",
+     .model = "mount_rush",
+     .plans = {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.75, kStockAllOver, "1"))},
+     .levelsMeetTheirStep = true},
+    {.name = "CoreRoughingBoundaryStripSideStockRealMesh",
+     .model = "mount_rush",
+     .plans = {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.7, kMoreOnWalls, "1"))},
+     .levelsMeetTheirStep = true},
     // At a stepdown of D / 4 the trim leaves a pass of a single point,
     // whose box holds nothing: the ordering measures it, not its box.
-    {"CoreRoughingBoundaryStripFineRealMesh",
-     "mount_rush",
-     {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "1"))}},
+    {.name = "CoreRoughingBoundaryStripFineRealMesh",
+     .model = "mount_rush",
+     .plans = {InStrip(ZLevelPlan("CoreRoughing", kBullNose, 0.25, kStockAllOver, "1"))},
+     .levelsMeetTheirStep = true},
     // The outline with a hole in it, more stock on the walls than on the
     // floors: the block in the hole stands uncut, and every level cuts the
     // block's corners.
@@ -2626,8 +2650,24 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 if (variant.posting == EPosting::kEach)
                     if (const std::optional<double> top = PlanValue(variant.plans[j], "PosZHi"))
                         roughed.top = std::min(roughed.top, *top);
-                checked[k].stock = CheckStock(programs[k], roughed, stockTools, triangles,
-                                              FirstMoveAbove(programs[k], roughed.top));
+                const std::size_t first = FirstMoveAbove(programs[k], roughed.top);
+                const SStockBlock core =
+                    BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary));
+                if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
+                    std::strcmp(variant.plans[j].strategy, "CoreRoughing") == 0 &&
+                    (core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
+                     core.yLow > roughed.yLow || core.yHigh < roughed.yHigh)) {
+                    StockToolTable unbounded = stockTools;
+                    for (auto& [number, tool] : unbounded)
+                        tool.maxEngagement = std::numeric_limits<double>::infinity();
+                    checked[k].stock =
+                        CheckStock(programs[k], roughed, unbounded, triangles, first);
+                    checked[k].stock->engagements =
+                        CheckStock(programs[k], core, stockTools, triangles, first).engagements;
+                } else {
+                    checked[k].stock =
+                        CheckStock(programs[k], roughed, stockTools, triangles, first);
+                }
             }
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
