@@ -427,12 +427,12 @@ void CLinkMovementConnect::BuildWithLeads(CFragQueries* previous, CFragQueries* 
     JoinLeads(out, in);
     // The leads were made apart from the link between them: each is
     // checked along its length as the link was.
-    const bool raisedBefore = m_raised;
     const auto raise = [&](Node first, Node last) {
+        const bool raisedBefore = m_raised;
         m_raised = false;
         RaiseCuttingPieces(first, last);
         const bool raised = m_raised;
-        m_raised = m_raised || raisedBefore;
+        m_raised = raised || raisedBefore;
         return raised;
     };
     m_leadOutRaised = !m_failed && linkStart != m_startNode && raise(m_startNode, linkStart);
