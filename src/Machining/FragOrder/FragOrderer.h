@@ -19,6 +19,16 @@ class EvaFragAdjacency;
 class LiveWorkUnit;
 struct SLinkerSettings;
 
+// Which of the linking's output filters leaves a frag out: the short pass
+// filter, the small profile filter, or none.
+enum class EFragOutputFilter
+{
+    kNone,
+    kShortPass,
+    kSmallProfile
+};
+EFragOutputFilter FragLeftOutBy(const SLinkerSettings& settings, CFragQueries& frag);
+
 // Decides in which order the linker visits the frags of one group, and how
 // each chosen frag joins the one before it. Built on the group's frags, run
 // to exhaustion, its two results read (the written keys and one link entry

@@ -241,20 +241,23 @@ CEntityKey FragOrderer::NextInInputOrder() const
     return kNoEntity;
 }
 
-bool FragOrderer::PassesOutputFilter(CEntityKey frag) const
+EFragOutputFilter FragLeftOutBy(const SLinkerSettings& s, CFragQueries& frag)
 {
-    const SLinkerSettings& s = *m_linker;
-    const CFragQueriesHolder e = GetEvaluator(frag);
-    if (s.LinkRFDiscardShortPass && s.LinkRFMinPassLength > e->GetCachedFragLength())
-        return false;
+    if (s.LinkRFDiscardShortPass && s.LinkRFMinPassLength > frag.GetCachedFragLength())
+        return EFragOutputFilter::kShortPass;
     if (s.LinkRFDiscardSmallProfile) {
         // Passes without a profile diameter (-1) are not profiles: the
         // profile test does not apply to them.
-        const double diameter = e->GetFragAreaDiameter();
+        const double diameter = frag.GetFragAreaDiameter();
         if (diameter >= 0 && diameter < s.LinkRFMinProfileDiameter)
-            return false;
+            return EFragOutputFilter::kSmallProfile;
     }
-    return true;
+    return EFragOutputFilter::kNone;
+}
+
+bool FragOrderer::PassesOutputFilter(CEntityKey frag) const
+{
+    return FragLeftOutBy(*m_linker, *GetEvaluator(frag).Get()) == EFragOutputFilter::kNone;
 }
 
 void FragOrderer::AppendEndEntry()

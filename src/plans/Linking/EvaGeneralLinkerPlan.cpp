@@ -13,6 +13,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/FragOrder/CycleOrderer.h"
+#include "Machining/FragOrder/FragOrderer.h"
 #include "Machining/Linker/LinkEngine.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkOrdering.h"
@@ -416,15 +417,16 @@ void EvaGeneralLinkerPlan::WarnOfEveryPassFilteredOut(const EntityList& given)
     int shorter = 0, narrower = 0;
     for (const CEntityKey key : given.Elements()) {
         const CFragQueriesHolder frag(Database(), key, kIdentity, 0);
-        const double diameter = frag->GetFragAreaDiameter();
-        if (m_settings.LinkRFDiscardShortPass &&
-            m_settings.LinkRFMinPassLength > frag->GetCachedFragLength())
+        switch (FragLeftOutBy(m_settings, *frag.Get())) {
+        case EFragOutputFilter::kShortPass:
             ++shorter;
-        else if (m_settings.LinkRFDiscardSmallProfile && diameter >= 0 &&
-                 diameter < m_settings.LinkRFMinProfileDiameter)
+            break;
+        case EFragOutputFilter::kSmallProfile:
             ++narrower;
-        else
+            break;
+        case EFragOutputFilter::kNone:
             return;
+        }
     }
     CLogFilePtr(kLogWarning, GetDatabase())
         .AppendString(MessageText(kMsgEveryPassFilteredOut, static_cast<int>(given.Size()), shorter,
