@@ -1336,25 +1336,24 @@ SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantP
 }
 
 // An area clearance with a flat of D that leaves D / 20 within the
-// roughing's boundary, then a raster with the given linking within the
-// finishing's, in one program, its linking given the stock the roughing
-// leaves.
-SVariantCase RoughThenRasterKnowingStock(const char* name, const char* model, EBoundary roughing,
-                                         EBoundary finishing, const char* linking = kDefaults)
+// roughing's boundary, then the finishing strategy with the given linking
+// within the finishing's, in one program, its linking given the stock the
+// roughing leaves.
+SVariantCase RoughThenFinishingKnowingStock(const char* name, const char* model,
+                                            const char* strategy, EBoundary roughing,
+                                            EBoundary finishing, const char* linking = kDefaults)
 {
-    return {name,
-            model,
-            {{.strategy = "AreaClearance",
-              .corner = 0,
-              .sideStock = 0.05,
-              .floorStock = 0.05,
-              .stepdown = 0.5,
-              .boundary = roughing},
-             {.strategy = "RasterX",
-              .linking = linking,
-              .boundary = finishing,
-              .linksKnowStock = true}},
-            EPosting::kOne};
+    return {
+        name,
+        model,
+        {{.strategy = "AreaClearance",
+          .corner = 0,
+          .sideStock = 0.05,
+          .floorStock = 0.05,
+          .stepdown = 0.5,
+          .boundary = roughing},
+         {.strategy = strategy, .linking = linking, .boundary = finishing, .linksKnowStock = true}},
+        EPosting::kOne};
 }
 
 // The plan broken into toolpaths of at most the given cutting length (mm).
@@ -2003,18 +2002,20 @@ const SVariantCase kVariantCases[] = {
     // buried in the block outside the half, its lead-out arc was lifted
     // over the block and came back down into it, 12 mm, before the link
     // rose from its end.
-    RoughThenRasterKnowingStock("RoughInHoleThenRasterKnowingStock", "TwoPostsOnPlate",
-                                EBoundary::kHole, EBoundary::kHole),
-    RoughThenRasterKnowingStock("RoughHalfThenRasterKnowingStockRealMesh", "mount_rush",
-                                EBoundary::kHalf, EBoundary::kOutline),
+    RoughThenFinishingKnowingStock("RoughInHoleThenRasterKnowingStock", "TwoPostsOnPlate",
+                                   "RasterX", EBoundary::kHole, EBoundary::kHole),
+    RoughThenFinishingKnowingStock("RoughHalfThenRasterKnowingStockRealMesh", "mount_rush",
+                                   "RasterX", EBoundary::kHalf, EBoundary::kOutline),
     // The same two at retract style 0, whose links stay down from pass to
     // pass between leads of their own: a link lifted over the model alone
     // came down beside the hole through the side of the block standing in
     // it.
-    RoughThenRasterKnowingStock("RoughInHoleThenRasterKnowingStockStayingDown", "TwoPostsOnPlate",
-                                EBoundary::kHole, EBoundary::kHole, "0"),
-    RoughThenRasterKnowingStock("RoughHalfThenRasterKnowingStockStayingDownRealMesh", "mount_rush",
-                                EBoundary::kHalf, EBoundary::kOutline, "0"),
+    RoughThenFinishingKnowingStock("RoughInHoleThenRasterKnowingStockStayingDown",
+                                   "TwoPostsOnPlate", "RasterX", EBoundary::kHole, EBoundary::kHole,
+                                   "0"),
+    RoughThenFinishingKnowingStock("RoughHalfThenRasterKnowingStockStayingDownRealMesh",
+                                   "mount_rush", "RasterX", EBoundary::kHalf, EBoundary::kOutline,
+                                   "0"),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the
