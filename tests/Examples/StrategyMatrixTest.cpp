@@ -2016,6 +2016,20 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughHalfThenRasterKnowingStockStayingDownRealMesh",
                                    "mount_rush", "RasterX", EBoundary::kHalf, EBoundary::kOutline,
                                    "0"),
+    // A constant stepover after a roughing of the whole outline: a pass
+    // along the foot of the real mesh's edge grazes the side stock the
+    // roughing left up that edge, and its lead-in was allowed the 14 mm
+    // that stock stands over the cut's end. The lead came down beside it
+    // 1.2 mm into it, where the cut it joins meets none.
+    RoughThenFinishingKnowingStock("RoughThenConstantStepoverKnowingStockRealMesh", "mount_rush",
+                                   "ConstantStepover", EBoundary::kOutline, EBoundary::kOutline),
+    // A raster at retract style 2 whose passes go down the gearwheel's walls
+    // into the gaps the roughing's flat could not enter, through the block.
+    // The link between two of them stayed down at their feet, allowed the
+    // whole block over each foot, though the passes before had cut much of
+    // it there: it went through 8.5 mm of it, 0.24 mm deeper than either.
+    RoughThenFinishingKnowingStock("RoughThenRasterKnowingStockGearwheel", "gearwheel", "RasterX",
+                                   EBoundary::kOutline, EBoundary::kOutline, "2"),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

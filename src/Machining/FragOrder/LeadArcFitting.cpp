@@ -10,6 +10,7 @@
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/FragOrder/PathWalker.h"
+#include "Machining/Tools/Cutter.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
@@ -508,6 +509,17 @@ double CLinkMovementConnect::StockRise(const Cxyz<double>& p)
                     guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z - tip);
 }
 
+double CLinkMovementConnect::CutEndRise(const Cxyz<double>& p)
+{
+    EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
+    if (!guarded)
+        return 0;
+    CCutter point;
+    point.InitFromRadii(0, 0);
+    const double tip = p.z - m_startClearance;
+    return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, point).tip.z - tip);
+}
+
 bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
                                                 const std::vector<SLeadPiece>& pieces)
 {
@@ -559,7 +571,7 @@ bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
 {
     if (!m_linker->ProtectedBoxSet())
         return false;
-    return PiecesGoThroughStock(StockRise(cutEnd) + ModelSlack(), pieces);
+    return PiecesGoThroughStock(CutEndRise(cutEnd) + ModelSlack(), pieces);
 }
 
 std::vector<CLinkMovementConnect::SLeadPiece>
@@ -607,7 +619,7 @@ bool CLinkMovementConnect::LinkGoesThroughStock()
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces = PathPieces(m_startNode, m_endNode, centres);
     const double allowed =
-        std::max(StockRise(m_startNode->Position()), StockRise(m_endNode->Position()));
+        std::max(CutEndRise(m_startNode->Position()), CutEndRise(m_endNode->Position()));
     return PiecesGoThroughStock(allowed + ModelSlack(), pieces);
 }
 

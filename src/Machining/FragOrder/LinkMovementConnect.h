@@ -179,6 +179,13 @@ public:
     // piece goes higher into it anywhere than allowed; the pieces of the
     // path from first to last, centres holding their arcs' centres.
     double StockRise(const Cxyz<double>& p);
+    // How deep a cut's end at p stands in that stock, the most a lead or a
+    // link joining it may go through: the stock over its tip. The cutter's
+    // footprint would reach a wall's side stock beside an end that grazes
+    // it and count the wall's whole height, and the stock model is the
+    // earlier plans' alone: what the finishing's own passes cut around the
+    // end is still in it.
+    double CutEndRise(const Cxyz<double>& p);
     bool PiecesGoThroughStock(double allowed, const std::vector<SLeadPiece>& pieces);
     std::vector<SLeadPiece> PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres);
     // The piece of the cut next to the link into the path: at least the
