@@ -2023,6 +2023,14 @@ const SVariantCase kVariantCases[] = {
     // 1.2 mm into it, where the cut it joins meets none.
     RoughThenFinishingKnowingStock("RoughThenConstantStepoverKnowingStockRealMesh", "mount_rush",
                                    "ConstantStepover", EBoundary::kOutline, EBoundary::kOutline),
+    // The same within the outline less its middle, where the block stands:
+    // a pass runs down to the hole's edge against the block's side, and
+    // its lead-out, lifted along the pass's last 0.85 mm and fed as a lead,
+    // went 0.46 mm into that side, where the pass, cut short for it, meets
+    // 0.22 mm.
+    RoughThenFinishingKnowingStock("RoughInHoleThenConstantStepoverKnowingStockRealMesh",
+                                   "mount_rush", "ConstantStepover", EBoundary::kHole,
+                                   EBoundary::kHole),
     // A raster at retract style 2 whose passes go down the gearwheel's walls
     // into the gaps the roughing's flat could not enter, through the block.
     // The link between two of them stayed down at their feet, allowed the

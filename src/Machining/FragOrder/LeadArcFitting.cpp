@@ -27,6 +27,8 @@ constexpr double kMinFitLineLength = 1e-10;
 // them: a lead's pieces are no longer than a few lead radii, and the drops
 // of a cutter a probe apart overlap.
 constexpr int kStockProbesPerPiece = 8;
+// The probes of the stock over a cut's tip along a cutter's radius of it.
+constexpr int kStretchProbesPerRadius = 4;
 
 double XYDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -509,15 +511,39 @@ double CLinkMovementConnect::StockRise(const Cxyz<double>& p)
                     guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z - tip);
 }
 
-double CLinkMovementConnect::CutEndRise(const Cxyz<double>& p)
+double CLinkMovementConnect::CutEndRise(Node cutEnd, bool startSide)
 {
     EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
-    if (!guarded)
+    if (!guarded || cutEnd == end())
         return 0;
     CCutter point;
     point.InitFromRadii(0, 0);
-    const double tip = p.z - m_startClearance;
-    return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, point).tip.z - tip);
+    const auto over = [&](const Cxyz<double>& p) {
+        const double tip = p.z - m_startClearance;
+        return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, point).tip.z - tip);
+    };
+    const double stretch = m_linker->MachiningCutter().radius;
+    Cxyz<double> at = cutEnd->Position();
+    double least = over(at), walked = 0;
+    for (Node n = cutEnd; walked < stretch;) {
+        if (startSide ? n == begin() : std::next(n) == end())
+            break;
+        n = startSide ? std::prev(n) : std::next(n);
+        if (n->IsArcCentre())
+            continue;
+        const Cxyz<double> next = n->Position();
+        const double length = Length(next - at);
+        if (length > 0) {
+            const double reach = std::min(length, stretch - walked);
+            const int probes =
+                std::max(1, static_cast<int>(std::ceil(kStretchProbesPerRadius * reach / stretch)));
+            for (int k = 1; k <= probes; ++k)
+                least = std::min(least, over(at + (next - at) * (reach * k / probes / length)));
+        }
+        walked += length;
+        at = next;
+    }
+    return least;
 }
 
 bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
@@ -566,12 +592,12 @@ bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
     return false;
 }
 
-bool CLinkMovementConnect::LeadGoesThroughStock(const Cxyz<double>& cutEnd,
+bool CLinkMovementConnect::LeadGoesThroughStock(double cutEndRise,
                                                 const std::vector<SLeadPiece>& pieces)
 {
     if (!m_linker->ProtectedBoxSet())
         return false;
-    return PiecesGoThroughStock(CutEndRise(cutEnd) + ModelSlack(), pieces);
+    return PiecesGoThroughStock(cutEndRise + ModelSlack(), pieces);
 }
 
 std::vector<CLinkMovementConnect::SLeadPiece>
@@ -609,7 +635,7 @@ bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces =
         startSide ? PathPieces(anchor, lead, centres) : PathPieces(lead, anchor, centres);
-    return LeadGoesThroughStock(anchor->Position(), pieces);
+    return LeadGoesThroughStock(CutEndRise(anchor, startSide), pieces);
 }
 
 bool CLinkMovementConnect::LinkGoesThroughStock()
@@ -618,8 +644,7 @@ bool CLinkMovementConnect::LinkGoesThroughStock()
         return false;
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces = PathPieces(m_startNode, m_endNode, centres);
-    const double allowed =
-        std::max(CutEndRise(m_startNode->Position()), CutEndRise(m_endNode->Position()));
+    const double allowed = std::max(CutEndRise(m_startNode, true), CutEndRise(m_endNode, false));
     return PiecesGoThroughStock(allowed + ModelSlack(), pieces);
 }
 
@@ -772,10 +797,11 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
     // The arc from where it meets the cut up to its far end, and the move
     // that joins its far end to the cut's end where the linker cuts no trim.
     std::vector<SLeadPiece> pieces{{fit.tangent, far, &fit.centre}};
-    const Cxyz<double> cutEnd = (startSide ? m_startNode : m_endNode)->Position();
+    const Node cutEndNode = startSide ? m_startNode : m_endNode;
+    const Cxyz<double> cutEnd = cutEndNode->Position();
     if (joinedStraight || closed)
         pieces.push_back({joinedStraight ? cutEnd : Cxyz<double>{cutEnd.x, cutEnd.y, far.z}, far});
-    if (LeadGoesThroughStock(cutEnd, pieces)) {
+    if (LeadGoesThroughStock(CutEndRise(cutEndNode, startSide), pieces)) {
         StoreLeadResult(startSide, 0, 0, 0, 0);
         return false;
     }
