@@ -124,7 +124,9 @@ bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
     // The registry names a file to compile; nothing of it is ever started.
     CString path = GetFileName();
     if (!LocateLocalizedMacroFile(path))
-        return Fail("the post program \"" + GetFileName() + "\" was not found");
+        return Fail("the post program \"" + GetFileName() +
+                    "\" was not found: give its entry's \"Filename\" in the user settings the "
+                    "path of a post program that is there");
     Close();
     m_environment = std::make_unique<CMacroEnvironment>(database);
     if (!DefinePreamble(*m_environment) || !m_environment->CompileFile(path)) {

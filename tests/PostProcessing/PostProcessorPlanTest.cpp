@@ -236,7 +236,9 @@ TEST_F(PostProcessorPlanTest, FailedStepsAreLoggedWithThePostProcessor)
     const Case cases[] = {
         {"no file", "",
          "error: Post processor \"Test Post\" failed in Open: the post program \"" +
-             (post.folder / "Test Post.mco") + "\" was not found.\n"},
+             (post.folder / "Test Post.mco") +
+             "\" was not found: give its entry's \"Filename\" in the user settings the path of a "
+             "post program that is there.\n"},
         {"compile error", "bool ppWriteToolpath(",
          "error: Post processor \"Test Post\" failed in Open: the post program \"" +
              (post.folder / "Test Post.mco") + "\" did not compile.\n"},
