@@ -8,6 +8,7 @@
 
 #include "Examples/PostedProgramCheck.h"
 #include "Support/DocumentedCommands.h"
+#include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
 
@@ -188,6 +189,68 @@ TEST(StrategyExample, PeckDrillingInInchesDrillsAsInMillimetres)
     SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4, -(0.02 + kTessellation + 0.0022)};
     ExpectProgramClearOfThePart(root / "drilling-inch.ngc", root / "tools.tbl",
                                 kSource / "examples/parts/insert.stl", {{3, cutter}});
+}
+
+// The drilling example with a dwell of 1250 ms, drilled in one go and
+// pecked 10 mm a peck, through each example post: the drill dwells 1.25 s
+// at each hole's bottom, and pecking at each peck's, five a hole from the
+// top at 41 mm down to the point's -2.4. The plan gives the dwell in
+// milliseconds, and LinuxCNC reads a cycle's P in seconds: the posts wrote
+// the milliseconds, a dwell of 21 minutes, and the pecked holes dwelt not
+// at all.
+TEST(StrategyExample, DrillingDwellsTheGivenMillisecondsAtEachHolesBottom)
+{
+    struct SCase
+    {
+        const char* cycleType;
+        const char* peck;  // mm; "" to drill in one go
+        const char* post;
+        std::size_t dwells;
+    };
+    const SCase cases[] = {
+        {"0", "", "gcode-post.mco", 4},
+        {"1", "10", "gcode-post.mco", 4 * 5},
+        {"0", "", "five-axis-post.mco", 4},
+        {"1", "10", "five-axis-post.mco", 4 * 5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("cycle type ") + c.cycleType + " through " + c.post);
+        std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+        const bool pecked = *c.peck != 0;
+        Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+                std::string("\"HighestDiameter\", \"Tolerance\", \"DrillingDwell\"") +
+                    (pecked ? ", \"DrillingPeckDepth\"]" : "]"));
+        Replace(macro, "\"0.0667\", \"0\", \"true\"",
+                std::string("\"0.0667\", \"") + c.cycleType + "\", \"true\"");
+        Replace(macro, "\"8\", \"0.02\"]",
+                std::string("\"8\", \"0.02\", \"1250\"") +
+                    (pecked ? std::string(", \"") + c.peck + "\"]" : "]"));
+        Replace(macro, "Quoted(\"G-code\")", "Quoted(\"Drilling post\")");
+        const SExampleJobRun run(kSource, macro, "", [&](const fs::path& root) {
+            RegisterShopPost(root, kSource / "examples" / c.post, "drilling-post.mco",
+                             "Drilling post", {});
+        });
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const fs::path root = run.folder.Path();
+        WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+        const SInterpretedProgram played =
+            InterpretProgram(root / "drilling.ngc", root / "tools.tbl");
+        ASSERT_EQ(played.errors, "");
+        std::size_t dwells = 0;
+        for (std::size_t at = played.output.find("DWELL("); at != std::string::npos;
+             at = played.output.find("DWELL(", at + 1)) {
+            ++dwells;
+            EXPECT_NEAR(std::stod(played.output.substr(at + 6)), 1.25, 1e-9)
+                << played.output.substr(at, 20);
+        }
+        EXPECT_EQ(dwells, c.dwells) << SExampleJobRun::ReadWhole(root / "drilling.ngc");
+        SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4,
+                            -(0.02 + kTessellation + kProgramRounding)};
+        ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                    kSource / "examples/parts/insert.stl", {{3, cutter}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(JobGuide, StrategyExample, ::testing::ValuesIn(kExamples),
