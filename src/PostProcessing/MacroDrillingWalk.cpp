@@ -253,6 +253,8 @@ bool CMacroPostProcessor::OutputDrillingCycle(EvaPlan& drilling, const SDrilling
     // without a word.
     if (!Handler(handler)) {
         LogMissingHandler(handler);
+        CLogFilePtr(kLogError, Context()->Database())
+            .AppendString(MessageText(kMsgDrillingCycleNotInPost, HandlerName(handler), type));
         return false;
     }
     SCycleLists lists(cycle, rotation, drilling.GetRealParameter(kParamDrillingSetUpClearance));

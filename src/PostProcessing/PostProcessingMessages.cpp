@@ -10,6 +10,10 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
      "warnings say. Change what they name, or leave the toolpath out of the post."},
+    {kMsgDrillingCycleNotInPost,
+     "The post program has no \"%s\", which writes the cycles of DrillingCycleType %d: no NC "
+     "program was written. Define it in the post program, or give the drilling cycle a "
+     "DrillingCycleType that the post program writes."},
     {kMsgOutputPathNotAFile,
      "The output file \"%s\" names a folder or nothing at all. Give the plan's FileName the "
      "path of a file to write, such as \"./job.ngc\"."},

@@ -214,7 +214,10 @@ TEST(DrillingWalk, HolesNeverVanishWithoutAWord)
          {1},
          {"spot"},
          {Info("tp begin 0,0,0"),
-          "error: Failed to load system function prototype. (ppCycleDeepDrilling)"}},
+          "error: Failed to load system function prototype. (ppCycleDeepDrilling)",
+          "error: The post program has no \"ppCycleDeepDrilling\", which writes the cycles of "
+          "DrillingCycleType 1: no NC program was written. Define it in the post program, or "
+          "give the drilling cycle a DrillingCycleType that the post program writes."}},
         {"tool as wide as the hole",
          {8, 2, 0, 4, 10},
          {},

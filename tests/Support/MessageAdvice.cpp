@@ -180,7 +180,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4020, "A name is defined twice. Rename one."},
         {4028, "A real is given where an int is asked; its fraction is lost. Use `int(...)` or an "
                "int value."},
-        {4032, "A built-in's prototype does not load (internal)."},
+        {4032, "A built-in's prototype does not load (internal). From a post program it names "
+               "an event the post program does not define; the line after it says what to "
+               "change."},
         {4033,
          "A function is defined with other parameter types than its prototype. Make them agree."},
         {4035, "A value of one type is given where another is asked. Convert it, or give the asked "
@@ -262,6 +264,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4087, "As the text says: give `FileName` the path of the file to write, not of a folder."},
         {4088, "As the text says: read the drilling plan's warnings (holes that end above their "
                "start, a `DrillingDepth` below 0), and change what they name."},
+        {4089, "As the text says: define the handler named (docs/POST-PROCESSORS.md gives its "
+               "arguments), or choose a cycle type whose handler the post program has."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
