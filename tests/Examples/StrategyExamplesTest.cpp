@@ -253,6 +253,54 @@ TEST(StrategyExample, DrillingDwellsTheGivenMillisecondsAtEachHolesBottom)
     }
 }
 
+// The drilling example with a drill no gouge check holds back, as the
+// default protection leaves one without a holder: a D10 drill through the
+// D8 holes, and a drill 20 mm long down holes 38.8 mm deep. Each program
+// still drills every hole, and the run says what it does to the part and
+// what to change; the example's own drill draws no warning. Both once
+// drilled without a word.
+TEST(StrategyExample, DrillingWarnsOfHolesTheDrillCutsBeyond)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* warning;  // nullptr: none
+    };
+    const SCase cases[] = {
+        {"the example's drill", "", "", nullptr},
+        {"a drill wider than the holes", "\"3\", Quoted(\"Drill D8\"), \"8\", \"8\"",
+         "\"3\", Quoted(\"Drill D10\"), \"10\", \"10\"",
+         "The drill, 10 wide, is wider than the hole at (50, -30, 36.39), 8 wide: it cuts the "
+         "hole's wall. Take a drill no wider than the hole, or set DrillingGougeProtection to 2"},
+        {"a drill shorter than the holes are deep", "\"118\", \"50\"", "\"118\", \"20\"",
+         "The hole at (50, -30, 36.39) is drilled 38.79 deep, past the drill's body length 20: "
+         "what holds the drill goes into the part there. Give a longer drill (ToolBodyLength)"},
+    };
+    const char* const warnings[] = {"is wider than the hole", "past the drill's body length"};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+        if (*c.from)
+            Replace(macro, c.from, c.to);
+        const SExampleJobRun run(kSource, macro);
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        if (c.warning)
+            EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.Context();
+        else
+            for (const char* warning : warnings)
+                EXPECT_EQ(run.err.find(warning), std::string::npos) << run.Context();
+        const std::string program =
+            SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "drilling.ngc");
+        std::size_t holes = 0;
+        for (std::size_t at = program.find("G85"); at != std::string::npos;
+             at = program.find("G85", at + 1))
+            ++holes;
+        EXPECT_EQ(holes, 4u) << program;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(JobGuide, StrategyExample, ::testing::ValuesIn(kExamples),
                          [](const auto& info) {
                              std::string name = fs::path(info.param.program).stem().string();

@@ -628,6 +628,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "repetitions."},
         {5932, "The patch's trimming curve would have too many points. Give a larger arc "
                "linearisation tolerance."},
+        {5933, "As the text says: no gouge check looks at the drill's sides (the default "
+               "protection checks only a holder); the hole is drilled, wider than the model's."},
+        {5934, "As the text says: without a holder no gouge check looks above the drill's body; "
+               "the hole is drilled."},
         {5940, "As the text says: give `MachStepover` a number above 0."},
         {5941, "As the text says: give a larger stepover, or a smaller boundary."},
         {5942, "The spiral's points would be too many for its radii. Give a larger "

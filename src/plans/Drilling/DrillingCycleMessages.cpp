@@ -22,6 +22,15 @@ const SMessageText kTexts[] = {
     {kMsgCycleMemberAxisDiffers,
      "The drilling data plan \"%s\" drills along another tool axis than the first plan of the "
      "cycle: one cycle drills along one axis."},
+    {kMsgDrillWiderThanHole,
+     "The drill, %s wide, is wider than the hole at (%s, %s, %s), %s wide: it cuts the hole's "
+     "wall. Take a drill no wider than the hole, or set DrillingGougeProtection to 2 to leave "
+     "such holes out of the cycle."},
+    {kMsgHoleDeeperThanDrill,
+     "The hole at (%s, %s, %s) is drilled %s deep, past the drill's body length %s: what holds "
+     "the drill goes into the part there. Give a longer drill (ToolBodyLength), a shallower "
+     "DrillingDepth, or the tool's holder (ToolHolderDefinition) to leave such holes out of the "
+     "cycle."},
 };
 }  // namespace
 

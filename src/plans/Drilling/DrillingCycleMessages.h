@@ -17,6 +17,10 @@ inline constexpr int kMsgHolderRequiredToDepth = 1207;
 inline constexpr int kMsgHoleNegativeDepth = 5927;
 inline constexpr int kMsgHoleNothingTouched = 5928;
 inline constexpr int kMsgCycleMemberAxisDiffers = 5929;
+// Holes no gouge check looks at: a drill wider than the hole, and one
+// shorter than the hole is deep.
+inline constexpr int kMsgDrillWiderThanHole = 5933;
+inline constexpr int kMsgHoleDeeperThanDrill = 5934;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DrillingCycleMessageTexts();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -209,6 +210,9 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
         m_bodyLength = cutter.GetBodyLength();
         m_holderBase = m_bodyLength - (HolderStartsAtAxis(holder) ? m_holderThickness : 0);
         m_pointBelowFlutes = TipLength(cutter) - cutter.ToolFluteLength;
+        TryGetRealParameter(ToolParam::FluteDiameter, m_drillDiameter);
+        // The body stands on the drill's point.
+        m_drillLength = m_bodyLength + TipLength(cutter);
     }
     if (m_checkOff && m_toDepth) {
         CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgHolderRequiredToDepth));
@@ -267,6 +271,7 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                 continue;
             }
             const float holeShare = memberShare / static_cast<float>(holes.size());
+            const double givenDiameter = GivenHoleDiameter(memberPlan);
             bool depthGiven = true;
             double depth = member.depth;
             if (m_toDepth) {
@@ -308,6 +313,7 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                 if (outcome == EOutcome::kOmit) {
                     omitted.Add(hole);
                 } else {
+                    WarnOfUncheckedHole(hole, top, endHeight, givenDiameter);
                     starts.push_back({top.x, top.y, startHeight});
                     ends.push_back({top.x, top.y, endHeight});
                 }
@@ -409,6 +415,72 @@ EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
     default:
         return EOutcome::kCancel;
     }
+}
+
+double EvaDrillingCyclePlan::NarrowestSection(CEntityKey shapeKey)
+{
+    if (shapeKey == kNoEntity)
+        return 0;
+    CEntityHolderR<CCompositeHoleShape> shape(&Database(), shapeKey);
+    const std::size_t count = shape->topDiameters.size();
+    const std::size_t end =
+        m_lastPart >= 1 ? std::min(count, static_cast<std::size_t>(m_lastPart)) : count;
+    double narrowest = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        if (shape->topDiameters[i] > 0 && (narrowest == 0 || shape->topDiameters[i] < narrowest))
+            narrowest = shape->topDiameters[i];
+    return narrowest;
+}
+
+double EvaDrillingCyclePlan::GivenHoleDiameter(CEntityKey memberPlan)
+{
+    if (const double narrowest = NarrowestSection(MemberHoleShape(Database(), memberPlan));
+        narrowest > 0)
+        return narrowest;
+    // The cycle's own value; its default asks the first member's hole
+    // shape, which a member without one cannot answer.
+    double given = 0;
+    try {
+        TryGetRealParameter(kParamHighestDiameter, given);
+    } catch (const CExceptionSourceLocation&) {
+        given = 0;
+    }
+    return std::max(0.0, given);
+}
+
+void EvaDrillingCyclePlan::WarnOfUncheckedHole(CEntityKey hole, const Cxyz<double>& top,
+                                               double endHeight, double givenDiameter)
+{
+    // The narrowest section the drill goes down through, else the diameter
+    // its member gives the holes; a hole of no diameter, read from a
+    // points file, has none to compare.
+    CEntityKey shapeKey = kNoEntity;
+    {
+        CEntityHolderR<CDrillingData> data(&Database(), hole);
+        shapeKey = data->shapeKey;
+    }
+    double narrowest = NarrowestSection(shapeKey);
+    if (narrowest == 0)
+        narrowest = givenDiameter;
+    // The tool check of protection 2 finds a drill that meets the wall; it
+    // is shrunk by this before it does. A tap is wider than the hole it
+    // threads.
+    const bool tapping = m_cycleType == 4 || m_cycleType == 5;
+    double shrink = 0;
+    TryGetRealParameter(kParamDrillingGougeProtectionOffset, shrink);
+    if (m_protection != 2 && !tapping && narrowest > 0 && m_drillDiameter > narrowest + shrink)
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgDrillWiderThanHole, Length(m_drillDiameter).c_str(),
+                                      Length(top.x).c_str(), Length(top.y).c_str(),
+                                      Length(top.z).c_str(), Length(narrowest).c_str()));
+    // Without a holder nothing stands for what holds the drill above its
+    // body.
+    const double depth = top.z - endHeight;
+    if (m_checkOff && depth > m_drillLength + kContactAllowance)
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgHoleDeeperThanDrill, Length(top.x).c_str(),
+                                      Length(top.y).c_str(), Length(top.z).c_str(),
+                                      Length(depth).c_str(), Length(m_drillLength).c_str()));
 }
 
 void EvaDrillingCyclePlan::LogHole(std::int32_t level, int message, const Cxyz<double>& top,

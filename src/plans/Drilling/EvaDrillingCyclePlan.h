@@ -51,6 +51,16 @@ private:
     EOutcome CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
                        double& endHeight, bool depthGiven);
     void LogHole(std::int32_t level, int message, const Cxyz<double>& top, double startHeight);
+    // Where no gouge check holds the tool back, warns of a kept hole that
+    // the drill is wider than, or that it drills deeper than its body.
+    void WarnOfUncheckedHole(CEntityKey hole, const Cxyz<double>& top, double endHeight,
+                             double givenDiameter);
+    // The narrowest top diameter of the sections the drill goes down
+    // through; 0 for no shape, or none with a diameter.
+    double NarrowestSection(CEntityKey shapeKey);
+    // The diameter the member plan's holes are given: its hole shape's,
+    // else the cycle's HighestDiameter; 0 for none.
+    double GivenHoleDiameter(CEntityKey memberPlan);
     void RecordOmitted(const EntityList& omitted);
 
     bool m_fromPlane = false;
@@ -72,4 +82,7 @@ private:
     double m_bodyLength = 0;
     double m_holderBase = 0;
     double m_pointBelowFlutes = 0;
+    // Its widest cutting diameter and its length from the point's tip.
+    double m_drillDiameter = 0;
+    double m_drillLength = 0;
 };
