@@ -153,13 +153,18 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
     const bool perpendicular = context.GetBoolArgument(2);
     const auto& values = ListArgument<RealList>(context, 0);
     const auto& grid = ListArgument<IntList>(context, 1);
-    if (values.IsEmpty() || values.Size() % 2 != 0 || grid.IsEmpty())
-        ThrowMacroRuntimeException(nullptr, 0);
+    if (values.IsEmpty() || values.Size() % 2 != 0)
+        ThrowBuiltinFailure(kMsgBoundaryPointsNotPairs,
+                            static_cast<unsigned long long>(values.Size()));
+    if (grid.IsEmpty())
+        ThrowBuiltinFailure(kMsgBoundaryNoCodes);
     // A point that is not a finite float has no place to be: the passes
     // clipped to it would be wherever its comparisons happen to fall.
-    for (const double value : values.Elements())
+    for (std::size_t k = 0; k < values.Size(); ++k) {
+        const double value = values.Elements()[k];
         if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-            ThrowMacroRuntimeException(nullptr, 0);
+            ThrowBuiltinFailure(kMsgBoundaryValueNotFinite, static_cast<unsigned long long>(k));
+    }
     // A code naming a point that is not there would read past the points.
     const std::uint64_t pointCount = values.Size() / 2;
     // A boundary's codes name its points in 20 bits: past them the points
@@ -168,8 +173,11 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
         ThrowBuiltinFailure(kMsgBoundaryTooManyPoints, static_cast<unsigned long long>(pointCount),
                             static_cast<unsigned long long>(CGridVal::kMaxPointIndex + 1));
     for (const int value : grid.Elements())
-        if ((static_cast<std::uint32_t>(value) & kGridIndexBits) >= pointCount)
-            ThrowMacroRuntimeException(nullptr, 0);
+        if (const std::uint32_t index = static_cast<std::uint32_t>(value) & kGridIndexBits;
+            index >= pointCount)
+            ThrowBuiltinFailure(kMsgBoundaryCodeBeyondPoints, static_cast<long long>(value),
+                                static_cast<unsigned long long>(index),
+                                static_cast<unsigned long long>(pointCount));
     CEntityDatabase& database = DatabaseOf(context);
 
     TMsArray points;

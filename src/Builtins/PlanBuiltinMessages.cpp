@@ -38,6 +38,18 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgBoundaryTooManyPoints,
      "Create2DBoundary: the boundary has %llu points, more than the %llu a boundary may hold. "
      "Split it into boundaries of fewer points, or give its curves with fewer points."},
+    {kMsgBoundaryPointsNotPairs,
+     "Create2DBoundary: the points list holds %llu values, and a boundary takes x, y pairs, one "
+     "at least. Give each corner's x and y in turn."},
+    {kMsgBoundaryNoCodes,
+     "Create2DBoundary: the codes list is empty. Give the index of each corner in turn, and the "
+     "first again to close a loop."},
+    {kMsgBoundaryCodeBeyondPoints,
+     "Create2DBoundary: the code %lld names point %llu, and the boundary's %llu points are "
+     "numbered from 0. Give codes that name its points."},
+    {kMsgBoundaryValueNotFinite,
+     "Create2DBoundary: value %llu of the points list is not a finite number a float holds. Give "
+     "the corners' coordinates as finite numbers."},
     {kMsgHolderNotPairs, "Please enter a series of d, z values to define the tool holder"},
     {kMsgHolderFirstNotZero, "The first point on the tool holder must have a Z value of 0."},
     {kMsgHolderDiameterNotPositive,

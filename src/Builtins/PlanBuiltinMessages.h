@@ -20,6 +20,11 @@ inline constexpr int kMsgCornerTooLargeForDiameter = 4354;
 inline constexpr int kMsgFloorStockBeyondFlat = 4355;
 // A boundary of more points than its codes can name.
 inline constexpr int kMsgBoundaryTooManyPoints = 4350;
+// Points, codes and values a boundary cannot be made of.
+inline constexpr int kMsgBoundaryPointsNotPairs = 4358;
+inline constexpr int kMsgBoundaryNoCodes = 4359;
+inline constexpr int kMsgBoundaryCodeBeyondPoints = 4360;
+inline constexpr int kMsgBoundaryValueNotFinite = 4361;
 
 inline constexpr int kMsgHolderNotPairs = 7270;
 inline constexpr int kMsgHolderFirstNotZero = 7265;

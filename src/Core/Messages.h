@@ -74,6 +74,8 @@ inline constexpr int kMsgRecordNotOfTheExpectedType = 5726;
 inline constexpr int kMsgNoConversionRoutine = 5729;
 inline constexpr int kMsgStructuredException = 5730;
 inline constexpr int kMsgNoBoundaries = 5732;
+// Not in the program's own table: boundaries whose loops hold no area.
+inline constexpr int kMsgBoundariesHoldNoArea = 5935;
 inline constexpr int kMsgValidationFailed = 5733;
 // The dialog framework's own prompt for a control text that is not a number.
 inline constexpr int kMsgEnterInteger = 0xF110;

@@ -147,6 +147,8 @@ TEST(CollectionBuiltins, BoundaryCollectionsRecordTheirRotation)
     }
 }
 
+// Each refusal says what the boundary cannot be made of and what to give:
+// they once all read as a runtime error at the call and nothing more.
 TEST(CollectionBuiltins, BoundaryArgumentsAreCheckedBeforeAnythingIsMade)
 {
     struct Case
@@ -154,21 +156,39 @@ TEST(CollectionBuiltins, BoundaryArgumentsAreCheckedBeforeAnythingIsMade)
         const char* name;
         const char* points;
         const char* grid;
+        const char* reason;
     };
+    const std::string pairs = "and a boundary takes x, y pairs, one at least. Give each corner's "
+                              "x and y in turn.";
+    const std::string finite = "of the points list is not a finite number a float holds. Give "
+                               "the corners' coordinates as finite numbers.";
     const Case cases[] = {
-        {"no points", "[r: ]", "[i: 0]"},
-        {"odd count", "[r: 0, 0, 1]", "[i: 0]"},
-        {"no grid", "[r: 0, 0, 1, 1]", "[i: ]"},
-        {"index at the point count", "[r: 0, 0, 1, 1]", "[i: 0, 1, 2]"},
-        {"index far beyond", "[r: 0, 0, 1, 1]", "[i: 0, 1048575]"},
-        {"a coordinate that is no number", "[r: 0, 0, 1e308 * 10 - 1e308 * 10, 1]", "[i: 0, 1]"},
-        {"an infinite coordinate", "[r: 0, 0, 1, 1e308 * 10]", "[i: 0, 1]"},
-        {"a coordinate beyond a float", "[r: 0, 0, 1, 1e39]", "[i: 0, 1]"},
+        {"no points", "[r: ]", "[i: 0]", "the points list holds 0 values, "},
+        {"odd count", "[r: 0, 0, 1]", "[i: 0]", "the points list holds 3 values, "},
+        {"no grid", "[r: 0, 0, 1, 1]", "[i: ]",
+         "the codes list is empty. Give the index of each corner in turn, and the first again to "
+         "close a loop."},
+        {"index at the point count", "[r: 0, 0, 1, 1]", "[i: 0, 1, 2]",
+         "the code 2 names point 2, and the boundary's 2 points are numbered from 0. Give codes "
+         "that name its points."},
+        {"index far beyond", "[r: 0, 0, 1, 1]", "[i: 0, 1048575]",
+         "the code 1048575 names point 1048575, and the boundary's 2 points are numbered from 0. "
+         "Give codes that name its points."},
+        {"a coordinate that is no number", "[r: 0, 0, 1e308 * 10 - 1e308 * 10, 1]", "[i: 0, 1]",
+         "value 2 "},
+        {"an infinite coordinate", "[r: 0, 0, 1, 1e308 * 10]", "[i: 0, 1]", "value 3 "},
+        {"a coordinate beyond a float", "[r: 0, 0, 1, 1e39]", "[i: 0, 1]", "value 3 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SEntityMacroFixture f;
-        EXPECT_EQ(MakeBoundary(f, c.points, c.grid), RunTimeErrorAt(1));
+        std::string reason = c.reason;
+        if (reason.rfind("the points list holds", 0) == 0)
+            reason += pairs;
+        else if (reason.rfind("value ", 0) == 0)
+            reason += finite;
+        EXPECT_EQ(MakeBoundary(f, c.points, c.grid),
+                  RunTimeErrorAt(1) + " Create2DBoundary: " + reason);
         EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeTessBoundary).IsEmpty());
     }
 }

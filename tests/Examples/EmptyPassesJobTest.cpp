@@ -907,3 +907,43 @@ TEST(EmptyPasses, MorphedPassesBetweenCoincidentCurvesSaySo)
             << run.Context();
     }
 }
+
+// Boundary loops drawn on a point or along a line hold no area: the plan
+// refuses them and says what to give it, whatever its kind. They once ended
+// the run with a floating point trap in the raster and the constant
+// stepover, a "Generic algorithm failure" in the pencil passes, and an area
+// clearance that found no room "at z -inf".
+TEST(EmptyPasses, BoundaryLoopsOnAPointOrALineSayTheyHoldNoArea)
+{
+    struct SCase
+    {
+        const char* name;
+        int kind, linking;
+        std::vector<double> loop;
+    };
+    const std::vector<double> point = {0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<double> line = {-20, 5, 20, 5, 20, 5, -20, 5};
+    const SCase cases[] = {
+        {"raster, a point", 5124, 5163, point},
+        {"raster, a line", 5124, 5163, line},
+        {"constant stepover, a point", 5132, 5152, point},
+        {"pencil, a point", 5135, 5186, point},
+        {"waterline, a point", 5174, 5148, point},
+        {"area clearance, a line", 5173, 5149, line},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = c.kind, .linking = c.linking, .loops = {c.loop}};
+        if (c.kind == 5173)
+            plan.values = {{"Stepdown", "2"}, {"ToolCornerRadius", "0"}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        EXPECT_NE(run.exitStatus, 0) << run.Context();
+        EXPECT_NE(run.err.find("The plan's boundaries hold no area: their loops lie on a line or a "
+                               "point, so there is nowhere to machine. Give ConstraintBoundaries "
+                               "closed loops round the region to machine."),
+                  std::string::npos)
+            << run.Context();
+        for (const char* internal : {"Structured exception", "Generic algorithm failure", "-inf"})
+            EXPECT_EQ(run.err.find(internal), std::string::npos) << run.Context();
+    }
+}

@@ -291,6 +291,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "parameters named."},
         {4349, "As the text says: give the parameter a value within the range named."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
+        {4358, "As the text says: give the corners as x, y pairs."},
+        {4359, "As the text says: give the corners' indices in turn."},
+        {4360, "As the text says: give codes from 0 to the number of points less one."},
+        {4361, "As the text says: give finite coordinates."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},
@@ -632,6 +636,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "protection checks only a holder); the hole is drilled, wider than the model's."},
         {5934, "As the text says: without a holder no gouge check looks above the drill's body; "
                "the hole is drilled."},
+        {5935, "As the text says: a loop whose corners lie on one point or along one line "
+               "encloses nothing. Give the boundary's corners round the region."},
         {5940, "As the text says: give `MachStepover` a number above 0."},
         {5941, "As the text says: give a larger stepover, or a smaller boundary."},
         {5942, "The spiral's points would be too many for its radii. Give a larger "

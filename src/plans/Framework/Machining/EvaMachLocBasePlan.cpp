@@ -75,12 +75,21 @@ bool RestPassesRequested(EvaPlan& plan)
            plan.GetBoolParameter(RestPassesAllowed) && plan.GetBoolParameter(RestPassesEnable);
 }
 
+// A boundary's box narrower than this holds no area to machine.
+constexpr float kLeastBoundarySide = 1e-6f;  // mm
+
 }  // namespace
 
 EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase& database, CEntityKey planKey)
     : EvaMachBoundaryBasePlan(database, planKey)
 {
     using namespace MachParam;
+    // Loops drawn on a line or a point have frags but no inside, and the
+    // cells of what is built over them would have no size.
+    const FloatBox& box = BoundaryToolBoxSet().region;
+    if (box.count == 0 || !(box.xmax - box.xmin > kLeastBoundarySide) ||
+        !(box.ymax - box.ymin > kLeastBoundarySide))
+        throw CPlanAbortException(kMsgBoundariesHoldNoArea);
     const std::int32_t kind = PlanKind();
     thinSettings = ReadThinSettings();
 
