@@ -295,6 +295,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4359, "As the text says: give the corners' indices in turn."},
         {4360, "As the text says: give codes from 0 to the number of points less one."},
         {4361, "As the text says: give finite coordinates."},
+        {4362, "As the text says: the check is another parameter, computed from the values "
+               "named; change those the check needs changed."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},

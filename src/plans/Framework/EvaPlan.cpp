@@ -394,11 +394,33 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         }
     }
     const CString inputs = InputsText(id, named);
-    if (inputs.empty())
+    if (!inputs.empty()) {
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgParameterComputedFrom, definition.GetName().c_str(),
+                                      inputs.c_str(), definition.GetName().c_str()));
+        return;
+    }
+    // A check of the DDV_ built-ins says what it wants; one that is another
+    // parameter says nothing, and the user learns what it computes and from
+    // which values, the failed parameter's own among them.
+    if (definition.validationText.find("DDV_") != CString::npos)
+        return;
+    const auto& definitions = m_plan->Definitions();
+    CString reads;
+    for (const std::int32_t input :
+         ParametersCalledIn(definition.validationText, id, definitions)) {
+        const CParameterDefinition& check = definitions.at(input);
+        std::set<std::int32_t> none{input};
+        const CString from = InputsText(input, none);
+        reads += (reads.empty() ? "" : "; ") + check.GetName() + " = " + ValueTextOrUnknown(input);
+        if (!from.empty())
+            reads += ", computed as " + check.defaultText + " from " + from;
+    }
+    if (reads.empty())
         return;
     CLogFilePtr(kLogError, m_database)
-        .AppendString(MessageText(kMsgParameterComputedFrom, definition.GetName().c_str(),
-                                  inputs.c_str(), definition.GetName().c_str()));
+        .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
+                                  definition.validationText.c_str(), reads.c_str()));
 }
 
 bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)

@@ -14,6 +14,8 @@ const SMessageText kFrameworkMessages[] = {
      "No value of %s can pass its check: the range it must lie in has its low end above its "
      "high end. The ends are computed from %s: change those until the low end is at most the "
      "high end."},
+    {kMsgCheckComputedFrom,
+     "%s fails its check %s, which reads %s. Change those values until the check holds."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

@@ -9,6 +9,8 @@ inline constexpr int kMsgParameterValidationFailed = 6883;
 inline constexpr int kMsgParameterComputedFrom = 4348;
 // A check whose range no value passes, and the parameters its ends come from.
 inline constexpr int kMsgRangeEndsComputedFrom = 4357;
+// A check that is another parameter, what it computes and from which values.
+inline constexpr int kMsgCheckComputedFrom = 4362;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

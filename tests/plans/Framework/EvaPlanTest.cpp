@@ -203,6 +203,33 @@ TEST(EvaPlan, RangeWithCrossedEndsNamesWhatTheEndsComeFrom)
     }
 }
 
+// A value of the user's own that fails a check which is another parameter,
+// as the rest finishing's reference tool fails unless it is a ball nose:
+// the failure says what the check computes, from which values, the failed
+// one's among them. Once it named only the check, and the user was left to
+// guess what it wanted.
+TEST(EvaPlan, ValueFailingACheckOfAnotherParameterNamesWhatTheCheckReads)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+        plan.DeclareParameter(kMetaIndices, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
+                              "ToolCutterDiameter() > 2 * ToolThickness()", "true", "true", "", 0);
+        plan.DeclareDistanceParameter(kToolThickness, 4, "MetaIndices()", "true", "");
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    EXPECT_EQ(fixture.ErrorLines(),
+              (std::vector<std::string>{
+                  "error: Validation of parameter ToolThickness (6851) failed. Function is 4. "
+                  "Validation function is MetaIndices(). Current evaluation is 4\n",
+                  "error: ToolThickness fails its check MetaIndices(), which reads MetaIndices = "
+                  "false, computed as ToolCutterDiameter() > 2 * ToolThickness() from "
+                  "ToolCutterDiameter = 6, ToolThickness = 4. Change those values until the check "
+                  "holds.\n"}));
+}
+
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
 {
     SPlanFixture fixture;
