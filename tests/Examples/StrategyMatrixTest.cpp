@@ -138,7 +138,14 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"TwoPostsOnPlate", "RestRoughingHalfFlat", "program",
+     "the rest roughing's passes, trimmed to the stock model while they are made "
+     "(TrimToSurfaceSimultanious), are linked with approaches, ramps and plunges at the origin "
+     "(0, 0, 0) that none of its input frags holds; trimmed afterwards they are not"},
+    {"mount_rush", "RestRoughingHalfFlatRealMesh", "program",
+     "as RestRoughingHalfFlat: a rapid down to (0, 0, 0.198) and a feed to the origin"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -456,6 +463,9 @@ struct SOperation
     bool linksKnowStock = false;
     // The levels of the faces it is given as protected surfaces, if any.
     const char* protectedFaces = nullptr;
+    // It machines what the operations before it leave, given their stock
+    // model as its protected surfaces, as a rest roughing is.
+    bool restOfStock = false;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -633,14 +643,10 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             protectedInput = ", \"ProtectedSurfaces\"";
             protectedSurfaces = ", " + facesOn(operation.protectedFaces);
         }
-        m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
-          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
-          << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
-          << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
-          << MacroList(values, false) << ");\n"
-          << "    elResults += " << passes << ";\n";
+        // The stock model of the operations before this one, for its links
+        // or its passes.
         std::string stock;
-        if (operation.linksKnowStock) {
+        if (operation.linksKnowStock || operation.restOfStock) {
             stock = "ekStock" + std::to_string(o);
             std::string before;
             for (std::size_t e = 0; e < o; ++e)
@@ -655,7 +661,19 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                  "\"ToolBRotation\", \"ToolCRotation\"], [s: \""
               << Number(block.bottom) << "\", \"" << Number(block.top) << "\", \""
               << Number(block.cell) << "\", \"0\", \"0\", \"0\"]);\n";
+            if (operation.restOfStock) {
+                protectedInput = ", \"ProtectedSurfaces\"";
+                protectedSurfaces = ", " + stock;
+            }
+            if (!operation.linksKnowStock)
+                stock.clear();
         }
+        m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
+          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
+          << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
+          << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
+          << MacroList(values, false) << ");\n"
+          << "    elResults += " << passes << ";\n";
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
             const std::string& linking = operation.linkings[k];
             std::vector<std::string> linkNames, linkValues;
@@ -1174,6 +1192,8 @@ struct SVariantPlan
     // Of the insert's surface model, the levels of the faces it is given
     // as protected surfaces, if any.
     const char* protectedFaces = nullptr;
+    // It machines what the plans before it leave: their stock model.
+    bool restOfStock = false;
 };
 
 enum class EPosting
@@ -1354,6 +1374,28 @@ SVariantCase RoughThenFinishingKnowingStock(const char* name, const char* model,
           .boundary = roughing},
          {.strategy = strategy, .linking = linking, .boundary = finishing, .linksKnowStock = true}},
         EPosting::kOne};
+}
+
+// A roughing with a flat of D that leaves D / 20, then a rest roughing with
+// a flat of D / 2 at a stepdown of D / 4 that machines what the first
+// leaves, given its stock model as the protected surfaces; in one program.
+SVariantCase RoughThenRestRoughing(const char* name, const char* model,
+                                   const char* warning = nullptr)
+{
+    return {name,
+            model,
+            {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+             {.strategy = "AreaClearance",
+              .diameter = 0.5,
+              .corner = 0,
+              .sideStock = 0.05,
+              .floorStock = 0.05,
+              .stepdown = 0.25,
+              .tool = 3,
+              .restOfStock = true}},
+            EPosting::kOne,
+            false,
+            warning};
 }
 
 // The plan broken into toolpaths of at most the given cutting length (mm).
@@ -2255,6 +2297,10 @@ const SVariantCase kVariantCases[] = {
                 .planValues = {{"OverThickness", "0.05"}},
                 .protectedFaces = kPocketSideFaces}},
      .feedsWithin = std::array<double, 4>{15, -22, 36, 22}},
+    // Rest roughing on the posts and on the real mesh, where the smallest
+    // pockets are too small to ramp into, and named.
+    RoughThenRestRoughing("RestRoughingHalfFlat", "TwoPostsOnPlate"),
+    RoughThenRestRoughing("RestRoughingHalfFlatRealMesh", "mount_rush", kRampRoomWarning),
 };
 
 // The name of a run of the case.
@@ -2531,7 +2577,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.linkValues,
                              plan.boundary,
                              plan.linksKnowStock,
-                             plan.protectedFaces};
+                             plan.protectedFaces,
+                             plan.restOfStock};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
