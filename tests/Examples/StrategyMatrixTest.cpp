@@ -140,9 +140,10 @@ struct SKnownFailure
 
 const std::vector<SKnownFailure> kKnownFailures = {
     {"TwoPostsOnPlate", "RestRoughingHalfFlat", "program",
-     "the rest roughing's passes, trimmed to the stock model while they are made "
-     "(TrimToSurfaceSimultanious), are linked with approaches, ramps and plunges at the origin "
-     "(0, 0, 0) that none of its input frags holds; trimmed afterwards they are not"},
+     "trimmed to the stock model while they are made (TrimToSurfaceSimultanious), the rest "
+     "roughing's passes hold frags of no length, 32 of its 59, and the linking enters each from "
+     "where a walk of no segment starts, the origin: approaches, ramps and plunges to (0, 0, 0). "
+     "Trimmed afterwards they are clean"},
     {"mount_rush", "RestRoughingHalfFlatRealMesh", "program",
      "as RestRoughingHalfFlat: a rapid down to (0, 0, 0.198) and a feed to the origin"},
 };
