@@ -138,15 +138,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-    {"TwoPostsOnPlate", "RestRoughingHalfFlat", "program",
-     "trimmed to the stock model while they are made (TrimToSurfaceSimultanious), the rest "
-     "roughing's passes hold frags of no length, 32 of its 59, and the linking enters each from "
-     "where a walk of no segment starts, the origin: approaches, ramps and plunges to (0, 0, 0). "
-     "Trimmed afterwards they are clean"},
-    {"mount_rush", "RestRoughingHalfFlatRealMesh", "program",
-     "as RestRoughingHalfFlat: a rapid down to (0, 0, 0.198) and a feed to the origin"},
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1380,8 +1372,7 @@ SVariantCase RoughThenFinishingKnowingStock(const char* name, const char* model,
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
 // a flat of D / 2 at a stepdown of D / 4 that machines what the first
 // leaves, given its stock model as the protected surfaces; in one program.
-SVariantCase RoughThenRestRoughing(const char* name, const char* model,
-                                   const char* warning = nullptr)
+SVariantCase RoughThenRestRoughing(const char* name, const char* model)
 {
     return {name,
             model,
@@ -1394,9 +1385,7 @@ SVariantCase RoughThenRestRoughing(const char* name, const char* model,
               .stepdown = 0.25,
               .tool = 3,
               .restOfStock = true}},
-            EPosting::kOne,
-            false,
-            warning};
+            EPosting::kOne};
 }
 
 // The plan broken into toolpaths of at most the given cutting length (mm).
@@ -2298,10 +2287,14 @@ const SVariantCase kVariantCases[] = {
                 .planValues = {{"OverThickness", "0.05"}},
                 .protectedFaces = kPocketSideFaces}},
      .feedsWithin = std::array<double, 4>{15, -22, 36, 22}},
-    // Rest roughing on the posts and on the real mesh, where the smallest
-    // pockets are too small to ramp into, and named.
+    // Rest roughing on the posts and on the real mesh. Its passes, trimmed
+    // to the stock model as they are made, held frags of no length, 32 of
+    // 59 on the posts, and the linking went to and from where a walk of no
+    // segment starts, the origin: approaches, ramps and plunges to (0, 0, 0)
+    // on the plate, and on the real mesh a rapid down to 0.2 mm over the cut
+    // and small-pocket warnings of pockets of no size.
     RoughThenRestRoughing("RestRoughingHalfFlat", "TwoPostsOnPlate"),
-    RoughThenRestRoughing("RestRoughingHalfFlatRealMesh", "mount_rush", kRampRoomWarning),
+    RoughThenRestRoughing("RestRoughingHalfFlatRealMesh", "mount_rush"),
 };
 
 // The name of a run of the case.

@@ -10,6 +10,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/PassPreProcessor.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -18,8 +19,6 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-// An open frag shorter than this is a point and cuts nothing (mm).
-constexpr double kNoLength = 1e-9;
 // A rapid stops at least this much above the lowest point of the feed over
 // its first kFeedInLength, so that the tool feeds in onto the cut.
 constexpr double kLeastFeedIn = 0.25;  // mm
@@ -60,17 +59,13 @@ void CLinkerEngine::EmitFrag(CEntityKey key, LiveWorkUnit& unit)
     }
     CFragQueriesHolder frag(Database(), key, kIdentity, 0);
     const CToolpathFrag& held = frag->GetFrag();
-    // An open frag whose ends meet and that has no length is a point: it
-    // would leave a move of nothing in the toolpath. One whose ends meet
-    // but that runs round a loop is a real cut and stays.
-    const double length = frag->GetCachedFragLength();
-    if (!held.closed && frag->GetFragStartPosition().point == frag->GetFragEndPosition().point &&
-        length <= kNoLength) {
+    // A point would leave a move of nothing in the toolpath.
+    if (IsPointFrag(*frag.Get())) {
         unit.SetProgress(1.0f);
         return;
     }
     if (!IsRapidType(held.toolpathType))
-        m_linkedLength += length;
+        m_linkedLength += frag->GetCachedFragLength();
     AddKey(m_batch, key);
     if (++m_pendingCount > m_flushLimit)
         FlushOutput(unit);

@@ -15,6 +15,9 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
+// Shorter than this, an open frag whose ends meet is a point.
+constexpr double kNoFragLength = 1e-9;  // mm
+
 // Smoothing is off from this distance on: the float value of 99999.9.
 constexpr double kSmoothingOff = 99999.8984375;
 
@@ -144,8 +147,22 @@ bool CPassPreProcessor::IsSteepForSplit(const CFragIterator& walk) const
     return SegmentInclination(walk) > m_settings->LinkDMShallowSlope;
 }
 
-void CPassPreProcessor::Process(const EntityList& frags)
+bool IsPointFrag(CFragQueries& frag)
 {
+    return !frag.GetFrag().closed &&
+           frag.GetFragStartPosition().point == frag.GetFragEndPosition().point &&
+           frag.GetCachedFragLength() <= kNoFragLength;
+}
+
+void CPassPreProcessor::Process(const EntityList& given)
+{
+    // A point is never written out, yet ordered it would be linked to and
+    // from: a trim that keeps nothing of a pass can leave one with no point
+    // at all, whose walk starts at the origin, and the links went there.
+    EntityList frags(false);
+    for (const CEntityKey key : given.Elements())
+        if (!IsPointFrag(*Evaluate(*m_database, key).Get()))
+            frags.Add(key);
     EntityList work(false);
     EntityList steep(false);
     if (m_settings->PassesKind == PassesKind::RestFinishing) {
@@ -155,7 +172,6 @@ void CPassPreProcessor::Process(const EntityList& frags)
         }
     } else {
         work = frags;
-        work.SetSorted(false);
     }
     const auto removeSpikes = [&] {
         if (!m_settings->LinkRFDiscardSpikes || work.IsEmpty())

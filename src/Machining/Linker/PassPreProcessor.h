@@ -40,7 +40,13 @@ struct SPassSection
     bool IsSteep() const { return kind == kRising || kind == kFalling; }
 };
 
-// Tidies the frags of a passes collection before they are ordered: the steep
+// An open frag whose ends meet and that has no length: a point, which the
+// linker never writes out. (One whose ends meet but that runs round a loop
+// is a real cut.)
+bool IsPointFrag(CFragQueries& frag);
+
+// Tidies the frags of a passes collection before they are ordered: points
+// left out, the steep
 // frags of rest finishing set aside, steep spikes cut out, and frags split
 // into pieces that are cut all downhill or all uphill on steep ground. New
 // frags share the toolpath of the frag they were cut from; the frags given

@@ -276,3 +276,21 @@ TEST(PassPreProcessor, BreaksOfNeighbouringPassesAreSmoothedOnlyFromTheSecondRou
     }
 }
 }  // namespace
+
+// A trim can keep nothing of a pass but a point. It is never written out, so
+// it is not ordered either: the linking would go to it and back, and to the
+// origin for one whose walk has no segment to start it.
+TEST(PassPreProcessor, PointsAreLeftOutAndEveryCutKept)
+{
+    SPreProcess db;
+    db.settings.LinkRFDiscardSpikes = false;
+    db.settings.LinkDownMilling = false;
+    const CEntityKey first = db.Frag(db.Toolpath({{{P(0, 0), P(10, 0)}}}), 0);
+    const CEntityKey point = db.Frag(db.Toolpath({{{P(5, 1)}}}), 0);
+    const CEntityKey twice = db.Frag(db.Toolpath({{{P(5, 1, 2), P(5, 1, 2)}}}), 0);
+    const CEntityKey loop =
+        db.Frag(db.Toolpath({{{P(0, 0, 5), P(1, 0, 5), P(1, 0, 6), P(0, 0, 6)}, true}}), 0);
+    const CEntityKey last = db.Frag(db.Toolpath({{{P(0, 0, 8), P(0.001f, 0, 8)}}}), 0);
+    EXPECT_EQ(db.Run({first, point, twice, loop, last}),
+              (std::vector<CEntityKey>{first, loop, last}));
+}
