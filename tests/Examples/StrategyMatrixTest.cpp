@@ -2070,6 +2070,31 @@ const SVariantCase kVariantCases[] = {
     // it there: it went through 8.5 mm of it, 0.24 mm deeper than either.
     RoughThenFinishingKnowingStock("RoughThenRasterKnowingStockGearwheel", "gearwheel", "RasterX",
                                    EBoundary::kOutline, EBoundary::kOutline, "2"),
+    // Where the stock model is all the linking knows, the stock it gives a
+    // buried cut's end still holds what the finishing's passes before it
+    // cut there, and no lead or stay-down link goes into it. A raster at
+    // retract style 2 after a roughing of the gearwheel's half: a lead-out
+    // fed along the surface past its pass's end, over a crest and down its
+    // far side, went 0.04 mm deeper into the block than the pass's end. A
+    // constant stepover after the same: a pass in the half the roughing
+    // left begins under the whole block, and the link from its end stayed
+    // down through 8 mm of the block, 0.32 mm deeper than the end. A spiral
+    // inside the outline less its middle: a lead-out at the hole's edge
+    // rose into the block there, allowed the 0.96 mm the roughing left over
+    // the pass's end, of which the rings before it had cut all but 0.17 mm.
+    // A pencil at retract style 1 on the real mesh: a link climbed a corner
+    // as a staircase from a pencil's end, allowed the 3.6 mm the roughing
+    // left over it, which the pencils before had cut, 0.38 mm deeper than
+    // that.
+    RoughThenFinishingKnowingStock("RoughHalfThenRasterKnowingStockGearwheel", "gearwheel",
+                                   "RasterX", EBoundary::kHalf, EBoundary::kOutline, "2"),
+    RoughThenFinishingKnowingStock("RoughHalfThenConstantStepoverKnowingStockGearwheel",
+                                   "gearwheel", "ConstantStepover", EBoundary::kHalf,
+                                   EBoundary::kOutline),
+    RoughThenFinishingKnowingStock("RoughInHoleThenSpiralKnowingStockRealMesh", "mount_rush",
+                                   "Spiral", EBoundary::kHole, EBoundary::kHole),
+    RoughThenFinishingKnowingStock("RoughThenPencilKnowingStockRealMesh", "mount_rush", "Pencil",
+                                   EBoundary::kOutline, EBoundary::kOutline, "1"),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

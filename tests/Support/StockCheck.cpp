@@ -203,7 +203,8 @@ std::string DescribeViolation(const char* what, const SStockViolation& v)
     out << what << ": " << v.count;
     if (v.count > 0)
         out << ", worst line " << v.line << " tool " << v.tool << " at (" << v.tip.x << ", "
-            << v.tip.y << ", " << v.tip.z << "): " << v.amount << " mm";
+            << v.tip.y << ", " << v.tip.z << "): " << v.amount << " mm, " << v.worst
+            << " mm past its limit";
     out << "\n";
     return out.str();
 }

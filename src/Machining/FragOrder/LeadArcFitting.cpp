@@ -10,7 +10,6 @@
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/FragOrder/PathWalker.h"
-#include "Machining/Tools/Cutter.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
@@ -27,8 +26,6 @@ constexpr double kMinFitLineLength = 1e-10;
 // them: a lead's pieces are no longer than a few lead radii, and the drops
 // of a cutter a probe apart overlap.
 constexpr int kStockProbesPerPiece = 8;
-// The probes of the stock over a cut's tip along a cutter's radius of it.
-constexpr int kStretchProbesPerRadius = 4;
 
 double XYDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -511,41 +508,6 @@ double CLinkMovementConnect::StockRise(const Cxyz<double>& p)
                     guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z - tip);
 }
 
-double CLinkMovementConnect::CutEndRise(Node cutEnd, bool startSide)
-{
-    EvaBoxSet* guarded = m_linker->ProtectedBoxSet();
-    if (!guarded || cutEnd == end())
-        return 0;
-    CCutter point;
-    point.InitFromRadii(0, 0);
-    const auto over = [&](const Cxyz<double>& p) {
-        const double tip = p.z - m_startClearance;
-        return std::max(0.0, guarded->DropCutter(p.x, p.y, tip, point).tip.z - tip);
-    };
-    const double stretch = m_linker->MachiningCutter().radius;
-    Cxyz<double> at = cutEnd->Position();
-    double least = over(at), walked = 0;
-    for (Node n = cutEnd; walked < stretch;) {
-        if (startSide ? n == begin() : std::next(n) == end())
-            break;
-        n = startSide ? std::prev(n) : std::next(n);
-        if (n->IsArcCentre())
-            continue;
-        const Cxyz<double> next = n->Position();
-        const double length = Length(next - at);
-        if (length > 0) {
-            const double reach = std::min(length, stretch - walked);
-            const int probes =
-                std::max(1, static_cast<int>(std::ceil(kStretchProbesPerRadius * reach / stretch)));
-            for (int k = 1; k <= probes; ++k)
-                least = std::min(least, over(at + (next - at) * (reach * k / probes / length)));
-        }
-        walked += length;
-        at = next;
-    }
-    return least;
-}
-
 bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
                                                 const std::vector<SLeadPiece>& pieces)
 {
@@ -592,12 +554,16 @@ bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
     return false;
 }
 
-bool CLinkMovementConnect::LeadGoesThroughStock(double cutEndRise,
-                                                const std::vector<SLeadPiece>& pieces)
+bool CLinkMovementConnect::LeadGoesThroughStock(const std::vector<SLeadPiece>& pieces)
 {
     if (!m_linker->ProtectedBoxSet())
         return false;
-    return PiecesGoThroughStock(cutEndRise + ModelSlack(), pieces);
+    // The stock model is the earlier plans' alone: over a cut's end it still
+    // holds what the finishing's own passes before it cut there, so the
+    // depth it gives a buried end is no measure of what the end meets. A
+    // lead into any of it may go deeper than its cut; the plain lead goes
+    // no deeper.
+    return PiecesGoThroughStock(ModelSlack(), pieces);
 }
 
 std::vector<CLinkMovementConnect::SLeadPiece>
@@ -635,7 +601,7 @@ bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces =
         startSide ? PathPieces(anchor, lead, centres) : PathPieces(lead, anchor, centres);
-    return LeadGoesThroughStock(CutEndRise(anchor, startSide), pieces);
+    return LeadGoesThroughStock(pieces);
 }
 
 bool CLinkMovementConnect::LinkGoesThroughStock()
@@ -644,8 +610,9 @@ bool CLinkMovementConnect::LinkGoesThroughStock()
         return false;
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces = PathPieces(m_startNode, m_endNode, centres);
-    const double allowed = std::max(CutEndRise(m_startNode, true), CutEndRise(m_endNode, false));
-    return PiecesGoThroughStock(allowed + ModelSlack(), pieces);
+    // As a lead's: a link that stays down through any of the stock may go
+    // deeper than either of its cuts; the retract goes no deeper.
+    return PiecesGoThroughStock(ModelSlack(), pieces);
 }
 
 // --- trials ---
@@ -797,11 +764,10 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
     // The arc from where it meets the cut up to its far end, and the move
     // that joins its far end to the cut's end where the linker cuts no trim.
     std::vector<SLeadPiece> pieces{{fit.tangent, far, &fit.centre}};
-    const Node cutEndNode = startSide ? m_startNode : m_endNode;
-    const Cxyz<double> cutEnd = cutEndNode->Position();
+    const Cxyz<double> cutEnd = (startSide ? m_startNode : m_endNode)->Position();
     if (joinedStraight || closed)
         pieces.push_back({joinedStraight ? cutEnd : Cxyz<double>{cutEnd.x, cutEnd.y, far.z}, far});
-    if (LeadGoesThroughStock(CutEndRise(cutEndNode, startSide), pieces)) {
+    if (LeadGoesThroughStock(pieces)) {
         StoreLeadResult(startSide, 0, 0, 0, 0);
         return false;
     }

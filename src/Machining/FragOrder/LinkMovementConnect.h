@@ -156,10 +156,9 @@ public:
     // Where the protected surfaces stand for the stock earlier plans leave:
     // whether the lead from the side's cut end to the lead node, or the
     // pieces given (each from its first point to its last, about its centre
-    // in a vertical plane where it has one), goes deeper into that stock
-    // than the cut's end stands in it, by more than the links' slack. A
-    // finishing comes to its cut through air or what was cut; false
-    // without protected surfaces.
+    // in a vertical plane where it has one), goes into that stock by more
+    // than the links' slack. A finishing comes to its cut through air or
+    // what was cut; false without protected surfaces.
     struct SLeadPiece
     {
         Cxyz<double> from{}, to{};
@@ -168,26 +167,16 @@ public:
         int turn = 0;
     };
     bool LeadGoesThroughStock(Node lead, bool startSide);
-    bool LeadGoesThroughStock(double cutEndRise, const std::vector<SLeadPiece>& pieces);
-    // The same of a link that stays down between two cuts: whether its path
-    // goes deeper into that stock than the deeper of its two ends stands in
-    // it, by more than the slack. Such a link goes through the block the
-    // earlier plans left, where a retract would not.
+    bool LeadGoesThroughStock(const std::vector<SLeadPiece>& pieces);
+    // The same of a link that stays down between two cuts, along its path.
+    // Such a link goes through the block the earlier plans left, where a
+    // retract would not.
     bool LinkGoesThroughStock();
     // How far that stock stands above the tip at the point, as a link's
     // drop onto it measures it (0 without protected surfaces); whether a
     // piece goes higher into it anywhere than allowed; the pieces of the
     // path from first to last, centres holding their arcs' centres.
     double StockRise(const Cxyz<double>& p);
-    // How deep the cut's end stands in that stock, the most a lead or a
-    // link joining it may go through: the stock over its tip, the least
-    // over the cut's last cutter radius up to the end (its first from the
-    // end on the end side). The cutter's footprint would reach a wall's side
-    // stock beside an end that grazes it and count the wall's whole height,
-    // and the stock model is the earlier plans' alone: what the finishing's
-    // own passes cut around the end is still in it. Where the cut runs up
-    // against a rise of that stock, it meets the rise only at its end.
-    double CutEndRise(Node cutEnd, bool startSide);
     bool PiecesGoThroughStock(double allowed, const std::vector<SLeadPiece>& pieces);
     std::vector<SLeadPiece> PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres);
     // The piece of the cut next to the link into the path: at least the
