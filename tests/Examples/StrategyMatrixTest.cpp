@@ -2095,6 +2095,17 @@ const SVariantCase kVariantCases[] = {
                                    "Spiral", EBoundary::kHole, EBoundary::kHole),
     RoughThenFinishingKnowingStock("RoughThenPencilKnowingStockRealMesh", "mount_rush", "Pencil",
                                    EBoundary::kOutline, EBoundary::kOutline, "1"),
+    // A waterline at retract style 0 on the real mesh, whose levels write
+    // their own leads and join them by a direct move lifted over the model
+    // alone: after a roughing of the half, one stepped sideways 9.7 mm down
+    // in the block where its pass meets 3.7 mm; inside the outline less its
+    // middle, they crossed the block standing in the hole.
+    RoughThenFinishingKnowingStock("RoughHalfThenWaterlineKnowingStockStayingDownRealMesh",
+                                   "mount_rush", "Waterline", EBoundary::kHalf, EBoundary::kOutline,
+                                   "0"),
+    RoughThenFinishingKnowingStock("RoughInHoleThenWaterlineKnowingStockStayingDownRealMesh",
+                                   "mount_rush", "Waterline", EBoundary::kHole, EBoundary::kHole,
+                                   "0"),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

@@ -222,10 +222,19 @@ void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double
         return;
     const SLinkerSettings& s = *m_settings;
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    if (s.RetractStyleNonZero)
-        MoveRetract(*move, from, to, s.RetractStyleIs2, m_context->EffectiveZClearance);
-    else
+    bool retract = s.RetractStyleNonZero;
+    if (!retract) {
         MoveConnectDirect(*move, from, to);
+        // As a link with its own leads: the direct move knows the model
+        // alone, and where it would go through the stock an earlier plan
+        // left, it retracts instead.
+        if (move->LinkGoesThroughStock()) {
+            retract = true;
+            move = MakeMovement(style, 0, false);
+        }
+    }
+    if (retract)
+        MoveRetract(*move, from, to, s.RetractStyleIs2, m_context->EffectiveZClearance);
     CPipeThinToolpath pieces = MakeToolpath(m_context->firstThinning);
     EntityList linkKeys(false);
     if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
