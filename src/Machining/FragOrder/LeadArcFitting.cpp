@@ -508,9 +508,16 @@ double CLinkMovementConnect::StockRise(const Cxyz<double>& p)
                     guarded->DropCutter(p.x, p.y, tip, m_linker->MachiningCutter()).tip.z - tip);
 }
 
-bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
-                                                const std::vector<SLeadPiece>& pieces)
+bool CLinkMovementConnect::PiecesGoThroughStock(const std::vector<SLeadPiece>& pieces)
 {
+    if (!m_linker->ProtectedBoxSet())
+        return false;
+    // The stock model is the earlier plans' alone: over a cut's end it still
+    // holds what the finishing's own passes before it cut there, so the
+    // depth it gives a buried end is no measure of what the end meets. A
+    // lead or a stay-down link into any of it may go deeper than its cut;
+    // the plain lead and the retract go no deeper.
+    const double allowed = ModelSlack();
     // Probes no farther apart than the cutter's radius, whose drops overlap.
     const double spacing = std::max(m_linker->MachiningCutter().radius, kMinFitLineLength);
     for (const SLeadPiece& piece : pieces) {
@@ -554,18 +561,6 @@ bool CLinkMovementConnect::PiecesGoThroughStock(double allowed,
     return false;
 }
 
-bool CLinkMovementConnect::LeadGoesThroughStock(const std::vector<SLeadPiece>& pieces)
-{
-    if (!m_linker->ProtectedBoxSet())
-        return false;
-    // The stock model is the earlier plans' alone: over a cut's end it still
-    // holds what the finishing's own passes before it cut there, so the
-    // depth it gives a buried end is no measure of what the end meets. A
-    // lead into any of it may go deeper than its cut; the plain lead goes
-    // no deeper.
-    return PiecesGoThroughStock(ModelSlack(), pieces);
-}
-
 std::vector<CLinkMovementConnect::SLeadPiece>
 CLinkMovementConnect::PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres)
 {
@@ -601,7 +596,7 @@ bool CLinkMovementConnect::LeadGoesThroughStock(Node lead, bool startSide)
     std::vector<Cxyz<double>> centres;
     const std::vector<SLeadPiece> pieces =
         startSide ? PathPieces(anchor, lead, centres) : PathPieces(lead, anchor, centres);
-    return LeadGoesThroughStock(pieces);
+    return PiecesGoThroughStock(pieces);
 }
 
 bool CLinkMovementConnect::LinkGoesThroughStock()
@@ -609,10 +604,7 @@ bool CLinkMovementConnect::LinkGoesThroughStock()
     if (!m_linker->ProtectedBoxSet() || m_startNode == end() || m_endNode == end())
         return false;
     std::vector<Cxyz<double>> centres;
-    const std::vector<SLeadPiece> pieces = PathPieces(m_startNode, m_endNode, centres);
-    // As a lead's: a link that stays down through any of the stock may go
-    // deeper than either of its cuts; the retract goes no deeper.
-    return PiecesGoThroughStock(ModelSlack(), pieces);
+    return PiecesGoThroughStock(PathPieces(m_startNode, m_endNode, centres));
 }
 
 // --- trials ---
@@ -767,7 +759,7 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
     const Cxyz<double> cutEnd = (startSide ? m_startNode : m_endNode)->Position();
     if (joinedStraight || closed)
         pieces.push_back({joinedStraight ? cutEnd : Cxyz<double>{cutEnd.x, cutEnd.y, far.z}, far});
-    if (LeadGoesThroughStock(pieces)) {
+    if (PiecesGoThroughStock(pieces)) {
         StoreLeadResult(startSide, 0, 0, 0, 0);
         return false;
     }

@@ -167,17 +167,16 @@ public:
         int turn = 0;
     };
     bool LeadGoesThroughStock(Node lead, bool startSide);
-    bool LeadGoesThroughStock(const std::vector<SLeadPiece>& pieces);
     // The same of a link that stays down between two cuts, along its path.
     // Such a link goes through the block the earlier plans left, where a
     // retract would not.
     bool LinkGoesThroughStock();
     // How far that stock stands above the tip at the point, as a link's
     // drop onto it measures it (0 without protected surfaces); whether a
-    // piece goes higher into it anywhere than allowed; the pieces of the
+    // piece goes into it anywhere by more than the slack; the pieces of the
     // path from first to last, centres holding their arcs' centres.
     double StockRise(const Cxyz<double>& p);
-    bool PiecesGoThroughStock(double allowed, const std::vector<SLeadPiece>& pieces);
+    bool PiecesGoThroughStock(const std::vector<SLeadPiece>& pieces);
     std::vector<SLeadPiece> PathPieces(Node first, Node last, std::vector<Cxyz<double>>& centres);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
