@@ -11,6 +11,10 @@ const SMessageText kHostMessages[] = {
                              "%s, and no plan was run."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
+    {kMsgHostArchiveDamaged,
+     "The database \"%s\" is an archive of this program that cannot be read: %s Nothing of it "
+     "was loaded and the file is left as it is. Restore it from a copy, or name another file to "
+     "start a new database."},
     {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
     {kMsgHostSessionWindowCount, "The database \"%s\" holds %d session windows; a session can be "
                                  "restored only from exactly one."},

@@ -351,6 +351,47 @@ TEST(CKLVHBSession, FailedSaveLeavesTheEarlierArchiveAsItWas)
     EXPECT_EQ(ReadWholeFile(project.file), saved);
 }
 
+// A saved session's archive cut short, or changed after it was saved, is
+// refused as damaged, with the reader's reason and what to do, not as a file
+// of another kind; it is left as it is.
+TEST(CKLVHBSession, DamagedArchiveIsToldAsDamagedAndKept)
+{
+    const SProject project;
+    {
+        SFileSession first(project.file);
+        ASSERT_TRUE(first.session.Open());
+        ASSERT_EQ(first.Run(project.macro).size(), 2u);
+        ASSERT_TRUE(first.session.Close());
+    }
+    const std::string saved = ReadWholeFile(project.file);
+    ASSERT_GT(saved.size(), 200u);
+    struct SCase
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    std::string changed = saved;
+    changed[changed.size() - 20] ^= 0x55;
+    const SCase cases[] = {
+        {"cut short", saved.substr(0, saved.size() / 2), "too short"},
+        {"changed", changed, "modified since it was created"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(project.file, c.bytes);
+        SFileSession session(project.file);
+        EXPECT_FALSE(session.session.Open());
+        EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{0, 107}}));
+        const std::string log = ReadWholeFile(session.session.LogFilePath());
+        EXPECT_NE(log.find("is an archive of this program that cannot be read"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("Restore it from a copy"), std::string::npos) << log;
+        EXPECT_EQ(ReadWholeFile(project.file), c.bytes);
+    }
+}
+
 // A picture under the archive's name is refused before any plan is made.
 TEST(CKLVHBSession, PictureNamedAsTheArchiveIsRefusedWithoutAPlan)
 {

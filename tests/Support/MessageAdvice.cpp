@@ -599,6 +599,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "it. Fix that line."},
         {5793, "Plans that read each other in a loop cannot be written as a macro. Break the loop "
                "of inputs."},
+        {5794, "The archive was cut short or changed after it was saved. Restore the file from a "
+               "copy, or name another `--database` file."},
         {5795, "The database file is not an archive this program reads. Give a `.hba` file kavrel "
                "saved."},
         {5796, "The archive holds more or fewer than one session. Give an archive of one session."},
