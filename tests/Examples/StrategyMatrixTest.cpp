@@ -848,6 +848,10 @@ std::string ComplaintsOf(const std::string& log)
     return found;
 }
 
+// What the linking says where the clearance plane and the safe Z given lie
+// below the model's top, and it takes its retracts higher.
+constexpr const char* kRetractsBelowTopWarning = "lie below the top of the surfaces";
+
 // What the engine says of a region of a level it leaves standing.
 constexpr const char* kUnmachinedWarning = "Region left unmachined at";
 
@@ -1633,6 +1637,44 @@ const SVariantCase kVariantCases[] = {
      "mount_rush",
      {{.strategy = "Waterline",
        .linkValues = {{"LinkClearSurfaceWithin", "2"}, {"LinkClearSurfaceBy", "1"}}}}},
+    // Links that clear the part by nothing, and a clearance plane and a safe
+    // Z below the model's top. At a link clearance of 0 the clearance plane
+    // lay on the posts' tops: rapids along it touched them, and the spindle
+    // stopped on that plane at the end. With both heights below the top the
+    // approaches and the last retract stopped on the surface, the spindle
+    // stopping there too, and nothing said so.
+    {"AreaClearanceNoLinkClearance",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .linking = "0",
+       .linkValues = {{"LinkClearSurfaceBy", "0"}}},
+      {.strategy = "AreaClearance", .corner = 0, .linkValues = {{"LinkClearSurfaceBy", "0"}}}}},
+    {"WaterlineNoLinkClearance",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .linking = "0", .linkValues = {{"LinkClearSurfaceBy", "0"}}},
+      {.strategy = "Waterline", .linking = "1", .linkValues = {{"LinkClearSurfaceBy", "0"}}}}},
+    {"RasterRetractsBelowTheTop",
+     "insert",
+     {{.strategy = "RasterX",
+       .linking = "2",
+       .linkValues = {{"LinkSafeZ", "5"}, {"LinkZClearance", "5"}}},
+      {.strategy = "RasterX", .linkValues = {{"LinkSafeZ", "5"}, {"LinkZClearance", "5"}}}},
+     EPosting::kEach,
+     false,
+     kRetractsBelowTopWarning},
+    {"AreaClearanceRetractsBelowTheTop",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .linking = "2",
+       .linkValues = {{"LinkSafeZ", "3"}, {"LinkZClearance", "3"}}},
+      {.strategy = "AreaClearance",
+       .corner = 0,
+       .linkValues = {{"LinkSafeZ", "3"}, {"LinkZClearance", "3"}}}},
+     EPosting::kEach,
+     false,
+     kRetractsBelowTopWarning},
     // Links sampled more finely than a link may have points for: each is
     // abandoned at its cap and rises over the clearance plane, where the
     // straight move between its ends would feed through the part.

@@ -154,6 +154,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "narrower than `LinkRFMinProfileDiameter`, and the toolpath is empty; a trim that "
                "keeps only slivers leaves such passes. Give a boundary or Z range that keeps more "
                "of the passes, or smaller values of those two."},
+        {1236, "The clearance plane and the safe Z given both lie below the model's top cleared by "
+               "the links' clearance; the linking raises its approaches and its last retract to "
+               "the height named. Give `LinkZClearance` or `LinkSafeZ` of that height or more."},
         {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
         {1246, "The plan has fewer input curves than it needs. Give it the number named."},
         {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "

@@ -23,10 +23,7 @@
 namespace {
 // Points closer than this in plan are checked by the drop alone (mm).
 constexpr double kStraightMoveMinimum = 0.001;
-// How far a rapid keeps off the model and the stock left on it: beyond the
-// 0.01 mm that no rapid may come nearer, the tessellations' deviation from
-// the surfaces and the posted program's rounding.
-constexpr double kRapidMargin = 0.02;  // mm
+constexpr double kRapidMargin = kLinkRapidMargin;
 // The samples of a rapid's test lie at most this share of the cutter's
 // radius apart, and never closer than the least step.
 constexpr double kRapidSampleShare = 0.25;
@@ -83,7 +80,10 @@ void CLinkerEngine::BuildSafePath(double c, double b, const Cxyz<double>& p, boo
                                   SignalPointList& path)
 {
     const SLinkerContext& ctx = *m_context;
-    if (c < ctx.EffectiveZClearance) {
+    if (ctx.retractsRaised) {
+        // Up to the surface beneath alone the tool would stand on the model.
+        c = ctx.EffectiveZClearance;
+    } else if (c < ctx.EffectiveZClearance) {
         bool below = false;
         c = std::max(c, SurfaceHeightAt(p, below));
     }

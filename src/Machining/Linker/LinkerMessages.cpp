@@ -16,6 +16,10 @@ const SMessageText kLinkerMessages[] = {
      "than LinkRFMinPassLength %g mm and %d are profiles narrower than LinkRFMinProfileDiameter %g "
      "mm. Give passes that reach further, as a larger boundary or Z range makes, or a smaller "
      "LinkRFMinPassLength or LinkRFMinProfileDiameter."},
+    {kMsgRetractsBelowSurfaces,
+     "LinkZClearance %g and LinkSafeZ %g lie below the top of the surfaces, %g, cleared by "
+     "LinkClearSurfaceBy %g: the approaches and the last retract rise to %g instead. Give "
+     "LinkZClearance or LinkSafeZ of %g or more."},
 };
 }  // namespace
 

@@ -11,6 +11,9 @@ inline constexpr int kMsgHorizontalLeadsBlocked = 1230;
 // Every pass given to a linking is left out by its short pass and small
 // profile filters.
 inline constexpr int kMsgEveryPassFilteredOut = 1235;
+// The clearance plane and the safe Z both lie below the top of the surfaces
+// cleared by the links' clearance.
+inline constexpr int kMsgRetractsBelowSurfaces = 1236;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

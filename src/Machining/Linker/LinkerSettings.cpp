@@ -9,7 +9,10 @@
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerParameterIds.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -339,14 +342,28 @@ void SLinkerContext::Init(const SLinkerSettings& linker, EvaPlan& linking)
     CEntityHolderR<CTessSurfaceCollection> collection(database, tessellations);
     ZClearance = linking.GetRealParameter(LinkZClearance);
     EffectiveZClearance = ZClearance;
+    retractsRaised = false;
+    SafeZ = linking.GetRealParameter(LinkSafeZ);
     const FloatBox extent = collection->GetExtents(ToolARotation, ToolBRotation, ToolCRotation);
     // Surfaces without a point have no top to clear.
     if (extent.count > 0) {
-        const double top = static_cast<double>(extent.zmax) + linker.LinkClearSurfaceBy;
+        // Rapids along the clearance plane would touch the top of the model
+        // at a clearance of 0: they keep at least the rapids' margin off it.
+        const double surfacesTop = static_cast<double>(extent.zmax);
+        const double top = surfacesTop + std::max(linker.LinkClearSurfaceBy, kLinkRapidMargin);
         if (top > ZClearance)
             EffectiveZClearance = top;
+        // The approaches and the last retract rise to the higher of the
+        // clearance plane and the safe Z; below the plane they would stop on
+        // the model, and the spindle stop there at the end.
+        const double highest = LnkUseClearancePlaneOnly ? ZClearance : std::max(ZClearance, SafeZ);
+        retractsRaised = highest < top;
+        if (retractsRaised) {
+            CLogFilePtr(kLogWarning, database)
+                .AppendString(MessageText(kMsgRetractsBelowSurfaces, ZClearance, SafeZ, surfacesTop,
+                                          linker.LinkClearSurfaceBy, top, top));
+        }
     }
-    SafeZ = linking.GetRealParameter(LinkSafeZ);
     secondThinning.mode = 1;
     secondThinning.values[0] = linking.GetRealParameter(ThinCurveTolerance);
     secondThinning.values[1] = std::cos(linking.GetAngleParameter(ThinAngleTolerance));

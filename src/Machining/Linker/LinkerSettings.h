@@ -61,6 +61,11 @@ constexpr bool IsProfilePassesKind(std::int32_t kind)
     return kind == PassesKind::Waterline || IsLevelPassesKind(kind);
 }
 
+// How far a rapid keeps off the model and the stock left on it: beyond the
+// 0.01 mm that no rapid may come nearer, the tessellations' deviation from
+// the surfaces and the posted program's rounding.
+inline constexpr double kLinkRapidMargin = 0.02;  // mm
+
 // The passes kind of the plan behind a key (PassesKind). The linking plans own the classification;
 // they install it at load, and none is installed before.
 using PassesKindReader = int (*)(CEntityDatabase* database, CEntityKey planKey);
@@ -240,6 +245,10 @@ struct SLinkerContext
     double ZClearance = 0;
     double EffectiveZClearance = 0;
     double SafeZ = 0;
+    // LinkZClearance and, unless the clearance plane alone is used,
+    // LinkSafeZ lie below EffectiveZClearance: the approaches and the last
+    // retract rise to it.
+    bool retractsRaised = false;
     bool previousLinked = false;
     double StepMachTolerance = 0;
     double MinProfileDiameter = -1;

@@ -903,10 +903,12 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
     };
     const std::vector<SCase> cases = {
         {"plain: up to Safe Z", {}, false, 25, 2},
+        // The clearance plane given, 15, lies below the surfaces' top, 20:
+        // the path rises to that top cleared by LinkClearSurfaceBy.
         {"clearance plane only: never Safe Z or home",
          {{LinkerParam::LnkUseClearancePlaneOnly, "true"}},
          true,
-         15,
+         22,
          2},
         {"at the target height already", {}, false, -1, 0},
     };
