@@ -15,6 +15,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/EntityHolders.h"
 
@@ -144,4 +145,24 @@ TEST_F(DatabaseArchiverPlanTest, RefusesPathsOutsideTheProjectFolders)
         ASSERT_FALSE(texts.empty());
         EXPECT_NE(texts.back().find(path), std::string::npos) << texts.back();
     }
+}
+
+// A folder that is not there is told as such, with what to do: not as a
+// folder the project may not save to.
+TEST_F(DatabaseArchiverPlanTest, TellsAFolderThatDoesNotExist)
+{
+    const std::string path = m_folder / "missing/X.hba";
+    const CEntityKey key = Archiver(path, "true");
+    CProgressLog progress;
+    try {
+        Run(key, progress);
+        ADD_FAILURE() << "saved into a folder that does not exist";
+    } catch (const CPlanAbortException& abort) {
+        EXPECT_EQ(abort.MessageId(), kMsgOutputFolderMissing);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "missing"));
+    const std::vector<std::string> texts = Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("which does not exist. Create the folder"), std::string::npos)
+        << texts.back();
 }
