@@ -157,6 +157,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1236, "The clearance plane and the safe Z given both lie below the model's top cleared by "
                "the links' clearance; the linking raises its approaches and its last retract to "
                "the height named. Give `LinkZClearance` or `LinkSafeZ` of that height or more."},
+        {1238, "The passes are so many that linking them takes minutes or more. Cancel the run "
+               "and give a larger tool or stepover, or a smaller boundary."},
         {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
         {1246, "The plan has fewer input curves than it needs. Give it the number named."},
         {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "

@@ -20,6 +20,9 @@ const SMessageText kLinkerMessages[] = {
      "LinkZClearance %g and LinkSafeZ %g lie below the top of the surfaces, %g, cleared by "
      "LinkClearSurfaceBy %g: the approaches and the last retract rise to %g instead. Give "
      "LinkZClearance or LinkSafeZ of %g or more."},
+    {kMsgManyPassesToLink,
+     "The linking is given %d passes: it may run for a long time. Cancel it and give a larger "
+     "tool or stepover, or a smaller boundary, to make fewer passes."},
 };
 }  // namespace
 

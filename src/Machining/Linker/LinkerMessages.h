@@ -14,6 +14,8 @@ inline constexpr int kMsgEveryPassFilteredOut = 1235;
 // The clearance plane and the safe Z both lie below the top of the surfaces
 // cleared by the links' clearance.
 inline constexpr int kMsgRetractsBelowSurfaces = 1236;
+// The linking is given so many passes that it may run for a long time.
+inline constexpr int kMsgManyPassesToLink = 1238;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

@@ -213,6 +213,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
             });
         m_frags = m_input.FragKeys();
         m_frags.SetSorted(false);
+        WarnOfManyPasses();
         m_inaccessible.clear();
         m_inaccessibleSpans.clear();
     }
@@ -432,6 +433,19 @@ void EvaGeneralLinkerPlan::WarnOfEveryPassFilteredOut(const EntityList& given)
         .AppendString(MessageText(kMsgEveryPassFilteredOut, static_cast<int>(given.Size()), shorter,
                                   m_settings.LinkRFMinPassLength, narrower,
                                   m_settings.LinkRFMinProfileDiameter));
+}
+
+// A tool far smaller than the region, at its default stepover, makes passes
+// by the hundred thousand, which link for many minutes: 27,000 laps of a
+// clearing took two. The user is told the count at the start, when
+// cancelling costs nothing.
+void EvaGeneralLinkerPlan::WarnOfManyPasses()
+{
+    constexpr std::size_t kManyPasses = 20000;
+    if (m_frags.Size() <= kManyPasses)
+        return;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgManyPassesToLink, static_cast<int>(m_frags.Size())));
 }
 
 void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()

@@ -46,6 +46,8 @@ public:
     // toolpath leaves that level standing whole.
     void WarnOfLevelsOutOfReach();
     void WarnOfEveryPassFilteredOut(const EntityList& given);
+    // Warns where the passes given are so many that linking them takes long.
+    void WarnOfManyPasses();
 
     // Takes the engine that joins the frags in place of the one held.
     void SetLinkEngine(std::unique_ptr<ILinkEngine> engine);

@@ -165,6 +165,30 @@ TEST(EvaGeneralLinkerPlan, AnEmptyDrillingCycleInputWarnsAndSucceeds)
     EXPECT_TRUE(linker.LinkRecords().empty());
 }
 
+// Passes by the ten thousand, as a tool far smaller than its region makes,
+// link for minutes: the user is told how many at the start, while cancelling
+// costs nothing. The run here stops as soon as it is told.
+TEST(EvaGeneralLinkerPlan, ManyPassesAreToldBeforeTheyAreLinked)
+{
+    SLinkerRun run;
+    const CEntityKey linking =
+        run.Linked(kTypeRasterLinkingPlan, run.Passes(kTypeRasterPassesPlan, run.Lines(20001)));
+    constexpr const char* kTold = "The linking is given 20001 passes: it may run for a long time.";
+    struct SCancelWhenTold : IProgressRecord
+    {
+        void ShowPercent(std::int32_t) override {}
+        void PublishPercent(std::int32_t) override {}
+        bool WaitWhileSuspendedAndGoOn() override { return !run->Logged(kTold); }
+        SLinkerRun* run = nullptr;
+    } progress;
+    progress.run = &run;
+    LiveWorkUnitTiming timing(kTimingLive);
+    LiveWorkUnit unit(&progress, &timing);
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    EXPECT_THROW(linker.Evaluate(&unit), CPlanTerminationException);
+    EXPECT_TRUE(run.Logged(kTold));
+}
+
 TEST(EvaGeneralLinkerPlan, OnlyOtherSurfacesAreProtected)
 {
     struct SCase
