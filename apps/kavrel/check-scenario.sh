@@ -282,6 +282,18 @@ planfailures)
     expect_status 1
     expect_in "$work/err" '^kavrel: plan "Raster Passes [0-9]+[^"]*" \(5124\) failed: Validation of the plan parameters failed\. The plan will not be run\.$'
     expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
+    # Two models in a folder of plans given where one loader is read: the
+    # folder is named as what to change, for no input is empty.
+    loaders="entity first = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], [s: \"\\\"$model\\\"\", \"true\"], false);
+    entity second = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], [s: \"\\\"$model\\\"\", \"true\"], false);"
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $loaders" \
+        '    entity folder = CreatePlan(5175, [s: "CollectionOfPlansIn"], [e: CreateCollectionEx([e: first, second], 5109)], [s: ], [s: ], false);' \
+        '    return [e: CreatePlan(5155, [s: "Entities"], [e: folder], [s: ], [s: ], false)];' \
+        '}' >"$work/folder.mco"
+    run "$kavrel" "$work/folder.mco"
+    expect_status 1
+    expect_in "$work/err" '^error: The input Entities of the plan "Top Surfaces [0-9]+" is given a folder of plans .*Give that input the plan itself'
+    expect_in "$work/err" '^kavrel: plan "Top Surfaces [0-9]+" \(5155\) failed: Record is not of expected type\.$'
     # A plan cancelled while it runs is named as it stops.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $surfaces" \
         "    $outline" \

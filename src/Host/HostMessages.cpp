@@ -11,6 +11,10 @@ const SMessageText kHostMessages[] = {
                              "%s, and no plan was run."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
+    {kMsgHostInputIsAFolder,
+     "The input %s of the plan \"%s\" is given a folder of plans (Folder, plan 5175), in which "
+     "the plan found no record it reads. Give that input the plan itself: only the inputs "
+     "that take several plans, as the posts' and the stock models' do, take a folder."},
     {kMsgHostArchiveDamaged,
      "The database \"%s\" is an archive of this program that cannot be read: %s Nothing of it "
      "was loaded and the file is left as it is. Restore it from a copy, or name another file to "

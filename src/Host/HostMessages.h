@@ -4,6 +4,7 @@
 inline constexpr int kMsgHostResultNotShown = 5790;  // %s, %s: the plan's label, its kind
 inline constexpr int kMsgHostTooManyResults = 5791;  // %s, %s: results, room
 inline constexpr int kMsgHostMacroFailed = 5792;
+inline constexpr int kMsgHostInputIsAFolder = 5789;  // %s, %s: the input, the plan
 inline constexpr int kMsgHostArchiveDamaged = 5794;  // %s, %s: the file, the reason
 inline constexpr int kMsgHostNotAnArchive = 5795;
 inline constexpr int kMsgHostSessionWindowCount = 5796;

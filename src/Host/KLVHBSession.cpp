@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
@@ -461,13 +462,23 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
 
 void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type, std::int32_t failedRead)
 {
-    std::vector<CString> empty;
+    std::vector<CString> empty, folders;
     {
         CEntityHolderR<CPlanBase> holder(&m_database, plan);
         empty = EmptyInputNames(m_database, *holder.Get(), {}, failedRead);
+        // A folder of plans where the plan reads one plan's output holds
+        // members, so no input is empty: the folder is what to change.
+        for (const CPlanIORecord& input : holder->Inputs())
+            if (input.key != kNoEntity &&
+                m_database.GetEntityStore().GetEntityType(input.key) == kTypePlanOfPlans)
+                folders.push_back(CParameterFactory::Instance()->GetName(
+                    static_cast<std::int32_t>(input.parameterId)));
     }
     for (const CString& name : empty)
         m_translator.SendPlanMessage(HostRecord::kMessageEmptyInput, type, 0, name);
+    const CString label = m_database.GetPlanScheduler().PlanName(plan);
+    for (const CString& name : folders)
+        LogError(kMsgHostInputIsAFolder, name, label);
 }
 
 void CKLVHBSession::SendHostLines()

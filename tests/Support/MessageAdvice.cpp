@@ -600,6 +600,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "expression shown; a string value is quoted once more."},
         {5774, "A saved parameter holds more than one expression and keeps its default. Give it "
                "one expression."},
+        {5789, "A folder of plans was given to an input that reads one plan's output. Give that "
+               "input the plan itself; to machine two models, give one file that holds both."},
         {5790, "As the text says: return from `main` one of the plans it names."},
         {5791, "`main` returned more results than the host takes. Return fewer."},
         {5792, "The macro did not compile, or `main` stopped on an error; the lines before name "
