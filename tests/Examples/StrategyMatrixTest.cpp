@@ -850,7 +850,8 @@ std::string ComplaintsOf(const std::string& log)
 
 // What the linking says where the clearance plane and the safe Z given lie
 // below the model's top, and it takes its retracts higher.
-constexpr const char* kRetractsBelowTopWarning = "lie below the top of the surfaces";
+constexpr const char* kRetractsBelowTopWarning =
+    "cleared by LinkClearSurfaceBy, and by 0.02 mm at least";
 
 // What the engine says of a region of a level it leaves standing.
 constexpr const char* kUnmachinedWarning = "Region left unmachined at";

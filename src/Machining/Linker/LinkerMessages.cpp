@@ -17,9 +17,9 @@ const SMessageText kLinkerMessages[] = {
      "mm. Give passes that reach further, as a larger boundary or Z range makes, or a smaller "
      "LinkRFMinPassLength or LinkRFMinProfileDiameter."},
     {kMsgRetractsBelowSurfaces,
-     "LinkZClearance %g and LinkSafeZ %g lie below the top of the surfaces, %g, cleared by "
-     "LinkClearSurfaceBy %g: the approaches and the last retract rise to %g instead. Give "
-     "LinkZClearance or LinkSafeZ of %g or more."},
+     "LinkZClearance %g and LinkSafeZ %g lie below %g, the top of the surfaces (%g) cleared by "
+     "LinkClearSurfaceBy, and by 0.02 mm at least: the approaches and the last retract rise to it "
+     "instead. Give LinkZClearance or LinkSafeZ of %g or more."},
     {kMsgManyPassesToLink,
      "The linking is given %d passes: it may run for a long time. Cancel it and give a larger "
      "tool or stepover, or a smaller boundary, to make fewer passes."},

@@ -360,8 +360,8 @@ void SLinkerContext::Init(const SLinkerSettings& linker, EvaPlan& linking)
         retractsRaised = highest < top;
         if (retractsRaised) {
             CLogFilePtr(kLogWarning, database)
-                .AppendString(MessageText(kMsgRetractsBelowSurfaces, ZClearance, SafeZ, surfacesTop,
-                                          linker.LinkClearSurfaceBy, top, top));
+                .AppendString(MessageText(kMsgRetractsBelowSurfaces, ZClearance, SafeZ, top,
+                                          surfacesTop, top));
         }
     }
     secondThinning.mode = 1;
