@@ -1655,6 +1655,12 @@ const SVariantCase kVariantCases[] = {
      "TwoPostsOnPlate",
      {{.strategy = "Waterline", .linking = "0", .linkValues = {{"LinkClearSurfaceBy", "0"}}},
       {.strategy = "Waterline", .linking = "1", .linkValues = {{"LinkClearSurfaceBy", "0"}}}}},
+    // The sister tools' own retracts, at a link clearance of 0, stopped the
+    // spindle on the clearance plane over the posts' tops.
+    {"SisterWaterlineNoLinkClearance",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .linking = "0", .linkValues = {{"LinkClearSurfaceBy", "0"}}}},
+     EPosting::kSisters},
     {"RasterRetractsBelowTheTop",
      "insert",
      {{.strategy = "RasterX",

@@ -347,10 +347,8 @@ void SLinkerContext::Init(const SLinkerSettings& linker, EvaPlan& linking)
     const FloatBox extent = collection->GetExtents(ToolARotation, ToolBRotation, ToolCRotation);
     // Surfaces without a point have no top to clear.
     if (extent.count > 0) {
-        // Rapids along the clearance plane would touch the top of the model
-        // at a clearance of 0: they keep at least the rapids' margin off it.
         const double surfacesTop = static_cast<double>(extent.zmax);
-        const double top = surfacesTop + std::max(linker.LinkClearSurfaceBy, kLinkRapidMargin);
+        const double top = ClearancePlaneOver(surfacesTop, linker.LinkClearSurfaceBy);
         if (top > ZClearance)
             EffectiveZClearance = top;
         // The approaches and the last retract rise to the higher of the

@@ -66,6 +66,14 @@ constexpr bool IsProfilePassesKind(std::int32_t kind)
 // the surfaces and the posted program's rounding.
 inline constexpr double kLinkRapidMargin = 0.02;  // mm
 
+// The height of the clearance plane over surfaces whose top is given: the
+// links' clearance above it, and at a clearance of 0 the rapids' margin, so
+// that no rapid along the plane touches the top.
+inline double ClearancePlaneOver(double top, double clearSurfaceBy)
+{
+    return top + (clearSurfaceBy > kLinkRapidMargin ? clearSurfaceBy : kLinkRapidMargin);
+}
+
 // The passes kind of the plan behind a key (PassesKind). The linking plans own the classification;
 // they install it at load, and none is installed before.
 using PassesKindReader = int (*)(CEntityDatabase* database, CEntityKey planKey);

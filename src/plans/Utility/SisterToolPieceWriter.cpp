@@ -5,6 +5,7 @@
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Linker/LinkerSettings.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -312,7 +313,7 @@ void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& p
             top = box.zmax;
     }
     const double clearSurfaceBy = input->GetRealParameter(LinkClearSurfaceBy);
-    link.clearance = std::max(zClearance, top + clearSurfaceBy);
+    link.clearance = std::max(zClearance, ClearancePlaneOver(top, clearSurfaceBy));
     link.curlRadius = input->GetRealParameter(LinkCurlOverradius);
     link.a = GetAngleParameter(MachParam::ToolARotation);
     link.b = GetAngleParameter(MachParam::ToolBRotation);
