@@ -2106,6 +2106,20 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughInHoleThenWaterlineKnowingStockStayingDownRealMesh",
                                    "mount_rush", "Waterline", EBoundary::kHole, EBoundary::kHole,
                                    "0"),
+    // A waterline at the default linking, whose level blocked from its
+    // lead-in arc ramps down its own loop onto its start instead. After a
+    // roughing of the insert's half, a loop that starts at the half's edge
+    // ramped down over the block beyond it, 0.53 mm into it where the start
+    // meets 0.28. After a roughing of the whole gearwheel, one ramped 0.033
+    // mm into what the roughing left on a tooth, where its start meets next
+    // to none though the stock model stands 0.1 mm over it: how deep the
+    // model buries the start is no measure of how deep the ramp may go, so
+    // the ramp keeps out of the model as a lead does, and where it cannot
+    // the plain lead takes its place.
+    RoughThenFinishingKnowingStock("RoughHalfThenWaterlineKnowingStockInsert", "insert",
+                                   "Waterline", EBoundary::kHalf, EBoundary::kOutline),
+    RoughThenFinishingKnowingStock("RoughThenWaterlineKnowingStockGearwheel", "gearwheel",
+                                   "Waterline", EBoundary::kOutline, EBoundary::kOutline),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the
