@@ -569,8 +569,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             break;
         case 5138:
             // A pass along each drive boundary: the model's outline and one
-            // halfway in to its middle.
-            set("MachStepover", Number(d / 2));
+            // halfway in to its middle. The passes take no stepover.
             drives = drivesOf;
             break;
         case 5135:
