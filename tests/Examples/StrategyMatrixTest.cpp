@@ -569,8 +569,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             break;
         case 5138:
             // A pass along each drive boundary: the model's outline and one
-            // halfway in to its middle.
-            set("MachStepover", Number(d / 2));
+            // halfway in to its middle. The passes take no stepover.
             drives = drivesOf;
             break;
         case 5135:
@@ -1814,6 +1813,11 @@ const SVariantCase kVariantCases[] = {
     RoughThenShortFlutes("RoughThenPencilShortFlutes", "TwoPostsOnPlate",
                          {.strategy = "Pencil", .diameter = 0.5, .corner = 0.25, .reference = 1}),
     RoughThenShortFlutes("RoughThenRasterShortFlutes", "insert", {.strategy = "RasterX"}),
+    // Morphed passes and passes along the drive boundaries climb the posts
+    // as the others do: they once cut above their flutes without a word.
+    RoughThenShortFlutes("RoughThenMorphedShortFlutes", "TwoPostsOnPlate", {.strategy = "Morphed"}),
+    RoughThenShortFlutes("RoughThenBoundaryShortFlutes", "TwoPostsOnPlate",
+                         {.strategy = "Boundary"}),
     // Levels 3 D apart on the scan, linked by the shortest route: a link
     // rises over an arc to its top, some 20 mm above the next cut, and the
     // lead-in feeds the whole way down from there.
