@@ -42,7 +42,8 @@ struct SPassesPlan
     // Loops of x, y pairs in place of the rectangle, holes turning
     // clockwise.
     std::vector<std::vector<double>> loops = {};
-    // The drive curves of a morphed plan, closed loops of x, y pairs.
+    // The drive curves of a morphed or boundary passes plan, closed loops of
+    // x, y pairs.
     std::vector<std::vector<double>> drives = {};
     // Values its linking sets beyond LinkRetractStyle 2.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
@@ -114,12 +115,15 @@ std::string JobMacro(const fs::path& model, const SPassesPlan& plan)
         linkValues << ", \"" << value << "\"";
     }
     // Constant stepover passes follow the region's own loops; morphed
-    // passes run between the drive curves, trimmed to the region.
+    // passes run between the drive curves, trimmed to the region, and
+    // boundary passes along them.
     std::string inputs = "\"Surfaces\", ", keys = "ekSurfaces, ";
     if (plan.kind == 5132)
         inputs += "\"DriveBoundaries\", ", keys += "ekRegion, ";
-    if (!plan.drives.empty())
+    if (!plan.drives.empty() && plan.kind == 5171)
         inputs += "\"DriveBoundaries\", \"TrimBoundaries\", ", keys += "ekDrives, ekRegion, ";
+    else if (!plan.drives.empty())
+        inputs += "\"DriveBoundaries\", ", keys += "ekDrives, ";
     std::ostringstream m;
     m << "include \"examples/machine-job.mco\"\n"
       << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
@@ -623,6 +627,113 @@ TEST(EmptyPasses, BoundaryLoopsThatMissThePartSayWhereTheirBoxLies)
                   std::string::npos)
             << run.Context();
         for (const char* other : {kClearOfPartWarning, kPencilWarning, "warning: The waterline "})
+            EXPECT_EQ(run.err.find(other), std::string::npos) << run.Context();
+    }
+}
+
+// Constant stepover passes offset inward from a rectangle 10 mm clear of
+// the plate's sides, 1.5 apart, end before the tool (of radius 3) comes to
+// the part when only a few offsets are allowed: the warning names the limit
+// and the stepover, not the boundaries, whose loops reach over the part.
+// Enough offsets, or no limit, come to it.
+TEST(EmptyPasses, ConstantStepoverOffsetsLimitedShortOfThePartNameTheLimit)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* limit;
+        const char* offsets;
+        const char* text;  // the warning's start, or null: passes, no warning
+    };
+    const SCase cases[] = {
+        {"one offset", "true", "1",
+         "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets 1 offsets, "
+         "MachConstStepoverHorizontal 1.5 apart"},
+        {"four offsets", "true", "4",
+         "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets 4 offsets, "
+         "MachConstStepoverHorizontal 1.5 apart"},
+        {"enough offsets", "true", "8", nullptr},
+        {"no limit", "false", "1", nullptr},
+    };
+    constexpr const char* kWarning = "warning: MachConstLimitOffsets stops the passes";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{
+            .kind = 5132,
+            .linking = 5152,
+            .values = {{"MachConstLimitOffsets", c.limit}, {"MachConstNumberOfOffsets", c.offsets}},
+            .region = {-40, -30, 40, 30}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, kWarning, c.text != nullptr);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_EQ(run.err.find(c.text), at + std::string("warning: ").size()) << run.Context();
+        EXPECT_NE(run.err.find("Give MachConstNumberOfOffsets enough offsets", at),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("warning: The boundaries' box, "), std::string::npos)
+            << run.Context();
+    }
+}
+
+// Passes along drive loops, or morphed between them, inside boundaries that
+// reach well past the plate: drives that lie round the boundaries, or
+// beside the plate beyond the tool's reach (radius 3), leave the plan
+// empty, and the warning names the drives, not the boundaries, whose loops
+// reach over the part. Drives over the plate make passes, unless a Z range
+// holds only where they cross the posts' walls.
+TEST(EmptyPasses, DrivenPassesThatMissThePartNameTheDrives)
+{
+    const std::vector<double> round = {-60, -50, 60, -50, 60, 50, -60, 50};
+    const std::vector<double> beside = {36, -30, 44, -30, 44, 30, 36, 30};
+    const std::vector<double> besideInner = {38, -20, 42, -20, 42, 20, 38, 20};
+    const std::vector<double> over = {-28, -18, 28, -18, 28, 18, -28, 18};
+    const std::vector<double> overInner = {-14, -9, 14, -9, 14, 9, -14, 9};
+    struct SCase
+    {
+        const char* name;
+        int kind, linking;
+        std::vector<std::vector<double>> drives;
+        std::vector<std::pair<std::string, std::string>> values;
+        const char* warning;  // or null: passes, no warning
+    };
+    constexpr const char* kDrivesWarning =
+        "warning: The passes that the DriveBoundaries make come to none of the surfaces";
+    const SCase cases[] = {
+        {"boundary passes round the boundaries", 5138, 5166, {round}, {}, kDrivesWarning},
+        {"boundary passes beside the plate", 5138, 5166, {beside}, {}, kDrivesWarning},
+        {"boundary passes over the plate", 5138, 5166, {over}, {}, nullptr},
+        {"morphed passes beside the plate",
+         5171,
+         5167,
+         {beside, besideInner},
+         {{"MachStepover", "1.5"}},
+         kDrivesWarning},
+        {"morphed passes over the plate, a Z range across the posts' walls",
+         5171,
+         5167,
+         {over, overInner},
+         {{"PosZLo", "4"}, {"PosZHi", "6"}, {"EnableTrimToZRange", "true"}},
+         "warning: The Z range from PosZLo 4 to PosZHi 6, 2 mm deep, lies inside the heights"},
+        {"morphed passes over the plate", 5171, 5167, {over, overInner}, {}, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPassesPlan plan{.kind = c.kind,
+                         .linking = c.linking,
+                         .values = c.values,
+                         .region = {-45, -35, 45, 35},
+                         .drives = c.drives};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        const std::size_t at = ExpectEmptyWithWarning(run, c.warning ? c.warning : kDrivesWarning,
+                                                      c.warning != nullptr);
+        if (at == std::string::npos)
+            continue;
+        if (c.warning == kDrivesWarning)
+            EXPECT_NE(run.err.find("Give DriveBoundaries that run over the part", at),
+                      std::string::npos)
+                << run.Context();
+        for (const char* other : {"warning: The boundaries' box, ", kClearOfPartWarning})
             EXPECT_EQ(run.err.find(other), std::string::npos) << run.Context();
     }
 }

@@ -569,8 +569,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             break;
         case 5138:
             // A pass along each drive boundary: the model's outline and one
-            // halfway in to its middle.
-            set("MachStepover", Number(d / 2));
+            // halfway in to its middle. The passes take no stepover.
             drives = drivesOf;
             break;
         case 5135:
@@ -1863,6 +1862,11 @@ const SVariantCase kVariantCases[] = {
     RoughThenShortFlutes("RoughThenPencilShortFlutes", "TwoPostsOnPlate",
                          {.strategy = "Pencil", .diameter = 0.5, .corner = 0.25, .reference = 1}),
     RoughThenShortFlutes("RoughThenRasterShortFlutes", "insert", {.strategy = "RasterX"}),
+    // Morphed passes and passes along the drive boundaries climb the posts
+    // as the others do: they once cut above their flutes without a word.
+    RoughThenShortFlutes("RoughThenMorphedShortFlutes", "TwoPostsOnPlate", {.strategy = "Morphed"}),
+    RoughThenShortFlutes("RoughThenBoundaryShortFlutes", "TwoPostsOnPlate",
+                         {.strategy = "Boundary"}),
     // Levels 3 D apart on the scan, linked by the shortest route: a link
     // rises over an arc to its top, some 20 mm above the next cut, and the
     // lead-in feeds the whole way down from there.
@@ -2155,6 +2159,20 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughInHoleThenWaterlineKnowingStockStayingDownRealMesh",
                                    "mount_rush", "Waterline", EBoundary::kHole, EBoundary::kHole,
                                    "0"),
+    // A waterline at the default linking, whose level blocked from its
+    // lead-in arc ramps down its own loop onto its start instead. After a
+    // roughing of the insert's half, a loop that starts at the half's edge
+    // ramped down over the block beyond it, 0.53 mm into it where the start
+    // meets 0.28. After a roughing of the whole gearwheel, one ramped 0.033
+    // mm into what the roughing left on a tooth, where its start meets next
+    // to none though the stock model stands 0.1 mm over it: how deep the
+    // model buries the start is no measure of how deep the ramp may go, so
+    // the ramp keeps out of the model as a lead does, and where it cannot
+    // the plain lead takes its place.
+    RoughThenFinishingKnowingStock("RoughHalfThenWaterlineKnowingStockInsert", "insert",
+                                   "Waterline", EBoundary::kHalf, EBoundary::kOutline),
+    RoughThenFinishingKnowingStock("RoughThenWaterlineKnowingStockGearwheel", "gearwheel",
+                                   "Waterline", EBoundary::kOutline, EBoundary::kOutline),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

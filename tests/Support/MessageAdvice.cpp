@@ -480,11 +480,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the surface looks wrong."},
         {5285, "As the text says: give a `Stepdown` of at most the flute length less the corner "
                "radius, or a tool with longer flutes."},
-        {5286, "A raster, radial, spiral, constant stepover, pencil or rest finishing plan takes "
-               "the tool deeper below the surface beside it than its flutes are long, and its "
-               "shank rubs whatever an earlier plan left there. Give a tool with flutes at least "
-               "as long as the depth the text names, or trim the passes from there with a "
-               "boundary or a Z range."},
+        {5286, "A raster, radial, spiral, morphed, boundary, constant stepover, pencil or rest "
+               "finishing plan takes the tool deeper below the surface beside it than its flutes "
+               "are long, and its shank rubs whatever an earlier plan left there. Give a tool "
+               "with flutes at least as long as the depth the text names, or trim the passes "
+               "from there with a boundary or a Z range."},
         {5287, "A plan's Z range lies above or below every height its passes would have, so "
                "it made no passes. Give `PosZLo` and `PosZHi` a range that reaches into the "
                "heights named, or leave them out."},
@@ -530,6 +530,15 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the reference tool left no material the tool reaches. Give boundaries, a Z range "
                "or protected surfaces that take in the corners the reference tool left, or give "
                "the reference the larger tool that cut before."},
+        {5300, "Constant stepover passes limited to `MachConstNumberOfOffsets` offsets from "
+               "their drive boundaries ended before the tool came to the part, which the "
+               "boundaries hold. Give more offsets, set `MachConstLimitOffsets` to false, or "
+               "give `DriveBoundaries` nearer the part."},
+        {5301, "Boundary or morphed passes run along their drive boundaries, or between them, "
+               "and there the tool meets no surface inside the constraint boundaries, though "
+               "those reach over the part: the drives lie outside the boundaries or beside the "
+               "part. Give `DriveBoundaries` that run over the part inside the "
+               "`ConstraintBoundaries`."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

@@ -272,6 +272,9 @@ public:
     // frag's pass before its start is too short or closed.
     bool BuildRampAlongPass(const CFragQueries& frag, double top, double slope,
                             SProfileRampRecord& ramp, Cxy<double>& direction);
+    // Where the protected surfaces stand for the stock earlier plans leave:
+    // whether that ramp goes into it by more than the links' slack.
+    bool RampGoesThroughStock(const CFragQueries& frag, const SProfileRampRecord& ramp);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too

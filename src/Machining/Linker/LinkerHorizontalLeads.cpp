@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <numbers>
 
@@ -385,6 +386,37 @@ bool CLinkerEngine::BuildRampAlongPass(const CFragQueries& frag, double top, dou
     return true;
 }
 
+bool CLinkerEngine::RampGoesThroughStock(const CFragQueries& frag, const SProfileRampRecord& ramp)
+{
+    // A roughing's ramp is its way down into the block: a plunge in its
+    // place would be worse.
+    if (!m_host->MoveLinker().ProtectedBoxSet() || ramp.positions.empty() ||
+        IsRoughingPassesKind(m_settings->PassesKind))
+        return false;
+    CPipeThinToolpath written = MakeToolpath(m_context->firstThinning);
+    WriteClosedProfileRamp(written, frag, ramp.positions, ramp.topHeight);
+    std::vector<CLinkMovementConnect::SLeadPiece> pieces;
+    std::deque<Cxyz<double>> centres;
+    for (const CPipeThinPass& pass : written.passes)
+        for (const CThinSeg& seg : pass.segs)
+            for (const CCurveSegBase& piece : seg.pieces) {
+                if (piece.kind == CCurveSegBase::kStraight) {
+                    pieces.push_back({piece.Start(), piece.End()});
+                } else if (piece.kind == CCurveSegBase::kArc) {
+                    centres.push_back({piece.arc.centreX, piece.arc.centreY, piece.startHeight});
+                    pieces.push_back({piece.Start(), piece.End(), &centres.back(),
+                                      piece.arc.clockwise ? -1 : 1});
+                }
+            }
+    // The ramp comes down the loop before the start, over stock the start
+    // need not meet: past a roughing's boundary it would feed down through
+    // block no pass has cut yet. As a lead, it keeps out of the stock model
+    // but for the slack, and where it cannot, the plain lead takes its place.
+    const std::unique_ptr<CLinkMovementConnect> probe =
+        MakeMovement(OrderedFragEntry{kKindPlainLink}, 0, false);
+    return probe->PiecesGoThroughStock(pieces);
+}
+
 double CLinkerEngine::RampStartHeight(CEntityKey fragKey)
 {
     CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
@@ -674,7 +706,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 helicalIn = true;
             } else if (!link3D && in.rampAngle > 0 && !s.ToolDiffersFromSource &&
                        BuildRampAlongPass(*inFrag->Get(), h, std::tan(in.rampAngle), rampAlongPass,
-                                          rampDirection)) {
+                                          rampDirection) &&
+                       !RampGoesThroughStock(*inFrag->Get(), rampAlongPass)) {
                 // Down the next pass's own loop instead of the blocked arc.
                 start = Xy(rampAlongPass.positions.front().position.point);
                 in.radius = 0;

@@ -57,7 +57,8 @@ bool OnKeptDirectionPass(CEntityDatabase& database, CEntityKey fragKey)
 bool FollowsSurfacesKind(std::int32_t kind)
 {
     return kind == kTypeRasterPassesPlan || kind == kTypeRadialPassesPlan ||
-           kind == kTypeSpiralPassesPlan ||
+           kind == kTypeSpiralPassesPlan || kind == kTypeMorphedPassesPlan ||
+           kind == kTypeBoundaryPassesPlan ||
            kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan ||
            kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan ||
            kind == kTypeConstantStepoverPassesFromPassesPlan || kind == kTypePencilPassesPlan ||
@@ -345,6 +346,26 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                               GetRealParameter(RestReferenceToolCornerRadius),
                                               GetRealParameter(ToolCutterDiameter),
                                               GetRealParameter(ToolCornerRadius)));
+                return false;
+            }
+            // Passes limited to a few offsets from their drive boundaries
+            // may end before they come to a part that the loops hold, and
+            // passes along drive curves or between them may run beside it:
+            // the drives, not the loops, kept the tool clear.
+            const bool limitedOffsets = (kind == kTypeConstantStepoverPassesFrom2DBoundariesPlan ||
+                                         kind == kTypeConstantStepoverPassesFrom3DBoundariesPlan ||
+                                         kind == kTypeConstantStepoverPassesFromPassesPlan) &&
+                                        GetBoolParameter(MachConstLimitOffsets);
+            const bool driven = kind == kTypeBoundaryPassesPlan || kind == kTypeMorphedPassesPlan;
+            if ((limitedOffsets || driven) && BoundariesReachSurfaces(r)) {
+                CLogFilePtr(kLogWarning, GetDatabase())
+                    .AppendString(limitedOffsets
+                                      ? MessageText(kMsgOffsetsStopShortOfSurfaces,
+                                                    GetIntParameter(MachConstNumberOfOffsets),
+                                                    GetRealParameter(MachConstStepoverHorizontal),
+                                                    GetRealParameter(ToolCutterDiameter))
+                                      : MessageText(kMsgDrivesMissSurfaces,
+                                                    GetRealParameter(ToolCutterDiameter)));
                 return false;
             }
             CLogFilePtr(kLogWarning, GetDatabase())

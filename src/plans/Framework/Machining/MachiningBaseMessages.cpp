@@ -49,6 +49,18 @@ const SMessageText kMachiningBaseMessages[] = {
      "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
      "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
      "the part; a loop inside another is a hole, kept out."},
+    {kMsgOffsetsStopShortOfSurfaces,
+     "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets %d offsets, "
+     "MachConstStepoverHorizontal %g apart, from the drive boundaries, and the tool "
+     "(ToolCutterDiameter %g) comes to none of the surfaces along them, though the "
+     "boundaries reach over the part: the plan made nothing. Give MachConstNumberOfOffsets "
+     "enough offsets to reach the part, set MachConstLimitOffsets to false, or give "
+     "DriveBoundaries nearer the part."},
+    {kMsgDrivesMissSurfaces,
+     "The passes that the DriveBoundaries make come to none of the surfaces inside the "
+     "boundaries, though the boundaries reach over the part: along the drives the tool "
+     "(ToolCutterDiameter %g) meets no surface inside them: the plan made nothing. Give "
+     "DriveBoundaries that run over the part inside the ConstraintBoundaries."},
     {kMsgTrimBandCoversBoundaries,
      "TrimBoundaryThickness %g makes a band that wide on each side of the boundaries' edges, "
      "and the boundaries, %g by %g mm, hold no point farther than %g from their edges: every "

@@ -26,6 +26,12 @@ inline constexpr int kMsgToolFitsNoLevel = 5293;
 // Boundaries whose box reaches over the surfaces but whose loops keep every
 // drop of the tool off them.
 inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
+// Constant stepover passes whose limit on the offsets from their drive
+// boundaries ends them before they come to the surfaces that the loops hold.
+inline constexpr int kMsgOffsetsStopShortOfSurfaces = 5300;
+// Passes along drive boundaries, or between drive curves, that come to none
+// of the surfaces inside boundaries whose loops reach over them.
+inline constexpr int kMsgDrivesMissSurfaces = 5301;
 // A trim thickness whose band round the boundaries' edges covers all they
 // hold.
 inline constexpr int kMsgTrimBandCoversBoundaries = 5295;
