@@ -1350,23 +1350,28 @@ SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantP
 
 // An area clearance with a flat of D that leaves D / 20 within the
 // roughing's boundary, then the finishing strategy with the given linking
-// within the finishing's, in one program, its linking given the stock the
-// roughing leaves.
-SVariantCase RoughThenFinishingKnowingStock(const char* name, const char* model,
-                                            const char* strategy, EBoundary roughing,
-                                            EBoundary finishing, const char* linking = kDefaults)
+// and values past it within the finishing's, in one program, its linking
+// given the stock the roughing leaves.
+SVariantCase
+RoughThenFinishingKnowingStock(const char* name, const char* model, const char* strategy,
+                               EBoundary roughing, EBoundary finishing,
+                               const char* linking = kDefaults,
+                               std::vector<std::pair<std::string, std::string>> linkValues = {})
 {
-    return {
-        name,
-        model,
-        {{.strategy = "AreaClearance",
-          .corner = 0,
-          .sideStock = 0.05,
-          .floorStock = 0.05,
-          .stepdown = 0.5,
-          .boundary = roughing},
-         {.strategy = strategy, .linking = linking, .boundary = finishing, .linksKnowStock = true}},
-        EPosting::kOne};
+    return {name,
+            model,
+            {{.strategy = "AreaClearance",
+              .corner = 0,
+              .sideStock = 0.05,
+              .floorStock = 0.05,
+              .stepdown = 0.5,
+              .boundary = roughing},
+             {.strategy = strategy,
+              .linking = linking,
+              .linkValues = std::move(linkValues),
+              .boundary = finishing,
+              .linksKnowStock = true}},
+            EPosting::kOne};
 }
 
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
@@ -2120,6 +2125,27 @@ const SVariantCase kVariantCases[] = {
                                    "Waterline", EBoundary::kHalf, EBoundary::kOutline),
     RoughThenFinishingKnowingStock("RoughThenWaterlineKnowingStockGearwheel", "gearwheel",
                                    "Waterline", EBoundary::kOutline, EBoundary::kOutline),
+    // Finishings that ramp down along their passes onto each cut's start.
+    // The ramp runs along the pass ahead of the start, over stock the start
+    // need not meet: a raster inside the outline less its middle came down
+    // onto its ramp beside the block standing in the hole, 0.53 mm into it
+    // where the cut's start meets 0.05; a constant stepover after a
+    // roughing of the gearwheel's half, 1 mm into what the roughing left,
+    // where its start meets 0.2; a spiral after a roughing of the insert's
+    // half, 17.8 mm down through the block beyond it, where its start meets
+    // 0.83. As a lead, the ramp keeps out of the stock model but for the
+    // slack, and where it cannot, the plain lead onto the start takes its
+    // place.
+    RoughThenFinishingKnowingStock("RoughInHoleThenRasterRampingKnowingStock", "TwoPostsOnPlate",
+                                   "RasterX", EBoundary::kHole, EBoundary::kHole, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
+    RoughThenFinishingKnowingStock("RoughHalfThenConstantStepoverRampingKnowingStockGearwheel",
+                                   "gearwheel", "ConstantStepover", EBoundary::kHalf,
+                                   EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
+    RoughThenFinishingKnowingStock("RoughHalfThenSpiralRampingKnowingStockInsert", "insert",
+                                   "Spiral", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the
@@ -2875,4 +2901,5 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
 
 INSTANTIATE_TEST_SUITE_P(PastTheDefaults, StrategyVariants, ::testing::ValuesIn(kVariantCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

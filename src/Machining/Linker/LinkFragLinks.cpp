@@ -182,8 +182,8 @@ CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& fra
     return lead;
 }
 
-void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
-                                 Cxyz<double>& leadStart)
+void CLinkerEngine::RampDownInto(CEntityKey key, CFragQueries& frag, const OrderedFragEntry& link,
+                                 EntityList& keys, Cxyz<double>& leadStart)
 {
     const double drop = m_settings->ProfileRampDropPerStep;
     std::int32_t steps = 1;
@@ -201,6 +201,17 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
         WriteClosedProfileRamp(ramp, frag, positions, top);
     else
         WriteOpenProfileRamp(ramp, frag, positions, top, flag);
+    if (RampWrittenGoesThroughStock(ramp)) {
+        // The ramp runs along the pass ahead of its start, over stock the
+        // start need not meet: where the pass goes on under more of the
+        // block, or along a wall's stock, the ramp feeds through it. The
+        // plain lead onto the start takes its place, the frag cut whole.
+        CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+        const Cxyz<double> start = frag.GetFragStartPoint();
+        BuildLeadIn(key, link, lead, start, start, leadStart, true, true);
+        WriteLinkPieces(lead, kTypeTessToolpathRampDown, keys);
+        return;
+    }
     CEntityKey rampFrag = WriteLinkToolpath(ramp, kTypeTessToolpathRampDown);
     if (rampFrag == kNoEntity)
         return;
@@ -313,7 +324,7 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     if (!lead.vertical && lead.trim != 0)
         answer = TrimFrag(fragKey, lead.trim, true);
     if (m_context->LinkRampDownToPasses) {
-        RampDownInto(*frag.Get(), link, lead.keys, lead.point);
+        RampDownInto(fragKey, *frag.Get(), link, lead.keys, lead.point);
     } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
         lead.point = made.point;
@@ -407,7 +418,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         outTrim =
             BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
         WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
-        RampDownInto(*to.Get(), link, inSet, inStart);
+        RampDownInto(next, *to.Get(), link, inSet, inStart);
         if (emitCurrent) {
             if (outTrim != 0)
                 current = TrimFrag(current, outTrim, false);
