@@ -2146,6 +2146,17 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughHalfThenSpiralRampingKnowingStockInsert", "insert",
                                    "Spiral", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
                                    {{"LinkRampDownToPasses", "true"}}),
+    // Ramping down to the passes, each pass leaves by a lead of its own: a
+    // raster's pass that ends down a wall of a gap between the gearwheel's
+    // teeth was trimmed by its lead-out 0.8 mm in plan back to the wall's
+    // top, but 9.7 mm along the pass, where the linking trims 1.1 at most.
+    // Fed as a lead down the wall and into the stock the roughing's flat
+    // left in the gap, it went through 8 mm of it where the cut, ending at
+    // the top, meets none. As a vertical lead's, such a trim is withdrawn
+    // and the pass is cut to its end.
+    RoughThenFinishingKnowingStock("RoughHalfThenRasterRampingKnowingStockGearwheel", "gearwheel",
+                                   "RasterX", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the
@@ -2901,5 +2912,4 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
 
 INSTANTIATE_TEST_SUITE_P(PastTheDefaults, StrategyVariants, ::testing::ValuesIn(kVariantCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

@@ -108,13 +108,26 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
                           !closed && !IsClearingPassesKind(m_settings->PassesKind);
     const bool search = trimming && !noTrimSearch && queries->GetCachedFragLength() > 0;
     OrderedFragEntry style = link;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    point = leadIn ? MoveLeadIn(*move, *queries.Get(), search)
-                   : MoveLeadOut(*move, *queries.Get(), search);
-    const SLeadRead lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
+    std::unique_ptr<CLinkMovementConnect> move;
+    SLeadRead lead;
+    const auto make = [&](bool searching) {
+        move = MakeMovement(style, 0, false);
+        point = leadIn ? MoveLeadIn(*move, *queries.Get(), searching)
+                       : MoveLeadOut(*move, *queries.Get(), searching);
+        lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
+    };
+    make(search);
     // A lead whose trim is not allowed, or asked not to trim, leaves the cut
-    // whole.
-    const double trimmed = trimming && !noTrimSearch ? lead.trim : 0;
+    // whole. So does one whose trim takes more than the limit or the whole
+    // cut, as a vertical lead's does: down a wall the stretch it trims may
+    // be short in plan and run far down, through what the cut left of it.
+    bool trims = trimming && !noTrimSearch;
+    if (search && WithdrawsTrim(lead, closed, queries->GetFragPlanLength(),
+                                m_settings->LinkMaxAllowedTrimming)) {
+        make(false);
+        trims = false;
+    }
+    const double trimmed = trims ? lead.trim : 0;
     if (leadIn)
         AppendLeadMovement(toolpath, *move);
     double answer = 0;
