@@ -1354,23 +1354,28 @@ SVariantCase RoughThenShortFlutes(const char* name, const char* model, SVariantP
 
 // An area clearance with a flat of D that leaves D / 20 within the
 // roughing's boundary, then the finishing strategy with the given linking
-// within the finishing's, in one program, its linking given the stock the
-// roughing leaves.
-SVariantCase RoughThenFinishingKnowingStock(const char* name, const char* model,
-                                            const char* strategy, EBoundary roughing,
-                                            EBoundary finishing, const char* linking = kDefaults)
+// and values past it within the finishing's, in one program, its linking
+// given the stock the roughing leaves.
+SVariantCase
+RoughThenFinishingKnowingStock(const char* name, const char* model, const char* strategy,
+                               EBoundary roughing, EBoundary finishing,
+                               const char* linking = kDefaults,
+                               std::vector<std::pair<std::string, std::string>> linkValues = {})
 {
-    return {
-        name,
-        model,
-        {{.strategy = "AreaClearance",
-          .corner = 0,
-          .sideStock = 0.05,
-          .floorStock = 0.05,
-          .stepdown = 0.5,
-          .boundary = roughing},
-         {.strategy = strategy, .linking = linking, .boundary = finishing, .linksKnowStock = true}},
-        EPosting::kOne};
+    return {name,
+            model,
+            {{.strategy = "AreaClearance",
+              .corner = 0,
+              .sideStock = 0.05,
+              .floorStock = 0.05,
+              .stepdown = 0.5,
+              .boundary = roughing},
+             {.strategy = strategy,
+              .linking = linking,
+              .linkValues = std::move(linkValues),
+              .boundary = finishing,
+              .linksKnowStock = true}},
+            EPosting::kOne};
 }
 
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
@@ -2173,6 +2178,38 @@ const SVariantCase kVariantCases[] = {
                                    "Waterline", EBoundary::kHalf, EBoundary::kOutline),
     RoughThenFinishingKnowingStock("RoughThenWaterlineKnowingStockGearwheel", "gearwheel",
                                    "Waterline", EBoundary::kOutline, EBoundary::kOutline),
+    // Finishings that ramp down along their passes onto each cut's start.
+    // The ramp runs along the pass ahead of the start, over stock the start
+    // need not meet: a raster inside the outline less its middle came down
+    // onto its ramp beside the block standing in the hole, 0.53 mm into it
+    // where the cut's start meets 0.05; a constant stepover after a
+    // roughing of the gearwheel's half, 1 mm into what the roughing left,
+    // where its start meets 0.2; a spiral after a roughing of the insert's
+    // half, 17.8 mm down through the block beyond it, where its start meets
+    // 0.83. As a lead, the ramp keeps out of the stock model but for the
+    // slack, and where it cannot, the plain lead onto the start takes its
+    // place.
+    RoughThenFinishingKnowingStock("RoughInHoleThenRasterRampingKnowingStock", "TwoPostsOnPlate",
+                                   "RasterX", EBoundary::kHole, EBoundary::kHole, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
+    RoughThenFinishingKnowingStock("RoughHalfThenConstantStepoverRampingKnowingStockGearwheel",
+                                   "gearwheel", "ConstantStepover", EBoundary::kHalf,
+                                   EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
+    RoughThenFinishingKnowingStock("RoughHalfThenSpiralRampingKnowingStockInsert", "insert",
+                                   "Spiral", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
+    // Ramping down to the passes, each pass leaves by a lead of its own: a
+    // raster's pass that ends down a wall of a gap between the gearwheel's
+    // teeth was trimmed by its lead-out 0.8 mm in plan back to the wall's
+    // top, but 9.7 mm along the pass, where the linking trims 1.1 at most.
+    // Fed as a lead down the wall and into the stock the roughing's flat
+    // left in the gap, it went through 8 mm of it where the cut, ending at
+    // the top, meets none. As a vertical lead's, such a trim is withdrawn
+    // and the pass is cut to its end.
+    RoughThenFinishingKnowingStock("RoughHalfThenRasterRampingKnowingStockGearwheel", "gearwheel",
+                                   "RasterX", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
+                                   {{"LinkRampDownToPasses", "true"}}),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

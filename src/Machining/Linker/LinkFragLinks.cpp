@@ -108,13 +108,26 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
                           !closed && !IsClearingPassesKind(m_settings->PassesKind);
     const bool search = trimming && !noTrimSearch && queries->GetCachedFragLength() > 0;
     OrderedFragEntry style = link;
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    point = leadIn ? MoveLeadIn(*move, *queries.Get(), search)
-                   : MoveLeadOut(*move, *queries.Get(), search);
-    const SLeadRead lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
+    std::unique_ptr<CLinkMovementConnect> move;
+    SLeadRead lead;
+    const auto make = [&](bool searching) {
+        move = MakeMovement(style, 0, false);
+        point = leadIn ? MoveLeadIn(*move, *queries.Get(), searching)
+                       : MoveLeadOut(*move, *queries.Get(), searching);
+        lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
+    };
+    make(search);
     // A lead whose trim is not allowed, or asked not to trim, leaves the cut
-    // whole.
-    const double trimmed = trimming && !noTrimSearch ? lead.trim : 0;
+    // whole. So does one whose trim takes more than the limit or the whole
+    // cut, as a vertical lead's does: down a wall the stretch it trims may
+    // be short in plan and run far down, through what the cut left of it.
+    bool trims = trimming && !noTrimSearch;
+    if (search && WithdrawsTrim(lead, closed, queries->GetFragPlanLength(),
+                                m_settings->LinkMaxAllowedTrimming)) {
+        make(false);
+        trims = false;
+    }
+    const double trimmed = trims ? lead.trim : 0;
     if (leadIn)
         AppendLeadMovement(toolpath, *move);
     double answer = 0;
@@ -182,8 +195,8 @@ CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& fra
     return lead;
 }
 
-void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
-                                 Cxyz<double>& leadStart)
+void CLinkerEngine::RampDownInto(CEntityKey key, CFragQueries& frag, const OrderedFragEntry& link,
+                                 EntityList& keys, Cxyz<double>& leadStart)
 {
     const double drop = m_settings->ProfileRampDropPerStep;
     std::int32_t steps = 1;
@@ -201,6 +214,17 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
         WriteClosedProfileRamp(ramp, frag, positions, top);
     else
         WriteOpenProfileRamp(ramp, frag, positions, top, flag);
+    if (RampWrittenGoesThroughStock(ramp)) {
+        // The ramp runs along the pass ahead of its start, over stock the
+        // start need not meet: where the pass goes on under more of the
+        // block, or along a wall's stock, the ramp feeds through it. The
+        // plain lead onto the start takes its place, the frag cut whole.
+        CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+        const Cxyz<double> start = frag.GetFragStartPoint();
+        BuildLeadIn(key, link, lead, start, start, leadStart, true, true);
+        WriteLinkPieces(lead, kTypeTessToolpathRampDown, keys);
+        return;
+    }
     CEntityKey rampFrag = WriteLinkToolpath(ramp, kTypeTessToolpathRampDown);
     if (rampFrag == kNoEntity)
         return;
@@ -313,7 +337,7 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     if (!lead.vertical && lead.trim != 0)
         answer = TrimFrag(fragKey, lead.trim, true);
     if (m_context->LinkRampDownToPasses) {
-        RampDownInto(*frag.Get(), link, lead.keys, lead.point);
+        RampDownInto(fragKey, *frag.Get(), link, lead.keys, lead.point);
     } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
         lead.point = made.point;
@@ -407,7 +431,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         outTrim =
             BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
         WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
-        RampDownInto(*to.Get(), link, inSet, inStart);
+        RampDownInto(next, *to.Get(), link, inSet, inStart);
         if (emitCurrent) {
             if (outTrim != 0)
                 current = TrimFrag(current, outTrim, false);

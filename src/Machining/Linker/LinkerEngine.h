@@ -275,6 +275,9 @@ public:
     // Where the protected surfaces stand for the stock earlier plans leave:
     // whether that ramp goes into it by more than the links' slack.
     bool RampGoesThroughStock(const CFragQueries& frag, const SProfileRampRecord& ramp);
+    // Whether the ramp written, of a finishing, goes into the stock model by
+    // more than the links' slack, tested as a lead's pieces are.
+    bool RampWrittenGoesThroughStock(const CPipeThinToolpath& ramp);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too
@@ -506,8 +509,10 @@ private:
     // A profile ramp down the frag from the ramp height and the vertical lead
     // onto it: the lead-in and the ramp frag into keys, where the lead
     // starts into leadStart.
-    void RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
-                      Cxyz<double>& leadStart);
+    // Where that ramp would go through the stock earlier plans leave, the
+    // plain lead onto the frag instead.
+    void RampDownInto(CEntityKey key, CFragQueries& frag, const OrderedFragEntry& link,
+                      EntityList& keys, Cxyz<double>& leadStart);
     // The vertical lead into the first frag (leadIn) or out of the last one
     // through a link movement of the link record, made again without trimming when its trim is
     // withdrawn: the movement, where the approach or retract meets it, what

@@ -388,16 +388,26 @@ bool CLinkerEngine::BuildRampAlongPass(const CFragQueries& frag, double top, dou
 
 bool CLinkerEngine::RampGoesThroughStock(const CFragQueries& frag, const SProfileRampRecord& ramp)
 {
-    // A roughing's ramp is its way down into the block: a plunge in its
-    // place would be worse.
-    if (!m_host->MoveLinker().ProtectedBoxSet() || ramp.positions.empty() ||
-        IsRoughingPassesKind(m_settings->PassesKind))
+    if (!m_host->MoveLinker().ProtectedBoxSet() || ramp.positions.empty())
         return false;
     CPipeThinToolpath written = MakeToolpath(m_context->firstThinning);
     WriteClosedProfileRamp(written, frag, ramp.positions, ramp.topHeight);
+    // The ramp comes down the loop before the start, over stock the start
+    // need not meet: past a roughing's boundary it would feed down through
+    // block no pass has cut yet. As a lead, it keeps out of the stock model
+    // but for the slack, and where it cannot, the plain lead takes its place.
+    return RampWrittenGoesThroughStock(written);
+}
+
+bool CLinkerEngine::RampWrittenGoesThroughStock(const CPipeThinToolpath& ramp)
+{
+    // A roughing's ramp is its way down into the block: a plunge in its
+    // place would be worse.
+    if (!m_host->MoveLinker().ProtectedBoxSet() || IsRoughingPassesKind(m_settings->PassesKind))
+        return false;
     std::vector<CLinkMovementConnect::SLeadPiece> pieces;
     std::deque<Cxyz<double>> centres;
-    for (const CPipeThinPass& pass : written.passes)
+    for (const CPipeThinPass& pass : ramp.passes)
         for (const CThinSeg& seg : pass.segs)
             for (const CCurveSegBase& piece : seg.pieces) {
                 if (piece.kind == CCurveSegBase::kStraight) {
@@ -406,12 +416,11 @@ bool CLinkerEngine::RampGoesThroughStock(const CFragQueries& frag, const SProfil
                     centres.push_back({piece.arc.centreX, piece.arc.centreY, piece.startHeight});
                     pieces.push_back({piece.Start(), piece.End(), &centres.back(),
                                       piece.arc.clockwise ? -1 : 1});
+                } else if (piece.kind == CCurveSegBase::kVerticalArc) {
+                    centres.push_back(piece.points[1]);
+                    pieces.push_back({piece.points[0], piece.points[2], &centres.back()});
                 }
             }
-    // The ramp comes down the loop before the start, over stock the start
-    // need not meet: past a roughing's boundary it would feed down through
-    // block no pass has cut yet. As a lead, it keeps out of the stock model
-    // but for the slack, and where it cannot, the plain lead takes its place.
     const std::unique_ptr<CLinkMovementConnect> probe =
         MakeMovement(OrderedFragEntry{kKindPlainLink}, 0, false);
     return probe->PiecesGoThroughStock(pieces);
