@@ -2210,6 +2210,22 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughHalfThenRasterRampingKnowingStockGearwheel", "gearwheel",
                                    "RasterX", EBoundary::kHalf, EBoundary::kOutline, kDefaults,
                                    {{"LinkRampDownToPasses", "true"}}),
+    // Lead arcs of 2 in plan, the linking allowed to trim 20 mm for them: a
+    // radial pass that climbs out of the gearwheel's bore or a gap between
+    // its teeth, where the roughing's flat never went, had its start
+    // trimmed up the wall and cut again as its lead-in, fed down through
+    // 7.5 mm of what the flat left where the cut, starting at the wall's
+    // top, meets none; that stretch is now tested as the lead is, and
+    // where it goes through the stock the cut is left whole. A pass whose
+    // stay-down link went through the stock is written before its link is
+    // made: a lead-out that trimmed it started back along it, and the move
+    // there from the pass's end at the bottom of the bore cut 0.29 mm into
+    // the wall. A cut already written is no longer trimmed for its lead.
+    RoughThenFinishingKnowingStock("RoughThenRadialLeadArcsKnowingStockGearwheel", "gearwheel",
+                                   "Radial", EBoundary::kOutline, EBoundary::kOutline, "1",
+                                   {{"HorizontalLeadInRadius", "2"},
+                                    {"HorizontalLeadOutRadius", "2"},
+                                    {"LinkMaxAllowedTrimming", "20"}}),
     // Passes trimmed to a Z range whose bottom crosses the insert's outer
     // walls: a pass leaves the range going straight down the wall and the
     // next comes straight up it. The surface ramp between them keeps to the

@@ -6,6 +6,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/Quaternion.h"
 #include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/Linker/LinkerEngine.h"
@@ -127,20 +128,36 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
         make(false);
         trims = false;
     }
-    const double trimmed = trims ? lead.trim : 0;
-    if (leadIn)
-        AppendLeadMovement(toolpath, *move);
-    double answer = 0;
-    if (lead.replacement != kNoEntity) {
-        AppendFragLead(toolpath, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
-                       lead.laps, leadIn, 0);
-    } else if (trimmed != 0) {
-        AppendFragLead(toolpath, frag, *move, trimmed, lead.rise, lead.reach, lead.laps, leadIn, 0);
-        answer = trimmed;
+    const auto write = [&](CPipeThinToolpath& into) {
+        const double trimmed = trims ? lead.trim : 0;
+        if (leadIn)
+            AppendLeadMovement(into, *move);
+        double answer = 0;
+        if (lead.replacement != kNoEntity) {
+            AppendFragLead(into, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
+                           lead.laps, leadIn, 0);
+        } else if (trimmed != 0) {
+            AppendFragLead(into, frag, *move, trimmed, lead.rise, lead.reach, lead.laps, leadIn, 0);
+            answer = trimmed;
+        }
+        if (!leadIn)
+            AppendLeadMovement(into, *move);
+        return answer;
+    };
+    // The stretch a trim takes is cut again as part of the lead, at the
+    // lead's feed: where that stretch lies under the stock an earlier plan
+    // left, as where the cut climbs out of a gap the roughing never
+    // entered, the lead would feed through it, and the cut is left whole.
+    if (trims && lead.trim != 0 && lead.replacement == kNoEntity &&
+        m_host->MoveLinker().ProtectedBoxSet()) {
+        CPipeThinToolpath probe = MakeToolpath(m_context->firstThinning);
+        write(probe);
+        if (RampWrittenGoesThroughStock(probe)) {
+            make(false);
+            trims = false;
+        }
     }
-    if (!leadIn)
-        AppendLeadMovement(toolpath, *move);
-    return answer;
+    return write(toolpath);
 }
 
 CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& frag, bool leadIn)
@@ -454,8 +471,8 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         // vertically.
         if (leadsWritten && !leaveBy) {
             CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-            outTrim =
-                BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+            outTrim = BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd,
+                                   !emitCurrent, true);
             WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
         }
         if (leadsWritten && !enterBy) {
@@ -470,9 +487,11 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         if (horizontalOut || horizontalIn) {
             SHorizontalLeadSide outSide;
             SHorizontalLeadSide inSide;
-            if (horizontalOut)
+            if (horizontalOut) {
                 outSide = HorizontalLeadSide(current, *from.Get(), exit, s.HorizontalLeadOutRadius,
                                              false);
+                outSide.trims = emitCurrent;
+            }
             if (horizontalIn)
                 inSide = HorizontalLeadSide(next, *to.Get(), entry, s.HorizontalLeadInRadius, true);
             leadsWritten =
@@ -482,7 +501,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
                 if (!horizontalOut) {
                     CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
                     outSide.trimmed = BuildLeadOut(current, link, lead, exit.point, exit.point,
-                                                   outEnd, false, true);
+                                                   outEnd, !emitCurrent, true);
                     WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
                 }
                 if (!horizontalIn) {

@@ -260,7 +260,7 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     const bool closed = frag->GetFrag().closed;
     const double limit = std::min(frag->GetCachedFragLength(), s.LinkMaxAllowedTrimming);
     double step = 0;
-    if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed)
+    if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed && side.trims)
         step = std::min({0.1 * s.LinkMaxAllowedTrimming, 0.1, s.LinkMaxAllowedTrimming});
     const double slope = std::tan(side.rampAngle);
     const SHorizontalLeadSide before = side;
@@ -833,8 +833,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         if (rv > 0) {
             const bool full = outArcBlocked || outVerticalBlocked;
             if (full) {
-                const double g = BuildLeadOut(out.frag, link, outPath, At(tangent, tangentHeight),
-                                              outCentre, leadOutEnd, !out.search, true);
+                const double g =
+                    BuildLeadOut(out.frag, link, outPath, At(tangent, tangentHeight), outCentre,
+                                 leadOutEnd, !out.search || !out.trims, true);
                 if (g != 0)
                     out.trimmed = g;
             } else {

@@ -17,6 +17,9 @@ struct SHorizontalLeadSide
     bool sense = false;
     double rampAngle = 0;
     bool search = false;
+    // Whether the frag may be cut back for the lead: one already written
+    // out may not, or the lead would start back along a cut that goes on.
+    bool trims = true;
     double trimmed = 0;
 };
 
