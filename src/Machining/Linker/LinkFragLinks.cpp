@@ -152,7 +152,7 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
         m_host->MoveLinker().ProtectedBoxSet()) {
         CPipeThinToolpath probe = MakeToolpath(m_context->firstThinning);
         write(probe);
-        if (RampWrittenGoesThroughStock(probe)) {
+        if (WrittenLeadGoesThroughStock(probe)) {
             make(false);
             trims = false;
         }
@@ -231,7 +231,7 @@ void CLinkerEngine::RampDownInto(CEntityKey key, CFragQueries& frag, const Order
         WriteClosedProfileRamp(ramp, frag, positions, top);
     else
         WriteOpenProfileRamp(ramp, frag, positions, top, flag);
-    if (RampWrittenGoesThroughStock(ramp)) {
+    if (WrittenLeadGoesThroughStock(ramp)) {
         // The ramp runs along the pass ahead of its start, over stock the
         // start need not meet: where the pass goes on under more of the
         // block, or along a wall's stock, the ramp feeds through it. The

@@ -23,7 +23,6 @@
 namespace {
 // Points closer than this in plan are checked by the drop alone (mm).
 constexpr double kStraightMoveMinimum = 0.001;
-constexpr double kRapidMargin = kLinkRapidMargin;
 // The samples of a rapid's test lie at most this share of the cutter's
 // radius apart, and never closer than the least step.
 constexpr double kRapidSampleShare = 0.25;
@@ -276,7 +275,7 @@ Cxyz<double> CLinkerEngine::RapidStopAbove(const Cxyz<double>& p, double top)
     // level cut, where the block still stands: the rapid down to it keeps
     // its margin over the stock there too.
     Cxyz<double> stop = ClearPointAbove(p, top);
-    const double stock = CutLevelAt(p.x, p.y) + kRapidMargin;
+    const double stock = CutLevelAt(p.x, p.y) + kLinkRapidMargin;
     if (stock > stop.z)
         stop.z = std::min(stock, top);
     return stop;
@@ -288,7 +287,7 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     if (!m_rapidCutter) {
         m_rapidCutter.emplace();
         m_rapidCutter->InitOffset(linker.MachiningCutter(), m_settings->ToolHolderThickness,
-                                  m_settings->LinkerNarrowing + kRapidMargin,
+                                  m_settings->LinkerNarrowing + kLinkRapidMargin,
                                   m_settings->SideStockExcess);
     }
     EvaBoxSet& surfaces = linker.SurfacesBoxSet();
@@ -298,14 +297,14 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     // A grown cutter keeps its tip where the plain one has it: the rapid
     // stands the floor stock and the margin over the tip that is tested,
     // as a link stands its heights over its drops.
-    const double below = m_context->firstHeight + kRapidMargin;
+    const double below = m_context->firstHeight + kLinkRapidMargin;
     const double step = std::max(kRapidSampleShare * m_rapidCutter->radius, kLeastRapidSample);
     const int samples = std::max(1, static_cast<int>(std::ceil(Length(to - from) / step)));
     for (int k = 0; k <= samples; ++k) {
         const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);
         if (surfaces.CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter) ||
             (guarded && guarded->CutterRisesAbove(p.x, p.y, p.z - below, *m_rapidCutter)) ||
-            p.z < CutLevelAt(p.x, p.y) + kRapidMargin)
+            p.z < CutLevelAt(p.x, p.y) + kLinkRapidMargin)
             return false;
     }
     return true;

@@ -275,9 +275,10 @@ public:
     // Where the protected surfaces stand for the stock earlier plans leave:
     // whether that ramp goes into it by more than the links' slack.
     bool RampGoesThroughStock(const CFragQueries& frag, const SProfileRampRecord& ramp);
-    // Whether the ramp written, of a finishing, goes into the stock model by
-    // more than the links' slack, tested as a lead's pieces are.
-    bool RampWrittenGoesThroughStock(const CPipeThinToolpath& ramp);
+    // Whether a ramp or lead written for a finishing, a cut's stretch cut
+    // again in it included, goes into the stock model by more than the
+    // links' slack, tested as a lead's pieces are.
+    bool WrittenLeadGoesThroughStock(const CPipeThinToolpath& lead);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too

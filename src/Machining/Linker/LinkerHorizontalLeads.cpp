@@ -396,10 +396,10 @@ bool CLinkerEngine::RampGoesThroughStock(const CFragQueries& frag, const SProfil
     // need not meet: past a roughing's boundary it would feed down through
     // block no pass has cut yet. As a lead, it keeps out of the stock model
     // but for the slack, and where it cannot, the plain lead takes its place.
-    return RampWrittenGoesThroughStock(written);
+    return WrittenLeadGoesThroughStock(written);
 }
 
-bool CLinkerEngine::RampWrittenGoesThroughStock(const CPipeThinToolpath& ramp)
+bool CLinkerEngine::WrittenLeadGoesThroughStock(const CPipeThinToolpath& lead)
 {
     // A roughing's ramp is its way down into the block: a plunge in its
     // place would be worse.
@@ -407,7 +407,7 @@ bool CLinkerEngine::RampWrittenGoesThroughStock(const CPipeThinToolpath& ramp)
         return false;
     std::vector<CLinkMovementConnect::SLeadPiece> pieces;
     std::deque<Cxyz<double>> centres;
-    for (const CPipeThinPass& pass : ramp.passes)
+    for (const CPipeThinPass& pass : lead.passes)
         for (const CThinSeg& seg : pass.segs)
             for (const CCurveSegBase& piece : seg.pieces) {
                 if (piece.kind == CCurveSegBase::kStraight) {
