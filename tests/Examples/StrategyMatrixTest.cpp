@@ -1853,6 +1853,13 @@ const SVariantCase kVariantCases[] = {
     {"RestFinishingSmallerReference",
      "gearwheel",
      {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 0.75}}},
+    // A reference ten times the cutter, its diameter and corner each written
+    // to ten digits: the diameter's half fell short of the corner by less
+    // than the diameter's own check allows, and the plan refused the shaft
+    // radius, which the user never gave.
+    {"RestFinishingTenfoldReference",
+     "mount_rush",
+     {{.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 5}}},
     // The finishings that follow the surfaces, with flutes of half their
     // diameter, after a roughing that leaves D / 20 on the walls: climbing
     // the posts, 10 mm high, and the plate's sides, and the insert's walls,

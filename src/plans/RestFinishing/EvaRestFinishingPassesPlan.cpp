@@ -132,11 +132,16 @@ EvaRestFinishingPassesPlan::~EvaRestFinishingPassesPlan()
 void EvaRestFinishingPassesPlan::BuildReferenceCutter()
 {
     const double corner = GetRealParameter(RestReferenceToolCornerRadius);
-    const double shaft = GetRealParameter(RestReferenceToolShaftRadius);
+    double shaft = GetRealParameter(RestReferenceToolShaftRadius);
     // The shaft radius is not validated with the plan: a value that is no
-    // number, or narrower than the corner, describes no cutter at all.
-    if (!std::isfinite(shaft) || !std::isgreaterequal(shaft, corner - 1e-9))
+    // number, or narrower than the corner, describes no cutter at all. The
+    // diameter's own check lets its half, the shaft's default, fall short of
+    // the corner by the distance checks' tolerance, as a diameter written to
+    // fewer decimals than its corner does: that is the ball it was given as.
+    constexpr double kDistanceCheckTolerance = 1e-8;  // mm
+    if (!std::isfinite(shaft) || !std::isgreaterequal(shaft, corner - kDistanceCheckTolerance))
         throw CPlanAbortException(kMsgReferenceShaftInvalid);
+    shaft = std::max(shaft, corner);
     const double thicknessZ = GetToolThicknessZ();
     const double used = std::max(corner, -thicknessZ);
     if (used > corner) {

@@ -29,19 +29,26 @@ TEST(EvaRestFinishingPassesPlan, ReferenceCutterGrowsByTheThicknessAfterTakingIt
         const char* thickness;
         double radius, cornerRadius;
         std::size_t warnings;
+        const char* diameter = "10";
     };
     const SCase cases[] = {
         {"5", "0", 5, 5, 0},
         {"5", "0.5", 5.5, 5.5, 0},
         {"2", "-3", 2, 0, 1},
         {"2", "-1", 4, 1, 0},
+        // A ball whose diameter is written to fewer decimals than its
+        // corner: the diameter's check lets it be, and its half, the shaft,
+        // falls short of the corner by less than that check's tolerance.
+        {"5", "0", 5, 5, 0, "9.999999995"},
+        {"5", "0.5", 5.5, 5.5, 0, "9.999999995"},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(std::string(c.corner) + " " + c.thickness);
+        SCOPED_TRACE(std::string(c.diameter) + " " + c.corner + " " + c.thickness);
         SRestFinishingDatabase plans;
-        const CEntityKey plan = plans.MakeRestPlan(
-            Groove(), GrooveBox(),
-            {{RestReferenceToolCornerRadius, c.corner}, {ToolParam::ToolThicknessZ, c.thickness}});
+        const CEntityKey plan = plans.MakeRestPlan(Groove(), GrooveBox(),
+                                                   {{RestReferenceToolCutterDiameter, c.diameter},
+                                                    {RestReferenceToolCornerRadius, c.corner},
+                                                    {ToolParam::ToolThicknessZ, c.thickness}});
         const auto evaluator = plans.Evaluator(plan);
         EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().radius, c.radius);
         EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().cornerRadius, c.cornerRadius);
