@@ -1716,6 +1716,18 @@ const SVariantCase kVariantCases[] = {
     // air stops it between two rapids.
     {"PencilFlatLowSteps", "LowSteps", {PencilHuggingLinks(0)}},
     {"PencilBullNoseLowSteps", "LowSteps", {PencilHuggingLinks(0.125)}},
+    // Pencil passes spaced by a cutter grown by an overthickness, which the
+    // step test does not refine: where a chain zig-zags along a floor, the
+    // chords between its points must not cut into it.
+    {"PencilOverthicknessBullNose",
+     "mount_rush",
+     {{.strategy = "Pencil",
+       .corner = 0.125,
+       .linking = "2",
+       .planValues = {{"PencilOverthickness", "1"}}}}},
+    {"PencilOverthicknessBall",
+     "mount_rush",
+     {{.strategy = "Pencil", .planValues = {{"PencilOverthickness", "0.5"}}}}},
     // The waterline over a range of stepdowns about D / 4 (0.624), in
     // three cases that share their ends, and at 2.
     {"WaterlineStepdowns600", "mount_rush", WaterlineStepdowns(0.6, 0.6175), EPosting::kEach, true},

@@ -404,6 +404,11 @@ public:
     std::int32_t RefinePencilPath(PencilChain& chain, TList<PencilChainItem>::iterator first,
                                   TList<PencilChainItem>::iterator last,
                                   const SampleSpacingTest& stepTest, bool log);
+    // With overthickness: a point dropped halfway along each chord longer
+    // in plan than the step test's chord tolerance, kept where it stands
+    // higher than the chord by more than that tolerance, and the halves
+    // looked at again.
+    void ProbeChords(PencilChain& chain, const SampleSpacingTest& stepTest);
 
     // The fillet entities of the chains: strip surfaces (5043) along every
     // kept range and patches (5044) where three chain ends meet; out

@@ -148,13 +148,52 @@ std::int32_t FullPencilNet::RefinePencilPath(PencilChain& chain, ItemIt first, I
     return inserted;
 }
 
+void FullPencilNet::ProbeChords(PencilChain& chain, const SampleSpacingTest& stepTest)
+{
+    const double tolerance = stepTest.chordTolerance;
+    if (!(tolerance > 0))
+        return;
+    const auto written = [](const PencilChainItem& item) {
+        return item.crossing != nullptr || item.nodeA != nullptr;
+    };
+    ItemIt c = chain.begin();
+    while (c != chain.end()) {
+        const ItemIt d = std::next(c);
+        if (d == chain.end())
+            break;
+        if (!written(*c) || !written(*d)) {
+            c = d;
+            continue;
+        }
+        const SSpacingSample a = WrittenSample(*c);
+        const SSpacingSample b = WrittenSample(*d);
+        if (!(std::hypot(b.position.x - a.position.x, b.position.y - a.position.y) > tolerance)) {
+            c = d;
+            continue;
+        }
+        const auto x = static_cast<float>((a.position.x + b.position.x) * 0.5);
+        const auto y = static_cast<float>((a.position.y + b.position.y) * 0.5);
+        CSCutLB* node = DropNode(*this, x, y);
+        if (!(double(node->tip.z) > (a.position.z + b.position.z) * 0.5 + tolerance)) {
+            c = d;
+            continue;
+        }
+        chain.insert(d, PencilChainItem{node, nullptr, false, nullptr});
+    }
+}
+
 void FullPencilNet::WritePencilPaths(CPipeThinToolpath& toolpath, PencilChain& chain, float offset,
                                      const SampleSpacingTest& stepTest, bool lowest)
 {
     CloseLoop(chain);
     if (chain.empty())
         return;
-    if (overthickness == 0 && !lowest) {
+    if (overthickness != 0 && !lowest) {
+        // Spaced by the grown cutter and not refined by the step test, the
+        // passes still touch the floors, and a chord between two of their
+        // points can cut into a floor where the chain zig-zags along it.
+        ProbeChords(chain, stepTest);
+    } else if (!lowest) {
         RefinePencilPath(chain, chain.begin(), std::prev(chain.end()), stepTest, true);
         if (chain.startCorner != nullptr && chain.startCorner != chain.front().nodeA) {
             chain.push_front(CornerItem(chain.startCorner));
