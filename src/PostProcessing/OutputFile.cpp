@@ -84,6 +84,9 @@ fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::pat
     const fs::path folder = fs::canonical(target.parent_path(), error);
     // It is the folder that is missing or no folder: naming the file would
     // send the user looking for a file that is only about to be written.
+    // One that is not there is named with what to do about it.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        ThrowBuiltinFailure(kMsgOutputFolderNotThere, target.parent_path().string().c_str());
     if (error)
         ThrowFileException(error.value(), target.parent_path().string());
     const fs::path resolved = folder / target.filename();

@@ -17,6 +17,9 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgOutputPathNotAFile,
      "The output file \"%s\" names a folder or nothing at all. Give the plan's FileName the "
      "path of a file to write, such as \"./job.ngc\"."},
+    {kMsgOutputFolderNotThere,
+     "The output file's folder does not exist: create it, or name a file in a folder that "
+     "exists (\"%s\")."},
     {kMsgCharactersReplaced,
      "Characters that the ANSI code page lacks were written as \"?\" to \"%s\"."},
     {kMsgPostStepFailed, "Post processor \"%s\" failed in %s: %s."},

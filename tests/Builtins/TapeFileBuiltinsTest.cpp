@@ -195,8 +195,13 @@ TEST(TapeFileBuiltins, WrongKeysAndFailedOpens)
               "Record is not of expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrW, line 86.]");
     const std::string failure = run.Call("missing", "bool");
-    // The folder is what is missing, not the file about to be written.
-    EXPECT_NE(failure.find(folder / "no/such was not found."), std::string::npos) << failure;
+    // The folder is what is missing, not the file about to be written: it
+    // is named, after what to do.
+    EXPECT_NE(failure.find("The output file's folder does not exist: create it, or name a file in "
+                           "a folder that exists (\"" +
+                           folder / "no/such" + "\")."),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), 0u);
 }
 

@@ -271,6 +271,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "start, a `DrillingDepth` below 0), and change what they name."},
         {4089, "As the text says: define the handler named (docs/POST-PROCESSORS.md gives its "
                "arguments), or choose a cycle type whose handler the post program has."},
+        {4090, "As the text says: create the folder named, or give the plan's `FileName` a file "
+               "in a folder that exists. The folder comes last: a long one may be cut off the "
+               "failure's line."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
