@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,18 +29,29 @@ struct SNamesCase
     // As the job's macro gives them, in the string literal of a text
     // parameter, which is read once more as an expression: a line break of
     // the name is "\\n" in the macro, "\\\\n" here.
-    const char* tool;
-    const char* label;
-    const char* file;
+    std::string tool;
+    std::string label;
+    std::string file;
 };
+
+// LinuxCNC reads no line of more than 251 characters.
+const std::string kLongName(300, 'x');
 
 const SNamesCase kCases[] = {
     {"parentheses", "Ball (D6) nose)", "Finish (rough) ) G0 Z-30", "part (2).ngc"},
     {"line breaks", "Ball\\\\nG0 Z-20", "Finish\\\\nM30\\\\n%\\\\nG0 X0 Z-40", "breaks.ngc"},
     {"active comments", "MSG, the ball", "LOGOPEN,finishing.log", "active.ngc"},
+    {"names longer than a line", kLongName, kLongName, "long.ngc"},
 };
 
 const char* const kPosts[] = {"G-code", "Five-axis"};
+
+// The program of the post numbered post, of the names of the case, or of
+// the plain names where there is none.
+std::string ProgramFile(std::size_t post, const SNamesCase* c = nullptr)
+{
+    return std::to_string(post) + (c ? " " + c->file : ".ngc");
+}
 
 // A ball nose D6 finishing the example insert in raster passes 6 mm apart,
 // its tool and its linking named as given, posted with the post into the
@@ -82,10 +94,10 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     entity ekOutline = BoundaryPlan(Outline(), "Outline");
     entityList elResults = [e: ];
 )";
-    for (const char* post : kPosts) {
-        macro += Posting("Ball nose D6", "Finishing", post, std::string(post) + ".ngc");
+    for (std::size_t post = 0; post < std::size(kPosts); ++post) {
+        macro += Posting("Ball nose D6", "Finishing", kPosts[post], ProgramFile(post));
         for (const SNamesCase& c : kCases)
-            macro += Posting(c.tool, c.label, post, std::string(post) + " " + c.file);
+            macro += Posting(c.tool, c.label, kPosts[post], ProgramFile(post, &c));
     }
     return macro + "    return elResults;\n}\n";
 }
@@ -135,17 +147,17 @@ TEST(PostedNamesJob, NamesStayInTheirCommentsAndTheProgramIsTheirPlainOnes)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     const fs::path root = run.folder.Path();
     WriteRS274ToolTable(root / "tools.tbl", {{2, 6}});
-    for (const char* post : kPosts) {
-        SCOPED_TRACE(post);
+    for (std::size_t post = 0; post < std::size(kPosts); ++post) {
+        SCOPED_TRACE(kPosts[post]);
         const SInterpretedProgram plain =
-            InterpretProgram(root / (std::string(post) + ".ngc"), root / "tools.tbl");
+            InterpretProgram(root / ProgramFile(post), root / "tools.tbl");
         ASSERT_EQ(plain.errors, "");
         std::size_t plainComments = 0;
         const std::vector<std::string> expected = CommandsButComments(plain.output, plainComments);
         ASSERT_GT(expected.size(), 100u);
         for (const SNamesCase& c : kCases) {
             SCOPED_TRACE(c.name);
-            const fs::path file = root / (std::string(post) + " " + c.file);
+            const fs::path file = root / ProgramFile(post, &c);
             ASSERT_TRUE(fs::exists(file)) << run.Context();
             const SInterpretedProgram named = InterpretProgram(file, root / "tools.tbl");
             EXPECT_EQ(named.errors, "") << SExampleJobRun::ReadWhole(file).substr(0, 600);
