@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,9 +137,13 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
         mode = ModeForReplacing(resolved.c_str());
     }
     // Built in place: GCC 12 warns of an overlap, wrongly, when a literal is
-    // joined to a temporary.
+    // joined to a temporary. The target's name is cut where the temporary
+    // name's dots, random part and ".tmp" would take it past the longest a
+    // folder holds: a target of the longest name is written all the same.
+    constexpr std::size_t kLongestName = NAME_MAX;
+    constexpr std::size_t kAddedToName = 2 + 6 + 4;
     std::string prefix = ".";
-    prefix += target.filename().string();
+    prefix += target.filename().string().substr(0, kLongestName - kAddedToName);
     prefix += '.';
     CUniqueFile temporary;
     if (!temporary.Create(folder.string(), prefix, ".tmp"))

@@ -5,7 +5,8 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgCLDFieldNotNumber, "The CL data field \"%s\" is not a number."},
     {kMsgCLDRecordTooLong, "A CL data record cannot hold more than %d fields."},
     {kMsgOutputFolderNotAllowed,
-     "The output file \"%s\" is not in a folder that post programs may write to."},
+     "Name a file in the project's, tape, toolsheet or temporary-files folder, or in "
+     "PostOutputRoot: the output file \"%s\" lies outside them."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
