@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,9 @@ fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::pat
     const fs::path folder = fs::canonical(target.parent_path(), error);
     // It is the folder that is missing or no folder: naming the file would
     // send the user looking for a file that is only about to be written.
+    // One that is not there is named with what to do about it.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        ThrowBuiltinFailure(kMsgOutputFolderNotThere, target.parent_path().string().c_str());
     if (error)
         ThrowFileException(error.value(), target.parent_path().string());
     const fs::path resolved = folder / target.filename();
@@ -133,9 +137,13 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
         mode = ModeForReplacing(resolved.c_str());
     }
     // Built in place: GCC 12 warns of an overlap, wrongly, when a literal is
-    // joined to a temporary.
+    // joined to a temporary. The target's name is cut where the temporary
+    // name's dots, random part and ".tmp" would take it past the longest a
+    // folder holds: a target of the longest name is written all the same.
+    constexpr std::size_t kLongestName = NAME_MAX;
+    constexpr std::size_t kAddedToName = 2 + 6 + 4;
     std::string prefix = ".";
-    prefix += target.filename().string();
+    prefix += target.filename().string().substr(0, kLongestName - kAddedToName);
     prefix += '.';
     CUniqueFile temporary;
     if (!temporary.Create(folder.string(), prefix, ".tmp"))

@@ -5,7 +5,8 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgCLDFieldNotNumber, "The CL data field \"%s\" is not a number."},
     {kMsgCLDRecordTooLong, "A CL data record cannot hold more than %d fields."},
     {kMsgOutputFolderNotAllowed,
-     "The output file \"%s\" is not in a folder that post programs may write to."},
+     "Name a file in the project's, tape, toolsheet or temporary-files folder, or in "
+     "PostOutputRoot: the output file \"%s\" lies outside them."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
@@ -17,6 +18,9 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgOutputPathNotAFile,
      "The output file \"%s\" names a folder or nothing at all. Give the plan's FileName the "
      "path of a file to write, such as \"./job.ngc\"."},
+    {kMsgOutputFolderNotThere,
+     "The output file's folder does not exist: create it, or name a file in a folder that "
+     "exists (\"%s\")."},
     {kMsgCharactersReplaced,
      "Characters that the ANSI code page lacks were written as \"?\" to \"%s\"."},
     {kMsgPostStepFailed, "Post processor \"%s\" failed in %s: %s."},

@@ -2,13 +2,18 @@
 #include "Core/MessageBlock.h"
 
 // Ids of the post-processing messages in the library's string table.
-inline constexpr int kMsgCLDFieldNotNumber = 4062;       // %s: the field
-inline constexpr int kMsgCLDRecordTooLong = 4068;        // %d: the most fields
-inline constexpr int kMsgOutputFolderNotAllowed = 4069;  // %s: the resolved path
-inline constexpr int kMsgOutputFileIsLink = 4070;        // %s: the resolved path
-inline constexpr int kMsgOutputPathNotAFile = 4087;      // %s: the path as given
+inline constexpr int kMsgCLDFieldNotNumber = 4062;  // %s: the field
+inline constexpr int kMsgCLDRecordTooLong = 4068;   // %d: the most fields
+// %s: the resolved path, after what to do: a failure's text is cut at 255
+// characters.
+inline constexpr int kMsgOutputFolderNotAllowed = 4069;
+inline constexpr int kMsgOutputFileIsLink = 4070;    // %s: the resolved path
+inline constexpr int kMsgOutputPathNotAFile = 4087;  // %s: the path as given
 inline constexpr int kMsgDrillingToolpathNoHoles = 4088;
-inline constexpr int kMsgDrillingCycleNotInPost = 4089;   // %s: the handler, %d: the cycle type
+inline constexpr int kMsgDrillingCycleNotInPost = 4089;  // %s: the handler, %d: the cycle type
+// %s: the folder. The advice comes first: a failure's text is cut at 255
+// characters, and a folder's path may be long.
+inline constexpr int kMsgOutputFolderNotThere = 4090;
 inline constexpr int kMsgCharactersReplaced = 4071;       // %s: the file
 inline constexpr int kMsgPostStepFailed = 4072;           // %s: post-processor, step, reason
 inline constexpr int kMsgHandlerParameterCount = 4073;    // %s: the handler

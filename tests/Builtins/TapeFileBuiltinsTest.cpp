@@ -195,8 +195,13 @@ TEST(TapeFileBuiltins, WrongKeysAndFailedOpens)
               "Record is not of expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrW, line 86.]");
     const std::string failure = run.Call("missing", "bool");
-    // The folder is what is missing, not the file about to be written.
-    EXPECT_NE(failure.find(folder / "no/such was not found."), std::string::npos) << failure;
+    // The folder is what is missing, not the file about to be written: it
+    // is named, after what to do.
+    EXPECT_NE(failure.find("The output file's folder does not exist: create it, or name a file in "
+                           "a folder that exists (\"" +
+                           folder / "no/such" + "\")."),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), 0u);
 }
 
@@ -310,6 +315,13 @@ TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
                "\" names a folder or nothing at all. Give the plan's FileName the path of a file "
                "to write, such as \"./job.ngc\".";
     };
+    // What to do first, then the path: the failure's line is cut at 255
+    // characters.
+    const auto refused = [](const std::string& path) {
+        return "Name a file in the project's, tape, toolsheet or temporary-files folder, or in "
+               "PostOutputRoot: the output file \"" +
+               path + "\" lies outside them.";
+    };
     struct Case
     {
         std::string name;
@@ -319,12 +331,8 @@ TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
         {allowed / "sub/../sub/in.tap", ""},
         {allowed / "link.tap",
          "The output file \"" + canonicalAllowed + "/link.tap\" is a symbolic link."},
-        {allowed / "away/target.tap", "The output file \"" + canonicalOutside +
-                                          "/target.tap\" is not in a folder that post programs "
-                                          "may write to."},
-        {outside / "new.tap", "The output file \"" + canonicalOutside +
-                                  "/new.tap\" is not in a folder that post programs may write "
-                                  "to."},
+        {allowed / "away/target.tap", refused(canonicalOutside + "/target.tap")},
+        {outside / "new.tap", refused(canonicalOutside + "/new.tap")},
         // No file named: told as such, not as a folder refused or access denied.
         {"", noFile("")},
         {allowed / "sub/", noFile(allowed / "sub/")},

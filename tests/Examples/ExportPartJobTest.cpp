@@ -246,9 +246,11 @@ TEST(ExportPartJob, AFileOutsideTheAllowedFoldersFailsItsPlanAndIsNotMade)
             target + "\")], false)];\n}\n";
         const SKavrelRun run("job.mco", "--summary", macro);
         EXPECT_EQ(run.exitStatus, 1) << run.Context();
-        const std::string message = "(" + std::to_string(kind) + ") failed: The output file \"" +
-                                    target +
-                                    "\" is not in a folder that post programs may write to.";
+        const std::string message =
+            "(" + std::to_string(kind) +
+            ") failed: Name a file in the project's, tape, toolsheet or temporary-files folder, or "
+            "in PostOutputRoot: the output file \"" +
+            target + "\" lies outside them.";
         EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.Context();
         EXPECT_EQ(run.out.find("file: "), std::string::npos) << run.out;
         // Nothing is made there, not even a temporary file.

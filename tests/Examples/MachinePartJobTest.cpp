@@ -477,7 +477,7 @@ TEST_F(MachinePartJob, TheSTLPartIsMachinedTheSameWithinTheTolerance)
 }
 
 // The sequence number rs274 gave the comment that opens each toolpath of
-// the program, by the comment's text.
+// the program ("Toolpath: " and its label), by the label.
 std::map<std::string, int> ToolpathComments(const std::string& output)
 {
     std::map<std::string, int> found;
@@ -486,7 +486,8 @@ std::map<std::string, int> ToolpathComments(const std::string& output)
     while (std::getline(lines, line)) {
         int number = 0;
         char text[256] = {};
-        if (std::sscanf(line.c_str(), "%d N..... COMMENT(\"%255[^\"]\")", &number, text) == 2)
+        if (std::sscanf(line.c_str(), "%d N..... COMMENT(\"Toolpath: %255[^\"]\")", &number,
+                        text) == 2)
             found.emplace(text, number);
     }
     return found;

@@ -194,4 +194,46 @@ TEST(FiveAxisPost, BothPostsRefuseToolNumberZero)
             << lines;
     }
 }
+// A toolpath whose spindle would stand still in its cuts, or whose cuts
+// LinuxCNC would refuse at F0, fails both posts as the first's tool 0 does:
+// the error names the toolpath, why, and what to give, and no program is
+// left behind.
+TEST(FiveAxisPost, BothPostsRefuseACutAtSpeedOrFeedZero)
+{
+    const struct
+    {
+        const char* name;
+        double speed;
+        const char* feeds;
+        const char* error;
+    } rows[] = {
+        {"spindle speed 0", 0, "[r: 5000, 300, 1000, 400]",
+         "would turn its spindle at S0, standing still in the cut: no NC program was written. "
+         "Give its cutting parameters a spindle speed above 0."},
+        {"cutting feed 0", 12000, "[r: 5000, 300, 0, 400]",
+         "would cut at F0, which LinuxCNC refuses: no NC program was written. Give its cutting "
+         "parameters feed rates above 0."},
+        {"a feed that the program's decimal writes as 0", 12000, "[r: 5000, 0.04, 1000, 400]",
+         "would cut at F0, which LinuxCNC refuses"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SFiveAxisPost post;
+        CEntityDatabase& database = post.logged.database;
+        const CEntityKey first = post.Toolpath(
+            {CreateTestFrag(database, Line({0, 0, 20}, {10, 0, 0}), 5076)}, post.LinkingPlan(), 1);
+        const CEntityKey refused =
+            post.Toolpath({CreateTestFrag(database, Line({20, 0, 20}, {20, 0, 0}), 5078),
+                           CreateTestFrag(database, Line({20, 0, 0}, {30, 0, 0}), 5076)},
+                          post.LinkingPlan(), 2, 0, row.speed, row.feeds);
+        for (const char* name : {"G-code", "Five-axis"}) {
+            SCOPED_TRACE(name);
+            post.output = post.folder / (std::string(name) + ".tap");
+            EXPECT_ANY_THROW(post.Post({first, refused}, name));
+            EXPECT_FALSE(std::filesystem::exists(post.output));
+            const std::string lines = ::testing::PrintToString(post.Lines());
+            EXPECT_NE(lines.find(row.error), std::string::npos) << lines;
+        }
+    }
+}
 }  // namespace

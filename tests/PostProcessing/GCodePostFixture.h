@@ -12,21 +12,22 @@
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 
-// Toolpaths with a tool, a spindle speed, feed rates and a coolant (0 off,
-// 1 on, 2 flood, 3 air or mist), and the post-processor plan that posts them
-// through a registered post.
+// Toolpaths with a tool, a spindle speed, feed rates (rapid, ramping down,
+// cutting, ramping up) and a coolant (0 off, 1 on, 2 flood, 3 air or mist),
+// and the post-processor plan that posts them through a registered post.
 struct SGCodePost : SPushWalk
 {
     CEntityKey Toolpath(const std::vector<CEntityKey>& frags, CEntityKey source, int tool,
-                        int coolant = 0)
+                        int coolant = 0, double speed = 12000,
+                        const char* feeds = "[r: 5000, 300, 1000, 400]")
     {
         const CEntityKey plan =
             ToolpathPlan(CreatePassesCollection(logged.database, frags), source);
         EditPlan(plan, [&](CPlanBase& p) {
             p.DeclareIntegerParameter(6726, tool, "true", "true", "", 0);
-            p.DeclareRealParameter(6730, 12000, "true", "true", "");
-            p.DeclareParameter(6732, {0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 5000, 300, 1000, 400]",
-                               "true", "true", "", 0);
+            p.DeclareRealParameter(6730, speed, "true", "true", "");
+            p.DeclareParameter(6732, {0, MACRO_TYPE_REAL}, kUnitPlain, feeds, "true", "true", "",
+                               0);
             p.DeclareIntegerParameter(6733, coolant, "true", "true", "", 0);
         });
         return plan;

@@ -303,6 +303,41 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
     EXPECT_EQ(i, moves.size());
 }
 
+// A toolpath of the tool already in the spindle at a spindle speed of its
+// own cuts at that speed, its feeds being the ones for it: the machine
+// plays each toolpath's cuts back at its own speed, the tool changed once.
+TEST(GCodePost, AToolpathOfTheSameToolAtItsOwnSpeedSetsIt)
+{
+    SGCodePost post;
+    CEntityDatabase& database = post.logged.database;
+    const auto toolpath = [&](float y, double speed) {
+        return post.Toolpath({CreateTestFrag(database, Line({0, y, 20}, {0, y, 0}), 5078),
+                              CreateTestFrag(database, Line({0, y, 0}, {10, y, 0}), 5076)},
+                             post.LinkingPlan(), 1, 0, speed);
+    };
+    post.Register("G-code", kPostTypePush, ReadExample());
+    ASSERT_TRUE(post.Post({toolpath(0, 12000), toolpath(5, 8000), toolpath(10, 8000)}))
+        << ::testing::PrintToString(post.Lines());
+    const std::string tools = post.folder / "tools.tbl";
+    WriteWholeFile(tools, "T1 P1 D10 Z0 ;\n");
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram played = InterpretProgram(post.output, tools);
+    ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+    std::size_t changes = 0, cuts = 0;
+    for (const std::string& block : TapeBlocks(post.output))
+        changes += block.find("M6") != std::string::npos;
+    EXPECT_EQ(changes, 1u) << ReadWholeFile(post.output);
+    for (const SCanonMove& move : played.moves) {
+        if (move.kind == ECanonMoveKind::kTraverse)
+            continue;
+        ++cuts;
+        EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << "line " << move.line << "\n"
+                                                                 << ReadWholeFile(post.output);
+    }
+    EXPECT_EQ(cuts, 6u);
+}
+
 // Where the post writes vertical arcs as arcs, rs274 plays back the same
 // motion as the chords that the walk writes for a post without them: every
 // other move alike, each arc ending where its chords end and never further

@@ -233,8 +233,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4066, "A post setting could not be saved. Check that the settings file may be written."},
         {4067, "The log level must be 0 to 3. Give one of those."},
         {4068, "A CL data record holds too many fields. Fix or write the file again."},
-        {4069,
-         "Post programs write only into the project's output folders. Give a path inside them."},
+        {4069, "As the text says: name a file in one of the folders it lists. The path refused "
+               "comes last: a long one may be cut off the failure's line."},
         {4070,
          "The output file is a symbolic link, which is not written through. Give the real path."},
         {4071, "The program holds characters the file's code page lacks, written as \"?\". "
@@ -271,6 +271,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "start, a `DrillingDepth` below 0), and change what they name."},
         {4089, "As the text says: define the handler named (docs/POST-PROCESSORS.md gives its "
                "arguments), or choose a cycle type whose handler the post program has."},
+        {4090, "As the text says: create the folder named, or give the plan's `FileName` a file "
+               "in a folder that exists. The folder comes last: a long one may be cut off the "
+               "failure's line."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},

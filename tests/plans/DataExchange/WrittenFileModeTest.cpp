@@ -174,3 +174,20 @@ TEST(WrittenFileMode, TheTemporaryFileIsPrivateWhileItIsWritten)
     output.CloseFile();
     EXPECT_EQ(ModeOf(folder / "part.ngc"), 0666u);
 }
+
+// A target's name may be as long as the folder takes: its temporary file
+// beside it, which adds to the name, still fits, and the target is written.
+TEST(WrittenFileMode, ATargetOfTheLongestNameIsWritten)
+{
+    for (const std::size_t length : {244u, 255u}) {
+        SCOPED_TRACE(length);
+        CScratchFolder folder;
+        const std::string name = std::string(length - 4, 'x') + ".ngc";
+        COutputFile output;
+        ASSERT_TRUE(output.OpenForWriting(folder / name, {std::filesystem::path(folder.Path())}));
+        output.WriteBytes("M30\n", 4);
+        ASSERT_TRUE(output.CloseFile());
+        EXPECT_EQ(ReadWholeFile(folder / name), "M30\n");
+        EXPECT_EQ(FilesIn(folder.Path()), 1u);
+    }
+}
