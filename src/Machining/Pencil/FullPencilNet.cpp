@@ -112,20 +112,21 @@ void PencilSubQuads::Release(FullPencilNet& net)
 
 PencilQuadSuper::PencilQuadSuper() = default;
 
-void QueueQuad(PencilQuadSuper* super, PencilQuad& quad)
+void QueueQuad(PencilQuadSuper* super, PencilQuad& quad, bool unchanged)
 {
     if (quad.IsInert() || !quad.IsLeaf())
         return;
     PencilQuadSuper& target = super != nullptr ? *super : *quad.Super();
-    if (target.pending.insert(&quad))
+    if (target.pending.insert(&quad, unchanged))
         target.pendingStack.push_back(&quad);
 }
 
-PencilQuad* PencilQuadSuper::PopPending()
+PencilQuad* PencilQuadSuper::PopPending(bool& unchanged)
 {
     while (!pendingStack.empty()) {
         PencilQuad* quad = pendingStack.back();
         pendingStack.pop_back();
+        unchanged = quad->pendingUnchanged;
         if (pending.erase(quad) != 0)
             return quad;
     }

@@ -151,6 +151,9 @@ public:
     std::int8_t kind = 1;
     // In its top-level quad's pending set.
     bool pendingMark = false;
+    // Queued only for edge changes that left it the crossings it was last
+    // scanned with (QueueQuad's unchanged).
+    bool pendingUnchanged = false;
     std::int32_t crossingCount = 0;
     // The four children of a split, in corner order; null in a leaf.
     PencilQuad* firstChild = nullptr;
@@ -253,12 +256,16 @@ private:
 class PencilPendingSet
 {
 public:
-    // True when the quad was not in the set.
-    bool insert(PencilQuad* quad)
+    // True when the quad was not in the set. A quad stays unchanged only
+    // while every reason it waits for is.
+    bool insert(PencilQuad* quad, bool unchanged = false)
     {
-        if (quad->pendingMark)
+        if (quad->pendingMark) {
+            quad->pendingUnchanged = quad->pendingUnchanged && unchanged;
             return false;
+        }
         quad->pendingMark = true;
+        quad->pendingUnchanged = unchanged;
         ++m_size;
         return true;
     }
@@ -267,6 +274,7 @@ public:
         if (!quad->pendingMark)
             return 0;
         quad->pendingMark = false;
+        quad->pendingUnchanged = false;
         --m_size;
         return 1;
     }
@@ -297,7 +305,9 @@ public:
     // Examines pending quads until none is left.
     bool Scan(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
               LiveWorkUnit& unit);
-    PencilQuad* PopPending();
+    // The next quad of the set, taken out of it; unchanged tells whether it
+    // waited only as QueueQuad's unchanged.
+    PencilQuad* PopPending(bool& unchanged);
 
     // Samples an edge from start to end (both brackets kNoNode) or one
     // interval of it; true when it created or replaced anything.
@@ -355,8 +365,10 @@ inline PencilQuadSuper* PencilQuad::Super() const
 
 // Puts quad into the pending set of super (or of its own top-level quad
 // when super is null) and on its stack when it was not there. Inert and
-// split quads are never queued.
-void QueueQuad(PencilQuadSuper* super, PencilQuad& quad);
+// split quads are never queued. Unchanged: an edge of the quad gained
+// samples, yet its crossings are what its last scan found; while its
+// top-level quad is neither chained nor killed, that scan's answer stands.
+void QueueQuad(PencilQuadSuper* super, PencilQuad& quad, bool unchanged = false);
 
 // The pencil net: a grid of top-level quads over a weave, sampled along its
 // edges until every two-contact place is bracketed, refined, and strung into

@@ -14,13 +14,23 @@ CSCutLB* EdgeStart(const PencilQuad& owner, bool rightEdge)
     return owner.corners[rightEdge ? PencilQuad::kLowerRight : PencilQuad::kUpperLeft];
 }
 
+// What a split's resampling did to an edge, as the quad across sees it:
+// nothing, samples alone where the interval held nothing before and still
+// holds no crossing, or its crossings.
+enum class EEdgeChange
+{
+    kNone,
+    kSamplesOnly,
+    kCrossings
+};
+
 // Samples the owner's edge (whole when both brackets are kNoNode, else the
 // interval) with resampling, so that its link holds a sample: the midpoint
 // a split takes as its children's corner. A closed crossing there (which a
 // row scan keeps away) is taken out and the interval sampled anew.
-bool ResampleForSplit(PencilQuadSuper& top, PencilQuad& owner, bool rightEdge, PencilEdgeNode* low,
-                      PencilEdgeNode* high, bool side, const SampleSpacingTest& biTangent,
-                      bool netOwns, CSCutLB*& midpoint)
+EEdgeChange ResampleForSplit(PencilQuadSuper& top, PencilQuad& owner, bool rightEdge,
+                             PencilEdgeNode* low, PencilEdgeNode* high, bool side,
+                             const SampleSpacingTest& biTangent, bool netOwns, CSCutLB*& midpoint)
 {
     PencilEdgeList& list = rightEdge ? owner.rightList : owner.topList;
     PencilEdgeNode*& root = rightEdge ? owner.rightRoot : owner.topRoot;
@@ -35,13 +45,27 @@ bool ResampleForSplit(PencilQuadSuper& top, PencilQuad& owner, bool rightEdge, P
                               owner.corners[PencilQuad::kUpperRight], low, high, side, true,
                               biTangent, rightEdge, netOwns);
     };
+    const bool empty = link() == kNoNode;
     bool changed = sample();
     if (!link()->IsSample()) {
         list.Remove(link());
         changed = sample();
     }
     midpoint = link()->Sample();
-    return changed;
+    if (!changed)
+        return EEdgeChange::kNone;
+    // Both halves of the new midpoint plain: no record in the interval, as
+    // before.
+    if (empty && link()->left == kNoNode && link()->right == kNoNode)
+        return EEdgeChange::kSamplesOnly;
+    return EEdgeChange::kCrossings;
+}
+
+// Queues the quad across a resampled edge where the edge changed.
+void QueueAcross(PencilQuad* other, EEdgeChange change)
+{
+    if (change != EEdgeChange::kNone && other != nullptr)
+        QueueQuad(nullptr, *other, change == EEdgeChange::kSamplesOnly);
 }
 
 // Hands the root sample's halves of a split quad's own edge to two children.
@@ -307,7 +331,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     // Right edge, owned here.
     PencilQuad* rightOther = FirstNeighbourUp(kRight);
     CSCutLB* mid;
-    const bool rightChanged =
+    const EEdgeChange rightChanged =
         ResampleForSplit(top, *this, true, kNoNode, kNoNode, false, biTangent,
                          rightOther == nullptr || rightOther->Super() != &top, mid);
     lr->corners[kUpperRight] = mid;
@@ -320,7 +344,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
 
     // Top edge, owned here.
     PencilQuad* aboveOther = FirstNeighbourUp(kAbove);
-    const bool topChanged =
+    const EEdgeChange topChanged =
         ResampleForSplit(top, *this, false, kNoNode, kNoNode, false, biTangent,
                          aboveOther == nullptr || aboveOther->Super() != &top, mid);
     ul->corners[kUpperRight] = mid;
@@ -336,7 +360,7 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
         const Side s = leftSide ? kLeft : kBelow;
         PencilQuad* n = neighbours[s];
         CSCutLB* m = nullptr;
-        bool changed = false;
+        EEdgeChange changed = EEdgeChange::kNone;
         if (n != nullptr && !n->IsLeaf()) {
             m = leftSide ? n->Child(kUpperRight)->corners[kLowerRight]
                          : n->Child(kUpperRight)->corners[kUpperLeft];
@@ -377,20 +401,16 @@ bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
     };
     PencilQuad* leftOther = nullptr;
     PencilQuad* belowOther = nullptr;
-    const bool leftChanged = shared(true, leftOther);
-    const bool belowChanged = shared(false, belowOther);
+    const EEdgeChange leftChanged = shared(true, leftOther);
+    const EEdgeChange belowChanged = shared(false, belowOther);
 
     top.pending.erase(this);
     for (std::int32_t k = 0; k < 4; ++k)
         QueueQuad(nullptr, *Child(k));
-    if (leftChanged && leftOther != nullptr)
-        QueueQuad(nullptr, *leftOther);
-    if (belowChanged && belowOther != nullptr)
-        QueueQuad(nullptr, *belowOther);
-    if (rightChanged && rightOther != nullptr)
-        QueueQuad(nullptr, *rightOther);
-    if (topChanged && aboveOther != nullptr)
-        QueueQuad(nullptr, *aboveOther);
+    QueueAcross(leftOther, leftChanged);
+    QueueAcross(belowOther, belowChanged);
+    QueueAcross(rightOther, rightChanged);
+    QueueAcross(aboveOther, topChanged);
 
     top.SampleEdge(ll->corners[kLowerRight], ll->rightList, ll->rightRoot, centre, kNoNode, kNoNode,
                    false, false, biTangent, true, false);
@@ -407,9 +427,17 @@ bool PencilQuadSuper::Scan(const SampleSpacingTest& biTangent, const SampleSpaci
 {
     const CCutter& dropCutter = Net().Owner()->PencilDropCutter();
     PencilCrossingVectors vectors;
-    while (PencilQuad* quad = PopPending()) {
+    bool unchanged = false;
+    while (PencilQuad* quad = PopPending(unchanged)) {
         if (!quad->IsLeaf())
             continue;
+        // Its last scan read the crossings it would read now, and no chain
+        // has closed one nor a kill merged its edges since: the answer, its
+        // count and the kept brackets stand.
+        if (unchanged && !chained && !killed) {
+            unit.SetProgress(LiveWorkUnit::kKeepProgress);
+            continue;
+        }
         const CSCutLB& a = *quad->corners[kLowerLeft];
         const CSCutLB& b = *quad->corners[kUpperRight];
         const float dx = a.tip.x - b.tip.x, dy = a.tip.y - b.tip.y;

@@ -168,6 +168,47 @@ TEST(PencilQuad, SplitResamplesAndQueuesUnsplitNeighbours)
     EXPECT_EQ(left->rightList.Count(), before);
 }
 
+// A neighbour whose shared edge gained only samples keeps the answer of
+// its last scan while no chain has closed its crossings; one whose edge
+// lost or gained a crossing is scanned again. A count of 5 stands for the
+// last scan's: neither neighbour holds a crossing now.
+TEST(PencilQuad, SplitRescansANeighbourOnlyWhereItsEdgeCrossingsChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool chained;
+        std::int32_t leftCount;
+    } const cases[] = {
+        {"samples alone", false, 5},
+        {"samples alone, the neighbour chained", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SFlatNet flat(100);
+        PencilQuadSuper& q = flat.Inner();
+        q.rightRoot = kOpenNoRecord;
+        QueueQuad(&q, q);
+        LiveWorkUnit unit;
+        const SampleSpacingTest biTangent = flat.owner.BiTangentTest(flat.limits);
+        const SampleSpacingTest step = flat.owner.StepTest(flat.limits);
+        q.Scan(biTangent, step, unit);
+        ASSERT_FALSE(q.IsLeaf());
+        auto* left = static_cast<PencilQuadSuper*>(q.neighbours[PencilQuad::kLeft]);
+        auto* right = static_cast<PencilQuadSuper*>(q.neighbours[PencilQuad::kRight]);
+        ASSERT_EQ(left->pending.count(left), 1u);
+        ASSERT_EQ(right->pending.count(right), 1u);
+        left->crossingCount = right->crossingCount = 5;
+        left->chained = c.chained;
+        left->Scan(biTangent, step, unit);
+        right->Scan(biTangent, step, unit);
+        EXPECT_EQ(left->crossingCount, c.leftCount);
+        EXPECT_EQ(right->crossingCount, 0);
+        EXPECT_TRUE(left->pendingStack.empty());
+        EXPECT_TRUE(left->IsLeaf());
+    }
+}
+
 // Entries filled in place and read off the top come back last in, first
 // out, across the inline entries and the spill, mixed with whole copies.
 TEST(CInlineStack, InPlaceEntriesKeepTheirOrderThroughTheSpill)
