@@ -824,6 +824,9 @@ struct SLinkingResult
 // change in the input.
 const char* const kInternalFailures[] = {"Generic algorithm failure.",
                                          "Structured exception caught."};
+// What kavrel says when the job's macro did not compile or its main did
+// not run to its end.
+constexpr const char* kMacroFailed = "error 102 (macro failed)";
 
 // What a finishing that follows the surfaces says where it takes the tool
 // deeper below the surface beside it than its flutes reach: its shank then
@@ -974,6 +977,10 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
     if (!result.written || result.feeds == 0) {
         EXPECT_FALSE(mustCut) << "the case is chosen to machine the part: " << cell;
         EXPECT_NE(complaints, "") << cell << "\n" << run.Context();
+        // The job itself must have run for its plans to say why: a macro
+        // that kavrel refuses says only that the test wrote it wrong.
+        EXPECT_EQ(complaints.find(kMacroFailed), std::string::npos) << cell << "\n"
+                                                                    << run.Context();
         for (const char* internal : kInternalFailures)
             EXPECT_EQ(complaints.find(internal), std::string::npos) << cell << "\n"
                                                                     << run.Context();
