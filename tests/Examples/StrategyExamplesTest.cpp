@@ -253,6 +253,59 @@ TEST(StrategyExample, DrillingDwellsTheGivenMillisecondsAtEachHolesBottom)
     }
 }
 
+// The drilling example set up so that the holes' R planes lie below the
+// part between them, through each example post: the program moves from
+// hole to hole over the highest point of the engine's link and rapids down
+// no lower than the engine's toolpath does before it feeds in, clear of
+// the part. The posts moved between holes at the last hole's R and rapided
+// down to R over the first, into the top surface between the holes at
+// (50, 30) and (50, -30) with no clearance, into the part with the plane
+// below the holes' tops or the start 5 mm down them.
+TEST(StrategyExample, DrillingGoesOverThePartBetweenHoles)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* parameters;  // beside the example's
+        const char* values;
+        const char* from;  // the example's cycle type, plane and depth settings
+        const char* to;
+    };
+    const SCase cases[] = {
+        {"no clearance, depth from each hole's top", ", \"DrillingSetUpClearance\"", ", \"0\"",
+         "\"0\", \"true\", \"true\", \"40\"", "\"0\", \"false\", \"false\", \"40\""},
+        {"the plane at 30, below the holes' tops", "", "", "\"0\", \"true\", \"true\", \"40\"",
+         "\"0\", \"true\", \"true\", \"30\""},
+        {"the start 5 down each hole, pecked", ", \"DrillingStart\", \"DrillingPeckDepth\"",
+         ", \"5\", \"5\"", "\"0\", \"true\", \"true\", \"40\"",
+         "\"1\", \"false\", \"false\", \"40\""},
+    };
+    for (const char* post : {"gcode-post.mco", "five-axis-post.mco"})
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " through " + post);
+            std::string macro =
+                SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+            Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+                    std::string("\"HighestDiameter\", \"Tolerance\"") + c.parameters + "]");
+            Replace(macro, "\"8\", \"0.02\"]", std::string("\"8\", \"0.02\"") + c.values + "]");
+            Replace(macro, c.from, c.to);
+            Replace(macro, "Quoted(\"G-code\")", "Quoted(\"Drilling post\")");
+            const SExampleJobRun run(kSource, macro, "", [&](const fs::path& root) {
+                RegisterShopPost(root, kSource / "examples" / post, "drilling-post.mco",
+                                 "Drilling post", {});
+            });
+            ASSERT_EQ(run.exitStatus, 0) << run.Context();
+            if (!RS274Available())
+                GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+            const fs::path root = run.folder.Path();
+            SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4,
+                                -(0.02 + kTessellation + kProgramRounding)};
+            WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+            ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                        kSource / "examples/parts/insert.stl", {{3, cutter}});
+        }
+}
+
 // The drilling example with a drill no gouge check holds back, as the
 // default protection leaves one without a holder: a D10 drill through the
 // D8 holes, and a drill 20 mm long down holes 38.8 mm deep. Each program
