@@ -123,6 +123,17 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
     text.replace(at, from.size(), to);
 }
 
+// How many G85 cycle blocks the program holds: one a hole drilled in one
+// go, one a peck.
+std::size_t CycleBlocks(const std::string& program)
+{
+    std::size_t blocks = 0;
+    for (std::size_t at = program.find("G85"); at != std::string::npos;
+         at = program.find("G85", at + 1))
+        ++blocks;
+    return blocks;
+}
+
 // The drilling example's job with its holes pecked 5 mm a peck.
 std::string PeckedDrillingMacro()
 {
@@ -146,11 +157,7 @@ TEST(StrategyExample, PeckDrillingLeavesEveryHoleAtFeed)
     const fs::path root = run.folder.Path();
     // Each hole pecked: a cycle block a peck.
     const std::string program = SExampleJobRun::ReadWhole(root / "drilling.ngc");
-    std::size_t blocks = 0;
-    for (std::size_t at = program.find("G85"); at != std::string::npos;
-         at = program.find("G85", at + 1))
-        ++blocks;
-    EXPECT_GE(blocks, 4u * 8) << program;
+    EXPECT_GE(CycleBlocks(program), 4u * 8) << program;
     SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4, -(0.02 + kTessellation + kProgramRounding)};
     WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
     ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
@@ -253,6 +260,59 @@ TEST(StrategyExample, DrillingDwellsTheGivenMillisecondsAtEachHolesBottom)
     }
 }
 
+// The drilling example set up so that the holes' R planes lie below the
+// part between them, through each example post: the program moves from
+// hole to hole over the highest point of the engine's link and rapids down
+// no lower than the engine's toolpath does before it feeds in, clear of
+// the part. The posts moved between holes at the last hole's R and rapided
+// down to R over the first, into the top surface between the holes at
+// (50, 30) and (50, -30) with no clearance, into the part with the plane
+// below the holes' tops or the start 5 mm down them.
+TEST(StrategyExample, DrillingGoesOverThePartBetweenHoles)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* parameters;  // beside the example's
+        const char* values;
+        const char* from;  // the example's cycle type, plane and depth settings
+        const char* to;
+    };
+    const SCase cases[] = {
+        {"no clearance, depth from each hole's top", ", \"DrillingSetUpClearance\"", ", \"0\"",
+         "\"0\", \"true\", \"true\", \"40\"", "\"0\", \"false\", \"false\", \"40\""},
+        {"the plane at 30, below the holes' tops", "", "", "\"0\", \"true\", \"true\", \"40\"",
+         "\"0\", \"true\", \"true\", \"30\""},
+        {"the start 5 down each hole, pecked", ", \"DrillingStart\", \"DrillingPeckDepth\"",
+         ", \"5\", \"5\"", "\"0\", \"true\", \"true\", \"40\"",
+         "\"1\", \"false\", \"false\", \"40\""},
+    };
+    for (const char* post : {"gcode-post.mco", "five-axis-post.mco"})
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " through " + post);
+            std::string macro =
+                SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+            Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+                    std::string("\"HighestDiameter\", \"Tolerance\"") + c.parameters + "]");
+            Replace(macro, "\"8\", \"0.02\"]", std::string("\"8\", \"0.02\"") + c.values + "]");
+            Replace(macro, c.from, c.to);
+            Replace(macro, "Quoted(\"G-code\")", "Quoted(\"Drilling post\")");
+            const SExampleJobRun run(kSource, macro, "", [&](const fs::path& root) {
+                RegisterShopPost(root, kSource / "examples" / post, "drilling-post.mco",
+                                 "Drilling post", {});
+            });
+            ASSERT_EQ(run.exitStatus, 0) << run.Context();
+            if (!RS274Available())
+                GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+            const fs::path root = run.folder.Path();
+            SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4,
+                                -(0.02 + kTessellation + kProgramRounding)};
+            WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+            ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                        kSource / "examples/parts/insert.stl", {{3, cutter}});
+        }
+}
+
 // The drilling example with a drill no gouge check holds back, as the
 // default protection leaves one without a holder: a D10 drill through the
 // D8 holes, and a drill 20 mm long down holes 38.8 mm deep. Each program
@@ -273,7 +333,8 @@ TEST(StrategyExample, DrillingWarnsOfHolesTheDrillCutsBeyond)
         {"a drill wider than the holes", "\"3\", Quoted(\"Drill D8\"), \"8\", \"8\"",
          "\"3\", Quoted(\"Drill D10\"), \"10\", \"10\"",
          "The drill, 10 wide, is wider than the hole at (50, -30, 36.39), 8 wide: it cuts the "
-         "hole's wall. Take a drill no wider than the hole, or set DrillingGougeProtection to 2"},
+         "hole's wall. Take a drill no wider than the hole, or give ToolCutterDiameter the "
+         "width of the drill's point and set DrillingGougeProtection to 2"},
         {"a drill shorter than the holes are deep", "\"118\", \"50\"", "\"118\", \"20\"",
          "The hole at (50, -30, 36.39) is drilled 38.79 deep, past the drill's body length 20: "
          "what holds the drill goes into the part there. Give a longer drill (ToolBodyLength)"},
@@ -293,11 +354,62 @@ TEST(StrategyExample, DrillingWarnsOfHolesTheDrillCutsBeyond)
                 EXPECT_EQ(run.err.find(warning), std::string::npos) << run.Context();
         const std::string program =
             SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "drilling.ngc");
-        std::size_t holes = 0;
-        for (std::size_t at = program.find("G85"); at != std::string::npos;
-             at = program.find("G85", at + 1))
-            ++holes;
-        EXPECT_EQ(holes, 4u) << program;
+        EXPECT_EQ(CycleBlocks(program), 4u) << program;
+    }
+}
+
+// The drilling example with DrillingGougeProtection 2, which leaves out the
+// holes where the drill, shrunk by the protection's offset, meets the part:
+// each hole left out is named with what to change. The example's drill is
+// as wide at its bottom as its flutes (ToolCutterDiameter 8) and stands on
+// every 8 mm hole's rim; with the 1 mm point of a pointed drill it goes in
+// and drills all four; a pointed drill wider than the holes meets their
+// rims with its side. The warning of a gouge by the tool named no more than
+// a position and the hole.
+TEST(StrategyExample, DrillingSaysWhatToChangeWhereTheToolCheckLeavesAHoleOut)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* drill;   // in place of the example's number, name and diameters
+        const char* advice;  // nullptr: no hole is left out
+    };
+    const SCase cases[] = {
+        {"the example's flat-bottomed drill", "\"3\", Quoted(\"Drill D8\"), \"8\", \"8\"",
+         "8 wide, is left out of the cycle: the drill's bottom, ToolCutterDiameter 8 wide, "
+         "touches the hole's rim, as DrillingGougeProtection 2 checks it. For a pointed drill "
+         "give ToolCutterDiameter the width of its point; else take a drill narrower than the "
+         "hole, or set DrillingGougeProtection to 1 to check only the holder."},
+        {"a pointed drill", "\"3\", Quoted(\"Drill D8\"), \"8\", \"1\"", nullptr},
+        {"a pointed drill wider than the holes", "\"3\", Quoted(\"Drill D10\"), \"10\", \"1\"",
+         "8 wide, is left out of the cycle: the drill, 10 wide, meets the part at ("},
+    };
+    const char* const holes[] = {"(50, -30, 36.39)", "(50, 30, 36.479)", "(-50, -30, 37.209)",
+                                 "(-50, 30, 37.327)"};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+        Replace(macro, "\"3\", Quoted(\"Drill D8\"), \"8\", \"8\"", c.drill);
+        Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+                "\"HighestDiameter\", \"Tolerance\", \"DrillingGougeProtection\"]");
+        Replace(macro, "\"8\", \"0.02\"]", "\"8\", \"0.02\", \"2\"]");
+        const SExampleJobRun run(kSource, macro, "--log log.txt");
+        const std::string log = SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "log.txt");
+        if (!c.advice) {
+            ASSERT_EQ(run.exitStatus, 0) << run.Context();
+            EXPECT_EQ(log.find("is left out of the cycle"), std::string::npos) << log;
+            const std::string program =
+                SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "drilling.ngc");
+            EXPECT_EQ(CycleBlocks(program), 4u) << program;
+            continue;
+        }
+        // With no hole left the post has nothing to drill, and says so.
+        EXPECT_NE(run.exitStatus, 0) << run.Context();
+        for (const char* hole : holes)
+            EXPECT_NE(log.find(std::string("The hole at ") + hole + ", " + c.advice),
+                      std::string::npos)
+                << hole << "\n"
+                << log;
     }
 }
 

@@ -283,20 +283,22 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
     // and third segments, as far as it has them.
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {60, 0, 5});
     // Each hole: down to its bottom at the cycle's feed and back to R at
-    // feed, out of the hole it drilled.
+    // feed, out of the hole it drilled. R is where the approach and the
+    // links stop their rapids over the holes, above the clearance of 2.
+    const double r = 5;
     for (const double x : {60.0, 70.0, 80.0}) {
         SCOPED_TRACE(x);
         while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
                !(std::abs(moves[i].values[0] - x) < kClose &&
-                 std::abs(moves[i].values[2] - 2) < kClose))
+                 std::abs(moves[i].values[2] - r) < kClose))
             ++i;
-        ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, 2});
+        ExpectMove(next(), "STRAIGHT_TRAVERSE", {x, 0, r});
         ExpectMove(next(), "STRAIGHT_FEED", {x, 0, -10}, 1000);
-        ExpectMove(next(), "STRAIGHT_FEED", {x, 0, 2}, 1000);
+        ExpectMove(next(), "STRAIGHT_FEED", {x, 0, r}, 1000);
     }
     // The interpreter may add a move to R where the cycle already stands.
     while (i < moves.size() && moves[i].name == "STRAIGHT_TRAVERSE" &&
-           std::abs(moves[i].values[2] - 2) < kClose)
+           std::abs(moves[i].values[2] - r) < kClose)
         ++i;
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, 20});
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {80, 0, top});
@@ -417,9 +419,9 @@ TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
          {"G0 X0.3937 Z0.19685", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
         {"arcs and their centres",
          {"G3 X1.1811 Y0.3937 I0 J0.3937", "G2 X1.5748 Y0.7874 I0.3937 J0"}},
-        {"a hole 10 deep from R 2 over its top, by pecks of 4",
-         {"G85 X2.3622 Y0 Z-0.15748 R0.07874 F39.4", "G85 X2.3622 Y0 Z-0.31496 R0.07874",
-          "G85 X2.3622 Y0 Z-0.3937 R0.07874"}},
+        {"a hole 10 deep from R 5, where the link stops over its top, by pecks of 4",
+         {"G85 X2.3622 Y0 Z-0.15748 R0.19685 F39.4", "G85 X2.3622 Y0 Z-0.31496 R0.19685",
+          "G85 X2.3622 Y0 Z-0.3937 R0.19685"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -82,7 +82,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {986, "The holder would hit the model at the hole named. Give a longer tool or a shallower "
               "hole."},
         {987, "The tool would cut the model at the hole named. Check the hole's depth and the "
-              "tool's size."},
+              "tool's size; where the hole is left out, the message after it (5936 or 5937) "
+              "says what to change."},
         {988, "The drilling cycle has no holes to drill. Give it a drilling data plan with holes."},
         {991, "A drilling cycle's name, not an error."},
         {993, "A drilling cycle's name, not an error."},
@@ -658,11 +659,20 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5932, "The patch's trimming curve would have too many points. Give a larger arc "
                "linearisation tolerance."},
         {5933, "As the text says: no gouge check looks at the drill's sides (the default "
-               "protection checks only a holder); the hole is drilled, wider than the model's."},
+               "protection checks only a holder); the hole is drilled, wider than the model's. "
+               "Protection 2 checks the drill as wide at its bottom as `ToolCutterDiameter`, so "
+               "a drill given as wide there as its flutes is left out of holes it fits too."},
         {5934, "As the text says: without a holder no gouge check looks above the drill's body; "
                "the hole is drilled."},
         {5935, "As the text says: a loop whose corners lie on one point or along one line "
                "encloses nothing. Give the boundary's corners round the region."},
+        {5936, "As the text says: protection 2 checks the drill as wide at its bottom as "
+               "`ToolCutterDiameter`, and a drill given as wide there as its flutes stands on the "
+               "rim of a hole as wide as it. The message after the gouge by the tool (987) that "
+               "left the hole out."},
+        {5937, "As the text says: the drill's side, above its bottom, meets the part: the drill "
+               "is wider than the hole, or something stands in its way. The message after the "
+               "gouge by the tool (987) that left the hole out."},
         {5940, "As the text says: give `MachStepover` a number above 0."},
         {5941, "As the text says: give a larger stepover, or a smaller boundary."},
         {5942, "The spiral's points would be too many for its radii. Give a larger "

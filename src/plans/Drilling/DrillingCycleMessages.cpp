@@ -24,13 +24,24 @@ const SMessageText kTexts[] = {
      "cycle: one cycle drills along one axis."},
     {kMsgDrillWiderThanHole,
      "The drill, %s wide, is wider than the hole at (%s, %s, %s), %s wide: it cuts the hole's "
-     "wall. Take a drill no wider than the hole, or set DrillingGougeProtection to 2 to leave "
-     "such holes out of the cycle."},
+     "wall. Take a drill no wider than the hole, or give ToolCutterDiameter the width of the "
+     "drill's point and set DrillingGougeProtection to 2 to leave such holes out of the cycle."},
     {kMsgHoleDeeperThanDrill,
      "The hole at (%s, %s, %s) is drilled %s deep, past the drill's body length %s: what holds "
      "the drill goes into the part there. Give a longer drill (ToolBodyLength), a shallower "
      "DrillingDepth, or the tool's holder (ToolHolderDefinition) to leave such holes out of the "
      "cycle."},
+    {kMsgDrillBottomOnRim,
+     "The hole at (%s, %s, %s), %s wide, is left out of the cycle: the drill's bottom, "
+     "ToolCutterDiameter %s wide, touches the hole's rim, as DrillingGougeProtection 2 checks "
+     "it. For a pointed drill give ToolCutterDiameter the width of its point; else take "
+     "a drill narrower than the hole, or set DrillingGougeProtection to 1 to check only the "
+     "holder."},
+    {kMsgDrillSideMeetsPart,
+     "The hole at (%s, %s, %s), %s wide, is left out of the cycle: the drill, %s wide, meets "
+     "the part at %s above the hole's bottom, as DrillingGougeProtection 2 checks it. Take a "
+     "drill narrower than the hole, or set DrillingGougeProtection to 1 to check only the "
+     "holder."},
 };
 }  // namespace
 

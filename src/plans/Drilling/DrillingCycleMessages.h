@@ -21,6 +21,10 @@ inline constexpr int kMsgCycleMemberAxisDiffers = 5929;
 // shorter than the hole is deep.
 inline constexpr int kMsgDrillWiderThanHole = 5933;
 inline constexpr int kMsgHoleDeeperThanDrill = 5934;
+// What to change where the tool check of protection 2 leaves a hole out:
+// the drill's bottom on the hole's rim, or its side against the part.
+inline constexpr int kMsgDrillBottomOnRim = 5936;
+inline constexpr int kMsgDrillSideMeetsPart = 5937;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DrillingCycleMessageTexts();

@@ -306,7 +306,8 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                     LogHole(kLogWarning, kMsgHoleNegativeDepth, top, startHeight);
                     outcome = EOutcome::kOmit;
                 } else if (!m_checkOff) {
-                    outcome = CheckHole(hole, top, startHeight, endHeight, depthGiven);
+                    outcome =
+                        CheckHole(hole, top, startHeight, endHeight, depthGiven, givenDiameter);
                 }
                 if (outcome == EOutcome::kCancel)
                     return false;
@@ -356,10 +357,9 @@ void EvaDrillingCyclePlan::PrepareCollisionCells(LiveWorkUnit& unit)
                             cells);
 }
 
-EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
-                                                               const Cxyz<double>& top,
-                                                               double startHeight,
-                                                               double& endHeight, bool depthGiven)
+EvaDrillingCyclePlan::EOutcome
+EvaDrillingCyclePlan::CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
+                                double& endHeight, bool depthGiven, double givenDiameter)
 {
     const double dropFrom = m_protection == 2 && !m_toDepth ? endHeight : kFarBelow;
     const CToolDropPos drop = Surfaces().DropCutterPos(top.x, top.y, dropFrom, m_collisionShape);
@@ -409,6 +409,8 @@ EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
         DrillingGougeChoice().Choose(GetDatabase(), MessageText(kMsgDetectedGougesCaption), text)) {
     case EDrillingGougeAnswer::kOmitHole:
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+        if (!holderContact)
+            AdviseOnToolContact(hole, top, at, contact, givenDiameter);
         return EOutcome::kOmit;
     case EDrillingGougeAnswer::kKeepHole:
         return EOutcome::kKeep;
@@ -448,20 +450,49 @@ double EvaDrillingCyclePlan::GivenHoleDiameter(CEntityKey memberPlan)
     return std::max(0.0, given);
 }
 
-void EvaDrillingCyclePlan::WarnOfUncheckedHole(CEntityKey hole, const Cxyz<double>& top,
-                                               double endHeight, double givenDiameter)
+double EvaDrillingCyclePlan::HoleDiameter(CEntityKey hole, double givenDiameter)
 {
     // The narrowest section the drill goes down through, else the diameter
     // its member gives the holes; a hole of no diameter, read from a
-    // points file, has none to compare.
+    // points file, has none.
     CEntityKey shapeKey = kNoEntity;
     {
         CEntityHolderR<CDrillingData> data(&Database(), hole);
         shapeKey = data->shapeKey;
     }
-    double narrowest = NarrowestSection(shapeKey);
-    if (narrowest == 0)
-        narrowest = givenDiameter;
+    const double narrowest = NarrowestSection(shapeKey);
+    return narrowest > 0 ? narrowest : givenDiameter;
+}
+
+void EvaDrillingCyclePlan::AdviseOnToolContact(CEntityKey hole, const Cxyz<double>& top,
+                                               const Cxyz<double>& at, double tipHeight,
+                                               double givenDiameter)
+{
+    // The gouge message names a position and the hole's label, not what to
+    // change. A drill given as wide at its bottom as its flutes stands on
+    // the rim of every hole it fits, which only the width of a pointed
+    // drill's point, or no tool check, lets it into.
+    const double width = HoleDiameter(hole, givenDiameter);
+    const CString holeWidth = width > 0 ? Length(width) : CString("of no given width");
+    CString text;
+    if (at.z - tipHeight < kContactAllowance) {
+        double bottom = 0;
+        TryGetRealParameter(ToolParam::ToolCutterDiameter, bottom);
+        text = MessageText(kMsgDrillBottomOnRim, Length(top.x).c_str(), Length(top.y).c_str(),
+                           Length(top.z).c_str(), holeWidth.c_str(), Length(bottom).c_str());
+    } else {
+        text = MessageText(
+            kMsgDrillSideMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(),
+            Length(top.z).c_str(), holeWidth.c_str(), Length(m_drillDiameter).c_str(),
+            ("(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")").c_str());
+    }
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+}
+
+void EvaDrillingCyclePlan::WarnOfUncheckedHole(CEntityKey hole, const Cxyz<double>& top,
+                                               double endHeight, double givenDiameter)
+{
+    const double narrowest = HoleDiameter(hole, givenDiameter);
     // The tool check of protection 2 finds a drill that meets the wall; it
     // is shrunk by this before it does. A tap is wider than the hole it
     // threads.

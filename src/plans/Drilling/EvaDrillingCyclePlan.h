@@ -49,7 +49,14 @@ private:
     SMemberSettings ReadMember(CEntityKey memberPlan);
     void PrepareCollisionCells(LiveWorkUnit& unit);
     EOutcome CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
-                       double& endHeight, bool depthGiven);
+                       double& endHeight, bool depthGiven, double givenDiameter);
+    // Says what to change where the tool check leaves a hole out: the drill
+    // touched the part at at, its tip at tipHeight.
+    void AdviseOnToolContact(CEntityKey hole, const Cxyz<double>& top, const Cxyz<double>& at,
+                             double tipHeight, double givenDiameter);
+    // The hole's narrowest section, else the diameter its member gives the
+    // holes; 0 for none.
+    double HoleDiameter(CEntityKey hole, double givenDiameter);
     void LogHole(std::int32_t level, int message, const Cxyz<double>& top, double startHeight);
     // Where no gouge check holds the tool back, warns of a kept hole that
     // the drill is wider than, or that it drills deeper than its body.
