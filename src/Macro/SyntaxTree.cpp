@@ -6,6 +6,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
+#include "Macro/MacroType.h"
 #include "Macro/MacroValues.h"
 
 namespace {
@@ -318,6 +319,22 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
         result = false;
     } else if (result) {
         auto* builtin = dynamic_cast<CMacroSystemFunction*>(function);
+        const CMacroParameterList& parameters = function->Parameters();
+        if (!(builtin && builtin->CheckHook()) && parameters.size() != m_arguments->Size()) {
+            // The declaration is told with the counts: which argument is
+            // missing or too many is plain from it.
+            CString declaration;
+            for (const CMacroSymbol* parameter : parameters)
+                declaration += (declaration.empty() ? "" : ", ") +
+                               GetTypeSourceText(parameter->type) + " " + parameter->name;
+            ReportError(environment, MessageText(kMsgWrongArgumentCount, m_function->name.c_str(),
+                                                 static_cast<int>(parameters.size()),
+                                                 GetTypeSourceText(function->Symbol().type).c_str(),
+                                                 m_function->name.c_str(), declaration.c_str(),
+                                                 static_cast<int>(m_arguments->Size())));
+            TakeType(WithConstant(resultType));
+            return false;
+        }
         if (builtin && builtin->CheckHook())
             result = builtin->CheckHook()(environment, *m_arguments, resultType);
         else

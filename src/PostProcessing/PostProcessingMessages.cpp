@@ -7,6 +7,10 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgOutputFolderNotAllowed,
      "The output file \"%s\" is not in a folder that post programs may write to."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
+    {kMsgPostNoToolpaths,
+     "The post-processor plan was given no toolpaths: the plan of plans of its "
+     "PostProcessorToolpathsIn lists none, and no NC program was written. List in it the linking "
+     "plans to post, as Folder([e: ekLinked])."},
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
      "warnings say. Change what they name, or leave the toolpath out of the post."},

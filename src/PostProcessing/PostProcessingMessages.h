@@ -8,6 +8,7 @@ inline constexpr int kMsgOutputFolderNotAllowed = 4069;  // %s: the resolved pat
 inline constexpr int kMsgOutputFileIsLink = 4070;        // %s: the resolved path
 inline constexpr int kMsgOutputPathNotAFile = 4087;      // %s: the path as given
 inline constexpr int kMsgDrillingToolpathNoHoles = 4088;
+inline constexpr int kMsgPostNoToolpaths = 4092;
 inline constexpr int kMsgDrillingCycleNotInPost = 4089;   // %s: the handler, %d: the cycle type
 inline constexpr int kMsgCharactersReplaced = 4071;       // %s: the file
 inline constexpr int kMsgPostStepFailed = 4072;           // %s: post-processor, step, reason

@@ -124,6 +124,11 @@ bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
     const CString name = GetStringParameter(kParamPostProcessorName);
     const std::int32_t units = ReadTapefileUnits(*this);
 
+    // A program of its header and end alone would pass for a posted job.
+    if (posted.toolpaths->GetMembers().IsEmpty()) {
+        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgPostNoToolpaths));
+        return false;
+    }
     const CPostProcessorHandle post = FindPostProcessor(name);
     if (!post)
         return LogFailedPostStep(Database(), name, "FindPostProcessor", "it is not installed");

@@ -241,7 +241,7 @@ const SWideCase kWideCases[] = {
      "A runtime error occured while executing t, line 2. Called from t, line 5."},
     {"string",
      "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
-     "A runtime error occured while executing Rec, line 0. Called from t, line 1. Called from t, "
+     "A runtime error occured while executing t, line 1. Called from t, line 1. Called from t, "
      "line 2."},
     {"int",
      "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
@@ -406,7 +406,7 @@ TEST(CMacroSlotBody, LimitsAndCancelStand)
     CMacroRuntimeContext context(fixture.environment);
     IntList result;
     EXPECT_EQ(FailureText([&] { context.CallFunction("loop", &result, {}); }),
-              "A runtime error occured while executing loop, line 0. Called from t, line 1.");
+              "A runtime error occured while executing t, line 1. Called from t, line 1.");
     // Whether the stop comes before the call or during the loop, it ends it.
     std::atomic<bool> cancel{false};
     context.SetCancelFlag(&cancel);
