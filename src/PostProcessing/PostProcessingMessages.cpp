@@ -11,6 +11,10 @@ const SMessageText kPostProcessingMessages[] = {
      "The post-processor plan was given no toolpaths: the plan of plans of its "
      "PostProcessorToolpathsIn lists none, and no NC program was written. List in it the linking "
      "plans to post, as Folder([e: ekLinked])."},
+    {kMsgPostUnlinkedPlan,
+     "The post-processor plan was given the plan \"%s\" (%d, %s) to post, which makes "
+     "boundaries or passes, not linked toolpaths: no NC program was written. List its linking "
+     "plan in the Folder of PostProcessorToolpathsIn instead; each strategy has its linking kind."},
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
      "warnings say. Change what they name, or leave the toolpath out of the post."},

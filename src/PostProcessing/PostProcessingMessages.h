@@ -9,6 +9,7 @@ inline constexpr int kMsgOutputFileIsLink = 4070;        // %s: the resolved pat
 inline constexpr int kMsgOutputPathNotAFile = 4087;      // %s: the path as given
 inline constexpr int kMsgDrillingToolpathNoHoles = 4088;
 inline constexpr int kMsgPostNoToolpaths = 4092;
+inline constexpr int kMsgPostUnlinkedPlan = 4093;         // %s, %d, %s: the plan, its kind and name
 inline constexpr int kMsgDrillingCycleNotInPost = 4089;   // %s: the handler, %d: the cycle type
 inline constexpr int kMsgCharactersReplaced = 4071;       // %s: the file
 inline constexpr int kMsgPostStepFailed = 4072;           // %s: post-processor, step, reason

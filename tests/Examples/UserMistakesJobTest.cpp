@@ -177,25 +177,49 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
 }
 
-// A post over a plan of plans that lists nothing writes no program of a
-// header alone, and says what to list.
-TEST(UserMistakes, APostOfNoToolpathsWritesNoProgram)
+// A post over a plan of plans that lists nothing, or lists boundaries or
+// passes that no linking made into toolpaths, writes no program and says
+// what to list.
+TEST(UserMistakes, APostOfNoLinkedToolpathsWritesNoProgram)
 {
-    const std::string macro = R"(include "examples/machine-job.mco"
+    struct SCase
+    {
+        const char* listed;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"", "failed: The post-processor plan was given no toolpaths"},
+        {"BoundaryPlan(Outline(), \"Outline\")",
+         "failed: The post-processor plan was given the plan \"Outline\" (5159, Boundaries Plan) "
+         "to post, which makes boundaries or passes, not linked toolpaths"},
+        {R"(Plan(5124, [s: "Surfaces", "ConstraintBoundaries"],
+                    [e: Plan(5156, [s: "Geometry"], [e: Plan(5155, [s: "Entities"],
+                        [e: Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                                 [s: Quoted("examples/parts/insert.stl"), "true"])], [s: ], [s: ])],
+                         [s: ], [s: ]),
+                     BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
+                                                   [i: 0, 1, 2, 3, 0], true), "Region")],
+                    [s: "MachStepover", "DefaultEntityLabel"], [s: "3", Quoted("Raster")]))",
+         "failed: The post-processor plan was given the plan \"Raster\" (5124, Raster Passes Plan) "
+         "to post"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.listed);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
 entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 {
     CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
-    return [e: CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ])],
+    return [e: CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: )") +
+                                  c.listed + R"(])],
                           [s: "PostProcessorName", "FileName"],
-                          [s: Quoted("G-code"), Quoted("./empty.ngc")], false)];
+                          [s: Quoted("G-code"), Quoted("./job.ngc")], false)];
 }
 )";
-    const SExampleJobRun run(kSource, macro, "--progress=none");
-    EXPECT_EQ(run.exitStatus, 1) << run.Context();
-    EXPECT_NE(run.err.find("failed: The post-processor plan was given no toolpaths"),
-              std::string::npos)
-        << run.Context();
-    EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "empty.ngc"));
+        const SExampleJobRun run(kSource, macro, "--progress=none");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "job.ngc"));
+    }
 }
 
 // A mesh file that is cut short or holds a bad line names where, once.

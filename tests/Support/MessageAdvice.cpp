@@ -180,8 +180,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4006, "The macro file cannot be opened, for the reason given. Check its path and rights."},
         {4007, "A file includes itself, directly or through another; its definitions are read "
                "once and the run goes on. Remove the include."},
-        {4008,
-         "An included file cannot be opened. Check its path, relative to the including file."},
+        {4008, "An included file cannot be opened. Check its path: it is looked for from the "
+               "folder kavrel runs in, then in `Macros/` beside the program, not beside the "
+               "including file."},
         {4019, "A function's body has errors; the lines before name them. Fix them."},
         {4020, "A name is defined twice. Rename one."},
         {4028, "A real is given where an int is asked; its fraction is lost. Use `int(...)` or an "
@@ -289,6 +290,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4092, "The post was given a plan of plans that lists no plan, so there was nothing to "
                "post. List the linking plans in the `Folder` given to "
                "`PostProcessorToolpathsIn`."},
+        {4093, "A boundaries or passes plan was listed for posting; a post writes the moves of "
+               "linked toolpaths. List the linking plan of those passes (the README's table "
+               "gives each strategy's linking kind)."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},

@@ -447,6 +447,11 @@ std::vector<SKind> ReadKinds()
                 help.erase(0, placeholder.size());
                 help.erase(0, help.find_first_not_of(' '));
             }
+            // A help text that sends the reader to the help of another
+            // system's font call says nothing this program does.
+            const bool foreign = Contains(help, {"MSDN Help"});
+            if (foreign)
+                help.clear();
             if (help.empty() || help.front() == '(') {
                 std::string said;
                 if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
