@@ -127,6 +127,9 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "job.mco(1): error: The calls go 1000 deep on calling f: a function calls itself, "
          "directly or through others, without end.",
          ""},
+        {"a variable read before it is given a value",
+         main + "{\n    int i;\n    int j = i + 1;\n    return [e: ];\n}\n", 1,
+         "error: A runtime error occured while executing job.mco, line 4.", ""},
         {"a file that includes itself",
          "include \"job.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
          "job.mco(1): warning: Include file ", ""},

@@ -141,7 +141,7 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
     SRunFixture unassigned("void f() { int i; i += 1; }");
     CMacroRuntimeContext context(unassigned.environment);
     EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing t, line 1.");
 }
 
 // A variable operand is read when its operator applies, after the operands
