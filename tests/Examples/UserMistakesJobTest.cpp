@@ -264,3 +264,27 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
             << run.Context();
     }
 }
+
+// An IGES file cut short loads what its lines hold, and says once that the
+// rest is missing, with the line it ends at; a whole file says nothing of it.
+TEST(UserMistakes, AnIGESFileCutShortSaysSo)
+{
+    const std::string whole = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    std::size_t cut = 0;
+    for (int line = 0; line < 1200; ++line)
+        cut = whole.find('\n', cut) + 1;
+    for (const bool cutShort : {true, false}) {
+        SCOPED_TRACE(cutShort ? "cut short" : "whole");
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+            [&](const fs::path& root) {
+                Write(root / "part.igs", cutShort ? whole.substr(0, cut) : whole);
+            });
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_EQ(Count(run.err, "error: The file ends at line 1200 without its Terminate "
+                                 "section: it is cut short"),
+                  cutShort ? 1u : 0u)
+            << run.Context();
+        EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
+    }
+}

@@ -427,6 +427,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5065, "A sum of the wrongly numbered lines the lines before name. Export the file again "
                "if entities are missing."},
         {5066, "A parameter line lacks the P of its section. Export the file again."},
+        {5067, "The IGES file stops before its last section: it was cut short in copying or "
+               "exporting, and what lay past the cut is missing from the model, whose other "
+               "entities load. Machine nothing from it: export or copy it again whole."},
         {5068, "A B-spline curve has too few knots; it is left out. Export the file again."},
         {5069, "A surface's U start lies outside its knots and is corrected. Nothing."},
         {5070, "A surface's U end lies outside its knots and is corrected. Nothing."},
