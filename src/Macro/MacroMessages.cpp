@@ -46,6 +46,8 @@ const SMessageText kMacroMessages[] = {
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
     {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
                              "one for each parameter, in that order."},
+    {kMsgArgumentType, "Argument %d of %s, %s, is of type %s, and the call gives it one of type "
+                       "%s. Give a value of the parameter's type."},
     {kMsgCallsTooDeep, "The calls go %d deep on calling %s: a function calls itself, directly or "
                        "through others, without end. Give it a case that returns without the "
                        "call."},

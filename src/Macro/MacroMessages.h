@@ -49,6 +49,9 @@ inline constexpr int kMsgRunFunctionSignature = 4048;  // %s, %s: the function t
 // (type, name, parameters), the call's argument count
 inline constexpr int kMsgWrongArgumentCount = 4049;
 inline constexpr int kMsgCallsTooDeep = 4090;  // %d, %s: the depth, the function
+// %d, %s, %s, %s, %s: the argument's number, the function, the parameter's
+// name and type, the type given
+inline constexpr int kMsgArgumentType = 4094;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

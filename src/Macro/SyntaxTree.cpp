@@ -335,10 +335,30 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
             TakeType(WithConstant(resultType));
             return false;
         }
-        if (builtin && builtin->CheckHook())
+        if (builtin && builtin->CheckHook()) {
             result = builtin->CheckHook()(environment, *m_arguments, resultType);
-        else
-            result = function->CheckArguments(environment, *m_arguments);
+        } else if (!function->CheckArguments(environment, *m_arguments)) {
+            result = false;
+            // The arguments before the one refused took their conversions:
+            // the first whose type is not its parameter's is the one.
+            for (std::size_t i = 0; i < parameters.size(); ++i) {
+                const CMacroType& type = parameters[i]->type;
+                const CMacroType expected{type.flags & ~MACRO_FLAG_REFERENCE, type.code};
+                const CMacroType& given = (*m_arguments)[i]->Type();
+                if (given == expected)
+                    continue;
+                // Told as the types are written in a declaration.
+                const auto written = [](const CMacroType& t) {
+                    return GetTypeSourceText(
+                        {t.flags & ~(MACRO_FLAG_REFERENCE | MACRO_FLAG_CONST), t.code});
+                };
+                ReportError(environment,
+                            MessageText(kMsgArgumentType, static_cast<int>(i + 1),
+                                        m_function->name.c_str(), parameters[i]->name.c_str(),
+                                        written(type).c_str(), written(given).c_str()));
+                break;
+            }
+        }
         if (builtin && !builtin->CheckHook())
             resultType = builtin->Symbol().type;
     }

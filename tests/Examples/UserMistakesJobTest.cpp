@@ -104,6 +104,12 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "Create2DBoundary(const realList& rlPoints, const intList& ilGrid, const bool& "
          "bPerpendicular), and this call gives it 2.",
          ""},
+        {"a built-in given a string for a number",
+         main + "{\n    return [e: CreatePlan(\"5159\", [s: ], [e: ], [s: ], [s: ], false)];\n}\n",
+         1,
+         "job.mco(3): error: Argument 1 of CreatePlan, etnPlan, is of type int, and the call "
+         "gives it one of type string.",
+         ""},
         {"a function of its own given too many",
          "int twice(int n) { return 2 * n; }\n" + main +
              "{\n    int a = twice(1, 2);\n    return [e: ];\n}\n",

@@ -280,6 +280,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "start, a `DrillingDepth` below 0), and change what they name."},
         {4089, "As the text says: define the handler named (docs/POST-PROCESSORS.md gives its "
                "arguments), or choose a cycle type whose handler the post program has."},
+        {4094, "A function is given an argument of another type than its parameter, and no "
+               "conversion makes one the other; the line before tells the conversion refused. "
+               "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
         {4090, "A function calls itself, directly or through others, a thousand calls deep: it "
                "recurses without end. Give it a case that returns without calling itself; the "
                "runtime error after it names the calls."},
