@@ -20,9 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -935,6 +937,33 @@ std::string ModelUnreadable(const std::string& path)
     return readable ? std::string() : std::strerror(error);
 }
 
+// What keeps a file that the run writes at its end, or appends to as it
+// goes, from being written there; empty when nothing does. Told before the
+// macro runs, so that a long job does not end in a file it cannot write.
+// The log makes its folders where they are missing; the archive does not.
+std::string UnwritableFile(const std::string& path, bool folderIsMade)
+{
+    namespace fs = std::filesystem;
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return "it is a folder: give the path of a file in it";
+        if (!S_ISREG(status.st_mode))
+            return "it is not a regular file";
+        return ::access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (folderIsMade && ::stat(folder.c_str(), &status) != 0)
+        return {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return "the folder " + folder +
+               " does not exist: create it, or name a file in one that does";
+    if (!S_ISDIR(status.st_mode))
+        return folder + " is not a folder: name a file in a folder";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
+}
+
 // The mode the user asked for, or by where standard error goes.
 std::optional<EProgressMode> ProgressMode(const std::string& name)
 {
@@ -985,12 +1014,18 @@ int main(int argc, char** argv)
     std::string model;
     std::optional<double> tolerance;
     std::optional<EProgressMode> mode;
+    // A switch of a value given twice would leave the user to guess which
+    // value counts.
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             std::fputs(kHelp, stdout);
             return kExitSuccess;
         }
+        const std::string name = argument.substr(0, argument.find('='));
+        if (name != "--summary" && name.starts_with("--") && !given.insert(name).second)
+            return Usage((name + " is given twice: give it once").c_str());
         if (argument == "--summary") {
             g_run.summaryOnly = true;
         } else if (argument.starts_with("--progress=")) {
@@ -1002,6 +1037,8 @@ int main(int argc, char** argv)
                    argument == "--model") {
             if (i + 1 >= argc)
                 return Usage((argument + " needs a file name").c_str());
+            if (const std::string value = argv[i + 1]; value.starts_with("--"))
+                return Usage((argument + " needs a file name, not the switch " + value).c_str());
             (argument == "--database" ? database
              : argument == "--output" ? output
              : argument == "--model"  ? model
@@ -1016,7 +1053,7 @@ int main(int argc, char** argv)
                     (std::string("--tolerance takes a positive number of mm, not ") + argv[i])
                         .c_str());
             tolerance = value;
-        } else if (argument.starts_with("--")) {
+        } else if (argument.starts_with("--") || (argument.size() > 1 && argument[0] == '-')) {
             return Usage(("unknown switch " + argument).c_str());
         } else if (macro.empty()) {
             macro = argument;
@@ -1039,6 +1076,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavrel: cannot read %s: %s\n", macro.c_str(), std::strerror(error));
         return kExitUsage;
     }
+    for (const auto& [name, path] : {std::pair{"--database", &database}, {"--log", &log}})
+        if (!path->empty() && *path != "-")
+            if (const std::string problem = UnwritableFile(*path, path == &log); !problem.empty()) {
+                std::fprintf(stderr, "kavrel: cannot write %s (%s): %s\n", path->c_str(), name,
+                             problem.c_str());
+                return kExitUsage;
+            }
     if (!output.empty()) {
         g_run.out = std::fopen(output.c_str(), "w");
         if (!g_run.out) {

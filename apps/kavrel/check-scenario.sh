@@ -540,7 +540,7 @@ emptyinputs)
     # and run: a number that is no plan kind is refused at the macro's file
     # and line with the reason; a plan that finds no record names the inputs
     # it found empty, whether it fails being made or running; nothing
-    # crashes.
+    # crashes, and no plan that ran ends in an internal failure.
     one_kind() {  # KIND
         local dir=$work/kind$1
         mkdir -p "$dir/temp" "$dir/state" "$dir/settings"
@@ -563,7 +563,7 @@ emptyinputs)
         ! grep -q 'A runtime error occured' "$dir/err" ||
             grep -q 'A runtime error occured while executing kind\.mco, line 3\. CreatePlan: ' "$dir/err" ||
             fail "kind $kind is refused without its place and reason: $(cat "$dir/err")"
-        expect_not_in "$dir/err" 'line 0\.|exception thrown from'
+        expect_not_in "$dir/err" 'line 0\.|exception thrown from|error 105 '
     done
     for kind in 5125 5128 5195 5250; do
         grep -q "CreatePlan: $kind .*is not " "$work/kind$kind/err" ||

@@ -155,6 +155,19 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         NamesOf(*CEntityHolderR<CPlanBase>(database, templatePlan).Get(), false);
     WarnUnknownNames(context, parameters, parameterNames, kMsgCreatePlanUnknownParameter,
                      kMsgCreatePlanUnknownParameterNoneNear, kind, kindName, source, line);
+    // A name given again, as a list of a job's helper extended with a name it
+    // already holds, keeps its first text: the later one would be lost unseen.
+    const std::vector<CString>& given = parameterNames.Elements();
+    const std::vector<CString>& givenTexts = parameterValues.Elements();
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (given[j] == given[i]) {
+                context.Environment().WarningAt(
+                    MessageText(kMsgCreatePlanParameterTwice, given[i].c_str(), kind,
+                                kindName.c_str(), givenTexts[j].c_str(), givenTexts[i].c_str()),
+                    source, line);
+                break;
+            }
     const bool mayBecomeDefault =
         displayDialog ||
         CRegistrySettings::Instance().ReadInt(kDebugSettingsKey, kScreenShotCapture, 0) != 0;

@@ -124,16 +124,20 @@ void CSafeFileReplace::Finish()
         return;
     }
     const int fd = m_temp.Descriptor();
+    // A save that fails takes its temporary file with it: the target is as
+    // it was, and nothing of the save is left beside it.
     if (::fchmod(fd, ModeForReplacing(m_targetPath.c_str())) != 0 || ::fsync(fd) != 0) {
         const int error = errno;
-        m_temp.Close();
+        m_temp.Remove();
         ThrowFileException(error, m_targetPath);
     }
     // Renamed while still open and locked, so no cleaner takes it first.
     const bool renamed = ::rename(m_temp.Path().c_str(), m_targetPath.c_str()) == 0;
     const int error = errno;
-    m_temp.Close();
-    if (!renamed)
+    if (!renamed) {
+        m_temp.Remove();
         ThrowFileException(error, m_targetPath);
+    }
+    m_temp.Close();
     SyncFolder(GetFolderOfPath(m_targetPath));
 }

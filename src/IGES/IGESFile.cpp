@@ -279,7 +279,31 @@ bool CIGESFile::ReadSections(CEntityDatabase& database, EntityList& created)
         return false;
     }
     m_parameterStart = cursor;
+    ReportMissingTerminateSection();
     return true;
+}
+
+void CIGESFile::ReportMissingTerminateSection()
+{
+    // The Terminate section is the file's last line: a file without one was
+    // cut short, however much of it reads.
+    const char* const first = View();
+    const char* end = first + Size();
+    while (end > first &&
+           (end[-1] == '\n' || end[-1] == '\r' || end[-1] == '\0' || end[-1] == 0x1a))
+        --end;
+    const char* line = end;
+    while (line > first && line[-1] != '\n')
+        --line;
+    if (line == first && static_cast<std::uint64_t>(end - first) > kColumns)
+        line = end - kColumns;  // records without line ends
+    if (static_cast<std::uint64_t>(end - line) > kLetterColumn && line[kLetterColumn] == 'T')
+        return;
+    const auto lines =
+        static_cast<unsigned long long>(line == end - kColumns && std::find(first, end, '\n') == end
+                                            ? Size() / kColumns
+                                            : 1 + std::count(first, line, '\n'));
+    AddTextError(line, kMsgIGESNoTerminateSection, lines);
 }
 
 bool CIGESFile::ReadStartSection(const char*& cursor)

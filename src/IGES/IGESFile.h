@@ -54,6 +54,8 @@ public:
     // entity per directory entry into created (ascending), then checks every
     // created entity's directory keys.
     bool ReadSections(CEntityDatabase& database, EntityList& created);
+    // Tells a file whose last line is not its Terminate section: cut short.
+    void ReportMissingTerminateSection();
     // Assembles one entity's parameter record and has the entity read it:
     // kRecordRead, kRecordFailed or kLoadStopped. Without the ask flag, wrong
     // sequence numbers are only counted. Exceptions of the entity's reader

@@ -78,6 +78,10 @@ const SMessageText kIGESMessages[] = {
      "Parameter record %d: parametric spline surface has invalid V parametrization. %d patches."},
     {kMsgIGESInvalidCount, "Parameter record %d: count %d is not valid."},
     {kMsgIGESWrongSequenceNumbers, "%d sequence numbers were incorrect."},
+    {kMsgIGESNoTerminateSection,
+     "The file ends at line %llu without its Terminate section: it is cut short, and the "
+     "entities whose records lay past its end are left out. Export the model again, or copy "
+     "the whole file."},
     {kMsgIGESSectionColumn,
      "Parameter record %d: section column is not valid. Expected 'P', found '%c'"},
     {kMsgIGESConicEndPoints, "Parameter record %d: conic arc endpoints do not agree with conic "

@@ -29,6 +29,10 @@ const SMessageText kBuiltinMessages[] = {
      "CreatePlan: the text of parameter \"%s\" of the plan of kind %d (%s) is not one "
      "expression: %s. It is not used: give one expression, such as a number or a call (a whole "
      "number past 2147483647 needs a decimal point)."},
+    {kMsgCreatePlanParameterTwice,
+     "CreatePlan: the parameter \"%s\" of the plan of kind %d (%s) is given twice; the first "
+     "text, %s, is used and the later one, %s, is not. Give each parameter once: to change a "
+     "value a list of names already holds, change its text in that list."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
     {kMsgCheckedParameterNamed, "%1 for parameter %2 (%3)."},
     {kMsgRangeHasNoNumber,

@@ -21,6 +21,8 @@ inline constexpr int kMsgCreatePlanUnknownInput = 4085;          // %d, %s, %s, 
 inline constexpr int kMsgCreatePlanUnknownInputNoneNear = 4086;  // %d, %s, %s
 // A parameter's text that is not one expression, with the parameter named.
 inline constexpr int kMsgCreatePlanTextNotOneExpression = 4084;  // %s, %d, %s, %s
+// A parameter named twice: its name, the kind, the first text and the later.
+inline constexpr int kMsgCreatePlanParameterTwice = 4091;  // %s, %d, %s, %s, %s
 // The prompt for a number outside a range, with the minimum as "%1" and the
 // maximum as "%2".
 inline constexpr int kMsgNumberOutOfRange = 61715;

@@ -1,6 +1,8 @@
 #include "Macro/MacroEnvironment.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -15,9 +17,6 @@
 
 namespace {
 constexpr const char* kStringLexerName = "CMacroLanguageStringLexer";
-// What a printf family writes for a null text; it stands for a message
-// without a source.
-constexpr const char* kNoSourceName = "(null)";
 
 // Two declarations of a function agree when their parameters have the same
 // codes and flags in order.
@@ -239,7 +238,11 @@ void CMacroEnvironment::Report(const CString& line)
 CString FormatMacroMessageLine(int frameId, const char* sourceName, std::int32_t line,
                                const CString& text)
 {
-    return MessageText(frameId, sourceName ? sourceName : kNoSourceName, line, text.c_str());
+    // A line of no source (a call from the host, a check after the last
+    // file) names no place rather than a file "(null)" and line 0.
+    if (!sourceName)
+        return CString(frameId == kMsgErrorLine ? "error: " : "warning: ") + text;
+    return MessageText(frameId, sourceName, line, text.c_str());
 }
 
 void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, const CString& text)
@@ -249,6 +252,14 @@ void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, cons
         return;
     }
     // A desktop program shows a message without a database in a box; the
-    // library has no user to show it to and logs it on the thread's context.
+    // library has no user to show it to and logs it on the thread's context,
+    // a line of no source at its own severity.
+    for (const auto& [prefix, severity] :
+         {std::pair<std::string_view, int>{"error: ", kLogError}, {"warning: ", kLogWarning}})
+        if (text.starts_with(prefix)) {
+            CLogFilePtr(severity, database ? database : GetThreadDatabase())
+                .AppendString(text.substr(prefix.size()));
+            return;
+        }
     CLogFilePtr(kLogWarning, database ? database : GetThreadDatabase()).AppendString(text);
 }

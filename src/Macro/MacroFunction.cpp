@@ -100,9 +100,16 @@ void CMacroFunction::RunStatements(CMacroRuntimeContext& context)
             // As in a block: a statement that reads operands by their place
             // opens a full mark of its own.
             CMacroHeightScope mark(context);
-            // A return statement answers false and ends the function.
-            if (!statement->Evaluate(context))
-                break;
+            try {
+                // A return statement answers false and ends the function.
+                if (!statement->Evaluate(context))
+                    break;
+            } catch (CMacroRuntimeException& error) {
+                // An error raised with no place of its own (a variable read
+                // before it holds a value) takes its statement's.
+                error.Locate(statement->SourceName(), statement->SourceLine());
+                throw;
+            }
         }
 }
 

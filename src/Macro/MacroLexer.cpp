@@ -359,10 +359,11 @@ int MacroLanguageLexer::StringLiteral()
         }
         m_match.push_back(c);
         if (c == '\\') {
+            // An escape of another letter (a backslash of a Windows path) is
+            // told with the string as an invalid escape; only the end of the
+            // line or file leaves the string unterminated.
             const int escaped = Input();
-            if (escaped == kEndOfSource || escaped > 127 ||
-                std::string_view("\"\\bnrt").find(static_cast<char>(escaped)) ==
-                    std::string_view::npos) {
+            if (escaped == kEndOfSource || escaped == '\n') {
                 failed = escaped;
                 break;
             }
@@ -370,8 +371,8 @@ int MacroLanguageLexer::StringLiteral()
         }
     }
     if (!closed) {
-        // An unterminated string or an unknown escape matches no rule: the
-        // opening quote is skipped and the rest scanned as ordinary input.
+        // An unterminated string matches no rule: the opening quote is
+        // skipped and the rest scanned as ordinary input.
         Unput(failed);
         PushBackFrom(1);
         AcceptText();
@@ -396,7 +397,9 @@ int MacroLanguageLexer::StringLiteral()
             case '\\':
                 break;
             default:
-                ReportError(MessageText(kMsgInvalidEscape));
+                ReportError(
+                    MessageText(kMsgInvalidEscape,
+                                c < 128 ? std::string(1, static_cast<char>(c)).c_str() : "?"));
                 break;
             }
         }

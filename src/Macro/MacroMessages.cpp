@@ -6,7 +6,8 @@ const SMessageText kMacroMessages[] = {
     {kMsgIntegerTooLarge, "Integer constant %s is too large (at most 2147483647)."},
     {kMsgEndOfFileInComment, "End of file found in comment"},
     {kMsgCannotOpenFile, "Cannot open the file %s: %s."},
-    {kMsgIncludeAlreadyOpen, "Include file %s already open."},
+    {kMsgIncludeAlreadyOpen, "Include file %s already open: a file includes itself, directly or "
+                             "through another, and the include is passed over. Remove it."},
     {kMsgIncludeOpenFailed, "Failed to open include file %s."},
     {kMsgTypeWordConstant, "constant"},
     {kMsgTypeWordSinglet, "singlet"},
@@ -40,8 +41,23 @@ const SMessageText kMacroMessages[] = {
     {kMsgInvalidBinaryOperationType, "invalid type for binary operation"},
     {kMsgIdentifierNotDefined, "%s - identifier not defined"},
     {kMsgRValueIsList, "r-value is list."},
-    {kMsgInvalidEscape, "Invalid escape character."},
+    {kMsgInvalidEscape, "Invalid escape character \\%s: a string knows \\n, \\r, \\t, \\\" and "
+                        "\\\\. Write \\\\ for a backslash, or / between the folders of a path."},
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
+    {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
+                             "one for each parameter, in that order."},
+    {kMsgArgumentType, "Argument %d of %s, %s, is of type %s, and the call gives it one of type "
+                       "%s. Give a value of the parameter's type."},
+    {kMsgCallsTooDeep, "The calls go %d deep on calling %s: a function calls itself, directly or "
+                       "through others, without end. Give it a case that returns without the "
+                       "call."},
+    {kMsgRunFunctionMissing, "The macro file %s defines no function \"%s\", which the host calls "
+                             "to run it. Define it as entityList %s(const entity& ekBoundaryPlan, "
+                             "const entityList& elSelectedPlans)."},
+    {kMsgRunFunctionSignature, "The function \"%s\" takes other arguments or returns another type "
+                               "than the host passes and takes back. Declare it as entityList "
+                               "%s(const entity& ekBoundaryPlan, const entityList& "
+                               "elSelectedPlans)."},
 };
 
 }  // namespace

@@ -43,6 +43,15 @@ inline constexpr int kMsgIdentifierNotDefined = 4040;
 inline constexpr int kMsgRValueIsList = 4041;
 inline constexpr int kMsgInvalidEscape = 4043;
 inline constexpr int kMsgNoNativeHandler = 4044;
+inline constexpr int kMsgRunFunctionMissing = 4047;    // %s, %s, %s: the file, the function twice
+inline constexpr int kMsgRunFunctionSignature = 4048;  // %s, %s: the function twice
+// %s, %d, %s, %s, %s, %d: the function, its parameter count, its declaration
+// (type, name, parameters), the call's argument count
+inline constexpr int kMsgWrongArgumentCount = 4049;
+inline constexpr int kMsgCallsTooDeep = 4090;  // %d, %s: the depth, the function
+// %d, %s, %s, %s, %s: the argument's number, the function, the parameter's
+// name and type, the type given
+inline constexpr int kMsgArgumentType = 4094;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

@@ -2392,6 +2392,7 @@ std::unique_ptr<CMacroSlotBody> CMacroSlotBody::Compile(const CMacroFunction& fu
         if (!run)
             return nullptr;
         compiled->m_statements.push_back(std::move(run));
+        compiled->m_statementPlaces.emplace_back(statement->SourceName(), statement->SourceLine());
     }
     compiled->m_slotCount = compiler.SlotCount();
     compiled->m_listCodes = compiler.TakeListCodes();
@@ -2486,8 +2487,15 @@ bool CMacroSlotBody::RunBody(CMacroRuntimeContext& context, MList** lists, SSlot
     for (const std::uint32_t slot : m_listLocals)
         lists[slot]->Clear();
     SFrame frame{slots, lists, context, result};
-    for (const CStatementPtr& statement : m_statements)
-        if (!statement->Run(frame))
-            break;
+    for (std::size_t i = 0; i < m_statements.size(); ++i) {
+        try {
+            if (!m_statements[i]->Run(frame))
+                break;
+        } catch (CMacroRuntimeException& error) {
+            // As the tree walk: an error of no place takes its statement's.
+            error.Locate(m_statementPlaces[i].first, m_statementPlaces[i].second);
+            throw;
+        }
+    }
     return frame.returned;
 }

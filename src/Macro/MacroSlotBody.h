@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CMacroFunction;
@@ -102,6 +103,8 @@ private:
     // The list slots of the function's own locals, empty at every entry.
     std::vector<std::uint32_t> m_listLocals;
     std::vector<std::unique_ptr<MacroSlots::CStatement>> m_statements;
+    // Where each of them stands in the source, for an error of no place.
+    std::vector<std::pair<const char*, std::int32_t>> m_statementPlaces;
     // The storage of a run that finds it free, and the others no run is
     // using; a run takes one, or makes one.
     std::unique_ptr<MacroSlots::SStorage> m_first;

@@ -170,13 +170,24 @@ CMacroLanguageFileLexer::CMacroLanguageFileLexer(CMacroEnvironment& environment,
 
 CMacroLanguageFileLexer::~CMacroLanguageFileLexer() = default;
 
+bool CMacroLanguageFileLexer::IsOpen(const CString& path) const
+{
+    // The first file is named as the user gave it, an include by its full
+    // path: the same file either way.
+    std::error_code error;
+    for (const auto& include : m_includes)
+        if (include->PathName() == path ||
+            std::filesystem::equivalent(NativePath(include->PathName()), NativePath(path), error))
+            return true;
+    return false;
+}
+
 bool CMacroLanguageFileLexer::OpenSourceFile(const CString& path)
 {
-    for (const auto& include : m_includes)
-        if (include->PathName() == path) {
-            ReportWarning(MessageText(kMsgIncludeAlreadyOpen, path.c_str()));
-            return false;
-        }
+    if (IsOpen(path)) {
+        ReportWarning(MessageText(kMsgIncludeAlreadyOpen, path.c_str()));
+        return false;
+    }
     m_includes.push_back(std::make_unique<CMacroUnicodeIncludeFile>());
     int error = 0;
     if (!m_includes.back()->Open(path, error)) {
@@ -215,6 +226,12 @@ bool CMacroLanguageFileLexer::EndOfInput()
 void CMacroLanguageFileLexer::IncludeHook(const CString& name)
 {
     const std::optional<CString> path = SearchPathList(name, m_searchPath);
+    // A file that includes itself, directly or through another, already has
+    // its definitions read: the include is passed over with a warning.
+    if (path && IsOpen(*path)) {
+        ReportWarning(MessageText(kMsgIncludeAlreadyOpen, path->c_str()));
+        return;
+    }
     if (!path || !OpenSourceFile(*path))
         ReportError(MessageText(kMsgIncludeOpenFailed, name.c_str()));
 }

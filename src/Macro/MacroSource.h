@@ -72,6 +72,8 @@ public:
     // first line. A file that cannot be opened is reported; an empty one is
     // not, and stays on the stack to end at once.
     bool OpenSourceFile(const CString& path);
+    // Whether the file is one of those being read, the first among them.
+    bool IsOpen(const CString& path) const;
 
 protected:
     int ReadRawChar() override;

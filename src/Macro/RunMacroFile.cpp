@@ -1,8 +1,11 @@
 #include "Macro/RunMacroFile.h"
 
+#include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFunction.h"
+#include "Macro/MacroMessages.h"
+#include "Macro/MacroSymbol.h"
 #include "Macro/RuntimeContext.h"
 
 bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString& functionName,
@@ -24,5 +27,19 @@ bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString&
     } catch (const CMacroTerminateException&) {
         return false;
     }
-    return context.CallFunction(functionName, &result, {&targets, &inputs});
+    CMacroFunction* function = environment.FindFunctionByName(functionName);
+    if (!function) {
+        environment.Error(MessageText(kMsgRunFunctionMissing, path.c_str(), functionName.c_str(),
+                                      functionName.c_str()));
+        return false;
+    }
+    MList* const arguments[] = {&targets, &inputs};
+    if (!context.FitsSignature(*function, &result, arguments)) {
+        const CMacroSymbol& symbol = function->Symbol();
+        environment.ErrorAt(
+            MessageText(kMsgRunFunctionSignature, functionName.c_str(), functionName.c_str()),
+            symbol.sourceName, symbol.sourceLine);
+        return false;
+    }
+    return context.CallFunctionObject(function, &result, arguments);
 }

@@ -124,8 +124,6 @@ bool CMacroRuntimeContext::CallFunctionLocalized(const CString& pattern, MList* 
     return CallFunction(name, result, arguments);
 }
 
-// A list of another class than the parameter's would be written as if it
-// were one; such a call is refused before anything runs.
 bool CMacroRuntimeContext::FitsSignature(const CMacroFunction& function, const MList* result,
                                          std::span<MList* const> arguments) const
 {
@@ -154,7 +152,9 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
     if (!isVoid && !result)
         return false;
     if (!FitsSignature(*function, result, arguments)) {
-        m_environment.Error(MessageText(kMsgPrototypeMismatch, function->Symbol().name.c_str()));
+        const CMacroSymbol& symbol = function->Symbol();
+        m_environment.ErrorAt(MessageText(kMsgPrototypeMismatch, symbol.name.c_str()),
+                              symbol.sourceName, symbol.sourceLine);
         return false;
     }
     try {
@@ -175,6 +175,18 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
         return false;
     }
     return true;
+}
+
+void CMacroRuntimeContext::ThrowCallsTooDeep(const char* functionName)
+{
+    const CMacroFunction* function =
+        functionName ? m_environment.FindFunctionByName(functionName) : nullptr;
+    const char* sourceName = function ? function->Symbol().sourceName : nullptr;
+    const std::int32_t line = function ? function->Symbol().sourceLine : 0;
+    m_environment.ErrorAt(
+        MessageText(kMsgCallsTooDeep, kMaxCallDepth, functionName ? functionName : "?"), sourceName,
+        line);
+    ThrowMacroRuntimeException(sourceName ? sourceName : functionName, line);
 }
 
 namespace {
@@ -220,7 +232,7 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     // parameters that refer to one another); past the limit the run fails
     // as a run-time error instead of overflowing the stack.
     if (m_callDepth >= kMaxCallDepth)
-        ThrowMacroRuntimeException(function.Symbol().name.c_str(), 0);
+        ThrowCallsTooDeep(function.Symbol().name.c_str());
     ++m_callDepth;
     struct SDepth
     {

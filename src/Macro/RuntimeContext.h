@@ -89,6 +89,11 @@ public:
     // function of the environment.
     bool CallFunctionLocalized(const CString& pattern, MList* result,
                                std::initializer_list<MList*> arguments);
+    // Whether the function takes these arguments and gives this result: a
+    // list of another class than the parameter's would be written as if it
+    // were one, so such a call is refused before anything runs.
+    bool FitsSignature(const CMacroFunction& function, const MList* result,
+                       std::span<MList* const> arguments) const;
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::initializer_list<MList*> arguments);
     // The same with an argument list whose length the caller decides.
@@ -209,9 +214,12 @@ public:
     {
         CheckCancelled();
         if (m_callDepth >= kMaxCallDepth)
-            ThrowMacroRuntimeException(functionName, 0);
+            ThrowCallsTooDeep(functionName);
         ++m_callDepth;
     }
+    // Tells that the calls went too deep on calling the function, and where
+    // it is defined, and ends the run with the run-time error there.
+    [[noreturn]] void ThrowCallsTooDeep(const char* functionName);
     void LeaveCall() noexcept { --m_callDepth; }
 
     // Where the call being made stands in the macro source: set by each call
@@ -361,8 +369,6 @@ private:
     // discarding them otherwise.
     void EndResources(bool keep);
     void Invoke(CMacroFunction& function);
-    bool FitsSignature(const CMacroFunction& function, const MList* result,
-                       std::span<MList* const> arguments) const;
 
     CMacroEnvironment& m_environment;
     // The entry count when the current frame was pushed: every entry from

@@ -6,6 +6,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
+#include "Macro/MacroType.h"
 #include "Macro/MacroValues.h"
 
 namespace {
@@ -318,10 +319,46 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
         result = false;
     } else if (result) {
         auto* builtin = dynamic_cast<CMacroSystemFunction*>(function);
-        if (builtin && builtin->CheckHook())
+        const CMacroParameterList& parameters = function->Parameters();
+        if (!(builtin && builtin->CheckHook()) && parameters.size() != m_arguments->Size()) {
+            // The declaration is told with the counts: which argument is
+            // missing or too many is plain from it.
+            CString declaration;
+            for (const CMacroSymbol* parameter : parameters)
+                declaration += (declaration.empty() ? "" : ", ") +
+                               GetTypeSourceText(parameter->type) + " " + parameter->name;
+            ReportError(environment, MessageText(kMsgWrongArgumentCount, m_function->name.c_str(),
+                                                 static_cast<int>(parameters.size()),
+                                                 GetTypeSourceText(function->Symbol().type).c_str(),
+                                                 m_function->name.c_str(), declaration.c_str(),
+                                                 static_cast<int>(m_arguments->Size())));
+            TakeType(WithConstant(resultType));
+            return false;
+        }
+        if (builtin && builtin->CheckHook()) {
             result = builtin->CheckHook()(environment, *m_arguments, resultType);
-        else
-            result = function->CheckArguments(environment, *m_arguments);
+        } else if (!function->CheckArguments(environment, *m_arguments)) {
+            result = false;
+            // The arguments before the one refused took their conversions:
+            // the first whose type is not its parameter's is the one.
+            for (std::size_t i = 0; i < parameters.size(); ++i) {
+                const CMacroType& type = parameters[i]->type;
+                const CMacroType expected{type.flags & ~MACRO_FLAG_REFERENCE, type.code};
+                const CMacroType& given = (*m_arguments)[i]->Type();
+                if (given == expected)
+                    continue;
+                // Told as the types are written in a declaration.
+                const auto written = [](const CMacroType& t) {
+                    return GetTypeSourceText(
+                        {t.flags & ~(MACRO_FLAG_REFERENCE | MACRO_FLAG_CONST), t.code});
+                };
+                ReportError(environment,
+                            MessageText(kMsgArgumentType, static_cast<int>(i + 1),
+                                        m_function->name.c_str(), parameters[i]->name.c_str(),
+                                        written(type).c_str(), written(given).c_str()));
+                break;
+            }
+        }
         if (builtin && !builtin->CheckHook())
             resultType = builtin->Symbol().type;
     }

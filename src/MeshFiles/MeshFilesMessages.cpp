@@ -4,8 +4,17 @@ namespace {
 const SMessageText kMeshFilesMessages[] = {
     {kMsgSTLName, "Stereo Lithography"},
     {kMsgSTLColorName, "Stereo Lithography %d"},
-    {kMsgSTLBadAscii, "Bad STL ASCII file"},
-    {kMsgSTLBadBinary, "Bad STL binary file"},
+    {kMsgSTLBadAscii, "Bad STL ASCII file: line %d, \"%s\", is not the next line of a facet. "
+                      "Each facet is \"facet normal X Y Z\", \"outer loop\", three lines "
+                      "\"vertex X Y Z\" of numbers, \"endloop\" and \"endfacet\", and the "
+                      "solid ends with \"endsolid\"."},
+    {kMsgSTLBinaryCutShort, "Bad STL binary file: its header counts %u triangles and the file "
+                            "holds %u: it is cut short. Write the mesh again, or copy the whole "
+                            "file."},
+    {kMsgSTLAsciiCutShort, "Bad STL ASCII file: it ends at line %d inside its solid, with no "
+                           "\"endsolid\": it is cut short. Write the mesh again."},
+    {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "
+                       "number."},
     {kMsgSTLPropertiesCaption, "STL File Properties"},
     {kMsgSTLNoFacets, "There are no facets.  The STL file has not been written"},
     {kMsgSTLBadFacets, "There is an error in the facets.  The STL file has not been written"},

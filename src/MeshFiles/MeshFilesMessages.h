@@ -7,7 +7,9 @@
 // string table.
 inline constexpr int kMsgSTLName = 437;
 inline constexpr int kMsgSTLColorName = 438;
-inline constexpr int kMsgSTLBadAscii = 5500;
+inline constexpr int kMsgSTLBadAscii = 5500;        // %d, %s: the line, its text
+inline constexpr int kMsgSTLAsciiCutShort = 5513;   // %d: the last line
+inline constexpr int kMsgSTLBinaryCutShort = 5514;  // %u, %u: triangles counted, held
 inline constexpr int kMsgSTLBadBinary = 5502;
 inline constexpr int kMsgSTLPropertiesCaption = 5505;
 inline constexpr int kMsgSTLNoFacets = 5506;

@@ -1,5 +1,6 @@
 #include "MeshFiles/STLFile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -147,6 +148,29 @@ bool CSTLFile::IsBinarySTL()
     if (Size() < expected || Size() * 10 > expected * kSlackTenths)
         return false;
     m_properties->kind = STLFileProperties::kKindBinary;
+    return true;
+}
+
+bool CSTLFile::IsCutShortBinarySTL()
+{
+    CString text;
+    if (!ReadHeaderText(text) || Size() <= kFirstFacet ||
+        std::string_view(View(), 5) == std::string_view("solid"))
+        return false;
+    const std::uint64_t count = ReadUnsigned32(View() + kHeaderBytes);
+    const std::uint64_t held = (Size() - kFirstFacet) / kFacetBytes;
+    // Whole facets of finite numbers, fewer than the header counts: the
+    // start of a binary file whose end is missing, not another kind's bytes.
+    if (count > kMostFacets || held >= count || (Size() - kFirstFacet) % kFacetBytes != 0)
+        return false;
+    for (std::uint64_t j = 0; j < held; ++j) {
+        float xyz[12];
+        std::memcpy(xyz, View() + kFirstFacet + kFacetBytes * j, sizeof xyz);
+        for (const float v : xyz)
+            if (!std::isfinite(v))
+                return false;
+    }
+    AddError(kMsgSTLBinaryCutShort, static_cast<unsigned>(count), static_cast<unsigned>(held));
     return true;
 }
 
@@ -317,7 +341,25 @@ bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
     const CFloatingPointMask mask;
     if (ReadSolid(cursor, workUnit))
         return true;
-    AddTextError(View(), kMsgSTLBadAscii);
+    // The line the reading stopped on, by number and text: the user opens
+    // the file there.
+    const char* const first = View();
+    const char* const end = first + Size();
+    const char* at = cursor.AtEnd() ? end : std::min(cursor.Position(), end);
+    const char* start = at;
+    while (start > first && start[-1] != '\n')
+        --start;
+    const char* stop = std::find(start, end, '\n');
+    CString text(start, stop);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    const std::size_t lead = text.find_first_not_of(" \t");
+    text = lead == CString::npos ? CString() : text.substr(lead, 80);
+    const auto line = static_cast<int>(1 + std::count(first, start, '\n'));
+    if (at == end && text.empty())
+        AddTextError(at, kMsgSTLAsciiCutShort, line);
+    else
+        AddTextError(at, kMsgSTLBadAscii, line, text.c_str());
     return false;
 }
 

@@ -8,6 +8,14 @@ const SMessageText kPostProcessingMessages[] = {
      "Name a file in the project's, tape, toolsheet or temporary-files folder, or in "
      "PostOutputRoot: the output file \"%s\" lies outside them."},
     {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
+    {kMsgPostNoToolpaths,
+     "The post-processor plan was given no toolpaths: the plan of plans of its "
+     "PostProcessorToolpathsIn lists none, and no NC program was written. List in it the linking "
+     "plans to post, as Folder([e: ekLinked])."},
+    {kMsgPostUnlinkedPlan,
+     "The post-processor plan was given the plan \"%s\" (%d, %s) to post, which makes "
+     "boundaries or passes, not linked toolpaths: no NC program was written. List its linking "
+     "plan in the Folder of PostProcessorToolpathsIn instead; each strategy has its linking kind."},
     {kMsgDrillingToolpathNoHoles,
      "A drilling toolpath holds no holes: its drilling plan left every hole out, as its "
      "warnings say. Change what they name, or leave the toolpath out of the post."},

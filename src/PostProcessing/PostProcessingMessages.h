@@ -13,7 +13,9 @@ inline constexpr int kMsgDrillingToolpathNoHoles = 4088;
 inline constexpr int kMsgDrillingCycleNotInPost = 4089;  // %s: the handler, %d: the cycle type
 // %s: the folder. The advice comes first: a failure's text is cut at 255
 // characters, and a folder's path may be long.
-inline constexpr int kMsgOutputFolderNotThere = 4090;
+inline constexpr int kMsgOutputFolderNotThere = 4095;
+inline constexpr int kMsgPostNoToolpaths = 4092;
+inline constexpr int kMsgPostUnlinkedPlan = 4093;         // %s, %d, %s: the plan, its kind and name
 inline constexpr int kMsgCharactersReplaced = 4071;       // %s: the file
 inline constexpr int kMsgPostStepFailed = 4072;           // %s: post-processor, step, reason
 inline constexpr int kMsgHandlerParameterCount = 4073;    // %s: the handler

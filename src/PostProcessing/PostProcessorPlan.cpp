@@ -3,7 +3,9 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "PostProcessing/PostProcessor.h"
 #include "Tessellation/EntityCollection.h"
@@ -11,6 +13,7 @@
 #include "Templates/TypedDtbObjectPtr.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/Framework/PlanArchive.h"
+#include "plans/Framework/PlanScheduler.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -19,6 +22,24 @@ const CMacroType kSingleString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 constexpr std::int32_t kFileNameFlag = 2;
 // An older toolsheet plan's version of the post-processor part.
 constexpr std::int32_t kPostProcessorPlanVersion1 = 1;
+
+// The plan categories whose output is boundaries or passes that no
+// linking made into toolpaths; the editing plans' (8) may be either.
+constexpr std::int32_t kCategoryBoundaryPlans = 5;
+constexpr std::int32_t kCategoryPassesPlans = 6;
+
+// The first plan listed for posting that makes boundaries or unlinked
+// passes, none where every one may make toolpaths.
+CEntityKey FirstUnlinkedPlan(CEntityDatabase& database, const EntityList& listed)
+{
+    for (const CEntityKey key : listed.Elements()) {
+        const std::int32_t category =
+            GetEntityCategory(database.GetEntityStore().GetEntityType(key));
+        if (category == kCategoryBoundaryPlans || category == kCategoryPassesPlans)
+            return key;
+    }
+    return kNoEntity;
+}
 
 CString FileNameDefault()
 {
@@ -124,6 +145,22 @@ bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
     const CString name = GetStringParameter(kParamPostProcessorName);
     const std::int32_t units = ReadTapefileUnits(*this);
 
+    // A program of its header and end alone would pass for a posted job.
+    if (posted.toolpaths->GetMembers().IsEmpty()) {
+        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgPostNoToolpaths));
+        return false;
+    }
+    // A post takes moves: passes or boundaries would be written as moves
+    // without leads, links or a tool, if the post program wrote them at all.
+    if (const CEntityKey unlinked = FirstUnlinkedPlan(Database(), posted.toolpaths->GetMembers());
+        unlinked != kNoEntity) {
+        const std::int32_t type = Database().GetEntityStore().GetEntityType(unlinked);
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgPostUnlinkedPlan,
+                                      Database().GetPlanScheduler().PlanName(unlinked).c_str(),
+                                      static_cast<int>(type), GetEntityTypeName(type).c_str()));
+        return false;
+    }
     const CPostProcessorHandle post = FindPostProcessor(name);
     if (!post)
         return LogFailedPostStep(Database(), name, "FindPostProcessor", "it is not installed");

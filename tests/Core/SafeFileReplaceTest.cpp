@@ -134,6 +134,21 @@ TEST_F(CSafeFileReplaceTest, FolderThatCannotTakeTheTemporaryFileRaises)
               m_folder / "missing/x.tdb" + " was not found.");
 }
 
+// A target that cannot be replaced, as a folder of its name, fails the
+// save and takes the temporary file with it.
+TEST_F(CSafeFileReplaceTest, ARenameThatFailsLeavesNoTemporaryFile)
+{
+    std::filesystem::create_directory(m_target);
+    {
+        CSafeFileReplace file(m_target);
+        file.Write("new content");
+        file.Commit();
+        EXPECT_EQ(FailureText([&] { file.Finish(); }), "Access to " + m_target + " was denied.");
+    }
+    EXPECT_EQ(FilesIn(m_folder.Path()), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(m_target));
+}
+
 TEST(CFileException, TextsWithAndWithoutName)
 {
     EXPECT_EQ(FailureText([] { ThrowFileException(ENOENT); }), "An unnamed file was not found.");

@@ -122,6 +122,19 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
           "| `PosSmoothMinProportionSmoothed` | real | ratio |",
           "| `ToolRampDown` | real | mm/min |", "| `ToolSpindleSpeed` | int | rpm |"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
+
+    // A shared parameter that a kind gives another default than the shared
+    // table's is listed under the kind with its own: the roughing's stepdown
+    // and the raster's stepover are not the shared 0.
+    for (const auto& [kind, row] :
+         {std::pair{"5173", "| `Stepdown` | real | mm | `ToolStepDown()` = `1.16667` |"},
+          {"5124", "| `MachStepover` | real | mm | `CuspHeightEnabled() ? "}}) {
+        const std::size_t section = page.find(std::string("\n## ") + kind + " ");
+        ASSERT_NE(section, std::string::npos) << kind;
+        const std::size_t next = page.find("\n## ", section + 1);
+        EXPECT_NE(page.substr(section, next - section).find(row), std::string::npos)
+            << kind << ": " << row;
+    }
 }
 
 // What the page says kavrel prints for a plan that main returns is what

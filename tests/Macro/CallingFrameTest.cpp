@@ -104,7 +104,7 @@ TEST(CMacroRuntimeContext, ExecuteCodeRefusesTextsThatAreNotOneExpression)
         RealList result;
         EXPECT_FALSE(run.context->ExecuteCode(&result, code, "real"));
         ASSERT_FALSE(run.sink.lines.empty());
-        EXPECT_EQ(run.sink.lines.front(), std::string("(null)(0): error: The code text is not "
+        EXPECT_EQ(run.sink.lines.front(), std::string("error: The code text is not "
                                                       "one expression: ") +
                                               code);
         EXPECT_EQ(run.environment.FindFunctionByName("g"), nullptr);

@@ -94,7 +94,9 @@ TEST(CMacroNode, StatementChecksAndTheirMessages)
         {"void f() { int g; g(1); }", false, {"t(1): error: g - identifier not defined"}},
         {"void f() { real r = abs(\"x\"); }",
          false,
-         {"t(1): error: cannot convert from constant singlet string to constant singlet int"}},
+         {"t(1): error: cannot convert from constant singlet string to constant singlet int",
+          "t(1): error: Argument 1 of abs, i, is of type int, and the call gives it one of type "
+          "string. Give a value of the parameter's type."}},
     });
 }
 

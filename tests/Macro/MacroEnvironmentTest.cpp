@@ -58,11 +58,10 @@ TEST(CMacroEnvironment, ABuiltinRowThatFailsToParseIsReportedAndTheRestDeclared)
     };
     CCollectingMacroSink sink;
     CMacroEnvironment environment(nullptr, &sink, rows, std::size(rows));
-    EXPECT_EQ(sink.lines,
-              (std::vector<std::string>{
-                  "CMacroLanguageStringLexer(1): error: syntax error : )",
-                  "(null)(0): error: Failed to load system function prototype. (int broken(const "
-                  "int& a))"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "CMacroLanguageStringLexer(1): error: syntax error : )",
+                              "error: Failed to load system function prototype. (int broken(const "
+                              "int& a))"}));
     EXPECT_NE(environment.FindFunctionByName("first"), nullptr);
     EXPECT_NE(environment.FindFunctionByName("last"), nullptr);
 }
@@ -78,11 +77,11 @@ TEST(CMacroEnvironment, PrototypeThenDefinition)
     const Case cases[] = {
         {"int f(int a);\nint f(int b) { return b; }", {}, {MACRO_FLAG_SINGLET, MACRO_TYPE_INT}},
         {"int f(int a);\nint f(real b) { return b; }",
-         {"(null)(0): error: f - function prototype mismatch.",
+         {"error: f - function prototype mismatch.",
           "test(2): warning: Conversion from real to int. Possible loss of data."},
          {MACRO_FLAG_SINGLET, MACRO_TYPE_REAL}},
         {"int f(int a);\nreal f(int b) { return b; }",
-         {"(null)(0): error: f - function prototype mismatch."},
+         {"error: f - function prototype mismatch."},
          {MACRO_FLAG_SINGLET, MACRO_TYPE_INT}},
     };
     for (const Case& c : cases) {
@@ -213,5 +212,5 @@ TEST(CMacroEnvironment, MessagesWithoutSinkOrDatabaseGoToTheThreadsContext)
     CMacroEnvironment environment(nullptr);
     environment.Error("plain");
     ASSERT_EQ(captured.window.Texts().size(), 1u);
-    EXPECT_EQ(captured.window.Texts()[0], "warning: (null)(0): error: plain\n");
+    EXPECT_EQ(captured.window.Texts()[0], "error: plain\n");
 }

@@ -108,11 +108,11 @@ TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
     EXPECT_TRUE(fixture.environment.FindFunctionByName("idle")->Execute(context));
     EXPECT_EQ(context.Stack().EntryCount(), before);
 
-    // The local is never assigned: reading it raises without location, and
+    // The local is never assigned: reading it raises at its statement, and
     // the function's marks and locals are gone when the error leaves it.
     EXPECT_EQ(
         FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
-        "A runtime error occured while executing , line 0.");
+        "A runtime error occured while executing test, line 5.");
     EXPECT_EQ(context.Stack().EntryCount(), before);
     EXPECT_EQ(context.Stack().Base(), 0);
 }

@@ -103,7 +103,6 @@ TEST(MacroLanguageLexer, TokensOfText)
         {"\"\" \"x y\"", "s\"\" s\"x y\""},
         {"\"a\\tb\\n\\\"\\\\\"", "s\"a\tb\n\"\\\""},
         {"\"a\tb\r\"", "s\"a\tb\r\""},
-        {"\"a\\qb\" c", "a qb c"},
         {"\"open\nx", "open x"},
         {"\"\xc3\xa9\" \xc3\xa9 x", "s\"\xc3\xa9\" x"},
         {"include \"f.mco\";", ";"},
@@ -127,7 +126,13 @@ TEST(MacroLanguageLexer, LexicalErrors)
     };
     const Case cases[] = {
         {"x /* never ends\n", "x", "t(2): error: End of file found in comment"},
-        {"\"a\\bb\"", "s\"abb\"", "t(1): error: Invalid escape character."},
+        {"\"a\\bb\"", "s\"abb\"",
+         "t(1): error: Invalid escape character \\b: a string knows \\n, \\r, \\t, \\\" and \\\\. "
+         "Write \\\\ for a backslash, or / between the folders of a path."},
+        // A Windows path: the string is read, its escape told.
+        {"\"C:\\parts/x.igs\" y", "s\"C:parts/x.igs\" y",
+         "t(1): error: Invalid escape character \\p: a string knows \\n, \\r, \\t, \\\" and \\\\. "
+         "Write \\\\ for a backslash, or / between the folders of a path."},
         {"include x \"f\"", "s\"f\"", "t(1): error: Bad include filename."},
         {"include\n\"f\" y", "s\"f\" y", "t(2): error: Bad include filename."},
         {"\n2147483648 x", "<error>",

@@ -208,15 +208,15 @@ TEST(MacroLanguageParser, RedefinitionsAreReportedAndParsingGoesOn)
         {"void f() { }\nvoid f() { }",
          false,
          {"test(2): error: f - Redefinition of identifier.",
-          "(null)(0): error: f - Redefinition of identifier."}},
+          "error: f - Redefinition of identifier."}},
         {"real sqrt(const real& x) { return x; }",
          false,
          {"test(1): error: sqrt - Redefinition of identifier.",
-          "(null)(0): error: sqrt - Redefinition of identifier."}},
+          "error: sqrt - Redefinition of identifier."}},
         {"int g; int g() { return 1; } int after;",
          false,
          {"test(1): error: g - Redefinition of identifier.",
-          "(null)(0): error: g - Redefinition of identifier."}},
+          "error: g - Redefinition of identifier."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

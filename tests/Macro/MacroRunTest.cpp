@@ -141,7 +141,7 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
     SRunFixture unassigned("void f() { int i; i += 1; }");
     CMacroRuntimeContext context(unassigned.environment);
     EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing t, line 1.");
 }
 
 // A variable operand is read when its operator applies, after the operands
@@ -199,7 +199,7 @@ TEST(CMacroRuntimeContext, ReferenceParametersAndLiterals)
     RealList wrong;
     EXPECT_FALSE(context.CallFunction("grow", nullptr, {&wrong}));
     EXPECT_FALSE(context.CallFunction("grow", nullptr, {}));
-    EXPECT_EQ(run.sink.lines.back(), "(null)(0): error: grow - function prototype mismatch.");
+    EXPECT_EQ(run.sink.lines.back(), "t(1): error: grow - function prototype mismatch.");
 }
 
 TEST(CMacroRuntimeContext, CancelStopsAnEndlessLoop)
@@ -248,10 +248,18 @@ TEST(RunMacroFile, MainReturnsTheKeysItBuilt)
 
     EntityList result;
     EXPECT_FALSE(RunMacroFile(nullptr, path, "other", 9, inputs, result, &sink));
+    EXPECT_EQ(sink.lines.back(), "error: The macro file " + path +
+                                     " defines no function \"other\", which the host calls to run "
+                                     "it. Define it as entityList other(const entity& "
+                                     "ekBoundaryPlan, const entityList& elSelectedPlans).");
     const std::string wrongMain =
         folder.WriteBytes("wrong.mco", "void main(int t, entityList inputs) { }");
     EXPECT_FALSE(RunMacroFile(nullptr, wrongMain, "main", 9, inputs, result, &sink));
-    EXPECT_EQ(sink.lines.back(), "(null)(0): error: main - function prototype mismatch.");
+    EXPECT_EQ(sink.lines.back(),
+              wrongMain + "(1): error: The function \"main\" takes other arguments or returns "
+                          "another type than the host passes and takes back. Declare it as "
+                          "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                          "elSelectedPlans).");
     const std::string broken =
         folder.WriteBytes("broken.mco", "void main(entity t, entityList inputs) {");
     EXPECT_FALSE(RunMacroFile(nullptr, broken, "main", 9, inputs, result, &sink));
@@ -409,7 +417,7 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
          "A runtime error occured while executing t, line 3. Called from t, line 5."},
         {"int down(int n) { return down(n + 1); }\nvoid f() { print(down(0)); }",
          {},
-         "A runtime error occured while executing down, line 0. Called from t, line 1. Called "
+         "A runtime error occured while executing t, line 1. Called from t, line 1. Called "
          "from t, line 2."},
     };
     InBothForms([&] {

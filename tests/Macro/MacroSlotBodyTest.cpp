@@ -63,17 +63,17 @@ const SSlotCase kCases[] = {
     {"bool", "return 1.5 <= 1.5 && 2 > 1 && true != false && !(3 >= 4);", "[b: true]"},
     {"int", "int i = 3; return i > 2 ? i * 2 : i;", "[i: 6]"},
     // A value never assigned is none: returned or copied it stays none,
-    // read by an operator it is the error without location.
+    // read by an operator it is the error at its statement.
     {"int", "int i; return i;", "[i: ]"},
     {"int", "int i; int j = i; real r = j; int k = true ? i : 1; return k;", "[i: ]"},
     {"int",
      "int k = 0; int r = 0; while (k < 2) { int x; if (k == 0) x = 5; else r = x; "
      "k += 1; } return r;",
      "[i: ]"},
-    {"int", "int i; return i + 1;", "A runtime error occured while executing , line 0."},
-    {"int", "int i; i += 1; return i;", "A runtime error occured while executing , line 0."},
+    {"int", "int i; return i + 1;", "A runtime error occured while executing t, line 3."},
+    {"int", "int i; i += 1; return i;", "A runtime error occured while executing t, line 3."},
     {"int", "bool b; if (b) return 1; return 0;",
-     "A runtime error occured while executing , line 0."},
+     "A runtime error occured while executing t, line 3."},
     {"int", "int i = 0; while (true) {\n  i = i + 1;\n  if (i == 3) return i / 0;\n}",
      "A runtime error occured while executing t, line 5."},
     {"int", "int i; i = i + 1 % 0;", "A runtime error occured while executing t, line 3."},
@@ -143,7 +143,7 @@ const SWideCase kWideCases[] = {
     {"string",
      "string None(bool b) {@ if (b) return \"x\"; }\n"
      "string f() {@ string s = None(true) + None(true); return s + None(false); }",
-     "A runtime error occured while executing , line 0."},
+     "A runtime error occured while executing t, line 2."},
     {"int", "int f() {@ string s; return StringLength(s); }",
      "A runtime error occured while executing t, line 1."},
     // Numbers formatted into a call's value, which a slot keeps from call to
@@ -178,7 +178,7 @@ const SWideCase kWideCases[] = {
      "IntToString(gi); }",
      "[s: local!global6]"},
     {"int", "int gi;\nint f() {@ return gi + 1; }",
-     "A runtime error occured while executing , line 0."},
+     "A runtime error occured while executing t, line 2."},
     // By value a callee's writes stay its own; by reference they reach the
     // caller's variable, also one kept in a value slot.
     {"string",
@@ -241,7 +241,7 @@ const SWideCase kWideCases[] = {
      "A runtime error occured while executing t, line 2. Called from t, line 5."},
     {"string",
      "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
-     "A runtime error occured while executing Rec, line 0. Called from t, line 1. Called from t, "
+     "A runtime error occured while executing t, line 1. Called from t, line 1. Called from t, "
      "line 2."},
     {"int",
      "int Deep(int n) {@ if (n == 0) return 0; return Deep(n - 1) + 1; }\n"
@@ -332,7 +332,7 @@ TEST(CMacroSlotBody, CallsFollowFunctionsDefinedAnew)
             "int late = 4;\nint H() {" + mark + " return late; }", "w"));
         IntList value;
         EXPECT_EQ(FailureText([&] { context.CallFunction("H", &value, {}); }),
-                  "A runtime error occured while executing , line 0.");
+                  "A runtime error occured while executing w, line 2.");
         EXPECT_EQ(context.Stack().EntryCount(), 0);
     }
 }
@@ -361,10 +361,10 @@ TEST(CMacroSlotBody, ParametersAreCopiesOfTheArguments)
     two.Add(1);
     two.Add(2);
     EXPECT_EQ(Outcome(fixture, 'i', {&two, &r, &yes}),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing t, line 1.");
     BoolList none;
     EXPECT_EQ(Outcome(fixture, 'i', {&a, &r, &none}),
-              "A runtime error occured while executing , line 0.");
+              "A runtime error occured while executing t, line 1.");
     ASSERT_TRUE(fixture.environment.CompileString("int g(int a) { return a; }", "u"));
     CMacroRuntimeContext context(fixture.environment);
     IntList result;
@@ -406,7 +406,7 @@ TEST(CMacroSlotBody, LimitsAndCancelStand)
     CMacroRuntimeContext context(fixture.environment);
     IntList result;
     EXPECT_EQ(FailureText([&] { context.CallFunction("loop", &result, {}); }),
-              "A runtime error occured while executing loop, line 0. Called from t, line 1.");
+              "A runtime error occured while executing t, line 1. Called from t, line 1.");
     // Whether the stop comes before the call or during the loop, it ends it.
     std::atomic<bool> cancel{false};
     context.SetCancelFlag(&cancel);

@@ -115,8 +115,9 @@ TEST(CMacroEnvironment, CompileFileReportsErrorsOfIncludedFiles)
          "include \"outer.mco\"\nint a;",
          {},
          true,
-         {"{dir}/outer.mco(1): warning: Include file {dir}/outer.mco already open.",
-          "{dir}/outer.mco(1): error: Failed to open include file outer.mco."}},
+         {"{dir}/outer.mco(1): warning: Include file {dir}/outer.mco already open: a file "
+          "includes itself, directly or through another, and the include is passed over. Remove "
+          "it."}},
         {"include not found",
          "include \"missing.mco\" int a;",
          {},

@@ -325,7 +325,8 @@ TEST(CSTLFile, NonFiniteVertexFailsAndLeavesTheTrapsAsTheyWere)
         EXPECT_FALSE(loaded.loaded);
         EXPECT_TRUE(loaded.meshes.empty());
         ASSERT_FALSE(loaded.log.empty());
-        EXPECT_EQ(loaded.log.back(), "error: Bad STL binary file\n");
+        EXPECT_EQ(loaded.log.back(), "error: Bad STL binary file: a triangle holds a coordinate "
+                                     "that is not a finite number.\n");
     }
 }
 
@@ -377,7 +378,10 @@ TEST(CSTLFile, AsciiSolids)
          "solid broken\n" + facet +
              "facet normal 0 0 1\nouter loop\nvertex 0 0\n"
              "endloop\nendfacet\nendsolid\n",
-         true, false, -1, "broken", "error: Bad STL ASCII file\n"},
+         true, false, -1, "broken",
+         "error: Bad STL ASCII file: line 12, \"endloop\", is not the next line of a facet. "
+         "Each facet is \"facet normal X Y Z\", \"outer loop\", three lines \"vertex X Y Z\" of "
+         "numbers, \"endloop\" and \"endfacet\", and the solid ends with \"endsolid\".\n"},
         {"second solid",
          "solid first\n" + facet + "endsolid first\nsolid second\n" + facet + "endsolid second\n",
          true, true, 1, "first",
@@ -415,34 +419,44 @@ TEST(CSTLFile, AsciiSolids)
 // form's test takes is left, unread and untold, to the loader's other steps.
 TEST(CSTLFile, BrokenFilesOfTheTestMeshesEndInTheReadersMessage)
 {
-    constexpr const char* kBadAscii = "error: Bad STL ASCII file\n";
+    // Each complaint names the line the reading stopped on, as the user
+    // finds it in the file.
+    const auto badAt = [](const std::string& line) {
+        return "error: Bad STL ASCII file: line " + line +
+               ", is not the next line of a facet. Each facet is \"facet normal X Y Z\", \"outer "
+               "loop\", three lines \"vertex X Y Z\" of numbers, \"endloop\" and \"endfacet\", "
+               "and the solid ends with \"endsolid\".\n";
+    };
     struct Case
     {
         const char* file;
         bool taken;  // by either form's test
         bool loads;
         std::int32_t triangles;  // as the properties give them, -1 for none
-        const char* lastLog;     // null: nothing logged by the reader
+        std::string lastLog;     // empty: nothing logged by the reader
     };
     const Case cases[] = {
-        {"misc/faceless.ascii.stl", false, false, -1, nullptr},
-        {"broken/empty.stl", false, false, -1, nullptr},
+        {"misc/faceless.ascii.stl", false, false, -1, ""},
+        {"broken/empty.stl", false, false, -1, ""},
         // Fewer facets than the count says, and too few bytes for them.
-        {"broken/incorrectFaceCounter.bin.stl", false, false, -1, nullptr},
-        {"broken/missingEndsolid.ascii.stl", true, false, -1, kBadAscii},
-        {"broken/notANumberNormal.ascii.stl", true, false, -1, kBadAscii},
-        {"broken/missingNormal.ascii.stl", true, false, -1, kBadAscii},
-        {"broken/twoVertices.ascii.stl", true, false, -1, kBadAscii},
-        {"broken/fourVertices.ascii.stl", true, false, -1, kBadAscii},
-        {"broken/quad.ascii.stl", true, false, -1, kBadAscii},
+        {"broken/incorrectFaceCounter.bin.stl", false, false, -1, ""},
+        {"broken/missingEndsolid.ascii.stl", true, false, -1,
+         "error: Bad STL ASCII file: it ends at line 30 inside its solid, with no \"endsolid\": "
+         "it is cut short. Write the mesh again.\n"},
+        {"broken/notANumberNormal.ascii.stl", true, false, -1,
+         badAt("9, \"facet normal NaN NaN NaN\"")},
+        {"broken/missingNormal.ascii.stl", true, false, -1, badAt("24, \"outer loop\"")},
+        {"broken/twoVertices.ascii.stl", true, false, -1, badAt("6, \"endloop\"")},
+        {"broken/fourVertices.ascii.stl", true, false, -1, badAt("7, \"vertex 0 0 0\"")},
+        {"broken/quad.ascii.stl", true, false, -1, badAt("7, \"vertex 1 0 0\"")},
         // Faults of the model rather than of the file: what it holds loads.
-        {"broken/missingFace.ascii.stl", true, true, 3, nullptr},
-        {"broken/singleFace.ascii.stl", true, true, 1, nullptr},
-        {"broken/wrongNormal.ascii.stl", true, true, 4, nullptr},
-        {"broken/wrongNormals.ascii.stl", true, true, 4, nullptr},
-        {"broken/solidNameMismatch.ascii.stl", true, true, 4, nullptr},
+        {"broken/missingFace.ascii.stl", true, true, 3, ""},
+        {"broken/singleFace.ascii.stl", true, true, 1, ""},
+        {"broken/wrongNormal.ascii.stl", true, true, 4, ""},
+        {"broken/wrongNormals.ascii.stl", true, true, 4, ""},
+        {"broken/solidNameMismatch.ascii.stl", true, true, 4, ""},
         // A binary file whose header begins "solid": its size says binary.
-        {"broken/wrongHeader.bin.stl", true, true, 12, nullptr},
+        {"broken/wrongHeader.bin.stl", true, true, 12, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -452,7 +466,7 @@ TEST(CSTLFile, BrokenFilesOfTheTestMeshesEndInTheReadersMessage)
         EXPECT_EQ(loaded.test, c.taken);
         EXPECT_EQ(loaded.loaded, c.loads);
         EXPECT_EQ(loaded.triangleCount, c.triangles);
-        EXPECT_EQ(LastComplaint(loaded.log), c.lastLog ? c.lastLog : "");
+        EXPECT_EQ(LastComplaint(loaded.log), c.lastLog);
         EXPECT_EQ(loaded.nothingLeft, !c.loads);
     }
 }

@@ -42,14 +42,15 @@ struct SExampleJobRun
     };
     static constexpr const char* kDocumentedProgram = "build/release/kavrel ";
 
-    SExampleJobRun(const std::filesystem::path& source, const SCommandLine& command)
+    SExampleJobRun(const std::filesystem::path& source, const SCommandLine& command,
+                   const Prepare& prepare = {})
     {
         const std::string program = kDocumentedProgram;
         if (command.line.rfind(program, 0) != 0) {
             err = "not a kavrel command line: " + command.line;
             return;
         }
-        Run(source, command.line.substr(program.size()), {});
+        Run(source, command.line.substr(program.size()), prepare);
     }
 
     std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }

@@ -179,9 +179,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4004, "An integer is larger than 2147483647. Write it as a real (with a point)."},
         {4005, "A comment runs to the end of the file. Close it with `*/`."},
         {4006, "The macro file cannot be opened, for the reason given. Check its path and rights."},
-        {4007, "A file includes itself, directly or through another. Remove the include."},
-        {4008,
-         "An included file cannot be opened. Check its path, relative to the including file."},
+        {4007, "A file includes itself, directly or through another; its definitions are read "
+               "once and the run goes on. Remove the include."},
+        {4008, "An included file cannot be opened. Check its path: it is looked for from the "
+               "folder kavrel runs in, then in `Macros/` beside the program, not beside the "
+               "including file."},
         {4019, "A function's body has errors; the lines before name them. Fix them."},
         {4020, "A name is defined twice. Rename one."},
         {4028, "A real is given where an int is asked; its fraction is lost. Use `int(...)` or an "
@@ -201,11 +203,18 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "defines it."},
         {4042, "A runtime error at the macro line named. Fix the expression there; the lines after "
                "name its callers."},
-        {4043,
-         "A string holds a backslash escape that is not known. Write `\\\\` for a backslash."},
+        {4043, "A string holds a backslash before a letter it takes no escape of, as a Windows "
+               "path does. Write `\\\\` for a backslash, or `/` between folders."},
         {4044, "A built-in that this program does not carry out (internal)."},
         {4045, "A caller of the line before: the call chain of a runtime error."},
         {4046, "Calls left out of a long call chain, not an error of its own."},
+        {4047, "As the text says: the host runs the macro by calling its `main`; define it, "
+               "spelt so, with the two parameters shown."},
+        {4048, "`main` is declared with other parameters or another return type than the host "
+               "calls it with. Declare it as the text shows; `kavrel` passes no plan in either "
+               "parameter."},
+        {4049, "A function is called with more or fewer arguments than it takes; the text gives "
+               "its declaration. Give one argument for each parameter, in order."},
         {4050, "The macro calls a built-in that this program does not carry out. Use another "
                "built-in, or leave the call out."},
         {4051, "A parameter text or code text holds more than one expression. Give one expression, "
@@ -272,9 +281,25 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "start, a `DrillingDepth` below 0), and change what they name."},
         {4089, "As the text says: define the handler named (docs/POST-PROCESSORS.md gives its "
                "arguments), or choose a cycle type whose handler the post program has."},
-        {4090, "As the text says: create the folder named, or give the plan's `FileName` a file "
+        {4095, "As the text says: create the folder named, or give the plan's `FileName` a file "
                "in a folder that exists. The folder comes last: a long one may be cut off the "
                "failure's line."},
+        {4094, "A function is given an argument of another type than its parameter, and no "
+               "conversion makes one the other; the line before tells the conversion refused. "
+               "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
+        {4090, "A function calls itself, directly or through others, a thousand calls deep: it "
+               "recurses without end. Give it a case that returns without calling itself; the "
+               "runtime error after it names the calls."},
+        {4091, "A parameter name appears twice in the names given to `CreatePlan`, as when a "
+               "helper's list such as `ToolParameters()` is extended with a name it already "
+               "holds; the first text counts. Change the text in the list instead of adding the "
+               "name again."},
+        {4092, "The post was given a plan of plans that lists no plan, so there was nothing to "
+               "post. List the linking plans in the `Folder` given to "
+               "`PostProcessorToolpathsIn`."},
+        {4093, "A boundaries or passes plan was listed for posting; a post writes the moves of "
+               "linked toolpaths. List the linking plan of those passes (the README's table "
+               "gives each strategy's linking kind)."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
@@ -409,6 +434,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5065, "A sum of the wrongly numbered lines the lines before name. Export the file again "
                "if entities are missing."},
         {5066, "A parameter line lacks the P of its section. Export the file again."},
+        {5067, "The IGES file stops before its last section: it was cut short in copying or "
+               "exporting, and what lay past the cut is missing from the model, whose other "
+               "entities load. Machine nothing from it: export or copy it again whole."},
         {5068, "A B-spline curve has too few knots; it is left out. Export the file again."},
         {5069, "A surface's U start lies outside its knots and is corrected. Nothing."},
         {5070, "A surface's U end lies outside its knots and is corrected. Nothing."},
@@ -553,6 +581,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5325, "A field name of VDA-FS headers, not an error."},
         {5326, "A field name of VDA-FS headers, not an error."},
         {5347, "Internal."},
+        {5500, "As the text says: the ASCII STL file cannot be read at the line named. Fix that "
+               "line, or write the mesh again."},
+        {5502, "A triangle of the binary STL file holds a coordinate that is not a finite number. "
+               "Write the mesh again."},
         {5506, "The mesh to write has no triangles. Check the plan's input."},
         {5507, "The mesh to write has a bad triangle. Triangulate the model again."},
         {5508, "The header text of STL files, not an error."},
@@ -561,6 +593,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5510, "The HMT file is damaged at the byte named. Write it again."},
         {5511, "The TTR file is damaged at the byte named. Write it again."},
         {5512, "The TRI file is damaged at the byte named. Write it again."},
+        {5513, "The ASCII STL file stops before its solid's end: it was cut short in copying or "
+               "writing. Write or copy it again whole."},
+        {5514, "The binary STL file holds fewer triangles than its header counts: it was cut short "
+               "in copying or writing. Write or copy it again whole."},
         {5605, "A RAW file's vertices do not make whole triangles; the last ones are dropped. "
                "Check the end of the file."},
         {5606, "A RAW line is not a triangle of nine numbers. Fix or write the file again."},

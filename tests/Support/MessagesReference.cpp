@@ -219,7 +219,25 @@ std::string MessagesReferenceText()
            "| `Using XYZ representation of pcurve on unparametrized plane.` | a trimming curve "
            "of a plane is read from its model-space form | nothing |\n"
            "| `Output forbidden frag!!` | the linker met a toolpath piece it had ruled out and "
-           "wrote it anyway | check the linked toolpath there; report the job |\n";
+           "wrote it anyway | check the linked toolpath there; report the job |\n\n"
+           "## Files\n\n"
+           "Lines of the system's file calls, with the file's path for `%1`: a loader's "
+           "`FileName`, an archive, a file a writer or a post writes.\n\n"
+           "| line | what it means | what to do |\n"
+           "|---|---|---|\n"
+           "| `%1 was not found.` | no file has that path | check the path, relative to the "
+           "folder kavrel runs in |\n"
+           "| `%1 contains an invalid path.` | a folder of the path is missing or is a file, or "
+           "the path is too long | check each folder of the path |\n"
+           "| `Access to %1 was denied.` | the file or its folder may not be read or written, or "
+           "the path names a folder | give a path of a file that you may read or write |\n"
+           "| `Disk full while accessing %1.` | the disk filled up as the file was written | free "
+           "disk space and run the job again |\n"
+           "| `%1 could not be opened because there are too many open files.` | the process "
+           "holds as many files open as the system allows | raise the limit (`ulimit -n`) or "
+           "run fewer jobs at once |\n"
+           "| `A hardware I/O error was reported while accessing %1.` | the disk failed to "
+           "read or write | check the disk, then run the job again |\n";
     for (const SFamily& family : kFamilies) {
         std::map<std::uint32_t, std::string> texts;
         for (const auto table : family.tables)

@@ -495,6 +495,38 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "normals lie within this angle of vertical; -1 switches it off."},
         {"FluteBodyState",
          "How the flute and body of the cutter are defined: 0 from the cutter's own values."},
+        {"FontCharSet",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontClipPrecision",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontColor",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontEscapement",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontFaceName", "The family of the font, looked for among the font files of the settings' "
+                         "font folder, the face of the weight and slant asked; the default "
+                         "\"Tahoma\", or a family not found, takes DejaVu Sans with a warning."},
+        {"FontHeight", "The height of the letters' em square: above 0 in points (1/72 inch: 10 "
+                       "makes 3.53 mm), below 0 in pixels of the settings' screen resolution (96 "
+                       "per inch unless set: -11 makes 8 points, 2.82 mm)."},
+        {"FontItalic",
+         "Whether an italic face of the family is looked for: 0 no, any other value yes."},
+        {"FontOrientation",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontOutPrecision",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontPitchAndFamily",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontQuality",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontStrikeout",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontUnderline",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
+        {"FontWeight", "The weight of the face looked for, 400 normal and 700 bold (0 is 400): the "
+                       "family's face nearest it is taken."},
+        {"FontWidth",
+         "Kept with the plan for the dialog's font description; the text's curves do not read it."},
         {"FullwidthCutResolutionRactor",
          "The cell size of the grid that finds full width cuts, as a share of the cutter diameter; "
          "smaller finds them more exactly."},

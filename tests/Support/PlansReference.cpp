@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
@@ -447,6 +448,11 @@ std::vector<SKind> ReadKinds()
                 help.erase(0, placeholder.size());
                 help.erase(0, help.find_first_not_of(' '));
             }
+            // A help text that sends the reader to the help of another
+            // system's font call says nothing this program does.
+            const bool foreign = Contains(help, {"MSDN Help"});
+            if (foreign)
+                help.clear();
             if (help.empty() || help.front() == '(') {
                 std::string said;
                 if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
@@ -594,9 +600,10 @@ std::string PlansReferenceText()
            "trimmed as they are written; with it `false`, once they are all made.\n\n"
            "## Shared parameters\n\n"
            "Parameters that many kinds declare (the tool, tolerances, stock, linking,\n"
-           "feeds); each kind's section names those it takes. The default shown is the one\n"
-           "most kinds give.\n\n";
+           "feeds); each kind's section names those it takes with the default shown here,\n"
+           "the one most kinds give, and lists in its own table those it gives another.\n\n";
     std::vector<SParameter> sharedRows;
+    std::map<std::string, const SParameter*> sharedDefault;
     for (const std::string& name : shared) {
         // The most common default, the first in name order on a tie.
         const auto& values = forms[name];
@@ -604,6 +611,7 @@ std::string PlansReferenceText()
                                            [](auto& a, auto& b) { return a.second < b.second; });
         const SParameter row = *sample[name][best->first];
         sharedRows.push_back(row);
+        sharedDefault[name] = sample[name][best->first];
     }
     std::vector<const SParameter*> sharedTable;
     for (const SParameter& row : sharedRows)
@@ -629,11 +637,27 @@ std::string PlansReferenceText()
         out << ".\nReturned from `main`: " << kind.returned << ".\n";
         std::vector<std::string> sharedTaken;
         std::vector<const SParameter*> own;
-        for (const auto& [name, parameter] : kind.parameters)
-            if (shared.count(name))
-                sharedTaken.push_back(name);
-            else
+        std::deque<SParameter> describedRows;
+        for (const auto& [name, parameter] : kind.parameters) {
+            if (!shared.count(name)) {
                 own.push_back(&parameter);
+                continue;
+            }
+            // A shared parameter whose default here is not the one the
+            // shared table shows is listed with its own: a reader looks its
+            // default up under the kind.
+            const SParameter& common = *sharedDefault.at(name);
+            if (parameter.value == common.value) {
+                sharedTaken.push_back(name);
+            } else if (parameter.help.empty()) {
+                // What it is the shared row says, where this kind says nothing.
+                SParameter& described = describedRows.emplace_back(parameter);
+                described.help = common.help;
+                own.push_back(&described);
+            } else {
+                own.push_back(&parameter);
+            }
+        }
         if (!sharedTaken.empty()) {
             out << "Shared parameters:";
             for (std::size_t i = 0; i < sharedTaken.size(); ++i)

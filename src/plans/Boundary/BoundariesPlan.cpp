@@ -308,6 +308,10 @@ void EvaBoundariesPlan::StampToolAndRotation(EvaPlan& plan, CTessBoundaryCollect
 
 bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    // Given no boundaries, the plan has nothing to hand on: told as the
+    // input it found empty, not as a plan done without an output.
+    if (GetPlan().FindOutputKey(kParamBoundaries) == kNoEntity)
+        ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;

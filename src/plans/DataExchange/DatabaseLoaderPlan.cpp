@@ -372,8 +372,10 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     if (loaded || handled)
         return loaded;
-    // Veldra parts are never taken for STL.
-    if (fileType != kFileTypeVeldra && TryInChain(ELoaderStep::kGeneralSTL, workUnit))
+    // Veldra parts are never taken for STL, and a file of STL name has been
+    // read as STL already: a second reading would tell its faults twice.
+    if (fileType != kFileTypeVeldra && fileType != kFileTypeSTL &&
+        TryInChain(ELoaderStep::kGeneralSTL, workUnit))
         return true;
     for (const SChainStep& step : kFallbackChain) {
         if (IsOwnType(step, fileType))
@@ -398,7 +400,7 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
                             ? " with \"UseMarlstoneReader\" set): "
                             : "): ")
             .AppendString(fileName);
-    else
+    else if (!m_cutShortReported)
         ReportUnrecognisedContent(Database(), fileName);
     return false;
 }
@@ -428,7 +430,14 @@ bool EvaDatabaseLoaderPlan::LoadSTLFile(CSTLFile& file, LiveWorkUnit* workUnit)
 bool EvaDatabaseLoaderPlan::LoadSTL(LiveWorkUnit* workUnit)
 {
     CSTLFile file(GetStringParameter(kParamFileName));
-    return LoadSTLFile(file, workUnit);
+    if (LoadSTLFile(file, workUnit))
+        return true;
+    // A file of STL name that is the start of a binary one says so, rather
+    // than that no reader knows it.
+    file.SetCollectErrors(true);
+    if (file.IsCutShortBinarySTL())
+        m_cutShortReported = true;
+    return false;
 }
 
 bool EvaDatabaseLoaderPlan::LoadRAW(LiveWorkUnit* workUnit)

@@ -123,4 +123,7 @@ private:
 
     // The native database step said already that the file is no valid one.
     bool m_kvRefusalReported = false;
+    // An STL file cut short was told as such, which says more than that no
+    // reader knows it.
+    bool m_cutShortReported = false;
 };

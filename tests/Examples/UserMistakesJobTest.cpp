@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Support/ExampleJobRun.h"
+
+// The mistakes a new user makes with the host program, a macro, a plan or a
+// mesh file: each is told in one message that names the thing at fault and
+// what to give instead, before anything is run or written where the job
+// cannot run.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+
+// A job of two boundaries that runs as it is.
+const char* const kOutlines = R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    return [e: BoundaryPlan(Create2DBoundary([r: 0, 0, 20, 0, 20, 20], [i: 0, 1, 2, 0], true), "A")];
+}
+)";
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+}  // namespace
+
+// A switch misspelt, given twice or without its value, or a file the run
+// would write at its end that it cannot write: refused before the macro
+// runs, so no plan runs and no archive is left half made.
+TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
+{
+    struct SCase
+    {
+        const char* arguments;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"-summary", "kavrel: unknown switch -summary"},
+        {"--output a.txt --output b.txt", "kavrel: --output is given twice: give it once"},
+        {"--progress=lines --progress=none", "kavrel: --progress is given twice"},
+        {"--output --summary", "kavrel: --output needs a file name, not the switch --summary"},
+        {"--database folder", "kavrel: cannot write folder (--database): it is a folder"},
+        {"--log folder", "kavrel: cannot write folder (--log): it is a folder"},
+        {"--database missing/job.hba",
+         "kavrel: cannot write missing/job.hba (--database): the folder missing does not exist"},
+        {"--database job.mco/job.hba", "job.mco is not a folder"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const SExampleJobRun run(kSource, kOutlines, c.arguments, [](const fs::path& root) {
+            fs::create_directory(root / "folder");
+        });
+        EXPECT_EQ(run.exitStatus, 2) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_TRUE(run.out.empty()) << run.Context();
+        EXPECT_EQ(run.err.find("plan A:"), std::string::npos) << run.Context();
+        EXPECT_TRUE(fs::is_empty(fs::path(run.folder.Path()) / "folder"));
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "a.txt"));
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "b.txt"));
+    }
+    // The log makes its own folder: a log in a new one is no mistake.
+    const SExampleJobRun logged(kSource, kOutlines, "--log new/job.log --summary");
+    EXPECT_EQ(logged.exitStatus, 0) << logged.Context();
+    EXPECT_TRUE(fs::exists(fs::path(logged.folder.Path()) / "new/job.log"));
+}
+
+// A macro mistake is told at its file and line, with what the code should
+// have been; none is told as a source "(null)" or a line 0.
+TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string macro;
+        int status;
+        const char* told;
+        std::string other;  // written as other.mco beside the job
+    };
+    const std::string main =
+        "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n";
+    const SCase cases[] = {
+        {"a built-in given too few arguments",
+         main + "{\n    entityList el = Create2DBoundary([r: 0, 0, 1, 0, 1, 1], [i: 0, 1, 2, 0]);\n"
+                "    return [e: ];\n}\n",
+         1,
+         "job.mco(3): error: Create2DBoundary takes 3 arguments, as entity "
+         "Create2DBoundary(const realList& rlPoints, const intList& ilGrid, const bool& "
+         "bPerpendicular), and this call gives it 2.",
+         ""},
+        {"a built-in given a string for a number",
+         main + "{\n    return [e: CreatePlan(\"5159\", [s: ], [e: ], [s: ], [s: ], false)];\n}\n",
+         1,
+         "job.mco(3): error: Argument 1 of CreatePlan, etnPlan, is of type int, and the call "
+         "gives it one of type string.",
+         ""},
+        {"a function of its own given too many",
+         "int twice(int n) { return 2 * n; }\n" + main +
+             "{\n    int a = twice(1, 2);\n    return [e: ];\n}\n",
+         1,
+         "job.mco(4): error: twice takes 1 arguments, as int twice(int n), and this call gives it "
+         "2.",
+         ""},
+        {"a main of other parameters", "entityList main(int a)\n{\n    return [e: ];\n}\n", 1,
+         "job.mco(1): error: The function \"main\" takes other arguments or returns another type "
+         "than the host passes and takes back. Declare it as entityList main(const entity& "
+         "ekBoundaryPlan, const entityList& elSelectedPlans).",
+         ""},
+        {"a main of another return type", "int main()\n{\n    return 0;\n}\n", 1,
+         "Declare it as entityList main(const entity& ekBoundaryPlan", ""},
+        {"no main", "int other()\n{\n    return 0;\n}\n", 1,
+         "error: The macro file job.mco defines no function \"main\"", ""},
+        {"a recursion without end",
+         "int f(int n)\n{\n    return f(n + 1);\n}\n" + main +
+             "{\n    int a = f(0);\n    return [e: ];\n}\n",
+         1,
+         "job.mco(1): error: The calls go 1000 deep on calling f: a function calls itself, "
+         "directly or through others, without end.",
+         ""},
+        {"a variable read before it is given a value",
+         main + "{\n    int i;\n    int j = i + 1;\n    return [e: ];\n}\n", 1,
+         "error: A runtime error occured while executing job.mco, line 4.", ""},
+        {"a file that includes itself",
+         "include \"job.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
+         "job.mco(1): warning: Include file ", ""},
+        {"two files that include each other",
+         "include \"other.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
+         "other.mco(1): warning: Include file ",
+         "include \"job.mco\"\nint helper() { return 1; }\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, c.macro, "--progress=none", [&](const fs::path& root) {
+            if (!c.other.empty())
+                Write(root / "other.mco", c.other);
+        });
+        EXPECT_EQ(run.exitStatus, c.status) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("(null)"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("(0):"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find(", line 0."), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos) << run.Context();
+        if (c.status == 0) {
+            EXPECT_NE(run.err.find("already open: a file includes itself"), std::string::npos);
+        }
+    }
+}
+
+// A parameter named twice keeps its first text, as a tool list extended with
+// a name it holds does: the later text is told as not used, not lost unseen.
+TEST(UserMistakes, AParameterGivenTwiceIsToldWithTheTextThatCounts)
+{
+    const std::string macro = R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entityList el = Create2DBoundary([r: 0, 0, 20, 0, 20, 20], [i: 0, 1, 2, 0], true);
+    return [e: CreatePlan(5159, [s: "BoundariesIn"], [e: Create2DBoundaryCollectionEx(0, 0, 0, el)],
+                          [s: "DefaultEntityLabel", "DefaultEntityLabel"],
+                          [s: Quoted("First"), Quoted("Second")], false)];
+}
+)";
+    const SExampleJobRun run(kSource, macro, "--progress=lines");
+    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("job.mco(7): warning: CreatePlan: the parameter \"DefaultEntityLabel\" "
+                           "of the plan of kind 5159 (Boundaries Plan) is given twice; the first "
+                           "text, \"First\", is used and the later one, \"Second\", is not."),
+              std::string::npos)
+        << run.Context();
+    EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
+}
+
+// A post over a plan of plans that lists nothing, or lists boundaries or
+// passes that no linking made into toolpaths, writes no program and says
+// what to list.
+TEST(UserMistakes, APostOfNoLinkedToolpathsWritesNoProgram)
+{
+    struct SCase
+    {
+        const char* listed;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"", "failed: The post-processor plan was given no toolpaths"},
+        {"BoundaryPlan(Outline(), \"Outline\")",
+         "failed: The post-processor plan was given the plan \"Outline\" (5159, Boundaries Plan) "
+         "to post, which makes boundaries or passes, not linked toolpaths"},
+        {R"(Plan(5124, [s: "Surfaces", "ConstraintBoundaries"],
+                    [e: Plan(5156, [s: "Geometry"], [e: Plan(5155, [s: "Entities"],
+                        [e: Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                                 [s: Quoted("examples/parts/insert.stl"), "true"])], [s: ], [s: ])],
+                         [s: ], [s: ]),
+                     BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
+                                                   [i: 0, 1, 2, 3, 0], true), "Region")],
+                    [s: "MachStepover", "DefaultEntityLabel"], [s: "3", Quoted("Raster")]))",
+         "failed: The post-processor plan was given the plan \"Raster\" (5124, Raster Passes Plan) "
+         "to post"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.listed);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
+    return [e: CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: )") +
+                                  c.listed + R"(])],
+                          [s: "PostProcessorName", "FileName"],
+                          [s: Quoted("G-code"), Quoted("./job.ngc")], false)];
+}
+)";
+        const SExampleJobRun run(kSource, macro, "--progress=none");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "job.ngc"));
+    }
+}
+
+// A mesh file that is cut short or holds a bad line names where, once.
+TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
+{
+    std::string facet(50, '\0');
+    const float corners[12] = {0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 10, 0};
+    std::memcpy(facet.data(), corners, sizeof corners);
+    std::string header(80, 'x');
+    const std::uint32_t counted = 100;
+    header.append(reinterpret_cast<const char*>(&counted), sizeof counted);
+    const std::string facets = " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n";
+    struct SCase
+    {
+        const char* what;
+        std::string bytes;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"a binary file of fewer triangles than its header counts", header + facet + facet,
+         "Bad STL binary file: its header counts 100 triangles and the file holds 2: it is cut "
+         "short."},
+        {"an ASCII file with a word for a number",
+         "solid a\n" + facets +
+             "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
+         "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", is not the next line of a facet."},
+        {"an ASCII file cut short", "solid a\n" + facets,
+         "Bad STL ASCII file: it ends at line 5 inside its solid, with no \"endsolid\": it is cut "
+         "short."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model bad.stl"},
+            [&](const fs::path& root) { Write(root / "bad.stl", c.bytes); });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_EQ(Count(run.err, std::string("error: ") + c.told), 1u) << run.Context();
+        EXPECT_NE(run.err.find(std::string("(5153) failed: ") + c.told), std::string::npos)
+            << run.Context();
+    }
+}
+
+// An IGES file cut short loads what its lines hold, and says once that the
+// rest is missing, with the line it ends at; a whole file says nothing of it.
+TEST(UserMistakes, AnIGESFileCutShortSaysSo)
+{
+    const std::string whole = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    std::size_t cut = 0;
+    for (int line = 0; line < 1200; ++line)
+        cut = whole.find('\n', cut) + 1;
+    for (const bool cutShort : {true, false}) {
+        SCOPED_TRACE(cutShort ? "cut short" : "whole");
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+            [&](const fs::path& root) {
+                Write(root / "part.igs", cutShort ? whole.substr(0, cut) : whole);
+            });
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_EQ(Count(run.err, "error: The file ends at line 1200 without its Terminate "
+                                 "section: it is cut short"),
+                  cutShort ? 1u : 0u)
+            << run.Context();
+        EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
+    }
+}
