@@ -259,7 +259,15 @@ void BPseries::RebuildOffset(bool alongY, double fixed, const PlungeScanSettings
             if (!IsExactlyWhole(inside))
                 CutWall(piece, inside, engine);
         } else if (!piece.empty()) {
-            RefineAndSplit(piece, alongY, fixed, engine, settings, reference);
+            ScanWallEvents events;
+            piece.RefineOffsetGaps(events, alongY, fixed, engine, settings, reference);
+            // Without an event or an inside point the split gives the piece
+            // back whole, records and tag as they were: it stays as it is.
+            if (events.empty() && !piece.AnyInside()) {
+                splice(cend(), old, old.begin());
+                continue;
+            }
+            SplitAtEvents(piece, events, engine);
         }
         old.ErasePiece(old.begin(), pool);
     }

@@ -381,3 +381,44 @@ TEST(BPseries, SplitAtInsideKeepsANeighbourForTheEndOnlyWhileItIsNearer)
         out.ReleaseAll(bench.pool);
     }
 }
+
+// The offset rebuild of a series: a piece that the offset does not reach
+// comes back as it was, points, records and tag, in its place after the
+// runs of a piece the offset cuts, and no node leaves the pool's count.
+TEST(BPseries, RebuildOffsetKeepsAPieceClearOfTheOffsetAsItWas)
+{
+    SScanBench bench([](double, double) { return 0.0; });
+    SPolylineReference reference({{-10, 0, 0}, {10, 0, 0}});
+    const PlungeScanSettings s = OffsetTwoSettings();
+    const auto capped = static_cast<float>(s.searchRadius - s.offset);
+    BPseries series;
+    // From inside the offset of the line at y = 0 out across it at y = 2.
+    BetweenScanPieces& crossing = series.emplace_back();
+    crossing.AppendPoint(Sample(5, 1, 0, -1, true), bench.pool);
+    crossing.AppendPoint(Sample(5, 3, 0, 1, false), bench.pool);
+    crossing.start = MakeScanEnd(ScanEndCut);
+    // Beyond the search radius, every value where the measure stops.
+    BetweenScanPieces& clear = series.emplace_back();
+    for (const double y : {6.0, 6.5, 7.0})
+        clear.AppendPoint(Sample(5, y, 0, capped, false), bench.pool);
+    clear.start = MakeScanEnd(ScanEndBorder);
+    clear.start.profileIndex = 3;
+    clear.tag = 5;
+
+    series.RebuildOffset(true, 5, s, bench.engine, *reference.set);
+    ASSERT_GE(series.size(), 2u);
+    const BetweenScanPieces& first = series.front();
+    EXPECT_NE(first.start.kind, ScanEndOpen);
+    EXPECT_NEAR(first.EndPosition(true).y, 2, s.fibreOffsetEndpointTolerance + s.minHorizontalStep);
+    EXPECT_EQ(first.back().y, 3);
+    const BetweenScanPieces& last = series.back();
+    EXPECT_EQ(PieceYs(series).back(), (std::vector<double>{6, 6.5, 7}));
+    EXPECT_EQ(last.start.kind, ScanEndBorder);
+    EXPECT_EQ(last.start.profileIndex, 3);
+    EXPECT_EQ(last.finish.kind, ScanEndOpen);
+    EXPECT_EQ(last.tag, 5);
+    for (const BetweenScanPoint& p : last)
+        EXPECT_EQ(p.value, capped);
+    series.ReleaseAll(bench.pool);
+    EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
+}
