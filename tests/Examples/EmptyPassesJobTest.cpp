@@ -729,10 +729,11 @@ TEST(EmptyPasses, DrivenPassesThatMissThePartNameTheDrives)
                                                       c.warning != nullptr);
         if (at == std::string::npos)
             continue;
-        if (c.warning == kDrivesWarning)
+        if (c.warning == kDrivesWarning) {
             EXPECT_NE(run.err.find("Give DriveBoundaries that run over the part", at),
                       std::string::npos)
                 << run.Context();
+        }
         for (const char* other : {"warning: The boundaries' box, ", kClearOfPartWarning})
             EXPECT_EQ(run.err.find(other), std::string::npos) << run.Context();
     }
