@@ -85,6 +85,30 @@ TEST(ToolBodyCheck, MeasuresTheGapOfEachPieceOfTheBodyAtItsHeight)
     }
 }
 
+TEST(ToolBodyCheck, HoldsTheFacesOfTheBodyToTheClearanceAsItsSides)
+{
+    // The holder's bottom 0.0001 below the ledge's top, over the ledge: the
+    // part is as deep in the holder as that, however far it reaches in.
+    const std::vector<SPartTriangle> part = LedgeAndWall();
+    const std::vector<SCanonMove> grazing =
+        CCanonProgram(1, {10, 0, -8.0001}).Feed({10, 0, -8.0001}).Moves();
+    SBodyTool tool = Tool(kNeck, kHolder);
+    EXPECT_FALSE(CheckToolBody(grazing, part, {{1, tool}}).Passed());
+    tool.clearance = -0.0002;
+    EXPECT_TRUE(CheckToolBody(grazing, part, {{1, tool}}).Passed());
+
+    // A shank wider than the cutter turns its bottom down, 0.0001 into the
+    // ledge here; on a cutter as wide it is no face of its own, and the
+    // ledge is in the shank as far as its axis.
+    const std::vector<SCanonMove> shankOnLedge =
+        CCanonProgram(1, {8, 0, 6.9999}).Feed({8, 0, 6.9999}).Moves();
+    tool = Tool(kShank, {});
+    tool.clearance = -0.0002;
+    EXPECT_TRUE(CheckToolBody(shankOnLedge, part, {{1, tool}}).Passed());
+    tool.cutterRadius = 3;
+    EXPECT_FALSE(CheckToolBody(shankOnLedge, part, {{1, tool}}).Passed());
+}
+
 TEST(ToolBodyCheck, HoldsRapidsClearAfterTheFirstFeedAndFeedsToTheirClearance)
 {
     const std::vector<SPartTriangle> part = LedgeAndWall();

@@ -144,11 +144,16 @@ struct SBodyGap
     double height = 0;  // of the bottom of the piece of the body nearest the part
 };
 
-// The least gap between the body standing at tip and the triangle; below
-// bound it is exact within a slice's lean, above it only known to be so.
-SBodyGap BodyTriangleGap(const std::vector<SBodyPoint>& section, const V& tip,
-                         const SPartTriangle& t, double bound)
+// The least horizontal gap between the triangle and the body standing at
+// tip, shrunk by offset all round (grown where offset < 0): each piece's
+// radius less offset, and its bottom raised and its top lowered by offset
+// where they are faces of their own, wider than what stands below or above
+// them. The part is nearer the body than -offset where the gap is below 0.
+// Exact within a slice's lean below bound, above it only known to be so.
+SBodyGap BodyTriangleGap(const SBodyTool& tool, const V& tip, const SPartTriangle& t, double offset,
+                         double bound)
 {
+    const std::vector<SBodyPoint>& section = tool.section;
     const SPoint2 axis{tip.x, tip.y};
     SBodyGap best;
     const auto keep = [&](double gap, double height) {
@@ -160,26 +165,37 @@ SBodyGap BodyTriangleGap(const std::vector<SBodyPoint>& section, const V& tip,
         const SBodyPoint& hi = section[k + 1];
         if (hi.height <= lo.height)
             continue;
-        const std::vector<V> piece = ClipToSlab(t, tip.z + lo.height, tip.z + hi.height);
+        std::size_t first = k, last = k + 1;
+        while (first > 0 && section[first - 1].height == lo.height)
+            --first;
+        while (last + 1 < section.size() && section[last + 1].height == hi.height)
+            ++last;
+        const double below = first > 0 ? section[first].radius : tool.cutterRadius;
+        const double above = last + 1 < section.size() ? section[last].radius : 0;
+        const double bottom = lo.height + (below < lo.radius ? offset : 0);
+        const double top = hi.height - (above < hi.radius ? offset : 0);
+        if (top <= bottom)
+            continue;
+        const std::vector<V> piece = ClipToSlab(t, tip.z + bottom, tip.z + top);
         if (piece.empty())
             continue;
         const double distance = AxisDistance(axis, piece);
-        const double widest = std::max(lo.radius, hi.radius);
+        const double widest = std::max(lo.radius, hi.radius) - offset;
         if (lo.radius == hi.radius || distance - widest >= std::min(best.gap, bound)) {
             keep(distance - widest, lo.height);
             continue;
         }
-        const int slices = static_cast<int>(std::ceil((hi.height - lo.height) / kBodySliceHeight));
-        const double step = (hi.height - lo.height) / slices;
+        const int slices = static_cast<int>(std::ceil((top - bottom) / kBodySliceHeight));
+        const double step = (top - bottom) / slices;
         const double lean = (hi.radius - lo.radius) / (hi.height - lo.height);
         for (int s = 0; s < slices; ++s) {
-            const double a = lo.height + s * step, b = a + step;
+            const double a = bottom + s * step, b = a + step;
             const std::vector<V> slice = ClipToSlab(t, tip.z + a, tip.z + b);
             if (slice.empty())
                 continue;
             const double radius =
                 std::min(lo.radius + lean * (a - lo.height), lo.radius + lean * (b - lo.height));
-            keep(AxisDistance(axis, slice) - radius, a);
+            keep(AxisDistance(axis, slice) - (radius - offset), a);
         }
     }
     return best;
@@ -270,24 +286,27 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
         }
         for (const V& tip : Positions(move)) {
             ++report.samples;
+            // The gap to the body grown by what is allowed: below 0, the
+            // part comes nearer than that.
             double nearest = kInfinity;
             double height = 0;
-            grid.ForEachNear(tip.x, tip.y, widest + std::max(0.0, allowed), [&](std::uint32_t k) {
-                if (tops[k] < tip.z + lowest || bottoms[k] > tip.z + highest)
+            const double grown = std::max(0.0, allowed);
+            grid.ForEachNear(tip.x, tip.y, widest + grown, [&](std::uint32_t k) {
+                if (tops[k] < tip.z + lowest - grown || bottoms[k] > tip.z + highest + grown)
                     return;
-                const SBodyGap gap = BodyTriangleGap(tool.section, tip, triangles[k],
-                                                     std::min(nearest, allowed + 1));
+                const SBodyGap gap =
+                    BodyTriangleGap(tool, tip, triangles[k], -allowed, std::min(nearest, 1.0));
                 if (gap.gap < nearest)
                     nearest = gap.gap, height = gap.height;
             });
             if (nearest == kInfinity)
                 continue;
-            if (nearest < allowed)
+            if (nearest < 0)
                 ++(rapid ? report.rapidTouches : report.feedTouches);
-            if (nearest - allowed < report.margin) {
+            if (nearest < report.margin) {
                 report.found = true;
-                report.margin = nearest - allowed;
-                report.gap = nearest;
+                report.margin = nearest;
+                report.gap = nearest + allowed;
                 report.height = height;
                 report.line = move.line;
                 report.tool = move.tool;

@@ -33,6 +33,9 @@ struct SBodyTool
     // at rapid.
     double clearance = 0;
     double rapidClearance = kRapidClearance;
+    // The radius of the cutter's top, under the body: where the body is
+    // wider, its bottom is a face of its own.
+    double cutterRadius = 0;
 };
 
 // The section as the plan's lists give it: the body's pairs of (diameter,
@@ -58,7 +61,7 @@ struct SBodyReport
 
     // The position that came nearest to breaking its clearance.
     bool found = false;
-    double margin = std::numeric_limits<double>::infinity();  // gap - allowed
+    double margin = std::numeric_limits<double>::infinity();  // gap - clearance
     double gap = std::numeric_limits<double>::infinity();     // < 0: how deep the part is in
     double height = 0;  // mm above the tip, the bottom of the piece of the body there
     int line = 0;
@@ -71,9 +74,12 @@ struct SBodyReport
 };
 
 // Tests every move from the program's first feed on, sampled every
-// kCheckSampleStep, against the triangles: at each position, the least
-// horizontal gap between the body's axis and the part within each piece of
-// its section, less that piece's radius. Tools the table lacks are errors
-// where they feed; a traverse of such a tool is left out.
+// kCheckSampleStep, against the triangles: at each position, the body grown
+// by its clearance (shrunk where that is below 0) must miss the part: each
+// piece of its section, a cylinder or a cone, wider or narrower by it, and
+// the faces it turns up or down, where it is wider than the piece below or
+// above it, moved out by it as well. The gap reported is the horizontal
+// one from the part to that grown body, plus the clearance. Tools the table
+// lacks are errors where they feed; a traverse of such a tool is left out.
 SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
                           const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools);
