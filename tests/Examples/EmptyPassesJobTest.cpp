@@ -906,7 +906,9 @@ TEST(EmptyPasses, HoleDetectionOverAMeshSaysItNeedsTheSurfaces)
 // of radius 2, z 0 to 2. Kept to a Z range above it, or to a region over
 // the floor alone, it finds nothing the reference left, and the warning
 // says so with the range and both tools; it once said the region's loops
-// kept the tool clear of the part, which they did not.
+// kept the tool clear of the part, which they did not. In a holder 30
+// wide whose bottom stands 5 above the tip, the boss keeps the tool off
+// its fillet, and the warning names the body and holder as well.
 TEST(EmptyPasses, RestFinishingThatFindsNothingLeftNamesTheRangeAndBothTools)
 {
     struct SCase
@@ -914,7 +916,8 @@ TEST(EmptyPasses, RestFinishingThatFindsNothingLeftNamesTheRangeAndBothTools)
         const char* name;
         std::vector<std::pair<std::string, std::string>> values;
         double region[4];
-        const char* range;  // as the warning names it, or null: passes, no warning
+        const char* range;             // as the warning names it, or null: passes, no warning
+        const char* advice = nullptr;  // what else the warning says, where it says more
     };
     const SCase cases[] = {
         {"above the fillet",
@@ -923,6 +926,14 @@ TEST(EmptyPasses, RestFinishingThatFindsNothingLeftNamesTheRangeAndBothTools)
          "between PosZLo 4 and PosZHi 8"},
         {"over the floor alone", {}, {16, -6, 28, 6}, "between PosZLo "},
         {"round the boss", {}, {-33, -23, 33, 23}, nullptr},
+        {"round the boss in a holder",
+         {{"ToolFluteLength", "3"},
+          {"ToolBodyDefinition", "[r: 3, 0, 3, 2]"},
+          {"ToolBodyLength", "5"},
+          {"ToolHolderDefinition", "[r: 30, 0, 30, 10]"}},
+         {-33, -23, 33, 23},
+         "between PosZLo ",
+         "Give a longer body (ToolBodyLength) or a slimmer holder (ToolHolderDefinition)"},
     };
     constexpr const char* kWarning = "warning: Rest finishing found no place inside the boundaries";
     for (const SCase& c : cases) {
@@ -944,6 +955,9 @@ TEST(EmptyPasses, RestFinishingThatFindsNothingLeftNamesTheRangeAndBothTools)
                   std::string::npos)
             << run.Context();
         EXPECT_EQ(run.err.find("warning: The boundaries' box"), std::string::npos) << run.Context();
+        if (c.advice) {
+            EXPECT_NE(run.err.find(c.advice, at), std::string::npos) << run.Context();
+        }
     }
 }
 

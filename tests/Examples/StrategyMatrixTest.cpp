@@ -29,6 +29,7 @@
 #include "Support/ReachedCells.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
+#include "Support/ToolBodyCheck.h"
 #include "Support/TestMeshes.h"
 
 // Every strategy of the engine on every model a new user might bring, run as
@@ -748,6 +749,9 @@ struct SLinkingResult
     SGougeReport rapids;
     // The program followed through the block it roughs, where it does.
     std::optional<SStockReport> stock;
+    // The tool's body above its flutes and its holder against the part,
+    // where the plan gives them.
+    std::optional<SBodyReport> body;
     // What the run left unmachined, said in its log or found by a check.
     std::string unmachined;
     // Where a program posted past the post's defaults strays from the one
@@ -757,8 +761,8 @@ struct SLinkingResult
     bool Passed() const
     {
         return written && interpreterErrors.empty() && toolChanges.empty() && gouges.Passed() &&
-               rapids.Passed() && (!stock || stock->Passed()) && unmachined.empty() &&
-               posting.empty();
+               rapids.Passed() && (!stock || stock->Passed()) && (!body || body->Passed()) &&
+               unmachined.empty() && posting.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -810,6 +814,8 @@ struct SLinkingResult
             for (const std::string& error : stock->errors)
                 parts += (parts.empty() ? "" : "; ") + error;
         }
+        if (body && !body->Passed())
+            parts += (parts.empty() ? "" : "; ") + ("body: " + body->Describe());
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         if (!toolChanges.empty())
@@ -997,6 +1003,10 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
         EXPECT_TRUE(result.stock->Passed()) << "through the block: " << cell << "\n"
                                             << result.stock->Describe();
     }
+    if (result.body) {
+        EXPECT_TRUE(result.body->Passed()) << "the body or holder meets the part: " << cell << "\n"
+                                           << result.body->Describe();
+    }
     EXPECT_EQ(result.unmachined, "") << cell;
     EXPECT_EQ(result.posting, "") << cell;
 }
@@ -1181,7 +1191,11 @@ struct SVariantPlan
     const char* linking = kDefaults;
     int tool = 0;       // its number; 0: the strategy's tool's
     double flutes = 0;  // in D; 0: longer than the model is high
-    double tilt = 0;    // degrees, the tool's rotation about X (ToolARotation)
+    // In D, the body above the flutes and the holder above the body as the
+    // plan's lists give them, pairs of (diameter, height); the body empty, a
+    // shank of the cutter's diameter, the holder empty, none.
+    std::vector<double> body = {}, holder = {};
+    double tilt = 0;  // degrees, the tool's rotation about X (ToolARotation)
     // In D, the ball nose a rest or pencil plan takes as its reference
     // tool, the previous plan's tool as a user would set it; 0: the
     // strategy's own.
@@ -2477,6 +2491,20 @@ const SVariantCase kVariantCases[] = {
     // and small-pocket warnings of pockets of no size.
     RoughThenRestRoughing("RestRoughingHalfFlat", "TwoPostsOnPlate"),
     RoughThenRestRoughing("RestRoughingHalfFlatRealMesh", "mount_rush"),
+    // A rest finishing tool on a neck, in a holder three times as wide as
+    // the reference ball whose bottom stands 4 D above the tip, with the
+    // shaft profile measured. Beside the sheet's open edge its passes went
+    // down 6 D, the holder 2.5 mm into the sheet: the ball's drops raised
+    // its undercut tips, and nothing looked above the ball.
+    {"RestFinishingInAHolder",
+     "NarrowCavity",
+     {{.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .flutes = 2,
+       .body = {0.6, 0, 0.6, 2},
+       .holder = {6, 0, 6, 4},
+       .planValues = {{"ShaftProfileEnable", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -2737,6 +2765,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     // Each plan's own cutter: plans of one tool at other tolerances share
     // its number.
     std::vector<SCheckCutter> planCutters;
+    BodyToolTable bodyTools;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
@@ -2770,9 +2799,36 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             operation.values.emplace_back("RestReferenceToolCornerRadius",
                                           Number(plan.reference * d / 2));
         }
+        const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
+        if (!plan.body.empty() || !plan.holder.empty()) {
+            std::vector<double> body, holder;
+            for (const double v : plan.body)
+                body.push_back(v * d);
+            for (const double v : plan.holder)
+                holder.push_back(v * d);
+            if (body.empty())
+                body = {2 * tool.radius, 0, 2 * tool.radius, FluteLength(sizes, tool)};
+            const auto list = [](const std::vector<double>& values) {
+                std::string text = "[r: ";
+                for (std::size_t k = 0; k < values.size(); ++k)
+                    text += (k ? ", " : "") + Number(values[k]);
+                return text + "]";
+            };
+            operation.values.emplace_back("ToolBodyDefinition", list(body));
+            operation.values.emplace_back("ToolBodyLength",
+                                          Number(FluteLength(sizes, tool) + body.back()));
+            if (!holder.empty())
+                operation.values.emplace_back("ToolHolderDefinition", list(holder));
+            bodyTools[tool.number] = {
+                BodySection(FluteLength(sizes, tool), body, holder),
+                -(tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
+                  model.meshError),
+                kRapidClearance,
+                CutterRadiusAt(CheckCutter(sizes, tool, tolerance, false),
+                               FluteLength(sizes, tool))};
+        }
         operation.values.insert(operation.values.end(), plan.planValues.begin(),
                                 plan.planValues.end());
-        const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
         if (!tools.contains(tool.number))
             toolTable.emplace_back(tool.number, 2 * tool.radius);
         planCutters.push_back(CheckCutter(
@@ -2915,6 +2971,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         CheckStock(programs[k], roughed, stockTools, triangles, first);
                 }
             }
+            if (!bodyTools.empty() && checked[k].written)
+                checked[k].body = CheckToolBody(programs[k], triangles, bodyTools);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"

@@ -571,6 +571,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "those reach over the part: the drives lie outside the boundaries or beside the "
                "part. Give `DriveBoundaries` that run over the part inside the "
                "`ConstraintBoundaries`."},
+        {5302, "Rest finishing of a tool with a holder, or a body wider than its cutter, kept "
+               "nothing: what stands above the cutter keeps it from every corner the reference "
+               "tool left. Give a longer body or a slimmer holder, or boundaries, a Z range or "
+               "protected surfaces that take in corners it reaches."},
         {5304, "A VDA-FS name is too long. Shorten it in the file."},
         {5305, "A VDA-FS element cannot be read; it is left out. Export the file again."},
         {5308, "A closed curve's start is corrected as shown. Nothing."},

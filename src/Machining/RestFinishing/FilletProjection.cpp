@@ -132,6 +132,9 @@ void SFilletPlan::PrepareCutters()
         clearMoveSquared = 4 * (reach * reach - narrow * narrow);
     }
     lastNarrowDrops = {};
+    bodyReaches = cutter->outline.size() > cutter->cuttingSegmentCount;
+    for (const CCutterOutlineSegment& segment : cutter->outline)
+        bodyReaches = bodyReaches || std::max(segment.x0, segment.x1) > cutter->radius;
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
 }
@@ -617,7 +620,13 @@ double CFilletContext::LowestClearTip(const FilletPoint& tip, bool clear) const
             : plan->surfaces->DropCutterPos(tip.x, tip.y, allowed, plan->narrowBall).TipZ;
     plan->lastNarrowDrops[1] = plan->lastNarrowDrops[0];
     plan->lastNarrowDrops[0] = SFilletPlan::SDrop{tip, dropped};
-    return dropped > allowed ? dropped : tip.z;
+    // A holder over the part lifts the tip however clear the ball is.
+    const double lowest =
+        plan->bodyReaches
+            ? std::max(dropped,
+                       plan->surfaces->DropCutterPos(tip.x, tip.y, allowed, plan->clearance).TipZ)
+            : dropped;
+    return lowest > allowed ? lowest : tip.z;
 }
 
 void CFilletContext::ProjectSequences(TList<CProjectedFilletSequence>& out, LiveWorkUnit& unit)

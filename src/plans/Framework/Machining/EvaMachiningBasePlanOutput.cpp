@@ -340,12 +340,21 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
             // reference tool left, and where it kept nothing no height
             // tells of the loops.
             if (kind == kTypeRestFinishingPassesPlan && !(judgedLow <= judgedHigh)) {
+                // A holder, or a body wider than the cutter, may be what
+                // keeps the tool from the corners.
+                RealList holder, body;
+                GetRealListParameter(ToolHolderDefinition, holder);
+                GetRealListParameter(ToolBodyDefinition, body);
+                bool held = !holder.IsEmpty();
+                const std::vector<double>& pairs = body.Elements();
+                for (std::size_t i = 0; i < pairs.size(); i += 2)
+                    held = held || pairs[i] > GetRealParameter(ToolCutterDiameter);
                 CLogFilePtr(kLogWarning, GetDatabase())
-                    .AppendString(MessageText(kMsgRestFindsNothingLeft, lo, hi,
-                                              GetRealParameter(RestReferenceToolCutterDiameter),
-                                              GetRealParameter(RestReferenceToolCornerRadius),
-                                              GetRealParameter(ToolCutterDiameter),
-                                              GetRealParameter(ToolCornerRadius)));
+                    .AppendString(MessageText(
+                        held ? kMsgRestFindsNothingLeftInHolder : kMsgRestFindsNothingLeft, lo, hi,
+                        GetRealParameter(RestReferenceToolCutterDiameter),
+                        GetRealParameter(RestReferenceToolCornerRadius),
+                        GetRealParameter(ToolCutterDiameter), GetRealParameter(ToolCornerRadius)));
                 return false;
             }
             // Passes limited to a few offsets from their drive boundaries

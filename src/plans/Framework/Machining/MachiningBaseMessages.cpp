@@ -84,6 +84,15 @@ const SMessageText kMachiningBaseMessages[] = {
      "the tool (ToolCutterDiameter %g, ToolCornerRadius %g) reaches: the plan made nothing. Give "
      "boundaries, a Z range or protected surfaces that take in the corners the reference tool "
      "left, or give the reference the larger tool that cut before."},
+    {kMsgRestFindsNothingLeftInHolder,
+     "Rest finishing found no place inside the boundaries, between PosZLo %g and PosZHi %g and on "
+     "the protected surfaces where they are given, where the reference tool "
+     "(RestReferenceToolCutterDiameter %g, RestReferenceToolCornerRadius %g) left material that "
+     "the tool (ToolCutterDiameter %g, ToolCornerRadius %g) reaches with its body and holder "
+     "clear of the part: the plan made nothing. Give a longer body (ToolBodyLength) or a slimmer "
+     "holder (ToolHolderDefinition) where they keep the tool from the corners, boundaries, a Z "
+     "range or protected surfaces that take in the corners the reference tool left, or give the "
+     "reference the larger tool that cut before."},
     {kMsgTrimToSurfacesNotSetUp,
      "Trimming passes to surfaces was asked for, but no surface trimmer was set up for this "
      "plan; the plan was not run."},

@@ -42,6 +42,9 @@ inline constexpr int kMsgRestReferenceNoLarger = 5297;
 // Rest finishing that found nothing the reference tool left, inside the
 // boundaries, the Z range and the protected surfaces.
 inline constexpr int kMsgRestFindsNothingLeft = 5299;
+// The same of a tool with a holder or a body wider than its cutter, which
+// keep it from places its cutter would reach.
+inline constexpr int kMsgRestFindsNothingLeftInHolder = 5302;
 // Not in the program's own table: the refusal of surface trimming asked of
 // an evaluator that set up no surface trimmer.
 inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;

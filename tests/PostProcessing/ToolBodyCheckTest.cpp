@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "Support/CanonProgram.h"
+#include "Support/ToolBodyCheck.h"
+
+namespace {
+using V = SCheckPoint;
+
+// A ledge 12 up, 6 to 16 out along X, and a wall at x = -2.5 from 20 below
+// up to 8: what a shank or a holder may meet beside a cut.
+std::vector<SPartTriangle> LedgeAndWall()
+{
+    const V l0{6, -5, 12}, l1{16, -5, 12}, l2{16, 5, 12}, l3{6, 5, 12};
+    const V w0{-2.5, -5, -20}, w1{-2.5, 5, -20}, w2{-2.5, 5, 8}, w3{-2.5, -5, 8};
+    return {{l0, l1, l2}, {l0, l2, l3}, {w0, w1, w2}, {w0, w2, w3}};
+}
+
+// Flutes 5 long; the body from their top 15 high, then the holder 10 high.
+SBodyTool Tool(const std::vector<double>& body, const std::vector<double>& holder)
+{
+    return {BodySection(5, body, holder), 0, kRapidClearance};
+}
+
+const std::vector<double> kShank{6, 0, 6, 15};  // wider than a cutter of 4
+const std::vector<double> kNeck{2, 0, 2, 15};
+const std::vector<double> kHolder{20, 0, 20, 10};
+const std::vector<double> kConeHolder{10, 0, 30, 10};  // 5 to 15 in radius over 10
+
+TEST(ToolBodyCheck, ReadsTheBodyAboveTheFlutesAndTheHolderAboveTheBody)
+{
+    const std::vector<SBodyPoint> section = BodySection(5, kShank, kHolder);
+    ASSERT_EQ(section.size(), 4u);
+    EXPECT_DOUBLE_EQ(section[0].radius, 3);
+    EXPECT_DOUBLE_EQ(section[0].height, 5);
+    EXPECT_DOUBLE_EQ(section[1].height, 20);
+    EXPECT_DOUBLE_EQ(section[2].radius, 10);
+    EXPECT_DOUBLE_EQ(section[2].height, 20);
+    EXPECT_DOUBLE_EQ(section[3].height, 30);
+    EXPECT_THROW(BodySection(5, {6, 0, 6}, {}), std::invalid_argument);
+}
+
+TEST(ToolBodyCheck, MeasuresTheGapOfEachPieceOfTheBodyAtItsHeight)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<double> body, holder;
+        V tip;
+        double gap;     // mm, < 0 into the part
+        double within;  // mm
+        double height;  // of the piece nearest the part
+    };
+    const SCase cases[] = {
+        // The wall 2.5 from the axis: the shank of 3 is in it, the neck of 1
+        // clears it; the ledge lies between the shank's levels, 3 off.
+        {"shank at the wall", kShank, {}, {0, 0, 0}, -0.5, 1e-9, 5},
+        {"neck beside the wall", kNeck, {}, {-1, 0, 0}, 0.5, 1e-9, 5},
+        {"shank under the ledge's edge", kShank, {}, {4, 0, 0}, -1, 1e-9, 5},
+        {"neck under it, the holder above", kNeck, kHolder, {4, 0, 0}, 1, 1e-9, 5},
+        // 10 lower, the ledge stands at the holder's level, its edge 6 out.
+        {"holder down at the ledge", kNeck, kHolder, {0, 3, -10}, -4, 1e-9, 20},
+        {"axis through the ledge", kNeck, kHolder, {10, 0, -10}, -10, 1e-9, 20},
+        // The cone is 7 in radius at the ledge's level, 22 above the tip.
+        {"cone holder at the ledge", kNeck, kConeHolder, {0, 0, -10}, -1, 0.05, 22},
+        {"holder clear beside the ledge", kNeck, kHolder, {10, -16, -10}, 1, 1e-9, 20},
+    };
+    const std::vector<SPartTriangle> part = LedgeAndWall();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BodyToolTable tools{{1, Tool(c.body, c.holder)}};
+        const SBodyReport report =
+            CheckToolBody(CCanonProgram(1, c.tip).Feed(c.tip).Moves(), part, tools);
+        // A part farther than the body's radius from its axis may go unseen:
+        // it is clear.
+        ASSERT_TRUE(report.found || c.gap > 0);
+        if (report.found) {
+            EXPECT_NEAR(report.gap, c.gap, c.within);
+            EXPECT_NEAR(report.height, c.height, 0.051);
+        }
+        EXPECT_EQ(report.feedTouches, c.gap < 0 ? 2u : 0u);  // both ends of the feed
+        EXPECT_EQ(report.Passed(), c.gap >= 0) << report.Describe();
+    }
+}
+
+TEST(ToolBodyCheck, HoldsTheFacesOfTheBodyToTheClearanceAsItsSides)
+{
+    // The holder's bottom 0.0001 below the ledge's top, over the ledge: the
+    // part is as deep in the holder as that, however far it reaches in.
+    const std::vector<SPartTriangle> part = LedgeAndWall();
+    const std::vector<SCanonMove> grazing =
+        CCanonProgram(1, {10, 0, -8.0001}).Feed({10, 0, -8.0001}).Moves();
+    SBodyTool tool = Tool(kNeck, kHolder);
+    EXPECT_FALSE(CheckToolBody(grazing, part, {{1, tool}}).Passed());
+    tool.clearance = -0.0002;
+    EXPECT_TRUE(CheckToolBody(grazing, part, {{1, tool}}).Passed());
+
+    // A shank wider than the cutter turns its bottom down, 0.0001 into the
+    // ledge here; on a cutter as wide it is no face of its own, and the
+    // ledge is in the shank as far as its axis.
+    const std::vector<SCanonMove> shankOnLedge =
+        CCanonProgram(1, {8, 0, 6.9999}).Feed({8, 0, 6.9999}).Moves();
+    tool = Tool(kShank, {});
+    tool.clearance = -0.0002;
+    EXPECT_TRUE(CheckToolBody(shankOnLedge, part, {{1, tool}}).Passed());
+    tool.cutterRadius = 3;
+    EXPECT_FALSE(CheckToolBody(shankOnLedge, part, {{1, tool}}).Passed());
+}
+
+TEST(ToolBodyCheck, HoldsRapidsClearAfterTheFirstFeedAndFeedsToTheirClearance)
+{
+    const std::vector<SPartTriangle> part = LedgeAndWall();
+    // From rs274's origin the program comes down through the ledge's level
+    // with the holder over it; that is no machine's move. Then it feeds
+    // down beside the wall, the neck 0.005 off it, and leaves at rapid.
+    const std::vector<SCanonMove> moves = CCanonProgram(1, {10, 0, 0})
+                                              .Rapid({10, 0, 30})
+                                              .Rapid({-1.495, -20, 30})
+                                              .Feed({-1.495, -20, -10})
+                                              .Feed({-1.495, 0, -10})
+                                              .Rapid({-1.495, 0, 30})
+                                              .Moves();
+    SBodyTool neck = Tool(kNeck, {});
+    BodyToolTable tools{{1, neck}};
+    SBodyReport report = CheckToolBody(moves, part, tools);
+    EXPECT_EQ(report.feedTouches, 0u) << report.Describe();
+    EXPECT_GT(report.rapidTouches, 0u) << report.Describe();
+    EXPECT_TRUE(report.rapid);
+    EXPECT_EQ(report.line, 5);
+    EXPECT_NEAR(report.gap, 0.005, 1e-9);
+
+    // Held to 0.01 at its feeds as well, the same feeds come too near.
+    tools[1].clearance = 0.01;
+    report = CheckToolBody(moves, part, tools);
+    EXPECT_GT(report.feedTouches, 0u) << report.Describe();
+
+    // A holder on it takes the ledge at the first feed's start.
+    tools[1] = Tool(kNeck, kHolder);
+    report = CheckToolBody(CCanonProgram(1, {10, 0, 0}).Feed({10, 0, -10}).Moves(), part, tools);
+    EXPECT_FALSE(report.Passed());
+    EXPECT_FALSE(report.rapid);
+}
+
+TEST(ToolBodyCheck, NamesTheFeedsOfAToolItHasNoBodyFor)
+{
+    const SBodyReport report = CheckToolBody(CCanonProgram(2, {0, 0, 0}).Feed({1, 0, 0}).Moves(),
+                                             LedgeAndWall(), {{1, Tool(kNeck, {})}});
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.Describe().find("no body for tool 2"), std::string::npos);
+    EXPECT_FALSE(report.Passed());
+}
+
+}  // namespace

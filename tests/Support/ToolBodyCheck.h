@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/PartGougeCheck.h"
+
+// Checks what stands above a tool's flutes, its shank or neck and its
+// holder, against the part at every position of an NC program as rs274
+// plays it back: feeds, arcs and traverses alike. The cutter below the
+// flutes is PartGougeCheck's; this one sees a tool whose body is narrower or
+// wider than its cutter, and the holder it stands in. Any thread may call it;
+// each call is independent.
+
+// The tool above its flutes as a solid of revolution about its axis: its
+// section as points of (radius, height above the tip), heights never going
+// down, a step where two points share a height. Between two points the
+// section is a cylinder or a cone.
+struct SBodyPoint
+{
+    double radius = 0;  // mm
+    double height = 0;  // mm above the tip
+};
+
+struct SBodyTool
+{
+    std::vector<SBodyPoint> section;
+    // The least distance from the part that the body keeps while the tool
+    // feeds (the plan's tolerance and the program's rounding below 0), and
+    // at rapid.
+    double clearance = 0;
+    double rapidClearance = kRapidClearance;
+    // The radius of the cutter's top, under the body: where the body is
+    // wider, its bottom is a face of its own.
+    double cutterRadius = 0;
+};
+
+// The section as the plan's lists give it: the body's pairs of (diameter,
+// height above the flutes) from the flutes' top, then the holder's pairs of
+// (diameter, height above the body's top). Either list may be empty; an odd
+// count raises std::invalid_argument.
+std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double>& body,
+                                    const std::vector<double>& holder);
+
+using BodyToolTable = std::map<int, SBodyTool>;
+
+// A leaning piece of the section is taken as cylinders of its narrower
+// radius, each this high: a cone's touch is missed by no more than its lean
+// across one of them.
+inline constexpr double kBodySliceHeight = 0.05;  // mm
+
+struct SBodyReport
+{
+    std::size_t samples = 0;          // tool positions tested
+    std::size_t feedTouches = 0;      // feeds and arcs nearer the part than clearance
+    std::size_t rapidTouches = 0;     // traverses nearer than rapidClearance
+    std::vector<std::string> errors;  // moves of a tool the table lacks
+
+    // The position that came nearest to breaking its clearance.
+    bool found = false;
+    double margin = std::numeric_limits<double>::infinity();  // gap - clearance
+    double gap = std::numeric_limits<double>::infinity();     // < 0: how deep the part is in
+    double height = 0;  // mm above the tip, the bottom of the piece of the body there
+    int line = 0;
+    int tool = -1;
+    bool rapid = false;
+    SCheckPoint tip;
+
+    bool Passed() const { return feedTouches == 0 && rapidTouches == 0 && errors.empty(); }
+    std::string Describe() const;
+};
+
+// Tests every move from the program's first feed on, sampled every
+// kCheckSampleStep, against the triangles: at each position, the body grown
+// by its clearance (shrunk where that is below 0) must miss the part: each
+// piece of its section, a cylinder or a cone, wider or narrower by it, and
+// the faces it turns up or down, where it is wider than the piece below or
+// above it, moved out by it as well. The gap reported is the horizontal
+// one from the part to that grown body, plus the clearance. Tools the table
+// lacks are errors where they feed; a traverse of such a tool is left out.
+SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
+                          const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools);
