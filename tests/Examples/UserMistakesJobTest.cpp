@@ -82,7 +82,8 @@ TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
 }
 
 // A macro mistake is told at its file and line, with what the code should
-// have been; none is told as a source "(null)" or a line 0.
+// have been; none is told as a source "(null)" or a line 0. A macro that
+// fails leaves the database it runs over as it was saved.
 TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
 {
     struct SCase
@@ -95,6 +96,11 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
     };
     const std::string main =
         "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n";
+    // A body that returns a plan, which a run that went on would save.
+    const std::string plan =
+        "{\n    return [e: CreatePlan(5159, [s: \"BoundariesIn\"], "
+        "[e: Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary([r: 0, 0, 20, 0, 20, 20], "
+        "[i: 0, 1, 2, 0], true))], [s: ], [s: ], false)];\n}\n";
     const SCase cases[] = {
         {"a built-in given too few arguments",
          main + "{\n    entityList el = Create2DBoundary([r: 0, 0, 1, 0, 1, 1], [i: 0, 1, 2, 0]);\n"
@@ -143,22 +149,47 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "include \"other.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
          "other.mco(1): warning: Include file ",
          "include \"job.mco\"\nint helper() { return 1; }\n"},
+        {"an include not found", "include \"missing.mco\"\n" + main + plan, 1,
+         "job.mco(1): error: Failed to open include file missing.mco: no file of that name is in "
+         "the folders includes are looked for in, ",
+         ""},
+        {"a comment without its end", main + plan + "/* left open\n", 1,
+         "job.mco(6): error: End of file found in comment: the comment opened with /* on line 5 "
+         "has no */. Close it with */ where it should end.",
+         ""},
+        {"an invalid escape", "string folder = \"C:\\Users\";\n" + main + plan, 1,
+         "job.mco(1): error: Invalid escape character \\U: a string knows \\n, \\r, \\t, \\\" "
+         "and \\\\. Write \\\\ for a backslash, or / between the folders of a path.",
+         ""},
     };
+    const SExampleJobRun first(kSource, kOutlines, "--progress=none --database saved.hba");
+    ASSERT_EQ(first.exitStatus, 0) << first.Context();
+    const std::string saved =
+        SExampleJobRun::ReadWhole(fs::path(first.folder.Path()) / "saved.hba");
+    ASSERT_FALSE(saved.empty());
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const SExampleJobRun run(kSource, c.macro, "--progress=none", [&](const fs::path& root) {
-            if (!c.other.empty())
-                Write(root / "other.mco", c.other);
-        });
+        const SExampleJobRun run(kSource, c.macro, "--progress=none --database job.hba",
+                                 [&](const fs::path& root) {
+                                     Write(root / "job.hba", saved);
+                                     if (!c.other.empty())
+                                         Write(root / "other.mco", c.other);
+                                 });
         EXPECT_EQ(run.exitStatus, c.status) << run.Context();
+        EXPECT_EQ(SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "job.hba"), saved);
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("kavrel: error 102 (macro failed)"), std::string::npos);
+            EXPECT_EQ(run.out.find("results:"), std::string::npos) << run.Context();
+        }
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(null)"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(0):"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(", line 0."), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
-        EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos) << run.Context();
         if (c.status == 0) {
             EXPECT_NE(run.err.find("already open: a file includes itself"), std::string::npos);
+            EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos)
+                << run.Context();
         }
     }
 }

@@ -265,6 +265,42 @@ TEST(RunMacroFile, MainReturnsTheKeysItBuilt)
     EXPECT_FALSE(RunMacroFile(nullptr, broken, "main", 9, inputs, result, &sink));
 }
 
+// A file whose scan passed over a mistake parses, but not as written: its
+// "main" is not called, so a run does not end as if nothing were wrong.
+TEST(RunMacroFile, AFileWhoseScanToldAnErrorIsNotRun)
+{
+    const std::string main = "entityList main(entity t, entityList inputs)\n{\n  entityList out;\n"
+                             "  out += t;\n  return out;\n}\n";
+    struct SCase
+    {
+        const char* what;
+        std::string source;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"an include not found", "include \"missing.mco\"\n" + main,
+         "(1): error: Failed to open include file missing.mco: no file of that name is in the "
+         "folders includes are looked for in, "},
+        {"a comment without its end", main + "/* left open\n",
+         "(8): error: End of file found in comment: the comment opened with /* on line 7 has no "
+         "*/. Close it with */ where it should end."},
+        {"an invalid escape", "string s = \"C:\\Users\";\n" + main,
+         "(1): error: Invalid escape character \\U"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTemporaryFolder folder;
+        const std::string path = folder.WriteBytes("scan.mco", c.source);
+        EntityList inputs;
+        EntityList result;
+        CCollectingMacroSink sink;
+        EXPECT_FALSE(RunMacroFile(nullptr, path, "main", 9, inputs, result, &sink));
+        EXPECT_TRUE(result.IsEmpty());
+        ASSERT_FALSE(sink.lines.empty());
+        EXPECT_EQ(sink.lines.front().rfind(path + c.told, 0), 0u) << sink.lines.front();
+    }
+}
+
 TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
 {
     CTemporaryFolder folder;
