@@ -217,6 +217,55 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
 }
 
+// A tool linked to an id its catalogue does not hold fails its plan, naming
+// the id, the catalogue and the ids it holds: the plan would cut with its
+// Tool parameters, not with the tool named. An id it holds runs.
+TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
+{
+    struct SCase
+    {
+        const char* id;
+        int status;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"999", 1,
+         "(5124) failed: DatabaseIDForTool names tool 999 of the catalogue \"Examples\" "
+         "(examples/tools.tdb), which holds no tool of that id; its tools are 1, 2. The plan would "
+         "cut with the sizes of its Tool parameters instead of tool 999: give DatabaseIDForTool "
+         "one of those ids, or -1 with the tool's sizes"},
+        {"1", 0, "results: "},
+        {"-1", 0, "results: "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
+               [s: Quoted("."), Quoted("examples/tools.tdb")], false);
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"],
+                             [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
+                             [s: ], [s: ]);
+    stringList slValues = [s: "1", Quoted("Flat end mill D10"), "10", "0", "25", "3", "8000",
+                              "0.05", "300", Quoted("Examples"), ")") +
+                                  c.id + R"(", "2"];
+    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
+                                                    [i: 0, 1, 2, 3, 0], true), "Region");
+    return [e: Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion],
+                    ToolParameters(), slValues)];
+}
+)";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, c.status) << run.Context();
+        EXPECT_NE((run.out + run.err).find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "DatabaseIDForTool names tool"), c.status == 0 ? 0u : 1u)
+            << run.Context();
+    }
+}
+
 // A post over a plan of plans that lists nothing, or lists boundaries or
 // passes that no linking made into toolpaths, writes no program and says
 // what to list.

@@ -706,6 +706,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the hole is drilled."},
         {5935, "As the text says: a loop whose corners lie on one point or along one line "
                "encloses nothing. Give the boundary's corners round the region."},
+        {5938, "As the text says: the plan links its tool to an id its catalogue does not hold, "
+               "and fails rather than cut with other sizes than the tool named. Give an id the "
+               "catalogue holds, or -1 with the tool's sizes."},
         {5936, "As the text says: protection 2 checks the drill as wide at its bottom as "
                "`ToolCutterDiameter`, and a drill given as wide there as its flutes stands on the "
                "rim of a hole as wide as it. The message after the gouge by the tool (987) that "
