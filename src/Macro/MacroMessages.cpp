@@ -48,6 +48,10 @@ const SMessageText kMacroMessages[] = {
     {kMsgRValueIsList, "r-value is list."},
     {kMsgInvalidEscape, "Invalid escape character \\%s: a string knows \\n, \\r, \\t, \\\" and "
                         "\\\\. Write \\\\ for a backslash, or / between the folders of a path."},
+    {kMsgDivisionByZero, "Division by zero: the value right of / is 0. Give the divisor another "
+                         "value, or test it before the division."},
+    {kMsgModulusByZero, "Modulus by zero: the divisor of the remainder is 0. Give it another "
+                        "value, or test it before taking the remainder."},
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
     {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
                              "one for each parameter, in that order."},

@@ -54,6 +54,8 @@ inline constexpr int kMsgCallsTooDeep = 4090;  // %d, %s: the depth, the functio
 inline constexpr int kMsgArgumentType = 4094;
 // %s, %s: the name written, the folders looked in
 inline constexpr int kMsgIncludeNotFound = 4096;
+inline constexpr int kMsgDivisionByZero = 4097;
+inline constexpr int kMsgModulusByZero = 4098;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

@@ -142,6 +142,11 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         {"a variable read before it is given a value",
          main + "{\n    int i;\n    int j = i + 1;\n    return [e: ];\n}\n", 1,
          "error: A runtime error occured while executing job.mco, line 4.", ""},
+        {"a division by zero",
+         main + "{\n    int parts = 0;\n    real each = 60.0 / parts;\n    return [e: ];\n}\n", 1,
+         "error: A runtime error occured while executing job.mco, line 4. Division by zero: the "
+         "value right of / is 0. Give the divisor another value, or test it before the division.",
+         ""},
         {"a file that includes itself",
          "include \"job.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
          "job.mco(1): warning: Include file ", ""},

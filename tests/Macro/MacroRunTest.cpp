@@ -114,26 +114,38 @@ TEST(CMacroRuntimeContext, ArithmeticAndComparisonValues)
 
 TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
 {
-    const char* cases[] = {
-        "int i = 1 / 0;",
-        "int i = 1 % 0;",
-        "real r = 1.0 / 0.0;",
-        "int i = -2147483647 - 1; i = i / -1;",
-        "int i = -2147483647 - 1; i = i % -1;",
-        "int i = 1e300;",
+    const std::string byZero = " Division by zero: the value right of / is 0. Give the divisor "
+                               "another value, or test it before the division.";
+    const std::string remainderByZero =
+        " Modulus by zero: the divisor of the remainder is 0. Give it another value, or test it "
+        "before taking the remainder.";
+    struct SCase
+    {
+        const char* statement;
+        std::string cause;  // after the place
+    };
+    const SCase cases[] = {
+        {"int i = 1 / 0;", byZero},
+        {"int i = 1 % 0;", remainderByZero},
+        {"int z = 0; int i = 7 / z;", byZero},
+        {"int z = 0; int i = 7 % z;", remainderByZero},
+        {"real r = 1.0 / 0.0;", byZero},
+        {"int i = -2147483647 - 1; i = i / -1;", ""},
+        {"int i = -2147483647 - 1; i = i % -1;", ""},
+        {"int i = 1e300;", ""},
         // An operand is read when its operator applies: the division to its
         // right fails first, not the unassigned variable.
-        "int i; i = i + 1 / 0;",
-        "int i; real r = i + 1.0 / 0.0;",
+        {"int i; i = i + 1 / 0;", byZero},
+        {"int i; real r = i + 1.0 / 0.0;", byZero},
     };
     InBothForms([&] {
-        for (const char* statement : cases) {
-            SCOPED_TRACE(statement);
-            SRunFixture run(std::string("void f()\n{\n  ") + statement + "\n}");
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(c.statement);
+            SRunFixture run(std::string("void f()\n{\n  ") + c.statement + "\n}");
             ASSERT_TRUE(run.compiled);
             CMacroRuntimeContext context(run.environment);
             EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-                      "A runtime error occured while executing t, line 3.");
+                      "A runtime error occured while executing t, line 3." + c.cause);
             EXPECT_EQ(context.Stack().EntryCount(), 0);
             EXPECT_EQ(context.Stack().Base(), 0);
         }
@@ -310,7 +322,9 @@ TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
     EntityList result;
     CCollectingMacroSink sink;
     EXPECT_EQ(FailureText([&] { RunMacroFile(nullptr, path, "main", 0, inputs, result, &sink); }),
-              "A runtime error occured while executing " + path + ", line 3.");
+              "A runtime error occured while executing " + path +
+                  ", line 3. Division by zero: the value right of / is 0. Give the divisor another "
+                  "value, or test it before the division.");
 }
 
 // Calls nested past the limit fail as a run-time error, leaving the stack
@@ -447,10 +461,13 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
         // in a built-in's argument or in a function called.
         {"void f()\n{\n  print(1 / 0);\n}",
          {},
-         "A runtime error occured while executing t, line 3."},
+         "A runtime error occured while executing t, line 3. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division."},
         {"int g(int x)\n{\n  return x / 0;\n}\nvoid f() { print(g(1)); }",
          {},
-         "A runtime error occured while executing t, line 3. Called from t, line 5."},
+         "A runtime error occured while executing t, line 3. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division. Called from t, "
+         "line 5."},
         {"int down(int n) { return down(n + 1); }\nvoid f() { print(down(0)); }",
          {},
          "A runtime error occured while executing t, line 1. Called from t, line 1. Called "

@@ -288,6 +288,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4096, "An included file is in none of the folders named, which are the folder kavrel "
                "runs in and `Macros/` beside the program, not the including file's folder; the "
                "macro does not run. Check the name, or move the file there."},
+        {4097, "As the text says: a division's divisor is 0 at the line named. Give it another "
+               "value, or test it before dividing."},
+        {4098, "As the text says: the divisor of a remainder (`%`) is 0 at the line named. Give "
+               "it another value, or test it first."},
         {4094, "A function is given an argument of another type than its parameter, and no "
                "conversion makes one the other; the line before tells the conversion refused. "
                "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
