@@ -79,8 +79,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
               "the program."},
         {978, "The inspection NC file cannot be written. Check that its folder exists and may be "
               "written."},
-        {986, "The holder would hit the model at the hole named. Give a longer tool or a shallower "
-              "hole."},
+        {986, "The holder would hit the model at the hole named. Where the hole is left out, "
+              "the message after it (5939) says what to change: a longer drill, a holder that "
+              "clears the part, a shallower hole or drilling to depth."},
         {987, "The tool would cut the model at the hole named. Check the hole's depth and the "
               "tool's size; where the hole is left out, the message after it (5936 or 5937) "
               "says what to change."},
@@ -713,6 +714,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5938, "As the text says: the plan links its tool to an id its catalogue does not hold, "
                "and fails rather than cut with other sizes than the tool named. Give an id the "
                "catalogue holds, or -1 with the tool's sizes."},
+        {5939, "As the text says: the holder meets the part before the drill reaches the hole's "
+               "bottom, and the hole is left out. Give a longer drill or another holder, a "
+               "shallower hole, or drill to depth."},
         {5936, "As the text says: protection 2 checks the drill as wide at its bottom as "
                "`ToolCutterDiameter`, and a drill given as wide there as its flutes stands on the "
                "rim of a hole as wide as it. The message after the gouge by the tool (987) that "
