@@ -152,7 +152,7 @@ bool CMacroEnvironment::DefineFunctionBody(CMacroSymbol* symbol, const CMacroTyp
         return function->Check(*this);
     }
     default:
-        Error(MessageText(kMsgRedefinition, symbol->name.c_str()));
+        // The parser told the redefinition at its line before it asked.
         return false;
     }
 }

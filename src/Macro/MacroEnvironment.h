@@ -78,6 +78,10 @@ public:
     void WarningAt(const CString& text, const char* sourceName, std::int32_t line);
     // Delivers one finished message line.
     void Report(const CString& line);
+    // The scanner told an error that the parse went on after: what compiled
+    // is not what the file says, so a run must not take it as compiled.
+    void NoteScanError() { m_scanErrors = true; }
+    bool ScanErrorsTold() const { return m_scanErrors; }
 
     CEntityDatabase* Database() const { return m_database; }
     CMacroSymbolTable& Symbols() { return m_symbols; }
@@ -135,6 +139,7 @@ private:
     CString m_macroSearchPath;
     std::map<std::int64_t, CString> m_userVariables;
     std::uint64_t m_revision = 0;
+    bool m_scanErrors = false;
 };
 
 // Formats a message line (frame 4030 or 4031) at a location; a null source

@@ -162,6 +162,12 @@ void MacroLanguageLexer::ReportError(const CString& text)
     m_environment.Report(FormatMacroMessageLine(kMsgErrorLine, m_sourceName, m_line, text));
 }
 
+void MacroLanguageLexer::ReportScanError(const CString& text)
+{
+    ReportError(text);
+    m_environment.NoteScanError();
+}
+
 void MacroLanguageLexer::ReportWarning(const CString& text)
 {
     m_environment.Report(FormatMacroMessageLine(kMsgWarningLine, m_sourceName, m_line, text));
@@ -312,7 +318,7 @@ int MacroLanguageLexer::ScanInclude(int c)
     AcceptText();
     if (blanksOnly)
         return kNoToken;
-    ReportError(MessageText(kMsgBadIncludeFilename));
+    ReportScanError(MessageText(kMsgBadIncludeFilename));
     m_start = EStart::Initial;
     return kNoToken;
 }
@@ -320,11 +326,12 @@ int MacroLanguageLexer::ScanInclude(int c)
 void MacroLanguageLexer::BlockComment()
 {
     AcceptText();
+    const std::int32_t opened = m_line;
     int previous = 0;
     for (;;) {
         const int c = Input();
         if (c == kEndOfSource) {
-            ReportError(MessageText(kMsgEndOfFileInComment));
+            ReportScanError(MessageText(kMsgEndOfFileInComment, opened));
             return;
         }
         if (previous == '*' && c == '/')
@@ -397,7 +404,7 @@ int MacroLanguageLexer::StringLiteral()
             case '\\':
                 break;
             default:
-                ReportError(
+                ReportScanError(
                     MessageText(kMsgInvalidEscape,
                                 c < 128 ? std::string(1, static_cast<char>(c)).c_str() : "?"));
                 break;

@@ -4,11 +4,16 @@ namespace {
 const SMessageText kMacroMessages[] = {
     {kMsgBadIncludeFilename, "Bad include filename."},
     {kMsgIntegerTooLarge, "Integer constant %s is too large (at most 2147483647)."},
-    {kMsgEndOfFileInComment, "End of file found in comment"},
+    {kMsgEndOfFileInComment, "End of file found in comment: the comment opened with /* on line %d "
+                             "has no */. Close it with */ where it should end."},
     {kMsgCannotOpenFile, "Cannot open the file %s: %s."},
     {kMsgIncludeAlreadyOpen, "Include file %s already open: a file includes itself, directly or "
                              "through another, and the include is passed over. Remove it."},
-    {kMsgIncludeOpenFailed, "Failed to open include file %s."},
+    {kMsgIncludeOpenFailed, "Failed to open include file %s: the file %s is empty or cannot be "
+                            "read. Give it its text and read rights, or remove the include."},
+    {kMsgIncludeNotFound, "Failed to open include file %s: no file of that name is in the folders "
+                          "includes are looked for in, %s. Check its name, or move the file into "
+                          "one of those folders."},
     {kMsgTypeWordConstant, "constant"},
     {kMsgTypeWordSinglet, "singlet"},
     {kMsgTypeWordSorted, "sorted"},
@@ -43,6 +48,10 @@ const SMessageText kMacroMessages[] = {
     {kMsgRValueIsList, "r-value is list."},
     {kMsgInvalidEscape, "Invalid escape character \\%s: a string knows \\n, \\r, \\t, \\\" and "
                         "\\\\. Write \\\\ for a backslash, or / between the folders of a path."},
+    {kMsgDivisionByZero, "Division by zero: the value right of / is 0. Give the divisor another "
+                         "value, or test it before the division."},
+    {kMsgModulusByZero, "Modulus by zero: the divisor of the remainder is 0. Give it another "
+                        "value, or test it before taking the remainder."},
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
     {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
                              "one for each parameter, in that order."},

@@ -5,10 +5,10 @@
 // run-time error text (4042) is a core message: see Core/Messages.h.
 inline constexpr int kMsgBadIncludeFilename = 4003;
 inline constexpr int kMsgIntegerTooLarge = 4004;
-inline constexpr int kMsgEndOfFileInComment = 4005;
+inline constexpr int kMsgEndOfFileInComment = 4005;  // %d: the line the comment opens on
 inline constexpr int kMsgCannotOpenFile = 4006;
 inline constexpr int kMsgIncludeAlreadyOpen = 4007;
-inline constexpr int kMsgIncludeOpenFailed = 4008;
+inline constexpr int kMsgIncludeOpenFailed = 4008;  // %s, %s: the name written, the file found
 inline constexpr int kMsgTypeWordConstant = 4009;
 inline constexpr int kMsgTypeWordSinglet = 4010;
 inline constexpr int kMsgTypeWordSorted = 4011;
@@ -52,6 +52,10 @@ inline constexpr int kMsgCallsTooDeep = 4090;  // %d, %s: the depth, the functio
 // %d, %s, %s, %s, %s: the argument's number, the function, the parameter's
 // name and type, the type given
 inline constexpr int kMsgArgumentType = 4094;
+// %s, %s: the name written, the folders looked in
+inline constexpr int kMsgIncludeNotFound = 4096;
+inline constexpr int kMsgDivisionByZero = 4097;
+inline constexpr int kMsgModulusByZero = 4098;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

@@ -14,6 +14,7 @@
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroOperators.h"
 #include "Macro/MacroValues.h"
+#include "Macro/OperationFailure.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SyntaxTree.h"
 
@@ -357,7 +358,7 @@ template <class TOp, EReads TA, EReads TB, class T>
     } else {
         T result{};
         if (!TOp::Apply(x, y, result))
-            at.Raise();
+            RaiseOperationFailure<TOp>(at.sourceName, at.line, y);
         return result;
     }
 }

@@ -1,5 +1,6 @@
 #include "Macro/MacroSource.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -232,8 +233,28 @@ void CMacroLanguageFileLexer::IncludeHook(const CString& name)
         ReportWarning(MessageText(kMsgIncludeAlreadyOpen, path->c_str()));
         return;
     }
-    if (!path || !OpenSourceFile(*path))
-        ReportError(MessageText(kMsgIncludeOpenFailed, name.c_str()));
+    if (!path)
+        ReportScanError(MessageText(kMsgIncludeNotFound, name.c_str(),
+                                    SearchFoldersText(m_searchPath).c_str()));
+    else if (!OpenSourceFile(*path))
+        ReportScanError(MessageText(kMsgIncludeOpenFailed, name.c_str(), path->c_str()));
+}
+
+std::vector<std::filesystem::path> SearchFolders(const CString& folders)
+{
+    std::vector<std::filesystem::path> found;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(';', start);
+        if (end == CString::npos)
+            end = folders.size();
+        const std::filesystem::path folder =
+            end > start ? NativePath(folders.substr(start, end - start)) : ".";
+        if (std::find(found.begin(), found.end(), folder) == found.end())
+            found.push_back(folder);
+        start = end + 1;
+    }
+    return found;
 }
 
 std::optional<CString> SearchPathList(const CString& name, const CString& folders)
@@ -248,16 +269,26 @@ std::optional<CString> SearchPathList(const CString& name, const CString& folder
             return file.lexically_normal().string();
         return std::nullopt;
     }
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(';', start);
-        if (end == CString::npos)
-            end = folders.size();
-        const fs::path folder = end > start ? NativePath(folders.substr(start, end - start)) : ".";
+    for (const fs::path& folder : SearchFolders(folders)) {
         const fs::path candidate = folder / file;
         if (fs::is_regular_file(candidate, error))
             return fs::absolute(candidate, error).lexically_normal().string();
-        start = end + 1;
     }
     return std::nullopt;
+}
+
+CString SearchFoldersText(const CString& folders)
+{
+    CString text;
+    for (const std::filesystem::path& folder : SearchFolders(folders)) {
+        std::error_code error;
+        const std::filesystem::path shown = std::filesystem::absolute(folder, error);
+        CString name = (error ? folder : shown.lexically_normal()).string();
+        if (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        if (!text.empty())
+            text += ", ";
+        text += name;
+    }
+    return text;
 }

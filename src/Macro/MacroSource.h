@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,3 +91,8 @@ private:
 // list is the current folder, an absolute name is taken as it is. Both "\"
 // and "/" separate folders in name and folders.
 std::optional<CString> SearchPathList(const CString& name, const CString& folders);
+// The folders of such a list, each once, in the order they are searched; the
+// current folder stands for an empty one.
+std::vector<std::filesystem::path> SearchFolders(const CString& folders);
+// Those folders as a user reads them: full paths separated by commas.
+CString SearchFoldersText(const CString& folders);

@@ -15,7 +15,10 @@ bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString&
     EntityList targets(false);
     targets.Add(target);
     CMacroEnvironment environment(database, sink);
-    if (!environment.CompileFile(path))
+    // A file that parsed only once its scan passed over a mistake (an include
+    // not found, a comment without its end, an invalid escape) is not run:
+    // what would run is not what the user wrote.
+    if (!environment.CompileFile(path) || environment.ScanErrorsTold())
         return false;
     // The units as the run starts; an index other than inches is millimetres.
     const std::int32_t units = LengthUnitIndex.load() == 1 ? 1 : 0;

@@ -11,7 +11,8 @@ class IMacroMessageSink;
 // Compiles a macro file into a fresh environment and calls the named
 // function with the target list (exactly one key, kNoEntity without a
 // target) and the inputs; its value is written into result. True when the
-// file compiled and the function was found, fits and ran to its end. A
+// file compiled, its scan told no error, and the function was found, fits
+// and ran to its end. A
 // run-time error passes on to the caller after everything of the run is torn
 // down. cancel, when given, stops the run at its next loop pass or call.
 bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString& functionName,

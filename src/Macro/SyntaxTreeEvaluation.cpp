@@ -11,6 +11,7 @@
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroOperators.h"
 #include "Macro/MacroValues.h"
+#include "Macro/OperationFailure.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SyntaxTree.h"
 
@@ -538,7 +539,7 @@ template <class TOp, class T> T CMacroBinaryOperationNode::Apply(T a, T b) const
 {
     T result{};
     if (!TOp::Apply(a, b, result))
-        RaiseAtNode();
+        RaiseOperationFailure<TOp>(SourceName(), SourceLine(), b);
     return result;
 }
 

@@ -15,7 +15,9 @@ TEST(CodeExecutionBuiltins, ValueOfTheTextInEachType)
         {"string", R"x(ExecuteS("\"a\" + \"b\""))x", "[s: ab]"},
         {"stringList", R"x(ExecuteSL("SplitString(\"a,b\", \",\")"))x", "[s: a, b]"},
         {"real", R"x(ExecuteR("ExecuteR(\"1.5\") * 2"))x", "[r: 3]"},
-        {"real", R"x(ExecuteR("1 / 0"))x", "A runtime error occured while executing , line 1."},
+        {"real", R"x(ExecuteR("1 / 0"))x",
+         "A runtime error occured while executing , line 1. Division by zero: the value right of / "
+         "is 0. Give the divisor another value, or test it before the division."},
         {"real", R"x(ExecuteR("2 *"))x", "A runtime error occured while executing t, line 1."},
     };
     ExpectValues(cases);

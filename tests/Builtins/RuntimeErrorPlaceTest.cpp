@@ -26,12 +26,16 @@ TEST(RuntimeErrorPlace, TheFailingLineAndTheCallsThatLedThere)
          "int inner(int x)\n{\n  return 10 / x;\n}\n"
          "int middle(int x) { return inner(x); }\n"
          "int f()\n{\n  return middle(0);\n}",
-         "A runtime error occured while executing t, line 3. Called from t, line 5. Called "
+         "A runtime error occured while executing t, line 3. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division. Called from t, "
+         "line 5. Called "
          "from t, line 8."},
         {"the same call made twice",
          "int inner(int x) { return 10 / x; }\n"
          "int f()\n{\n  int a = inner(10);\n  return inner(a - 1);\n}",
-         "A runtime error occured while executing t, line 1. Called from t, line 5."},
+         "A runtime error occured while executing t, line 1. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division. Called from t, "
+         "line 5."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,6 +65,18 @@ struct SRestRun : SExampleJobRun
     fs::path tape, tools;
 };
 
+// The job with more parameters given to its rest finishing plan: names and
+// texts, each list starting with ", ".
+std::string WithRestParameters(const std::string& names, const std::string& texts)
+{
+    std::string macro = kMacro;
+    const std::string names0 = R"("ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius")";
+    const std::string texts0 = R"("1", "4", "2")";
+    macro.insert(macro.find(texts0) + texts0.size(), texts);
+    macro.insert(macro.find(names0) + names0.size(), names);
+    return macro;
+}
+
 const SRestRun& FirstRun()
 {
     static const SRestRun run;
@@ -127,20 +139,44 @@ namespace {
 // The plan refuses such a tool and says what to give it instead.
 TEST(RestFinishingJob, RefusesATaperedBallAndSaysWhatToGive)
 {
-    std::string macro = kMacro;
-    const std::string tool = R"([s: "ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius"],
-                         [s: "1", "4", "2"])";
-    const std::size_t at = macro.find(tool);
-    ASSERT_NE(at, std::string::npos);
-    macro.replace(
-        at, tool.size(),
-        R"([s: "ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius", "ToolTaperAngle"],
-                         [s: "1", "4", "2", "3"])");
-    const SExampleJobRun run(kSource, macro);
+    const SExampleJobRun run(kSource, WithRestParameters(", \"ToolTaperAngle\"", ", \"3\""));
     EXPECT_NE(run.exitStatus, 0) << run.Context();
     EXPECT_NE(run.err.find("Rest finishing takes an untapered ball nose: give ToolTaperAngle 0"),
               std::string::npos)
         << run.Context();
     EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "rest.ngc")) << run.Context();
+}
+// A reference tool of a size no cutter has is refused by the check of the
+// parameter given, and by nothing else: a diameter below 0 says nothing of
+// a negative thickness the user never gave.
+TEST(RestFinishingJob, AReferenceOfNoSizeIsToldAsSuchAlone)
+{
+    struct SCase
+    {
+        const char* diameter;
+        const char* thickness;
+        const char* told;
+        bool thicknessTold;
+    };
+    const SCase cases[] = {
+        {"-10", "0", "Validation of parameter RestReferenceToolCutterDiameter", false},
+        {"0", "0", "Validation of parameter RestReferenceToolCutterDiameter", false},
+        {"10", "-6", "The negative thickness you have specified is greater then the corner", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.diameter) + " " + c.thickness);
+        const SExampleJobRun run(
+            kSource,
+            WithRestParameters(", \"RestReferenceToolCutterDiameter\", \"ToolThickness\"",
+                               std::string(", \"") + c.diameter + "\", \"" + c.thickness + "\""),
+            "--progress=none");
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("The negative thickness") != std::string::npos, c.thicknessTold)
+            << run.Context();
+        if (!c.thicknessTold) {
+            EXPECT_NE(run.exitStatus, 0) << run.Context();
+            EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "rest.ngc")) << run.Context();
+        }
+    }
 }
 }  // namespace

@@ -82,7 +82,8 @@ TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
 }
 
 // A macro mistake is told at its file and line, with what the code should
-// have been; none is told as a source "(null)" or a line 0.
+// have been; none is told as a source "(null)" or a line 0. A macro that
+// fails leaves the database it runs over as it was saved.
 TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
 {
     struct SCase
@@ -95,6 +96,11 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
     };
     const std::string main =
         "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n";
+    // A body that returns a plan, which a run that went on would save.
+    const std::string plan =
+        "{\n    return [e: CreatePlan(5159, [s: \"BoundariesIn\"], "
+        "[e: Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary([r: 0, 0, 20, 0, 20, 20], "
+        "[i: 0, 1, 2, 0], true))], [s: ], [s: ], false)];\n}\n";
     const SCase cases[] = {
         {"a built-in given too few arguments",
          main + "{\n    entityList el = Create2DBoundary([r: 0, 0, 1, 0, 1, 1], [i: 0, 1, 2, 0]);\n"
@@ -136,6 +142,11 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         {"a variable read before it is given a value",
          main + "{\n    int i;\n    int j = i + 1;\n    return [e: ];\n}\n", 1,
          "error: A runtime error occured while executing job.mco, line 4.", ""},
+        {"a division by zero",
+         main + "{\n    int parts = 0;\n    real each = 60.0 / parts;\n    return [e: ];\n}\n", 1,
+         "error: A runtime error occured while executing job.mco, line 4. Division by zero: the "
+         "value right of / is 0. Give the divisor another value, or test it before the division.",
+         ""},
         {"a file that includes itself",
          "include \"job.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
          "job.mco(1): warning: Include file ", ""},
@@ -143,22 +154,47 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "include \"other.mco\"\n" + main + "{\n    return [e: ];\n}\n", 0,
          "other.mco(1): warning: Include file ",
          "include \"job.mco\"\nint helper() { return 1; }\n"},
+        {"an include not found", "include \"missing.mco\"\n" + main + plan, 1,
+         "job.mco(1): error: Failed to open include file missing.mco: no file of that name is in "
+         "the folders includes are looked for in, ",
+         ""},
+        {"a comment without its end", main + plan + "/* left open\n", 1,
+         "job.mco(6): error: End of file found in comment: the comment opened with /* on line 5 "
+         "has no */. Close it with */ where it should end.",
+         ""},
+        {"an invalid escape", "string folder = \"C:\\Users\";\n" + main + plan, 1,
+         "job.mco(1): error: Invalid escape character \\U: a string knows \\n, \\r, \\t, \\\" "
+         "and \\\\. Write \\\\ for a backslash, or / between the folders of a path.",
+         ""},
     };
+    const SExampleJobRun first(kSource, kOutlines, "--progress=none --database saved.hba");
+    ASSERT_EQ(first.exitStatus, 0) << first.Context();
+    const std::string saved =
+        SExampleJobRun::ReadWhole(fs::path(first.folder.Path()) / "saved.hba");
+    ASSERT_FALSE(saved.empty());
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const SExampleJobRun run(kSource, c.macro, "--progress=none", [&](const fs::path& root) {
-            if (!c.other.empty())
-                Write(root / "other.mco", c.other);
-        });
+        const SExampleJobRun run(kSource, c.macro, "--progress=none --database job.hba",
+                                 [&](const fs::path& root) {
+                                     Write(root / "job.hba", saved);
+                                     if (!c.other.empty())
+                                         Write(root / "other.mco", c.other);
+                                 });
         EXPECT_EQ(run.exitStatus, c.status) << run.Context();
+        EXPECT_EQ(SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "job.hba"), saved);
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("kavrel: error 102 (macro failed)"), std::string::npos);
+            EXPECT_EQ(run.out.find("results:"), std::string::npos) << run.Context();
+        }
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(null)"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(0):"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(", line 0."), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
-        EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos) << run.Context();
         if (c.status == 0) {
             EXPECT_NE(run.err.find("already open: a file includes itself"), std::string::npos);
+            EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos)
+                << run.Context();
         }
     }
 }
@@ -184,6 +220,55 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
               std::string::npos)
         << run.Context();
     EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
+}
+
+// A tool linked to an id its catalogue does not hold fails its plan, naming
+// the id, the catalogue and the ids it holds: the plan would cut with its
+// Tool parameters, not with the tool named. An id it holds runs.
+TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
+{
+    struct SCase
+    {
+        const char* id;
+        int status;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"999", 1,
+         "(5124) failed: DatabaseIDForTool names tool 999 of the catalogue \"Examples\" "
+         "(examples/tools.tdb), which holds no tool of that id; its tools are 1, 2. The plan would "
+         "cut with the sizes of its Tool parameters instead of tool 999: give DatabaseIDForTool "
+         "one of those ids, or -1 with the tool's sizes"},
+        {"1", 0, "results: "},
+        {"-1", 0, "results: "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
+               [s: Quoted("."), Quoted("examples/tools.tdb")], false);
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"],
+                             [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
+                             [s: ], [s: ]);
+    stringList slValues = [s: "1", Quoted("Flat end mill D10"), "10", "0", "25", "3", "8000",
+                              "0.05", "300", Quoted("Examples"), ")") +
+                                  c.id + R"(", "2"];
+    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
+                                                    [i: 0, 1, 2, 3, 0], true), "Region");
+    return [e: Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion],
+                    ToolParameters(), slValues)];
+}
+)";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, c.status) << run.Context();
+        EXPECT_NE((run.out + run.err).find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "DatabaseIDForTool names tool"), c.status == 0 ? 0u : 1u)
+            << run.Context();
+    }
 }
 
 // A post over a plan of plans that lists nothing, or lists boundaries or

@@ -122,7 +122,8 @@ TEST(CMacroRuntimeContext, ExecuteCodeErrorPassesAfterRemovingItsFunction)
     SBuiltinRun run("int unrelated;");
     IntList result;
     EXPECT_EQ(FailureText([&] { run.context->ExecuteCode(&result, "1 / 0", "int"); }),
-              "A runtime error occured while executing , line 1.");
+              "A runtime error occured while executing , line 1. Division by zero: the value "
+              "right of / is 0. Give the divisor another value, or test it before the division.");
     EXPECT_EQ(run.environment.FindFunctionByName("__Temp"), nullptr);
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);
 }

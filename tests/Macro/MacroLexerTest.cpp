@@ -125,7 +125,9 @@ TEST(MacroLanguageLexer, LexicalErrors)
         const char* message;
     };
     const Case cases[] = {
-        {"x /* never ends\n", "x", "t(2): error: End of file found in comment"},
+        {"x /* never ends\n", "x",
+         "t(2): error: End of file found in comment: the comment opened with /* on line 1 has no "
+         "*/. Close it with */ where it should end."},
         {"\"a\\bb\"", "s\"abb\"",
          "t(1): error: Invalid escape character \\b: a string knows \\n, \\r, \\t, \\\" and \\\\. "
          "Write \\\\ for a backslash, or / between the folders of a path."},

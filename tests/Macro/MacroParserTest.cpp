@@ -205,18 +205,13 @@ TEST(MacroLanguageParser, RedefinitionsAreReportedAndParsingGoesOn)
         {"void f(int a) { real a; }", true, {"test(1): error: a - Redefinition of identifier."}},
         {"int f();\nint f();", true, {"test(2): error: f - Redefinition of identifier."}},
         {"intList l; void f() { for (int i in l) { } for (int i in l) { } }", true, {}},
-        {"void f() { }\nvoid f() { }",
-         false,
-         {"test(2): error: f - Redefinition of identifier.",
-          "error: f - Redefinition of identifier."}},
+        {"void f() { }\nvoid f() { }", false, {"test(2): error: f - Redefinition of identifier."}},
         {"real sqrt(const real& x) { return x; }",
          false,
-         {"test(1): error: sqrt - Redefinition of identifier.",
-          "error: sqrt - Redefinition of identifier."}},
+         {"test(1): error: sqrt - Redefinition of identifier."}},
         {"int g; int g() { return 1; } int after;",
          false,
-         {"test(1): error: g - Redefinition of identifier.",
-          "error: g - Redefinition of identifier."}},
+         {"test(1): error: g - Redefinition of identifier."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

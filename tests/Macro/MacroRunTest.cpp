@@ -114,26 +114,38 @@ TEST(CMacroRuntimeContext, ArithmeticAndComparisonValues)
 
 TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
 {
-    const char* cases[] = {
-        "int i = 1 / 0;",
-        "int i = 1 % 0;",
-        "real r = 1.0 / 0.0;",
-        "int i = -2147483647 - 1; i = i / -1;",
-        "int i = -2147483647 - 1; i = i % -1;",
-        "int i = 1e300;",
+    const std::string byZero = " Division by zero: the value right of / is 0. Give the divisor "
+                               "another value, or test it before the division.";
+    const std::string remainderByZero =
+        " Modulus by zero: the divisor of the remainder is 0. Give it another value, or test it "
+        "before taking the remainder.";
+    struct SCase
+    {
+        const char* statement;
+        std::string cause;  // after the place
+    };
+    const SCase cases[] = {
+        {"int i = 1 / 0;", byZero},
+        {"int i = 1 % 0;", remainderByZero},
+        {"int z = 0; int i = 7 / z;", byZero},
+        {"int z = 0; int i = 7 % z;", remainderByZero},
+        {"real r = 1.0 / 0.0;", byZero},
+        {"int i = -2147483647 - 1; i = i / -1;", ""},
+        {"int i = -2147483647 - 1; i = i % -1;", ""},
+        {"int i = 1e300;", ""},
         // An operand is read when its operator applies: the division to its
         // right fails first, not the unassigned variable.
-        "int i; i = i + 1 / 0;",
-        "int i; real r = i + 1.0 / 0.0;",
+        {"int i; i = i + 1 / 0;", byZero},
+        {"int i; real r = i + 1.0 / 0.0;", byZero},
     };
     InBothForms([&] {
-        for (const char* statement : cases) {
-            SCOPED_TRACE(statement);
-            SRunFixture run(std::string("void f()\n{\n  ") + statement + "\n}");
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(c.statement);
+            SRunFixture run(std::string("void f()\n{\n  ") + c.statement + "\n}");
             ASSERT_TRUE(run.compiled);
             CMacroRuntimeContext context(run.environment);
             EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-                      "A runtime error occured while executing t, line 3.");
+                      "A runtime error occured while executing t, line 3." + c.cause);
             EXPECT_EQ(context.Stack().EntryCount(), 0);
             EXPECT_EQ(context.Stack().Base(), 0);
         }
@@ -265,6 +277,42 @@ TEST(RunMacroFile, MainReturnsTheKeysItBuilt)
     EXPECT_FALSE(RunMacroFile(nullptr, broken, "main", 9, inputs, result, &sink));
 }
 
+// A file whose scan passed over a mistake parses, but not as written: its
+// "main" is not called, so a run does not end as if nothing were wrong.
+TEST(RunMacroFile, AFileWhoseScanToldAnErrorIsNotRun)
+{
+    const std::string main = "entityList main(entity t, entityList inputs)\n{\n  entityList out;\n"
+                             "  out += t;\n  return out;\n}\n";
+    struct SCase
+    {
+        const char* what;
+        std::string source;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"an include not found", "include \"missing.mco\"\n" + main,
+         "(1): error: Failed to open include file missing.mco: no file of that name is in the "
+         "folders includes are looked for in, "},
+        {"a comment without its end", main + "/* left open\n",
+         "(8): error: End of file found in comment: the comment opened with /* on line 7 has no "
+         "*/. Close it with */ where it should end."},
+        {"an invalid escape", "string s = \"C:\\Users\";\n" + main,
+         "(1): error: Invalid escape character \\U"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTemporaryFolder folder;
+        const std::string path = folder.WriteBytes("scan.mco", c.source);
+        EntityList inputs;
+        EntityList result;
+        CCollectingMacroSink sink;
+        EXPECT_FALSE(RunMacroFile(nullptr, path, "main", 9, inputs, result, &sink));
+        EXPECT_TRUE(result.IsEmpty());
+        ASSERT_FALSE(sink.lines.empty());
+        EXPECT_EQ(sink.lines.front().rfind(path + c.told, 0), 0u) << sink.lines.front();
+    }
+}
+
 TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
 {
     CTemporaryFolder folder;
@@ -274,7 +322,9 @@ TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
     EntityList result;
     CCollectingMacroSink sink;
     EXPECT_EQ(FailureText([&] { RunMacroFile(nullptr, path, "main", 0, inputs, result, &sink); }),
-              "A runtime error occured while executing " + path + ", line 3.");
+              "A runtime error occured while executing " + path +
+                  ", line 3. Division by zero: the value right of / is 0. Give the divisor another "
+                  "value, or test it before the division.");
 }
 
 // Calls nested past the limit fail as a run-time error, leaving the stack
@@ -411,10 +461,13 @@ TEST(CMacroRuntimeContext, CallsAndBlocksKeepWhatEachListHolds)
         // in a built-in's argument or in a function called.
         {"void f()\n{\n  print(1 / 0);\n}",
          {},
-         "A runtime error occured while executing t, line 3."},
+         "A runtime error occured while executing t, line 3. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division."},
         {"int g(int x)\n{\n  return x / 0;\n}\nvoid f() { print(g(1)); }",
          {},
-         "A runtime error occured while executing t, line 3. Called from t, line 5."},
+         "A runtime error occured while executing t, line 3. Division by zero: the value right of "
+         "/ is 0. Give the divisor another value, or test it before the division. Called from t, "
+         "line 5."},
         {"int down(int n) { return down(n + 1); }\nvoid f() { print(down(0)); }",
          {},
          "A runtime error occured while executing t, line 1. Called from t, line 1. Called "

@@ -12,6 +12,12 @@
 #include "Support/FailureText.h"
 
 namespace {
+#define kDivisionByZero                                                                            \
+    " Division by zero: the value right of / is 0. Give the divisor another value, or test it "    \
+    "before the division."
+#define kModulusByZero                                                                             \
+    " Modulus by zero: the divisor of the remainder is 0. Give it another value, or test it "      \
+    "before taking the remainder."
 // What a call of f answers: its result list as text, or the error's text.
 // An int result list holds 7 before the call, so that a function that ends
 // without a return shows it.
@@ -75,14 +81,15 @@ const SSlotCase kCases[] = {
     {"int", "bool b; if (b) return 1; return 0;",
      "A runtime error occured while executing t, line 3."},
     {"int", "int i = 0; while (true) {\n  i = i + 1;\n  if (i == 3) return i / 0;\n}",
-     "A runtime error occured while executing t, line 5."},
-    {"int", "int i; i = i + 1 % 0;", "A runtime error occured while executing t, line 3."},
+     "A runtime error occured while executing t, line 5." kDivisionByZero},
+    {"int", "int i; i = i + 1 % 0;",
+     "A runtime error occured while executing t, line 3." kModulusByZero},
     {"int", "int i = -2147483647 - 1;\nreturn i / -1;",
      "A runtime error occured while executing t, line 4."},
     {"int", "int i = -2147483647 - 1;\nreturn i % -1;",
      "A runtime error occured while executing t, line 4."},
     {"real", "real r = 1.0;\n\nr = r / 0.0; return r;",
-     "A runtime error occured while executing t, line 5."},
+     "A runtime error occured while executing t, line 5." kDivisionByZero},
     {"int", "real r = 1e300;\nint i = r;", "A runtime error occured while executing t, line 4."},
     {"int", "int i = 1;", "[i: 7]"},  // no return: the caller's list stays
 };
@@ -238,7 +245,8 @@ const SWideCase kWideCases[] = {
     // Errors name the line of the function they happen in; the depth limit
     // names the function.
     {"int", "int Div(int a, int b) {@\nreturn a / b;\n}\nint f() {@\nreturn Div(1, 0);\n}",
-     "A runtime error occured while executing t, line 2. Called from t, line 5."},
+     "A runtime error occured while executing t, line 2." kDivisionByZero
+     " Called from t, line 5."},
     {"string",
      "string Rec(string s) {@ return Rec(s + \"a\"); }\nstring f() {@ return Rec(\"\"); }",
      "A runtime error occured while executing t, line 1. Called from t, line 1. Called from t, "

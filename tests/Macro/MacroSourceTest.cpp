@@ -122,12 +122,16 @@ TEST(CMacroEnvironment, CompileFileReportsErrorsOfIncludedFiles)
          "include \"missing.mco\" int a;",
          {},
          true,
-         {"{dir}/outer.mco(1): error: Failed to open include file missing.mco."}},
+         {"{dir}/outer.mco(1): error: Failed to open include file missing.mco: no file of that "
+          "name is in the folders includes are looked for in, {dir}. Check its name, or move the "
+          "file into one of those folders."}},
         {"empty include",
          "include \"inner0.mco\"\nint a;",
          {""},
          true,
-         {"{dir}/outer.mco(1): error: Failed to open include file inner0.mco."}},
+         {"{dir}/outer.mco(1): error: Failed to open include file inner0.mco: the file "
+          "{dir}/inner0.mco is empty or cannot be read. Give it its text and read rights, or "
+          "remove the include."}},
         {"nested includes",
          "include \"inner0.mco\" int c;",
          {"include \"inner1.mco\" int b;", "int a;"},

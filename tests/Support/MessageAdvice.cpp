@@ -79,8 +79,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
               "the program."},
         {978, "The inspection NC file cannot be written. Check that its folder exists and may be "
               "written."},
-        {986, "The holder would hit the model at the hole named. Give a longer tool or a shallower "
-              "hole."},
+        {986, "The holder would hit the model at the hole named. Where the hole is left out, "
+              "the message after it (5939) says what to change: a longer drill, a holder that "
+              "clears the part, a shallower hole or drilling to depth."},
         {987, "The tool would cut the model at the hole named. Check the hole's depth and the "
               "tool's size; where the hole is left out, the message after it (5936 or 5937) "
               "says what to change."},
@@ -177,13 +178,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4003, "An include line's file name cannot be read. Write it in double quotes: `include "
                "\"file.mco\"`."},
         {4004, "An integer is larger than 2147483647. Write it as a real (with a point)."},
-        {4005, "A comment runs to the end of the file. Close it with `*/`."},
+        {4005, "As the text says: a comment runs from the line named to the end of the file. "
+               "Close it with `*/`; the macro does not run until it is closed."},
         {4006, "The macro file cannot be opened, for the reason given. Check its path and rights."},
         {4007, "A file includes itself, directly or through another; its definitions are read "
                "once and the run goes on. Remove the include."},
-        {4008, "An included file cannot be opened. Check its path: it is looked for from the "
-               "folder kavrel runs in, then in `Macros/` beside the program, not beside the "
-               "including file."},
+        {4008, "An included file is found but is empty or cannot be read; the macro does not "
+               "run. Give the file its text and read rights, or remove the include."},
         {4019, "A function's body has errors; the lines before name them. Fix them."},
         {4020, "A name is defined twice. Rename one."},
         {4028, "A real is given where an int is asked; its fraction is lost. Use `int(...)` or an "
@@ -204,7 +205,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4042, "A runtime error at the macro line named. Fix the expression there; the lines after "
                "name its callers."},
         {4043, "A string holds a backslash before a letter it takes no escape of, as a Windows "
-               "path does. Write `\\\\` for a backslash, or `/` between folders."},
+               "path does; the macro does not run. Write `\\\\` for a backslash, or `/` between "
+               "folders."},
         {4044, "A built-in that this program does not carry out (internal)."},
         {4045, "A caller of the line before: the call chain of a runtime error."},
         {4046, "Calls left out of a long call chain, not an error of its own."},
@@ -284,6 +286,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4095, "As the text says: create the folder named, or give the plan's `FileName` a file "
                "in a folder that exists. The folder comes last: a long one may be cut off the "
                "failure's line."},
+        {4096, "An included file is in none of the folders named, which are the folder kavrel "
+               "runs in and `Macros/` beside the program, not the including file's folder; the "
+               "macro does not run. Check the name, or move the file there."},
+        {4097, "As the text says: a division's divisor is 0 at the line named. Give it another "
+               "value, or test it before dividing."},
+        {4098, "As the text says: the divisor of a remainder (`%`) is 0 at the line named. Give "
+               "it another value, or test it first."},
         {4094, "A function is given an argument of another type than its parameter, and no "
                "conversion makes one the other; the line before tells the conversion refused. "
                "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
@@ -706,6 +715,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the hole is drilled."},
         {5935, "As the text says: a loop whose corners lie on one point or along one line "
                "encloses nothing. Give the boundary's corners round the region."},
+        {5938, "As the text says: the plan links its tool to an id its catalogue does not hold, "
+               "and fails rather than cut with other sizes than the tool named. Give an id the "
+               "catalogue holds, or -1 with the tool's sizes."},
+        {5939, "As the text says: the holder meets the part before the drill reaches the hole's "
+               "bottom, and the hole is left out. Give a longer drill or another holder, a "
+               "shallower hole, or drill to depth."},
         {5936, "As the text says: protection 2 checks the drill as wide at its bottom as "
                "`ToolCutterDiameter`, and a drill given as wide there as its flutes stands on the "
                "rim of a hole as wide as it. The message after the gouge by the tool (987) that "

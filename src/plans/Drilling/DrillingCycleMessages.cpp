@@ -37,6 +37,11 @@ const SMessageText kTexts[] = {
      "it. For a pointed drill give ToolCutterDiameter the width of its point; else take "
      "a drill narrower than the hole, or set DrillingGougeProtection to 1 to check only the "
      "holder."},
+    {kMsgHolderMeetsPart,
+     "The hole at (%s, %s, %s) is left out of the cycle: the holder, %s above the drill's tip, "
+     "meets the part at %s before the drill reaches the hole's bottom at %s. Give a drill of a "
+     "longer body (ToolBodyLength) or a holder that clears the part, stop the hole higher "
+     "(DrillingDepth), or set DrillingToDepth to true to drill as deep as the holder lets it."},
     {kMsgDrillSideMeetsPart,
      "The hole at (%s, %s, %s), %s wide, is left out of the cycle: the drill, %s wide, meets "
      "the part at %s above the hole's bottom, as DrillingGougeProtection 2 checks it. Take a "

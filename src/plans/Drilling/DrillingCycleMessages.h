@@ -25,6 +25,8 @@ inline constexpr int kMsgHoleDeeperThanDrill = 5934;
 // the drill's bottom on the hole's rim, or its side against the part.
 inline constexpr int kMsgDrillBottomOnRim = 5936;
 inline constexpr int kMsgDrillSideMeetsPart = 5937;
+// What to change where the holder check leaves a hole out.
+inline constexpr int kMsgHolderMeetsPart = 5939;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DrillingCycleMessageTexts();

@@ -54,11 +54,16 @@ CString Length(double millimetres)
     return FormatLength(millimetres, LengthDecimals(), DecimalPoint);
 }
 
+// The entity's name as a message shows it: a hole's name is its position
+// with two blanks after each comma, which a line of text reads as one.
 CString EntityLabel(CEntityDatabase& database, CEntityKey key)
 {
     CEntityAttributesHolderR attributes;
     attributes.OpenByKey(&database, key, true);
-    return attributes->GetDisplayName();
+    CString label = attributes->GetDisplayName();
+    for (std::size_t at = label.find(",  "); at != CString::npos; at = label.find(",  ", at))
+        label.erase(at + 1, 1);
+    return label;
 }
 
 double SquaredDistance(const Cxyz<double>& a, const Cxyz<double>& b)
@@ -409,7 +414,9 @@ EvaDrillingCyclePlan::CheckHole(CEntityKey hole, const Cxyz<double>& top, double
         DrillingGougeChoice().Choose(GetDatabase(), MessageText(kMsgDetectedGougesCaption), text)) {
     case EDrillingGougeAnswer::kOmitHole:
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
-        if (!holderContact)
+        if (holderContact)
+            AdviseOnHolderContact(top, at, endHeight);
+        else
             AdviseOnToolContact(hole, top, at, contact, givenDiameter);
         return EOutcome::kOmit;
     case EDrillingGougeAnswer::kKeepHole:
@@ -462,6 +469,20 @@ double EvaDrillingCyclePlan::HoleDiameter(CEntityKey hole, double givenDiameter)
     }
     const double narrowest = NarrowestSection(shapeKey);
     return narrowest > 0 ? narrowest : givenDiameter;
+}
+
+void EvaDrillingCyclePlan::AdviseOnHolderContact(const Cxyz<double>& top, const Cxyz<double>& at,
+                                                 double endHeight)
+{
+    // The gouge message names a position and the hole's label, not what to
+    // change: the drill is too short for the holder to clear the part down
+    // to the hole's bottom.
+    const CString text =
+        MessageText(kMsgHolderMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(),
+                    Length(top.z).c_str(), Length(m_holderBase).c_str(),
+                    ("(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")").c_str(),
+                    Length(endHeight).c_str());
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }
 
 void EvaDrillingCyclePlan::AdviseOnToolContact(CEntityKey hole, const Cxyz<double>& top,

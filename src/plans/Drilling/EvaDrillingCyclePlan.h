@@ -50,6 +50,9 @@ private:
     void PrepareCollisionCells(LiveWorkUnit& unit);
     EOutcome CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
                        double& endHeight, bool depthGiven, double givenDiameter);
+    // Says what to change where the holder check leaves a hole out: the
+    // holder touched the part at at, the hole's bottom at endHeight.
+    void AdviseOnHolderContact(const Cxyz<double>& top, const Cxyz<double>& at, double endHeight);
     // Says what to change where the tool check leaves a hole out: the drill
     // touched the part at at, its tip at tipHeight.
     void AdviseOnToolContact(CEntityKey hole, const Cxyz<double>& top, const Cxyz<double>& at,

@@ -41,6 +41,11 @@ const SMessageText kFrameworkMessages[] = {
      "The plan of plans %s lists itself, directly or through another plan of plans."},
     {kMsgPlanOfPlansCycle,
      "A plan of plans lists itself, directly or through another plan of plans."},
+    {kMsgCatalogueToolMissing,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\" (%s), which holds no tool of that "
+     "id; its tools are %s. The plan would cut with the sizes of its Tool parameters instead of "
+     "tool %d: give DatabaseIDForTool one of those ids, or -1 with the tool's sizes in "
+     "ToolCutterDiameter, ToolCornerRadius and the other Tool parameters."},
 };
 
 }  // namespace

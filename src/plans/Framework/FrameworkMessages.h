@@ -23,6 +23,8 @@ inline constexpr int kMsgStockModelToolAxisMismatch = 1217;
 inline constexpr int kMsgMacroTextDefines = 5996;
 inline constexpr int kMsgPlanOfPlansCycleNamed = 5997;
 inline constexpr int kMsgPlanOfPlansCycle = 5998;
+// %d, %s, %s, %s, %d: the id, the catalogue, its file, the ids it holds, the id
+inline constexpr int kMsgCatalogueToolMissing = 5938;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

@@ -18,6 +18,7 @@
 #include "Platform/Event.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanScheduler.h"
+#include "plans/Framework/PlanToolDefinitions.h"
 
 namespace {
 void LogError(const CEntityDatabase* database, const CString& text)
@@ -182,7 +183,11 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         }
         if (!refused)
             holder.Reset(created);
-        if (!refused && holder->ValidateParameters()) {
+        const bool valid = !refused && holder->ValidateParameters();
+        const CString toolProblem = valid ? CatalogueToolLinkProblem(*holder) : CString();
+        if (!toolProblem.empty()) {
+            fail(toolProblem);
+        } else if (valid) {
             {
                 LiveWorkUnit unit(&entry, &entry.timing);
                 success = holder->EvaluateAndCommit(&unit);

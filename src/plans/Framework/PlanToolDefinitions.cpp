@@ -1,7 +1,14 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
+#include <optional>
+
+#include "Core/MessageTable.h"
 #include "Database/EntityDatabase.h"
+#include "Database/ProjectSettings.h"
+#include "Machining/Tools/ToolDatabaseArchive.h"
+#include "Machining/Tools/ToolDatabaseManager.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterCall.h"
 
 namespace {
@@ -13,6 +20,26 @@ CString DistanceText(const CString& value)
 {
     return "DistanceToString(" + value +
            ", GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)";
+}
+
+// The contents of the catalogue of that name: a registered one, else the
+// project's tool database file when it is that catalogue; none when neither.
+std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, const CString& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (CToolDatabaseInterface* registered = CToolDatabaseManager::Instance().FindCatalogue(name))
+        if (!registered->LoadFailed()) {
+            SToolCatalogueFile contents = registered->Contents();
+            contents.path = registered->GetPath();
+            return contents;
+        }
+    const CString project = database.GetProjectSettings().toolDatabase;
+    SToolCatalogueFile file;
+    if (project.empty() || !ReadToolCatalogueFileEitherCounts(project, file) || file.name != name)
+        return std::nullopt;
+    file.path = project;
+    return file;
 }
 
 CString Call(std::int32_t id)
@@ -136,4 +163,25 @@ CString MakeDrillNameExpression()
     return typeName + " + \"[\" + " + DistanceText(Call(FluteDiameter)) + " + \", \" + " +
            DistanceText(Call(DrillingToolTipAngle)) + " + \"" + kAngleTimes + "\" + " + bodyLength +
            " + \"]\"";
+}
+
+CString CatalogueToolLinkProblem(EvaPlan& evaluator)
+{
+    using namespace ToolParam;
+    if (!evaluator.IsParameterDeclared(DatabaseIDForTool))
+        return {};
+    int id = -1;
+    if (!evaluator.TryGetIntParameter(DatabaseIDForTool, id) || id < 0)
+        return {};
+    const CString name = evaluator.GetStringParameter(DatabaseForTool);
+    const std::optional<SToolCatalogueFile> catalogue = KnownCatalogue(evaluator.Database(), name);
+    if (!catalogue || catalogue->tools.count(id) != 0)
+        return {};
+    CString held;
+    for (const auto& entry : catalogue->tools)
+        held += (held.empty() ? "" : ", ") + std::to_string(entry.first);
+    if (held.empty())
+        held = "none";
+    return MessageText(kMsgCatalogueToolMissing, id, name.c_str(), catalogue->path.c_str(),
+                       held.c_str(), id);
 }

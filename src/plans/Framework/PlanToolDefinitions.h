@@ -41,3 +41,10 @@ CToolDefinition ReadToolDefinition(CEntityDatabase& database, CEntityKey planKey
 CString MakeToolNameExpression();
 CString MakeCutterNameExpression();
 CString MakeDrillNameExpression();
+
+// Why the plan must not run, when it links its tool to a catalogue that is
+// known here (registered, or the project's tool database file) and that
+// holds no tool of the id given: it would cut with its Tool parameters, not
+// with the tool the user named. Empty for a tool linked to no catalogue, to
+// one this run cannot read, or to a tool the catalogue holds.
+CString CatalogueToolLinkProblem(EvaPlan& evaluator);

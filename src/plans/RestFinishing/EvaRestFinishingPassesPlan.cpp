@@ -144,7 +144,9 @@ void EvaRestFinishingPassesPlan::BuildReferenceCutter()
     shaft = std::max(shaft, corner);
     const double thicknessZ = GetToolThicknessZ();
     const double used = std::max(corner, -thicknessZ);
-    if (used > corner) {
+    // Only a negative thickness is told of here: a corner below 0 comes from
+    // a reference diameter below 0, which the plan's checks refuse by name.
+    if (thicknessZ < 0 && used > corner) {
         CString text;
         LoadMessageText(text, kMsgNegativeThicknessBeyondCorner);
         CLogFilePtr(kLogRestWarning, GetDatabase()).AppendString(text);

@@ -104,6 +104,13 @@ TEST(EvaDrillingCyclePlan, HolderGougeChoices)
             ASSERT_EQ(removed.size(), 1u);
             EXPECT_EQ(removed[0], f.holes[0]);
             EXPECT_TRUE(LoggedText(f, "A gouge by the HOLDER has been detected:"));
+            // The hole's label reads as a position, one blank after each comma.
+            EXPECT_TRUE(LoggedText(f, "\n\nHole: (5, 0, 0)"));
+            // The gouge names a place; the line after it, what to change.
+            EXPECT_TRUE(LoggedText(f, "The hole at (5, 0, 0) is left out of the cycle: the "
+                                      "holder, 40 above the drill's tip, meets the part at ("));
+            EXPECT_TRUE(LoggedText(f, "Give a drill of a longer body (ToolBodyLength) or a "
+                                      "holder that clears the part"));
         } else {
             EXPECT_TRUE(removed.empty());
         }
