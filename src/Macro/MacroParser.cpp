@@ -48,7 +48,7 @@ CMacroNode* MacroLanguageParser::Stamp(CMacroNode* node) const
 void MacroLanguageParser::CheckUntyped(const CMacroSymbol& symbol) const
 {
     if (symbol.type.code != MACRO_TYPE_UNKNOWN)
-        m_lexer.ReportError(MessageText(kMsgRedefinition, symbol.name.c_str()));
+        m_lexer.ReportScanError(MessageText(kMsgRedefinition, symbol.name.c_str()));
 }
 
 void MacroLanguageParser::DeclareParameter(CMacroSymbol* symbol, const CMacroType& type)
@@ -88,7 +88,7 @@ bool MacroLanguageParser::DeclareGlobals(const CMacroType& type, CNodeList& decl
 void MacroLanguageParser::DeclarePrototype(CMacroSymbol* symbol, const CMacroType& type)
 {
     if (symbol->kind != MACRO_SYMBOL_UNDEFINED)
-        m_lexer.ReportError(MessageText(kMsgRedefinition, symbol->name.c_str()));
+        m_lexer.ReportScanError(MessageText(kMsgRedefinition, symbol->name.c_str()));
     std::unique_ptr<CMacroParameterList> parameters = std::move(m_parameters);
     CMacroSymbolTablePtr locals = m_lexer.PopScope();
     Environment().DefineFunction(symbol, type, std::move(locals), std::move(parameters));
@@ -98,7 +98,7 @@ bool MacroLanguageParser::DefineFunction(CMacroSymbol* symbol, const CMacroType&
                                          CNodeListPtr body)
 {
     if (symbol->kind != MACRO_SYMBOL_UNDEFINED && symbol->kind != MACRO_SYMBOL_PROTOTYPE)
-        m_lexer.ReportError(MessageText(kMsgRedefinition, symbol->name.c_str()));
+        m_lexer.ReportScanError(MessageText(kMsgRedefinition, symbol->name.c_str()));
     std::unique_ptr<CMacroParameterList> parameters = std::move(m_parameters);
     CMacroSymbolTablePtr locals = m_lexer.PopScope();
     return Environment().DefineFunctionBody(symbol, type, std::move(locals), std::move(parameters),

@@ -16,8 +16,8 @@ bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString&
     targets.Add(target);
     CMacroEnvironment environment(database, sink);
     // A file that parsed only once its scan passed over a mistake (an include
-    // not found, a comment without its end, an invalid escape) is not run:
-    // what would run is not what the user wrote.
+    // not found, a comment without its end, an invalid escape, a name
+    // declared twice) is not run: what would run is not what the user wrote.
     if (!environment.CompileFile(path) || environment.ScanErrorsTold())
         return false;
     // The units as the run starts; an index other than inches is millimetres.

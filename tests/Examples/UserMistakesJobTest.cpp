@@ -162,6 +162,10 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "job.mco(6): error: End of file found in comment: the comment opened with /* on line 5 "
          "has no */. Close it with */ where it should end.",
          ""},
+        {"a global declared twice", "int a;\nint a;\n" + main + plan, 1,
+         "job.mco(2): error: a - Redefinition of identifier.", ""},
+        {"a local declared twice", main + "{\n    int i;\n    int i;\n    return [e: ];\n}\n", 1,
+         "job.mco(4): error: i - Redefinition of identifier.", ""},
         {"an invalid escape", "string folder = \"C:\\Users\";\n" + main + plan, 1,
          "job.mco(1): error: Invalid escape character \\U: a string knows \\n, \\r, \\t, \\\" "
          "and \\\\. Write \\\\ for a backslash, or / between the folders of a path.",
@@ -190,7 +194,8 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         EXPECT_EQ(run.err.find("(null)"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(0):"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(", line 0."), std::string::npos) << run.Context();
-        EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
+        if (std::string(c.told).find("Redefinition") == std::string::npos)
+            EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
         if (c.status == 0) {
             EXPECT_NE(run.err.find("already open: a file includes itself"), std::string::npos);
             EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos)
