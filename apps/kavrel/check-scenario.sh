@@ -98,8 +98,8 @@ include)
     rm helper.mco
     run "$kavrel" main.mco
     expect_status 1
-    expect_in "$work/err" "^main\\.mco\\(1\\): error: Failed to open include file helper\\.mco: no file of that name is in the folders includes are looked for in, $work/macros, "
-    expect_in "$work/err" 'Check its name, or move the file into one of those folders\.$'
+    expect_in "$work/err" "^main\\.mco\\(1\\): error: Failed to open include file helper\\.mco\\. No file of that name is in the folders includes are looked for in, $work/macros, "
+    expect_in "$work/err" ': check its name, or move the file into one of those folders\.$'
     expect_in "$work/err" '^main\.mco\(2\): error: Plans - identifier not defined'
     expect_not_in "$work/out" 'results:'
     ;;

@@ -7,12 +7,12 @@ const SMessageText kMacroMessages[] = {
     {kMsgEndOfFileInComment, "End of file found in comment: the comment opened with /* on line %d "
                              "has no */. Close it with */ where it should end."},
     {kMsgCannotOpenFile, "Cannot open the file %s: %s."},
-    {kMsgIncludeAlreadyOpen, "Include file %s already open: a file includes itself, directly or "
-                             "through another, and the include is passed over. Remove it."},
-    {kMsgIncludeOpenFailed, "Failed to open include file %s: the file %s is empty or cannot be "
-                            "read. Give it its text and read rights, or remove the include."},
-    {kMsgIncludeNotFound, "Failed to open include file %s: no file of that name is in the folders "
-                          "includes are looked for in, %s. Check its name, or move the file into "
+    {kMsgIncludeAlreadyOpen, "Include file %s already open. A file includes itself, directly or "
+                             "through another, and the include is passed over: remove it."},
+    {kMsgIncludeOpenFailed, "Failed to open include file %s. The file %s is empty or cannot be "
+                            "read: give it its text and read rights, or remove the include."},
+    {kMsgIncludeNotFound, "Failed to open include file %s. No file of that name is in the folders "
+                          "includes are looked for in, %s: check its name, or move the file into "
                           "one of those folders."},
     {kMsgTypeWordConstant, "constant"},
     {kMsgTypeWordSinglet, "singlet"},
@@ -46,8 +46,9 @@ const SMessageText kMacroMessages[] = {
     {kMsgInvalidBinaryOperationType, "invalid type for binary operation"},
     {kMsgIdentifierNotDefined, "%s - identifier not defined"},
     {kMsgRValueIsList, "r-value is list."},
-    {kMsgInvalidEscape, "Invalid escape character \\%s: a string knows \\n, \\r, \\t, \\\" and "
-                        "\\\\. Write \\\\ for a backslash, or / between the folders of a path."},
+    {kMsgInvalidEscape, "Invalid escape character. \\%s is none a string knows: it knows \\n, "
+                        "\\r, \\t, \\\" and \\\\. Write \\\\ for a backslash, or / between the "
+                        "folders of a path."},
     {kMsgDivisionByZero, "Division by zero: the value right of / is 0. Give the divisor another "
                          "value, or test it before the division."},
     {kMsgModulusByZero, "Modulus by zero: the divisor of the remainder is 0. Give it another "

@@ -155,7 +155,7 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
          "other.mco(1): warning: Include file ",
          "include \"job.mco\"\nint helper() { return 1; }\n"},
         {"an include not found", "include \"missing.mco\"\n" + main + plan, 1,
-         "job.mco(1): error: Failed to open include file missing.mco: no file of that name is in "
+         "job.mco(1): error: Failed to open include file missing.mco. No file of that name is in "
          "the folders includes are looked for in, ",
          ""},
         {"a comment without its end", main + plan + "/* left open\n", 1,
@@ -167,8 +167,8 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         {"a local declared twice", main + "{\n    int i;\n    int i;\n    return [e: ];\n}\n", 1,
          "job.mco(4): error: i - Redefinition of identifier.", ""},
         {"an invalid escape", "string folder = \"C:\\Users\";\n" + main + plan, 1,
-         "job.mco(1): error: Invalid escape character \\U: a string knows \\n, \\r, \\t, \\\" "
-         "and \\\\. Write \\\\ for a backslash, or / between the folders of a path.",
+         "job.mco(1): error: Invalid escape character. \\U is none a string knows: it knows \\n, "
+         "\\r, \\t, \\\" and \\\\. Write \\\\ for a backslash, or / between the folders of a path.",
          ""},
     };
     const SExampleJobRun first(kSource, kOutlines, "--progress=none --database saved.hba");
@@ -197,7 +197,7 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         if (std::string(c.told).find("Redefinition") == std::string::npos)
             EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
         if (c.status == 0) {
-            EXPECT_NE(run.err.find("already open: a file includes itself"), std::string::npos);
+            EXPECT_NE(run.err.find("already open. A file includes itself"), std::string::npos);
             EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos)
                 << run.Context();
         }

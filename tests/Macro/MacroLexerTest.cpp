@@ -129,12 +129,12 @@ TEST(MacroLanguageLexer, LexicalErrors)
          "t(2): error: End of file found in comment: the comment opened with /* on line 1 has no "
          "*/. Close it with */ where it should end."},
         {"\"a\\bb\"", "s\"abb\"",
-         "t(1): error: Invalid escape character \\b: a string knows \\n, \\r, \\t, \\\" and \\\\. "
-         "Write \\\\ for a backslash, or / between the folders of a path."},
+         "t(1): error: Invalid escape character. \\b is none a string knows: it knows \\n, \\r, "
+         "\\t, \\\" and \\\\. Write \\\\ for a backslash, or / between the folders of a path."},
         // A Windows path: the string is read, its escape told.
         {"\"C:\\parts/x.igs\" y", "s\"C:parts/x.igs\" y",
-         "t(1): error: Invalid escape character \\p: a string knows \\n, \\r, \\t, \\\" and \\\\. "
-         "Write \\\\ for a backslash, or / between the folders of a path."},
+         "t(1): error: Invalid escape character. \\p is none a string knows: it knows \\n, \\r, "
+         "\\t, \\\" and \\\\. Write \\\\ for a backslash, or / between the folders of a path."},
         {"include x \"f\"", "s\"f\"", "t(1): error: Bad include filename."},
         {"include\n\"f\" y", "s\"f\" y", "t(2): error: Bad include filename."},
         {"\n2147483648 x", "<error>",

@@ -291,13 +291,13 @@ TEST(RunMacroFile, AFileWhoseScanToldAnErrorIsNotRun)
     };
     const SCase cases[] = {
         {"an include not found", "include \"missing.mco\"\n" + main,
-         "(1): error: Failed to open include file missing.mco: no file of that name is in the "
+         "(1): error: Failed to open include file missing.mco. No file of that name is in the "
          "folders includes are looked for in, "},
         {"a comment without its end", main + "/* left open\n",
          "(8): error: End of file found in comment: the comment opened with /* on line 7 has no "
          "*/. Close it with */ where it should end."},
         {"an invalid escape", "string s = \"C:\\Users\";\n" + main,
-         "(1): error: Invalid escape character \\U"},
+         "(1): error: Invalid escape character. \\U"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -115,22 +115,22 @@ TEST(CMacroEnvironment, CompileFileReportsErrorsOfIncludedFiles)
          "include \"outer.mco\"\nint a;",
          {},
          true,
-         {"{dir}/outer.mco(1): warning: Include file {dir}/outer.mco already open: a file "
-          "includes itself, directly or through another, and the include is passed over. Remove "
+         {"{dir}/outer.mco(1): warning: Include file {dir}/outer.mco already open. A file "
+          "includes itself, directly or through another, and the include is passed over: remove "
           "it."}},
         {"include not found",
          "include \"missing.mco\" int a;",
          {},
          true,
-         {"{dir}/outer.mco(1): error: Failed to open include file missing.mco: no file of that "
-          "name is in the folders includes are looked for in, {dir}. Check its name, or move the "
+         {"{dir}/outer.mco(1): error: Failed to open include file missing.mco. No file of that "
+          "name is in the folders includes are looked for in, {dir}: check its name, or move the "
           "file into one of those folders."}},
         {"empty include",
          "include \"inner0.mco\"\nint a;",
          {""},
          true,
-         {"{dir}/outer.mco(1): error: Failed to open include file inner0.mco: the file "
-          "{dir}/inner0.mco is empty or cannot be read. Give it its text and read rights, or "
+         {"{dir}/outer.mco(1): error: Failed to open include file inner0.mco. The file "
+          "{dir}/inner0.mco is empty or cannot be read: give it its text and read rights, or "
           "remove the include."}},
         {"nested includes",
          "include \"inner0.mco\" int c;",
