@@ -954,11 +954,10 @@ std::string UnwritableFile(const std::string& path, bool folderIsMade)
     }
     const fs::path parent = fs::path(path).parent_path();
     const std::string folder = parent.empty() ? "." : parent.string();
-    if (folderIsMade && ::stat(folder.c_str(), &status) != 0)
-        return {};
     if (::stat(folder.c_str(), &status) != 0)
-        return "the folder " + folder +
-               " does not exist: create it, or name a file in one that does";
+        return folderIsMade ? std::string()
+                            : "the folder " + folder +
+                                  " does not exist: create it, or name a file in one that does";
     if (!S_ISDIR(status.st_mode))
         return folder + " is not a folder: name a file in a folder";
     return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);

@@ -78,8 +78,9 @@ public:
     void WarningAt(const CString& text, const char* sourceName, std::int32_t line);
     // Delivers one finished message line.
     void Report(const CString& line);
-    // The scanner told an error that the parse went on after: what compiled
-    // is not what the file says, so a run must not take it as compiled.
+    // The scan or the parse told an error and went on after it (a missing
+    // include, an invalid escape, a name declared twice): what compiled is
+    // not what the file says, so a run must not take it as compiled.
     void NoteScanError() { m_scanErrors = true; }
     bool ScanErrorsTold() const { return m_scanErrors; }
 

@@ -112,9 +112,9 @@ public:
     // Error and warning lines at the current source name and line.
     void ReportError(const CString& text);
     void ReportWarning(const CString& text);
-    // An error of the scan that the parse goes on after (a missing include,
-    // a comment without its end, an invalid escape): the text parsed is not
-    // the text written, so the environment keeps a note of it.
+    // An error that the parse goes on after (a missing include, a comment
+    // without its end, an invalid escape, a name declared twice): the text
+    // parsed is not the text written, so the environment keeps a note of it.
     void ReportScanError(const CString& text);
 
     CMacroEnvironment& Environment() const { return m_environment; }

@@ -128,9 +128,10 @@ struct SFilletPlan
     double pushSlack = 0;
     bool clearTipsStay = false;
     double clearMoveSquared = 0;
-    // The cutter has a holder, or a body wider than its cut: what stands
-    // above the ball may meet the part where the ball does not, and each
-    // tip is dropped with the thinned cutter, its outline whole, as well.
+    // Something stands above the cutting edges (a shank, neck, body or
+    // holder), or the outline is wider than the cut: it may meet the part
+    // where the ball does not, and each tip is dropped with the thinned
+    // cutter, its outline whole, as well.
     bool bodyReaches = false;
     std::optional<SampleSpacingTest> spacing;
     void PrepareCutters();

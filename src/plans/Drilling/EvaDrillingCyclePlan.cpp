@@ -54,6 +54,12 @@ CString Length(double millimetres)
     return FormatLength(millimetres, LengthDecimals(), DecimalPoint);
 }
 
+// A point as the messages show one: "(x, y, z)".
+CString PositionText(const Cxyz<double>& at)
+{
+    return "(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")";
+}
+
 // The entity's name as a message shows it: a hole's name is its position
 // with two blanks after each comma, which a line of text reads as one.
 CString EntityLabel(CEntityDatabase& database, CEntityKey key)
@@ -407,7 +413,7 @@ EvaDrillingCyclePlan::CheckHole(CEntityKey hole, const Cxyz<double>& top, double
     }
 
     const Cxyz<double>& at = drop.ContactPoint;
-    const CString position = "(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")";
+    const CString position = PositionText(at);
     const CString text = MessageText(holderContact ? kMsgHolderGouge : kMsgToolGouge,
                                      position.c_str(), EntityLabel(Database(), hole).c_str());
     switch (
@@ -477,11 +483,9 @@ void EvaDrillingCyclePlan::AdviseOnHolderContact(const Cxyz<double>& top, const 
     // The gouge message names a position and the hole's label, not what to
     // change: the drill is too short for the holder to clear the part down
     // to the hole's bottom.
-    const CString text =
-        MessageText(kMsgHolderMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(),
-                    Length(top.z).c_str(), Length(m_holderBase).c_str(),
-                    ("(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")").c_str(),
-                    Length(endHeight).c_str());
+    const CString text = MessageText(
+        kMsgHolderMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(), Length(top.z).c_str(),
+        Length(m_holderBase).c_str(), PositionText(at).c_str(), Length(endHeight).c_str());
     CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }
 
@@ -502,10 +506,9 @@ void EvaDrillingCyclePlan::AdviseOnToolContact(CEntityKey hole, const Cxyz<doubl
         text = MessageText(kMsgDrillBottomOnRim, Length(top.x).c_str(), Length(top.y).c_str(),
                            Length(top.z).c_str(), holeWidth.c_str(), Length(bottom).c_str());
     } else {
-        text = MessageText(
-            kMsgDrillSideMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(),
-            Length(top.z).c_str(), holeWidth.c_str(), Length(m_drillDiameter).c_str(),
-            ("(" + Length(at.x) + ", " + Length(at.y) + ", " + Length(at.z) + ")").c_str());
+        text = MessageText(kMsgDrillSideMeetsPart, Length(top.x).c_str(), Length(top.y).c_str(),
+                           Length(top.z).c_str(), holeWidth.c_str(),
+                           Length(m_drillDiameter).c_str(), PositionText(at).c_str());
     }
     CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }
