@@ -277,13 +277,15 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"GetFragWholeKey", "The toolpath the toolpath fragment was cut from; an entity that is no "
                             "fragment fails with message 5718 or 5726."},
         {"GetHarbeckVersion", "As `GetProgramVersion`."},
-        {"GetInspectionProbeDiameter", "The diameter of the inspection probe of that name, from "
-                                       "the probe table; 6 mm when there is none."},
+        {"GetInspectionProbeDiameter",
+         "The diameter of the inspection probe of that name, from the probe table; 6 mm when there "
+         "is none, or (after error line 977) no probe table."},
         {"GetInspectionProbeHolderDefinition",
          "The holder outline of the inspection probe of that name, from the probe table; empty "
-         "when there is none."},
-        {"GetInspectionProbeLength", "The length of the inspection probe of that name, from the "
-                                     "probe table; 100 mm when there is none."},
+         "when there is none. Without a probe table, error line 977 and nothing."},
+        {"GetInspectionProbeLength",
+         "The length of the inspection probe of that name, from the probe table; 100 mm when there "
+         "is none, or (after error line 977) no probe table."},
         {"GetLastDiameterFromDefinition",
          "The diameter of the body definition's last (highest) pair; an odd count, or a diameter "
          "that is not positive, is the run-time error 4042."},
@@ -303,7 +305,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "plan, however far back; `rDefault` when none declares it or for the null key."},
         {"GetOrdinateValue",
          "The ordinate numbered `iOrd` of the point: 0 x, 1 y, 2 z; 0 for any other number."},
-        {"GetPath", "The folder of the path: what comes before its last component."},
+        {"GetPath", "The folder of the path, with the separator after it: what comes before its "
+                    "last component (`GetPath(\"a/b/c.txt\")` is `a/b/`)."},
         {"GetPlanInput",
          "The entity bound to the plan's input with the parameter id `nID`; the null key when it "
          "has none. An entity that is no plan fails with message 5718 or 5726."},
@@ -320,8 +323,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"GetProjectComment", "The comments text of the run's project settings."},
         {"GetProjectDefaultsProfileName",
          "The name of the defaults profile in the run's project settings."},
-        {"GetProjectDirectory",
-         "The project folder the run's Project Settings plan holds; empty when none was applied."},
+        {"GetProjectDirectory", "The project folder of the run's project settings: the program's "
+                                "folder until a Project Settings plan names another."},
         {"GetProjectEngineer", "The engineer's name from the run's project settings."},
         {"GetProjectMaterial", "The material named in the run's project settings."},
         {"GetProjectMaterialCuttingSpeed",
@@ -367,11 +370,12 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "The step-down that leaves the cusp height on a wall of `rAngleMin` degrees: 2 sin a "
          "sqrt((2R - h) h); -1 where the cusp is beyond the corner or the angle is 0 or less. A "
          "corner radius of 0 is taken as 1."},
-        {"InputBox", "Asks the user for a text in a box; with nobody to answer, as in the host "
-                     "program, the question goes to the log and `strDefault` comes back."},
-        {"InputReal", "Asks the user for a number in a box, asking again while the text is no "
-                      "number; with nobody to answer, as in the host program, the question goes to "
-                      "the log and `rDefault` comes back."},
+        {"InputBox", "A window of the stand-alone edition. Asks the user for a text in a box; with "
+                     "nobody to answer, as in the host program, the question goes to the log and "
+                     "`strDefault` comes back."},
+        {"InputReal", "A window of the stand-alone edition. Asks the user for a number in a box, "
+                      "asking again while the text is no number; with nobody to answer, as in the "
+                      "host program, the question goes to the log and `rDefault` comes back."},
         {"IntToString", "The int in decimal digits, with a minus sign when negative."},
         {"IntToStringEx",
          "The int padded with zeros after the sign to `nMinNumberOfDigits` characters; a negative "
@@ -453,10 +457,10 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
                            "plan's toolpaths or boundaries; 0 when there are none. A plan "
                            "collection stands for its plans' first outputs."},
         {"MessageBox",
-         "Shows the text in a message box with the buttons and icon of `nStyle` and gives the code "
-         "of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 No, ...). With nobody to answer, as in "
-         "the host program, the text goes to the log and the preselected button's code comes back: "
-         "`MessageBox(\"Go on?\", 4)` is 6 (Yes)."},
+         "A window of the stand-alone edition. Shows the text in a message box with the buttons "
+         "and icon of `nStyle` and gives the code of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 "
+         "No, ...). With nobody to answer, as in the host program, the text goes to the log and "
+         "the preselected button's code comes back: `MessageBox(\"Go on?\", 4)` is 6 (Yes)."},
         {"Mid", "`iCount` characters (UTF-16 units) from position `iStart` (0 is the first); start "
                 "and count are cut back to the text, so nothing is an error."},
         {"Midpoint", "The point halfway between the two points."},
@@ -483,7 +487,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "before a positive value, `strDecimalSymbol` stands for the point, `bCropTrailingZeros` "
          "drops zeros at the end of the decimals and `bRetainDecimalPoint` keeps the symbol when "
          "no decimal is left. `RealToString(2.5, 3, true, \".\", true, false)` is `+2.5`."},
-        {"RealToStringE", "As `RealToString`, in exponent notation (`1.5e+03`)."},
+        {"RealToStringE", "As `RealToString`, in exponent notation with three exponent digits: "
+                          "`RealToStringE(1500, 1, false, \".\", false, false)` is `1.5E+003`."},
         {"Replace",
          "`strSearch` with every `strSubString` replaced by `strReplacement`, left to right; "
          "replaced text is not searched again, and an empty text to find changes nothing."},
@@ -537,8 +542,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"ToLower",
          "The text in small letters, character by character as the C library maps them."},
         {"ToUpper", "The text in capitals, character by character as the C library maps them."},
-        {"ToolAxisToABC", "The A, B, C (degrees) of the shortest turn from the axis, taken as a "
-                          "unit vector as given, onto Z."},
+        {"ToolAxisToABC", "The A, B, C (degrees) of the shortest turn that takes Z onto the axis, "
+                          "taken as a unit vector as given: `ABCToToolAxis` of them gives the axis "
+                          "back, and `ToolAxisToABC(MakePoint(1, 0, 0))` is 0, 90, 0."},
         {"TrimToSurfOverThickness",
          "The overthickness to trim passes against a stock model with: when the plan is a stock "
          "model plan (3D or 2D) whose input `nPassesID` is a folder of plans, the largest of "
@@ -585,11 +591,11 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
                 "first, and with a real that is not a number the second."},
         {"minus", "The elements of the first list that are not in the second, in the first's "
                   "order. Any list type."},
-        {"mx",
-         "In a plan's parameter expression, the smallest x of the geometry the plan works on (its "
-         "`ekGeometry`, else its `ekSurfaces` input: the first output of a tessellation, curve, "
-         "passes, toolpath, boundary or drilling plan); 0 when that holds nothing. Where no input "
-         "names such a plan, error line 1080 and plus infinity."},
+        {"mx", "In a plan's parameter expression, the smallest x of the geometry the plan works on "
+               "(its `ekGeometry`, else its `ekSurfaces` input: the first output of a "
+               "tessellation, curve, passes, toolpath, boundary or drilling plan); 0 when that "
+               "holds nothing. Where no input names such a plan, error line 1080 (\"The function "
+               "mx() is not available on this dialog\") and plus infinity: as in a job macro."},
         {"my", "As `mx`, the smallest y."},
         {"mz", "As `mx`, the smallest z."},
         {"pow", "`x` to the power `y`, as the C library gives it."},
@@ -617,13 +623,16 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"ppGetFirstPointOfToolpath", "The first point of the toolpath."},
         {"ppInverseTransformPoint",
          "As `ppTransformPoint`, the other way: the point of the rotated frame in the fixed one."},
-        {"ppOpenCLDFile", "Opens a CL data file for writing into the folders `ppOpenTapeFile` may "
-                          "write, and sets `ekCLDFile` to it; true when it opened."},
+        {"ppOpenCLDFile",
+         "Opens a CL data file for writing, sets `ekCLDFile` (by reference) to it and gives true; "
+         "the folders it may write and its failures are those of `ppOpenTapeFile`."},
         {"ppOpenTapeFile",
-         "Opens the NC file for writing (UTF-16 when `bUnicode`) and sets `ekTapeFile` to it; true "
-         "when it opened. Only the project, NC and tool sheet folders, the temporary-files folder "
-         "and those of the setting `PostOutputRoot` may be written: elsewhere it gives false. A "
-         "file still open when the run ends is closed."},
+         "Opens the NC file for writing (UTF-16 when `bUnicode`), sets `ekTapeFile` (by reference) "
+         "to it and gives true; the file takes its name when it is closed, and one still open when "
+         "the run ends is closed then. Only the project, NC and tool sheet folders, the "
+         "temporary-files folder and those of the setting `PostOutputRoot` may be written: a file "
+         "elsewhere fails with message 4069, one in a folder that does not exist with 4095, a "
+         "folder or no file name with 4087, a link with 4070."},
         {"ppOutputToolpath",
          "Hands the whole toolpath to the running post program, move by move: its start through "
          "`OutputPoint` (`OutputPointMultiAxis` when it carries a tool axis at every point), then "
@@ -641,8 +650,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"ppWriteCLDBlock",
          "Writes one text record, `nRecordType nRecordSubType strBlock`, to the CL data file; "
          "true. A key that is no CL data file fails with message 5718 or 5726."},
-        {"ppWriteTapeBlock", "Writes the text as one line of the NC file and tells whether it was "
-                             "written; a key that is no NC file fails with message 5718 or 5726."},
+        {"ppWriteTapeBlock",
+         "Writes the text as one line of the NC file, ended by CR LF, and tells whether it was "
+         "written; a key that is no NC file fails with message 5718 or 5726."},
         {"print", "Takes one argument of any type and does nothing."},
         {"rTransformABC", "The A, B, C (degrees) of the frame of the rotation given once carried "
                           "through the work plane applied `nRepeatCount` times; a list that is not "
