@@ -125,6 +125,9 @@ TEST(BuiltinsReference, DescribedResultsHoldWhenRun)
          "5 0"},
         {"DDV_MinInt(5, 3) && !DDV_MaxReal(4, 3) ? \"checked\" : \"wrong\"", "checked"},
         {"IsNullKey(ekBoundaryPlan) ? \"null\" : \"key\"", "null"},
+        {"IntToString(EntityTypeNumber(ekBoundaryPlan))", "1"},
+        {"GetSinglet(UserVariablesName(), 0) + \" \" + DrillingCycleName(0) + \"|\"",
+         "sv(1) Spot Drilling Cycle |"},
         {"GetToolTipDescription(\"library\", 3) + \"|\"", "|"},
     };
     std::string body;

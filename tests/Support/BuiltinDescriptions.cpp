@@ -44,8 +44,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "1 equal steps from start to end; with `bLinearise` each point also goes to the post "
          "program's `ppGoto`. Zero steps fail with message 4063."},
         {"Create2DBoundary",
-         "A boundary of one loop in the XY plane and its fragments: `rlPoints` holds x, y pairs "
-         "and `ilGrid` one code a vertex, whose low 20 bits name the point (from 0); "
+         "Makes a boundary of one loop in the XY plane and gives its fragments, the list "
+         "`Create2DBoundaryCollection` takes: `rlPoints` holds x, y pairs and `ilGrid` one code a "
+         "vertex, whose low 20 bits name the point (from 0), the first again to close the loop; "
          "`bPerpendicular` marks it perpendicular. Points not in pairs fail with message 4358, no "
          "codes with 4359, a value that is no finite number with 4361, a code naming a point that "
          "is not there with 4360, more points than 20 bits can name with 4350."},
@@ -155,12 +156,14 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
                              "longer than 64 characters is given in exponent notation instead."},
         {"DotProd", "The dot product of the two points taken as vectors."},
         {"DrillingCycleName",
-         "The name of the drilling cycle type: 0 spot drilling, 1 deep drilling, 2 chip breaking, "
-         "3 reaming, 4 right-hand tapping, 5 left-hand tapping, 6 boring, 7 oriented boring, 8 "
-         "bore milling; any other number is named as spot drilling."},
+         "The name of the drilling cycle type, a blank at its end: 0 `Spot Drilling Cycle `, 1 "
+         "deep drilling, 2 chip breaking, 3 reaming, 4 right-hand tapping, 5 left-hand tapping, 6 "
+         "boring, 7 oriented boring, 8 `Bore Milling Cycle `; any other number is named as spot "
+         "drilling."},
         {"EntityLabel", "The label (name) of the entity, as the plan list shows it."},
-        {"EntityTypeNumber", "The type number of the entity in the run's database (a plan's kind, "
-                             "5124 and up, for a plan); 0 for a key the database does not hold."},
+        {"EntityTypeNumber",
+         "The type number the run's database records for the entity (a plan's kind, 5124 and up, "
+         "for a plan); 1 for a key it does not hold, the null key included."},
         {"EvaluateA", "As `EvaluateR`: the value of an angle parameter, in degrees."},
         {"EvaluateB",
          "The value of the plan's bool parameter `nParameterID`, evaluated (and kept) in the run's "
@@ -231,7 +234,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "The real list the toolpath collection records under the cutting parameter id `nID` (feed "
          "rates, the tool's dimensions, ...); an entity that is no toolpath collection fails with "
          "message 5718 or 5726."},
-        {"GetDatabaseName", "The name of the run's database (its file with `--database`)."},
+        {"GetDatabaseName", "The name of the run's database; empty in a run of the host program "
+                            "without `--database`."},
         {"GetDecimalPlaces", "The decimals distances are shown with (4)."},
         {"GetDecimalSymbol", "The decimal symbol numbers are shown with: `.`."},
         {"GetDisplayRotation",
@@ -421,14 +425,19 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"LogFile", "Writes `str` as one line of the run's log at severity `nSeverity` (0 and 1 "
                     "information, 2 warning, 3 error; the host shows warnings and errors on "
                     "standard error). Another severity is the error 4067."},
-        {"LoggingFinish", "Stops the timing started by `LoggingStart`."},
-        {"LoggingFull", "Sets how deep the timing of `LoggingStart` records (0 the plans only)."},
+        {"LoggingFinish", "Stops adding the plans submitted from now on to the summary; those "
+                          "already submitted still get their rows."},
+        {"LoggingFull",
+         "Switches full logging on and keeps the depth; the summary is the same at any depth."},
         {"LoggingGetSystemInfo",
-         "Adds a report of the machine (processors, memory) to the timing summary."},
-        {"LoggingStart", "Starts timing the plans the run's queue executes; `bTextMode` chooses a "
-                         "plain text summary."},
-        {"LoggingSummarise", "Names the file the timing summary is written to; a bare file name "
-                             "goes into the project folder."},
+         "Asks for a report of the machine at the head of the next summary; this edition gathers "
+         "none, so the summary goes without it."},
+        {"LoggingStart", "Starts a new timing summary of the plans submitted from now on: one row "
+                         "per plan with its state, time and memory, and a total. Its lines end in "
+                         "LF when `bTextMode`, else in CR LF."},
+        {"LoggingSummarise",
+         "Asks for the summary to be written to the file once every queued plan has finished; a "
+         "bare file name goes into the project folder (`GetProjectDirectory`)."},
         {"MakePoint", "The point (`x`, `y`, `z`)."},
         {"Map3to5GougeAvoidanceToExternalAvoidTiltStrategy",
          "The option set's avoid-tilt strategy for a gouge avoidance choice: 3 → 2, 5 → 1, 6 → 0, "
@@ -484,9 +493,10 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "The kind number of the plan; an entity that is no plan fails with message 5718 or 5726."},
         {"RealToString",
          "The real in fixed notation with `nDecimalPlaces` decimals: `bLeadingSign` writes a `+` "
-         "before a positive value, `strDecimalSymbol` stands for the point, `bCropTrailingZeros` "
-         "drops zeros at the end of the decimals and `bRetainDecimalPoint` keeps the symbol when "
-         "no decimal is left. `RealToString(2.5, 3, true, \".\", true, false)` is `+2.5`."},
+         "before a value that is not negative, `strDecimalSymbol` stands for the point, "
+         "`bCropTrailingZeros` drops zeros at the end of the decimals and `bRetainDecimalPoint` "
+         "keeps the symbol when no decimal is left. `RealToString(2.5, 3, true, \".\", true, "
+         "false)` is `+2.5`."},
         {"RealToStringE", "As `RealToString`, in exponent notation with three exponent digits: "
                           "`RealToStringE(1500, 1, false, \".\", false, false)` is `1.5E+003`."},
         {"Replace",
@@ -553,8 +563,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "`rOverthicknessDefault`."},
         {"UserVariablesComment", "The comments of the project's user variables in number order, "
                                  "padded with empty texts up to 25."},
-        {"UserVariablesName", "The names of the project's user variables in number order, padded "
-                              "with the names of the numbers after the last up to 25."},
+        {"UserVariablesName",
+         "The names of the project's user variables in number order (`sv(1)`, ...), padded with "
+         "the names of the numbers after the last up to 25."},
         {"UserVariablesValue",
          "The values of the project's user variables in number order, padded with `0.0` up to 25."},
         {"XMLEncode",
@@ -591,11 +602,12 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
                 "first, and with a real that is not a number the second."},
         {"minus", "The elements of the first list that are not in the second, in the first's "
                   "order. Any list type."},
-        {"mx", "In a plan's parameter expression, the smallest x of the geometry the plan works on "
-               "(its `ekGeometry`, else its `ekSurfaces` input: the first output of a "
-               "tessellation, curve, passes, toolpath, boundary or drilling plan); 0 when that "
-               "holds nothing. Where no input names such a plan, error line 1080 (\"The function "
-               "mx() is not available on this dialog\") and plus infinity: as in a job macro."},
+        {"mx",
+         "In a plan's parameter expression, the smallest x of the geometry the plan works on: the "
+         "first output of the plan its `ekGeometry` input names, else its `ekSurfaces` input, when "
+         "that is a tessellation, curve, passes, toolpath, boundary or drilling plan; 0 when that "
+         "output holds nothing. Where no input names such a plan (in a job macro, say), error line "
+         "1080 (\"The function mx() is not available on this dialog\") and plus infinity."},
         {"my", "As `mx`, the smallest y."},
         {"mz", "As `mx`, the smallest z."},
         {"pow", "`x` to the power `y`, as the C library gives it."},
@@ -670,7 +682,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"sqrt", "The square root; 0 for a negative argument or one that is not a number."},
         {"square", "The real times itself."},
         {"tan", "The tangent of an angle in degrees."},
-        {"toinch", "Each element of the list divided by 25.4: millimetres to inches."},
+        {"toinch",
+         "Each element of the list times 0.03937007874015748 (1 / 25.4): millimetres to inches."},
         {"union", "A list of the first argument's type: its elements followed by those of the "
                   "second (converted to that element type); of unsorted lists repeats stay, so "
                   "`union` of 3 1 and 1 5 is 3 1 1 5. Any list type, not only `intList`."},
