@@ -126,6 +126,7 @@ TEST(BuiltinsReference, DescribedResultsHoldWhenRun)
         {"DDV_MinInt(5, 3) && !DDV_MaxReal(4, 3) ? \"checked\" : \"wrong\"", "checked"},
         {"IsNullKey(ekBoundaryPlan) ? \"null\" : \"key\"", "null"},
         {"IntToString(EntityTypeNumber(ekBoundaryPlan))", "1"},
+        {"ppPackCLDString(\"ABCD\")", "1145258561"},
         {"GetSinglet(UserVariablesName(), 0) + \" \" + DrillingCycleName(0) + \"|\"",
          "sv(1) Spot Drilling Cycle |"},
         {"GetToolTipDescription(\"library\", 3) + \"|\"", "|"},

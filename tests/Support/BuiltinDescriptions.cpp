@@ -223,17 +223,24 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"GetCutterTypeName", "The name of the tool type number (ball nosed, end mill, drill, "
                               "...); empty for a number that is no tool type."},
         {"GetCuttingMetrics",
-         "The lengths the toolpath collection travels, one total a kind of move in ascending order "
-         "of kind; an entity that is no toolpath collection fails with message 5718 or 5726."},
+         "The lengths the toolpath collection travels, one total a kind of move (rapid, ramp-down, "
+         "cutting, ramp-up ...) in ascending order of kind, kinds it has no move of left out; "
+         "empty for an empty collection. An entity that is no toolpath collection fails with "
+         "message 5718 or 5726, a member that is no toolpath fragment with 5715."},
         {"GetCuttingParameterInt",
-         "The int the toolpath collection records under the cutting parameter id `nID` (spindle, "
-         "tool number, coolant ...), as `GetCuttingParameterRealList`."},
-        {"GetCuttingParameterReal", "The real the toolpath collection records under the cutting "
-                                    "parameter id `nID`, as `GetCuttingParameterRealList`."},
+         "The tool number (6726), the spindle speed cut to a whole number (6730) or the coolant "
+         "code (6733) of the toolpath collection; 0 for any other id or a collection without "
+         "cutting parameters. Fails as `GetCuttingParameterRealList`."},
+        {"GetCuttingParameterReal",
+         "The value the toolpath collection records under the cutting parameter id `nID`: the feed "
+         "rates (6743 rapid, 6773 ramp-down, 6776 cutting, 6779 ramp-up) when it has cutting "
+         "parameters, the tool's rotations, dimensions and thicknesses (7275 `ToolCutterDiameter`, "
+         "6845 `ToolCornerRadius`, ...) when it records its tool; 0 for any other id. Fails as "
+         "`GetCuttingParameterRealList`."},
         {"GetCuttingParameterRealList",
-         "The real list the toolpath collection records under the cutting parameter id `nID` (feed "
-         "rates, the tool's dimensions, ...); an entity that is no toolpath collection fails with "
-         "message 5718 or 5726."},
+         "The feed rates of the toolpath collection for `nID` 6732 (`ToolpathFeedrates`); empty "
+         "for any other id or a collection without cutting parameters. An entity that is no "
+         "toolpath collection fails with message 5718 or 5726."},
         {"GetDatabaseName", "The name of the run's database; empty in a run of the host program "
                             "without `--database`."},
         {"GetDecimalPlaces", "The decimals distances are shown with (4)."},
@@ -278,8 +285,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"GetFirstDiameterFromDefinition",
          "The diameter of the body definition's first (lowest) pair; an odd count, or a diameter "
          "that is not positive, is the run-time error 4042."},
-        {"GetFragWholeKey", "The toolpath the toolpath fragment was cut from; an entity that is no "
-                            "fragment fails with message 5718 or 5726."},
+        {"GetFragWholeKey", "The toolpath or boundary the fragment was cut from (for a fragment of "
+                            "`Create2DBoundary`, the boundary); an entity that is no fragment "
+                            "fails with message 5718 or 5726."},
         {"GetHarbeckVersion", "As `GetProgramVersion`."},
         {"GetInspectionProbeDiameter",
          "The diameter of the inspection probe of that name, from the probe table; 6 mm when there "
@@ -348,8 +356,9 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"GetSinglet", "The element at `index` (from 0) of a list of any type, as a single value "
                        "of its type; an index outside the list is the run-time error 4042."},
         {"GetStockModelExtent",
-         "As `GetExtentsEx`, for the passes of the machining plans (and Load Toolpaths plans) that "
-         "feed the stock model plan; a passes plan without output fails with message 5718."},
+         "For a plan of plans (5175) over a plan collection, as `GetExtentsEx` over the passes of "
+         "the passes plans (and Load Toolpaths plans) that made the passes of its members; for any "
+         "other plan, two zero points. A passes plan without output fails with message 5718."},
         {"GetToolHolderDescription", "The description of a catalogue tool holder: always the empty "
                                      "text, as `GetToolTipDescription`."},
         {"GetToolTipDescription", "The description of a catalogue tool tip: catalogue tools carry "
@@ -406,7 +415,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "Whether the entity is a plan of the stock model group; false for the null key."},
         {"IsToolHolderDefined",
          "Whether the holder definition holds at least one (diameter, height) pair."},
-        {"IsToolpathMultiAxis", "Whether the toolpath carries a tool axis at its points."},
+        {"IsToolpathMultiAxis",
+         "Whether the toolpath carries a tool axis at every point; false for one without a start."},
         {"IsZProfilePassesPlan", "Whether the plan kind number is one whose passes lie at Z "
                                  "levels: area clearance (5173), waterline (5174), horizontal area "
                                  "(5178), core roughing (5216) and zig-zag roughing (5240)."},
@@ -462,9 +472,10 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"MapSwarfDirForOneWayToExternalDirForOneWay",
          "The option set's one-way direction for a dialog's swarf direction: 1 → 3, any other → "
          "2."},
-        {"MeasureMaxDist", "The farthest distance in XY from (`mx`, `my`) to the segments of the "
-                           "plan's toolpaths or boundaries; 0 when there are none. A plan "
-                           "collection stands for its plans' first outputs."},
+        {"MeasureMaxDist",
+         "The farthest distance in XY from (`mx`, `my`) to the segments of the plan's toolpaths or "
+         "boundaries; 0 when there are none. A plan collection stands for its plans' first "
+         "outputs; an entity that holds no toolpath or boundary segments fails with message 5715."},
         {"MessageBox",
          "A window of the stand-alone edition. Shows the text in a message box with the buttons "
          "and icon of `nStyle` and gives the code of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 "
@@ -632,7 +643,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
         {"ppGetFeedrateIndex",
          "The index of the toolpath fragment's feed rate in the post program's table (its move "
          "class); the null key fails with message 5718."},
-        {"ppGetFirstPointOfToolpath", "The first point of the toolpath."},
+        {"ppGetFirstPointOfToolpath", "The first point of the toolpath (a plan or a passes "
+                                      "collection); (0, 0, 0) for one without a start."},
         {"ppInverseTransformPoint",
          "As `ppTransformPoint`, the other way: the point of the rotated frame in the fixed one."},
         {"ppOpenCLDFile",
@@ -651,16 +663,19 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "each line through the same and each arc through `OutputArc`. See "
          "[POST-PROCESSORS.md](POST-PROCESSORS.md)."},
         {"ppPackCLDString",
-         "The text packed as a CL data file holds it: four bytes to a 32-bit word, each word in "
-         "decimal, one blank between them; the empty text for the empty text."},
+         "The text packed as a CL data record holds it: four bytes to a 32-bit word, each word in "
+         "decimal, one blank between them, for `ppWriteCLDBlock`; the empty text for the empty "
+         "text. `ppPackCLDString(\"ABCD\")` is `1145258561`."},
         {"ppTransformPoint",
          "Sets `xTo`, `yTo`, `zTo` (by reference) to the point (`xFrom`, `yFrom`, `zFrom`) seen in "
          "the frame that the rotation A, B, C (degrees) turns the fixed frame into."},
         {"ppWriteCLD5000Block",
-         "Writes one motion record of the type and subtype with the points of `plMotions` and the "
-         "tool axes of `plMotionsAxis` to the CL data file; true."},
+         "Writes one motion record to the CL data file: the four ints, then for each point of "
+         "`plMotions` its x, y, z, each followed by the tool axis at the same place of "
+         "`plMotionsAxis` when both lists are as long; true."},
         {"ppWriteCLDBlock",
-         "Writes one text record, `nRecordType nRecordSubType strBlock`, to the CL data file; "
+         "Writes one record to the CL data file from the text `nRecordType nRecordSubType "
+         "strBlock`: each blank-separated field a word, a real where it holds a `.`, else an int; "
          "true. A key that is no CL data file fails with message 5718 or 5726."},
         {"ppWriteTapeBlock",
          "Writes the text as one line of the NC file, ended by CR LF, and tells whether it was "
