@@ -1,0 +1,604 @@
+#include "Support/PlanLabelDescriptions.h"
+
+// One or two sentences for each parameter whose only description is the
+// label of its dialog control: what it changes in the toolpath or the
+// plan's output, in which unit, and which way a larger value goes. The page
+// prints them after the label ("Safe Z: ..."). A parameter that no step of
+// the plan reads says so.
+const std::map<std::string, std::string>& PlanLabelDescriptions()
+{
+    static const std::map<std::string, std::string> descriptions = {
+        // Linking: heights and retracts.
+        {"LinkSafeZ",
+         "The height (mm) the tool rises to before the first approach, after the last retract "
+         "and on a retract that leaves the part; the links between passes rise only to "
+         "LinkZClearance. Keep it at least LinkZClearance: a lower one is raised to clear the "
+         "model's top and the linker warns."},
+        {"LinkZClearance",
+         "The height (mm) of the clearance plane the links rise to between passes: the rapids "
+         "run along it. A plane lower than the model's top plus LinkClearSurfaceBy is raised to "
+         "that; a higher one makes longer retracts."},
+        {"LnkUseClearancePlaneOnly",
+         "When true, every retract and approach, the first and last too, goes to LinkZClearance "
+         "alone: the tool never rises to LinkSafeZ, and the home point and the curls of a retract "
+         "are not used."},
+        {"LnkStartFromHomePoint",
+         "When true, the toolpath starts with a move from the home point (LinkHomePointX, Y, Z) "
+         "down to the first approach; when false, it starts above the first pass at LinkSafeZ."},
+        {"LinkReturnToHomePoint",
+         "When true, the last retract ends with a move to the home point (LinkHomePointX, Y, Z); "
+         "when false, the toolpath ends above the last pass at LinkSafeZ."},
+        {"LinkHomePointX",
+         "The X (mm) of the home point the toolpath starts from or returns to when "
+         "LnkStartFromHomePoint or LinkReturnToHomePoint is on; by default the middle of the "
+         "model."},
+        {"LinkClearSurfaceBy",
+         "How far (mm) a link that leaves the surface keeps the tool off the model and the stock "
+         "left on it, and how far the clearance plane stands above the model's top at least. "
+         "Larger lifts the links higher; 0 lets them skim the model."},
+        {"LinkClearSurfaceWithin",
+         "How far (mm) from each end of a link the tool may stay as low as the passes; a link "
+         "longer than twice this clears the model by LinkClearSurfaceBy in its middle. 0 keeps "
+         "every link at the clearance."},
+        {"LinkCutterNarrowByPercent",
+         "The share (%) of the machining tolerance (StepMachTolerance) by which the cutter that "
+         "tests the links is made thinner (LinkerToolThickness): a link that would only brush a "
+         "wall within the tolerance then stays down instead of lifting. 0 tests with the "
+         "cutter as it machines."},
+        {"LinkMinThinningTolerance",
+         "How far (mm) the points of a link may move when the link is thinned to fewer moves; the "
+         "tool that tests the links is grown by it, with LinkClearSurfaceBy, so that the thinned "
+         "link still clears the model. Larger gives shorter programs and links a little higher."},
+        {"LinkMaxStayOnSurface",
+         "The longest distance (mm) across which the tool goes from one pass to the next without "
+         "lifting, as a link on the surface or a ramp; passes farther apart are joined by a "
+         "retract. 0 lifts between every pair of passes."},
+        {"LinkAllowWandering",
+         "When true, a surface ramp link may move its points sideways off the straight path to "
+         "stay lower over the model (it is kept only where it pays, by LinkWanderDistanceRatioLo "
+         "and Hi); when false, such links keep to the straight line and rise over what is in the "
+         "way."},
+        {"LinkSurfaceRampSmooth",
+         "When true, a surface ramp link blends into the passes tangentially at its ends; when "
+         "false, it meets them at a corner."},
+        {"LinkCurlOverradius",
+         "The radius (mm) of the arc by which the tool curls up and over at the end of a pass as "
+         "it leaves the surface for a retract; 0 lifts straight up. Larger makes a smoother, "
+         "longer exit."},
+        {"LinkCurlDownRadius",
+         "The radius (mm) of the arc by which the tool curls down onto the next pass at the end "
+         "of a link; 0 comes straight down."},
+        {"LinkSmoothingRadius",
+         "The radius (mm) of the arcs that round the corners of a link, such as the turn from a "
+         "retract into the move along the clearance plane; 0 leaves sharp corners. It applies "
+         "only with LinkRetractStyle 0 (shortest route)."},
+        {"LinkMinSmoothingAngle",
+         "The corners of a link whose angle between the two moves is less than this (degrees) are "
+         "rounded by LinkSmoothingRadius; nearly straight corners are left. Smaller rounds fewer "
+         "corners."},
+        {"LinkMinArcAngle",
+         "The smallest sweep (degrees) an arc of a link keeps: a curl or smoothing arc shorter "
+         "than this is made a straight move, and a link too short for a curl of that sweep has "
+         "none."},
+        {"LinkVerticalLeadInRadius",
+         "The radius (mm) of the arc in the vertical plane by which the tool enters a pass from "
+         "above; 0 enters straight. Passes are approached that much farther out, and the lowest Z "
+         "of the calculation lies that much lower."},
+        {"LinkVerticalLeadOutRadius",
+         "The radius (mm) of the arc in the vertical plane by which the tool leaves a pass "
+         "upwards; 0 leaves straight up."},
+        {"HorizontalLeadInRadius",
+         "The radius (mm) of the arc in the horizontal plane by which the tool enters a profile "
+         "pass from the side; 0 enters without one."},
+        {"HorizontalLeadOutRadius",
+         "The radius (mm) of the arc in the horizontal plane by which the tool leaves a profile "
+         "pass sideways; 0 leaves without one."},
+        {"LinkMaxAllowedTrimming",
+         "How far (mm) a pass may be cut back at its end so that a lead arc fits without touching "
+         "the model, with LinkTrimmingStyle 1 (minimise trimming); a lead that needs more is "
+         "taken plain. 0 never trims."},
+        {"LinkRampHeightOffset",
+         "How far (mm) above the pass a ramp or lead starts: the tool descends at feed rate over "
+         "this height onto the pass. 0 with passes that are not axially offset starts the ramp "
+         "at the pass."},
+        {"SurfaceRampAngle",
+         "The angle (degrees from the horizontal) at which a surface ramp link descends onto the "
+         "next pass (with SurfaceRampStyle 1 along the model); smaller makes longer, gentler "
+         "ramps."},
+        {"RampHeightOffset",
+         "How far (mm) above a level a ramp into it starts: the tool comes down at feed over this "
+         "height. Larger starts the ramps higher and makes them longer."},
+        {"MaxRampAngle",
+         "The steepest angle (degrees from the horizontal) at which the tool ramps down into the "
+         "material, along a profile or a helix; smaller makes longer, gentler ramps."},
+        {"LiftAngle",
+         "The angle (degrees from the horizontal) at which the tool rises as it leaves a "
+         "horizontal lead out; 0 leaves level."},
+        {"HelixDiameter",
+         "The diameter (mm) of the helix by which the tool ramps down into a closed profile; 0 "
+         "ramps along the profile instead. The drop per turn follows from it and MaxRampAngle."},
+        {"MinProfileDiameter",
+         "The narrowest closed profile (mm across) the tool ramps into; a tool that does not cut "
+         "at its bottom needs room for its uncut centre. 0 allows every profile."},
+        {"MinProfileRampDiameter",
+         "The narrowest closed profile (mm across) entered by a helix; a narrower one is entered "
+         "by ramping along the profile."},
+        {"ProfileRampScanForward",
+         "Declared with the profile ramps; no step of the linker reads it. It is kept for the "
+         "dialogs and the default of ProfileRampDropPerStep."},
+        {"ProfileRampDropPerStep",
+         "Declared with the profile ramps; no step of the linker reads it, so it changes nothing "
+         "in the toolpath."},
+        {"ProfileLinkRadius",
+         "The radius (mm) of the arcs that join the end of one profile of a level to the next "
+         "profile when the tool stays down."},
+        {"ProfileLinkAdvanceRound",
+         "How far (mm) along the next profile a stay-down profile link may advance before it "
+         "joins it; by default three times ProfileLinkRadius."},
+        {"ProfileLinkClearance",
+         "Used only in the default of the weave resolution (at least 1.1 times it); the linker "
+         "reads it nowhere else."},
+        {"EnableMaxCuttingDist",
+         "When true, the linker retracts and starts again once the cutting length since the last "
+         "retract would pass MaxCuttingDist; when false, the tool retracts only where the links "
+         "need it."},
+        {"MaxCuttingDist",
+         "The longest cutting length (mm) between two forced retracts when EnableMaxCuttingDist "
+         "is on; smaller gives more retracts."},
+        // Linking: direction and order.
+        {"LinkReverseDirection",
+         "When true, every pass is cut in the other direction from the one it was made in: climb "
+         "and conventional milling change places."},
+        {"LinkReverseOrder",
+         "When true, the passes are linked in the reverse of their order: the zig-zag "
+         "roughing levels and the grid linking from the last pass."},
+        {"LinkClimbMilling",
+         "The default of LinkReverseDirection (its opposite): on keeps the passes in the climb "
+         "milling direction. The linker reads only LinkReverseDirection."},
+        {"LinkSimpleOrder",
+         "When true, the passes are linked in the order the plan made them (LinkOrderingType 0); "
+         "when false, the linker orders them by nearness as LinkOrderingType says."},
+        {"DisableIntelligentOrder",
+         "When true, the islands of a level are machined together, level by level "
+         "(LinkORWholeLevelBeforeNext defaults to it); when false, the passes of one pocket are "
+         "taken down before the next."},
+        {"LinkORWholeLevelBeforeNext",
+         "When true, every pass of a level is machined before the tool goes to the next level; "
+         "when false, the tool goes down one region before it moves to the next region."},
+        {"LinkByZLevel",
+         "When true, waterline passes are linked level by level, each level whole before the "
+         "next; when false, they are ordered by nearness across the levels."},
+        {"LinkORClusterEnablePreOrder",
+         "When true, the passes are first grouped into clusters (by the weave of "
+         "LinkORClusterWeaveResolution) and each cluster is linked whole before the next."},
+        {"LinkStartX",
+         "The X (mm) of the point the linking starts nearest to: the first pass is the one "
+         "nearest it. By default the middle of the model."},
+        {"LinkDMExtendStart",
+         "How far (mm) each piece of a pass split for down milling is extended backwards at its "
+         "start, so that the pieces overlap where they meet."},
+        {"LinkDMMaintainDirection",
+         "The default of LinkORLocalNorth with down or up milling: on keeps each pass's "
+         "milling direction as it orders them. It changes nothing else."},
+        {"LinkDMMergePercentage",
+         "A piece of a pass shorter than this share (%) of the pass's length is merged into its "
+         "neighbour when the pass is split for down milling."},
+        {"LinkDMMoveBreaks",
+         "The smoothing of the break points of a pass split for down milling stops once a round "
+         "moves no break by more than this (mm)."},
+        {"LinkDMMoveIteration",
+         "The most rounds of smoothing of the break points of a pass split for down milling; "
+         "more rounds settle the breaks better and take longer."},
+        {"LinkDMShallowSlope",
+         "Stretches of a pass that slope less than this (degrees) count as flat when a pass is "
+         "split for down milling: they go with the piece before them."},
+        {"LinkRFDiscardSpikes",
+         "When true, the linker removes spikes from the passes before linking them: steep "
+         "up-and-down stretches (steeper than LinkRFMaxSpikeAngle) where the tool rose over a "
+         "narrow edge."},
+        {"LinkRGEndSpikesOnly",
+         "When true, LinkRFDiscardSpikes removes spikes only at the ends of a pass; when false, "
+         "along the whole pass."},
+        {"LinkRFMaxSpikeAngle",
+         "A stretch of a pass steeper than this (degrees from the horizontal) is a spike for "
+         "LinkRFDiscardSpikes; larger removes fewer."},
+        {"LinkRFMaxSpikeSearchLength",
+         "How much flat pass (mm) between steep stretches still counts as part of one spike; "
+         "longer flats end it."},
+        // Lead and search settings of the sister tooling.
+        {"SearchLeadInDistance",
+         "How far back (mm) along the toolpath a sister tool's piece looks for the place to "
+         "start where the previous tool left off."},
+        {"SearchLeadOutDistance",
+         "How far ahead (mm) along the toolpath a sister tool's piece looks for the place to "
+         "end, past its share of the tool life."},
+        {"IndexSisterTool",
+         "Which of the sister tools (1 to NumberSisterTools) this plan's piece of the toolpath is "
+         "cut with."},
+        // Tolerances and stepovers.
+        {"StepMachTolerance",
+         "How far (mm) the passes may lie from the true tool positions on the model: the "
+         "machining tolerance. Smaller is more exact and makes more points and a longer "
+         "program."},
+        {"HorizontalZEpsilonTolerance",
+         "How far in Z (mm) a flat area may lie from a level and still count as lying on it; the "
+         "default of the allowances above and below the flats."},
+        {"ThinSegmentLengthMaxEnable",
+         "When true, the thinning of the passes leaves no move longer than ThinSegmentLengthMax; "
+         "when false, straight stretches stay one move however long."},
+        {"CuspHeightEnabled",
+         "When true, the stepover is worked out from the cusp height (CuspHeightTarget) the tool "
+         "leaves between passes; when false, the stepover given is used."},
+        {"CuspHeightTarget",
+         "The height (mm) of the ridge the tool may leave between two passes, when "
+         "CuspHeightEnabled is on: smaller makes the passes closer."},
+        {"MachStepover",
+         "The distance (mm) between neighbouring passes; smaller gives a finer finish and more "
+         "passes."},
+        {"RasterAngle",
+         "The direction (degrees from X, anticlockwise) of the raster lines; 90 runs them along "
+         "Y."},
+        {"RasterStepoverCutoffDistance",
+         "With the stepover varied by slope, the largest distance (mm) two neighbouring passes "
+         "may lie apart on the model: passes are added where they would lie farther."},
+        {"StaggerPassesBetweenLevels",
+         "When true, the raster passes of each level are offset by half a stepover from those of "
+         "the level above, so the ridges do not line up."},
+        {"MachConstStepover",
+         "The distance (mm) between the offsets, horizontal and vertical alike unless "
+         "MachConstStepoverHorizontal and Vertical say otherwise; 0 makes a single pass along "
+         "the boundary."},
+        {"MachConstStepover2D",
+         "When true, the offsets are spaced by MachConstStepoverHorizontal measured flat, in XY; "
+         "when false, by the stepover measured along the model, using the vertical stepover on "
+         "steep walls."},
+        {"MachConstStepoverHorizontal",
+         "The distance (mm) between offsets measured across flat areas."},
+        {"MachConstStepoverVertical", "The distance (mm) between offsets measured up steep walls."},
+        {"MachConstLimitOffsets",
+         "When true, the plan makes no more than MachConstNumberOfOffsets offsets from the "
+         "boundary; when false, it offsets until the area is covered."},
+        {"MachConstNumberOfOffsets",
+         "The most offsets made from the boundary when MachConstLimitOffsets is on (for the "
+         "boundary detection, the number of offsets it makes)."},
+        {"MachFibreOffsetEndpointTolerance",
+         "How exactly (mm) the ends of the offsets along the fibres are found; smaller is more "
+         "exact and slower."},
+        {"MaxVerticalStepForward",
+         "The largest rise or drop (mm) between two successive points of an offset before a "
+         "point is added between them."},
+        {"MinHorizontalStepForward",
+         "The smallest horizontal step (mm) between two successive points of an offset: no "
+         "point is added nearer than this."},
+        {"Mach3DBoundaryTolerance",
+         "How far (mm) the first pass lies inside the 3D boundary: the boundary is offset by it, "
+         "and by more where that fails."},
+        {"MachWeaveResolution",
+         "The spacing (mm) of the fibres the plan samples the model on: smaller finds smaller "
+         "features and is slower."},
+        {"CurveTolerance",
+         "How far (mm) the triangulation may lie from the surfaces' boundary curves "
+         "(parameter-space curves); by default a third of Tolerance."},
+        {"SpiralLinearisationTolerance",
+         "How far (mm) the straight moves that stand for the spiral (or the morphed passes' "
+         "curves) may lie from it; smaller makes more moves."},
+        {"StepDownInflexionToleranceEnable",
+         "When true, adaptive stepdown adds a level where the profiles between two levels change "
+         "shape by more than the tolerance; when false, the levels keep the stepdown."},
+        {"WeaveSubdivision",
+         "When true, the profiles are subdivided at their corners so that sharp inside corners "
+         "are kept sharp; on by default when the flat radius is small against the weave "
+         "resolution."},
+        {"ProfileRemoveUndercuts",
+         "When true, the parts of each level's profiles that would undercut the levels above are "
+         "removed; on by default with profile smoothing."},
+        {"ProfileSmoothingMinRadius",
+         "The smallest arc radius (mm) the smoothing of the profiles leaves in a corner."},
+        {"ProfileUndercutDebugOutput",
+         "When true, the plan also writes the trimmed and untrimmed passes of the undercut "
+         "removal as debug outputs; the toolpath is the same."},
+        {"ProfileUndercutRelativePrecision",
+         "The relative precision of the undercut removal's trimming of curves; smaller is more "
+         "exact."},
+        {"ProfileUndercutTOLxyzSafetyFactor",
+         "The factor (at least 10) by which the undercut removal's trimming widens its tolerance "
+         "for safety."},
+        {"RadRadialPrecision",
+         "How exactly (mm) the offset steps of the profiles are found; smaller is more exact and "
+         "slower."},
+        {"PencilBiTangentMaxVerticalStepforward",
+         "The largest rise or drop (mm) between two successive points of a pencil pass before a "
+         "point is added between them."},
+        {"PencilBiTangentMinHorizontalChange",
+         "The smallest horizontal step (mm) between two successive points of a pencil pass."},
+        {"NumberOfOffsets",
+         "How many copies of the passes are stacked below them, each one Stepdown lower; 0 "
+         "keeps only the passes themselves."},
+        // Patterns.
+        {"RadialCloseRad",
+         "The inner radius (mm) of the radial passes, or of the spiral: nothing is cut nearer "
+         "the centre than this, so that the passes do not crowd there."},
+        {"RadialFocalPointX",
+         "The X (mm) of the centre the radial passes or the spiral run about; by default the "
+         "middle of the boundaries."},
+        {"RadialStartAngle",
+         "The direction (degrees from X, anticlockwise) of the first radial pass."},
+        {"SpiralClockwise",
+         "When true, the spiral runs clockwise seen from above; when false, anticlockwise."},
+        {"RestSprialClockWiseDirection",
+         "When true, the spiral passes of the rest finishing run clockwise seen from above; "
+         "when false, anticlockwise."},
+        // Rest and area detection.
+        {"RestMinDepthOfCut",
+         "The shallowest rest material (mm) worth a pass: thinner rest is not machined."},
+        {"RestMinMaterialDepth",
+         "The least depth (mm) of material the reference tool must leave for an area to count "
+         "as rest: shallower areas are left out."},
+        {"RestSteepAngle",
+         "Rest areas steeper than this (degrees from the horizontal) count as steep, the others "
+         "as shallow, when RestAreasToMachine picks one of them."},
+        {"CornerConnectionAngleLimit",
+         "Two rest fillets meeting at an angle wider than this (degrees) are joined into one "
+         "pass through the corner; at a sharper angle they are cut apart."},
+        {"ConstraintSurfaceThickness",
+         "How far (mm) the cutter is grown when it is tested against the check surfaces: a "
+         "contact nearer them than this is rejected."},
+        {"ConstraintSurfaceAllowEncroachment",
+         "When true, contacts may come onto the check surfaces by the gap and lip allowances; "
+         "when false, they must stay off by them."},
+        {"ConstraintSurfaceEdgeGap",
+         "The largest gap (mm) between the model and a check surface that a contact may bridge "
+         "at its edge."},
+        {"ConstraintSurfaceEdgeLip",
+         "The largest step (mm) between the model and a check surface at its edge that a "
+         "contact may cross."},
+        {"MinDiameter",
+         "Boundaries smaller across than this (mm) are dropped from the output; 0 keeps them "
+         "all."},
+        {"FilletNumberOfFacets",
+         "How many flat facets make up each fillet surface around its arc; more is smoother and "
+         "larger."},
+        {"ShaftProfileMinShaftDiameter",
+         "The smallest shaft diameter (mm) the shaft profile may give; its half is "
+         "ShaftProfileMinShaftRadius."},
+        {"StockModelMinZStep",
+         "The smallest height step (mm) between the levels of the 2D stock model; levels nearer "
+         "than this are merged."},
+        // Boundaries and curves.
+        {"OffsetDistance",
+         "How far (mm) the boundaries are offset (in OfffsetDirection) or their corners rolled; "
+         "for a bounding box, how far the box stands outside the extents on every side."},
+        {"MachineAlongCurveDepth",
+         "How far (mm) below the curves the tool cuts; negative cuts above them."},
+        {"MachineAlongCurveReverse", "When true, each curve is cut from its end to its start."},
+        {"MachineAlongCurveSideDistance",
+         "How far (mm) to the side of the curve the tool's centre runs: by default the cutter's "
+         "radius, so that the edge of the tool follows the curve."},
+        {"MachineAlongCurveThickness",
+         "Stock (mm) left beside the curve: the tool runs that much farther to the side."},
+        {"PlanarPatchZHeight", "The Z (mm) at which the planar patch lies."},
+        // Triangulation.
+        {"RedoTriangulation",
+         "When true, only the surfaces named by SurfaceIndices are triangulated again; the others "
+         "keep their triangles."},
+        {"NewTessellationEditOffsetSurfaces",
+         "When true, the surfaces chosen for editing are offset by "
+         "NewTessellationEditSurfaceOffset along their normals."},
+        {"NewTessellationEditSurfaceOffset",
+         "How far (mm) the chosen surfaces are offset when NewTessellationEditOffsetSurfaces is "
+         "on; negative goes the other way."},
+        {"NewTessellationEditSurfaceOffsetUseHelpDir",
+         "When true, the offset surfaces' normals are turned to face the help direction "
+         "(NewTessellationOffsetHelpX, Y, Z) before they are offset."},
+        {"NewTessellationOffsetHelpX",
+         "The X of the help direction that the offset surfaces' normals are turned towards when "
+         "NewTessellationEditSurfaceOffsetUseHelpDir is on."},
+        {"NewTessellationEditTrimSurfaces",
+         "When true, the surfaces are triangulated with their trims edited: only the trim "
+         "boundaries NewTessellationEditTrimBoundaryList names are kept."},
+        {"NewTessellationEditTrimBoundaryList",
+         "The positions of the trim boundaries kept when NewTessellationEditTrimSurfaces is on."},
+        {"IncludeGeometryLevels", "The levels whose geometry the plan takes."},
+        {"IncludeHiddenGeometry", "When true, geometry that is not displayed is taken too."},
+        // Selection and meta plans.
+        {"SelByLevel",
+         "When true, the members of the input on the levels IncludeGeometryLevels lists are "
+         "selected."},
+        {"SelByColor",
+         "When true, the members of the input of the colour SelColorIndex, or of the red, green "
+         "and blue given within the tolerance, are selected too."},
+        {"OutputID",
+         "The parameter id of the input plan's output to select from; 0 selects nothing (a meta "
+         "plan then does nothing)."},
+        {"MetaIndices",
+         "The positions, in the chosen output, of the members the meta plan combines with its "
+         "input by MetaOperation; positions outside the output are ignored."},
+        // Transformations.
+        {"RepeatCount",
+         "How many times the work plane steps are applied one after the other; 2 applies the "
+         "transformation twice."},
+        {"WorkPlaneTransformationParameterDistance1",
+         "The X of the custom axis, translation or mirror normal of a work plane step, as the "
+         "dialog sets it; the plan moves its input by Workplane alone."},
+        {"WorkPlaneTransformationParameterDistance4",
+         "The X of the point a work plane step rotates, scales or mirrors about, as the dialog "
+         "sets it; the plan moves its input by Workplane alone."},
+        {"WorkPlaneTransformationParameterReal1",
+         "A value of a work plane step as the dialog sets it: the angle (degrees) of a rotation or "
+         "the scale along X; the plan moves its input by Workplane alone."},
+        {"WorkPlaneTransformationParameterReal4",
+         "A value of a work plane step as the dialog sets it (of a scaling that differs along the "
+         "axes); the plan moves its input by Workplane alone."},
+        // Feeds, speeds and post values.
+        {"FeedrateControlMin",
+         "The lowest the adjusted feed rate may fall, as a share (%) of the programmed feed."},
+        {"FeedrateControlMax",
+         "The highest the adjusted feed rate may rise, as a share (%) of the programmed feed."},
+        {"ToolpathToolLength",
+         "The tool's height offset (mm) stored with the cutting parameters; the engine computes "
+         "nothing with it."},
+        {"ToolpathDatumOffset",
+         "The datum offset number stored with the cutting parameters; a post program reads it "
+         "as eDatumOffset, and the toolpath does not change."},
+        {"WorkOffset",
+         "The work offset number stored with the cutting parameters; a post program reads it as "
+         "eWorkOffset, and the toolpath does not change."},
+        {"ProjectToolsheetDirectory",
+         "The folder the tool sheets and bitmap files are written into; by default the NC "
+         "program folder."},
+        // Picture writer.
+        {"DrawAxes", "When true, the picture shows the X, Y and Z axes."},
+        {"DisplayARotation",
+         "The rotation (degrees) about X of the view the boundaries are shown in; the "
+         "boundaries themselves do not change."},
+        {"DisplayBRotation",
+         "The rotation (degrees) about Y of the view the boundaries are shown in; the "
+         "boundaries themselves do not change."},
+        {"DisplayCRotation",
+         "The rotation (degrees) about Z of the view the boundaries are shown in; the "
+         "boundaries themselves do not change."},
+        // Trimming to surfaces.
+        {"OverThickness",
+         "How far (mm) the tool is grown when it is tested for contact with the protected "
+         "surfaces: negative shrinks it, so that a tool that only follows them does not count as "
+         "touching."},
+        {"TrimToSurfExtension",
+         "How far (mm) each kept stretch of a pass is lengthened at both ends past where the "
+         "tool leaves the protected surfaces."},
+        {"TrimToSurfJoinGaps",
+         "Kept stretches of a pass less than this (mm) apart are joined into one."},
+        {"TrimToSurfaceResolution",
+         "The spacing (mm) at which the passes are sampled for contact with the protected "
+         "surfaces; smaller finds shorter contacts."},
+        {"TrimToSurfaceTolerance", "How exactly (mm) the ends of the kept stretches are found."},
+        // Stored only.
+        {"InspectionCNCProbeDiameter", "Not used by this engine: the inspection plans make no "
+                                       "output."},
+        {"InspectionCNCProbeDistance", "Not used by this engine: the inspection plans make no "
+                                       "output."},
+        {"InspectionOffset", "Not used by this engine: the inspection plans make no output."},
+        {"InspectionProtocolCheckedBy",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionProtocolCustomer",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionProtocolMachine",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionProtocolOrder", "Not used by this engine: the inspection plans make no "
+                                    "output."},
+        {"InspectionProtocolWorkpiece",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsCalibrationVectorX",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsConeMinusSize",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsConePlusSize",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsDiskSize", "Not used by this engine: the inspection plans make no "
+                                      "output."},
+        {"InspectionResultsFileName", "Not used by this engine: the inspection plans make no "
+                                      "output."},
+        {"InspectionResultsOverSizeTolerance",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsUnderSizeTolerance",
+         "Not used by this engine: the inspection plans make no output."},
+        {"InspectionResultsZoomFactor",
+         "Not used by this engine: the inspection plans make no output."},
+        {"KVUVFFMFeedratePlunging",
+         "Not used by this engine: no step of the plan reads it, and the toolpath does not "
+         "change."},
+        {"KVUVFFMLinkZPlunge",
+         "Not used by this engine: no step of the plan reads it, and the toolpath does not "
+         "change."},
+        {"WppFinalStepSize",
+         "Not used by this engine: the plan holds the step settings and makes no output."},
+        {"WppGeneralStepSize",
+         "Not used by this engine: the plan holds the step settings and makes no output."},
+        {"WppTransitionAngle",
+         "Not used by this engine: the plan holds the step settings and makes no output."},
+        {"WppTransitionOverlap",
+         "Not used by this engine: the plan holds the step settings and makes no output."},
+        {"FiveAxisColl1AvoidMaxTiltAngle",
+         "The largest tilt the primary gouge avoidance may use. Stored only: five-axis plans "
+         "make no output."},
+        {"FiveAxisColl1CheckDriveSurfaces",
+         "Whether the primary gouge avoidance tests the drive surfaces. Stored only: five-axis "
+         "plans make no output."},
+        {"FiveAxisColl1CheckSurfaces",
+         "Whether the primary gouge avoidance tests the check surfaces. Stored only: five-axis "
+         "plans make no output."},
+        {"FiveAxisColl2CheckDriveSurfaces",
+         "Whether the secondary gouge avoidance tests the drive surfaces. Stored only: "
+         "five-axis plans make no output."},
+        {"FiveAxisColl2CheckSurfaces",
+         "Whether the secondary gouge avoidance tests the check surfaces. Stored only: "
+         "five-axis plans make no output."},
+        {"FiveAxisCollCheckSurfaceClearance",
+         "The clearance kept from the check surfaces. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisCutTolerance",
+         "The cutting tolerance, by default Tolerance. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisLagAngle",
+         "The lead or lag of the tool axis along the cut. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisSideTiltAngle",
+         "The tilt of the tool axis across the cut. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisLinkAirMoveSafetyDistance",
+         "How far the air moves keep from the surfaces. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisLinkClearancePlaneHeight",
+         "The height of the clearance plane. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkClearancePointXCyl",
+         "The X of a point on the axis of the cylinder clearance area. Stored only: five-axis "
+         "plans make no output."},
+        {"FiveAxisLinkClearancePointXSph",
+         "The X of the centre of the sphere clearance area. Stored only: five-axis plans make "
+         "no output."},
+        {"FiveAxisLinkClearanceRadiusCyl",
+         "The radius of the cylinder clearance area. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisLinkClearanceRadiusSph",
+         "The radius of the sphere clearance area. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisLinkEntryArcRadius",
+         "The radius of the entry arc. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkEntryArcSweep",
+         "The sweep of the entry arc. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkEntryLength",
+         "The length of the entry move. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkExitArcRadius",
+         "The radius of the exit arc. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkExitArcSweep",
+         "The sweep of the exit arc. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkExitLength",
+         "The length of the exit move. Stored only: five-axis plans make no output."},
+        {"FiveAxisMaxStepoverDistance",
+         "The largest distance between cuts. Stored only: five-axis plans make no output."},
+        {"FiveAxisNumberOfSteps",
+         "The number of cuts. Stored only: five-axis plans make no output."},
+        {"FiveAxisOutputBinFile",
+         "Whether a binary file of the cuts is written. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisStartPositionX",
+         "The X of the hint of where the cutting starts. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisTiltPointX",
+         "The X of the point the tool axis tilts through. Stored only: five-axis plans make no "
+         "output."},
+        {"FiveAxisUseMWDialog",
+         "Whether the development dialogs are used. Stored only: five-axis plans make no "
+         "output."},
+    };
+    return descriptions;
+}
+
+const std::set<std::string>& PlanLabelsOfOtherControls()
+{
+    // The dialog puts these edits after another control's text ("Shank
+    // diameter" before the trim boundary list), which is not their label.
+    static const std::set<std::string> names = {
+        "NewTessellationEditTrimBoundaryList", "NewTessellationEditTrimSurfaces",
+        "NewTessellationOffsetHelpX", "ProfileRampDropPerStep"};
+    return names;
+}
