@@ -62,9 +62,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, a surface ramp link blends into the passes tangentially at its ends; when "
          "false, it meets them at a corner."},
         {"LinkCurlOverradius",
-         "The radius (mm) of the arc by which the tool curls up and over at the end of a pass as "
-         "it leaves the surface for a retract; 0 lifts straight up. Larger makes a smoother, "
-         "longer exit."},
+         "The radius (mm) of the arc by which the tool curls up and over as it leaves a pass for a "
+         "link that lifts; 0 lifts straight up. Larger makes smoother, longer links, and raises "
+         "the default LinkSafeZ and LinkZClearance with it."},
         {"LinkCurlDownRadius",
          "The radius (mm) of the arc by which the tool curls down onto the next pass at the end "
          "of a link; 0 comes straight down."},
@@ -98,9 +98,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "the model, with LinkTrimmingStyle 1 (minimise trimming); a lead that needs more is "
          "taken plain. 0 never trims."},
         {"LinkRampHeightOffset",
-         "How far (mm) above the pass a ramp or lead starts: the tool descends at feed rate over "
-         "this height onto the pass. 0 with passes that are not axially offset starts the ramp "
-         "at the pass."},
+         "How far (mm) above the start of a pass the tool changes from rapid to feed on its way "
+         "down: it descends this height at the approach feed. 0 with passes that are not axially "
+         "offset leaves the short approach the linker makes anyway."},
         {"SurfaceRampAngle",
          "The angle (degrees from the horizontal) at which a surface ramp link descends onto the "
          "next pass (with SurfaceRampStyle 1 along the model); smaller makes longer, gentler "
@@ -108,15 +108,15 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"RampHeightOffset",
          "How far (mm) above a level a ramp into it starts: the tool comes down at feed over this "
          "height. Larger starts the ramps higher and makes them longer."},
-        {"MaxRampAngle",
-         "The steepest angle (degrees from the horizontal) at which the tool ramps down into the "
-         "material, along a profile or a helix; smaller makes longer, gentler ramps."},
+        {"MaxRampAngle", "The steepest angle (degrees from the horizontal) at which the tool may "
+                         "ramp down into the material, along a profile or a helix; the ramps keep "
+                         "below it, and the default drop per helix turn is worked out from it."},
         {"LiftAngle",
          "The angle (degrees from the horizontal) at which the tool rises as it leaves a "
          "horizontal lead out; 0 leaves level."},
-        {"HelixDiameter",
-         "The diameter (mm) of the helix by which the tool ramps down into a closed profile; 0 "
-         "ramps along the profile instead. The drop per turn follows from it and MaxRampAngle."},
+        {"HelixDiameter", "The diameter (mm) of the helix by which the tool ramps down into a "
+                          "closed profile (ProfileRampStyle 1); larger makes wider turns. The "
+                          "default drop per turn follows from it and MaxRampAngle."},
         {"MinProfileDiameter",
          "The narrowest closed profile (mm across) the tool ramps into; a tool that does not cut "
          "at its bottom needs room for its uncut centre. 0 allows every profile."},
@@ -150,8 +150,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, every pass is cut in the other direction from the one it was made in: climb "
          "and conventional milling change places."},
         {"LinkReverseOrder",
-         "When true, the passes are linked in the reverse of their order: the zig-zag "
-         "roughing levels and the grid linking from the last pass."},
+         "When true, the passes are linked from the other end: where LinkHeadNorthwards takes its "
+         "default from it, the ordering runs the other way through the passes, and zig-zag "
+         "roughing passes are taken from the last."},
         {"LinkClimbMilling",
          "The default of LinkReverseDirection (its opposite): on keeps the passes in the climb "
          "milling direction. The linker reads only LinkReverseDirection."},
@@ -172,8 +173,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, the passes are first grouped into clusters (by the weave of "
          "LinkORClusterWeaveResolution) and each cluster is linked whole before the next."},
         {"LinkStartX",
-         "The X (mm) of the point the linking starts nearest to: the first pass is the one "
-         "nearest it. By default the middle of the model."},
+         "The X (mm) of the start hint: the linker begins with the group of passes (a pocket or a "
+         "cluster), or the drilling cycle, nearest to it; within a group the passes keep their own "
+         "order. By default the middle of the model."},
         {"LinkDMExtendStart",
          "How far (mm) each piece of a pass split for down milling is extended backwards at its "
          "start, so that the pieces overlap where they meet."},
