@@ -133,8 +133,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The radius (mm) of the arcs that join the end of one profile of a level to the next "
          "profile when the tool stays down."},
         {"ProfileLinkAdvanceRound",
-         "How far (mm) along the next profile a stay-down profile link may advance before it "
-         "joins it; by default three times ProfileLinkRadius."},
+         "How far (mm) past the nearest point of a closed area clearance profile the tool enters "
+         "it when it comes from a pass of the same toolpath; by default three times "
+         "ProfileLinkRadius."},
         {"ProfileLinkClearance",
          "Used only in the default of the weave resolution (at least 1.1 times it); the linker "
          "reads it nowhere else."},
@@ -160,9 +161,10 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, the passes are linked in the order the plan made them (LinkOrderingType 0); "
          "when false, the linker orders them by nearness as LinkOrderingType says."},
         {"DisableIntelligentOrder",
-         "When true, the islands of a level are machined together, level by level "
-         "(LinkORWholeLevelBeforeNext defaults to it); when false, the passes of one pocket are "
-         "taken down before the next."},
+         "When true, every profile of a level in a pocket, the islands with it, is machined before "
+         "the tool goes down a level, which makes longer toolpaths; when false, nearby higher "
+         "profiles are machined before lower ones and the path is kept short. It is the default of "
+         "LinkORWholeLevelBeforeNext."},
         {"LinkORWholeLevelBeforeNext",
          "When true, every pass of a level is machined before the tool goes to the next level; "
          "when false, the tool goes down one region before it moves to the next region."},
@@ -177,36 +179,38 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "cluster), or the drilling cycle, nearest to it; within a group the passes keep their own "
          "order. By default the middle of the model."},
         {"LinkDMExtendStart",
-         "How far (mm) each piece of a pass split for down milling is extended backwards at its "
-         "start, so that the pieces overlap where they meet."},
+         "With LinkDirectionStyle 2 or 3 (down or up milling), how far (mm) each piece of a pass "
+         "split by slope is extended backwards at its start, so that the pieces overlap where they "
+         "meet; pieces shorter than it are merged into their neighbours."},
         {"LinkDMMaintainDirection",
          "The default of LinkORLocalNorth with down or up milling: on keeps each pass's "
          "milling direction as it orders them. It changes nothing else."},
         {"LinkDMMergePercentage",
-         "A piece of a pass shorter than this share (%) of the pass's length is merged into its "
-         "neighbour when the pass is split for down milling."},
+         "With LinkDirectionStyle 2 or 3, a piece of a pass split by slope that is shorter than "
+         "this share (%) of the pass is merged into its neighbours."},
         {"LinkDMMoveBreaks",
-         "The smoothing of the break points of a pass split for down milling stops once a round "
-         "moves no break by more than this (mm)."},
+         "With LinkDirectionStyle 2 or 3, the breaks between the pieces of neighbouring passes are "
+         "moved to line up, round after round, until no round moves one by more than this (mm)."},
         {"LinkDMMoveIteration",
-         "The most rounds of smoothing of the break points of a pass split for down milling; "
-         "more rounds settle the breaks better and take longer."},
-        {"LinkDMShallowSlope",
-         "Stretches of a pass that slope less than this (degrees) count as flat when a pass is "
-         "split for down milling: they go with the piece before them."},
+         "With LinkDirectionStyle 2 or 3, the most rounds of moving the breaks between the pieces "
+         "of neighbouring passes to line up; more rounds line them up better and take longer."},
+        {"LinkDMShallowSlope", "With LinkDirectionStyle 2 or 3, stretches of a pass that slope "
+                               "less than this (degrees) count as neither rising nor falling when "
+                               "the pass is split by slope: they join the pieces beside them."},
         {"LinkRFDiscardSpikes",
-         "When true, the linker removes spikes from the passes before linking them: steep "
-         "up-and-down stretches (steeper than LinkRFMaxSpikeAngle) where the tool rose over a "
-         "narrow edge."},
+         "When true, the linker removes the spikes of the passes before linking them: the runs of "
+         "moves steeper than LinkRFMaxSpikeAngle, cut out of the pass (or, with "
+         "LinkRGEndSpikesOnly, cut off its ends)."},
         {"LinkRGEndSpikesOnly",
-         "When true, LinkRFDiscardSpikes removes spikes only at the ends of a pass; when false, "
-         "along the whole pass."},
+         "When true, LinkRFDiscardSpikes removes only a spike near an end of an open pass, within "
+         "LinkRFMaxSpikeSearchLength of it, by cutting the pass back past the spike; when false, "
+         "it cuts every spike out, splitting the pass there."},
         {"LinkRFMaxSpikeAngle",
-         "A stretch of a pass steeper than this (degrees from the horizontal) is a spike for "
+         "A run of moves of a pass steeper than this (degrees from the horizontal) is a spike for "
          "LinkRFDiscardSpikes; larger removes fewer."},
         {"LinkRFMaxSpikeSearchLength",
-         "How much flat pass (mm) between steep stretches still counts as part of one spike; "
-         "longer flats end it."},
+         "How far (mm) of flat pass from each end of an open pass a spike is looked for when only "
+         "end spikes are removed; a spike farther in stays."},
         // Lead and search settings of the sister tooling.
         {"SearchLeadInDistance",
          "How far back (mm) along the toolpath a sister tool's piece looks for the place to "
@@ -241,19 +245,22 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The direction (degrees from X, anticlockwise) of the raster lines; 90 runs them along "
          "Y."},
         {"RasterStepoverCutoffDistance",
-         "With the stepover varied by slope, the largest distance (mm) two neighbouring passes "
-         "may lie apart on the model: passes are added where they would lie farther."},
+         "The largest distance (mm) between neighbouring passes measured along the model, with "
+         "RasterStepoverMode 1 or 2: mode 1 keeps the passes only where they stay within it, mode "
+         "2 only where they would not (with RasterStepoverCutoffOverlapAngle of overlap), for "
+         "passes that fill in the steep areas."},
         {"StaggerPassesBetweenLevels",
-         "When true, the raster passes of each level are offset by half a stepover from those of "
-         "the level above, so the ridges do not line up."},
+         "When true and the raster passes are made in several Z bands, every second band takes the "
+         "pattern shifted by half a stepover, so that the passes of neighbouring bands do not line "
+         "up."},
         {"MachConstStepover",
          "The distance (mm) between the offsets, horizontal and vertical alike unless "
          "MachConstStepoverHorizontal and Vertical say otherwise; 0 makes a single pass along "
          "the boundary."},
         {"MachConstStepover2D",
-         "When true, the offsets are spaced by MachConstStepoverHorizontal measured flat, in XY; "
-         "when false, by the stepover measured along the model, using the vertical stepover on "
-         "steep walls."},
+         "When true, the offsets are spaced by MachConstStepoverHorizontal measured flat, in XY, "
+         "whatever the slope; when false, rises count too, scaled by the horizontal over the "
+         "vertical stepover, so that steep walls get MachConstStepoverVertical."},
         {"MachConstStepoverHorizontal",
          "The distance (mm) between offsets measured across flat areas."},
         {"MachConstStepoverVertical", "The distance (mm) between offsets measured up steep walls."},
@@ -396,10 +403,12 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The X of the help direction that the offset surfaces' normals are turned towards when "
          "NewTessellationEditSurfaceOffsetUseHelpDir is on."},
         {"NewTessellationEditTrimSurfaces",
-         "When true, the surfaces are triangulated with their trims edited: only the trim "
-         "boundaries NewTessellationEditTrimBoundaryList names are kept."},
+         "When true, the surfaces are triangulated without some of their trims: those "
+         "NewTessellationEditTrimBoundaryList names, or with the list empty, all but the outer "
+         "one."},
         {"NewTessellationEditTrimBoundaryList",
-         "The positions of the trim boundaries kept when NewTessellationEditTrimSurfaces is on."},
+         "The positions of the trim loops of a surface (0 the outer one where it has one) that are "
+         "left out when it is triangulated."},
         {"IncludeGeometryLevels", "The levels whose geometry the plan takes."},
         {"IncludeHiddenGeometry", "When true, geometry that is not displayed is taken too."},
         // Selection and meta plans.
@@ -450,15 +459,15 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "program folder."},
         // Picture writer.
         {"DrawAxes", "When true, the picture shows the X, Y and Z axes."},
-        {"DisplayARotation",
-         "The rotation (degrees) about X of the view the boundaries are shown in; the "
-         "boundaries themselves do not change."},
-        {"DisplayBRotation",
-         "The rotation (degrees) about Y of the view the boundaries are shown in; the "
-         "boundaries themselves do not change."},
-        {"DisplayCRotation",
-         "The rotation (degrees) about Z of the view the boundaries are shown in; the "
-         "boundaries themselves do not change."},
+        {"DisplayARotation", "The rotation (degrees) about X of the tool as the dialog shows it; "
+                             "with the other two and DisplayGlobalRotation it makes the default of "
+                             "ToolARotation, the tool rotation the plan works in."},
+        {"DisplayBRotation", "The rotation (degrees) about Y of the tool as the dialog shows it; "
+                             "with the other two and DisplayGlobalRotation it makes the default of "
+                             "ToolBRotation, the tool rotation the plan works in."},
+        {"DisplayCRotation", "The rotation (degrees) about Z of the tool as the dialog shows it; "
+                             "with the other two and DisplayGlobalRotation it makes the default of "
+                             "ToolCRotation, the tool rotation the plan works in."},
         // Trimming to surfaces.
         {"OverThickness",
          "How far (mm) the tool is grown when it is tested for contact with the protected "
