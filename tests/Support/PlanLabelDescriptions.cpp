@@ -339,16 +339,19 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "when false, anticlockwise."},
         // Rest and area detection.
         {"RestMinDepthOfCut",
-         "The shallowest rest material (mm) worth a pass: thinner rest is not machined."},
-        {"RestMinMaterialDepth",
-         "The least depth (mm) of material the reference tool must leave for an area to count "
-         "as rest: shallower areas are left out."},
+         "The least depth of cut (mm) of the rest finishing passes, RestMaxDepthOfCut the most: it "
+         "bounds how deep the passes are pushed into the rest material and how far in from a "
+         "fillet's edges they start."},
+        {"RestMinMaterialDepth", "The least depth (mm) of material the reference tool must leave "
+                                 "for an area to count as rest: the reference tool is grown by it, "
+                                 "so a larger value finds fewer, deeper rest areas."},
         {"RestSteepAngle",
-         "Rest areas steeper than this (degrees from the horizontal) count as steep, the others "
-         "as shallow, when RestAreasToMachine picks one of them."},
+         "Rest fillets steeper than this (degrees from the horizontal) count as steep, the others "
+         "as shallow, when RestAreasToMachine takes only one of them."},
         {"CornerConnectionAngleLimit",
-         "Two rest fillets meeting at an angle wider than this (degrees) are joined into one "
-         "pass through the corner; at a sharper angle they are cut apart."},
+         "With CornerConnections on, two rest fillet pieces that meet are joined into one pass "
+         "only where the directions of their meeting ends lie within this angle (degrees) of each "
+         "other; 180 joins them all."},
         {"ConstraintSurfaceThickness",
          "How far (mm) the cutter is grown when it is tested against the check surfaces: a "
          "contact nearer them than this is rejected."},
@@ -378,13 +381,16 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "How far (mm) the boundaries are offset (in OfffsetDirection) or their corners rolled; "
          "for a bounding box, how far the box stands outside the extents on every side."},
         {"MachineAlongCurveDepth",
-         "How far (mm) below the curves the tool cuts; negative cuts above them."},
+         "The Z offset (mm) added to the heights of the curves: the tool runs that much above "
+         "them, below them when negative (ToolThicknessZ is taken off it)."},
         {"MachineAlongCurveReverse", "When true, each curve is cut from its end to its start."},
         {"MachineAlongCurveSideDistance",
-         "How far (mm) to the side of the curve the tool's centre runs: by default the cutter's "
-         "radius, so that the edge of the tool follows the curve."},
+         "When MachineAlongCurveSide puts the tool beside the curves, how far (mm) its centre runs "
+         "from them; by default the cutter radius, so that the edge of the tool follows the curve. "
+         "MachineAlongCurveThickness and ToolThicknessXY are added to it."},
         {"MachineAlongCurveThickness",
-         "Stock (mm) left beside the curve: the tool runs that much farther to the side."},
+         "Stock (mm) left beside the curves when the tool runs beside them: it is added to "
+         "MachineAlongCurveSideDistance."},
         {"PlanarPatchZHeight", "The Z (mm) at which the planar patch lies."},
         // Triangulation.
         {"RedoTriangulation",
@@ -418,9 +424,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"SelByColor",
          "When true, the members of the input of the colour SelColorIndex, or of the red, green "
          "and blue given within the tolerance, are selected too."},
-        {"OutputID",
-         "The parameter id of the input plan's output to select from; 0 selects nothing (a meta "
-         "plan then does nothing)."},
+        {"OutputID", "The parameter id of the output of the input plan that the plan works on; in "
+                     "a meta plan, 0 leaves the input's outputs as they are."},
         {"MetaIndices",
          "The positions, in the chosen output, of the members the meta plan combines with its "
          "input by MetaOperation; positions outside the output are ignored."},
