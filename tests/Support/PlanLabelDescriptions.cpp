@@ -10,10 +10,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
     static const std::map<std::string, std::string> descriptions = {
         // Linking: heights and retracts.
         {"LinkSafeZ",
-         "The height (mm) the tool rises to before the first approach, after the last retract "
-         "and on a retract that leaves the part; the links between passes rise only to "
-         "LinkZClearance. Keep it at least LinkZClearance: a lower one is raised to clear the "
-         "model's top and the linker warns."},
+         "The height (mm) the tool rises to before the first approach and after the last retract; "
+         "where LinkZClearance is higher, they rise to that instead. When both lie below the "
+         "model's top plus LinkClearSurfaceBy, the linker warns and raises them."},
         {"LinkZClearance",
          "The height (mm) of the clearance plane the links rise to between passes: the rapids "
          "run along it. A plane lower than the model's top plus LinkClearSurfaceBy is raised to "
@@ -46,9 +45,10 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "wall within the tolerance then stays down instead of lifting. 0 tests with the "
          "cutter as it machines."},
         {"LinkMinThinningTolerance",
-         "How far (mm) the points of a link may move when the link is thinned to fewer moves; the "
-         "tool that tests the links is grown by it, with LinkClearSurfaceBy, so that the thinned "
-         "link still clears the model. Larger gives shorter programs and links a little higher."},
+         "An allowance (mm) by which, with LinkClearSurfaceBy, the cutter the links are tested "
+         "with is grown: the links and approaches keep that much more off the model, so that "
+         "thinning the toolpath afterwards cannot bring them into it. Larger starts the approaches "
+         "higher."},
         {"LinkMaxStayOnSurface",
          "The longest distance (mm) across which the tool goes from one pass to the next without "
          "lifting, as a link on the surface or a ramp; passes farther apart are joined by a "
@@ -82,8 +82,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "none."},
         {"LinkVerticalLeadInRadius",
          "The radius (mm) of the arc in the vertical plane by which the tool enters a pass from "
-         "above; 0 enters straight. Passes are approached that much farther out, and the lowest Z "
-         "of the calculation lies that much lower."},
+         "above; 0 enters straight. A larger arc starts the approach higher, and the default low Z "
+         "of the calculation (PosZLo) lies that much lower."},
         {"LinkVerticalLeadOutRadius",
          "The radius (mm) of the arc in the vertical plane by which the tool leaves a pass "
          "upwards; 0 leaves straight up."},
@@ -110,7 +110,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "height. Larger starts the ramps higher and makes them longer."},
         {"MaxRampAngle", "The steepest angle (degrees from the horizontal) at which the tool may "
                          "ramp down into the material, along a profile or a helix; the ramps keep "
-                         "below it, and the default drop per helix turn is worked out from it."},
+                         "below it. The default drops per helix turn (DropPerHelixRevolution) and "
+                         "per profile ramp step (ProfileRampDropPerStep) are worked out from it."},
         {"LiftAngle",
          "The angle (degrees from the horizontal) at which the tool rises as it leaves a "
          "horizontal lead out; 0 leaves level."},
@@ -118,17 +119,19 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
                           "closed profile (ProfileRampStyle 1); larger makes wider turns. The "
                           "default drop per turn follows from it and MaxRampAngle."},
         {"MinProfileDiameter",
-         "The narrowest closed profile (mm across) the tool ramps into; a tool that does not cut "
-         "at its bottom needs room for its uncut centre. 0 allows every profile."},
-        {"MinProfileRampDiameter",
-         "The narrowest closed profile (mm across) entered by a helix; a narrower one is entered "
-         "by ramping along the profile."},
+         "Passes the tool would ramp into whose area is no wider than this (mm) are left out as "
+         "out of reach, and so are waterline profiles no wider than it; a tool that does not cut "
+         "at its bottom needs room for its uncut centre. 0 leaves none out."},
+        {"MinProfileRampDiameter", "The narrowest closed profile (mm across) a ramp runs along: "
+                                   "into a smaller one the tool ramps on a larger profile nearby "
+                                   "and joins it along the surface. By default HelixDiameter."},
         {"ProfileRampScanForward",
-         "Declared with the profile ramps; no step of the linker reads it. It is kept for the "
-         "dialogs and the default of ProfileRampDropPerStep."},
+         "The length (mm) of each step of a ramp along a profile: the tool drops "
+         "ProfileRampDropPerStep over each; by default 1.1 times the shaft radius."},
         {"ProfileRampDropPerStep",
-         "Declared with the profile ramps; no step of the linker reads it, so it changes nothing "
-         "in the toolpath."},
+         "How far (mm) the tool drops over each step (ProfileRampScanForward long) of a ramp along "
+         "a profile; the ramp takes as many steps as its height needs. By default the step length "
+         "times tan(MaxRampAngle), a descent at the largest ramp angle."},
         {"ProfileLinkRadius",
          "The radius (mm) of the arcs that join the end of one profile of a level to the next "
          "profile when the tool stays down."},
@@ -383,7 +386,10 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"MachineAlongCurveDepth",
          "The Z offset (mm) added to the heights of the curves: the tool runs that much above "
          "them, below them when negative (ToolThicknessZ is taken off it)."},
-        {"MachineAlongCurveReverse", "When true, each curve is cut from its end to its start."},
+        {"MachineAlongCurveReverse",
+         "When true, each curve is cut from its end to its start; the side MachineAlongCurveSide "
+         "names is taken along the new direction, so a tool that ran outside a closed curve runs "
+         "inside it."},
         {"MachineAlongCurveSideDistance",
          "When MachineAlongCurveSide puts the tool beside the curves, how far (mm) its centre runs "
          "from them; by default the cutter radius, so that the edge of the tool follows the curve. "
