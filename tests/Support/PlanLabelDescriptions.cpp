@@ -323,13 +323,13 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "point is added between them."},
         {"PencilBiTangentMinHorizontalChange",
          "The smallest horizontal step (mm) between two successive points of a pencil pass."},
-        {"NumberOfOffsets",
-         "How many copies of the passes are stacked below them, each one Stepdown lower; 0 "
-         "keeps only the passes themselves."},
+        {"NumberOfOffsets", "How many copies of the passes are stacked above them along the tool "
+                            "axis, each Stepdown higher than the one below; the highest come first "
+                            "and the passes themselves last. 0 keeps only the passes."},
         // Patterns.
-        {"RadialCloseRad",
-         "The inner radius (mm) of the radial passes, or of the spiral: nothing is cut nearer "
-         "the centre than this, so that the passes do not crowd there."},
+        {"RadialCloseRad", "The radius (mm) about the centre at which the radial passes, or the "
+                           "spiral, start: nothing nearer the centre is cut, where the passes "
+                           "would crowd. 0 starts them at the centre."},
         {"RadialFocalPointX",
          "The X (mm) of the centre the radial passes or the spiral run about; by default the "
          "middle of the boundaries."},
@@ -355,18 +355,19 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "With CornerConnections on, two rest fillet pieces that meet are joined into one pass "
          "only where the directions of their meeting ends lie within this angle (degrees) of each "
          "other; 180 joins them all."},
-        {"ConstraintSurfaceThickness",
-         "How far (mm) the cutter is grown when it is tested against the check surfaces: a "
-         "contact nearer them than this is rejected."},
+        {"ConstraintSurfaceThickness", "How far (mm) the check surfaces must keep from the cutter "
+                                       "at a contact: the cutter, grown by this, is tested against "
+                                       "them, and a contact where they come nearer is rejected."},
         {"ConstraintSurfaceAllowEncroachment",
-         "When true, contacts may come onto the check surfaces by the gap and lip allowances; "
-         "when false, they must stay off by them."},
+         "When true, a ball contact is kept while the check surfaces reach no more than "
+         "ConstraintSurfaceThicknessRaiseFactor times ConstraintSurfaceThickness above it (the "
+         "cutter may encroach on them); when false, they must stay that much below it."},
         {"ConstraintSurfaceEdgeGap",
-         "The largest gap (mm) between the model and a check surface that a contact may bridge "
-         "at its edge."},
+         "How far (mm) below a ball contact the check surfaces may lie and still count as reaching "
+         "it; lower down they do not matter to the contact."},
         {"ConstraintSurfaceEdgeLip",
-         "The largest step (mm) between the model and a check surface at its edge that a "
-         "contact may cross."},
+         "A ball contact is rejected only where the check surfaces stand at least this much (mm) "
+         "above the model there: a lower lip at their edge is ignored."},
         {"MinDiameter",
          "Boundaries smaller across than this (mm) are dropped from the output; 0 keeps them "
          "all."},

@@ -280,7 +280,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5175, "A folder of plans: the input of plans that take several plans."},
     {5177, "Fillet surfaces between the model's faces."},
     {5178, "Passes over the model's horizontal areas."},
-    {5179, "Passes offset along the tool axis, stacked below their input."},
+    {5179, "Its input's passes with copies stacked above them along the tool axis."},
     {5180, "A planar patch surface."},
     {5181, "Boundaries offset by a distance."},
     {5182, "The union of boundaries."},
