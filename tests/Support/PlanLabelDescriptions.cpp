@@ -1,5 +1,14 @@
 #include "Support/PlanLabelDescriptions.h"
 
+namespace {
+constexpr const char* kInspectionOnly =
+    "Not used by this engine: the inspection plans make no output.";
+constexpr const char* kNotRead =
+    "Not used by this engine: no step of the plan reads it, and the toolpath does not change.";
+constexpr const char* kStepSettingsOnly =
+    "Not used by this engine: the plan holds the step settings and makes no output.";
+}  // namespace
+
 // One or two sentences for each parameter whose only description is the
 // label of its dialog control: what it changes in the toolpath or the
 // plan's output, in which unit, and which way a larger value goes. The page
@@ -14,9 +23,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "where LinkZClearance is higher, they rise to that instead. When both lie below the "
          "model's top plus LinkClearSurfaceBy, the linker warns and raises them."},
         {"LinkZClearance",
-         "The height (mm) of the clearance plane the links rise to between passes: the rapids "
-         "run along it. A plane lower than the model's top plus LinkClearSurfaceBy is raised to "
-         "that; a higher one makes longer retracts."},
+         "The height (mm) of the clearance plane the links rise to between passes: the rapids run "
+         "along it. A plane lower than the model's top plus LinkClearSurfaceBy is raised to that; "
+         "a higher one makes longer retracts."},
         {"LnkUseClearancePlaneOnly",
          "When true, every retract and approach, the first and last too, goes to LinkZClearance "
          "alone: the tool never rises to LinkSafeZ, and the home point and the curls of a retract "
@@ -27,10 +36,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"LinkReturnToHomePoint",
          "When true, the last retract ends with a move to the home point (LinkHomePointX, Y, Z); "
          "when false, the toolpath ends above the last pass at LinkSafeZ."},
-        {"LinkHomePointX",
-         "The X (mm) of the home point the toolpath starts from or returns to when "
-         "LnkStartFromHomePoint or LinkReturnToHomePoint is on; by default the middle of the "
-         "model."},
+        {"LinkHomePointX", "The X (mm) of the home point the toolpath starts from or returns to "
+                           "when LnkStartFromHomePoint or LinkReturnToHomePoint is on; by default "
+                           "the middle of the model."},
         {"LinkClearSurfaceBy",
          "How far (mm) a link that leaves the surface keeps the tool off the model and the stock "
          "left on it, and how far the clearance plane stands above the model's top at least. "
@@ -42,8 +50,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"LinkCutterNarrowByPercent",
          "The share (%) of the machining tolerance (StepMachTolerance) by which the cutter that "
          "tests the links is made thinner (LinkerToolThickness): a link that would only brush a "
-         "wall within the tolerance then stays down instead of lifting. 0 tests with the "
-         "cutter as it machines."},
+         "wall within the tolerance then stays down instead of lifting. 0 tests with the cutter as "
+         "it machines."},
         {"LinkMinThinningTolerance",
          "An allowance (mm) by which, with LinkClearSurfaceBy, the cutter the links are tested "
          "with is grown: the links and approaches keep that much more off the model, so that "
@@ -65,28 +73,24 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The radius (mm) of the arc by which the tool curls up and over as it leaves a pass for a "
          "link that lifts; 0 lifts straight up. Larger makes smoother, longer links, and raises "
          "the default LinkSafeZ and LinkZClearance with it."},
-        {"LinkCurlDownRadius",
-         "The radius (mm) of the arc by which the tool curls down onto the next pass at the end "
-         "of a link; 0 comes straight down."},
+        {"LinkCurlDownRadius", "The radius (mm) of the arc by which the tool curls down onto the "
+                               "next pass at the end of a link; 0 comes straight down."},
         {"LinkSmoothingRadius",
          "The radius (mm) of the arcs that round the corners of a link, such as the turn from a "
-         "retract into the move along the clearance plane; 0 leaves sharp corners. It applies "
-         "only with LinkRetractStyle 0 (shortest route)."},
-        {"LinkMinSmoothingAngle",
-         "The corners of a link whose angle between the two moves is less than this (degrees) are "
-         "rounded by LinkSmoothingRadius; nearly straight corners are left. Smaller rounds fewer "
-         "corners."},
-        {"LinkMinArcAngle",
-         "The smallest sweep (degrees) an arc of a link keeps: a curl or smoothing arc shorter "
-         "than this is made a straight move, and a link too short for a curl of that sweep has "
-         "none."},
+         "retract into the move along the clearance plane; 0 leaves sharp corners. It applies only "
+         "with LinkRetractStyle 0 (shortest route)."},
+        {"LinkMinSmoothingAngle", "The corners of a link whose angle between the two moves is less "
+                                  "than this (degrees) are rounded by LinkSmoothingRadius; nearly "
+                                  "straight corners are left. Smaller rounds fewer corners."},
+        {"LinkMinArcAngle", "The smallest sweep (degrees) an arc of a link keeps: a curl or "
+                            "smoothing arc shorter than this is made a straight move, and a link "
+                            "too short for a curl of that sweep has none."},
         {"LinkVerticalLeadInRadius",
          "The radius (mm) of the arc in the vertical plane by which the tool enters a pass from "
          "above; 0 enters straight. A larger arc starts the approach higher, and the default low Z "
          "of the calculation (PosZLo) lies that much lower."},
-        {"LinkVerticalLeadOutRadius",
-         "The radius (mm) of the arc in the vertical plane by which the tool leaves a pass "
-         "upwards; 0 leaves straight up."},
+        {"LinkVerticalLeadOutRadius", "The radius (mm) of the arc in the vertical plane by which "
+                                      "the tool leaves a pass upwards; 0 leaves straight up."},
         {"HorizontalLeadInRadius",
          "The radius (mm) of the arc in the horizontal plane by which the tool enters a profile "
          "pass from the side; 0 enters without one."},
@@ -95,16 +99,15 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "pass sideways; 0 leaves without one."},
         {"LinkMaxAllowedTrimming",
          "How far (mm) a pass may be cut back at its end so that a lead arc fits without touching "
-         "the model, with LinkTrimmingStyle 1 (minimise trimming); a lead that needs more is "
-         "taken plain. 0 never trims."},
+         "the model, with LinkTrimmingStyle 1 (minimise trimming); a lead that needs more is taken "
+         "plain. 0 never trims."},
         {"LinkRampHeightOffset",
          "How far (mm) above the start of a pass the tool changes from rapid to feed on its way "
          "down: it descends this height at the approach feed. 0 with passes that are not axially "
          "offset leaves the short approach the linker makes anyway."},
-        {"SurfaceRampAngle",
-         "The angle (degrees from the horizontal) at which a surface ramp link descends onto the "
-         "next pass (with SurfaceRampStyle 1 along the model); smaller makes longer, gentler "
-         "ramps."},
+        {"SurfaceRampAngle", "The angle (degrees from the horizontal) at which a surface ramp link "
+                             "descends onto the next pass (with SurfaceRampStyle 1 along the "
+                             "model); smaller makes longer, gentler ramps."},
         {"RampHeightOffset",
          "How far (mm) above a level a ramp into it starts: the tool comes down at feed over this "
          "height. Larger starts the ramps higher and makes them longer."},
@@ -112,9 +115,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
                          "ramp down into the material, along a profile or a helix; the ramps keep "
                          "below it. The default drops per helix turn (DropPerHelixRevolution) and "
                          "per profile ramp step (ProfileRampDropPerStep) are worked out from it."},
-        {"LiftAngle",
-         "The angle (degrees from the horizontal) at which the tool rises as it leaves a "
-         "horizontal lead out; 0 leaves level."},
+        {"LiftAngle", "The angle (degrees from the horizontal) at which the tool rises as it "
+                      "leaves a horizontal lead out; 0 leaves level."},
         {"HelixDiameter", "The diameter (mm) of the helix by which the tool ramps down into a "
                           "closed profile (ProfileRampStyle 1); larger makes wider turns. The "
                           "default drop per turn follows from it and MaxRampAngle."},
@@ -132,27 +134,22 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "How far (mm) the tool drops over each step (ProfileRampScanForward long) of a ramp along "
          "a profile; the ramp takes as many steps as its height needs. By default the step length "
          "times tan(MaxRampAngle), a descent at the largest ramp angle."},
-        {"ProfileLinkRadius",
-         "The radius (mm) of the arcs that join the end of one profile of a level to the next "
-         "profile when the tool stays down."},
+        {"ProfileLinkRadius", "The radius (mm) of the arcs that join the end of one profile of a "
+                              "level to the next profile when the tool stays down."},
         {"ProfileLinkAdvanceRound",
          "How far (mm) past the nearest point of a closed area clearance profile the tool enters "
          "it when it comes from a pass of the same toolpath; by default three times "
          "ProfileLinkRadius."},
-        {"ProfileLinkClearance",
-         "Used only in the default of the weave resolution (at least 1.1 times it); the linker "
-         "reads it nowhere else."},
-        {"EnableMaxCuttingDist",
-         "When true, the linker retracts and starts again once the cutting length since the last "
-         "retract would pass MaxCuttingDist; when false, the tool retracts only where the links "
-         "need it."},
-        {"MaxCuttingDist",
-         "The longest cutting length (mm) between two forced retracts when EnableMaxCuttingDist "
-         "is on; smaller gives more retracts."},
+        {"ProfileLinkClearance", "Used only in the default of the weave resolution (at least 1.1 "
+                                 "times it); the linker reads it nowhere else."},
+        {"EnableMaxCuttingDist", "When true, the linker retracts and starts again once the cutting "
+                                 "length since the last retract would pass MaxCuttingDist; when "
+                                 "false, the tool retracts only where the links need it."},
+        {"MaxCuttingDist", "The longest cutting length (mm) between two forced retracts when "
+                           "EnableMaxCuttingDist is on; smaller gives more retracts."},
         // Linking: direction and order.
-        {"LinkReverseDirection",
-         "When true, every pass is cut in the other direction from the one it was made in: climb "
-         "and conventional milling change places."},
+        {"LinkReverseDirection", "When true, every pass is cut in the other direction from the one "
+                                 "it was made in: climb and conventional milling change places."},
         {"LinkReverseOrder",
          "When true, the passes are linked from the other end: where LinkHeadNorthwards takes its "
          "default from it, the ordering runs the other way through the passes, and zig-zag "
@@ -172,8 +169,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, every pass of a level is machined before the tool goes to the next level; "
          "when false, the tool goes down one region before it moves to the next region."},
         {"LinkByZLevel",
-         "When true, waterline passes are linked level by level, each level whole before the "
-         "next; when false, they are ordered by nearness across the levels."},
+         "When true, waterline passes are linked level by level, each level whole before the next; "
+         "when false, they are ordered by nearness across the levels."},
         {"LinkORClusterEnablePreOrder",
          "When true, the passes are first grouped into clusters (by the weave of "
          "LinkORClusterWeaveResolution) and each cluster is linked whole before the next."},
@@ -186,8 +183,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "split by slope is extended backwards at its start, so that the pieces overlap where they "
          "meet; pieces shorter than it are merged into their neighbours."},
         {"LinkDMMaintainDirection",
-         "The default of LinkORLocalNorth with down or up milling: on keeps each pass's "
-         "milling direction as it orders them. It changes nothing else."},
+         "The default of LinkORLocalNorth with down or up milling: on keeps each pass's milling "
+         "direction as it orders them. It changes nothing else."},
         {"LinkDMMergePercentage",
          "With LinkDirectionStyle 2 or 3, a piece of a pass split by slope that is shorter than "
          "this share (%) of the pass is merged into its neighbours."},
@@ -215,20 +212,16 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "How far (mm) of flat pass from each end of an open pass a spike is looked for when only "
          "end spikes are removed; a spike farther in stays."},
         // Lead and search settings of the sister tooling.
-        {"SearchLeadInDistance",
-         "How far back (mm) along the toolpath a sister tool's piece looks for the place to "
-         "start where the previous tool left off."},
-        {"SearchLeadOutDistance",
-         "How far ahead (mm) along the toolpath a sister tool's piece looks for the place to "
-         "end, past its share of the tool life."},
-        {"IndexSisterTool",
-         "Which of the sister tools (1 to NumberSisterTools) this plan's piece of the toolpath is "
-         "cut with."},
+        {"SearchLeadInDistance", "How far back (mm) along the toolpath a sister tool's piece looks "
+                                 "for the place to start where the previous tool left off."},
+        {"SearchLeadOutDistance", "How far ahead (mm) along the toolpath a sister tool's piece "
+                                  "looks for the place to end, past its share of the tool life."},
+        {"IndexSisterTool", "Which of the sister tools (1 to NumberSisterTools) this plan's piece "
+                            "of the toolpath is cut with."},
         // Tolerances and stepovers.
         {"StepMachTolerance",
-         "How far (mm) the passes may lie from the true tool positions on the model: the "
-         "machining tolerance. Smaller is more exact and makes more points and a longer "
-         "program."},
+         "How far (mm) the passes may lie from the true tool positions on the model: the machining "
+         "tolerance. Smaller is more exact and makes more points and a longer program."},
         {"HorizontalZEpsilonTolerance",
          "How far in Z (mm) a flat area may lie from a level and still count as lying on it; the "
          "default of the allowances above and below the flats."},
@@ -238,15 +231,12 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"CuspHeightEnabled",
          "When true, the stepover is worked out from the cusp height (CuspHeightTarget) the tool "
          "leaves between passes; when false, the stepover given is used."},
-        {"CuspHeightTarget",
-         "The height (mm) of the ridge the tool may leave between two passes, when "
-         "CuspHeightEnabled is on: smaller makes the passes closer."},
-        {"MachStepover",
-         "The distance (mm) between neighbouring passes; smaller gives a finer finish and more "
-         "passes."},
-        {"RasterAngle",
-         "The direction (degrees from X, anticlockwise) of the raster lines; 90 runs them along "
-         "Y."},
+        {"CuspHeightTarget", "The height (mm) of the ridge the tool may leave between two passes, "
+                             "when CuspHeightEnabled is on: smaller makes the passes closer."},
+        {"MachStepover", "The distance (mm) between neighbouring passes; smaller gives a finer "
+                         "finish and more passes."},
+        {"RasterAngle", "The direction (degrees from X, anticlockwise) of the raster lines; 90 "
+                        "runs them along Y."},
         {"RasterStepoverCutoffDistance",
          "The largest distance (mm) between neighbouring passes measured along the model, with "
          "RasterStepoverMode 1 or 2: mode 1 keeps the passes only where they stay within it, mode "
@@ -256,10 +246,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true and the raster passes are made in several Z bands, every second band takes the "
          "pattern shifted by half a stepover, so that the passes of neighbouring bands do not line "
          "up."},
-        {"MachConstStepover",
-         "The distance (mm) between the offsets, horizontal and vertical alike unless "
-         "MachConstStepoverHorizontal and Vertical say otherwise; 0 makes a single pass along "
-         "the boundary."},
+        {"MachConstStepover", "The distance (mm) between the offsets, horizontal and vertical "
+                              "alike unless MachConstStepoverHorizontal and Vertical say "
+                              "otherwise; 0 makes a single pass along the boundary."},
         {"MachConstStepover2D",
          "When true, the offsets are spaced by MachConstStepoverHorizontal measured flat, in XY, "
          "whatever the slope; when false, rises count too, scaled by the horizontal over the "
@@ -273,24 +262,18 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"MachConstNumberOfOffsets",
          "The most offsets made from the boundary when MachConstLimitOffsets is on (for the "
          "boundary detection, the number of offsets it makes)."},
-        {"MachFibreOffsetEndpointTolerance",
-         "How exactly (mm) the ends of the offsets along the fibres are found; smaller is more "
-         "exact and slower."},
-        {"MaxVerticalStepForward",
-         "The largest rise or drop (mm) between two successive points of an offset before a "
-         "point is added between them."},
-        {"MinHorizontalStepForward",
-         "The smallest horizontal step (mm) between two successive points of an offset: no "
-         "point is added nearer than this."},
-        {"Mach3DBoundaryTolerance",
-         "How far (mm) the first pass lies inside the 3D boundary: the boundary is offset by it, "
-         "and by more where that fails."},
-        {"MachWeaveResolution",
-         "The spacing (mm) of the fibres the plan samples the model on: smaller finds smaller "
-         "features and is slower."},
-        {"CurveTolerance",
-         "How far (mm) the triangulation may lie from the surfaces' boundary curves "
-         "(parameter-space curves); by default a third of Tolerance."},
+        {"MachFibreOffsetEndpointTolerance", "How exactly (mm) the ends of the offsets along the "
+                                             "fibres are found; smaller is more exact and slower."},
+        {"MaxVerticalStepForward", "The largest rise or drop (mm) between two successive points of "
+                                   "an offset before a point is added between them."},
+        {"MinHorizontalStepForward", "The smallest horizontal step (mm) between two successive "
+                                     "points of an offset: no point is added nearer than this."},
+        {"Mach3DBoundaryTolerance", "How far (mm) the first pass lies inside the 3D boundary: the "
+                                    "boundary is offset by it, and by more where that fails."},
+        {"MachWeaveResolution", "The spacing (mm) of the fibres the plan samples the model on: "
+                                "smaller finds smaller features and is slower."},
+        {"CurveTolerance", "How far (mm) the triangulation may lie from the surfaces' boundary "
+                           "curves (parameter-space curves); by default a third of Tolerance."},
         {"SpiralLinearisationTolerance",
          "How far (mm) the straight moves that stand for the spiral (or the morphed passes' "
          "curves) may lie from it; smaller makes more moves."},
@@ -298,26 +281,23 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "When true, adaptive stepdown adds a level where the profiles between two levels change "
          "shape by more than the tolerance; when false, the levels keep the stepdown."},
         {"WeaveSubdivision",
-         "When true, the profiles are subdivided at their corners so that sharp inside corners "
-         "are kept sharp; on by default when the flat radius is small against the weave "
-         "resolution."},
+         "When true, the profiles are subdivided at their corners so that sharp inside corners are "
+         "kept sharp; on by default when the flat radius is small against the weave resolution."},
         {"ProfileRemoveUndercuts",
          "When true, the parts of each level's profiles that would undercut the levels above are "
          "removed; on by default with profile smoothing."},
         {"ProfileSmoothingMinRadius",
          "The smallest arc radius (mm) the smoothing of the profiles leaves in a corner."},
         {"ProfileUndercutDebugOutput",
-         "When true, the plan also writes the trimmed and untrimmed passes of the undercut "
-         "removal as debug outputs; the toolpath is the same."},
-        {"ProfileUndercutRelativePrecision",
-         "The relative precision of the undercut removal's trimming of curves; smaller is more "
-         "exact."},
+         "When true, the plan also writes the trimmed and untrimmed passes of the undercut removal "
+         "as debug outputs; the toolpath is the same."},
+        {"ProfileUndercutRelativePrecision", "The relative precision of the undercut removal's "
+                                             "trimming of curves; smaller is more exact."},
         {"ProfileUndercutTOLxyzSafetyFactor",
          "The factor (at least 10) by which the undercut removal's trimming widens its tolerance "
          "for safety."},
-        {"RadRadialPrecision",
-         "How exactly (mm) the offset steps of the profiles are found; smaller is more exact and "
-         "slower."},
+        {"RadRadialPrecision", "How exactly (mm) the offset steps of the profiles are found; "
+                               "smaller is more exact and slower."},
         {"PencilBiTangentMaxVerticalStepforward",
          "The largest rise or drop (mm) between two successive points of a pencil pass before a "
          "point is added between them."},
@@ -330,16 +310,14 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"RadialCloseRad", "The radius (mm) about the centre at which the radial passes, or the "
                            "spiral, start: nothing nearer the centre is cut, where the passes "
                            "would crowd. 0 starts them at the centre."},
-        {"RadialFocalPointX",
-         "The X (mm) of the centre the radial passes or the spiral run about; by default the "
-         "middle of the boundaries."},
+        {"RadialFocalPointX", "The X (mm) of the centre the radial passes or the spiral run about; "
+                              "by default the middle of the boundaries."},
         {"RadialStartAngle",
          "The direction (degrees from X, anticlockwise) of the first radial pass."},
         {"SpiralClockwise",
          "When true, the spiral runs clockwise seen from above; when false, anticlockwise."},
-        {"RestSprialClockWiseDirection",
-         "When true, the spiral passes of the rest finishing run clockwise seen from above; "
-         "when false, anticlockwise."},
+        {"RestSprialClockWiseDirection", "When true, the spiral passes of the rest finishing run "
+                                         "clockwise seen from above; when false, anticlockwise."},
         // Rest and area detection.
         {"RestMinDepthOfCut",
          "The least depth of cut (mm) of the rest finishing passes, RestMaxDepthOfCut the most: it "
@@ -369,17 +347,13 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "A ball contact is rejected only where the check surfaces stand at least this much (mm) "
          "above the model there: a lower lip at their edge is ignored."},
         {"MinDiameter",
-         "Boundaries smaller across than this (mm) are dropped from the output; 0 keeps them "
-         "all."},
-        {"FilletNumberOfFacets",
-         "How many flat facets make up each fillet surface around its arc; more is smoother and "
-         "larger."},
-        {"ShaftProfileMinShaftDiameter",
-         "The smallest shaft diameter (mm) the shaft profile may give; its half is "
-         "ShaftProfileMinShaftRadius."},
-        {"StockModelMinZStep",
-         "The smallest height step (mm) between the levels of the 2D stock model; levels nearer "
-         "than this are merged."},
+         "Boundaries smaller across than this (mm) are dropped from the output; 0 keeps them all."},
+        {"FilletNumberOfFacets", "How many flat facets make up each fillet surface around its arc; "
+                                 "more is smoother and larger."},
+        {"ShaftProfileMinShaftDiameter", "The smallest shaft diameter (mm) the shaft profile may "
+                                         "give; its half is ShaftProfileMinShaftRadius."},
+        {"StockModelMinZStep", "The smallest height step (mm) between the levels of the 2D stock "
+                               "model; levels nearer than this are merged."},
         // Boundaries and curves.
         {"OffsetDistance",
          "How far (mm) the boundaries are offset (in OfffsetDirection) or their corners rolled; "
@@ -400,9 +374,8 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "MachineAlongCurveSideDistance."},
         {"PlanarPatchZHeight", "The Z (mm) at which the planar patch lies."},
         // Triangulation.
-        {"RedoTriangulation",
-         "When true, only the surfaces named by SurfaceIndices are triangulated again; the others "
-         "keep their triangles."},
+        {"RedoTriangulation", "When true, only the surfaces named by SurfaceIndices are "
+                              "triangulated again; the others keep their triangles."},
         {"NewTessellationEditOffsetSurfaces",
          "When true, the surfaces chosen for editing are offset by "
          "NewTessellationEditSurfaceOffset along their normals."},
@@ -425,21 +398,18 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"IncludeGeometryLevels", "The levels whose geometry the plan takes."},
         {"IncludeHiddenGeometry", "When true, geometry that is not displayed is taken too."},
         // Selection and meta plans.
-        {"SelByLevel",
-         "When true, the members of the input on the levels IncludeGeometryLevels lists are "
-         "selected."},
-        {"SelByColor",
-         "When true, the members of the input of the colour SelColorIndex, or of the red, green "
-         "and blue given within the tolerance, are selected too."},
+        {"SelByLevel", "When true, the members of the input on the levels IncludeGeometryLevels "
+                       "lists are selected."},
+        {"SelByColor", "When true, the members of the input of the colour SelColorIndex, or of the "
+                       "red, green and blue given within the tolerance, are selected too."},
         {"OutputID", "The parameter id of the output of the input plan that the plan works on; in "
                      "a meta plan, 0 leaves the input's outputs as they are."},
         {"MetaIndices",
          "The positions, in the chosen output, of the members the meta plan combines with its "
          "input by MetaOperation; positions outside the output are ignored."},
         // Transformations.
-        {"RepeatCount",
-         "How many times the work plane steps are applied one after the other; 2 applies the "
-         "transformation twice."},
+        {"RepeatCount", "How many times the work plane steps are applied one after the other; 2 "
+                        "applies the transformation twice."},
         {"WorkPlaneTransformationParameterDistance1",
          "The X of the custom axis, translation or mirror normal of a work plane step, as the "
          "dialog sets it; the plan moves its input by Workplane alone."},
@@ -457,18 +427,15 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The lowest the adjusted feed rate may fall, as a share (%) of the programmed feed."},
         {"FeedrateControlMax",
          "The highest the adjusted feed rate may rise, as a share (%) of the programmed feed."},
-        {"ToolpathToolLength",
-         "The tool's height offset (mm) stored with the cutting parameters; the engine computes "
-         "nothing with it."},
+        {"ToolpathToolLength", "The tool's height offset (mm) stored with the cutting parameters; "
+                               "the engine computes nothing with it."},
         {"ToolpathDatumOffset",
-         "The datum offset number stored with the cutting parameters; a post program reads it "
-         "as eDatumOffset, and the toolpath does not change."},
-        {"WorkOffset",
-         "The work offset number stored with the cutting parameters; a post program reads it as "
-         "eWorkOffset, and the toolpath does not change."},
-        {"ProjectToolsheetDirectory",
-         "The folder the tool sheets and bitmap files are written into; by default the NC "
-         "program folder."},
+         "The datum offset number stored with the cutting parameters; a post program reads it as "
+         "eDatumOffset, and the toolpath does not change."},
+        {"WorkOffset", "The work offset number stored with the cutting parameters; a post program "
+                       "reads it as eWorkOffset, and the toolpath does not change."},
+        {"ProjectToolsheetDirectory", "The folder the tool sheets and bitmap files are written "
+                                      "into; by default the NC program folder."},
         // Picture writer.
         {"DrawAxes", "When true, the picture shows the X, Y and Z axes."},
         {"DisplayARotation", "The rotation (degrees) about X of the tool as the dialog shows it; "
@@ -481,109 +448,71 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
                              "with the other two and DisplayGlobalRotation it makes the default of "
                              "ToolCRotation, the tool rotation the plan works in."},
         // Trimming to surfaces.
-        {"OverThickness",
-         "How far (mm) the tool is grown when it is tested for contact with the protected "
-         "surfaces: negative shrinks it, so that a tool that only follows them does not count as "
-         "touching."},
-        {"TrimToSurfExtension",
-         "How far (mm) each kept stretch of a pass is lengthened at both ends past where the "
-         "tool leaves the protected surfaces."},
+        {"OverThickness", "How far (mm) the tool is grown when it is tested for contact with the "
+                          "protected surfaces: negative shrinks it, so that a tool that only "
+                          "follows them does not count as touching."},
+        {"TrimToSurfExtension", "How far (mm) each kept stretch of a pass is lengthened at both "
+                                "ends past where the tool leaves the protected surfaces."},
         {"TrimToSurfJoinGaps",
          "Kept stretches of a pass less than this (mm) apart are joined into one."},
-        {"TrimToSurfaceResolution",
-         "The spacing (mm) at which the passes are sampled for contact with the protected "
-         "surfaces; smaller finds shorter contacts."},
+        {"TrimToSurfaceResolution", "The spacing (mm) at which the passes are sampled for contact "
+                                    "with the protected surfaces; smaller finds shorter contacts."},
         {"TrimToSurfaceTolerance", "How exactly (mm) the ends of the kept stretches are found."},
         // Stored only.
-        {"InspectionCNCProbeDiameter", "Not used by this engine: the inspection plans make no "
-                                       "output."},
-        {"InspectionCNCProbeDistance", "Not used by this engine: the inspection plans make no "
-                                       "output."},
-        {"InspectionOffset", "Not used by this engine: the inspection plans make no output."},
-        {"InspectionProtocolCheckedBy",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionProtocolCustomer",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionProtocolMachine",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionProtocolOrder", "Not used by this engine: the inspection plans make no "
-                                    "output."},
-        {"InspectionProtocolWorkpiece",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsCalibrationVectorX",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsConeMinusSize",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsConePlusSize",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsDiskSize", "Not used by this engine: the inspection plans make no "
-                                      "output."},
-        {"InspectionResultsFileName", "Not used by this engine: the inspection plans make no "
-                                      "output."},
-        {"InspectionResultsOverSizeTolerance",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsUnderSizeTolerance",
-         "Not used by this engine: the inspection plans make no output."},
-        {"InspectionResultsZoomFactor",
-         "Not used by this engine: the inspection plans make no output."},
-        {"KVUVFFMFeedratePlunging",
-         "Not used by this engine: no step of the plan reads it, and the toolpath does not "
-         "change."},
-        {"KVUVFFMLinkZPlunge",
-         "Not used by this engine: no step of the plan reads it, and the toolpath does not "
-         "change."},
-        {"WppFinalStepSize",
-         "Not used by this engine: the plan holds the step settings and makes no output."},
-        {"WppGeneralStepSize",
-         "Not used by this engine: the plan holds the step settings and makes no output."},
-        {"WppTransitionAngle",
-         "Not used by this engine: the plan holds the step settings and makes no output."},
-        {"WppTransitionOverlap",
-         "Not used by this engine: the plan holds the step settings and makes no output."},
-        {"FiveAxisColl1AvoidMaxTiltAngle",
-         "The largest tilt the primary gouge avoidance may use. Stored only: five-axis plans "
-         "make no output."},
+        {"InspectionCNCProbeDiameter", kInspectionOnly},
+        {"InspectionCNCProbeDistance", kInspectionOnly},
+        {"InspectionOffset", kInspectionOnly},
+        {"InspectionProtocolCheckedBy", kInspectionOnly},
+        {"InspectionProtocolCustomer", kInspectionOnly},
+        {"InspectionProtocolMachine", kInspectionOnly},
+        {"InspectionProtocolOrder", kInspectionOnly},
+        {"InspectionProtocolWorkpiece", kInspectionOnly},
+        {"InspectionResultsCalibrationVectorX", kInspectionOnly},
+        {"InspectionResultsConeMinusSize", kInspectionOnly},
+        {"InspectionResultsConePlusSize", kInspectionOnly},
+        {"InspectionResultsDiskSize", kInspectionOnly},
+        {"InspectionResultsFileName", kInspectionOnly},
+        {"InspectionResultsOverSizeTolerance", kInspectionOnly},
+        {"InspectionResultsUnderSizeTolerance", kInspectionOnly},
+        {"InspectionResultsZoomFactor", kInspectionOnly},
+        {"KVUVFFMFeedratePlunging", kNotRead},
+        {"KVUVFFMLinkZPlunge", kNotRead},
+        {"WppFinalStepSize", kStepSettingsOnly},
+        {"WppGeneralStepSize", kStepSettingsOnly},
+        {"WppTransitionAngle", kStepSettingsOnly},
+        {"WppTransitionOverlap", kStepSettingsOnly},
+        {"FiveAxisColl1AvoidMaxTiltAngle", "The largest tilt the primary gouge avoidance may use. "
+                                           "Stored only: five-axis plans make no output."},
         {"FiveAxisColl1CheckDriveSurfaces",
          "Whether the primary gouge avoidance tests the drive surfaces. Stored only: five-axis "
          "plans make no output."},
-        {"FiveAxisColl1CheckSurfaces",
-         "Whether the primary gouge avoidance tests the check surfaces. Stored only: five-axis "
-         "plans make no output."},
+        {"FiveAxisColl1CheckSurfaces", "Whether the primary gouge avoidance tests the check "
+                                       "surfaces. Stored only: five-axis plans make no output."},
         {"FiveAxisColl2CheckDriveSurfaces",
-         "Whether the secondary gouge avoidance tests the drive surfaces. Stored only: "
-         "five-axis plans make no output."},
-        {"FiveAxisColl2CheckSurfaces",
-         "Whether the secondary gouge avoidance tests the check surfaces. Stored only: "
-         "five-axis plans make no output."},
-        {"FiveAxisCollCheckSurfaceClearance",
-         "The clearance kept from the check surfaces. Stored only: five-axis plans make no "
-         "output."},
-        {"FiveAxisCutTolerance",
-         "The cutting tolerance, by default Tolerance. Stored only: five-axis plans make no "
-         "output."},
-        {"FiveAxisLagAngle",
-         "The lead or lag of the tool axis along the cut. Stored only: five-axis plans make no "
-         "output."},
+         "Whether the secondary gouge avoidance tests the drive surfaces. Stored only: five-axis "
+         "plans make no output."},
+        {"FiveAxisColl2CheckSurfaces", "Whether the secondary gouge avoidance tests the check "
+                                       "surfaces. Stored only: five-axis plans make no output."},
+        {"FiveAxisCollCheckSurfaceClearance", "The clearance kept from the check surfaces. Stored "
+                                              "only: five-axis plans make no output."},
+        {"FiveAxisCutTolerance", "The cutting tolerance, by default Tolerance. Stored only: "
+                                 "five-axis plans make no output."},
+        {"FiveAxisLagAngle", "The lead or lag of the tool axis along the cut. Stored only: "
+                             "five-axis plans make no output."},
         {"FiveAxisSideTiltAngle",
-         "The tilt of the tool axis across the cut. Stored only: five-axis plans make no "
-         "output."},
-        {"FiveAxisLinkAirMoveSafetyDistance",
-         "How far the air moves keep from the surfaces. Stored only: five-axis plans make no "
-         "output."},
+         "The tilt of the tool axis across the cut. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkAirMoveSafetyDistance", "How far the air moves keep from the surfaces. "
+                                              "Stored only: five-axis plans make no output."},
         {"FiveAxisLinkClearancePlaneHeight",
          "The height of the clearance plane. Stored only: five-axis plans make no output."},
-        {"FiveAxisLinkClearancePointXCyl",
-         "The X of a point on the axis of the cylinder clearance area. Stored only: five-axis "
-         "plans make no output."},
-        {"FiveAxisLinkClearancePointXSph",
-         "The X of the centre of the sphere clearance area. Stored only: five-axis plans make "
-         "no output."},
+        {"FiveAxisLinkClearancePointXCyl", "The X of a point on the axis of the cylinder clearance "
+                                           "area. Stored only: five-axis plans make no output."},
+        {"FiveAxisLinkClearancePointXSph", "The X of the centre of the sphere clearance area. "
+                                           "Stored only: five-axis plans make no output."},
         {"FiveAxisLinkClearanceRadiusCyl",
-         "The radius of the cylinder clearance area. Stored only: five-axis plans make no "
-         "output."},
+         "The radius of the cylinder clearance area. Stored only: five-axis plans make no output."},
         {"FiveAxisLinkClearanceRadiusSph",
-         "The radius of the sphere clearance area. Stored only: five-axis plans make no "
-         "output."},
+         "The radius of the sphere clearance area. Stored only: five-axis plans make no output."},
         {"FiveAxisLinkEntryArcRadius",
          "The radius of the entry arc. Stored only: five-axis plans make no output."},
         {"FiveAxisLinkEntryArcSweep",
@@ -600,18 +529,14 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The largest distance between cuts. Stored only: five-axis plans make no output."},
         {"FiveAxisNumberOfSteps",
          "The number of cuts. Stored only: five-axis plans make no output."},
-        {"FiveAxisOutputBinFile",
-         "Whether a binary file of the cuts is written. Stored only: five-axis plans make no "
-         "output."},
-        {"FiveAxisStartPositionX",
-         "The X of the hint of where the cutting starts. Stored only: five-axis plans make no "
-         "output."},
-        {"FiveAxisTiltPointX",
-         "The X of the point the tool axis tilts through. Stored only: five-axis plans make no "
-         "output."},
+        {"FiveAxisOutputBinFile", "Whether a binary file of the cuts is written. Stored only: "
+                                  "five-axis plans make no output."},
+        {"FiveAxisStartPositionX", "The X of the hint of where the cutting starts. Stored only: "
+                                   "five-axis plans make no output."},
+        {"FiveAxisTiltPointX", "The X of the point the tool axis tilts through. Stored only: "
+                               "five-axis plans make no output."},
         {"FiveAxisUseMWDialog",
-         "Whether the development dialogs are used. Stored only: five-axis plans make no "
-         "output."},
+         "Whether the development dialogs are used. Stored only: five-axis plans make no output."},
     };
     return descriptions;
 }
