@@ -98,9 +98,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "The radius (mm) of the arc in the horizontal plane by which the tool leaves a profile "
          "pass sideways; 0 leaves without one."},
         {"LinkMaxAllowedTrimming",
-         "How far (mm) a pass may be cut back at its end so that a lead arc fits without touching "
-         "the model, with LinkTrimmingStyle 1 (minimise trimming); a lead that needs more is taken "
-         "plain. 0 never trims."},
+         "How far (mm) an open pass may be cut back at its end so that a lead arc fits without "
+         "touching the model, with LinkTrimmingStyle 1 or 2 (not for area clearing passes); a lead "
+         "that would need more leaves the pass whole. 0 never trims."},
         {"LinkRampHeightOffset",
          "How far (mm) above the start of a pass the tool changes from rapid to feed on its way "
          "down: it descends this height at the approach feed. 0 with passes that are not axially "
@@ -111,10 +111,11 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"RampHeightOffset",
          "How far (mm) above a level a ramp into it starts: the tool comes down at feed over this "
          "height. Larger starts the ramps higher and makes them longer."},
-        {"MaxRampAngle", "The steepest angle (degrees from the horizontal) at which the tool may "
-                         "ramp down into the material, along a profile or a helix; the ramps keep "
-                         "below it. The default drops per helix turn (DropPerHelixRevolution) and "
-                         "per profile ramp step (ProfileRampDropPerStep) are worked out from it."},
+        {"MaxRampAngle",
+         "The steepest angle (degrees from the horizontal) at which the tool may ramp down into "
+         "the material, along a profile, a helix or a horizontal lead in; the ramps keep below it. "
+         "The default drops per helix turn (DropPerHelixRevolution) and per profile ramp step "
+         "(ProfileRampDropPerStep) are worked out from it."},
         {"LiftAngle", "The angle (degrees from the horizontal) at which the tool rises as it "
                       "leaves a horizontal lead out; 0 leaves level."},
         {"HelixDiameter", "The diameter (mm) of the helix by which the tool ramps down into a "
@@ -278,11 +279,14 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
          "How far (mm) the straight moves that stand for the spiral (or the morphed passes' "
          "curves) may lie from it; smaller makes more moves."},
         {"StepDownInflexionToleranceEnable",
-         "When true, adaptive stepdown adds a level where the profiles between two levels change "
-         "shape by more than the tolerance; when false, the levels keep the stepdown."},
+         "When true, each level may be moved up by at most StepDownInflexionTolerance "
+         "(StepDownInflexionToleranceBottom for the last) off a height where the model is nearly "
+         "horizontal (flatter than StepDownInflexionGradient), so that no level lies just at a "
+         "flat; when false, the levels keep the heights of the stepdown."},
         {"WeaveSubdivision",
-         "When true, the profiles are subdivided at their corners so that sharp inside corners are "
-         "kept sharp; on by default when the flat radius is small against the weave resolution."},
+         "When true, each span of a profile between two of the weave's samples is refined with "
+         "points found between them, so that corners come out sharp instead of cut across; on by "
+         "default when the flat radius is less than 1.5 times the weave resolution."},
         {"ProfileRemoveUndercuts",
          "When true, the parts of each level's profiles that would undercut the levels above are "
          "removed; on by default with profile smoothing."},
