@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Support/ExampleJobRun.h"
+#include "Support/PlanLabelDescriptions.h"
+#include "Support/PlanParameterNotes.h"
 #include "Support/PlansReference.h"
 #include "Support/ReferencePage.h"
 
@@ -135,6 +138,30 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
         EXPECT_NE(page.substr(section, next - section).find(row), std::string::npos)
             << kind << ": " << row;
     }
+}
+
+// A description written beside the plans is keyed by a parameter's name: one
+// misspelt, or of a parameter no plan declares any more, would never be
+// shown. Each names a parameter of some kind's table and stands on the page,
+// after the label where the dialog gives one ("Safe Z: The height ...").
+TEST(PlansReference, EveryWrittenDescriptionNamesADeclaredParameterAndIsShown)
+{
+    const std::string page = PlansReferenceText();
+    std::set<std::string> declared;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("| `", 0) == 0)
+            declared.insert(line.substr(3, line.find('`', 3) - 3));
+    ASSERT_GT(declared.size(), 500u);
+    for (const auto* table : {&PlanLabelDescriptions(), &PlanParameterNotes()})
+        for (const auto& [name, text] : *table) {
+            EXPECT_TRUE(declared.count(name)) << "no plan declares " << name;
+            EXPECT_NE(page.find(text), std::string::npos) << "not shown: " << name;
+        }
+    for (const std::string& name : PlanLabelsOfOtherControls())
+        EXPECT_TRUE(PlanLabelDescriptions().count(name)) << name;
+    EXPECT_NE(page.find("| Safe Z: The height (mm) "), std::string::npos);
+    EXPECT_NE(page.find("| Enable: When true, a surface ramp link may move"), std::string::npos);
 }
 
 // What the page says kavrel prints for a plan that main returns is what

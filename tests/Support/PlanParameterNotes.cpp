@@ -60,7 +60,6 @@ const std::map<std::string, std::string>& PlanParameterNotes()
                                    "are trimmed; the linker reads the same value."},
         {"CuspHeightDefault",
          "The cusp height the stepover is computed from when none is set: twice the tolerance."},
-        {"CuspHeightTarget", "The cusp height the stepover aims at."},
         {"DeltaPlanOutputID", "The parameter id of the output of the delta plan that the operation "
                               "takes (such as that of MachiningPasses)."},
         {"DrillingTopFolderAxisLabel", "Text appended to the drilling folder's label."},

@@ -21,6 +21,7 @@
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/PlanWords.h"
+#include "Support/PlanLabelDescriptions.h"
 #include "Support/PlanParameterNotes.h"
 
 namespace {
@@ -279,7 +280,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5175, "A folder of plans: the input of plans that take several plans."},
     {5177, "Fillet surfaces between the model's faces."},
     {5178, "Passes over the model's horizontal areas."},
-    {5179, "Passes offset along the tool axis, stacked below their input."},
+    {5179, "Its input's passes with copies stacked above them along the tool axis."},
     {5180, "A planar patch surface."},
     {5181, "Boundaries offset by a distance."},
     {5182, "The union of boundaries."},
@@ -455,10 +456,17 @@ std::vector<SKind> ReadKinds()
                 help.clear();
             if (help.empty() || help.front() == '(') {
                 std::string said;
-                if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end())
+                // A bare label ("Safe Z") keeps the dialog's words and is
+                // followed by what the parameter does.
+                if (const auto found = dialogs.labels.find(id); found != dialogs.labels.end()) {
                     said = found->second;
-                else if (const auto note = PlanParameterNotes().find(parameter.name);
-                         note != PlanParameterNotes().end())
+                    if (const auto told = PlanLabelDescriptions().find(parameter.name);
+                        told != PlanLabelDescriptions().end())
+                        said = PlanLabelsOfOtherControls().count(parameter.name)
+                                   ? told->second
+                                   : said + ": " + told->second;
+                } else if (const auto note = PlanParameterNotes().find(parameter.name);
+                           note != PlanParameterNotes().end())
                     said = note->second;
                 help = said.empty() ? help : (help.empty() ? said : said + " " + help);
             }
@@ -573,9 +581,10 @@ std::string PlansReferenceText()
            "half), count, number (an id or a code), flag (`true` or `false`), choice\n"
            "(one of the values the description lists), text, file, entity. The\n"
            "description is the plan's own help text, else the label of the dialog\n"
-           "control that sets it. *Returned from `main`* tells what `kavrel` prints when\n"
-           "the macro's `main` returns a plan of the kind. [JOBS.md](JOBS.md) shows how\n"
-           "a job uses them.\n\n"
+           "control that sets it, followed after a colon by what the parameter does\n"
+           "where the label alone does not say (\"Safe Z: The height ...\").\n"
+           "*Returned from `main`* tells what `kavrel` prints when the macro's `main`\n"
+           "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
            "fails when it is out of date.\n\n"
            "## Protected surfaces\n\n"
