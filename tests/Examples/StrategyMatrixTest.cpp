@@ -2505,6 +2505,18 @@ const SVariantCase kVariantCases[] = {
        .body = {0.6, 0, 0.6, 2},
        .holder = {6, 0, 6, 4},
        .planValues = {{"ShaftProfileEnable", "true"}}}}},
+    // A ball of 0.5 D on a shank of 0.6 D, in no holder. Its passes in the
+    // cavity went straight from a tip its shank had raised onto the top of
+    // the wall at y = 0.7 down to the next tip, deep beside it: the ball
+    // found nothing along the move, and the shank went up to 0.04 mm into
+    // the wall under its top edge.
+    {"RestFinishingWideShank",
+     "NarrowCavity",
+     {{.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .flutes = 2,
+       .body = {0.6, 0, 0.6, 2}}}},
 };
 
 // The name of a run of the case.

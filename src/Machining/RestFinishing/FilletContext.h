@@ -110,12 +110,14 @@ public:
     // Whether the straight move between two tips stays clear of the part:
     // the plan cutter's ball, thinned by the tolerance, dropped along it at
     // steps of a quarter of its radius is raised by the part no higher than
-    // the move. A caller walking a pass passes the last point found clear
-    // (none: null): moves meet at their samples, and a point dropped once
-    // is not dropped again. It holds the move's last point when clear.
-    // With endsClear (both ends samples whose pushes left the ball clear,
-    // CFilletProjection::clear) a move no longer than the plan's
-    // clearMoveSquared lets is clear between its ends without a drop.
+    // the move, and where the body reaches (SFilletPlan::bodyReaches) the
+    // whole thinned cutter as well. A caller walking a pass passes the last
+    // point found clear (none: null): moves meet at their samples, and a
+    // point dropped once is not dropped again. It holds the move's last
+    // point when clear. With endsClear (both ends samples whose pushes left
+    // the ball clear, CFilletProjection::clear) a move no longer than the
+    // plan's clearMoveSquared lets is clear between its ends without a
+    // drop.
     bool MoveIsClear(const FilletPoint& from, const FilletPoint& to,
                      std::optional<FilletPoint>* clearPoint = nullptr,
                      bool endsClear = false) const;
@@ -138,7 +140,8 @@ public:
     double LowestClearTip(const FilletPoint& tip, bool clear = false) const;
     // The tip height of the thinned ball dropped from the tolerance above
     // p, no lower than that start: one of the narrowed ball's last two
-    // drops when that was made at p and the two balls are alike.
+    // drops when that was made at p and the two balls are alike. Where the
+    // body reaches, no lower than the whole thinned cutter's drop either.
     double ClearanceTipZ(const FilletPoint& p) const;
     void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
                     double squaredShort, std::int32_t cycles) const;

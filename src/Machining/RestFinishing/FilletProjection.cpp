@@ -598,14 +598,20 @@ bool CFilletContext::SegmentIsClear(const CFilletProjection& a, const CFilletPro
 
 double CFilletContext::ClearanceTipZ(const FilletPoint& p) const
 {
+    const double start = p.z + plan->machTolerance;
+    // A move from a tip its body raised onto a wall's top to one down
+    // beside the wall passes under that top: the ball finds nothing along
+    // it, the body above the ball cuts into the wall.
+    const double body = plan->bodyReaches
+                            ? plan->surfaces->DropCutterPos(p.x, p.y, start, plan->clearance).TipZ
+                            : -HUGE_VAL;
     // Bit for bit the same start, so that a zero's sign never passes for
     // the other.
     if (plan->narrowIsBallClearance)
         for (const std::optional<SFilletPlan::SDrop>& last : plan->lastNarrowDrops)
             if (last && std::memcmp(&last->from, &p, sizeof p) == 0)
-                return last->tipZ;
-    return plan->surfaces->DropCutterPos(p.x, p.y, p.z + plan->machTolerance, plan->ballClearance)
-        .TipZ;
+                return std::max(last->tipZ, body);
+    return std::max(plan->surfaces->DropCutterPos(p.x, p.y, start, plan->ballClearance).TipZ, body);
 }
 
 double CFilletContext::LowestClearTip(const FilletPoint& tip, bool clear) const

@@ -15,6 +15,8 @@
 #include "Machining/RestFinishing/FilletFixtures.h"
 #include "Support/FloatingPointTraps.h"
 #include "Support/LogCapture.h"
+#include "Machining/Tools/CutterOutline.h"
+#include "Support/ListMaker.h"
 
 namespace {
 using Facet = std::array<Cxyz<float>, 3>;
@@ -671,6 +673,52 @@ TEST(FoldCleaning, AMoveBetweenClearSamplesSkipsItsDropsOnlyWhenShort)
         f.plan.lastNarrowDrops = {};
         EXPECT_EQ(f.context.MoveIsClear(from, to), c.clear);
         EXPECT_EQ(f.context.MoveIsClear(from, to, nullptr, true), c.clear);
+    }
+}
+
+// The floor z = 0 over x 0..30 beside a block whose top stands at z 10
+// over x -30..0, its wall x = 0.
+std::vector<Facet> StepDown()
+{
+    std::vector<Facet> facets;
+    AddQuad(facets, {0, -10, 0}, {30, -10, 0}, {30, 30, 0}, {0, 30, 0});
+    AddQuad(facets, {0, -10, 0}, {0, 30, 0}, {0, 30, 10}, {0, -10, 10});
+    AddQuad(facets, {-30, -10, 10}, {0, -10, 10}, {0, 30, 10}, {-30, 30, 10});
+    return facets;
+}
+
+// A move from a tip 2.2 from the wall, its flutes' top on the block's top
+// (as a shank wider than the ball raises it), down to a tip over the floor:
+// the ball, 2 wide, never meets the wall, and a shank wider than 2.2 goes
+// into it under its top edge. Both ends are clear for every tool.
+TEST(FoldCleaning, AMoveDownBesideAWallIsClearOnlyWhereTheBodyMissesIt)
+{
+    struct Case
+    {
+        const char* name;
+        RealList body;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"a shank of the ball's width", RealList(), true},
+        {"a shank of 2.5", MakeList<RealList>(false, {5, 0, 5, 10}), false},
+        {"a neck of 1.5", MakeList<RealList>(false, {3, 0, 3, 10}), true},
+    };
+    constexpr double kFlutes = 4;
+    const FilletPoint from{2.2, 5, 10 - kFlutes}, to{6, 5, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SProjection f(StepDown());
+        CutterOutline outline;
+        std::uint64_t cutting = 0;
+        BuildCutterOutline(outline, cutting, kCutter, kCutter, 0, kFlutes, c.body, RealList());
+        f.cutter.InitWithOutline(kCutter, kCutter, outline, cutting);
+        f.plan.PrepareCutters();
+        for (const FilletPoint& end : {from, to})
+            EXPECT_EQ(f.context.LowestClearTip(end), end.z);
+        f.plan.lastNarrowDrops = {};
+        EXPECT_EQ(f.context.MoveIsClear(from, to), c.clear);
+        EXPECT_EQ(f.context.MoveIsClear(to, from), c.clear);
     }
 }
 }  // namespace
