@@ -194,8 +194,9 @@ TEST(UserMistakes, MacroMistakesNameTheirPlaceAndTheFix)
         EXPECT_EQ(run.err.find("(null)"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("(0):"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(", line 0."), std::string::npos) << run.Context();
-        if (std::string(c.told).find("Redefinition") == std::string::npos)
+        if (std::string(c.told).find("Redefinition") == std::string::npos) {
             EXPECT_EQ(run.err.find("Redefinition"), std::string::npos) << run.Context();
+        }
         if (c.status == 0) {
             EXPECT_NE(run.err.find("already open. A file includes itself"), std::string::npos);
             EXPECT_EQ(run.err.find("Failed to open include file"), std::string::npos)
