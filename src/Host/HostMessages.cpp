@@ -7,8 +7,10 @@ const SMessageText kHostMessages[] = {
      "show, and no plan was run. Return boundary, passes, linking, stock model or cutting "
      "parameters plans, or a post-processor, file writer, loader, top surfaces or surface "
      "tessellation plan."},
-    {kMsgHostTooManyResults, "The function \"main\" returned %s results; the host has room for "
-                             "%s, and no plan was run."},
+    {kMsgHostTooManyResults,
+     "The function \"main\" returned %s results; the host has room for %s, and no plan was "
+     "run. Return fewer: a plan returned runs the plans it reads, so the post-processor plan "
+     "alone runs and posts every toolpath it is given."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
     {kMsgHostInputIsAFolder,

@@ -2204,6 +2204,23 @@ const SVariantCase kVariantCases[] = {
     RoughThenFinishingKnowingStock("RoughInHoleThenWaterlineKnowingStockStayingDownRealMesh",
                                    "mount_rush", "Waterline", EBoundary::kHole, EBoundary::kHole,
                                    "0"),
+    // A waterline that leaves D / 100, linked at retract style 1 knowing
+    // what a zig-zag roughing with a flat of 2 D left: a level's lead-out
+    // arc whose tangent point lay nearly in its end's direction from the
+    // arc's centre swept no angle at all, and its probe divided by it. The
+    // flat leaves the outline's corners, too narrow to ramp into, and says
+    // so.
+    {"ZigZagWideThenWaterlineKnowingStockLeadArcs",
+     "EnclosedRim",
+     {ZLevelPlan("ZigZagRoughing", {2, 0}, 0.5, {0.05, 0.05}, "1"),
+      {.strategy = "Waterline",
+       .sideStock = 0.01,
+       .floorStock = 0.01,
+       .linking = "1",
+       .linksKnowStock = true}},
+     EPosting::kOne,
+     false,
+     kRampRoomWarning},
     // A waterline at the default linking, whose level blocked from its
     // lead-in arc ramps down its own loop onto its start instead. After a
     // roughing of the insert's half, a loop that starts at the half's edge

@@ -322,6 +322,41 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     }
 }
 
+// A whole job returns more plans than the host has room for once each
+// operation's passes, its toolpath and the post come back: nothing is run,
+// and the message says what the user can return instead. The post alone,
+// as it says, runs and posts the whole job.
+TEST(UserMistakes, AJobReturningMorePlansThanTheHostShowsSaysToReturnThePost)
+{
+    const char* const head = R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entityList elToolpaths = LinkedToolpaths("examples/parts/insert.stl", false);
+)";
+    std::string tooMany = std::string(head) + "    entityList elResults = elToolpaths;\n";
+    for (int k = 0; k < 7; ++k)
+        tooMany +=
+            "    elResults += BoundaryPlan(Outline(), \"Outline " + std::to_string(k) + "\");\n";
+    tooMany += "    elResults += PostPlan(elToolpaths, \"job.ngc\");\n    return elResults;\n}\n";
+    const SExampleJobRun refused(kSource, tooMany, "--progress=none");
+    EXPECT_NE(refused.exitStatus, 0) << refused.Context();
+    EXPECT_NE(refused.err.find("returned 11 results; the host has room for 10, and no plan was "
+                               "run. Return fewer: a plan returned runs the plans it reads, so "
+                               "the post-processor plan alone runs and posts every toolpath it "
+                               "is given."),
+              std::string::npos)
+        << refused.Context();
+    EXPECT_FALSE(fs::exists(fs::path(refused.folder.Path()) / "job.ngc"));
+
+    const SExampleJobRun posted(
+        kSource, std::string(head) + "    return [e: PostPlan(elToolpaths, \"job.ngc\")];\n}\n");
+    EXPECT_EQ(posted.exitStatus, 0) << posted.Context();
+    const std::string program =
+        SExampleJobRun::ReadWhole(fs::path(posted.folder.Path()) / "job.ngc");
+    EXPECT_NE(program.find("T1 M6"), std::string::npos) << posted.Context();
+    EXPECT_NE(program.find("T2 M6"), std::string::npos) << posted.Context();
+}
+
 // A mesh file that is cut short or holds a bad line names where, once.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {

@@ -107,6 +107,44 @@ TEST(FiveAxisPost, RotaryWordsCarryTheToolAxisThroughAnOutsideInterpreter)
     }
 }
 
+// A toolpath without tool axes after one that leaves the tool turned, with
+// the same tool or another, cuts upright: the tool turns back at the
+// retract, above the part, before the toolpath's first move.
+TEST(FiveAxisPost, AThreeAxisToolpathAfterATurnedOneCutsUpright)
+{
+    for (const int tool : {1, 2}) {
+        SCOPED_TRACE(tool);
+        SFiveAxisPost post;
+        const CEntityKey turned = post.TiltedToolpath();
+        const CEntityKey upright = post.Toolpath(
+            {CreateTestFrag(post.logged.database, Line({0, 20, 20}, {0, 30, 0}), 5076)},
+            post.LinkingPlan(), tool);
+        ASSERT_TRUE(post.Post({turned, upright}, "Five-axis"))
+            << ::testing::PrintToString(post.Lines());
+        const std::string tools = post.folder / "tools.tbl";
+        WriteRS274ToolTable(tools, {{1, 10}, {2, 10}});
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const SInterpretedProgram program = InterpretProgram(post.output, tools);
+        ASSERT_EQ(program.errors, "") << ReadWholeFile(post.output);
+        // The turned toolpath's moves, then the upright one's from the
+        // first that turns back.
+        std::size_t back = 0;
+        while (back < program.moves.size() &&
+               !(std::fabs(program.moves[back].rotary.x) < 1e-9 && back > 0 &&
+                 std::fabs(program.moves[back - 1].rotary.x) > 1))
+            ++back;
+        ASSERT_LT(back, program.moves.size()) << ReadWholeFile(post.output);
+        EXPECT_GT(program.moves[back].start.z, kRS274MachineZeroAbove / 2)
+            << "turned back at line " << program.moves[back].line;
+        for (std::size_t k = back; k < program.moves.size(); ++k) {
+            EXPECT_NEAR(program.moves[k].rotary.x, 0, 1e-9) << "line " << program.moves[k].line;
+            EXPECT_NEAR(program.moves[k].rotary.y, 0, 1e-9) << "line " << program.moves[k].line;
+        }
+        EXPECT_NEAR(program.moves.back().end.y, 30, 1e-4);
+    }
+}
+
 // The post's functions run on slots where they can; on the tree walk
 // alone the tape is the same.
 TEST(FiveAxisPost, TreeWalkWritesTheSameTape)

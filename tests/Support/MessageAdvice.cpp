@@ -665,7 +665,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5789, "A folder of plans was given to an input that reads one plan's output. Give that "
                "input the plan itself; to machine two models, give one file that holds both."},
         {5790, "As the text says: return from `main` one of the plans it names."},
-        {5791, "`main` returned more results than the host takes. Return fewer."},
+        {5791, "As the text says: return fewer plans from `main`, the post-processor plan alone "
+               "for a whole job."},
         {5792, "The macro did not compile, or `main` stopped on an error; the lines before name "
                "it. Fix that line."},
         {5793, "Plans that read each other in a loop cannot be written as a macro. Break the loop "

@@ -206,7 +206,13 @@ bool CLinkerEngine::IsLeadArcBlocked(const SHorizontalLeadSide& side, bool leadI
         return true;
     const double fromPoint = AngleAbout(side.centre, Xy(a));
     const double toTangent = AngleAbout(side.centre, tangent);
-    const double sweep = Wrapped(sense ? fromPoint - toTangent : toTangent - fromPoint);
+    double sweep = Wrapped(sense ? fromPoint - toTangent : toTangent - fromPoint);
+    // The cross product has put the tangent point past a half turn: where
+    // it lies nearly in the frag point's direction from the centre, the two
+    // angles may round to one, or a hair the other way, which is a whole
+    // turn, not none.
+    if (sweep < kPi / 2)
+        sweep += kTwoPi;
     const Cxyz<double> middle = At(opposite, a.z + (b.z - a.z) * std::min(1.0, kPi / sweep));
     first->BuildHelixLink(a, c, middle, sense);
     if (first->Raised())
