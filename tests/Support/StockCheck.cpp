@@ -15,8 +15,9 @@ constexpr double kDefaultHolderDiameters = 2.5;
 // cell centre of the part's height map that its neighbours do not.
 constexpr double kWallNormalZ = 1e-6;
 // How far a feed rate may stray from the one set, as the program rounds it
-// in its units.
-constexpr double kFeedRounding = 0.5;  // mm/min
+// in its units: half the last digit of a feed posted in inches a minute at
+// one decimal is 1.27 mm/min.
+constexpr double kFeedRounding = 1.3;  // mm/min
 // A move that rises or falls less than this keeps its level (mm).
 constexpr double kLevelRise = 1e-4;
 
