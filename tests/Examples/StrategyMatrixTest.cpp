@@ -356,6 +356,7 @@ enum class EBoundary
     kNearCircle,  // a polygon of 36 sides about the box's middle, of radius 0.35 min(w, h)
     kHole,        // the outline with a hole in it: the box's middle half in X and Y
     kStrip,       // a strip of 0.4 D across the box in X, at 0.6 h
+    kComb,        // 40 slots along Y across the box, each 0.02 w wide, 0.005 w apart
 };
 
 // The loops of the boundary, each as its corners' X and Y in turn.
@@ -391,6 +392,14 @@ std::vector<std::vector<double>> BoundaryLoops(const SJobSizes& sizes, EBoundary
     case EBoundary::kStrip: {
         const double y = box.low.y + 0.6 * h, half = 0.2 * sizes.diameter;
         return {rectangle(sizes.x0, y - half, sizes.x1, y + half)};
+    }
+    case EBoundary::kComb: {
+        std::vector<std::vector<double>> loops;
+        for (int k = 0; k < 40; ++k) {
+            const double x = box.low.x + (0.0125 + 0.025 * k) * w;
+            loops.push_back(rectangle(x - 0.01 * w, sizes.y0, x + 0.01 * w, sizes.y1));
+        }
+        return loops;
     }
     }
     return {outline};
@@ -460,6 +469,12 @@ struct SOperation
     // It machines what the operations before it leave, given their stock
     // model as its protected surfaces, as a rest roughing is.
     bool restOfStock = false;
+    // The passes edited before they are linked, as a user cuts finished
+    // passes back: the edit plan's kind (none when 0) and the values it sets,
+    // and the boundary it trims them to.
+    int edit = 0;
+    std::vector<std::pair<std::string, std::string>> editValues = {};
+    EBoundary trim = EBoundary::kOutline;
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -614,23 +629,28 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
               << x1 << ", " << y1 << "], [i: 0, 1], false);\n"
               << "    entity " << drivesOf << " = BoundaryPlan(elDrives" << o << ", \"Drives\");\n";
         }
-        std::string constraint = "ekOutline";
-        if (operation.boundary != EBoundary::kOutline) {
-            constraint = "ekBounds" + std::to_string(o);
-            m << "    entityList elBounds" << o << " = [e: ];\n";
-            for (const std::vector<double>& loop : BoundaryLoops(sizes, operation.boundary)) {
+        // The boundary plan of the loops, its variables by name and the plan
+        // by label.
+        const auto boundaryPlan = [&](const std::string& name, const char* label,
+                                      EBoundary boundary) {
+            m << "    entityList el" << name << " = [e: ];\n";
+            for (const std::vector<double>& loop : BoundaryLoops(sizes, boundary)) {
                 // Closed: the codes name the corners in turn and the first again.
                 std::string corners, codes;
                 for (const double value : loop)
                     corners += (corners.empty() ? "" : ", ") + Number(value);
                 for (std::size_t k = 0; k <= loop.size() / 2; ++k)
                     codes += (k ? ", " : "") + std::to_string(k % (loop.size() / 2));
-                m << "    elBounds" << o << " += Create2DBoundary([r: " << corners
+                m << "    el" << name << " += Create2DBoundary([r: " << corners
                   << "], [i: " << codes << "], true);\n";
             }
-            m << "    entity " << constraint << " = BoundaryPlan(elBounds" << o
-              << ", \"Bounds\");\n";
-        }
+            m << "    entity ek" << name << " = BoundaryPlan(el" << name << ", \"" << label
+              << "\");\n";
+            return "ek" + name;
+        };
+        std::string constraint = "ekOutline";
+        if (operation.boundary != EBoundary::kOutline)
+            constraint = boundaryPlan("Bounds" + std::to_string(o), "Bounds", operation.boundary);
         std::string protectedInput, protectedSurfaces;
         if (operation.protectedFaces) {
             protectedInput = ", \"ProtectedSurfaces\"";
@@ -667,6 +687,26 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
           << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
           << MacroList(values, false) << ");\n"
           << "    elResults += " << passes << ";\n";
+        // What the linkings take: the passes, or the passes edited.
+        std::string linkedPasses = passes;
+        if (operation.edit != 0) {
+            linkedPasses = "ekEdited" + std::to_string(o);
+            const bool toBoundaries = operation.edit == 5142;
+            const std::string other =
+                toBoundaries ? boundaryPlan("Trim" + std::to_string(o), "Trim", operation.trim)
+                             : std::string("ekSurfaces");
+            std::vector<std::string> editNames, editValues;
+            for (const auto& [name, value] : operation.editValues) {
+                editNames.push_back(name);
+                editValues.push_back("\"" + value + "\"");
+            }
+            m << "    entity " << linkedPasses << " = Plan(" << operation.edit
+              << ", [s: \"MachiningPassesIn\", \""
+              << (toBoundaries ? "TrimBoundaries" : "ProtectedSurfaces") << "\"], [e: " << passes
+              << ", " << other << "], " << MacroList(editNames, true) << ", "
+              << MacroList(editValues, false) << ");\n"
+              << "    elResults += " << linkedPasses << ";\n";
+        }
         for (std::size_t k = 0; k < operation.linkings.size(); ++k) {
             const std::string& linking = operation.linkings[k];
             std::vector<std::string> linkNames, linkValues;
@@ -680,7 +720,7 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             }
             m << "    entity " << linked(o, k) << " = Plan(" << strategy.linking
               << ", [s: \"MachiningPasses\"" << (stock.empty() ? "" : ", \"LinkClampSurfaces\"")
-              << "], [e: " << passes << (stock.empty() ? "" : ", " + stock) << "], "
+              << "], [e: " << linkedPasses << (stock.empty() ? "" : ", " + stock) << "], "
               << MacroList(linkNames, true) << ", " << MacroList(linkValues, true) << ");\n"
               << "    elResults += " << linked(o, k) << ";\n";
             if (operation.linksKnowStock)
@@ -1212,6 +1252,10 @@ struct SVariantPlan
     const char* protectedFaces = nullptr;
     // It machines what the plans before it leave: their stock model.
     bool restOfStock = false;
+    // The passes edited before they are linked (SOperation).
+    int edit = 0;
+    std::vector<std::pair<std::string, std::string>> editValues = {};
+    EBoundary trim = EBoundary::kOutline;
 };
 
 enum class EPosting
@@ -2534,6 +2578,22 @@ const SVariantCase kVariantCases[] = {
        .corner = 0.25,
        .flutes = 2,
        .body = {0.6, 0, 0.6, 2}}}},
+    // Waterline passes on the real mesh edited to 40 slots across it, each
+    // 0.02 w wide, kept inside them or outside: the pieces are shorter than
+    // the lead radius of 2 mm. A lead-out whose search trimmed all of a
+    // piece, or whose trim a direct join to the next lead-in dropped, left
+    // its arc where the search had put it while the piece was cut whole:
+    // the tool fed straight back along the piece to the arc, 0.038 mm into
+    // the part inside the slots and 0.21 mm outside them.
+    {"WaterlineEditedToSlots",
+     "mount_rush",
+     {{.strategy = "Waterline", .edit = 5142, .trim = EBoundary::kComb}}},
+    {"WaterlineEditedOutsideSlots",
+     "mount_rush",
+     {{.strategy = "Waterline",
+       .edit = 5142,
+       .editValues = {{"KeepExteriorOfPasses", "true"}},
+       .trim = EBoundary::kComb}}},
 };
 
 // The name of a run of the case.
@@ -2812,7 +2872,10 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.boundary,
                              plan.linksKnowStock,
                              plan.protectedFaces,
-                             plan.restOfStock};
+                             plan.restOfStock,
+                             plan.edit,
+                             plan.editValues,
+                             plan.trim};
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)

@@ -66,15 +66,28 @@ std::string TrimToSurfaces(const char* overThickness)
 )";
 }
 
-std::string Edit(const std::string& names, const std::string& values)
+// The raster edited to the square of side 20 about (x, y), by default the
+// middle of the part, then linked and posted; given outputId, the edit is
+// first taken by an edited passes plan with that OutputID.
+std::string Edit(const std::string& names, const std::string& values, double x = 0, double y = 0,
+                 const char* outputId = nullptr)
 {
+    const auto at = [](double v) { return std::to_string(v); };
     return R"(    entity ekSquare = BoundaryPlan(
-        Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10], [i: 0, 1, 2, 3, 0], true),
+        Create2DBoundary([r: )" +
+           at(x - 10) + ", " + at(y - 10) + ", " + at(x + 10) + ", " + at(y - 10) + ", " +
+           at(x + 10) + ", " + at(y + 10) + ", " + at(x - 10) + ", " + at(y + 10) +
+           R"(], [i: 0, 1, 2, 3, 0], true),
         "Square");
     entity ekEdited = Plan(5142, [s: "MachiningPassesIn", "TrimBoundaries"],
                            [e: ekRaster, ekSquare], [s: )" +
-           names + "], [s: " + values + R"(]);
-    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: ekEdited],
+           names + "], [s: " + values + "]);\n" +
+           (outputId ? std::string("    entity ekByHand = Plan(5210, [s: \"SourcePlan\"], "
+                                   "[e: ekEdited], [s: \"OutputID\"], [s: \"") +
+                           outputId + "\"]);\n"
+                     : std::string()) +
+           R"(    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: )" +
+           (outputId ? "ekByHand" : "ekEdited") + R"(],
                            [s: "LinkRetractStyle"], [s: "2"]);
     CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
     CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
@@ -158,4 +171,37 @@ TEST(TrimPassesJob, EditedToAZRangeKeepsNothingAboveItAndCutsNoGouge)
         for (const SCheckPoint& p : pass)
             EXPECT_LE(p.z, 25 + 1e-3) << p.x << ", " << p.y << ", " << p.z;
     ExpectPostedProgramClearOfThePart(run);
+}
+
+// A square clear of the raster's region keeps none of its passes: the run
+// says what to change, to the boundaries or to what the edit keeps.
+TEST(TrimPassesJob, EditedToASquareClearOfThePassesSaysWhatToChange)
+{
+    const SExampleJobRun run(kSource,
+                             Macro("", "", Edit("\"EnableTrimToBoundaries\"", "\"true\"", 100, 0)));
+    EXPECT_NE(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("The boundaries keep none of the " + std::to_string(RasterCount()) +
+                           " passes"),
+              std::string::npos)
+        << run.Context();
+    EXPECT_NE(run.err.find("or set KeepExteriorOfPasses to true"), std::string::npos)
+        << run.Context();
+}
+
+// The edited passes taken by the plan of passes edited by hand: by the id of
+// the edit's passes they are linked and posted as the edit's own; by the
+// default id, which names no output, the run says which ids there are.
+TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
+{
+    const std::string edit = "\"EnableTrimToBoundaries\"";
+    const SExampleJobRun taken(kSource, Macro("", "", Edit(edit, "\"true\"", 0, 0, "6832")));
+    ASSERT_EQ(taken.exitStatus, 0) << taken.Context();
+    ExpectPostedProgramClearOfThePart(taken);
+
+    const SExampleJobRun none(kSource, Macro("", "", Edit(edit, "\"true\"", 0, 0, "0")));
+    EXPECT_NE(none.exitStatus, 0) << none.Context();
+    EXPECT_NE(none.err.find("OutputID 0 names none of the outputs of the plan in SourcePlan, "
+                            "which are MachiningPasses 6832"),
+              std::string::npos)
+        << none.Context();
 }

@@ -532,6 +532,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5288, "Trimming to the boundaries kept only what lies outside them, and the plan had "
                "made all its passes inside. Set `KeepExteriorOfPasses` to false, or machine a "
                "larger region with the one to leave as a hole in it."},
+        {5951, "The plan re-exposes one output of its source plan, chosen by `OutputID`, and "
+               "the id given names none: the default 0 never does. Set `OutputID` to one of the "
+               "ids the text lists, as 6832 for an edit's passes."},
+        {5950, "Trimming to the boundaries kept only what lies inside their loops, and the "
+               "passes all lay outside them: on an edit of finished passes, boundaries drawn "
+               "away from where the passes run. Give boundaries that reach over the passes, or "
+               "set `KeepExteriorOfPasses` to true to keep what lies outside them."},
         {5289, "A pencil plan made no passes: its tool fits every concave corner of the "
                "surfaces inside its boundaries, or there is none. Give a tool of a corner radius "
                "at least the fillets' radius, or finish the fillets with raster or constant "

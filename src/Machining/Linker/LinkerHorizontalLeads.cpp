@@ -264,7 +264,12 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     const SLinkerSettings& s = *m_settings;
     CFragQueriesHolder frag(Database(), side.frag, kIdentity, 0);
     const bool closed = frag->GetFrag().closed;
-    const double limit = std::min(frag->GetCachedFragLength(), s.LinkMaxAllowedTrimming);
+    const double fragLength = frag->GetCachedFragLength();
+    const double limit = std::min(fragLength, s.LinkMaxAllowedTrimming);
+    // A trim leaves some of the cut: one that took all of it would put the
+    // lead at the cut's start, while the cut, which a trim may not use up,
+    // is written whole and joined to its lead by a feed back along it.
+    const auto leavesCut = [&](double trim) { return trim < fragLength; };
     double step = 0;
     if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed && side.trims)
         step = std::min({0.1 * s.LinkMaxAllowedTrimming, 0.1, s.LinkMaxAllowedTrimming});
@@ -314,7 +319,7 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     };
     if (length > 0 && step > 0) {
         const double grown = std::min(length + step, s.LinkMaxAllowedTrimming);
-        if (grown != length) {
+        if (grown != length && leavesCut(grown)) {
             length = grown;
             if (!replace(length)) {
                 side.trimmed = leadIn ? length : -length;
@@ -330,7 +335,7 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
         arcBlocked = IsLeadArcBlocked(side, leadIn, tangent, tangentHeight);
         if (!arcBlocked || step == 0)
             break;
-        if (length + step > limit)
+        if (length + step > limit || !leavesCut(length + step))
             break;
         length += step;
         if (!replace(length)) {
@@ -825,7 +830,10 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         inVerticalBlockedBefore = inVerticalBlocked;
         trimBefore = out.trimmed;
     }
-    if (outArcBlocked || outVerticalBlocked)
+    // A direct join leaves by the lead-out arc from where the search put it,
+    // whatever the vertical lead of an earlier round met: the cut gives up
+    // that trim, or it would run on past where the arc leaves it.
+    if (!directJoin && (outArcBlocked || outVerticalBlocked))
         out.trimmed = 0;
 
     CPipeThinToolpath outPath = MakeToolpath(m_context->firstThinning);

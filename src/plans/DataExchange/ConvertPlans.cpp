@@ -1,7 +1,11 @@
 #include "plans/DataExchange/ConvertPlans.h"
 
+#include <string>
+
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
@@ -11,6 +15,8 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TriangulatedSurface.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
+#include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/Framework/SourcePlanType.h"
 #include "plans/MachiningParameters/CutterParameters.h"
@@ -171,6 +177,23 @@ EvaConvertToPrimaryOutputPlan::EvaConvertToPrimaryOutputPlan(CEntityDatabase& da
 
 bool EvaConvertToPrimaryOutputPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    // Without an output the plans that read this one fail on what they
+    // find empty, which tells nothing of the id that took none.
+    const CPlanBase& plan = GetPlan();
+    if (plan.Outputs().empty() && !plan.Inputs().empty() &&
+        plan.Inputs().front().key != kNoEntity) {
+        const CEntityHolderR<CPlanBase> source(GetDatabase(), plan.Inputs().front().key);
+        std::string ids;
+        for (const CPlanIORecord& record : source->Outputs()) {
+            const auto id = static_cast<std::int32_t>(record.parameterId);
+            ids += (ids.empty() ? "" : ", ") +
+                   std::string(CParameterFactory::Instance()->GetName(id).c_str()) + " " +
+                   std::to_string(id);
+        }
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgOutputIDNamesNoOutput, GetIntParameter(OutputID),
+                                      ids.empty() ? "none" : ids.c_str()));
+    }
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;

@@ -12,6 +12,11 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgArchiveFolderNotAllowed,
      "The archive file is not in a folder that the project may be saved to."},
     {kMsgFontFileFailed, "The font file \"%s\" cannot be read: %s."},
+    {kMsgOutputIDNamesNoOutput,
+     "OutputID %d names none of the outputs of the plan in SourcePlan, which are %s: the plan "
+     "takes none of them and has no output, so the plans that read it find nothing. Set "
+     "OutputID to the id of the output to take, as 6832 (MachiningPasses) for the passes an "
+     "edit keeps."},
     {kMsgLoaderNotAFile,
      "\"%s\" is %s, not a file, and cannot be loaded. Give the path of a model file."},
     {kMsgLoaderNoReader,

@@ -13,6 +13,9 @@ inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgLoaderNotAFile = 4344;
 inline constexpr int kMsgLoaderNoReader = 4352;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;
+// A plan that takes one output of its source plan by OutputID and was given
+// an id the source does not output: it has no output.
+inline constexpr int kMsgOutputIDNamesNoOutput = 5951;
 // An output file named in a folder that does not exist.
 inline constexpr int kMsgOutputFolderMissing = 4363;
 inline constexpr int kMsgProbeFileBadHeader = 927;

@@ -261,10 +261,10 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         return false;
     }
     if (tally.made > 0 && tally.inBoundaries == 0) {
-        if (!GetBoolParameter(KeepExteriorOfPasses))
-            return false;
+        const bool exterior = GetBoolParameter(KeepExteriorOfPasses);
         CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(MessageText(kMsgExteriorKeepsNoPass, static_cast<int>(tally.made)));
+            .AppendString(MessageText(exterior ? kMsgExteriorKeepsNoPass : kMsgBoundariesKeepNoPass,
+                                      static_cast<int>(tally.made)));
         return false;
     }
     if (tally.inZRange > 0)

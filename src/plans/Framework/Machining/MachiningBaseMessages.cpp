@@ -21,6 +21,11 @@ const SMessageText kMachiningBaseMessages[] = {
      "inside them, where the plan made them: the plan made nothing. Set KeepExteriorOfPasses to "
      "false, or make the passes over a larger region that holds the one to keep out of as a "
      "hole."},
+    {kMsgBoundariesKeepNoPass,
+     "The boundaries keep none of the %d passes: all of them lie outside the boundaries' "
+     "loops, and with KeepExteriorOfPasses false only what lies inside the loops is kept: the "
+     "plan made nothing. Give boundaries whose loops reach over the passes, or set "
+     "KeepExteriorOfPasses to true to keep what lies outside them."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

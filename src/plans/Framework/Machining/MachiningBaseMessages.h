@@ -14,6 +14,8 @@ inline constexpr int kMsgCutsPastFlutes = 5286;
 // corner for the tool.
 inline constexpr int kMsgZRangeHoldsNoPass = 5287;
 inline constexpr int kMsgExteriorKeepsNoPass = 5288;
+// A trim keeping the inside of the boundaries that left none of the passes.
+inline constexpr int kMsgBoundariesKeepNoPass = 5950;
 inline constexpr int kMsgPencilFindsNoCorner = 5289;
 // Boundaries that lie clear of the surfaces, the tool's radius round them.
 inline constexpr int kMsgBoundariesMissSurfaces = 5291;
