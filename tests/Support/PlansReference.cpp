@@ -308,7 +308,13 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5206, "A triangulated model moved by a transformation."},
     {5207, "Toolpaths split among sister tools by tool life."},
     {5208, "Makes its input's first output its own."},
-    {5209, "Passes trimmed where the tool holder would touch the model."},
+    {5209, "Passes trimmed where the tool holder would touch the model. Set "
+           "`SurfaceTrimKeepExterior` to `true` to keep in `MachiningPasses` the stretches "
+           "the holder clears, the ones to link: at its default, `false`, the plan trims as "
+           "the surface trim does, `MachiningPasses` keeps the stretches where the tool with "
+           "its body and holder, grown by `OverThickness`, meets the model, the holder's "
+           "collisions among them, and "
+           "`TrimmedOutPasses` the rest."},
     {5210, "Passes edited by hand."},
     {5211, "The 2D stock left inside boundaries by passes."},
     {5212, "Selects among the outputs of its input plan."},
