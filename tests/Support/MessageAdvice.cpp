@@ -293,6 +293,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "value, or test it before dividing."},
         {4098, "As the text says: the divisor of a remainder (`%`) is 0 at the line named. Give "
                "it another value, or test it first."},
+        {4099, "As the text says: the variable named is read at the line named before anything "
+               "gave it a value (a declaration without one, or a branch that left it unset). "
+               "Give it a value in its declaration or assign one before the line."},
         {4094, "A function is given an argument of another type than its parameter, and no "
                "conversion makes one the other; the line before tells the conversion refused. "
                "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
