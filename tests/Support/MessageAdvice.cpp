@@ -336,8 +336,6 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4348, "The parameter that failed is a formula over others. Give it a value, or change the "
                "parameters named."},
         {4349, "As the text says: give the parameter a value within the range named."},
-        {4363, "The file is named in a folder that does not exist. Create the folder, or name a "
-               "file in one that does."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
         {4358, "As the text says: give the corners as x, y pairs."},
         {4359, "As the text says: give the corners' indices in turn."},

@@ -13,8 +13,6 @@ inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgLoaderNotAFile = 4344;
 inline constexpr int kMsgLoaderNoReader = 4352;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;
-// An output file named in a folder that does not exist.
-inline constexpr int kMsgOutputFolderMissing = 4363;
 inline constexpr int kMsgProbeFileBadHeader = 927;
 inline constexpr int kMsgProbeFileBadParameter = 928;
 inline constexpr int kMsgProbeFileBadName = 929;
