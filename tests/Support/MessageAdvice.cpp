@@ -293,6 +293,17 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "value, or test it before dividing."},
         {4098, "As the text says: the divisor of a remainder (`%`) is 0 at the line named. Give "
                "it another value, or test it first."},
+        {4100, "The imported passes plan's file has a line the reader cannot read; the error line "
+               "before names its number. Correct that line, or write the file anew with the APT "
+               "writer plan."},
+        {4101, "As the text says: the plan's `FileName` names a folder (or a pipe or device). Give "
+               "the path of an APT file in it."},
+        {4102, "As the text says: the file exists but cannot be opened, for the system's reason "
+               "given. Give the user the program runs as leave to read it, or name another "
+               "file."},
+        {4103,
+         "A warning, not an error: the APT file is empty or holds only lines with no move, so "
+         "the plan has no passes. Name the file that holds the passes."},
         {4099, "As the text says: the variable named is read at the line named before anything "
                "gave it a value (a declaration without one, or a branch that left it unset). "
                "Give it a value in its declaration or assign one before the line."},
