@@ -304,6 +304,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4103,
          "A warning, not an error: the APT file is empty or holds only lines with no move, so "
          "the plan has no passes. Name the file that holds the passes."},
+        {4104, "The plan takes its tool from a catalogue, and the project's catalogue file "
+               "(ProjectToolDatabase) is damaged, empty, of another kind or a folder, as the "
+               "reason says; the tool cannot be checked against it. Restore the file, write it "
+               "anew, or name a catalogue that reads."},
         {4099, "As the text says: the variable named is read at the line named before anything "
                "gave it a value (a declaration without one, or a branch that left it unset). "
                "Give it a value in its declaration or assign one before the line."},
