@@ -308,6 +308,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "(ProjectToolDatabase) is damaged, empty, of another kind or a folder, as the "
                "reason says; the tool cannot be checked against it. Restore the file, write it "
                "anew, or name a catalogue that reads."},
+        {4105, "The VDA-FS reader stopped at a statement it cannot read, at the line named: a "
+               "keyword it does not know, a name or numbers in the wrong columns. Correct that "
+               "line, or write the file again from the system it came from."},
+        {4106, "The VDA-FS file has no end statement: it was cut short in copying or saving. Get "
+               "the whole file again."},
         {4099, "As the text says: the variable named is read at the line named before anything "
                "gave it a value (a declaration without one, or a branch that left it unset). "
                "Give it a value in its declaration or assign one before the line."},
