@@ -12,6 +12,7 @@
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/SettingsStore.h"
 #include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseMessages.h"
@@ -129,6 +130,10 @@ bool CKLVHBSession::Open()
             return false;
         }
         m_translator.SwitchScrambleOn();
+        // Settings are read on the host's thread too, which has no log: a
+        // line of theirs that cannot be read is told here.
+        for (const CString& text : UnreadableSettingsLines())
+            CLogFilePtr(kLogWarning, &m_database).AppendString(text);
         // Macros ask for the name of the file the session works on.
         if (!m_fileName.empty())
             m_database.SetDatabaseName(m_fileName);

@@ -313,6 +313,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "line, or write the file again from the system it came from."},
         {4106, "The VDA-FS file has no end statement: it was cut short in copying or saving. Get "
                "the whole file again."},
+        {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
+               "value or a comment. Correct or remove it (the line is quoted); until then the "
+               "program saves no setting into that file, so that nothing in it is lost."},
         {4099, "As the text says: the variable named is read at the line named before anything "
                "gave it a value (a declaration without one, or a branch that left it unset). "
                "Give it a value in its declaration or assign one before the line."},
