@@ -1,6 +1,7 @@
 #include "Core/Messages.h"
 
 #include "Core/MacroCallerMessages.h"
+#include "Core/SettingsMessages.h"
 
 namespace {
 const SMessageText kCoreMessages[] = {
@@ -49,6 +50,10 @@ const SMessageText kCoreMessages[] = {
      "An internal archive check failed. Some or all of the archive has not been read."},
     {kMsgEntityWrongTypeInEvaluator, "Entity wrong type in evaluator."},
     {kMsgBadInputData, "Bad input data."},
+    {kMsgSettingsLineUnreadable,
+     "The settings file \"%s\" has a line that cannot be read, line %d: \"%s\". What it sets is "
+     "not used, nor the values under it when it names a key, and no setting is saved into the "
+     "file until the line is corrected: correct it or remove it."},
     {kMsgRecordNotOfExpectedType, "Record is not of expected type."},
     {kMsgUnspecifiedException, "Unspecified exception."},
     {kMsgRecordNotOfTheExpectedType, "Record is not of the expected type."},

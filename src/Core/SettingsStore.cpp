@@ -6,13 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <strings.h>
 #include <vector>
 
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/SafeFileReplace.h"
+#include "Core/SettingsMessages.h"
+#include "Core/ThreadDatabase.h"
 
 namespace {
 struct SEntry
@@ -182,11 +188,58 @@ void WriteValue(std::ostream& out, const SSettingsValue& value)
     }
 }
 
-Hive ParseHive(std::istream& in)
+// The text that tells a line of a settings file that cannot be read, when
+// it was not told before: every read of a setting loads the file anew, and
+// the log may read settings itself while it writes the line.
+std::optional<CString> FirstTelling(const CString& path, int number, const std::string& line)
+{
+    static std::mutex& lock = *new std::mutex;
+    static auto& told = *new std::vector<std::string>;
+    const std::string key = path + '\n' + std::to_string(number) + '\n' + line;
+    {
+        std::lock_guard guard(lock);
+        if (std::find(told.begin(), told.end(), key) != told.end())
+            return std::nullopt;
+        told.push_back(key);
+    }
+    constexpr std::size_t kShownColumns = 80;
+    const std::string shown =
+        line.size() > kShownColumns ? line.substr(0, kShownColumns) + "..." : line;
+    return MessageText(kMsgSettingsLineUnreadable, path.c_str(), number, shown.c_str());
+}
+
+// Into problems when given, else into the calling thread's log; a thread
+// without a log (the host's) would drop the line, so it is left to the
+// first read that has one.
+void TellUnreadableLine(const CString& path, int number, const std::string& line,
+                        std::vector<CString>* problems)
+{
+    const ILogContext* const context = GetThreadLogContext();
+    if (!problems && !context)
+        return;
+    const std::optional<CString> text = FirstTelling(path, number, line);
+    if (!text)
+        return;
+    if (problems)
+        problems->push_back(*text);
+    else
+        CLogFilePtr(kLogWarning, context).AppendString(*text);
+}
+
+// The keys and values of the lines that read. A line that does not is passed
+// over, with the values under it when it is a key's line, and told; whole
+// answers whether every line read, which a write needs: storing the hive
+// would drop the lines it passed over.
+Hive ParseHive(std::istream& in, const CString& path, bool& whole,
+               std::vector<CString>* problems = nullptr)
 {
     Hive hive;
     std::string line;
+    int number = 0;
+    bool inBadKey = false;
+    whole = true;
     while (std::getline(in, line)) {
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::size_t first = line.find_first_not_of(" \t");
@@ -194,29 +247,51 @@ Hive ParseHive(std::istream& in)
             continue;
         std::string_view text(line);
         text.remove_prefix(first);
-        if (text[0] == '[') {
-            if (text.back() != ']')
+        try {
+            if (text[0] == '[') {
+                inBadKey = text.back() != ']';
+                if (inBadKey)
+                    BadSettings();
+                hive.push_back({NormalKeyPath(text.substr(1, text.size() - 2)), {}});
+                continue;
+            }
+            if (inBadKey)
+                continue;
+            if (text[0] != '"' || hive.empty())
                 BadSettings();
-            hive.push_back({NormalKeyPath(text.substr(1, text.size() - 2)), {}});
-            continue;
+            std::size_t at = 0;
+            CString name = ReadQuoted(text, at);
+            if (at >= text.size() || text[at] != '=')
+                BadSettings();
+            hive.back().entries.push_back({std::move(name), ParseValue(text.substr(at + 1))});
+        } catch (const CExceptionSourceLocation&) {
+            whole = false;
+            TellUnreadableLine(path, number, line, problems);
         }
-        if (text[0] != '"' || hive.empty())
-            BadSettings();
-        std::size_t at = 0;
-        CString name = ReadQuoted(text, at);
-        if (at >= text.size() || text[at] != '=')
-            BadSettings();
-        hive.back().entries.push_back({std::move(name), ParseValue(text.substr(at + 1))});
     }
     return hive;
 }
 
-Hive LoadHive(ESettingsHive which)
+Hive LoadHive(ESettingsHive which, bool* whole = nullptr)
 {
-    std::ifstream in(SettingsFilePath(which), std::ios::binary);
-    if (!in)
-        return {};
-    return ParseHive(in);
+    const CString path = SettingsFilePath(which);
+    std::ifstream in(path, std::ios::binary);
+    bool read = true;
+    Hive hive;
+    if (in)
+        hive = ParseHive(in, path, read);
+    if (whole)
+        *whole = read;
+    return hive;
+}
+
+// The hive for a write: none when the file holds a line that did not read,
+// which the write would lose.
+bool LoadWholeHive(ESettingsHive which, Hive& hive)
+{
+    bool whole = true;
+    hive = LoadHive(which, &whole);
+    return whole;
 }
 
 bool StoreHive(ESettingsHive which, const Hive& hive)
@@ -275,6 +350,19 @@ CString SettingsFilePath(ESettingsHive hive)
     return CString(home ? home : "") + "/.config/kavrel/settings";
 }
 
+std::vector<CString> UnreadableSettingsLines()
+{
+    std::vector<CString> problems;
+    for (const ESettingsHive hive : {ESettingsHive::user, ESettingsHive::machine}) {
+        const CString path = SettingsFilePath(hive);
+        std::ifstream in(path, std::ios::binary);
+        bool whole = true;
+        if (in)
+            ParseHive(in, path, whole, &problems);
+    }
+    return problems;
+}
+
 std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
                                                 std::string_view name)
 {
@@ -323,7 +411,9 @@ bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::strin
                         const SSettingsValue& value)
 {
     std::lock_guard lock(WriteLock());
-    Hive loaded = LoadHive(hive);
+    Hive loaded;
+    if (!LoadWholeHive(hive, loaded))
+        return false;
     const CString path = NormalKeyPath(keyPath);
     SKey* key = FindKey(loaded, path);
     if (!key) {
@@ -342,7 +432,9 @@ bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::strin
 bool DeleteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name)
 {
     std::lock_guard lock(WriteLock());
-    Hive loaded = LoadHive(hive);
+    Hive loaded;
+    if (!LoadWholeHive(hive, loaded))
+        return false;
     SKey* key = FindKey(loaded, NormalKeyPath(keyPath));
     if (!key)
         return false;
@@ -365,7 +457,9 @@ bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath)
 bool CreateSettingsKey(ESettingsHive hive, std::string_view keyPath)
 {
     std::lock_guard lock(WriteLock());
-    Hive loaded = LoadHive(hive);
+    Hive loaded;
+    if (!LoadWholeHive(hive, loaded))
+        return false;
     const CString path = NormalKeyPath(keyPath);
     if (FindKey(loaded, path))
         return true;
@@ -404,7 +498,9 @@ std::vector<std::pair<CString, SSettingsValue>> ListSettingsValues(ESettingsHive
 bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath)
 {
     std::lock_guard lock(WriteLock());
-    Hive loaded = LoadHive(hive);
+    Hive loaded;
+    if (!LoadWholeHive(hive, loaded))
+        return false;
     const CString path = NormalKeyPath(keyPath);
     const auto below = [&](const SKey& key) { return IsSameOrBelow(key.path, path); };
     const auto removed = std::remove_if(loaded.begin(), loaded.end(), below);

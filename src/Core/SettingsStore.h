@@ -20,7 +20,10 @@
 //     "Factor"=hex:00,00,80,3f
 // Key paths and value names compare ignoring ASCII case; in strings "\\",
 // "\"", "\n" and "\r" stand for those characters. Blank lines and lines
-// starting with ";" are ignored; any other line raises as bad input.
+// starting with ";" are ignored. Any other line is passed over, with the
+// values under it when it names a key, and told once as a warning in the
+// log of the thread that reads it; while the file holds such a line no
+// write replaces it, since the write would drop that line.
 //
 // Every read opens the file anew; writes are serialised in the process and
 // go through safe file replacement, so a reader never sees half a file.
@@ -43,6 +46,10 @@ struct SSettingsValue
 
 CString SettingsFilePath(ESettingsHive hive);
 
+// The warnings for the lines of both files that cannot be read and were not
+// told yet: what a host without a log on its own thread tells the user.
+std::vector<CString> UnreadableSettingsLines();
+
 // What one key holds: its values and the names of its direct subkeys, both in
 // file order (a subkey named by several sections once, as first met).
 struct SSettingsKey
@@ -58,7 +65,8 @@ std::optional<SSettingsKey> ReadSettingsKey(ESettingsHive hive, std::string_view
 // The value, or none when the file, the key or the value is missing.
 std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
                                                 std::string_view name);
-// Creates the key when missing. False when the file cannot be written.
+// Creates the key when missing. False when the file cannot be written, or
+// holds a line that cannot be read.
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value);
 // False when the value is missing or the file cannot be written.

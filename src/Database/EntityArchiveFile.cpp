@@ -880,6 +880,7 @@ std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CStri
     if (skipped != 0)
         CLogFilePtr(kLogError, &database)
             .AppendString(MessageText(kMsgArchiveEntitiesSkipped, static_cast<int>(skipped)));
+    archive->GetProperties()->skippedRecords = skipped;
     database.AddInputFileProperties(
         CountedPtr<CInputFileProperties>(archive->DetachProperties().release()));
     return keys;

@@ -53,6 +53,9 @@ public:
 
     EntityArchiveHeader header;
     std::map<std::int32_t, EntityArchiveDirectoryEntry> directory;
+    // The records a load left out, damaged or of a kind this build does not
+    // know: a database saved again over its file would lose them.
+    std::size_t skippedRecords = 0;
 };
 
 // The computer's name as archives record it, at most 15 characters; empty

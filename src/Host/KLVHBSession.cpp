@@ -12,9 +12,12 @@
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/SettingsStore.h"
 #include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
+#include "Database/DatabaseMessages.h"
 #include "Database/EntityArchiveFile.h"
+#include "Database/EntityArchiveFileProperties.h"
 #include "Database/ScopedSchedulerPause.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Dialogs/PlanBaseDlg.h"
@@ -127,6 +130,10 @@ bool CKLVHBSession::Open()
             return false;
         }
         m_translator.SwitchScrambleOn();
+        // Settings are read on the host's thread too, which has no log: a
+        // line of theirs that cannot be read is told here.
+        for (const CString& text : UnreadableSettingsLines())
+            CLogFilePtr(kLogWarning, &m_database).AppendString(text);
         // Macros ask for the name of the file the session works on.
         if (!m_fileName.empty())
             m_database.SetDatabaseName(m_fileName);
@@ -161,7 +168,21 @@ bool CKLVHBSession::LoadDatabase()
         dialog->BuildPlan(loader, true, false);
     }
     SubmitPlan(loader);
-    return WaitForPlans() && RestoreEntityLists();
+    if (!WaitForPlans())
+        return false;
+    // A file read only in part is not the database saved: the session would
+    // save the part back over the whole when it ends.
+    for (const CountedPtr<CInputFileProperties>& properties : m_database.GetInputFileProperties())
+        if (const auto* archive =
+                dynamic_cast<const EntityArchiveFileProperties*>(properties.get());
+            archive && archive->skippedRecords != 0) {
+            LogError(
+                kMsgHostArchiveDamaged, m_fileName,
+                MessageText(kMsgArchiveEntitiesSkipped, static_cast<int>(archive->skippedRecords)));
+            m_translator.SendError(HostRecord::kErrorWrongState, 0);
+            return false;
+        }
+    return RestoreEntityLists();
 }
 
 void CKLVHBSession::SetFileName(CPlanBaseDlg& dialog)

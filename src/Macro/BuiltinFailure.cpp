@@ -10,6 +10,8 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "Macro/MacroMessages.h"
+#include "Macro/MacroSymbol.h"
 #include "Macro/RuntimeContext.h"
 #include "Platform/Exception.h"
 
@@ -43,6 +45,18 @@ void ThrowBuiltinFailure(int messageId, ...)
     LoadMessageTextV(text, messageId, args);
     va_end(args);
     throw CMacroBuiltinFailure(std::move(text));
+}
+
+void RaiseNoValue(const CMacroSymbol* variable)
+{
+    if (variable)
+        ThrowBuiltinFailure(kMsgVariableHoldsNoValue, variable->name.c_str());
+    ThrowMacroRuntimeException(nullptr, 0);
+}
+
+void RaiseNotOneValue(const MList* list, const CMacroSymbol* variable)
+{
+    RaiseNoValue(list && list->IsEmpty() ? variable : nullptr);
 }
 
 void ThrowBuiltinFailureAtCall(const char* sourceName, int line, int messageId, ...)

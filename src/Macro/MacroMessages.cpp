@@ -53,6 +53,8 @@ const SMessageText kMacroMessages[] = {
                          "value, or test it before the division."},
     {kMsgModulusByZero, "Modulus by zero: the divisor of the remainder is 0. Give it another "
                         "value, or test it before taking the remainder."},
+    {kMsgVariableHoldsNoValue, "The variable \"%s\" is read before it holds a value. Give it "
+                               "one before this line, in its declaration or by an assignment."},
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
     {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
                              "one for each parameter, in that order."},

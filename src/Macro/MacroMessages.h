@@ -56,6 +56,7 @@ inline constexpr int kMsgArgumentType = 4094;
 inline constexpr int kMsgIncludeNotFound = 4096;
 inline constexpr int kMsgDivisionByZero = 4097;
 inline constexpr int kMsgModulusByZero = 4098;
+inline constexpr int kMsgVariableHoldsNoValue = 4099;  // %s: the variable
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

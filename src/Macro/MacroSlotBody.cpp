@@ -191,7 +191,9 @@ template <class T> struct SOperand
     EKind kind = EKind::kConstant;
     std::uint32_t slot = 0;
     T constant{};
-    const CMacroSymbol* global = nullptr;
+    // A global's symbol, or a slot's variable: read when it holds no value,
+    // to name it.
+    const CMacroSymbol* variable = nullptr;
     std::unique_ptr<CExpression> expression;
 
     [[gnu::always_inline]] T Read(SFrame& frame, bool& set) const
@@ -206,7 +208,7 @@ template <class T> struct SOperand
             set = true;
             return constant;
         case EKind::kGlobal:
-            return ReadScalar<T>(GlobalList(frame, *global), set);
+            return ReadScalar<T>(GlobalList(frame, *variable), set);
         default:
             return Evaluate<T>(*expression, frame, set);
         }
@@ -217,7 +219,7 @@ template <class T> struct SOperand
         bool set = false;
         const T value = Read(frame, set);
         if (!set)
-            RaiseNotSingle();
+            RaiseNoValue(variable);
         return value;
     }
 };
@@ -261,7 +263,7 @@ template <EReads TA, EReads TB, class T>
         y = ReadBy<TB>(b, frame, setB);
         x = ReadBy<EReads::kSlot>(a, frame, setA);
     } else if (TA == EReads::kAny && a.kind == EKind::kGlobal) {
-        const MList* list = GlobalList(frame, *a.global);
+        const MList* list = GlobalList(frame, *a.variable);
         y = ReadBy<TB>(b, frame, setB);
         x = ReadScalar<T>(list, setA);
     } else {
@@ -352,7 +354,7 @@ template <class TOp, EReads TA, EReads TB, class T>
     T y{};
     ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
-        RaiseNotSingle();
+        RaiseNoValue(setA ? b.variable : a.variable);
     if constexpr (TB == EReads::kDivisor) {
         return TOp::By(divisor.divisor, x);
     } else {
@@ -411,7 +413,7 @@ template <ECompare TCompare, EReads TA, EReads TB, class T>
     T y{};
     ReadBoth<TA, TB>(a, b, frame, x, setA, y, setB);
     if (!setA || !setB)
-        RaiseNotSingle();
+        RaiseNoValue(setA ? b.variable : a.variable);
     return MacroOperators::Compare(TCompare, x, y);
 }
 
@@ -567,7 +569,7 @@ struct SListOperand
     std::uint32_t list = 0;  // of a value slot's variable
     std::uint32_t code = 0;  // of a value slot's variable
     MList* literal = nullptr;
-    const CMacroSymbol* global = nullptr;
+    const CMacroSymbol* variable = nullptr;  // as an operand's
     std::unique_ptr<CListExpression> expression;
 
     // A literal's own list, which nothing may write.
@@ -580,7 +582,7 @@ struct SListOperand
         case EKind::kLiteral:
             return literal;
         case EKind::kGlobal:
-            return GlobalList(frame, *global);
+            return GlobalList(frame, *variable);
         case EKind::kValueSlot:
             return ValueSlotList(frame);
         default:
@@ -605,6 +607,16 @@ struct SListOperand
         return to;
     }
 };
+
+// A string operand's one value; a variable that holds none is named.
+[[gnu::always_inline]] inline const CString& StringOf(const SListOperand& operand,
+                                                      const MList* list)
+{
+    const StringList* typed = SingleList(ExactList<StringList>(list));
+    if (!typed) [[unlikely]]
+        RaiseNotOneValue(list, operand.variable);
+    return typed->Elements().front();
+}
 
 // One value of class TList copied over the target's, when both are lists
 // of that class: the storage that was there is kept.
@@ -704,12 +716,12 @@ public:
         CString& text = out->SingleElement();
         const MList* a = m_parts[0].Get(frame);
         const MList* b = m_parts[1].Get(frame);
-        const CString& first = SingleReference<StringList>(a);
-        const CString& second = SingleReference<StringList>(b);
+        const CString& first = StringOf(m_parts[0], a);
+        const CString& second = StringOf(m_parts[1], b);
         text.assign(first);
         text.append(second);
         for (std::size_t i = 2; i < m_parts.size(); ++i)
-            text.append(SingleReference<StringList>(m_parts[i].Get(frame)));
+            text.append(StringOf(m_parts[i], m_parts[i].Get(frame)));
         return out;
     }
 
@@ -730,8 +742,8 @@ public:
         const MList* a = m_a.Get(frame);
         const MList* b = m_b.Get(frame);
         set = true;
-        return CompareStrings(TEqual ? ECompare::kEqual : ECompare::kNotEqual,
-                              SingleReference<StringList>(a), SingleReference<StringList>(b));
+        const CString& x = StringOf(m_a, a);
+        return CompareStrings(TEqual ? ECompare::kEqual : ECompare::kNotEqual, x, StringOf(m_b, b));
     }
 
 private:
@@ -1018,8 +1030,8 @@ private:
 template <class T, bool TAdd> class CAssignment final : public CStatement
 {
 public:
-    CAssignment(std::uint32_t target, SOperand<T> value)
-        : m_target(target), m_value(std::move(value))
+    CAssignment(std::uint32_t target, const CMacroSymbol& variable, SOperand<T> value)
+        : m_target(target), m_variable(variable), m_value(std::move(value))
     {
     }
     bool Run(SFrame& frame) const override
@@ -1029,7 +1041,7 @@ public:
         SSlot& target = frame.slots[m_target];
         if constexpr (TAdd) {
             if (!target.set || !set)
-                RaiseNotSingle();
+                RaiseNoValue(target.set ? m_value.variable : &m_variable);
             SAdd::Apply(SlotValue<T>(target), value, SlotValue<T>(target));
         } else {
             SlotValue<T>(target) = value;
@@ -1040,6 +1052,7 @@ public:
 
 private:
     std::uint32_t m_target;
+    const CMacroSymbol& m_variable;  // the target's, named when it holds no value
     SOperand<T> m_value;
 };
 
@@ -1509,6 +1522,7 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
         if (const auto found = m_lists.find(symbol); found != m_lists.end()) {
             operand.kind = EKind::kSlot;
             operand.slot = found->second.slot;
+            operand.variable = symbol;
             return found->second.code == code;
         }
         const auto value = m_slots.find(symbol);
@@ -1516,13 +1530,14 @@ bool CCompiler::ListOperand(const CMacroNode& node, SListOperand& operand)
             if (symbol->kind != MACRO_SYMBOL_GLOBAL)
                 return false;
             operand.kind = EKind::kGlobal;
-            operand.global = symbol;
+            operand.variable = symbol;
             return true;
         }
         if (value->second.code != code)
             return false;
         operand.kind = EKind::kValueSlot;
         operand.slot = value->second.slot;
+        operand.variable = symbol;
         operand.code = code;
         operand.list = NewList(code);
         return true;
@@ -1669,7 +1684,7 @@ CStatementPtr CCompiler::GlobalAssignment(const CMacroSymbol& global, const CMac
     }
     SListOperand target;
     target.kind = SListOperand::EKind::kGlobal;
-    target.global = &global;
+    target.variable = &global;
     SListOperand operand;
     if (!ListOperand(value, operand))
         return nullptr;
@@ -1689,13 +1704,14 @@ template <class T> bool CCompiler::Operand(const CMacroNode& node, SOperand<T>& 
             if (symbol->kind != MACRO_SYMBOL_GLOBAL || !IsSlotType(node.Type()))
                 return false;
             operand.kind = SOperand<T>::EKind::kGlobal;
-            operand.global = symbol;
+            operand.variable = symbol;
             return true;
         }
         if (found->second.code != code)
             return false;
         operand.kind = SOperand<T>::EKind::kSlot;
         operand.slot = found->second.slot;
+        operand.variable = variable->Symbol();
         return true;
     }
     if (const auto* literal = NodeAs<CMacroLiteralNode>(node)) {
@@ -2007,11 +2023,13 @@ CStatementPtr CCompiler::Assignment(const CMacroAssignmentNode& node)
         if (!Operand(node.Value(), value))
             return nullptr;
         if (!add)
-            return std::make_unique<CAssignment<T, false>>(slot, std::move(value));
+            return std::make_unique<CAssignment<T, false>>(slot, *target->Symbol(),
+                                                           std::move(value));
         if constexpr (std::is_same_v<T, bool>)
             return nullptr;
         else
-            return std::make_unique<CAssignment<T, true>>(slot, std::move(value));
+            return std::make_unique<CAssignment<T, true>>(slot, *target->Symbol(),
+                                                          std::move(value));
     };
     switch (found->second.code) {
     case MACRO_TYPE_BOOL:

@@ -19,14 +19,29 @@ namespace {
 using namespace MacroOperators;
 using Point = Cxyz<double>;
 
-std::int32_t IntValue(const MList* list)
-{
-    return SingleValue<IntList>(list);
-}
-
 double RealValue(const MList* list)
 {
     return SingleValue<RealList>(list);
+}
+
+// The variable an operand node reads, named where it holds no value.
+const CMacroSymbol* VariableOf(const CMacroNode& node)
+{
+    return node.Kind() == CMacroNode::ENodeKind::kVariable
+               ? static_cast<const CMacroVariableNode&>(node).Symbol()
+               : nullptr;
+}
+
+// SingleReference for the list an operand node gave: a variable that holds
+// no value is named, only once the read has failed.
+template <class TList>
+[[gnu::always_inline]] inline decltype(auto) OperandReference(const MList* list,
+                                                              const CMacroNode& node)
+{
+    const TList* typed = SingleList(ExactList<TList>(list));
+    if (!typed) [[unlikely]]
+        RaiseNotOneValue(list, VariableOf(node));
+    return typed->Elements().front();
 }
 
 MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
@@ -141,6 +156,7 @@ template <class TList, class T> class CScalarOperand
 public:
     // Both inlined into every reader, as operands are read everywhere.
     [[gnu::always_inline]] CScalarOperand(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+        : m_node(*operand)
     {
         m_list = EvaluateAs(*operand, context, m_value);
     }
@@ -148,12 +164,13 @@ public:
     {
         if (!m_list)
             return m_value;
-        return SingleReference<TList>(m_list);
+        return OperandReference<TList>(m_list, m_node);
     }
 
 private:
     T m_value{};
     const MList* m_list = nullptr;
+    const CMacroNode& m_node;  // read only to name a variable that holds no value
 };
 
 // A variable's own list, marked constant where the variable is a constant.
@@ -451,10 +468,10 @@ const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& conte
         holds = MacroOperators::Holds(
             Comparison(), Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
-    case MACRO_TYPE_STRING:
-        holds = CompareStrings(Comparison(), SingleReference<StringList>(a),
-                               SingleReference<StringList>(b));
-        break;
+    case MACRO_TYPE_STRING: {
+        const CString& x = OperandReference<StringList>(a, *m_left);
+        holds = CompareStrings(Comparison(), x, OperandReference<StringList>(b, *m_right));
+    } break;
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
         const Point q = SingleValue<PointList>(b);
@@ -517,10 +534,11 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     const MList* a = OperandValue(m_left, context);
     const MList* b = OperandValue(m_right, context);
     switch (m_type.code) {
-    case MACRO_TYPE_STRING:
-        SetSingleValue<StringList>(
-            result, StringOp(SingleReference<StringList>(a), SingleReference<StringList>(b)));
-        break;
+    case MACRO_TYPE_STRING: {
+        // Read left first, so that of two without a value the left is named.
+        const CString& x = OperandReference<StringList>(a, *m_left);
+        SetSingleValue<StringList>(result, StringOp(x, OperandReference<StringList>(b, *m_right)));
+    } break;
     case MACRO_TYPE_POINT:
         if (ExactList<PointList>(b))
             SetSingleValue<PointList>(
@@ -928,14 +946,16 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
     // The target is read after the value ran, as its entry would be.
     if (singlet && m_type.code == MACRO_TYPE_INT) {
         const CIntOperand value(Value(), context);
-        const std::int32_t sum = Wrap(static_cast<std::uint32_t>(IntValue(target)) +
-                                      static_cast<std::uint32_t>(value.Get()));
+        const std::int32_t x = OperandReference<IntList>(target, *Target());
+        const std::int32_t sum =
+            Wrap(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(value.Get()));
         SetSingleValue<IntList>(target, sum);
         return true;
     }
     if (singlet && m_type.code == MACRO_TYPE_REAL) {
         const CRealOperand value(Value(), context);
-        const double sum = RealValue(target) + value.Get();
+        const double x = OperandReference<RealList>(target, *Target());
+        const double sum = x + value.Get();
         SetSingleValue<RealList>(target, sum);
         return true;
     }
@@ -946,8 +966,8 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
     }
     switch (m_type.code) {
     case MACRO_TYPE_STRING: {
-        const CString text =
-            SingleReference<StringList>(target) + SingleReference<StringList>(value);
+        CString text = OperandReference<StringList>(target, *Target());
+        text += OperandReference<StringList>(value, *Value());
         SetSingleValue<StringList>(target, text);
         break;
     }

@@ -73,6 +73,20 @@ std::vector<fs::path> AllowedOutputFolders(const CEntityDatabase* database)
     return folders;
 }
 
+fs::path ExistingOutputFolder(const fs::path& target)
+{
+    std::error_code error;
+    const fs::path folder = fs::canonical(target.parent_path(), error);
+    // It is the folder that is missing or no folder: naming the file would
+    // send the user looking for a file that is only about to be written.
+    // One that is not there is named with what to do about it.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        ThrowBuiltinFailure(kMsgOutputFolderNotThere, target.parent_path().string().c_str());
+    if (error)
+        ThrowFileException(error.value(), target.parent_path().string());
+    return folder;
+}
+
 fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::path>& allowed)
 {
     // A path that names no file is the user's slip, not a folder refused or
@@ -82,14 +96,7 @@ fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::pat
         fs::is_directory(fs::path(path), error))
         ThrowBuiltinFailure(kMsgOutputPathNotAFile, path.c_str());
     const fs::path target = fs::absolute(fs::path(path));
-    const fs::path folder = fs::canonical(target.parent_path(), error);
-    // It is the folder that is missing or no folder: naming the file would
-    // send the user looking for a file that is only about to be written.
-    // One that is not there is named with what to do about it.
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
-        ThrowBuiltinFailure(kMsgOutputFolderNotThere, target.parent_path().string().c_str());
-    if (error)
-        ThrowFileException(error.value(), target.parent_path().string());
+    const fs::path folder = ExistingOutputFolder(target);
     const fs::path resolved = folder / target.filename();
     if (target.filename().empty() ||
         std::none_of(allowed.begin(), allowed.end(),

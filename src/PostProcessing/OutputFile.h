@@ -13,6 +13,12 @@ class CEntityDatabase;
 // each resolved through its links. Folders that do not exist are left out.
 std::vector<std::filesystem::path> AllowedOutputFolders(const CEntityDatabase* database);
 
+// The folder a file is to be written into, its links resolved. One that is
+// not there, or a file in its place, raises the failure that names it with
+// what to do; any other cause the file exception. Every writer checks its
+// target's folder here, so that a missing folder reads the same from each.
+std::filesystem::path ExistingOutputFolder(const std::filesystem::path& target);
+
 // The target's path with its folders' links resolved, when that folder lies
 // in one of the allowed folders; otherwise raises the failure naming the
 // resolved path (a folder that does not exist raises the file exception).

@@ -358,13 +358,29 @@ bool CVDAFile::Read(CEntityDatabase& database, EntityList& keys)
         AddTextError(m_pos, kMsgVDABadHeader);
         return false;
     }
+    // The record count says how far the reading got, not where: the line
+    // of the position is the one to look at, a last line without its line
+    // end counted as one.
+    const auto lineAt = [this](const char* position) {
+        const char* const first = View();
+        const char* const last = std::clamp(position, first, first + Size());
+        return static_cast<unsigned long long>(
+            1 + std::count(first, last == first ? first : last - 1, '\n'));
+    };
     if (!ReadElements(database, keys)) {
         AddTextError(m_pos, kMsgVDABadElement, static_cast<int>(keys.Size()));
+        AddTextError(m_pos, kMsgVDAElementAtLine, lineAt(m_cardStart + 1));
         EraseElements(database, keys);
         return false;
     }
     if (!ReadTrailer()) {
         AddTextError(m_pos, kMsgVDABadTrailer);
+        // Reading that stopped short of the end met a statement it could
+        // not read; one that reached the end found no trailer at all.
+        if (m_pos < m_end)
+            AddTextError(m_pos, kMsgVDAElementAtLine, lineAt(m_cardStart + 1));
+        else
+            AddTextError(m_pos, kMsgVDATrailerAtLine, lineAt(m_pos));
         EraseElements(database, keys);
         return false;
     }

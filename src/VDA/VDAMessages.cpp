@@ -6,6 +6,12 @@ const SMessageText kVDAMessages[] = {
     {kMsgVDABadElement, "Bad VDA element at record %d"},
     {kMsgVDABadHeader, "Bad VDA header "},
     {kMsgVDABadTrailer, "Bad VDA trailer"},
+    {kMsgVDAElementAtLine, "The statement at line %llu of the VDA-FS file is no element that can "
+                           "be read: correct its name, its keyword or its numbers there, or remove "
+                           "it."},
+    {kMsgVDATrailerAtLine, "The VDA-FS file ends at line %llu without its \"VDAEND = END\" "
+                           "statement: it was cut short or never ended. Restore it whole from "
+                           "where it came from."},
     {kMsgVDAInvalidStartPoint, "VDA closed curve set on surface %s: curve %d:  invalid start "
                                "point (%f). Setting to %f."},
     {kMsgVDABadSequenceNumber, "Bad VDA sequence number"},

@@ -9,6 +9,9 @@ inline constexpr int kMsgVDANameTooLong = 5304;
 inline constexpr int kMsgVDABadElement = 5305;
 inline constexpr int kMsgVDABadHeader = 5306;
 inline constexpr int kMsgVDABadTrailer = 5307;
+// %llu: the line reading stopped at, each
+inline constexpr int kMsgVDAElementAtLine = 4105;
+inline constexpr int kMsgVDATrailerAtLine = 4106;
 inline constexpr int kMsgVDAInvalidStartPoint = 5308;
 inline constexpr int kMsgVDABadSequenceNumber = 5309;
 inline constexpr int kMsgVDAInvalidPatches = 5310;

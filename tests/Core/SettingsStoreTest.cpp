@@ -4,6 +4,7 @@
 
 #include "Core/RegistrySettings.h"
 #include "Support/FailureText.h"
+#include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 
 TEST(SettingsStore, ValuesSurviveTheFileRoundTrip)
@@ -42,15 +43,48 @@ TEST(SettingsStore, DeleteTreeRemovesKeysBelow)
     EXPECT_TRUE(ReadSettingsValue(ESettingsHive::user, "9\\ColorsX", "B"));
 }
 
-TEST(SettingsStore, MalformedFileRaises)
+// A line that cannot be read is told once with its file and number and
+// passed over, the values under it too when it names a key: the rest of the
+// file is read. No write replaces the file while it holds such a line, which
+// the write would drop.
+TEST(SettingsStore, AnUnreadableLineIsToldPassedOverAndKept)
 {
-    CSettingsSandbox sandbox;
-    std::filesystem::create_directories(sandbox.Folder() / "user");
-    WriteWholeFile(SettingsFilePath(ESettingsHive::user), "[9\\Settings]\nnot a value\n");
-    EXPECT_EQ(
-        MaskedLine(FailureText([] { ReadSettingsValue(ESettingsHive::user, "9\\Settings", "x"); }),
-                   "Core\\SettingsStore"),
-        "Bad input data. [exception thrown from Core\\SettingsStore, line N.]");
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int line;
+        bool afterIsRead;  // the value after the bad line reads
+    } cases[] = {
+        {"no value", "[9\\Settings]\nnot a value\n\"After\"=\"yes\"\n", 2, true},
+        {"a bad word", "[9\\Settings]\n\"N\"=dword:zz\n\"After\"=\"yes\"\n", 2, true},
+        {"a string without its end", "[9\\Settings]\n\"N\"=\"abc\n\"After\"=\"yes\"\n", 2, true},
+        {"a key without its bracket", "[9\\Other]\n\"A\"=\"a\"\n[9\\Settings\n\"After\"=\"yes\"\n",
+         3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsSandbox sandbox;
+        SCapturedLogDatabase logged;
+        const CScopedThreadDatabase thread(&logged.database);
+        std::filesystem::create_directories(sandbox.Folder() / "user");
+        const CString path = SettingsFilePath(ESettingsHive::user);
+        WriteWholeFile(path, c.text);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(ReadSettingsValue(ESettingsHive::user, "9\\Settings", "After").has_value(),
+                      c.afterIsRead);
+        std::size_t told = 0;
+        for (const std::string& text : logged.window.Texts())
+            told += text.find("The settings file \"" + path +
+                              "\" has a line that cannot be read, "
+                              "line " +
+                              std::to_string(c.line) + ": ") != std::string::npos;
+        EXPECT_EQ(told, 1u) << ::testing::PrintToString(logged.window.Texts());
+        EXPECT_FALSE(WriteSettingsValue(ESettingsHive::user, "9\\Settings", "New",
+                                        SSettingsValue{kRegSz, "x"}));
+        EXPECT_FALSE(CreateSettingsKey(ESettingsHive::user, "9\\Fresh"));
+        EXPECT_EQ(ReadWholeFile(path), c.text);
+    }
 }
 
 TEST(CRegistrySettings, UserHiveFirstThenMachineThenDefault)

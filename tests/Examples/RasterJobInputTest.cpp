@@ -477,7 +477,8 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
         {"notes.igs", unrecognised("notes.igs", kind)},
         {"job.mco", unrecognised("job.mco", kind)},
         {"cut.stl", unrecognised("cut.stl", kind)},
-        {"cut.vda", "Bad VDA trailer"},
+        // After "Bad VDA trailer", the line the file ends at and what to do.
+        {"cut.vda", "The VDA-FS file ends at line "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,31 @@ std::size_t Count(const std::string& text, const std::string& part)
 void Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+// A raster over the example insert with the project's catalogue file and
+// the end mill of catalogue "Examples" under the tool id given.
+std::string CatalogueToolJob(const std::string& catalogue, const std::string& id)
+{
+    return R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
+               [s: Quoted("."), Quoted(")" +
+           catalogue + R"(")], false);
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"],
+                             [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
+                             [s: ], [s: ]);
+    stringList slValues = [s: "1", Quoted("Flat end mill D10"), "10", "0", "25", "3", "8000",
+                              "0.05", "300", Quoted("Examples"), ")" +
+           id + R"(", "2"];
+    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
+                                                    [i: 0, 1, 2, 3, 0], true), "Region");
+    return [e: Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion],
+                    ToolParameters(), slValues)];
+}
+)";
 }
 }  // namespace
 
@@ -228,6 +254,52 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
 }
 
+// A project catalogue that cannot be read leaves the tool asked of it
+// unchecked: the plan fails naming the file and why, where a file of another
+// kind was passed over and the plan cut with its own sizes.
+TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
+{
+    std::ifstream in(kSource / "examples/tools.tdb", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    struct SCase
+    {
+        const char* name;
+        std::string bytes;  // none: a folder in the file's place
+        bool folder;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"cut short", whole.substr(0, whole.size() / 2), false,
+         "Some or all of the archive has not been read."},
+        {"empty", "", false,
+         "The archive file is too short. Some or all of the entities have not been read."},
+        {"of another kind", "tool list\n1 Flat end mill D10\n", false,
+         "it is not a tool catalogue, or one of another version."},
+        {"a folder", "", true, "it is a folder, not a file."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SExampleJobRun run(kSource, CatalogueToolJob("tools.tdb", "1"),
+                                 "--progress=none --summary", [&](const fs::path& root) {
+                                     if (c.folder)
+                                         fs::create_directory(root / "tools.tdb");
+                                     else
+                                         std::ofstream(root / "tools.tdb", std::ios::binary)
+                                             << c.bytes;
+                                 });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find("(5124) failed: DatabaseIDForTool names tool 1 of the catalogue "
+                               "\"Examples\", and the project's tool catalogue file "
+                               "\"tools.tdb\" cannot be read: "),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.why) + " Restore the file from a copy"),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
 // A tool linked to an id its catalogue does not hold fails its plan, naming
 // the id, the catalogue and the ids it holds: the plan would cut with its
 // Tool parameters, not with the tool named. An id it holds runs.
@@ -250,26 +322,8 @@ TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.id);
-        const std::string macro = std::string(R"(include "examples/machine-job.mco"
-entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
-               [s: Quoted("."), Quoted("examples/tools.tdb")], false);
-    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
-                           [s: Quoted("examples/parts/insert.stl"), "true"]);
-    entity ekSurfaces = Plan(5156, [s: "Geometry"],
-                             [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
-                             [s: ], [s: ]);
-    stringList slValues = [s: "1", Quoted("Flat end mill D10"), "10", "0", "25", "3", "8000",
-                              "0.05", "300", Quoted("Examples"), ")") +
-                                  c.id + R"(", "2"];
-    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
-                                                    [i: 0, 1, 2, 3, 0], true), "Region");
-    return [e: Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion],
-                    ToolParameters(), slValues)];
-}
-)";
-        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        const SExampleJobRun run(kSource, CatalogueToolJob("examples/tools.tdb", c.id),
+                                 "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, c.status) << run.Context();
         EXPECT_NE((run.out + run.err).find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(Count(run.err, "DatabaseIDForTool names tool"), c.status == 0 ? 0u : 1u)

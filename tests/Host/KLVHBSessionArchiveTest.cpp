@@ -353,7 +353,9 @@ TEST(CKLVHBSession, FailedSaveLeavesTheEarlierArchiveAsItWas)
 
 // A saved session's archive cut short, or changed after it was saved, is
 // refused as damaged, with the reader's reason and what to do, not as a file
-// of another kind; it is left as it is.
+// of another kind; it is left as it is. A record changed inside the file,
+// which the header does not show, is refused too once the load has left it
+// out: saving the rest back would lose it.
 TEST(CKLVHBSession, DamagedArchiveIsToldAsDamagedAndKept)
 {
     const SProject project;
@@ -373,9 +375,12 @@ TEST(CKLVHBSession, DamagedArchiveIsToldAsDamagedAndKept)
     };
     std::string changed = saved;
     changed[changed.size() - 20] ^= 0x55;
+    std::string recordChanged = saved;
+    recordChanged[saved.size() / 2] ^= 0x55;
     const SCase cases[] = {
         {"cut short", saved.substr(0, saved.size() / 2), "too short"},
         {"changed", changed, "modified since it was created"},
+        {"a record changed", recordChanged, "could not be read and have been left out"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,7 +112,9 @@ TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
     // the function's marks and locals are gone when the error leaves it.
     EXPECT_EQ(
         FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
-        "A runtime error occured while executing test, line 5.");
+        "A runtime error occured while executing test, line 5. The variable \"a\" is read "
+        "before it holds a value. Give it one before this line, in its declaration or by an "
+        "assignment.");
     EXPECT_EQ(context.Stack().EntryCount(), before);
     EXPECT_EQ(context.Stack().Base(), 0);
 }

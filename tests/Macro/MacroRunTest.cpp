@@ -119,6 +119,11 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
     const std::string remainderByZero =
         " Modulus by zero: the divisor of the remainder is 0. Give it another value, or test it "
         "before taking the remainder.";
+    const auto noValue = [](const std::string& name) {
+        return " The variable \"" + name +
+               "\" is read before it holds a value. Give it one before this line, in its "
+               "declaration or by an assignment.";
+    };
     struct SCase
     {
         const char* statement;
@@ -137,6 +142,12 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
         // right fails first, not the unassigned variable.
         {"int i; i = i + 1 / 0;", byZero},
         {"int i; real r = i + 1.0 / 0.0;", byZero},
+        // The variable read before it holds a value is named, whichever
+        // operand of whichever operator it is.
+        {"string s; s += \"b\";", noValue("s")},
+        {"string s; string t = s + \"b\";", noValue("s")},
+        {"string s; bool b = \"a\" < s;", noValue("s")},
+        {"real rLength; real rWidth = 2; real rArea = rWidth * rLength;", noValue("rLength")},
     };
     InBothForms([&] {
         for (const SCase& c : cases) {
@@ -153,7 +164,7 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
     SRunFixture unassigned("void f() { int i; i += 1; }");
     CMacroRuntimeContext context(unassigned.environment);
     EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
-              "A runtime error occured while executing t, line 1.");
+              "A runtime error occured while executing t, line 1." + noValue("i"));
 }
 
 // A variable operand is read when its operator applies, after the operands

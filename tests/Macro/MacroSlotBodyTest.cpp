@@ -18,6 +18,10 @@ namespace {
 #define kModulusByZero                                                                             \
     " Modulus by zero: the divisor of the remainder is 0. Give it another value, or test it "      \
     "before taking the remainder."
+// What a read of a variable that holds no value adds to the place.
+#define kNoValue(name)                                                                             \
+    " The variable \"" name "\" is read before it holds a value. Give it one before this "         \
+    "line, in its declaration or by an assignment."
 // What a call of f answers: its result list as text, or the error's text.
 // An int result list holds 7 before the call, so that a function that ends
 // without a return shows it.
@@ -69,17 +73,27 @@ const SSlotCase kCases[] = {
     {"bool", "return 1.5 <= 1.5 && 2 > 1 && true != false && !(3 >= 4);", "[b: true]"},
     {"int", "int i = 3; return i > 2 ? i * 2 : i;", "[i: 6]"},
     // A value never assigned is none: returned or copied it stays none,
-    // read by an operator it is the error at its statement.
+    // read by an operator it is the error at its statement, which names it.
     {"int", "int i; return i;", "[i: ]"},
     {"int", "int i; int j = i; real r = j; int k = true ? i : 1; return k;", "[i: ]"},
     {"int",
      "int k = 0; int r = 0; while (k < 2) { int x; if (k == 0) x = 5; else r = x; "
      "k += 1; } return r;",
      "[i: ]"},
-    {"int", "int i; return i + 1;", "A runtime error occured while executing t, line 3."},
-    {"int", "int i; i += 1; return i;", "A runtime error occured while executing t, line 3."},
+    {"int", "int i; return i + 1;",
+     "A runtime error occured while executing t, line 3." kNoValue("i")},
+    {"int", "int i; i += 1; return i;",
+     "A runtime error occured while executing t, line 3." kNoValue("i")},
+    {"real", "real r; real s = 1;\ns += r; return s;",
+     "A runtime error occured while executing t, line 4." kNoValue("r")},
     {"int", "bool b; if (b) return 1; return 0;",
-     "A runtime error occured while executing t, line 3."},
+     "A runtime error occured while executing t, line 3." kNoValue("b")},
+    {"int", "int i = 1; int j;\nwhile (i < 3) i = i * j;",
+     "A runtime error occured while executing t, line 4." kNoValue("j")},
+    {"int", "int nFirst; int nSecond; return nFirst < nSecond ? 1 : -nSecond;",
+     "A runtime error occured while executing t, line 3." kNoValue("nFirst")},
+    {"real", "real r; return -r;",
+     "A runtime error occured while executing t, line 3." kNoValue("r")},
     {"int", "int i = 0; while (true) {\n  i = i + 1;\n  if (i == 3) return i / 0;\n}",
      "A runtime error occured while executing t, line 5." kDivisionByZero},
     {"int", "int i; i = i + 1 % 0;",
@@ -185,7 +199,11 @@ const SWideCase kWideCases[] = {
      "IntToString(gi); }",
      "[s: local!global6]"},
     {"int", "int gi;\nint f() {@ return gi + 1; }",
-     "A runtime error occured while executing t, line 2."},
+     "A runtime error occured while executing t, line 2." kNoValue("gi")},
+    {"bool", "bool f() {@\nstring s; string t = \"a\";\nreturn t == s; }",
+     "A runtime error occured while executing t, line 3." kNoValue("s")},
+    {"string", "string f() {@\nstring s;\nreturn \"a\" + s + \"b\"; }",
+     "A runtime error occured while executing t, line 3." kNoValue("s")},
     // By value a callee's writes stay its own; by reference they reach the
     // caller's variable, also one kept in a value slot.
     {"string",
@@ -372,7 +390,7 @@ TEST(CMacroSlotBody, ParametersAreCopiesOfTheArguments)
               "A runtime error occured while executing t, line 1.");
     BoolList none;
     EXPECT_EQ(Outcome(fixture, 'i', {&a, &r, &none}),
-              "A runtime error occured while executing t, line 1.");
+              "A runtime error occured while executing t, line 1." kNoValue("b"));
     ASSERT_TRUE(fixture.environment.CompileString("int g(int a) { return a; }", "u"));
     CMacroRuntimeContext context(fixture.environment);
     IntList result;

@@ -293,6 +293,32 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "value, or test it before dividing."},
         {4098, "As the text says: the divisor of a remainder (`%`) is 0 at the line named. Give "
                "it another value, or test it first."},
+        {4100, "The imported passes plan's file has a line the reader cannot read; the error line "
+               "before names its number. Correct that line, or write the file anew with the APT "
+               "writer plan."},
+        {4101, "As the text says: the plan's `FileName` names a folder (or a pipe or device). Give "
+               "the path of an APT file in it."},
+        {4102, "As the text says: the file exists but cannot be opened, for the system's reason "
+               "given. Give the user the program runs as leave to read it, or name another "
+               "file."},
+        {4103,
+         "A warning, not an error: the APT file is empty or holds only lines with no move, so "
+         "the plan has no passes. Name the file that holds the passes."},
+        {4104, "The plan takes its tool from a catalogue, and the project's catalogue file "
+               "(ProjectToolDatabase) is damaged, empty, of another kind or a folder, as the "
+               "reason says; the tool cannot be checked against it. Restore the file, write it "
+               "anew, or name a catalogue that reads."},
+        {4105, "The VDA-FS reader stopped at a statement it cannot read, at the line named: a "
+               "keyword it does not know, a name or numbers in the wrong columns. Correct that "
+               "line, or write the file again from the system it came from."},
+        {4106, "The VDA-FS file has no end statement: it was cut short in copying or saving. Get "
+               "the whole file again."},
+        {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
+               "value or a comment. Correct or remove it (the line is quoted); until then the "
+               "program saves no setting into that file, so that nothing in it is lost."},
+        {4099, "As the text says: the variable named is read at the line named before anything "
+               "gave it a value (a declaration without one, or a branch that left it unset). "
+               "Give it a value in its declaration or assign one before the line."},
         {4094, "A function is given an argument of another type than its parameter, and no "
                "conversion makes one the other; the line before tells the conversion refused. "
                "Give the argument the parameter's type: a number unquoted, a list as `[r: ...]`."},
@@ -333,8 +359,6 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4348, "The parameter that failed is a formula over others. Give it a value, or change the "
                "parameters named."},
         {4349, "As the text says: give the parameter a value within the range named."},
-        {4363, "The file is named in a folder that does not exist. Create the folder, or name a "
-               "file in one that does."},
         {4350, "As the text says: split the boundary, or give its curves with fewer points."},
         {4358, "As the text says: give the corners as x, y pairs."},
         {4359, "As the text says: give the corners' indices in turn."},

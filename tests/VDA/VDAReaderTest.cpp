@@ -115,7 +115,9 @@ TEST(VDAReader, CardsAndValues)
     }
 }
 
-// Faults of the file pass fail it with their message and leave no entity.
+// Faults of the file pass fail it with their message and leave no entity;
+// an element or trailer that cannot be read is placed at its line, since
+// the record count says how far the reading got, not where.
 TEST(VDAReader, FileFaults)
 {
     struct SCase
@@ -123,7 +125,11 @@ TEST(VDAReader, FileFaults)
         const char* what;
         std::string text;
         const char* message;
+        const char* where = "";
     };
+    const char* const third = "The statement at line 3 of the VDA-FS file is no element that "
+                              "can be read: correct its name, its keyword or its numbers there, "
+                              "or remove it.";
     const auto elements = [](std::vector<std::string> lines) {
         CVDACards cards;
         cards.Header(0);
@@ -135,15 +141,22 @@ TEST(VDAReader, FileFaults)
     std::string shortHeader = CVDACards().Header(2).End().Text();
     shortHeader.erase(81 + 60, 20);  // card 1 of the header ends at column 60
     const SCase cases[] = {
-        {"other case", elements({"P1 = Point / 1., 2., 3."}), "Bad VDA element at record 1"},
-        {"one character", elements({"P1 = P / 1., 2., 3."}), "Bad VDA element at record 1"},
-        {"nine characters", elements({"P1 = POINTSETS / 1."}), "Bad VDA element at record 1"},
-        {"after the table", elements({"V1 = VERTEX / 1."}), "Bad VDA element at record 1"},
-        {"a second header", elements({"H1 = HEADER / 0"}), "Bad VDA element at record 1"},
-        {"  $$ is no comment", elements({"  $$ not a comment"}), "Bad VDA element at record 1"},
+        {"other case", elements({"P1 = Point / 1., 2., 3."}), "Bad VDA element at record 1", third},
+        {"one character", elements({"P1 = P / 1., 2., 3."}), "Bad VDA element at record 1", third},
+        {"nine characters", elements({"P1 = POINTSETS / 1."}), "Bad VDA element at record 1",
+         third},
+        {"after the table", elements({"V1 = VERTEX / 1."}), "Bad VDA element at record 1", third},
+        {"a second header", elements({"H1 = HEADER / 0"}), "Bad VDA element at record 1", third},
+        {"  $$ is no comment", elements({"  $$ not a comment"}), "Bad VDA element at record 1",
+         third},
         {"short header card", shortHeader, "Bad VDA header "},
         {"no end card", CVDACards().Header(0).Card("P1 = POINT / 1., 2., 3.").Text(),
-         "Bad VDA trailer"},
+         "Bad VDA trailer",
+         "The VDA-FS file ends at line 2 without its \"VDAEND = END\" statement: it was cut "
+         "short or never ended."},
+        {"cut inside its last card",
+         CVDACards().Header(0).Card("P1 = POINT / 1., 2., 3.").Text().substr(0, 81 + 30),
+         "Bad VDA trailer", "The VDA-FS file ends at line 2 without"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +168,9 @@ TEST(VDAReader, FileFaults)
             read.database().GetEntityStore().GetKeysOfType(kTypeVDAPoint).Size();
         EXPECT_FALSE(read.file->Read(read.database(), keys));
         EXPECT_EQ(read.CountOf(c.message), 1u);
+        if (*c.where) {
+            EXPECT_EQ(read.CountOf(c.where), 1u) << ::testing::PrintToString(read.Messages());
+        }
         EXPECT_EQ(keys.Size(), 0u);
         EXPECT_EQ(read.database().GetEntityStore().GetKeysOfType(kTypeVDAPoint).Size(), before)
             << "a failed pass leaves nothing";

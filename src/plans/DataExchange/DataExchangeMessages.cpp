@@ -23,8 +23,6 @@ const SMessageText kDataExchangeMessages[] = {
      "No reader recognises \"%s\" as a model: %s. Give the path of an IGES, VDA-FS, STL, RAW, "
      "TRI, TTR or HMT model, of CL data or of a database archive."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
-    {kMsgOutputFolderMissing, "The folder the file is to be written into does not exist. Create "
-                              "it, or name a file in a folder that exists."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},
     {kMsgProbeFileBadName, "Inspection ini file has bad probe name. Line number %d: %s"},

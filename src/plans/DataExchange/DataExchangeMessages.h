@@ -16,8 +16,6 @@ inline constexpr int kMsgAPTFolderNotAllowed = 5912;
 // A plan that takes one output of its source plan by OutputID and was given
 // an id the source does not output: it has no output.
 inline constexpr int kMsgOutputIDNamesNoOutput = 5951;
-// An output file named in a folder that does not exist.
-inline constexpr int kMsgOutputFolderMissing = 4363;
 inline constexpr int kMsgProbeFileBadHeader = 927;
 inline constexpr int kMsgProbeFileBadParameter = 928;
 inline constexpr int kMsgProbeFileBadName = 929;

@@ -116,21 +116,10 @@ void CheckOutputFilePath(const CEntityDatabase& database, const CString& path,
                   });
     }
     // A folder that is not there is not one the user meant to keep the file
-    // out of: the folder, not the project's, is what to change.
-    std::error_code missing;
-    const fs::path parent = target.parent_path();
-    if (refused && !target.filename().empty() && !fs::exists(parent, missing)) {
-        CLogFilePtr(kLogError, &database)
-            .AppendText("The ")
-            .AppendText(fileWords)
-            .AppendText(" \"")
-            .AppendString(path)
-            .AppendText("\" is to go into the folder \"")
-            .AppendString(parent.string())
-            .AppendText("\", which does not exist. Create the folder, or name a file in one that "
-                        "does.");
-        throw CPlanAbortException(kMsgOutputFolderMissing);
-    }
+    // out of: the folder, not the project's, is what to change, told as
+    // every other writer tells it.
+    if (refused && !target.filename().empty())
+        ExistingOutputFolder(target);
     if (refused) {
         CLogFilePtr(kLogError, &database)
             .AppendText("The ")

@@ -46,6 +46,10 @@ const SMessageText kFrameworkMessages[] = {
      "id; its tools are %s. The plan would cut with the sizes of its Tool parameters instead of "
      "tool %d: give DatabaseIDForTool one of those ids, or -1 with the tool's sizes in "
      "ToolCutterDiameter, ToolCornerRadius and the other Tool parameters."},
+    {kMsgCatalogueUnreadable,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\", and the project's tool catalogue "
+     "file \"%s\" cannot be read: %s Restore the file from a copy or write it anew, or give "
+     "ProjectToolDatabase a catalogue file that this program reads."},
 };
 
 }  // namespace

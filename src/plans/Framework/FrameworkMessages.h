@@ -25,6 +25,8 @@ inline constexpr int kMsgPlanOfPlansCycleNamed = 5997;
 inline constexpr int kMsgPlanOfPlansCycle = 5998;
 // %d, %s, %s, %s, %d: the id, the catalogue, its file, the ids it holds, the id
 inline constexpr int kMsgCatalogueToolMissing = 5938;
+// %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, why it cannot be read
+inline constexpr int kMsgCatalogueUnreadable = 4104;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

@@ -1,7 +1,10 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
+#include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
@@ -24,7 +27,11 @@ CString DistanceText(const CString& value)
 
 // The contents of the catalogue of that name: a registered one, else the
 // project's tool database file when it is that catalogue; none when neither.
-std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, const CString& name)
+// A project file that is there but cannot be read as a catalogue sets why:
+// the tool could not be checked, and the plan would cut with the sizes of
+// its parameters as though none had been asked of the catalogue.
+std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, const CString& name,
+                                                 CString& unreadable)
 {
     if (name.empty())
         return std::nullopt;
@@ -35,8 +42,28 @@ std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, cons
             return contents;
         }
     const CString project = database.GetProjectSettings().toolDatabase;
+    if (project.empty())
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(project, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        unreadable = std::filesystem::is_directory(status) ? "it is a folder, not a file."
+                                                           : "it is not a file.";
+        return std::nullopt;
+    }
     SToolCatalogueFile file;
-    if (project.empty() || !ReadToolCatalogueFileEitherCounts(project, file) || file.name != name)
+    bool read = false;
+    try {
+        read = ReadToolCatalogueFileEitherCounts(project, file);
+    } catch (const CException& exception) {
+        unreadable = ExceptionText(exception);
+        return std::nullopt;
+    }
+    if (!read && std::filesystem::exists(status)) {
+        unreadable = "it is not a tool catalogue, or one of another version.";
+        return std::nullopt;
+    }
+    if (!read || file.name != name)
         return std::nullopt;
     file.path = project;
     return file;
@@ -174,7 +201,13 @@ CString CatalogueToolLinkProblem(EvaPlan& evaluator)
     if (!evaluator.TryGetIntParameter(DatabaseIDForTool, id) || id < 0)
         return {};
     const CString name = evaluator.GetStringParameter(DatabaseForTool);
-    const std::optional<SToolCatalogueFile> catalogue = KnownCatalogue(evaluator.Database(), name);
+    CString unreadable;
+    const std::optional<SToolCatalogueFile> catalogue =
+        KnownCatalogue(evaluator.Database(), name, unreadable);
+    if (!unreadable.empty())
+        return MessageText(kMsgCatalogueUnreadable, id, name.c_str(),
+                           evaluator.Database().GetProjectSettings().toolDatabase.c_str(),
+                           unreadable.c_str());
     if (!catalogue || catalogue->tools.count(id) != 0)
         return {};
     CString held;

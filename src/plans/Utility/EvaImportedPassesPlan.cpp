@@ -1,16 +1,23 @@
 #include "plans/Utility/EvaImportedPassesPlan.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "Core/FileTypes.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
+#include "plans/Utility/ToolpathUtilityMessages.h"
 
 using namespace MachParam;
 using namespace UtilityParam;
@@ -37,6 +44,22 @@ bool EvaImportedPassesPlan::Evaluate(LiveWorkUnit* workUnit)
 
 bool EvaImportedPassesPlan::ImportAPTPasses(const CString& fileName, LiveWorkUnit& unit)
 {
+    // A folder opens as a stream that holds no line, and a file that cannot
+    // be opened reads as one that failed: either would end in an empty
+    // result or a failure that does not say why.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error) && !error) {
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(MessageText(kMsgAPTImportNotAFile, fileName.c_str()));
+        return false;
+    }
+    if (std::ifstream probe(fileName, std::ios::binary); !probe) {
+        const int cause = errno;
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(
+                MessageText(kMsgAPTImportUnopened, fileName.c_str(), std::strerror(cause)));
+        return false;
+    }
     const bool constantZ = GetBoolParameter(PassesConstantZLevels);
     EntityList levels;
     EntityList frags;
@@ -48,9 +71,13 @@ bool EvaImportedPassesPlan::ImportAPTPasses(const CString& fileName, LiveWorkUni
         read = file.ReadAPTFile(fileName, constantZ, child, levels, frags, pairs);
     }
     if (!read) {
-        CLogFilePtr(kLogError, GetDatabase()).AppendText("Failed to import specified APT file");
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(MessageText(kMsgAPTImportFailedAt, fileName.c_str()));
         return false;
     }
+    if (levels.IsEmpty())
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgAPTImportNothing, fileName.c_str()));
     AddPassesAndAdjacency(levels, pairs);
     {
         LiveWorkUnit child(unit, 0.8f);

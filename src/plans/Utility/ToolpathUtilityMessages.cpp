@@ -17,6 +17,15 @@ const SMessageText kTexts[] = {
      "The sister tool's rotation (A %g, B %g, C %g degrees) is not that of the toolpath it "
      "shares (A %g, B %g, C %g degrees), for whose tool axis the toolpath's moves were made. "
      "Give the sister tooling plan the toolpath's rotation."},
+    {kMsgAPTImportFailedAt, "Failed to import specified APT file \"%s\". The line before names "
+                            "the line of it to correct."},
+    {kMsgAPTImportNotAFile, "Failed to import specified APT file \"%s\": it is a folder or "
+                            "another thing that is not a file. Give the path of an APT file."},
+    {kMsgAPTImportUnopened, "Failed to import specified APT file \"%s\": it cannot be opened (%s). "
+                            "Make it readable, or give another file."},
+    {kMsgAPTImportNothing, "The APT file \"%s\" holds no toolpath, so nothing was imported. Give "
+                           "a file of FROM/, GOTO/ and END statements, as the APT writer plan "
+                           "writes them."},
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestToolpaths.h"
@@ -159,6 +160,18 @@ TEST_F(APTWriterPlanTest, RefusesPathsOutsideTheOutputFoldersNamingThem)
         EXPECT_NE(texts.back().find("APT file"), std::string::npos) << texts.back();
     }
     EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"sub"}));
+}
+
+// A folder that is not there is named with what to do, in the words of every
+// other writer, and nothing is made.
+TEST_F(APTWriterPlanTest, AFolderThatDoesNotExistIsNamed)
+{
+    const std::string path = m_folder / "missing/part.apt";
+    EXPECT_EQ(FailureText([&] { Run(Writer(Group({Plan(5)}), Quoted(path))); }),
+              "The output file's folder does not exist: create it, or name a file in a folder "
+              "that exists (\"" +
+                  m_folder / "missing" + "\").");
+    EXPECT_TRUE(FolderFiles().empty());
 }
 
 TEST_F(APTWriterPlanTest, TheDefaultNameFollowsTheProjectAndTheInstance)

@@ -12,6 +12,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
@@ -147,22 +148,16 @@ TEST_F(DatabaseArchiverPlanTest, RefusesPathsOutsideTheProjectFolders)
     }
 }
 
-// A folder that is not there is told as such, with what to do: not as a
-// folder the project may not save to.
+// A folder that is not there is told as such, with what to do, in the words
+// every writer uses: not as a folder the project may not save to.
 TEST_F(DatabaseArchiverPlanTest, TellsAFolderThatDoesNotExist)
 {
     const std::string path = m_folder / "missing/X.hba";
     const CEntityKey key = Archiver(path, "true");
     CProgressLog progress;
-    try {
-        Run(key, progress);
-        ADD_FAILURE() << "saved into a folder that does not exist";
-    } catch (const CPlanAbortException& abort) {
-        EXPECT_EQ(abort.MessageId(), kMsgOutputFolderMissing);
-    }
+    EXPECT_EQ(FailureText([&] { Run(key, progress); }),
+              "The output file's folder does not exist: create it, or name a file in a folder "
+              "that exists (\"" +
+                  m_folder / "missing" + "\").");
     EXPECT_FALSE(std::filesystem::exists(m_folder / "missing"));
-    const std::vector<std::string> texts = Texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("which does not exist. Create the folder"), std::string::npos)
-        << texts.back();
 }

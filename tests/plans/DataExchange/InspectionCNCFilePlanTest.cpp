@@ -169,13 +169,18 @@ TEST(CInspectionCNCFilePlan, CopiesTheTemplateLinesAfterTheBeginLine)
               "BEGIN a.tab\r\n" + kDirLine + "[END]\r\n");
 }
 
+// A program named in a folder that is not there fails naming the folder, as
+// every other writer's does.
 TEST(CInspectionCNCFilePlan, AFileThatCannotBeMadeFailsThePlanNamingIt)
 {
     SInspectionFixture job;
     const std::string path = job.folder / "absent/probe.tab";
     const CEntityKey cnc = job.CNCFilePlan(job.VectorsPlan({}), path);
     bool ok = true;
-    EXPECT_EQ(job.Run<EvaInspectionCNCFilePlan>(cnc, ok), "Unable to create or open file " + path);
+    EXPECT_EQ(job.Run<EvaInspectionCNCFilePlan>(cnc, ok),
+              "The output file's folder does not exist: create it, or name a file in a folder "
+              "that exists (\"" +
+                  job.folder / "absent" + "\").");
     EXPECT_FALSE(ok);
     EXPECT_FALSE(std::filesystem::exists(job.folder / "absent"));
 }

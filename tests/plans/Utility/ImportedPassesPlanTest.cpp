@@ -4,6 +4,7 @@
 
 #include "Core/LiveWorkUnit.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -165,7 +166,10 @@ TEST(EvaImportedPassesPlan, AFileTheReaderRefusesFailsWithNothingAdded)
         const std::vector<CCollectingLogWindow::SLine> lines = f.log.window.Lines();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.back().level, kLogError);
-        EXPECT_NE(lines.back().text.find("Failed to import specified APT file"), std::string::npos);
+        EXPECT_NE(lines.back().text.find("Failed to import specified APT file \"" +
+                                         f.folder / "passes.apt" + "\""),
+                  std::string::npos)
+            << lines.back().text;
         EXPECT_EQ(lines[lines.size() - 2].level, kLogError) << lines[lines.size() - 2].text;
         EXPECT_TRUE(f.Read(plan).passes.empty());
     }
@@ -285,6 +289,7 @@ TEST(EvaImportedPassesPlan, AFollowingLevelOutsideOrAboveIsLoggedAndTheRunSuccee
     }
 }
 
+// An empty file is no error, but the user is told why nothing came of it.
 TEST(EvaImportedPassesPlan, AnEmptyFileSucceedsWithNothing)
 {
     SImportedPassesFixture f;
@@ -292,5 +297,21 @@ TEST(EvaImportedPassesPlan, AnEmptyFileSucceedsWithNothing)
     EXPECT_TRUE(f.Run(plan));
     EXPECT_TRUE(f.Read(plan).passes.empty());
     EXPECT_TRUE(f.Links(plan).empty());
+    EXPECT_TRUE(f.Logged(kLogWarning, "The APT file \"" + f.folder / "passes.apt" +
+                                          "\" holds no toolpath, so nothing was imported."));
+}
+
+// A folder named as the file opens as a stream with no line in it: it is
+// refused by name, not read as an empty file.
+TEST(EvaImportedPassesPlan, AFolderNamedAsTheFileIsRefusedByName)
+{
+    SImportedPassesFixture f;
+    std::filesystem::create_directory(f.folder / "passes.apt");
+    const CEntityKey plan = f.MakePlan("");
+    EXPECT_FALSE(f.Run(plan));
+    EXPECT_TRUE(f.Logged(kLogError, "Failed to import specified APT file \"" +
+                                        f.folder / "passes.apt" +
+                                        "\": it is a folder or another thing that is not a file."));
+    EXPECT_TRUE(f.Read(plan).passes.empty());
 }
 }  // namespace
