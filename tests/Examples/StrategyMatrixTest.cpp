@@ -1443,6 +1443,28 @@ RoughThenFinishingKnowingStock(const char* name, const char* model, const char* 
             EPosting::kOne};
 }
 
+// A zig-zag roughing with a flat of 2.5 D that leaves D / 20, a waterline
+// linked by the shortest route, then a rest finishing with minimal vertical
+// retracts and the given values past them, in one program; the links of
+// both finishings given the stock the plans before them leave.
+SVariantCase
+RoughWaterlineRestKnowingStock(const char* name,
+                               std::vector<std::pair<std::string, std::string>> linkValues = {})
+{
+    return {name,
+            "mount_rush",
+            {ZLevelPlan("ZigZagRoughing", {2.5, 0}, 0.5, {0.05, 0.05}),
+             {.strategy = "Waterline", .linking = "0", .linksKnowStock = true},
+             {.strategy = "RestFinishing",
+              .diameter = 0.5,
+              .corner = 0.25,
+              .linking = "1",
+              .reference = 1,
+              .linkValues = std::move(linkValues),
+              .linksKnowStock = true}},
+            EPosting::kOne};
+}
+
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
 // a flat of D / 2 at a stepdown of D / 4 that machines what the first
 // leaves, given its stock model as the protected surfaces; in one program.
@@ -2265,6 +2287,17 @@ const SVariantCase kVariantCases[] = {
      EPosting::kOne,
      false,
      kRampRoomWarning},
+    // A rest finishing after a wide roughing and a waterline, its links
+    // knowing the stock both leave. Kept close to the model, a retract's rapid
+    // took on the lead out of the cut before it, which rose from the pass's
+    // end along the wall it finished: 0.0012 mm into the part. The lead
+    // onto a pass rode the stretch its trim took off the pass, 0.09 mm deep
+    // in the stock the waterline left over the pass's start, where the pass
+    // itself goes on 0.035 mm in it. A lead out of a cut goes at feed, and
+    // a trim whose stretch lies under the stock is not taken.
+    RoughWaterlineRestKnowingStock("RoughWaterlineRestKnowingStockCloseLinks",
+                                   {{"LinkClearSurfaceBy", "0.05"}}),
+    RoughWaterlineRestKnowingStock("RoughWaterlineRestKnowingStock"),
     // A waterline at the default linking, whose level blocked from its
     // lead-in arc ramps down its own loop onto its start instead. After a
     // roughing of the insert's half, a loop that starts at the half's edge

@@ -160,6 +160,16 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     return write(toolpath);
 }
 
+bool CLinkerEngine::TrimmedStretchGoesThroughStock(CEntityKey frag, CLinkMovementConnect& move,
+                                                   const SLeadRead& lead, bool leadIn)
+{
+    if (lead.trim == 0 || lead.replacement != kNoEntity || !m_host->MoveLinker().ProtectedBoxSet())
+        return false;
+    CPipeThinToolpath probe = MakeToolpath(m_context->firstThinning);
+    AppendFragLead(probe, frag, move, lead.trim, lead.rise, lead.reach, lead.laps, leadIn, 0);
+    return WrittenLeadGoesThroughStock(probe);
+}
+
 CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& frag, bool leadIn)
 {
     SEndLead lead;
@@ -591,6 +601,20 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     if (!outOk || !inOk) {
         trimOut = trimOut && outOk;
         trimIn = trimIn && inOk;
+        move = build(trimOut, trimIn);
+        outLead = MoveLeadOutResult(*move, current);
+        inLead = MoveLeadInResult(*move, next);
+    }
+    // The stretch a trim takes is cut again as part of the lead, at the
+    // lead's feed, as at a toolpath's ends: where it lies under the stock an
+    // earlier plan left, the lead would feed through it, deeper than the cut
+    // it joins may stand, and that cut is left whole.
+    const bool outThrough =
+        trimOut && TrimmedStretchGoesThroughStock(current, *move, outLead, false);
+    const bool inThrough = trimIn && TrimmedStretchGoesThroughStock(next, *move, inLead, true);
+    if (outThrough || inThrough) {
+        trimOut = trimOut && !outThrough;
+        trimIn = trimIn && !inThrough;
         move = build(trimOut, trimIn);
         outLead = MoveLeadOutResult(*move, current);
         inLead = MoveLeadInResult(*move, next);

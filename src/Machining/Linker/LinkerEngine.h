@@ -279,6 +279,10 @@ public:
     // again in it included, goes into the stock model by more than the
     // links' slack, tested as a lead's pieces are.
     bool WrittenLeadGoesThroughStock(const CPipeThinToolpath& lead);
+    // Whether the stretch of the frag that the lead's trim takes, cut again
+    // as part of the lead, goes into the stock model so.
+    bool TrimmedStretchGoesThroughStock(CEntityKey frag, CLinkMovementConnect& move,
+                                        const SLeadRead& lead, bool leadIn);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too

@@ -335,6 +335,10 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
                     start = lift;
                 }
             }
+            // A raise the caller left and no lift took starts on the cut,
+            // against the wall or floor it finished and so within any
+            // rapid's margin of them: it goes out at feed too.
+            WriteLinkPieces(toolpath, kTypeTessToolpathRampUp, keys);
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 const double above = points[run.to - 1]->Position().z;
                 end = RapidStopAbove(end, above);
@@ -361,8 +365,8 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         const bool last = r + 1 == runs.size();
         if (run.rapid || (r == 0 && !last)) {
             const std::int32_t type = run.rapid ? kTypeTessToolpathRapid : kTypeTessToolpathRampUp;
-            // A raise the caller left in the toolpath goes out with the
-            // first run, as a frag of its own.
+            // A raise the caller left in the toolpath goes out with a first
+            // run at feed, as a frag of its own.
             WriteLinkPieces(toolpath, type, keys);
         }
     }
