@@ -327,17 +327,15 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
                 const Cxyz<double> lift =
                     ClearPointAbove(start, points[run.from + 1]->Position().z);
                 if (lift != start) {
-                    // The lift goes out as a feed, with a raise the caller left.
                     toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);
                     toolpath.AddPoint(lift, true);
                     toolpath.EndChain();
-                    WriteLinkPieces(toolpath, kTypeTessToolpathRampUp, keys);
                     start = lift;
                 }
             }
-            // A raise the caller left and no lift took starts on the cut,
-            // against the wall or floor it finished and so within any
-            // rapid's margin of them: it goes out at feed too.
+            // The lift goes out as a feed, and so does a raise the caller
+            // left, with it or alone: a raise starts on the cut, against the
+            // wall or floor it finished and so within any rapid's margin.
             WriteLinkPieces(toolpath, kTypeTessToolpathRampUp, keys);
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 const double above = points[run.to - 1]->Position().z;
@@ -365,8 +363,8 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         const bool last = r + 1 == runs.size();
         if (run.rapid || (r == 0 && !last)) {
             const std::int32_t type = run.rapid ? kTypeTessToolpathRapid : kTypeTessToolpathRampUp;
-            // A raise the caller left in the toolpath goes out with a first
-            // run at feed, as a frag of its own.
+            // Each run is a frag of its own; a raise the caller left goes
+            // out with a first run at feed.
             WriteLinkPieces(toolpath, type, keys);
         }
     }
