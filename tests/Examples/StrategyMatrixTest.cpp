@@ -1443,18 +1443,20 @@ RoughThenFinishingKnowingStock(const char* name, const char* model, const char* 
             EPosting::kOne};
 }
 
-// A zig-zag roughing with a flat of 2.5 D that leaves D / 20, a waterline
-// linked by the shortest route, then a rest finishing with minimal vertical
-// retracts and the given values past them, in one program; the links of
-// both finishings given the stock the plans before them leave.
+// A zig-zag roughing with a flat of 2.5 D that leaves D / 20, a finishing
+// (a waterline unless given) linked by the shortest route, then a rest
+// finishing with minimal vertical retracts and the given values past them,
+// in one program; the links of both finishings given the stock the plans
+// before them leave.
 SVariantCase
 RoughWaterlineRestKnowingStock(const char* name,
-                               std::vector<std::pair<std::string, std::string>> linkValues = {})
+                               std::vector<std::pair<std::string, std::string>> linkValues = {},
+                               const char* finishing = "Waterline")
 {
     return {name,
             "mount_rush",
             {ZLevelPlan("ZigZagRoughing", {2.5, 0}, 0.5, {0.05, 0.05}),
-             {.strategy = "Waterline", .linking = "0", .linksKnowStock = true},
+             {.strategy = finishing, .linking = "0", .linksKnowStock = true},
              {.strategy = "RestFinishing",
               .diameter = 0.5,
               .corner = 0.25,
@@ -2298,6 +2300,15 @@ const SVariantCase kVariantCases[] = {
     RoughWaterlineRestKnowingStock("RoughWaterlineRestKnowingStockCloseLinks",
                                    {{"LinkClearSurfaceBy", "0.05"}}),
     RoughWaterlineRestKnowingStock("RoughWaterlineRestKnowingStock"),
+    // The same after a radial finishing. A minimal retract of the rest
+    // finishing rose 1 mm off a pass's end, crossed and dropped at rapid
+    // onto the next pass's start as far as the linking cutter stood clear,
+    // 0.16 mm over it, and the pass ran on near level: the tool fed in 0.19
+    // mm. A link that ends within 2 mm of its rapid's stop leaves the rest
+    // of its feed in to what comes after it, so its last drop stops 0.25 mm
+    // above the lowest it reaches.
+    RoughWaterlineRestKnowingStock("RoughRadialRestKnowingStockCloseLinks",
+                                   {{"LinkClearSurfaceBy", "0.05"}}, "Radial"),
     // A waterline at the default linking, whose level blocked from its
     // lead-in arc ramps down its own loop onto its start instead. After a
     // roughing of the insert's half, a loop that starts at the half's edge

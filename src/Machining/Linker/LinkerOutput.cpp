@@ -259,7 +259,11 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     }
     // A rapid must stop high enough over the feed after it for the tool to
     // feed in: where that feed keeps level or climbs on, over a hump of
-    // the model, the link goes at feed whole.
+    // the model, the link goes at feed whole. A movement that ends sooner
+    // leaves the rest of that length to the pass or lead after it, which
+    // may run on level: a last drop stops kLeastFeedIn above the lowest the
+    // movement reaches, as a retract link's does above its end.
+    double feedInFloor = -std::numeric_limits<double>::infinity();
     if (firstRapid < points.size()) {
         // A move that runs on past kFeedInLength counts only as far down as
         // it has come there: its end may lie far below what the tool meets
@@ -277,6 +281,8 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         }
         if (along >= kFeedInLength && top - lowest < kLeastFeedIn)
             firstRapid = points.size();
+        else if (along < kFeedInLength && lastRapid + 1 < points.size())
+            feedInFloor = lowest + kLeastFeedIn;
     }
     // Passes that clear an area side by side leave ridges between them on
     // their level, which the stock the linker knows of, flat at each level,
@@ -291,6 +297,14 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         if (at(lastRapid).z < ridgeFloor && !shortened)
             firstRapid = points.size();
     }
+    // The feed in's floor is kept by shortening a last straight drop only:
+    // a rapid that ends over the raised start of a lead stays, the lead
+    // running on down from it.
+    const double rapidFloor = firstRapid < points.size() && lastRapid > firstRapid + 1 &&
+                                      vertical(lastRapid - 1, lastRapid) &&
+                                      at(lastRapid - 1).z >= feedInFloor
+                                  ? std::max(ridgeFloor, feedInFloor)
+                                  : ridgeFloor;
     // An arc left inside the stretch, where it runs over the clearance
     // plane, would be fed between two rapids: the first would stop on a feed
     // that cuts nothing, in the air.
@@ -340,7 +354,7 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 const double above = points[run.to - 1]->Position().z;
                 end = RapidStopAbove(end, above);
-                end.z = std::max(end.z, std::min(ridgeFloor, above));
+                end.z = std::max(end.z, std::min(rapidFloor, above));
                 dropped = end != points[run.to]->Position();
                 dropEnd = end;
             }
