@@ -93,6 +93,11 @@ struct SModel
     // faces. That error adds to what each check allows.
     fs::path checkMesh = {};
     double meshError = 0;  // mm
+    // A shop's part far smaller or larger than the test meshes, or far from
+    // the origin: the mesh scaled about the origin so that its box's
+    // diagonal is this, in place of scale, and then moved by move.
+    double diagonal = 0;           // mm; 0: as scale gives it
+    SCheckPoint move = {0, 0, 0};  // mm
 };
 
 const SModel kModels[] = {
@@ -1120,10 +1125,12 @@ void LoadModel(const SModel& model, const fs::path& scratch, fs::path& file,
         ASSERT_TRUE(fs::exists(mesh)) << mesh;
         triangles = ReadPartTriangles(mesh);
     }
-    if (model.scale != 1) {
+    const double scale =
+        model.diagonal > 0 ? model.diagonal / PartBoxOf(triangles).Diagonal() : model.scale;
+    if (scale != 1 || model.move != SCheckPoint{0, 0, 0}) {
         for (SPartTriangle& triangle : triangles)
             for (SCheckPoint* corner : {&triangle.a, &triangle.b, &triangle.c})
-                *corner = *corner * model.scale;
+                *corner = *corner * scale + model.move;
         file = scratch / (std::string(model.name) + ".stl");
         WritePartTriangles(file, triangles);
         triangles = ReadPartTriangles(file);
@@ -1209,9 +1216,20 @@ const SStrategy& StrategyNamed(const std::string& name)
     throw std::invalid_argument("no strategy " + name);
 }
 
+// Models of the first table brought far smaller or larger, or far from the
+// origin, as a shop machines a 2 mm electrode detail or a 3 m mould: only
+// the second table's cases name them.
+const SModel kScaledModels[] = {
+    {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
+    {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
+};
+
 const SModel& ModelNamed(const std::string& name)
 {
     for (const SModel& model : kModels)
+        if (name == model.name)
+            return model;
+    for (const SModel& model : kScaledModels)
         if (name == model.name)
             return model;
     throw std::invalid_argument("no model " + name);
@@ -1649,6 +1667,11 @@ const SVariantCase kVariantCases[] = {
     {"RasterFine", "mount_rush", {{.strategy = "RasterX", .tolerance = 0.002}}},
     {"WaterlineFine", "mount_rush", {{.strategy = "Waterline", .tolerance = 0.002}}},
     {"RasterFinePart", "insert", {{.strategy = "RasterX", .tolerance = 0.002}}},
+    // Parts of 2 mm across, whose tool of 0.05 mm has flutes of 0.2 mm past
+    // the part's height: a pass leaving the part goes down no further than
+    // the flutes reach.
+    {"RasterTwoMillimetrePart", "mount_rush2mm", {{.strategy = "RasterX"}}},
+    {"BoundaryTwoMillimetrePart", "BoredRing2mm", {{.strategy = "Boundary"}}},
     // A tenth of the model's tolerance and finer, past what the least
     // horizontal step (0.003 mm) would hold a chord to across a wall: a
     // pass that leaves the top edge of a wall, or climbs onto it, still

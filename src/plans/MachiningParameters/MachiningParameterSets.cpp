@@ -288,8 +288,13 @@ void DeclarePencilRows(CPlanBase& plan, std::int32_t kind)
             {PencilBiTangentMaxContactPointChordChangeThreshold, MachType::Real, kUnitDistance,
              "2.0 * sin(" + threshold + " / 2)", chordCheck, "true",
              "The chord equivalent of the normal change threshold, used for defragmenting."},
+            // Nodes closer than a tenth of the tolerance hold nothing it
+            // asks for: on a part of metres the least step in millimetres
+            // alone splits the net's quads by the million.
             {PencilBiTangentMinHorizontalChange, MachType::Real, kUnitDistance,
-             ParamCall(StepMinHorizontalChange), AboveZero(), "true", UndocumentedHelp()},
+             "max(" + ParamCall(StepMinHorizontalChange) + ", " + ParamCall(StepMachTolerance) +
+                 " / 10.0)",
+             AboveZero(), "true", UndocumentedHelp()},
             {PencilBiTangentMaxVerticalStepforward, MachType::Real, kUnitDistance,
              "((" + ParamCall(ToolCornerRadius) + " + " + ParamCall(ToolThicknessZ) +
                  ") == 0.0) ? 0.5 : 2.0",

@@ -412,7 +412,12 @@ void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
         if (floor > zmin)
             floor = floor - zmin > reach ? static_cast<float>(floor - reach) : zmin;
     } else if (GetBoolParameter(PosContactOnly)) {
-        floor = static_cast<float>(floor - (GetRealParameter(MachTrimZTolerance) + 1));
+        // Clear of the range, so that no location on the floor counts as a
+        // contact: a millimetre, but no more than the cutter's radius, or
+        // on a part smaller than that millimetre the passes that leave it
+        // go down past the flutes of a tool sized to it.
+        const double gap = std::min(1.0, cutter.radius);
+        floor = static_cast<float>(floor - (GetRealParameter(MachTrimZTolerance) + gap));
     }
     floor = static_cast<float>(floor - GetToolThicknessZ());
     surfaces->SetCutterSmoothed(floor, cutter.radius, cutter.cornerRadius,
