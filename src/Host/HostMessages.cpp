@@ -21,7 +21,13 @@ const SMessageText kHostMessages[] = {
      "The database \"%s\" is an archive of this program that cannot be read: %s Nothing of it "
      "was loaded and the file is left as it is. Restore it from a copy, or name another file to "
      "start a new database."},
-    {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
+    {kMsgHostNotAnArchive,
+     "The file \"%s\" is not a database archive that this program can read. Name a database "
+     "archive, or a file that is not there yet to start a new database in it; this file is left "
+     "as it is."},
+    {kMsgHostDatabaseEmpty,
+     "The database \"%s\" is an empty file: it holds no database, and nothing was run. Remove it "
+     "to start a new database under its name, or name another file."},
     {kMsgHostSessionWindowCount, "The database \"%s\" holds %d session windows; a session can be "
                                  "restored only from exactly one."},
     {kMsgHostSessionListsInUse, "The entities of the database \"%s\" cannot be restored into a "

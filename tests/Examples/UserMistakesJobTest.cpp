@@ -271,9 +271,10 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
     };
     const SCase cases[] = {
         {"cut short", whole.substr(0, whole.size() / 2), false,
-         "Some or all of the archive has not been read."},
-        {"empty", "", false,
-         "The archive file is too short. Some or all of the entities have not been read."},
+         "it is cut short or damaged: not all of its tools can be read."},
+        {"cut at its header", whole.substr(0, 20), false,
+         "it is cut short or damaged: not all of its tools can be read."},
+        {"empty", "", false, "it is empty."},
         {"of another kind", "tool list\n1 Flat end mill D10\n", false,
          "it is not a tool catalogue, or one of another version."},
         {"a folder", "", true, "it is a folder, not a file."},
@@ -472,5 +473,53 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
                   cutShort ? 1u : 0u)
             << run.Context();
         EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
+    }
+}
+
+// A value the user gave that its check refuses fails its plan, and the user
+// hears, besides the check's own words, that it is the value to change or to
+// leave out for the plan's own: a helix of no diameter, a step down of none.
+TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
+{
+    const std::string roughing =
+        SExampleJobRun::ReadWhole(kSource / "examples/strategies/roughing.mco");
+    struct SCase
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* plan;
+        const char* check;
+    };
+    const SCase cases[] = {
+        {"HelixDiameter", "[s: \"2\", Quoted(\"Roughing\")]",
+         "[s: \"2\", Quoted(\"Roughing\"), \"0\"]", "\"Roughing\" (5149)",
+         "Please enter a number greater than 0 for parameter HelixDiameter (0)."},
+        {"Stepdown", "[s: \"2\", \"0.2\", \"0.5\"]", "[s: \"0\", \"0.2\", \"0.5\"]", "(5173)",
+         "Please enter a number greater than 0 for parameter Stepdown (0)."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string macro = roughing;
+        const std::size_t at = macro.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        macro.replace(at, std::strlen(c.from), c.to);
+        if (std::strcmp(c.name, "HelixDiameter") == 0) {
+            const std::string names = "[s: \"LinkRetractStyle\", \"DefaultEntityLabel\"]";
+            macro.replace(macro.find(names), names.size(),
+                          "[s: \"LinkRetractStyle\", \"DefaultEntityLabel\", \"HelixDiameter\"]");
+        }
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.check), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.name) +
+                               " is 0, which its check refuses, so the plan "
+                               "was not run. Give " +
+                               c.name + " a value that the check's own line above asks for"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.plan) + " failed: Validation of the plan parameters"),
+                  std::string::npos)
+            << run.Context();
     }
 }

@@ -16,6 +16,10 @@ const SMessageText kFrameworkMessages[] = {
      "high end."},
     {kMsgCheckComputedFrom,
      "%s fails its check %s, which reads %s. Change those values until the check holds."},
+    {kMsgValueRefusedByCheck,
+     "%s is %s, which its check refuses, so the plan was not run. Give %s a value that the "
+     "check's own line above asks for; one given in the plan's parameters may instead be left "
+     "out, for the plan's own value."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

@@ -11,6 +11,8 @@ inline constexpr int kMsgParameterComputedFrom = 4348;
 inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 // A check that is another parameter, what it computes and from which values.
 inline constexpr int kMsgCheckComputedFrom = 4362;
+// %s, %s, %s: the parameter, its value, the parameter again
+inline constexpr int kMsgValueRefusedByCheck = 4127;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

@@ -55,8 +55,13 @@ std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, cons
     bool read = false;
     try {
         read = ReadToolCatalogueFileEitherCounts(project, file);
-    } catch (const CException& exception) {
-        unreadable = ExceptionText(exception);
+    } catch (const CException&) {
+        // The archive reader's own words blame a newer version first; a
+        // catalogue that throws here was cut short or changed since it was
+        // written, and its owner needs to hear that.
+        unreadable = std::filesystem::file_size(project, error) == 0
+                         ? "it is empty."
+                         : "it is cut short or damaged: not all of its tools can be read.";
         return std::nullopt;
     }
     if (!read && std::filesystem::exists(status)) {
