@@ -523,3 +523,33 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
             << run.Context();
     }
 }
+
+// CL data read by the loader is picked by toolpath number: one that names
+// no toolpath of the file, or a file with none, fails the picking plan with
+// the number and what the input holds, not with a feed rate computed from a
+// toolpath that is not there.
+TEST(UserMistakes, AToolpathNumberOfNoToolpathOfTheCLDataIsTold)
+{
+    const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
+    const std::string macro = R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted(")" +
+                              file + R"("), "true"]);
+    entity ekPicked = Plan(5214, [s: "MachiningPasses"], [e: ekLoader],
+                           [s: "ToolpathNumber", "DefaultEntityLabel"], [s: "0", Quoted("Picked")]);
+    return [e: CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekPicked])],
+                          [s: "PostProcessorName", "FileName"],
+                          [s: Quoted("G-code"), Quoted("./cl.ngc")], false)];
+}
+)";
+    const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_NE(run.err.find("\"Picked\" (5214) failed: ToolpathNumber is 0, and the input plan "
+                           "\"Database Loader [three-records-format0.cld]\" holds no toolpath at "
+                           "all."),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(run.err.find("FeedrateRapid"), std::string::npos) << run.Context();
+}

@@ -333,6 +333,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4127, "A plan parameter's value fails its check, which the lines before state; the plan "
                "does not run. Give a value the check accepts, or leave out a value given in the "
                "plan's parameters so that the plan uses its own."},
+        {4128, "The plan that picks one toolpath of its input by number was given a number the "
+               "input does not hold. Give a number from 0 to the last, as the text says."},
+        {4129, "The plan that picks one toolpath of its input was given an input that holds none: "
+               "a CL data file whose moves come before any tool record, or with no moves. Write "
+               "the file again with its tools, or give the plan another input."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

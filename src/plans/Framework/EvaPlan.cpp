@@ -406,10 +406,16 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     // learns what it computes and from which values, the failed
     // parameter's own among them.
     if (definition.validationText.find("DDV_") != CString::npos) {
-        const CString name = definition.GetName();
-        CLogFilePtr(kLogError, m_database)
-            .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(),
-                                      ValueTextOrUnknown(id).c_str(), name.c_str()));
+        // Only a bound says which values pass; the other checks (a post
+        // that is not installed, a file) say what to give in their words.
+        const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
+                           definition.validationText.find("DDV_Max") != CString::npos;
+        if (bound) {
+            const CString name = definition.GetName();
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(),
+                                          ValueTextOrUnknown(id).c_str(), name.c_str()));
+        }
         return;
     }
     const auto& definitions = m_plan->Definitions();
