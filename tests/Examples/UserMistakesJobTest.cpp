@@ -303,7 +303,8 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
 
 // A tool linked to an id its catalogue does not hold fails its plan, naming
 // the id, the catalogue and the ids it holds: the plan would cut with its
-// Tool parameters, not with the tool named. An id it holds runs.
+// Tool parameters, not with the tool named. So does an id whose tool has
+// other sizes than the plan's. An id it holds, of the plan's sizes, runs.
 TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
 {
     struct SCase
@@ -318,6 +319,13 @@ TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
          "(examples/tools.tdb), which holds no tool of that id; its tools are 1, 2. The plan would "
          "cut with the sizes of its Tool parameters instead of tool 999: give DatabaseIDForTool "
          "one of those ids, or -1 with the tool's sizes"},
+        // Tool 2 is the ball nose D6; the plan's sizes are the end mill's.
+        {"2", 1,
+         "(5124) failed: DatabaseIDForTool names tool 2 of the catalogue \"Examples\" "
+         "(examples/tools.tdb), of diameter 6 and corner radius 3, and the plan's "
+         "ToolCutterDiameter and ToolCornerRadius are 10 and 0: the toolpath would be made for "
+         "another tool than the one named. Give the plan that tool's sizes, or DatabaseIDForTool "
+         "the id of the tool that has these (-1 for none)."},
         {"1", 0, "results: "},
         {"-1", 0, "results: "},
     };

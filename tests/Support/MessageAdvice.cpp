@@ -338,6 +338,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4129, "The plan that picks one toolpath of its input was given an input that holds none: "
                "a CL data file whose moves come before any tool record, or with no moves. Write "
                "the file again with its tools, or give the plan another input."},
+        {4130, "The plan names a tool of a catalogue whose diameter or corner radius differ from "
+               "the plan's own Tool sizes, with which it would cut. Give the plan the catalogue "
+               "tool's sizes, or link the tool that has the plan's (-1 for none)."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

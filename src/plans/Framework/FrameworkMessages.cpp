@@ -50,6 +50,11 @@ const SMessageText kFrameworkMessages[] = {
      "id; its tools are %s. The plan would cut with the sizes of its Tool parameters instead of "
      "tool %d: give DatabaseIDForTool one of those ids, or -1 with the tool's sizes in "
      "ToolCutterDiameter, ToolCornerRadius and the other Tool parameters."},
+    {kMsgCatalogueToolSizesDiffer,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\" (%s), of diameter %s and corner "
+     "radius %s, and the plan's ToolCutterDiameter and ToolCornerRadius are %s and %s: the "
+     "toolpath would be made for another tool than the one named. Give the plan that tool's "
+     "sizes, or DatabaseIDForTool the id of the tool that has these (-1 for none)."},
     {kMsgCatalogueUnreadable,
      "DatabaseIDForTool names tool %d of the catalogue \"%s\", and the project's tool catalogue "
      "file \"%s\" cannot be read: %s Restore the file from a copy or write it anew, or give "

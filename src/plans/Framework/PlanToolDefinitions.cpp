@@ -1,11 +1,13 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
+#include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
@@ -213,8 +215,28 @@ CString CatalogueToolLinkProblem(EvaPlan& evaluator)
         return MessageText(kMsgCatalogueUnreadable, id, name.c_str(),
                            evaluator.Database().GetProjectSettings().toolDatabase.c_str(),
                            unreadable.c_str());
-    if (!catalogue || catalogue->tools.count(id) != 0)
+    if (!catalogue)
         return {};
+    if (const auto tool = catalogue->tools.find(id); tool != catalogue->tools.end()) {
+        // The plan cuts with its own sizes: a tool of the catalogue that is
+        // larger would cut into what the toolpath was made to leave.
+        const CCutterDefinition& cutter = tool->second.Cutter;
+        double diameter = 0;
+        double corner = 0;
+        constexpr double kSameSize = 1e-6;
+        if (!evaluator.TryGetRealParameter(ToolCutterDiameter, diameter) ||
+            !evaluator.TryGetRealParameter(ToolCornerRadius, corner) ||
+            (std::abs(diameter - cutter.ToolCutterDiameter) <= kSameSize &&
+             std::abs(corner - cutter.ToolCornerRadius) <= kSameSize))
+            return {};
+        const auto text = [](double value) {
+            return FormatReal(value, 4, false, ".", true, false);
+        };
+        return MessageText(kMsgCatalogueToolSizesDiffer, id, name.c_str(), catalogue->path.c_str(),
+                           text(cutter.ToolCutterDiameter).c_str(),
+                           text(cutter.ToolCornerRadius).c_str(), text(diameter).c_str(),
+                           text(corner).c_str());
+    }
     CString held;
     for (const auto& entry : catalogue->tools)
         held += (held.empty() ? "" : ", ") + std::to_string(entry.first);
