@@ -111,6 +111,16 @@ failures)
     expect_status 1
     expect_in "$work/err" '^error: The function "main" returned the plan "Triangulated Curves 1 \[0\.02\]" \(5190, Curve Tessellation Plan\), whose results the host cannot show'
     expect_in "$work/err" '^kavrel: error 103 '
+    # Geometry returned in place of a plan is told as no plan, with the
+    # plan to return instead; nothing runs.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    entityList el = Create2DBoundary([r: 0, 0, 20, 0, 20, 20], [i: 0, 1, 2, 0], true);' \
+        '    return [e: Create2DBoundaryCollectionEx(0, 0, 0, el)];' '}' >"$work/geometry.mco"
+    run "$kavrel" --progress=none "$work/geometry.mco"
+    expect_status 1
+    expect_in "$work/err" '^error: The function "main" returned "Boundary Collection" \(5103, Boundary Collection\), which is no plan but geometry, and no plan was run: .* a Boundaries plan \(5159\) over a boundary collection'
+    expect_in "$work/err" '^kavrel: error 103 '
+    expect_not_in "$work/out" 'results:'
     # A compile error reads as an error, and a failed run gives no count.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' '    int i = ;' '}' >"$work/bad.mco"
     run "$kavrel" "$work/bad.mco"

@@ -7,6 +7,10 @@ const SMessageText kHostMessages[] = {
      "show, and no plan was run. Return boundary, passes, linking, stock model or cutting "
      "parameters plans, or a post-processor, file writer, loader, top surfaces or surface "
      "tessellation plan."},
+    {kMsgHostResultNotAPlan,
+     "The function \"main\" returned \"%s\" (%s), which is no plan but geometry, and no plan "
+     "was run: the host shows what plans make. Return the plan that makes it instead, such as "
+     "a Boundaries plan (5159) over a boundary collection, or a linking plan for a toolpath."},
     {kMsgHostTooManyResults,
      "The function \"main\" returned %s results; the host has room for %s, and no plan was "
      "run. Return fewer: a plan returned runs the plans it reads, so the post-processor plan "

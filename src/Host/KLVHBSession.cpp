@@ -288,7 +288,14 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         CString label = m_database.GetPlanScheduler().PlanName(key);
         if (label.empty())
             label = GetEntityTypeName(type);
-        LogError(kMsgHostResultNotShown, label,
+        bool plan = false;
+        {
+            CDtbObjectPtrR<CEntityBase> held = m_database.AcquireForRead(key, true);
+            plan = dynamic_cast<const CPlanBase*>(held.Get()) != nullptr;
+        }
+        // Geometry returned for a plan needs the plan that makes it, not
+        // another kind of plan.
+        LogError(plan ? kMsgHostResultNotShown : kMsgHostResultNotAPlan, label,
                  std::to_string(type) + ", " + GetEntityTypeName(type));
     }
     if (!translatable) {

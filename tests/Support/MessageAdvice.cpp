@@ -341,6 +341,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4130, "The plan names a tool of a catalogue whose diameter or corner radius differ from "
                "the plan's own Tool sizes, with which it would cut. Give the plan the catalogue "
                "tool's sizes, or link the tool that has the plan's (-1 for none)."},
+        {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
+               "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
+               "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
