@@ -344,6 +344,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
                "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
                "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
+        {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
+               "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
+               "or run `scripts/register-posts` for the example posts."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
