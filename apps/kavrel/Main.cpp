@@ -508,6 +508,8 @@ const char* FileKindName(std::uint32_t kind)
         return "mesh";
     case HostRecord::kModelFileArchive:
         return "database archive";
+    case HostRecord::kModelFileVDA:
+        return "VDA-FS";
     default:
         return "unknown";
     }

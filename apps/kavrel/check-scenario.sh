@@ -111,6 +111,16 @@ failures)
     expect_status 1
     expect_in "$work/err" '^error: The function "main" returned the plan "Triangulated Curves 1 \[0\.02\]" \(5190, Curve Tessellation Plan\), whose results the host cannot show'
     expect_in "$work/err" '^kavrel: error 103 '
+    # Geometry returned in place of a plan is told as no plan, with the
+    # plan to return instead; nothing runs.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    entityList el = Create2DBoundary([r: 0, 0, 20, 0, 20, 20], [i: 0, 1, 2, 0], true);' \
+        '    return [e: Create2DBoundaryCollectionEx(0, 0, 0, el)];' '}' >"$work/geometry.mco"
+    run "$kavrel" --progress=none "$work/geometry.mco"
+    expect_status 1
+    expect_in "$work/err" '^error: The function "main" returned "Boundary Collection" \(5103, Boundary Collection\), which is no plan but geometry, and no plan was run: .* a Boundaries plan \(5159\) over a boundary collection'
+    expect_in "$work/err" '^kavrel: error 103 '
+    expect_not_in "$work/out" 'results:'
     # A compile error reads as an error, and a failed run gives no count.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' '    int i = ;' '}' >"$work/bad.mco"
     run "$kavrel" "$work/bad.mco"
@@ -426,6 +436,36 @@ model)
     expect_status 0
     triangles=$(sed -n 's/^triangles: //p' "$work/out")
     ((${triangles:-0} > 0 && triangles < 10000)) || fail "the folded flat face: $(cat "$work/out")"
+    # A VDA-FS file is told as one, its elements by family; an element with
+    # a number that cannot be read is counted as refused and named with its
+    # line, the rest read (status 0); a file none of whose elements reads
+    # loaded nothing (status 1).
+    vda=$examples/../tests/data/vda/second.vda
+    run "$kavrel" --model "$vda"
+    expect_status 0
+    expect_in "$work/out" '^model: VDA-FS, unit none declared$'
+    expect_in "$work/out" '^entities: 2 surfaces \(1 trimmed\), 8 curves, 1 points, 0 meshes, 0 refused$'
+    while IFS='|' read -r from to element line refused; do
+        sed "s/$from/$to/" "$vda" >"$work/element.vda"
+        run "$kavrel" --model "$work/element.vda"
+        expect_status 0
+        expect_in "$work/err" "^error: The element $element of the VDA-FS file \"$work/element.vda\" cannot be read at line $line and was left out: correct the value there"
+        expect_in "$work/out" "^entities: $refused refused\$"
+        expect_in "$work/out" '^refused by message: 4123 x 1$'
+    done <<'CASES'
+POINT \/ 1\., 2\., 3\. |POINT \/ 1., 2.x, 3.|P1|22|2 surfaces \(1 trimmed\), 8 curves, 0 points, 0 meshes, 1
+  0\., 0\., 1\.  |  0., 0x, 1.  |K1|25|2 surfaces \(1 trimmed\), 7 curves, 1 points, 0 meshes, 1
+CASES
+    { head -21 "$vda"; sed -n 's/POINT \/ 1\., 2\., 3\. /POINT \/ 1., 2.x, 3./p' "$vda"; tail -1 "$vda"; } >"$work/point.vda"
+    run "$kavrel" --model "$work/point.vda"
+    expect_status 1
+    expect_in "$work/err" "failed: None of the 1 elements of the VDA-FS file \"$work/point.vda\" could be read, so nothing was loaded"
+    # A RAW file whose numbers are read out of step is told with the line
+    # to correct; it loads, as its reader reads it.
+    printf 'part\n0 0 0 1 0 0 0 1 0 5 5\n0 0 1 1 0 1 0 1 1\n' >"$work/eleven.raw"
+    run "$kavrel" --model "$work/eleven.raw"
+    expect_status 0
+    expect_in "$work/err" "^error: The RAW file \"$work/eleven.raw\" gives the block \"part\" 20 numbers, .* read out of step from line 2 on\."
     # Notes and views only: nothing to machine, nothing refused, status 0.
     {
         printf '%-72sS%7d\n' 'notes' 1

@@ -326,8 +326,13 @@ void ValidatePostProcessor(CMacroRuntimeContext& context, MList* result)
     const CString name = context.GetStringArgument(0);
     // Making it only reads its registration; nothing is compiled or run.
     const bool known = CPostProcessor::CreateByName(name) != nullptr;
-    if (!known)
-        context.ReportValidationFailure(MessageText(kMsgPostProcessorNotInstalled, name.c_str()));
+    if (!known) {
+        // An entry that is there but faulty is no post that was never set up.
+        const CString fault = PostProcessorEntryFault(name);
+        context.ReportValidationFailure(
+            fault.empty() ? MessageText(kMsgPostProcessorNotInstalled, name.c_str())
+                          : MessageText(kMsgPostProcessorEntryFaulty, name.c_str(), fault.c_str()));
+    }
     SetSingleValue<BoolList>(result, known);
 }
 

@@ -10,6 +10,10 @@ const SMessageText kPlanBuiltinMessages[] = {
      "Post processor \"%s\" is not installed. scripts/setup registers the example posts "
      "\"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the user "
      "settings."},
+    {kMsgPostProcessorEntryFaulty,
+     "Post processor \"%s\" has an entry in the settings, but %s. Correct the entry in the user "
+     "settings: scripts/register-posts writes the example posts' entries, and leaves one of "
+     "their names that is there as it stands."},
     {kMsgKPOSTPostProcessorNotInstalled,
      "Post processor \"%s\" is not installed: KPOST/ beside the program has no post of that "
      "name."},

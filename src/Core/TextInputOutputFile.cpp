@@ -66,6 +66,13 @@ void CTextInputOutputFile::AddTextMessage(int severity, const char* position, in
     ReportError(id, CountedPtr<CError>(new CTextError(severity, std::move(text), offset)));
 }
 
+unsigned long long CTextInputOutputFile::LineAt(const char* position) const
+{
+    const char* const first = View();
+    const char* const last = std::clamp(position, first, first + Size());
+    return static_cast<unsigned long long>(1 + std::count(first, last, '\n'));
+}
+
 void CTextInputOutputFile::AddTextError(const char* position, int id, ...)
 {
     std::va_list args;

@@ -79,6 +79,9 @@ public:
     void AddTextError(const char* position, int id, ...);
     // Only with verbose messages on.
     void AddTextWarning(const char* position, int id, ...);
+    // The line of the file the byte at a position of its mapping stands on,
+    // counted from 1.
+    unsigned long long LineAt(const char* position) const;
 
 private:
     void AddTextMessage(int severity, const char* position, int id, std::va_list args);

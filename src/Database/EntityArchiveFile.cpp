@@ -842,6 +842,20 @@ void SaveEntityArchive(CEntityDatabase& database, const CString& path,
     target.Finish();
 }
 
+CString ArchiveDamage(const CString& path)
+{
+    EntityArchiveFile probe(nullptr, path);
+    if (probe.Open() || probe.FailedOnMagic() || !probe.OpenFailure())
+        return {};
+    try {
+        std::rethrow_exception(probe.OpenFailure());
+    } catch (const CException& exception) {
+        return ExceptionText(exception);
+    } catch (...) {
+    }
+    return {};
+}
+
 std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path,
                                           const ArchiveProgress& progress)
 {

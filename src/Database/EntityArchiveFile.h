@@ -201,3 +201,8 @@ void SaveEntityArchive(CEntityDatabase& database, const CString& path,
 using ArchiveProgress = std::function<void(std::size_t done, std::size_t count)>;
 std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path,
                                           const ArchiveProgress& progress = {});
+// Why a file that starts as an archive of this program does not open: cut
+// short, or changed since it was saved. Its owner then needs to hear that it
+// is damaged, not that it is of another kind. Empty for a file that opens or
+// does not start as one.
+CString ArchiveDamage(const CString& path);

@@ -7,6 +7,10 @@ const SMessageText kHostMessages[] = {
      "show, and no plan was run. Return boundary, passes, linking, stock model or cutting "
      "parameters plans, or a post-processor, file writer, loader, top surfaces or surface "
      "tessellation plan."},
+    {kMsgHostResultNotAPlan,
+     "The function \"main\" returned \"%s\" (%s), which is no plan but geometry, and no plan "
+     "was run: the host shows what plans make. Return the plan that makes it instead, such as "
+     "a Boundaries plan (5159) over a boundary collection, or a linking plan for a toolpath."},
     {kMsgHostTooManyResults,
      "The function \"main\" returned %s results; the host has room for %s, and no plan was "
      "run. Return fewer: a plan returned runs the plans it reads, so the post-processor plan "
@@ -21,7 +25,13 @@ const SMessageText kHostMessages[] = {
      "The database \"%s\" is an archive of this program that cannot be read: %s Nothing of it "
      "was loaded and the file is left as it is. Restore it from a copy, or name another file to "
      "start a new database."},
-    {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
+    {kMsgHostNotAnArchive,
+     "The file \"%s\" is not a database archive that this program can read. Name a database "
+     "archive, or a file that is not there yet to start a new database in it; this file is left "
+     "as it is."},
+    {kMsgHostDatabaseEmpty,
+     "The database \"%s\" is an empty file: it holds no database, and nothing was run. Remove it "
+     "to start a new database under its name, or name another file."},
     {kMsgHostSessionWindowCount, "The database \"%s\" holds %d session windows; a session can be "
                                  "restored only from exactly one."},
     {kMsgHostSessionListsInUse, "The entities of the database \"%s\" cannot be restored into a "

@@ -2,11 +2,13 @@
 #include "Core/MessageBlock.h"
 
 inline constexpr int kMsgHostResultNotShown = 5790;  // %s, %s: the plan's label, its kind
+inline constexpr int kMsgHostResultNotAPlan = 4131;  // %s, %s: the entity's name, its type
 inline constexpr int kMsgHostTooManyResults = 5791;  // %s, %s: results, room
 inline constexpr int kMsgHostMacroFailed = 5792;
 inline constexpr int kMsgHostInputIsAFolder = 5789;  // %s, %s: the input, the plan
 inline constexpr int kMsgHostArchiveDamaged = 5794;  // %s, %s: the file, the reason
 inline constexpr int kMsgHostNotAnArchive = 5795;
+inline constexpr int kMsgHostDatabaseEmpty = 4121;  // %s: the file
 inline constexpr int kMsgHostSessionWindowCount = 5796;
 inline constexpr int kMsgHostSessionListsInUse = 5797;
 inline constexpr int kMsgHostCloseRequested = 5798;

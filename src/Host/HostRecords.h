@@ -92,6 +92,7 @@ inline constexpr std::uint32_t kModelFileUnknown = 0;
 inline constexpr std::uint32_t kModelFileIGES = 1;
 inline constexpr std::uint32_t kModelFileMesh = 2;
 inline constexpr std::uint32_t kModelFileArchive = 3;
+inline constexpr std::uint32_t kModelFileVDA = 4;
 inline constexpr std::uint32_t kModelUnknownCount = 0xFFFFFFFFu;
 
 // The second word of an error record.

@@ -42,23 +42,6 @@
 namespace {
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
 
-// Why a file that starts as an archive of this program does not open: cut
-// short, or changed since it was saved. Its owner then needs to hear that it
-// is damaged, not that it is of another kind. Empty for a file that does not
-// start as one.
-CString ArchiveDamage(const CString& path)
-{
-    EntityArchiveFile probe(nullptr, path);
-    if (probe.Open() || probe.FailedOnMagic() || !probe.OpenFailure())
-        return {};
-    try {
-        std::rethrow_exception(probe.OpenFailure());
-    } catch (const CException& exception) {
-        return ExceptionText(exception);
-    } catch (...) {
-    }
-    return {};
-}
 // While plans run the host hears of their progress this often; a plan that
 // starts or ends wakes the wait at once.
 constexpr std::chrono::milliseconds kProgressInterval{200};
@@ -153,7 +136,10 @@ bool CKLVHBSession::LoadDatabase()
 {
     if (CheckFileOfType(m_fileName, kFileTypeEntityArchive) != 0) {
         const CString damage = ArchiveDamage(m_fileName);
-        if (damage.empty())
+        std::error_code error;
+        if (std::filesystem::file_size(m_fileName, error) == 0 && !error)
+            LogError(kMsgHostDatabaseEmpty, m_fileName);
+        else if (damage.empty())
             LogError(kMsgHostNotAnArchive, m_fileName);
         else
             LogError(kMsgHostArchiveDamaged, m_fileName, damage);
@@ -302,7 +288,14 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         CString label = m_database.GetPlanScheduler().PlanName(key);
         if (label.empty())
             label = GetEntityTypeName(type);
-        LogError(kMsgHostResultNotShown, label,
+        bool plan = false;
+        {
+            CDtbObjectPtrR<CEntityBase> held = m_database.AcquireForRead(key, true);
+            plan = dynamic_cast<const CPlanBase*>(held.Get()) != nullptr;
+        }
+        // Geometry returned for a plan needs the plan that makes it, not
+        // another kind of plan.
+        LogError(plan ? kMsgHostResultNotShown : kMsgHostResultNotAPlan, label,
                  std::to_string(type) + ", " + GetEntityTypeName(type));
     }
     if (!translatable) {

@@ -27,6 +27,8 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TriangulatedSurface.h"
+#include "VDA/VDAFileProperties.h"
+#include "VDA/VDAMessages.h"
 
 namespace {
 constexpr std::int32_t kParamTessellations = 6810;
@@ -42,7 +44,22 @@ bool IsOneOf(std::int32_t type, std::initializer_list<std::int32_t> types)
 // (directions, matrices, colours, lists, subfigures) are none of them.
 void Count(SModelSummary& summary, std::int32_t type)
 {
-    if (type > kLastIGESType) {
+    // The elements of VDA-FS files are no meshes: faces and top surfaces are
+    // trimmed surfaces, curves on surfaces and their sets are curves.
+    if (IsOneOf(type, {kTypeVDABoundedSurface, kTypeVDATopSurface})) {
+        ++summary.surfaces;
+        ++summary.trimmedSurfaces;
+    } else if (type == kTypeVDASurface) {
+        ++summary.surfaces;
+    } else if (IsOneOf(type,
+                       {kTypeVDACircularArc, kTypeVDAPointSequence, kTypeVDAPointVectorSequence,
+                        kTypeVDACurve, kTypeVDACurveOnSurface, kTypeVDAClosedCurveSetOnSurface})) {
+        ++summary.curves;
+    } else if (type == kTypeVDAPoint) {
+        ++summary.points;
+    } else if (IsOneOf(type, {kTypeVDATMatrix, kTypeVDATList, kTypeVDAGroup})) {
+        // Structure, as the IGES matrices and lists are.
+    } else if (type > kLastIGESType) {
         ++summary.meshes;
     } else if (IsOneOf(type, {kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface,
                               kTypeIGESFace})) {
@@ -116,6 +133,12 @@ void SummarizeLoader(CEntityDatabase& database, CEntityKey loaderKey, SModelSumm
             summary.unitFlag = static_cast<std::uint32_t>(std::max(iges->global.unitFlag, 0));
             summary.refused = static_cast<std::uint32_t>(iges->refusedEntities);
             summary.refusalsById = iges->errorCountsById;
+        } else if (const auto* vda = dynamic_cast<const VDAFileProperties*>(read)) {
+            summary.fileKind = HostRecord::kModelFileVDA;
+            summary.refused = static_cast<std::uint32_t>(vda->refusedElements);
+            summary.refusalsById.clear();
+            if (vda->refusedElements != 0)
+                summary.refusalsById[kMsgVDAElementLeftOut] = vda->refusedElements;
         } else if (dynamic_cast<const EntityArchiveFileProperties*>(read)) {
             summary.fileKind = HostRecord::kModelFileArchive;
         } else if (dynamic_cast<const STLFileProperties*>(read) ||

@@ -28,7 +28,18 @@ const SMessageText kMeshFilesMessages[] = {
     {kMsgRAWTrianglesColumn, "Triangles"},
     {kMsgRAWPropertiesCaption, "RAW File Properties"},
     {kMsgRAWVertexCount, "Invalid number of vertices (%d). Reduced to %d"},
-    {kMsgRAWBadBlock, "Bad RAW file: the text at byte %llu is not a triangle."},
+    {kMsgRAWBadBlock, "Bad RAW file \"%s\": the text at line %llu (byte %llu) is not a triangle. "
+                      "Remove it, or give the triangles of its name after it."},
+    {kMsgRAWNumbersOutOfStep,
+     "The RAW file \"%s\" gives the block \"%s\" %llu numbers, which are no whole number of "
+     "triangles (nine numbers each, three a corner); numbers left over at the end, not read: "
+     "%llu. The corners may be read out of step from line %llu on. Correct that line: a line break "
+     "does "
+     "not end a triangle, so a number too many or too few there moves every corner after it."},
+    {kMsgRAWNoTriangleAt,
+     "The RAW file \"%s\" cannot be read at line %llu: a RAW file is a name line, then the "
+     "triangles of that name, nine numbers each. Correct that line, or give the file a name line "
+     "first when it starts with numbers."},
 };
 }  // namespace
 

@@ -25,5 +25,10 @@ inline constexpr int kMsgRAWNameColumn = 5602;
 inline constexpr int kMsgRAWTrianglesColumn = 5603;
 inline constexpr int kMsgRAWPropertiesCaption = 5604;
 inline constexpr int kMsgRAWVertexCount = 5605;
+// %s, %s, %llu, %llu, %llu: the file, the block, its numbers, those left
+// over, the line to look at
+inline constexpr int kMsgRAWNumbersOutOfStep = 4125;
+// %s, %llu: the file, the line where its reading stops
+inline constexpr int kMsgRAWNoTriangleAt = 4126;
 
 std::span<const SMessageText> MeshFilesMessageTexts();

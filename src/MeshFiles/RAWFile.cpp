@@ -59,10 +59,67 @@ bool CRAWFile::ReadVertex(CRAWRecordPtr& cursor, std::vector<MeshCorner>& vertic
     return true;
 }
 
+namespace {
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool StartsNumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// The numbers of a block's text, and the line where they first stop coming
+// out as whole corners: the first line whose count is no multiple of three,
+// else the last that holds any.
+struct SBlockNumbers
+{
+    std::uint64_t count = 0;
+    const char* outOfStep = nullptr;
+};
+
+SBlockNumbers CountBlockNumbers(const char* first, const char* end)
+{
+    SBlockNumbers numbers;
+    const char* lastLine = nullptr;
+    const char* line = first;
+    std::uint64_t onLine = 0;
+    const auto endLine = [&] {
+        if (onLine != 0) {
+            lastLine = line;
+            if (onLine % 3 != 0 && !numbers.outOfStep)
+                numbers.outOfStep = line;
+        }
+        onLine = 0;
+    };
+    for (const char* p = first; p < end;) {
+        if (*p == '\n') {
+            endLine();
+            line = ++p;
+        } else if (IsBlank(*p)) {
+            ++p;
+        } else {
+            if (StartsNumber(*p)) {
+                ++numbers.count;
+                ++onLine;
+            }
+            while (p < end && !IsBlank(*p))
+                ++p;
+        }
+    }
+    endLine();
+    if (!numbers.outOfStep)
+        numbers.outOfStep = lastLine;
+    return numbers;
+}
+}  // namespace
+
 bool CRAWFile::ReadBlock(CRAWRecordPtr& cursor, CString& name, std::vector<MeshCorner>& vertices,
                          LiveWorkUnit* workUnit)
 {
     cursor.ReadLine(name);
+    const char* const numbersStart = cursor.Position();
     CMeshProgress progress(workUnit, Size());
     for (std::uint64_t triangle = 0;; ++triangle) {
         if (!ReadVertex(cursor, vertices) || !ReadVertex(cursor, vertices) ||
@@ -75,6 +132,13 @@ bool CRAWFile::ReadBlock(CRAWRecordPtr& cursor, CString& name, std::vector<MeshC
         AddTextError(nullptr, kMsgRAWVertexCount, static_cast<int>(n), static_cast<int>(n - n % 3));
         vertices.resize(n - n % 3);
     }
+    // Numbers left over mean the corners were read out of step somewhere:
+    // every triangle after that place is wrong, though each one reads.
+    const SBlockNumbers numbers = CountBlockNumbers(numbersStart, cursor.Position());
+    if (numbers.count % 9 != 0 && numbers.outOfStep)
+        AddTextError(numbers.outOfStep, kMsgRAWNumbersOutOfStep, FileName().c_str(), name.c_str(),
+                     static_cast<unsigned long long>(numbers.count),
+                     static_cast<unsigned long long>(numbers.count % 9), LineAt(numbers.outOfStep));
     if (!name.empty() && !vertices.empty())
         m_properties->blocks.push_back({name, vertices.size()});
     return !vertices.empty();
@@ -97,7 +161,7 @@ bool CRAWFile::Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* w
             // triangle among it, is no RAW block: only white space may end
             // the file.
             if (!cursor.AtEnd() || !name.empty()) {
-                AddTextError(blockStart, kMsgRAWBadBlock,
+                AddTextError(blockStart, kMsgRAWBadBlock, FileName().c_str(), LineAt(blockStart),
                              static_cast<unsigned long long>(blockStart - View()));
                 return false;
             }
@@ -122,6 +186,27 @@ bool CRAWFile::IsRAWFile()
     std::vector<MeshCorner> vertices;
     return ReadVertex(cursor, vertices) && ReadVertex(cursor, vertices) &&
            ReadVertex(cursor, vertices);
+}
+
+const char* CRAWFile::WhereTestFails()
+{
+    CRAWRecordPtr cursor(this);
+    CString line;
+    cursor.ReadLine(line);
+    if (line.empty())
+        return cursor.Position();
+    std::vector<MeshCorner> vertices;
+    for (int k = 0; k < 3; ++k)
+        if (!ReadVertex(cursor, vertices)) {
+            // A first line of numbers taken as the name leaves none after it.
+            if (k == 0 && cursor.AtEnd() && StartsNumber(line[0]))
+                return View();
+            // Stopped at the end: the last line is the one to look at.
+            if (cursor.AtEnd() && Size() != 0)
+                return View() + Size() - 1;
+            return cursor.Position();
+        }
+    return nullptr;
 }
 
 void CRAWFile::WriteText(std::string_view text)

@@ -55,6 +55,9 @@ public:
 
     // The first non-blank line holds some text and nine numbers follow it.
     bool IsRAWFile();
+    // Where the reading of IsRAWFile stops, to be named to the user; null
+    // when the test holds.
+    const char* WhereTestFails();
     // Makes one or more 5038 meshes a block, named by the block's name line,
     // and adds their keys to keys; false, with what it made erased again and
     // an error at the offending text, when anything but white space is left

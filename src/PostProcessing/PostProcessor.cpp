@@ -110,6 +110,26 @@ CPostProcessorHandle FindPostProcessor(const CString& name)
         registry.ReadString(key, kDescription), registry.ReadString(key, kFilename), name);
 }
 
+CString PostProcessorEntryFault(const CString& name)
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    const CString key = EntryKey(name);
+    const CString description = registry.ReadString(key, kDescription);
+    const CString fileName = registry.ReadString(key, kFilename);
+    const std::int32_t type = registry.ReadInt(key, kType, kTypeUnregistered);
+    if (description.empty() && fileName.empty() && type == kTypeUnregistered)
+        return {};
+    if (FindPostProcessor(name))
+        return {};
+    if (type != kPostTypeWriteToolpath && type != kPostTypeProxy && type != kPostTypePush &&
+        type != kPostTypeToolsheet && type != kPostTypePull)
+        return "its \"Type\" is missing, unreadable or no kind of post (a macro post program is "
+               "dword:00000003)";
+    if (description.empty())
+        return "it has no \"Description\" (the post's name)";
+    return "it has no \"Filename\" (the post program)";
+}
+
 CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,
                                          const CString& description, const CString& fileName,
                                          const CString& name)

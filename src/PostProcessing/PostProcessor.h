@@ -110,6 +110,9 @@ private:
 // Reads the entry of the name, user settings before machine settings, and
 // makes its post-processor; empty when there is none.
 CPostProcessorHandle FindPostProcessor(const CString& name);
+// Why the entry of the name makes no post-processor, as words to follow
+// "but"; empty when there is no entry of the name, or one that makes it.
+CString PostProcessorEntryFault(const CString& name);
 // Empty when the description or the name is empty, when a kind other than
 // the proxy has no file, or for a type no kind is made for.
 CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,

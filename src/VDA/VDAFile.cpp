@@ -359,17 +359,13 @@ bool CVDAFile::Read(CEntityDatabase& database, EntityList& keys)
         return false;
     }
     // The record count says how far the reading got, not where: the line
-    // of the position is the one to look at, a last line without its line
-    // end counted as one.
-    const auto lineAt = [this](const char* position) {
-        const char* const first = View();
-        const char* const last = std::clamp(position, first, first + Size());
-        return static_cast<unsigned long long>(
-            1 + std::count(first, last == first ? first : last - 1, '\n'));
-    };
+    // of the position is the one to look at.
+    // A file that ends without its trailer ends on its last line, whether
+    // or not that has its line end.
+    const auto lastLine = [this] { return LineAt(Size() != 0 ? View() + Size() - 1 : View()); };
     if (!ReadElements(database, keys)) {
         AddTextError(m_pos, kMsgVDABadElement, static_cast<int>(keys.Size()));
-        AddTextError(m_pos, kMsgVDAElementAtLine, lineAt(m_cardStart + 1));
+        AddTextError(m_pos, kMsgVDAElementAtLine, LineAt(m_cardStart));
         EraseElements(database, keys);
         return false;
     }
@@ -378,13 +374,21 @@ bool CVDAFile::Read(CEntityDatabase& database, EntityList& keys)
         // Reading that stopped short of the end met a statement it could
         // not read; one that reached the end found no trailer at all.
         if (m_pos < m_end)
-            AddTextError(m_pos, kMsgVDAElementAtLine, lineAt(m_cardStart + 1));
+            AddTextError(m_pos, kMsgVDAElementAtLine, LineAt(m_cardStart));
         else
-            AddTextError(m_pos, kMsgVDATrailerAtLine, lineAt(m_pos));
+            AddTextError(m_pos, kMsgVDATrailerAtLine, lastLine());
         EraseElements(database, keys);
         return false;
     }
     return true;
+}
+
+CString CVDAFile::NameOf(CEntityKey key) const
+{
+    for (const auto& [name, named] : m_names)
+        if (named == key)
+            return name;
+    return {};
 }
 
 bool CVDAFile::InputRecord(CGeometryBase& entity, CEntityKey key, EntityList& extra)

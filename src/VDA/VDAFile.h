@@ -58,6 +58,8 @@ public:
     // Null once taken.
     const VDAFileProperties* Properties() const { return m_properties.get(); }
     std::int32_t LastSequenceNumber() const { return m_lastSequence; }
+    // The statement name of the element of key; empty for none.
+    CString NameOf(CEntityKey key) const;
 
 private:
     std::int32_t Column(const char* p) const;

@@ -33,6 +33,7 @@ void VDAFileProperties::Clear()
     headerTexts.fill(CString());
     furtherCards.clear();
     typeCounts.clear();
+    refusedElements = 0;
 }
 
 std::vector<VDAFileProperties::SRow> VDAFileProperties::HeaderPageRows() const

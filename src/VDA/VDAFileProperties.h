@@ -32,4 +32,6 @@ public:
     // Header cards 21 on: columns 1 to 19 and 21 to 72, trailing blanks gone.
     std::vector<SRow> furtherCards;
     std::map<std::int32_t, std::int32_t> typeCounts;
+    // Elements whose input failed: left out of what the file gave.
+    std::int32_t refusedElements = 0;
 };

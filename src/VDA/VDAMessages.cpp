@@ -9,6 +9,14 @@ const SMessageText kVDAMessages[] = {
     {kMsgVDAElementAtLine, "The statement at line %llu of the VDA-FS file is no element that can "
                            "be read: correct its name, its keyword or its numbers there, or remove "
                            "it."},
+    {kMsgVDAElementLeftOut,
+     "The element %s of the VDA-FS file \"%s\" cannot be read at line %llu and was left out: "
+     "correct the value there (a number where the line before says one is wrong), or remove the "
+     "element. The rest of the file was read."},
+    {kMsgVDANoElementRead,
+     "None of the %d elements of the VDA-FS file \"%s\" could be read, so nothing was loaded: "
+     "correct the lines the errors before name, or write the file again from the system it "
+     "came from."},
     {kMsgVDATrailerAtLine, "The VDA-FS file ends at line %llu without its \"VDAEND = END\" "
                            "statement: it was cut short or never ended. Restore it whole from "
                            "where it came from."},

@@ -12,6 +12,10 @@ inline constexpr int kMsgVDABadTrailer = 5307;
 // %llu: the line reading stopped at, each
 inline constexpr int kMsgVDAElementAtLine = 4105;
 inline constexpr int kMsgVDATrailerAtLine = 4106;
+// %s, %s, %llu: the element's name, the file, the line of the value
+inline constexpr int kMsgVDAElementLeftOut = 4123;
+// %s, %d: the file, the elements it holds
+inline constexpr int kMsgVDANoElementRead = 4124;
 inline constexpr int kMsgVDAInvalidStartPoint = 5308;
 inline constexpr int kMsgVDABadSequenceNumber = 5309;
 inline constexpr int kMsgVDAInvalidPatches = 5310;

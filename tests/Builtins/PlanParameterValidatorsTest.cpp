@@ -174,22 +174,38 @@ TEST(ParameterValidators, ToolAndDrillingRules)
     ExpectValidations(cases, std::size(cases));
 }
 
+// A name with no entry is told as a post not set up; one whose entry makes
+// no post, with what is wrong with the entry.
 TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
 {
     SPostRegistry registry;
     registry.Register("mill", 0, "void ppWriteToolpath() { }\n");
     registry.Register("undescribed", 0, "void ppWriteToolpath() { }\n");
     registry.SetString("undescribed", "Description", "");
+    registry.Register("strange", 99, "void ppWriteToolpath() { }\n");
+    registry.Register("programless", 3);
     const SValidatorCase cases[] = {
         {"DDV_PostProcessor(\"mill\")", "[b: true]", "[s: ]"},
         {"DDV_PostProcessor(\"lathe\")", "[b: false]",
          "[s: Post processor \"lathe\" is not installed. scripts/setup registers the example "
          "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
          "user settings.]"},
+        // An entry that is there and makes no post says what is wrong with it.
         {"DDV_PostProcessor(\"undescribed\")", "[b: false]",
-         "[s: Post processor \"undescribed\" is not installed. scripts/setup registers the example "
-         "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
-         "user settings.]"},
+         "[s: Post processor \"undescribed\" has an entry in the settings, but it has no "
+         "\"Description\" (the post's name). Correct the entry in the user settings: "
+         "scripts/register-posts writes the example posts' entries, and leaves one of their names "
+         "that is there as it stands.]"},
+        {"DDV_PostProcessor(\"strange\")", "[b: false]",
+         "[s: Post processor \"strange\" has an entry in the settings, but its \"Type\" is "
+         "missing, unreadable or no kind of post (a macro post program is dword:00000003). "
+         "Correct the entry in the user settings: scripts/register-posts writes the example "
+         "posts' entries, and leaves one of their names that is there as it stands.]"},
+        {"DDV_PostProcessor(\"programless\")", "[b: false]",
+         "[s: Post processor \"programless\" has an entry in the settings, but it has no "
+         "\"Filename\" (the post program). Correct the entry in the user settings: "
+         "scripts/register-posts writes the example posts' entries, and leaves one of their names "
+         "that is there as it stands.]"},
     };
     ExpectValidations(cases, std::size(cases));
 }

@@ -463,6 +463,16 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
     std::string arch = ReadWhole(kSource / "tests/data/vda/arch.vda");
     arch.resize(arch.rfind("VDAEND"));
     std::ofstream(models / "cut.vda", std::ios::binary) << arch;
+    const std::string archive = ReadWhole(kSource / "tests/data/archives/outlines.hba");
+    std::ofstream(models / "cut.hba", std::ios::binary) << archive.substr(0, archive.size() / 2);
+    std::ofstream(models / "letter.raw") << "part\n0 0 0 1 0 x 0 1 0\n";
+    std::ofstream(models / "unnamed.raw") << "0 0 0 1 0 0 0 1 0\n";
+    // Every element of the file refused: the point's number has a letter.
+    std::string point = ReadWhole(kSource / "tests/data/vda/second.vda");
+    point.replace(point.find("1., 2., 3. "), 11, "1., 2.x, 3.");
+    const std::size_t afterPoint = point.find('\n', point.find("P1 ")) + 1;
+    point.erase(afterPoint, point.find("VDAEND") - afterPoint);
+    std::ofstream(models / "point.vda", std::ios::binary) << point;
     const auto unrecognised = [&](const char* file, const std::string& reason) {
         return "No reader recognises \"" + (models / file) + "\" as a model: " + reason + ".";
     };
@@ -479,6 +489,16 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
         {"cut.stl", unrecognised("cut.stl", kind)},
         // After "Bad VDA trailer", the line the file ends at and what to do.
         {"cut.vda", "The VDA-FS file ends at line "},
+        // The archive reader's own reason, as a database file gets it.
+        {"cut.hba", "The file \"" + (models / "cut.hba") +
+                        "\" is an archive of this program that cannot be read: "},
+        {"letter.raw", "The RAW file \"" + (models / "letter.raw") +
+                           "\" cannot be read at line 2: a RAW file is a name line, then the "
+                           "triangles of that name, nine numbers each."},
+        {"unnamed.raw",
+         "The RAW file \"" + (models / "unnamed.raw") + "\" cannot be read at line 1"},
+        {"point.vda", "None of the 1 elements of the VDA-FS file \"" + (models / "point.vda") +
+                          "\" could be read, so nothing was loaded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

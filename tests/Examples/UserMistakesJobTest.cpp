@@ -271,9 +271,10 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
     };
     const SCase cases[] = {
         {"cut short", whole.substr(0, whole.size() / 2), false,
-         "Some or all of the archive has not been read."},
-        {"empty", "", false,
-         "The archive file is too short. Some or all of the entities have not been read."},
+         "it is cut short or damaged: not all of its tools can be read."},
+        {"cut at its header", whole.substr(0, 20), false,
+         "it is cut short or damaged: not all of its tools can be read."},
+        {"empty", "", false, "it is empty."},
         {"of another kind", "tool list\n1 Flat end mill D10\n", false,
          "it is not a tool catalogue, or one of another version."},
         {"a folder", "", true, "it is a folder, not a file."},
@@ -302,7 +303,8 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
 
 // A tool linked to an id its catalogue does not hold fails its plan, naming
 // the id, the catalogue and the ids it holds: the plan would cut with its
-// Tool parameters, not with the tool named. An id it holds runs.
+// Tool parameters, not with the tool named. So does an id whose tool has
+// other sizes than the plan's. An id it holds, of the plan's sizes, runs.
 TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
 {
     struct SCase
@@ -317,6 +319,13 @@ TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
          "(examples/tools.tdb), which holds no tool of that id; its tools are 1, 2. The plan would "
          "cut with the sizes of its Tool parameters instead of tool 999: give DatabaseIDForTool "
          "one of those ids, or -1 with the tool's sizes"},
+        // Tool 2 is the ball nose D6; the plan's sizes are the end mill's.
+        {"2", 1,
+         "(5124) failed: DatabaseIDForTool names tool 2 of the catalogue \"Examples\" "
+         "(examples/tools.tdb), of diameter 6 and corner radius 3, and the plan's "
+         "ToolCutterDiameter and ToolCornerRadius are 10 and 0: the toolpath would be made for "
+         "another tool than the one named. Give the plan that tool's sizes, or DatabaseIDForTool "
+         "the id of the tool that has these (-1 for none)."},
         {"1", 0, "results: "},
         {"-1", 0, "results: "},
     };
@@ -473,4 +482,82 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
             << run.Context();
         EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
     }
+}
+
+// A value the user gave that its check refuses fails its plan, and the user
+// hears, besides the check's own words, that it is the value to change or to
+// leave out for the plan's own: a helix of no diameter, a step down of none.
+TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
+{
+    const std::string roughing =
+        SExampleJobRun::ReadWhole(kSource / "examples/strategies/roughing.mco");
+    struct SCase
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* plan;
+        const char* check;
+    };
+    const SCase cases[] = {
+        {"HelixDiameter", "[s: \"2\", Quoted(\"Roughing\")]",
+         "[s: \"2\", Quoted(\"Roughing\"), \"0\"]", "\"Roughing\" (5149)",
+         "Please enter a number greater than 0 for parameter HelixDiameter (0)."},
+        {"Stepdown", "[s: \"2\", \"0.2\", \"0.5\"]", "[s: \"0\", \"0.2\", \"0.5\"]", "(5173)",
+         "Please enter a number greater than 0 for parameter Stepdown (0)."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string macro = roughing;
+        const std::size_t at = macro.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        macro.replace(at, std::strlen(c.from), c.to);
+        if (std::strcmp(c.name, "HelixDiameter") == 0) {
+            const std::string names = "[s: \"LinkRetractStyle\", \"DefaultEntityLabel\"]";
+            macro.replace(macro.find(names), names.size(),
+                          "[s: \"LinkRetractStyle\", \"DefaultEntityLabel\", \"HelixDiameter\"]");
+        }
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.check), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.name) +
+                               " is 0, which its check refuses, so the plan "
+                               "was not run. Give " +
+                               c.name + " a value that the check's own line above asks for"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.plan) + " failed: Validation of the plan parameters"),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
+// CL data read by the loader is picked by toolpath number: one that names
+// no toolpath of the file, or a file with none, fails the picking plan with
+// the number and what the input holds, not with a feed rate computed from a
+// toolpath that is not there.
+TEST(UserMistakes, AToolpathNumberOfNoToolpathOfTheCLDataIsTold)
+{
+    const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
+    const std::string macro = R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted(")" +
+                              file + R"("), "true"]);
+    entity ekPicked = Plan(5214, [s: "MachiningPasses"], [e: ekLoader],
+                           [s: "ToolpathNumber", "DefaultEntityLabel"], [s: "0", Quoted("Picked")]);
+    return [e: CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekPicked])],
+                          [s: "PostProcessorName", "FileName"],
+                          [s: Quoted("G-code"), Quoted("./cl.ngc")], false)];
+}
+)";
+    const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_NE(run.err.find("\"Picked\" (5214) failed: ToolpathNumber is 0, and the input plan "
+                           "\"Database Loader [three-records-format0.cld]\" holds no toolpath at "
+                           "all."),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(run.err.find("FeedrateRapid"), std::string::npos) << run.Context();
 }

@@ -412,6 +412,40 @@ TEST(CKLVHBSession, PictureNamedAsTheArchiveIsRefusedWithoutAPlan)
                     .IsEmpty());
 }
 
+// A database file that is empty, or of another kind, is refused saying what
+// to do about it: an empty one holds no session, and removing it starts a
+// new database under its name. Neither file is touched.
+TEST(CKLVHBSession, EmptyOrForeignDatabaseFileIsRefusedSayingWhatToDo)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string bytes;
+        const char* told;
+        const char* advice;
+    };
+    const SCase cases[] = {
+        {"empty", "", "is an empty file: it holds no database, and nothing was run.",
+         "Remove it to start a new database under its name, or name another file."},
+        {"text", "a list of parts\n", "is not a database archive that this program can read.",
+         "Name a database archive, or a file that is not there yet to start a new database in "
+         "it; this file is left as it is."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHostSandbox sandbox;
+        const std::string file = sandbox.PathOf("X.hba");
+        WriteWholeFile(file, c.bytes);
+        SFileSession session(file);
+        EXPECT_FALSE(session.session.Open());
+        EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{0, 107}}));
+        const std::string log = ReadWholeFile(session.session.LogFilePath());
+        EXPECT_NE(log.find("\"" + file + "\" " + c.told), std::string::npos) << log;
+        EXPECT_NE(log.find(c.advice), std::string::npos) << log;
+        EXPECT_EQ(ReadWholeFile(file), c.bytes);
+    }
+}
+
 namespace {
 // Two facets of a unit square as binary STL, and four as ASCII STL.
 std::string BinaryTwoFacets()

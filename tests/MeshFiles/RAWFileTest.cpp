@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ SLoaded LoadRaw(const std::string& text)
         text, [](CRAWFile& file) { return file.IsRAWFile(); },
         [&](CRAWFile& file) { result.rows = file.Properties()->HeaderRows(); });
     return result;
+}
+
+// The errors with the scratch path of the file read as "mesh".
+std::vector<std::string> WithoutFolder(const std::vector<std::string>& errors)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : errors)
+        lines.push_back(std::regex_replace(line, std::regex("\"[^\"]*/mesh\""), "\"mesh\""));
+    return lines;
 }
 
 std::vector<float> Coordinates(const std::vector<Cxyz<float>>& vertices)
@@ -96,8 +106,39 @@ TEST(CRAWFile, BlocksAsRead)
          true,
          true,
          {2},
-         {"error: Invalid number of vertices (7). Reduced to 6\n"},
+         {"error: Invalid number of vertices (7). Reduced to 6\n",
+          "error: The RAW file \"mesh\" gives the block \"seven\" 21 numbers, which are no whole "
+          "number of triangles (nine numbers each, three a corner); numbers left over at the end, "
+          "not read: 3. The corners may be read out of step from line 4 on. Correct that line: a "
+          "line break does not end a triangle, so a number too many or too few there moves every "
+          "corner after it.\n"},
          {{"seven", "6"}}},
+        // Line breaks carry no meaning: two numbers too many on a line move
+        // every corner after them, and the two left at the end are no
+        // corner. The line that is out of step is named, not the last.
+        {"eleven numbers on a line",
+         "eleven\n0 0 0 1 0 0 0 1 0 5 5\n0 0 1 1 0 1 0 1 1\n",
+         true,
+         true,
+         {2},
+         {"error: The RAW file \"mesh\" gives the block \"eleven\" 20 numbers, which are no whole "
+          "number of triangles (nine numbers each, three a corner); numbers left over at the end, "
+          "not read: 2. The corners may be read out of step from line 2 on. Correct that line: a "
+          "line break does not end a triangle, so a number too many or too few there moves every "
+          "corner after it.\n"},
+         {{"eleven", "6"}}},
+        {"a number short on the second line",
+         "short\n0 0 0 1 0 0 0 1 0\n0 0 1 1 0 1 0 1\n0 0 2 1 0 2 0 1 2\n",
+         true,
+         true,
+         {2},
+         {"error: Invalid number of vertices (8). Reduced to 6\n",
+          "error: The RAW file \"mesh\" gives the block \"short\" 26 numbers, which are no whole "
+          "number of triangles (nine numbers each, three a corner); numbers left over at the end, "
+          "not read: 8. The corners may be read out of step from line 3 on. Correct that line: a "
+          "line break does not end a triangle, so a number too many or too few there moves every "
+          "corner after it.\n"},
+         {{"short", "6"}}},
         {"nine numbers over several lines",
          "spread\n0\n0 0 1\n0\n\n0 0 1 0\n",
          true,
@@ -117,7 +158,9 @@ TEST(CRAWFile, BlocksAsRead)
          true,
          false,
          {},
-         {"error: Bad RAW file: the text at byte 49 is not a triangle.\n"},
+         {"error: Bad RAW file \"mesh\": the text at line 5 (byte 49) is not a triangle. Remove "
+          "it, "
+          "or give the triangles of its name after it.\n"},
          {{"first", "3"}, {"second", "3"}}},
         {"two names in a row", "first\nsecond\n" + triangle, false, false, {}, {}, {}},
         {"only white space", " \n\t\n", false, true, {}, {}, {}},
@@ -136,9 +179,39 @@ TEST(CRAWFile, BlocksAsRead)
             EXPECT_TRUE(loaded.nothingLeft);
         }
         if (!c.errors.empty()) {
-            EXPECT_EQ(loaded.errors, c.errors);
+            EXPECT_EQ(WithoutFolder(loaded.errors), c.errors);
         }
         EXPECT_EQ(loaded.rows, c.rows);
+    }
+}
+
+// Where the RAW test stops is the line the user is told to correct: the
+// first line of numbers taken for a name, or the first that is no triangle.
+TEST(CRAWFile, WhereTheTestFailsIsTheLineToCorrect)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        unsigned long long line;  // 0: the test holds
+    };
+    const Case cases[] = {
+        {"a triangle", "part\n0 0 0 1 0 0 0 1 0\n", 0},
+        {"a letter among the numbers", "part\n0 0 0 1 0 x 0 1 0\n", 2},
+        {"words where the triangle should be", "part\nfront face\n0 0 0 1 0 0 0 1 0\n", 2},
+        {"no name line", "0 0 0 1 0 0 0 1 0\n", 1},
+        {"a name and nothing after it", "\n\npart\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned long long line = 0;
+        LoadMeshBytes<CRAWFile>(
+            c.text, [](CRAWFile& file) { return file.IsRAWFile(); },
+            [&](CRAWFile& file) {
+                if (const char* stop = file.WhereTestFails())
+                    line = file.LineAt(stop);
+            });
+        EXPECT_EQ(line, c.line);
     }
 }
 

@@ -313,6 +313,40 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "line, or write the file again from the system it came from."},
         {4106, "The VDA-FS file has no end statement: it was cut short in copying or saving. Get "
                "the whole file again."},
+        {4121, "The `--database` file is there but empty: no session was saved in it. Remove it "
+               "and the session starts a new database under that name, or name another file."},
+        {4122, "The model file is an archive of this program that was cut short or changed after "
+               "it was saved, as the reader's reason says; nothing of it is loaded. Restore it "
+               "from a copy, or save the database it came from again."},
+        {4123, "One element of a VDA-FS file has a value its reader cannot read (the error before "
+               "says which kind); the element is left out and the rest is read. Correct the value "
+               "on the line named, or remove the element."},
+        {4124, "Every element of the VDA-FS file was refused, so nothing was loaded and the plan "
+               "fails. Correct the lines the errors before name, or write the file again from the "
+               "system it came from."},
+        {4125, "A RAW block's numbers do not come out at whole triangles of nine: some line has a "
+               "number too many or too few, and every corner after it is read out of step. "
+               "Correct the line named; the numbers left over are not read."},
+        {4126, "A file of RAW name is no RAW file its reader takes: its first line is no name, or "
+               "the line named holds no triangle of nine numbers. Correct that line, or give the "
+               "file a name line first."},
+        {4127, "A plan parameter's value fails its check, which the lines before state; the plan "
+               "does not run. Give a value the check accepts, or leave out a value given in the "
+               "plan's parameters so that the plan uses its own."},
+        {4128, "The plan that picks one toolpath of its input by number was given a number the "
+               "input does not hold. Give a number from 0 to the last, as the text says."},
+        {4129, "The plan that picks one toolpath of its input was given an input that holds none: "
+               "a CL data file whose moves come before any tool record, or with no moves. Write "
+               "the file again with its tools, or give the plan another input."},
+        {4130, "The plan names a tool of a catalogue whose diameter or corner radius differ from "
+               "the plan's own Tool sizes, with which it would cut. Give the plan the catalogue "
+               "tool's sizes, or link the tool that has the plan's (-1 for none)."},
+        {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
+               "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
+               "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
+        {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
+               "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
+               "or run `scripts/register-posts` for the example posts."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
@@ -643,7 +677,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "in copying or writing. Write or copy it again whole."},
         {5605, "A RAW file's vertices do not make whole triangles; the last ones are dropped. "
                "Check the end of the file."},
-        {5606, "A RAW line is not a triangle of nine numbers. Fix or write the file again."},
+        {5606, "Text after a RAW block's triangles is neither a triangle nor a name line followed "
+               "by triangles, at the line named. Remove it, or give the triangles of that name."},
         {5700, "An error the engine did not expect. Report the job and its input."},
         {5701, "A crash of the engine (internal). Report the job and its input."},
         {5704, "An algorithm of the engine failed on this input. Try another tolerance, stepover "
@@ -705,7 +740,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5794, "The archive was cut short or changed after it was saved. Restore the file from a "
                "copy, or name another `--database` file."},
         {5795, "The database file is not an archive this program reads. Give a `.hba` file kavrel "
-               "saved."},
+               "saved, or a file that is not there yet to start a new database; the file named is "
+               "left as it is."},
         {5796, "The archive holds more or fewer than one session. Give an archive of one session."},
         {5797, "A database cannot be restored into a session that already has entities. Start a "
                "new session."},

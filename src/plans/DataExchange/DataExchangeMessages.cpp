@@ -22,6 +22,9 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgLoaderNoReader,
      "No reader recognises \"%s\" as a model: %s. Give the path of an IGES, VDA-FS, STL, RAW, "
      "TRI, TTR or HMT model, of CL data or of a database archive."},
+    {kMsgLoaderArchiveDamaged,
+     "The file \"%s\" is an archive of this program that cannot be read: %s Nothing of it was "
+     "loaded. Restore it from a copy, or save it again from the database it came from."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},

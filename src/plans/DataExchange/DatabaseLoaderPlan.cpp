@@ -22,12 +22,15 @@
 #include "PostProcessing/CLDFile.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "VDA/VDAFile.h"
+#include "VDA/VDAFileProperties.h"
+#include "VDA/VDAMessages.h"
 #include "VDA/VDARecordPtr.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESLoad.h"
 #include "MeshFiles/HMTFile.h"
+#include "MeshFiles/MeshFilesMessages.h"
 #include "MeshFiles/RAWFile.h"
 #include "MeshFiles/STLFile.h"
 #include "MeshFiles/TRIFile.h"
@@ -212,8 +215,27 @@ void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileNam
     const std::int32_t kind = KindOfContent(fileName);
     if (kind != 0 && kind != kFileTypeMacro)
         return;
+    // An archive of this program cut short or changed is no other kind:
+    // its reader's reason says what became of it.
+    if (const CString damage = ArchiveDamage(fileName); !damage.empty()) {
+        CLogFilePtr(kLogError, &database)
+            .AppendString(MessageText(kMsgLoaderArchiveDamaged, fileName.c_str(), damage.c_str()));
+        return;
+    }
     struct stat status = {};
     const bool empty = ::stat(fileName.c_str(), &status) == 0 && status.st_size == 0;
+    // A file of RAW name is most likely a RAW file with a fault: the line
+    // its reading stops at is the one to correct.
+    if (!empty && DetectFileType(fileName) == kFileTypeRAW) {
+        CRAWFile file(fileName);
+        file.SetCollectErrors(false);
+        if (const char* stop = file.WhereTestFails()) {
+            CLogFilePtr(kLogError, &database)
+                .AppendString(
+                    MessageText(kMsgRAWNoTriangleAt, fileName.c_str(), file.LineAt(stop)));
+            return;
+        }
+    }
     CLogFilePtr(kLogError, &database)
         .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
                                   empty ? "the file is empty"
@@ -522,6 +544,18 @@ bool EvaDatabaseLoaderPlan::LoadVDA(LiveWorkUnit* workUnit)
     EntityList loaded(false);
     EntityList extra(false);
     bool failed = false;
+    std::int32_t refused = 0;
+    const CString fileName = GetStringParameter(kParamFileName);
+    // The reader's own lines say what is wrong but not where: the element,
+    // the file and the line the value stands on are told after them.
+    const auto leftOut = [&](CEntityKey key) {
+        ++refused;
+        const CVDARecordPtr* record = file->RecordOf(key);
+        const unsigned long long line = record ? file->LineAt(record->Position()) : 0;
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgVDAElementLeftOut, file->NameOf(key).c_str(),
+                                      fileName.c_str(), line));
+    };
     const std::vector<CEntityKey>& elements = keys.Elements();
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const CEntityKey key = elements[i];
@@ -542,12 +576,14 @@ bool EvaDatabaseLoaderPlan::LoadVDA(LiveWorkUnit* workUnit)
                     loaded.Add(key);
             } catch (const CVDARecordException&) {
                 file->AddError(kMsgIGESParameterRecordFailed, position);
+                leftOut(key);
             } catch (const CPlanTerminationException&) {
                 throw;
             } catch (const CExceptionSourceLocation& exception) {
                 file->AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
                                exception.File().c_str(), exception.Line());
                 file->AddError(kMsgIGESParameterRecordFailed, position);
+                leftOut(key);
             } catch (const CException&) {
                 file->AddError(kMsgUnknownException);
                 file->AddError(kMsgIGESParameterRecordFailed, position);
@@ -561,8 +597,18 @@ bool EvaDatabaseLoaderPlan::LoadVDA(LiveWorkUnit* workUnit)
     }
     if (failed)
         return false;
-    Database().AddInputFileProperties(
-        CountedPtr<CInputFileProperties>(file->TakeProperties().release()));
+    // A file every element of which was refused gave nothing: a failure,
+    // not an empty model.
+    if (refused != 0 && loaded.Size() == 0 && extra.Size() == 0) {
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgVDANoElementRead, static_cast<int>(elements.size()),
+                                      fileName.c_str()));
+        return false;
+    }
+    std::unique_ptr<CInputFileProperties> properties = file->TakeProperties();
+    if (auto* vda = dynamic_cast<VDAFileProperties*>(properties.get()))
+        vda->refusedElements = refused;
+    Database().AddInputFileProperties(CountedPtr<CInputFileProperties>(properties.release()));
     loaded.Unite(extra);
     GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
     return true;

@@ -400,11 +400,24 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
                                       inputs.c_str(), definition.GetName().c_str()));
         return;
     }
-    // A check of the DDV_ built-ins says what it wants; one that is another
-    // parameter says nothing, and the user learns what it computes and from
-    // which values, the failed parameter's own among them.
-    if (definition.validationText.find("DDV_") != CString::npos)
+    // A check of the DDV_ built-ins says what it wants, but not that the
+    // value is the user's own to change, nor that leaving it out gives the
+    // plan's; one that is another parameter says nothing, and the user
+    // learns what it computes and from which values, the failed
+    // parameter's own among them.
+    if (definition.validationText.find("DDV_") != CString::npos) {
+        // Only a bound says which values pass; the other checks (a post
+        // that is not installed, a file) say what to give in their words.
+        const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
+                           definition.validationText.find("DDV_Max") != CString::npos;
+        if (bound) {
+            const CString name = definition.GetName();
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(),
+                                          ValueTextOrUnknown(id).c_str(), name.c_str()));
+        }
         return;
+    }
     const auto& definitions = m_plan->Definitions();
     CString reads;
     for (const std::int32_t input :

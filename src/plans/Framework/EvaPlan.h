@@ -53,6 +53,10 @@ public:
     // Once a run that Evaluate completed, before its outputs are committed:
     // where a kind says why its outputs came out empty.
     virtual void ExplainEmptyOutputs() {}
+    // Before the parameters are checked: why the plan's inputs cannot give
+    // what it reads, where its parameters' checks would blame a value
+    // computed from them instead; empty when they can.
+    virtual CString InputsProblem() { return {}; }
     // Each declared parameter's validation function in id order; logs message
     // 6883 for the first that fails and evaluates no further; when its
     // function calls other parameters of the plan, 4348 lists their values.

@@ -16,6 +16,10 @@ const SMessageText kFrameworkMessages[] = {
      "high end."},
     {kMsgCheckComputedFrom,
      "%s fails its check %s, which reads %s. Change those values until the check holds."},
+    {kMsgValueRefusedByCheck,
+     "%s is %s, which its check refuses, so the plan was not run. Give %s a value that the "
+     "check's own line above asks for; one given in the plan's parameters may instead be left "
+     "out, for the plan's own value."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},
@@ -46,6 +50,11 @@ const SMessageText kFrameworkMessages[] = {
      "id; its tools are %s. The plan would cut with the sizes of its Tool parameters instead of "
      "tool %d: give DatabaseIDForTool one of those ids, or -1 with the tool's sizes in "
      "ToolCutterDiameter, ToolCornerRadius and the other Tool parameters."},
+    {kMsgCatalogueToolSizesDiffer,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\" (%s), of diameter %s and corner "
+     "radius %s, and the plan's ToolCutterDiameter and ToolCornerRadius are %s and %s: the "
+     "toolpath would be made for another tool than the one named. Give the plan that tool's "
+     "sizes, or DatabaseIDForTool the id of the tool that has these (-1 for none)."},
     {kMsgCatalogueUnreadable,
      "DatabaseIDForTool names tool %d of the catalogue \"%s\", and the project's tool catalogue "
      "file \"%s\" cannot be read: %s Restore the file from a copy or write it anew, or give "

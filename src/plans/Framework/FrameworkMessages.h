@@ -11,6 +11,8 @@ inline constexpr int kMsgParameterComputedFrom = 4348;
 inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 // A check that is another parameter, what it computes and from which values.
 inline constexpr int kMsgCheckComputedFrom = 4362;
+// %s, %s, %s: the parameter, its value, the parameter again
+inline constexpr int kMsgValueRefusedByCheck = 4127;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;
@@ -27,6 +29,9 @@ inline constexpr int kMsgPlanOfPlansCycle = 5998;
 inline constexpr int kMsgCatalogueToolMissing = 5938;
 // %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, why it cannot be read
 inline constexpr int kMsgCatalogueUnreadable = 4104;
+// %d, %s, %s, %s, %s, %s, %s: the id, the catalogue, its file, the tool's
+// diameter and corner radius, the plan's
+inline constexpr int kMsgCatalogueToolSizesDiffer = 4130;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

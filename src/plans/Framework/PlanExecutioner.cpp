@@ -183,9 +183,12 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         }
         if (!refused)
             holder.Reset(created);
-        const bool valid = !refused && holder->ValidateParameters();
+        const CString inputsProblem = refused ? CString() : holder->InputsProblem();
+        const bool valid = !refused && inputsProblem.empty() && holder->ValidateParameters();
         const CString toolProblem = valid ? CatalogueToolLinkProblem(*holder) : CString();
-        if (!toolProblem.empty()) {
+        if (!inputsProblem.empty()) {
+            fail(inputsProblem);
+        } else if (!toolProblem.empty()) {
             fail(toolProblem);
         } else if (valid) {
             {

@@ -1,11 +1,13 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
+#include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
@@ -55,8 +57,13 @@ std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, cons
     bool read = false;
     try {
         read = ReadToolCatalogueFileEitherCounts(project, file);
-    } catch (const CException& exception) {
-        unreadable = ExceptionText(exception);
+    } catch (const CException&) {
+        // The archive reader's own words blame a newer version first; a
+        // catalogue that throws here was cut short or changed since it was
+        // written, and its owner needs to hear that.
+        unreadable = std::filesystem::file_size(project, error) == 0
+                         ? "it is empty."
+                         : "it is cut short or damaged: not all of its tools can be read.";
         return std::nullopt;
     }
     if (!read && std::filesystem::exists(status)) {
@@ -208,8 +215,28 @@ CString CatalogueToolLinkProblem(EvaPlan& evaluator)
         return MessageText(kMsgCatalogueUnreadable, id, name.c_str(),
                            evaluator.Database().GetProjectSettings().toolDatabase.c_str(),
                            unreadable.c_str());
-    if (!catalogue || catalogue->tools.count(id) != 0)
+    if (!catalogue)
         return {};
+    if (const auto tool = catalogue->tools.find(id); tool != catalogue->tools.end()) {
+        // The plan cuts with its own sizes: a tool of the catalogue that is
+        // larger would cut into what the toolpath was made to leave.
+        const CCutterDefinition& cutter = tool->second.Cutter;
+        double diameter = 0;
+        double corner = 0;
+        constexpr double kSameSize = 1e-6;
+        if (!evaluator.TryGetRealParameter(ToolCutterDiameter, diameter) ||
+            !evaluator.TryGetRealParameter(ToolCornerRadius, corner) ||
+            (std::abs(diameter - cutter.ToolCutterDiameter) <= kSameSize &&
+             std::abs(corner - cutter.ToolCornerRadius) <= kSameSize))
+            return {};
+        const auto text = [](double value) {
+            return FormatReal(value, 4, false, ".", true, false);
+        };
+        return MessageText(kMsgCatalogueToolSizesDiffer, id, name.c_str(), catalogue->path.c_str(),
+                           text(cutter.ToolCutterDiameter).c_str(),
+                           text(cutter.ToolCornerRadius).c_str(), text(diameter).c_str(),
+                           text(corner).c_str());
+    }
     CString held;
     for (const auto& entry : catalogue->tools)
         held += (held.empty() ? "" : ", ") + std::to_string(entry.first);

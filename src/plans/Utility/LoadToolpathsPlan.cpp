@@ -114,6 +114,33 @@ EvaLoadToolpathsPlan::EvaLoadToolpathsPlan(CEntityDatabase& database, CEntityKey
 {
 }
 
+CString EvaLoadToolpathsPlan::InputsProblem()
+{
+    using namespace LoadToolpathsParam;
+    CEntityDatabase& database = Database();
+    CEntityKey inputKey = kNoEntity;
+    int number = 0;
+    if (!TryGetEntityKeyParameter(MachiningPasses, inputKey) || inputKey == kNoEntity ||
+        !TryGetIntParameter(ToolpathNumber, number))
+        return {};
+    CEntityKey outerKey = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> input(&database, inputKey);
+        outerKey = input->GetOutputKey(0);
+    }
+    if (outerKey == kNoEntity ||
+        database.GetEntityStore().GetEntityType(outerKey) != kTypeEntityCollection)
+        return {};
+    CEntityHolderR<CEntityCollection> outer(&database, outerKey);
+    const int count = static_cast<int>(outer->GetMembers().Size());
+    if (number >= 0 && number < count)
+        return {};
+    const CString input = ValueTextOrUnknown(MachiningPasses);
+    if (count == 0)
+        return MessageText(kMsgInputHoldsNoToolpath, number, input.c_str());
+    return MessageText(kMsgToolpathNumberBeyondInput, number, input.c_str(), count, count - 1);
+}
+
 bool EvaLoadToolpathsPlan::Evaluate(LiveWorkUnit*)
 {
     using namespace LoadToolpathsParam;

@@ -37,4 +37,7 @@ public:
     EvaLoadToolpathsPlan(CEntityDatabase& database, CEntityKey planKey);
 
     bool Evaluate(LiveWorkUnit* workUnit) override;
+    // A ToolpathNumber that names none of the input's toolpaths, told before
+    // the cutting parameters computed from that toolpath fail their checks.
+    CString InputsProblem() override;
 };

@@ -4,6 +4,13 @@ namespace {
 const SMessageText kTexts[] = {
     {kMsgToolpathNumberOutOfRange,
      "The toolpath number %d is not among the %d toolpaths of the input plan."},
+    {kMsgToolpathNumberBeyondInput,
+     "ToolpathNumber is %d, and the input plan \"%s\" holds %d toolpaths: give ToolpathNumber "
+     "a number from 0 to %d (the first is 0)."},
+    {kMsgInputHoldsNoToolpath,
+     "ToolpathNumber is %d, and the input plan \"%s\" holds no toolpath at all. CL data gives "
+     "one toolpath for each tool it defines or loads before its moves: write the file again "
+     "with its tool records, or give the plan another input."},
     {kMsgMemberNotToolpathCollection,
      "The toolpath number %d of the input plan is not a toolpath collection."},
     {kMsgSisterIndexBeyondPieces,

@@ -7,6 +7,10 @@
 
 inline constexpr int kMsgToolpathNumberOutOfRange = 5990;
 inline constexpr int kMsgMemberNotToolpathCollection = 5991;
+// %d, %s, %d, %d: the number, the input plan, its toolpaths, the last number
+inline constexpr int kMsgToolpathNumberBeyondInput = 4128;
+// %d, %s: the number, the input plan
+inline constexpr int kMsgInputHoldsNoToolpath = 4129;
 inline constexpr int kMsgSisterIndexBeyondPieces = 5992;
 inline constexpr int kMsgSisterToolpathWithoutFrags = 5993;
 inline constexpr int kMsgCombineListsItself = 5994;

@@ -48,7 +48,11 @@ TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
                       kFarplaneFailure,
                       "error: Validation of parameter BitmapFarplane (7276) failed. Function is 1. "
                       "Validation function is DDV_MinRealEx(BitmapFarplane(), 100). Current "
-                      "evaluation is 1\n"}));
+                      "evaluation is 1\n",
+                      "error: BitmapFarplane is 1, which its check refuses, so the plan was not "
+                      "run. Give BitmapFarplane a value that the check's own line above asks for; "
+                      "one given in the plan's parameters may instead be left out, for the plan's "
+                      "own value.\n"}));
     }
     fixture.Edit(
         key, [](CPlanBase& plan) { plan.FindParameter(kToolCutterDiameter)->defaultText = "-1"; });
@@ -56,7 +60,7 @@ TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
     EvaPlan evaluator(fixture.database, key);
     EXPECT_FALSE(evaluator.ValidateParameters());
     const auto lines = fixture.ErrorLines();
-    ASSERT_EQ(lines.size(), before + 2) << "the far plane after it is not validated";
+    ASSERT_EQ(lines.size(), before + 3) << "the far plane after it is not validated";
     EXPECT_EQ(
         lines[before],
         "error: Please enter a number greater than 0 for parameter ToolCutterDiameter (-1).\n");
@@ -64,6 +68,8 @@ TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
               "error: Validation of parameter ToolCutterDiameter (7275) failed. Function is -1. "
               "Validation function is DDV_MinDistanceEx(ToolCutterDiameter(), 0). Current "
               "evaluation is -1\n");
+    EXPECT_EQ(
+        lines[before + 2].rfind("error: ToolCutterDiameter is -1, which its check refuses", 0), 0u);
 }
 
 TEST(EvaPlan, PlanWhoseParametersAllPassValidates)

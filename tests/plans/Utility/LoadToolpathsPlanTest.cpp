@@ -158,4 +158,44 @@ TEST(CLoadToolpathsPlan, NumbersOutsideTheMembersAndOtherMembersFailWithTheirRea
         EXPECT_EQ(job.log.window.Texts(), std::vector<std::string>{c.line});
     }
 }
+
+// A number that names none of the input's toolpaths is told before the
+// parameters computed from that toolpath are checked: their checks would
+// blame a feed rate that cannot be read, not the number or the input.
+TEST(CLoadToolpathsPlan, ANumberOfNoToolpathIsToldBeforeTheParametersAreChecked)
+{
+    struct Case
+    {
+        const char* number;
+        bool empty;  // the input holds no toolpath
+        std::string told;
+    };
+    const Case cases[] = {
+        {"1", false, ""},
+        {"3", false,
+         "ToolpathNumber is 3, and the input plan \"%s\" holds 3 toolpaths: give "
+         "ToolpathNumber a number from 0 to 2 (the first is 0)."},
+        {"-1", false,
+         "ToolpathNumber is -1, and the input plan \"%s\" holds 3 toolpaths: give "
+         "ToolpathNumber a number from 0 to 2 (the first is 0)."},
+        {"0", true,
+         "ToolpathNumber is 0, and the input plan \"%s\" holds no toolpath at all. CL "
+         "data gives one toolpath for each tool it defines or loads before its moves: "
+         "write the file again with its tool records, or give the plan another input."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        SLoadJob job;
+        if (c.empty)
+            job.reader = job.MakeSourcePlan(
+                kFirstOutput, job.MakeCollection<CEntityCollection>(kTypeEntityCollection));
+        const CEntityKey plan = job.MakeLoad(c.number);
+        EvaLoadToolpathsPlan evaluator(job.database, plan);
+        const CString input = evaluator.ValueTextOrUnknown(LoadToolpathsParam::MachiningPasses);
+        std::string told = c.told;
+        if (const std::size_t at = told.find("%s"); at != std::string::npos)
+            told.replace(at, 2, input);
+        EXPECT_EQ(evaluator.InputsProblem(), told);
+    }
+}
 }  // namespace
