@@ -190,7 +190,8 @@ TEST(TrimPassesJob, EditedToASquareClearOfThePassesSaysWhatToChange)
 
 // The edited passes taken by the plan of passes edited by hand: by the id of
 // the edit's passes they are linked and posted as the edit's own; by the
-// default id, which names no output, the run says which ids there are.
+// default id, which names no output, the run says which ids there are, and
+// the linking that finds nothing in it names its passes as what is empty.
 TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
 {
     const std::string edit = "\"EnableTrimToBoundaries\"";
@@ -203,5 +204,7 @@ TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
     EXPECT_NE(none.err.find("OutputID 0 names none of the outputs of the plan in SourcePlan, "
                             "which are MachiningPasses 6832"),
               std::string::npos)
+        << none.Context();
+    EXPECT_NE(none.err.find("(input MachiningPasses is empty)"), std::string::npos)
         << none.Context();
 }
