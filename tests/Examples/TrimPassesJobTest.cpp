@@ -259,7 +259,7 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
         std::vector<std::string> told;
         // The plan again with the value the text names, which keeps passes;
         // empty where the text's change is to the tool.
-        std::string kept;
+        std::string kept = {};
         std::vector<double> body = {}, holder = {};
     } cases[] = {
         // At its defaults the trim keeps where the tool shrunk by 0.3 mm
@@ -328,5 +328,55 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
                              kRapidClearance, 3}}});
         EXPECT_GT(body.samples, 0u);
         EXPECT_TRUE(body.Passed()) << body.Describe();
+    }
+}
+
+// A trim given nothing to trim to says what to give it: without protected
+// surfaces it hands the passes on as they came, and with surfaces of no face
+// it fails.
+TEST(TrimPassesJob, ATrimGivenNoSurfacesToTrimToSaysWhatToGive)
+{
+    const std::string noFaces =
+        "    entity ekNone = Plan(5155, [s: \"Entities\"], [e: ekLoader], "
+        "[s: \"IncludeGeometryLevels\"], [s: \"[i: 77]\"]);\n"
+        "    entity ekNoFaces = Plan(5156, [s: \"Geometry\"], [e: ekNone], [s: \"Tolerance\"], "
+        "[s: \"0.002\"]);\n";
+    const std::string handedOn = "\"Edited Raster Passes 1\" trims none of the " +
+                                 std::to_string(RasterCount()) +
+                                 " passes and hands them on as they came: it was given no "
+                                 "ProtectedSurfaces";
+    const std::string noSurface =
+        "The plan given as ProtectedSurfaces holds no surface to trim the passes to";
+    struct SCase
+    {
+        const char* what;
+        std::string rest;
+        bool fails;
+        std::string told;
+    } cases[] = {
+        {"a surface trim without surfaces",
+         "    return [e: Plan(5151, [s: \"MachiningPassesIn\"], [e: ekRaster], [s: ], [s: ])];\n",
+         false, handedOn},
+        {"a holder trim without the model",
+         "    return [e: Plan(5209, [s: \"MachiningPassesIn\"], [e: ekRaster], [s: ], [s: ])];\n",
+         false, handedOn},
+        {"a surface trim to surfaces of no face",
+         noFaces + "    return [e: Plan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], "
+                   "[e: ekRaster, ekNoFaces], [s: ], [s: ])];\n",
+         true, noSurface},
+        {"a holder trim to a model of no face",
+         noFaces + "    return [e: Plan(5209, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], "
+                   "[e: ekRaster, ekNoFaces], [s: ], [s: ])];\n",
+         true, noSurface},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, Macro("", "", c.rest));
+        EXPECT_EQ(run.exitStatus != 0, c.fails) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        if (!c.fails)
+            EXPECT_EQ(run.Boundaries().size(), RasterCount()) << run.Context();
+        else
+            EXPECT_NE(run.err.find("No surfaces are selected"), std::string::npos) << run.Context();
     }
 }

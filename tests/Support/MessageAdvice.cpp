@@ -581,6 +581,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "body alone met the model nowhere. Give the holder's profile in "
                "`ToolHolderDefinition`, and `SurfaceTrimKeepExterior` true to keep what it "
                "clears."},
+        {4112, "A plan trims its passes to the protected surfaces, and the plan given as "
+               "`ProtectedSurfaces` makes none: a top surfaces plan whose levels hold no face, "
+               "or a plan that makes no tessellation. Give it the faces to trim to, or leave "
+               "`ProtectedSurfaces` out."},
+        {4113, "A warning: a trim plan was given no `ProtectedSurfaces` and no boundary or Z "
+               "range trim, so its passes are those it was given. Give the surfaces to trim "
+               "to, the model for a trim to the toolholder."},
         {5289, "A pencil plan made no passes: its tool fits every concave corner of the "
                "surfaces inside its boundaries, or there is none. Give a tool of a corner radius "
                "at least the fillets' radius, or finish the fillets with raster or constant "

@@ -54,6 +54,17 @@ const SMessageText kMachiningBaseMessages[] = {
      "MachiningPassesIn, and the tool's body meets the model nowhere along the passes: the plan "
      "made nothing. Give the holder's profile in ToolHolderDefinition, of this plan or of the "
      "passes plan, and SurfaceTrimKeepExterior true to keep the stretches it clears."},
+    {kMsgProtectedSurfacesHoldNone,
+     "The plan given as ProtectedSurfaces holds no surface to trim the passes to: its "
+     "tessellations hold no triangle, or it makes none. Give ProtectedSurfaces a surface "
+     "tessellation of the faces to keep the passes to (a Surface Tessellation Plan of a Detect "
+     "Top Surfaces Plan whose IncludeGeometryLevels names levels that hold faces), or leave it "
+     "out to keep the passes as they are."},
+    {kMsgTrimPlanTrimsNothing,
+     "\"%s\" trims none of the %d passes and hands them on as they came: it was given no "
+     "ProtectedSurfaces, so EnableTrimToSurfaces is false, and it trims neither to boundaries "
+     "nor to a Z range. Give ProtectedSurfaces the surfaces to trim to, the model for a trim "
+     "to the toolholder."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

@@ -26,6 +26,11 @@ inline constexpr int kMsgSurfaceTrimTouchesNone = 4108;
 inline constexpr int kMsgExteriorTrimMeetsAll = 4109;
 inline constexpr int kMsgHolderTrimMeetsNone = 4110;
 inline constexpr int kMsgHolderTrimWithoutHolder = 4111;
+// Protected surfaces given by a plan that makes no surface to trim to.
+inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
+// A trim plan given no surfaces to trim to and no other trim: it hands its
+// passes on as they came.
+inline constexpr int kMsgTrimPlanTrimsNothing = 4113;
 // Boundaries that lie clear of the surfaces, the tool's radius round them.
 inline constexpr int kMsgBoundariesMissSurfaces = 5291;
 // Waterline levels that meet no wall inside the boundaries, or none that
