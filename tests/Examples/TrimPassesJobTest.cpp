@@ -282,8 +282,7 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
          {"\"Edited Pencil Passes 1\" kept none of the 8 passes it trims to the toolholder: at "
           "SurfaceTrimKeepExterior false it keeps the stretches where the tool with its body and "
           "holder, grown by OverThickness (-0.3), meets the model, the holder's collisions among "
-          "them, and along these passes it meets the model nowhere: the holder clears it all "
-          "along them",
+          "them, and along these passes the tool so grown meets the model nowhere",
           "Set SurfaceTrimKeepExterior to true to keep the stretches the holder clears"},
          PencilTrimmed(heldNames, heldValues, 5209, keepExterior, "\"true\""),
          {6, 0, 6, 4},

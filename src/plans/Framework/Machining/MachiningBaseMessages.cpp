@@ -45,15 +45,16 @@ const SMessageText kMachiningBaseMessages[] = {
      "\"%s\" kept none of the %d passes it trims to the toolholder: at SurfaceTrimKeepExterior "
      "false it keeps the stretches where the tool with its body and holder, grown by "
      "OverThickness (%g), meets the model, the holder's collisions among them, and along these "
-     "passes it meets the model nowhere: the holder clears it all along them, and the plan made "
-     "nothing. Set SurfaceTrimKeepExterior to true to keep the stretches the holder clears, the "
-     "ones to link."},
+     "passes the tool so grown meets the model nowhere: the plan made nothing. Set "
+     "SurfaceTrimKeepExterior to true to keep the stretches the holder clears, the ones to "
+     "link."},
     {kMsgHolderTrimWithoutHolder,
      "\"%s\" kept none of the %d passes it trims to the toolholder, and the tool has no holder "
      "to trim to: ToolHolderDefinition is empty, in this plan and in the plan of "
-     "MachiningPassesIn, and the tool's body meets the model nowhere along the passes: the plan "
-     "made nothing. Give the holder's profile in ToolHolderDefinition, of this plan or of the "
-     "passes plan, and SurfaceTrimKeepExterior true to keep the stretches it clears."},
+     "MachiningPassesIn, and the tool with its body, grown by OverThickness, meets the model "
+     "nowhere along the passes: the plan made nothing. Give the holder's profile in "
+     "ToolHolderDefinition, of this plan or of the passes plan, and SurfaceTrimKeepExterior "
+     "true to keep the stretches it clears."},
     {kMsgProtectedSurfacesHoldNone,
      "The plan given as ProtectedSurfaces holds no surface to trim the passes to: its "
      "tessellations hold no triangle, or it makes none. Give ProtectedSurfaces a surface "
