@@ -217,6 +217,28 @@ TEST(TrimPassesJob, EditedToASquareClearOfThePassesSaysWhatToChange)
         << run.Context();
 }
 
+// A boundaries plan of no boundary gives the edit no loop to trim to: the
+// edit is refused with what to give, not told that its passes lie outside
+// loops there are none of.
+TEST(TrimPassesJob, EditedToBoundariesOfNoLoopIsRefusedWithWhatToGive)
+{
+    const SExampleJobRun run(
+        kSource, Macro("", "",
+                       "    entity ekNoLoop = Plan(5159, [s: \"BoundariesIn\"], "
+                       "[e: Create2DBoundaryCollectionEx(0, 0, 0, [e: ])], [s: ], [s: ]);\n"
+                       "    return [e: Plan(5142, [s: \"MachiningPassesIn\", \"TrimBoundaries\"], "
+                       "[e: ekRaster, ekNoLoop], [s: \"EnableTrimToBoundaries\"], "
+                       "[s: \"true\"])];\n"));
+    EXPECT_NE(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("The plan given as TrimBoundaries holds no boundary to trim the passes "
+                           "to: the plan was not run. Give TrimBoundaries a boundaries plan of "
+                           "closed boundaries"),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(run.err.find("lie outside the boundaries' loops"), std::string::npos)
+        << run.Context();
+}
+
 // The edited passes taken by the plan of passes edited by hand: by the id of
 // the edit's passes they are linked and posted as the edit's own; by the
 // default id, which names no output, the run says which ids there are, and

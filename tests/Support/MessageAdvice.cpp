@@ -588,6 +588,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4113, "A warning: a trim plan was given no `ProtectedSurfaces` and no boundary or Z "
                "range trim, so its passes are those it was given. Give the surfaces to trim "
                "to, the model for a trim to the toolholder."},
+        {4114, "An edit to boundaries was given a boundaries plan that holds none, and is "
+               "refused. Give `TrimBoundaries` a plan of closed boundaries over the passes, or "
+               "set `EnableTrimToBoundaries` to false."},
         {5289, "A pencil plan made no passes: its tool fits every concave corner of the "
                "surfaces inside its boundaries, or there is none. Give a tool of a corner radius "
                "at least the fillets' radius, or finish the fillets with raster or constant "

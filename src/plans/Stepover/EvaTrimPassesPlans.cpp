@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -165,6 +166,13 @@ bool EvaToolpathEditingPlan::Evaluate(LiveWorkUnit* workUnit)
             boundaries = plan->FindOutputKey(kOutputBoundaries);
         }
         CreateToolBoxFragsHolder(m_trimBoundaries, Database(), boundaries, kIdentity);
+        // Trimmed to no loop, every pass would go as lying outside the
+        // loops, which tells the user to move loops there are none of.
+        if (GetBoolParameter(EnableTrimToBoundaries) && m_trimBoundaries->frags.empty()) {
+            CLogFilePtr(kLogError, GetDatabase())
+                .AppendString(MessageText(kMsgTrimBoundariesHoldNone));
+            throw CPlanAbortException(kMsgTrimBoundariesHoldNone);
+        }
         m_trimBoundaries->BuildToolBoxSetRoundEverything(true, kAutomaticBoxSize, kBoxMargin);
 
         {

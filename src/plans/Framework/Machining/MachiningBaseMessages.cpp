@@ -66,6 +66,10 @@ const SMessageText kMachiningBaseMessages[] = {
      "ProtectedSurfaces, so EnableTrimToSurfaces is false, and it trims neither to boundaries "
      "nor to a Z range. Give ProtectedSurfaces the surfaces to trim to, the model for a trim "
      "to the toolholder."},
+    {kMsgTrimBoundariesHoldNone,
+     "The plan given as TrimBoundaries holds no boundary to trim the passes to: the plan was "
+     "not run. Give TrimBoundaries a boundaries plan of closed boundaries that reach over the "
+     "passes, or set EnableTrimToBoundaries to false."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

@@ -31,6 +31,8 @@ inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
 // A trim plan given no surfaces to trim to and no other trim: it hands its
 // passes on as they came.
 inline constexpr int kMsgTrimPlanTrimsNothing = 4113;
+// An edit to boundaries given a boundaries plan that holds none.
+inline constexpr int kMsgTrimBoundariesHoldNone = 4114;
 // Boundaries that lie clear of the surfaces, the tool's radius round them.
 inline constexpr int kMsgBoundariesMissSurfaces = 5291;
 // Waterline levels that meet no wall inside the boundaries, or none that
