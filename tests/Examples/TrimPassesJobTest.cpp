@@ -8,6 +8,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
+#include "Support/ToolBodyCheck.h"
 #include "Examples/PostedProgramCheck.h"
 
 // Raster passes of the ball nose D6 over the example insert, 0.5 mm above
@@ -66,6 +67,21 @@ std::string TrimToSurfaces(const char* overThickness)
 )";
 }
 
+// The passes linked by the linking kind given, at full retracts, and posted
+// into edited.ngc; the plan returned.
+std::string LinkedAndPosted(int linking, const std::string& passes, const std::string& returned)
+{
+    return "    entity ekLinked = Plan(" + std::to_string(linking) +
+           ", [s: \"MachiningPasses\"], [e: " + passes + R"(],
+                           [s: "LinkRetractStyle"], [s: "2"]);
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
+    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+               [s: "PostProcessorName", "FileName"],
+               [s: Quoted("G-code"), Quoted("./edited.ngc")], false);
+    return [e: )" +
+           returned + "];\n";
+}
+
 // The raster edited to the square of side 20 about (x, y), by default the
 // middle of the part, then linked and posted; given outputId, the edit is
 // first taken by an edited passes plan with that OutputID.
@@ -86,15 +102,28 @@ std::string Edit(const std::string& names, const std::string& values, double x =
                                    "[e: ekEdited], [s: \"OutputID\"], [s: \"") +
                            outputId + "\"]);\n"
                      : std::string()) +
-           R"(    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: )" +
-           (outputId ? "ekByHand" : "ekEdited") + R"(],
-                           [s: "LinkRetractStyle"], [s: "2"]);
-    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
-    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
-               [s: "PostProcessorName", "FileName"],
-               [s: Quoted("G-code"), Quoted("./edited.ngc")], false);
-    return [e: ekEdited];
-)";
+           LinkedAndPosted(5163, outputId ? "ekByHand" : "ekEdited", "ekEdited");
+}
+
+// Pencil passes of the ball nose D6 along the pocket's floor fillet, with
+// the values given after the plain ball's (a body and a holder), then the
+// trim of kind 5151 or 5209 of them to the surfaces with the values given,
+// linked and posted.
+std::string PencilTrimmed(const std::string& pencilNames, const std::string& pencilValues, int trim,
+                          const std::string& names, const std::string& values)
+{
+    return R"(    slNames = ToolParameters();
+    slNames += [s: "Tolerance", "ToolThickness")" +
+           pencilNames + R"(];
+    slValues = BallNoseD6();
+    slValues += [s: "0.02", "0")" +
+           pencilValues + R"(];
+    entity ekPencil = Plan(5135, [s: "Surfaces", "ConstraintBoundaries"],
+                           [e: ekSurfaces, ekRegion], slNames, slValues);
+    entity ekTrimmed = Plan()" +
+           std::to_string(trim) + R"(, [s: "MachiningPassesIn", "ProtectedSurfaces"],
+                            [e: ekPencil, ekSurfaces], [s: )" +
+           names + "], [s: " + values + "]);\n" + LinkedAndPosted(5186, "ekTrimmed", "ekTrimmed");
 }
 
 std::size_t RasterCount()
@@ -188,9 +217,32 @@ TEST(TrimPassesJob, EditedToASquareClearOfThePassesSaysWhatToChange)
         << run.Context();
 }
 
+// A boundaries plan of no boundary gives the edit no loop to trim to: the
+// edit is refused with what to give, not told that its passes lie outside
+// loops there are none of.
+TEST(TrimPassesJob, EditedToBoundariesOfNoLoopIsRefusedWithWhatToGive)
+{
+    const SExampleJobRun run(
+        kSource, Macro("", "",
+                       "    entity ekNoLoop = Plan(5159, [s: \"BoundariesIn\"], "
+                       "[e: Create2DBoundaryCollectionEx(0, 0, 0, [e: ])], [s: ], [s: ]);\n"
+                       "    return [e: Plan(5142, [s: \"MachiningPassesIn\", \"TrimBoundaries\"], "
+                       "[e: ekRaster, ekNoLoop], [s: \"EnableTrimToBoundaries\"], "
+                       "[s: \"true\"])];\n"));
+    EXPECT_NE(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("The plan given as TrimBoundaries holds no boundary to trim the passes "
+                           "to: the plan was not run. Give TrimBoundaries a boundaries plan of "
+                           "closed boundaries"),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(run.err.find("lie outside the boundaries' loops"), std::string::npos)
+        << run.Context();
+}
+
 // The edited passes taken by the plan of passes edited by hand: by the id of
 // the edit's passes they are linked and posted as the edit's own; by the
-// default id, which names no output, the run says which ids there are.
+// default id, which names no output, the run says which ids there are, and
+// the linking that finds nothing in it names its passes as what is empty.
 TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
 {
     const std::string edit = "\"EnableTrimToBoundaries\"";
@@ -204,4 +256,148 @@ TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
                             "which are MachiningPasses 6832"),
               std::string::npos)
         << none.Context();
+    EXPECT_NE(none.err.find("(input MachiningPasses is empty)"), std::string::npos)
+        << none.Context();
+}
+
+// A trim of finished passes that keeps none of them says how many came to
+// it, which side of the contact it kept, why none was there, and what to
+// change; where the value it names keeps the passes, they stay and are
+// posted clear of the part, the holder too.
+TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
+{
+    // A shank of 6 from the flutes' top 4 up, then a holder of 40: above
+    // the pocket's walls wherever the pencil runs.
+    const std::string heldNames =
+        ", \"ToolBodyDefinition\", \"ToolBodyLength\", \"ToolHolderDefinition\", "
+        "\"ShaftProfileEnable\"";
+    const std::string heldValues =
+        ", \"[r: 6, 0, 6, 4]\", \"22\", \"[r: 40, 0, 40, 30]\", \"true\"";
+    const std::string keepExterior = "\"SurfaceTrimKeepExterior\"";
+    struct SCase
+    {
+        const char* what;
+        std::string rest;
+        std::vector<std::string> told;
+        // The plan again with the value the text names, which keeps passes;
+        // empty where the text's change is to the tool.
+        std::string kept = {};
+        std::vector<double> body = {}, holder = {};
+    } cases[] = {
+        // At its defaults the trim keeps where the tool shrunk by 0.3 mm
+        // touches the surfaces, which passes that finish them never do.
+        {"the raster trimmed to the surfaces at the defaults",
+         "    return [e: Plan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], [e: "
+         "ekRaster, ekSurfaces], [s: ], [s: ])];\n",
+         {"\"Edited Raster Passes 1\" kept none of the " + std::to_string(RasterCount()) +
+              " passes it trims to the protected surfaces: at SurfaceTrimKeepExterior false it "
+              "keeps the stretches where the tool, grown by OverThickness (-0.3), touches them",
+          "or SurfaceTrimKeepExterior to true to keep the stretches clear of the surfaces."},
+         "    return [e: Plan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], [e: "
+         "ekRaster, ekSurfaces], [s: " +
+             keepExterior + "], [s: \"true\"])];\n"},
+        // The holder given to the pencil passes, which keep it off the
+        // part: the holder trim's default keeps its collisions, and there
+        // are none.
+        {"pencil passes in a holder trimmed to it at the defaults",
+         PencilTrimmed(heldNames, heldValues, 5209, "", ""),
+         {"\"Edited Pencil Passes 1\" kept none of the 8 passes it trims to the toolholder: at "
+          "SurfaceTrimKeepExterior false it keeps the stretches where the tool with its body and "
+          "holder, grown by OverThickness (-0.3), meets the model, the holder's collisions among "
+          "them, and along these passes the tool so grown meets the model nowhere",
+          "Set SurfaceTrimKeepExterior to true to keep the stretches the holder clears"},
+         PencilTrimmed(heldNames, heldValues, 5209, keepExterior, "\"true\""),
+         {6, 0, 6, 4},
+         {40, 0, 40, 30}},
+        // A holder of 100 given to the trim alone, its bottom at the flutes'
+        // top, 1.3 mm below the pocket's walls all round.
+        {"pencil passes trimmed to a holder wider than the pocket, keeping what it clears",
+         PencilTrimmed("", "", 5209, "\"ToolHolderDefinition\", " + keepExterior,
+                       "\"[r: 100, 0, 100, 20]\", \"true\""),
+         {"\"Edited Pencil Passes 1\" kept none of the 8 passes it trims: with "
+          "SurfaceTrimKeepExterior true it keeps the stretches where the tool with its body and "
+          "holder, grown by -0.3 (OverThickness and ToolThicknessZ), clears the protected "
+          "surfaces, and it meets them all along these passes",
+          "a slimmer holder (ToolHolderDefinition)"}},
+        {"pencil passes trimmed to a holder that neither they nor the trim have",
+         PencilTrimmed("", "", 5209, "", ""),
+         {"kept none of the 8 passes it trims to the toolholder, and the tool has no holder to "
+          "trim to: ToolHolderDefinition is empty",
+          "Give the holder's profile in ToolHolderDefinition"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, Macro("", "", c.rest));
+        EXPECT_NE(run.exitStatus, 0) << run.Context();
+        for (const std::string& text : c.told)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.Context();
+        if (c.kept.empty())
+            continue;
+        const SExampleJobRun kept(kSource, Macro("", "", c.kept));
+        ASSERT_EQ(kept.exitStatus, 0) << kept.Context();
+        EXPECT_FALSE(kept.Boundaries().empty()) << kept.Context();
+        if (c.holder.empty())
+            continue;
+        ExpectPostedProgramClearOfThePart(kept);
+        const fs::path root = kept.folder.Path();
+        const SInterpretedProgram program =
+            InterpretProgram(root / "edited.ngc", root / "tools.tbl");
+        const SBodyReport body =
+            CheckToolBody(program.moves, ReadPartTriangles(kSource / "examples/parts/insert.stl"),
+                          {{kTool,
+                            {BodySection(18, c.body, c.holder), -(kTolerance + kProgramRounding),
+                             kRapidClearance, 3}}});
+        EXPECT_GT(body.samples, 0u);
+        EXPECT_TRUE(body.Passed()) << body.Describe();
+    }
+}
+
+// A trim given nothing to trim to says what to give it: without protected
+// surfaces it hands the passes on as they came, and with surfaces of no face
+// it fails.
+TEST(TrimPassesJob, ATrimGivenNoSurfacesToTrimToSaysWhatToGive)
+{
+    const std::string noFaces =
+        "    entity ekNone = Plan(5155, [s: \"Entities\"], [e: ekLoader], "
+        "[s: \"IncludeGeometryLevels\"], [s: \"[i: 77]\"]);\n"
+        "    entity ekNoFaces = Plan(5156, [s: \"Geometry\"], [e: ekNone], [s: \"Tolerance\"], "
+        "[s: \"0.002\"]);\n";
+    const std::string handedOn = "\"Edited Raster Passes 1\" trims none of the " +
+                                 std::to_string(RasterCount()) +
+                                 " passes and hands them on as they came: it was given no "
+                                 "ProtectedSurfaces";
+    const std::string noSurface =
+        "The plan given as ProtectedSurfaces holds no surface to trim the passes to";
+    struct SCase
+    {
+        const char* what;
+        std::string rest;
+        bool fails;
+        std::string told;
+    } cases[] = {
+        {"a surface trim without surfaces",
+         "    return [e: Plan(5151, [s: \"MachiningPassesIn\"], [e: ekRaster], [s: ], [s: ])];\n",
+         false, handedOn},
+        {"a holder trim without the model",
+         "    return [e: Plan(5209, [s: \"MachiningPassesIn\"], [e: ekRaster], [s: ], [s: ])];\n",
+         false, handedOn},
+        {"a surface trim to surfaces of no face",
+         noFaces + "    return [e: Plan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], "
+                   "[e: ekRaster, ekNoFaces], [s: ], [s: ])];\n",
+         true, noSurface},
+        {"a holder trim to a model of no face",
+         noFaces + "    return [e: Plan(5209, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], "
+                   "[e: ekRaster, ekNoFaces], [s: ], [s: ])];\n",
+         true, noSurface},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, Macro("", "", c.rest));
+        EXPECT_EQ(run.exitStatus != 0, c.fails) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        if (!c.fails)
+            EXPECT_EQ(run.Boundaries().size(), RasterCount()) << run.Context();
+        else
+            EXPECT_NE(run.err.find("No surfaces are selected"), std::string::npos) << run.Context();
+    }
 }

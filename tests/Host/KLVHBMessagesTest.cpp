@@ -138,6 +138,24 @@ TEST(CKLVHBInterface, FailedPlanIsToldWithItsMessageAndItsEmptyInput)
          5148,
          "Waterline Toolpath",
          {"MachiningPasses"}},
+        // Edited passes taken by an edited passes plan whose OutputID, at
+        // its default, names none of the edit's outputs: the passes input is
+        // given a plan without outputs, and it is what is empty, not the
+        // trim boundaries left out.
+        {"linking plan given a plan without outputs",
+         outline +
+             "  entity raster = CreatePlan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+             "[e: surfaces, outline], [s: \"ToolCutterDiameter\", \"ToolCornerRadius\", "
+             "\"MachStepover\"], [s: \"6\", \"3\", \"10\"], false);\n"
+             "  entity edited = CreatePlan(5142, [s: \"MachiningPassesIn\", \"TrimBoundaries\"], "
+             "[e: raster, outline], [s: \"EnableTrimToBoundaries\"], [s: \"true\"], false);\n"
+             "  entity taken = CreatePlan(5210, [s: \"SourcePlan\"], [e: edited], [s: ], [s: ], "
+             "false);\n"
+             "  return [e: CreatePlan(5163, [s: \"MachiningPasses\"], [e: taken], [s: ], [s: ], "
+             "false)];\n",
+         5163,
+         "Raster Toolpath",
+         {"MachiningPasses"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

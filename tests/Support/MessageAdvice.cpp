@@ -597,6 +597,34 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "passes all lay outside them: on an edit of finished passes, boundaries drawn "
                "away from where the passes run. Give boundaries that reach over the passes, or "
                "set `KeepExteriorOfPasses` to true to keep what lies outside them."},
+        {4108, "A trim of finished passes to the protected surfaces keeps, at its default, the "
+               "stretches where the tool grown by `OverThickness` touches them, and the default "
+               "-0.3 shrinks it so that passes that finish the surfaces never do. Give "
+               "`OverThickness` a little above the stock the passes leave, or set "
+               "`SurfaceTrimKeepExterior` to true to keep the stretches clear of them."},
+        {4109, "Keeping the stretches the tool with its body and holder clears, the trim found "
+               "it meeting the surfaces along every pass: the holder or body is too wide or "
+               "stands too low for where the passes run. Give a tool that stands further out "
+               "of its holder, a slimmer holder or a smaller `OverThickness`, or set "
+               "`SurfaceTrimKeepExterior` to false to keep where it meets them."},
+        {4110, "The toolholder trim keeps, at its default, the stretches where the tool with "
+               "its body and holder meets the model, the holder's collisions, and the holder "
+               "met it nowhere: a passes plan given the holder keeps it off the part already. "
+               "Set `SurfaceTrimKeepExterior` to true to keep the stretches the holder clears."},
+        {4111, "The toolholder trim was given no holder, nor were the passes it trims, and the "
+               "body alone met the model nowhere. Give the holder's profile in "
+               "`ToolHolderDefinition`, and `SurfaceTrimKeepExterior` true to keep what it "
+               "clears."},
+        {4112, "A plan trims its passes to the protected surfaces, and the plan given as "
+               "`ProtectedSurfaces` makes none: a top surfaces plan whose levels hold no face, "
+               "or a plan that makes no tessellation. Give it the faces to trim to, or leave "
+               "`ProtectedSurfaces` out."},
+        {4113, "A warning: a trim plan was given no `ProtectedSurfaces` and no boundary or Z "
+               "range trim, so its passes are those it was given. Give the surfaces to trim "
+               "to, the model for a trim to the toolholder."},
+        {4114, "An edit to boundaries was given a boundaries plan that holds none, and is "
+               "refused. Give `TrimBoundaries` a plan of closed boundaries over the passes, or "
+               "set `EnableTrimToBoundaries` to false."},
         {5289, "A pencil plan made no passes: its tool fits every concave corner of the "
                "surfaces inside its boundaries, or there is none. Give a tool of a corner radius "
                "at least the fillets' radius, or finish the fillets with raster or constant "

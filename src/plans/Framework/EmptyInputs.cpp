@@ -16,6 +16,10 @@ bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key)
     if (key == kNoEntity)
         return true;
     const CDtbObjectPtrR<CEntityBase> entity = database.AcquireForRead(key, true);
+    // A plan without outputs (an edited passes plan whose OutputID names
+    // none of its source's) gives the plans that read it nothing.
+    if (const auto* plan = dynamic_cast<const CPlanBase*>(entity.Get()))
+        return plan->Outputs().empty();
     const auto* collection = dynamic_cast<const CEntityCollection*>(entity.Get());
     return collection && collection->GetMembers().IsEmpty();
 }
@@ -81,8 +85,9 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
     }
     bool readsAnInput = false;
     // An optional input's emptiness explains a failure only when nothing
-    // else does.
-    std::vector<CString> named, needed, optionalOnes;
+    // else does, and an input left out, which the plan may do without, only
+    // when no input it was given holds nothing.
+    std::vector<CString> named, given, needed, optionalOnes;
     for (const CPlanIORecord& input : plan.Inputs()) {
         const auto inputId = static_cast<std::int32_t>(input.parameterId);
         readsAnInput |=
@@ -96,7 +101,10 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
         const auto id = static_cast<std::int32_t>(input.parameterId);
         if (read && (id == failedRead || std::ranges::find(called, id) != called.end()))
             named.push_back(name);
-        (IsOptionalInput(plan, name) ? optionalOnes : needed).push_back(name);
+        (input.key != kNoEntity        ? given
+         : IsOptionalInput(plan, name) ? optionalOnes
+                                       : needed)
+            .push_back(name);
     }
     if (!named.empty())
         return named;
@@ -104,6 +112,8 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
     // inside what they hold: no empty input explains that.
     if (readsAnInput)
         return {};
+    if (!given.empty())
+        return given;
     return needed.empty() ? optionalOnes : needed;
 }
 

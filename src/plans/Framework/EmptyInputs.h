@@ -19,8 +19,8 @@ std::vector<std::int32_t>
 ParametersCalledIn(const CString& text, std::int32_t self,
                    const std::map<std::int32_t, CParameterDefinition>& definitions);
 
-// Whether an input key gives a plan nothing to read: no key, or a collection
-// without members.
+// Whether an input key gives a plan nothing to read: no key, a collection
+// without members, or a plan without outputs.
 bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key);
 
 // An input the plan's own parameter texts test for absence ("IsNullKey("
@@ -29,14 +29,15 @@ bool IsOptionalInput(const CPlanBase& plan, const CString& name);
 
 // The inputs a failure to find a record blames, by name in declaration
 // order: those of the plan's inputs that hold nothing and are not filled
-// (filled may be empty), leaving out the ones the plan's own parameter texts
-// test for absence ("IsNullKey(" the input's name "()"), which a plan can do
-// without, unless no other is left. A failure that knows the parameter
-// whose record it missed (failedRead, else 0) blames alone those of them the
-// parameter is or its text calls, itself or through the parameters it
-// calls, where there are any, and none where the inputs it reads all hold
-// something: the record was missing inside them. Reads the plan and its
-// inputs; any thread holding no write reference to them.
+// (filled may be empty). Where some of them were given a key, those alone;
+// else those the plan's own parameter texts do not test for absence
+// ("IsNullKey(" the input's name "()"), which a plan can do without, unless
+// no other is left. A failure that knows the parameter whose record it
+// missed (failedRead, else 0) blames alone those of them the parameter is or
+// its text calls, itself or through the parameters it calls, where there
+// are any, and none where the inputs it reads all hold something: the
+// record was missing inside them. Reads the plan and its inputs; any thread
+// holding no write reference to them.
 std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase& plan,
                                      const std::function<bool(const CString&)>& filled = {},
                                      std::int32_t failedRead = 0);

@@ -2,13 +2,18 @@
 
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Database/EntityAttributes.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/FragHeightTrim.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Stepover/TrimPassesPlans.h"
@@ -63,6 +68,19 @@ bool EvaTrimPassesToSurfacePlan::TrimInputPasses(LiveWorkUnit& unit)
         boundaries->BuildToolBoxSetRoundEverything(true, kAutomaticBoxSize, kBoxMargin);
     const std::vector<CEntityKey> keys = source->GetMembers().Elements();
     const std::size_t n = keys.size();
+    // Without surfaces the trims left are the boundaries and the Z range:
+    // with neither the plan hands its passes on untouched, which a user who
+    // asked for a trim should hear.
+    CEntityKey surfaces = kNoEntity;
+    TryGetEntityKeyParameter(ProtectedSurfaces, surfaces);
+    if (n > 0 && surfaces == kNoEntity && !GetBoolParameter(EnableTrimToBoundaries) &&
+        !GetBoolParameter(EnableTrimToZRange)) {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&Database(), PlanKey(), true);
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgTrimPlanTrimsNothing,
+                                      attributes->GetDisplayName().c_str(), static_cast<int>(n)));
+    }
     // Level by level the trimmer hands the inputs out in its own order:
     // the level passes from the highest down, then every other pass.
     CSurfaceTrimmer& trimmer = surfaceTrimming.trimmer;
@@ -148,6 +166,13 @@ bool EvaToolpathEditingPlan::Evaluate(LiveWorkUnit* workUnit)
             boundaries = plan->FindOutputKey(kOutputBoundaries);
         }
         CreateToolBoxFragsHolder(m_trimBoundaries, Database(), boundaries, kIdentity);
+        // Trimmed to no loop, every pass would go as lying outside the
+        // loops, which tells the user to move loops there are none of.
+        if (GetBoolParameter(EnableTrimToBoundaries) && m_trimBoundaries->frags.empty()) {
+            CLogFilePtr(kLogError, GetDatabase())
+                .AppendString(MessageText(kMsgTrimBoundariesHoldNone));
+            throw CPlanAbortException(kMsgTrimBoundariesHoldNone);
+        }
         m_trimBoundaries->BuildToolBoxSetRoundEverything(true, kAutomaticBoxSize, kBoxMargin);
 
         {

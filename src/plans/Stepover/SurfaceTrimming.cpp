@@ -145,8 +145,14 @@ void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit)
         CEntityHolderR<CPlanBase> plan(evaluator.GetDatabase(), protectedPlan);
         tessellations = plan->FindOutputKey(kOutputTessellations);
     }
-    if (tessellations == kNoEntity)
+    // The refusal names no input: what to give is told before it.
+    const auto failWithoutSurfaces = [&evaluator] {
+        CLogFilePtr(kLogWarning, evaluator.GetDatabase())
+            .AppendString(MessageText(kMsgProtectedSurfacesHoldNone));
         FailWith(evaluator, kMsgNoSurfacesSelected);
+    };
+    if (tessellations == kNoEntity)
+        failWithoutSurfaces();
 
     const Quaternion q = QuaternionFromEulerAngles({evaluator.GetAngleParameter(ToolARotation),
                                                     evaluator.GetAngleParameter(ToolBRotation),
@@ -155,7 +161,7 @@ void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit)
     state.surfaces.Assign(CreateEvaluator(evaluator.Database(), tessellations, frame, 0));
     EvaBoxSet& surfaces = *state.surfaces.Get();
     if (surfaces.IsEmpty())
-        FailWith(evaluator, kMsgNoSurfacesSelected);
+        failWithoutSurfaces();
 
     const double thickness = Thickness(evaluator);
     const double defragmentThickness = thickness + evaluator.GetRealParameter(DefragmentThickness);

@@ -125,6 +125,10 @@ private:
     // Once a run, where the kinds that follow the surfaces put the tool
     // deeper below the surface beside it than its flutes are long.
     void WarnOfCutsPastFlutes(const EntityList& frags);
+    // A trim to the protected surfaces, or to the holder, that kept none of
+    // the passes that came to it: which side of the contact it keeps and
+    // what keeps the other.
+    void WarnSurfaceTrimKeptNothing(std::uint64_t passes);
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.
     static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,
@@ -145,11 +149,13 @@ private:
     bool m_linkClearanceIsZero = true;
     bool m_warnedPastFlutes = false;
     // What the trims of a run took: the passes that came to them, those the
-    // boundaries left and those the Z range left, and the heights of the
-    // passes that came to the Z range.
+    // boundaries left and those the Z range left, those that came to the
+    // trim to the protected surfaces after them and what it kept, and the
+    // heights of the passes that came to the Z range.
     struct STrimTally
     {
         std::uint64_t made = 0, inBoundaries = 0, inZRange = 0;
+        std::uint64_t toSurfaces = 0, onSurfaces = 0;
         double zLow = std::numeric_limits<double>::infinity();
         double zHigh = -std::numeric_limits<double>::infinity();
     };

@@ -6,6 +6,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -239,7 +240,13 @@ void EvaMachiningBasePlan::ExplainEmptyOutputs()
 bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
 {
     const std::int32_t kind = PlanKind();
-    if ((!FollowsSurfacesKind(kind) && !IsZLevelKind(kind)) || GetPlan().Outputs().empty())
+    const STrimTally& tally = m_trimTally;
+    // The trim to the protected surfaces comes after the boundaries and the
+    // Z range, over passes of any kind: what came to it and all went, went
+    // there.
+    const bool surfacesTookAll = tally.toSurfaces > 0 && tally.onSurfaces == 0;
+    if ((!FollowsSurfacesKind(kind) && !IsZLevelKind(kind) && !surfacesTookAll) ||
+        GetPlan().Outputs().empty())
         return false;
     {
         const CEntityHolderR<CEntityCollection> output(&Database(),
@@ -247,7 +254,6 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         if (output->GetMembers().Size() > 0)
             return false;
     }
-    const STrimTally& tally = m_trimTally;
     // Rest passes keep only the locations the reference tool could not
     // reach, and a reference no larger than the tool reaches all it does.
     if (restPassesOn && tally.made == 0 && !IsZLevelKind(kind) &&
@@ -265,6 +271,10 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         CLogFilePtr(kLogWarning, GetDatabase())
             .AppendString(MessageText(exterior ? kMsgExteriorKeepsNoPass : kMsgBoundariesKeepNoPass,
                                       static_cast<int>(tally.made)));
+        return false;
+    }
+    if (surfacesTookAll) {
+        WarnSurfaceTrimKeptNothing(tally.toSurfaces);
         return false;
     }
     if (tally.inZRange > 0)
@@ -412,6 +422,31 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
     return false;
 }
 
+void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
+{
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(&Database(), PlanKey(), true);
+    const CString label = attributes->GetDisplayName();
+    const bool exterior = GetBoolParameter(SurfaceTrimKeepExterior);
+    const double over = GetRealParameter(OverThickness);
+    const int count = static_cast<int>(passes);
+    CString text;
+    if (exterior) {
+        text = MessageText(kMsgExteriorTrimMeetsAll, label.c_str(), count,
+                           over + GetRealParameter(ToolThicknessZ));
+    } else if (GetPlan().GetTypeNumber() != kTypeTrimPassesToHolderPlan) {
+        text = MessageText(kMsgSurfaceTrimTouchesNone, label.c_str(), count, over);
+    } else {
+        // Without a holder the trim looks for the body alone, which a
+        // finishing tool keeps off the model as it does the cutter.
+        RealList holder;
+        GetRealListParameter(ToolHolderDefinition, holder);
+        text = holder.IsEmpty() ? MessageText(kMsgHolderTrimWithoutHolder, label.c_str(), count)
+                                : MessageText(kMsgHolderTrimMeetsNone, label.c_str(), count, over);
+    }
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+}
+
 void EvaMachiningBasePlan::AddOutputFrag(CEntityKey toolpath)
 {
     const auto number = static_cast<std::int32_t>(m_outputFrags.Size());
@@ -474,8 +509,11 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         tally.inZRange += working.Size();
     }
 
-    if (GetBoolParameter(EnableTrimToSurfaces) && !GetBoolParameter(TrimToSurfaceSimultanious))
+    if (GetBoolParameter(EnableTrimToSurfaces) && !GetBoolParameter(TrimToSurfaceSimultanious)) {
+        m_trimTally.toSurfaces += working.Size();
         Replace(working, TrimToSurfaces(working, unit));
+        m_trimTally.onSurfaces += working.Size();
+    }
 
     const std::int32_t kind = PlanKind();
     if (kind == kTypeToolpathEditingPlan && GetBoolParameter(EnableTrimToParametricValues)) {

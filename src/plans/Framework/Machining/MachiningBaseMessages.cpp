@@ -26,6 +26,50 @@ const SMessageText kMachiningBaseMessages[] = {
      "loops, and with KeepExteriorOfPasses false only what lies inside the loops is kept: the "
      "plan made nothing. Give boundaries whose loops reach over the passes, or set "
      "KeepExteriorOfPasses to true to keep what lies outside them."},
+    {kMsgSurfaceTrimTouchesNone,
+     "\"%s\" kept none of the %d passes it trims to the protected surfaces: at "
+     "SurfaceTrimKeepExterior false it keeps the stretches where the tool, grown by "
+     "OverThickness (%g), touches them, and along these passes it touches them nowhere: the plan "
+     "made nothing. A tool that finishes the surfaces touches them only where OverThickness is "
+     "above the stock it leaves: set OverThickness a little above that (0.05 where it leaves "
+     "none), or SurfaceTrimKeepExterior to true to keep the stretches clear of the surfaces."},
+    {kMsgExteriorTrimMeetsAll,
+     "\"%s\" kept none of the %d passes it trims: with SurfaceTrimKeepExterior true it keeps "
+     "the stretches where the tool with its body and holder, grown by %g (OverThickness and "
+     "ToolThicknessZ), clears the protected surfaces, and it meets them all along these passes: "
+     "the plan made nothing. Give a tool that stands further out of its holder (a longer "
+     "ToolBodyLength, or longer flutes), a slimmer holder (ToolHolderDefinition) or a smaller "
+     "OverThickness, or leave these passes to a tool that reaches them; SurfaceTrimKeepExterior "
+     "false keeps the stretches where it meets them."},
+    {kMsgHolderTrimMeetsNone,
+     "\"%s\" kept none of the %d passes it trims to the toolholder: at SurfaceTrimKeepExterior "
+     "false it keeps the stretches where the tool with its body and holder, grown by "
+     "OverThickness (%g), meets the model, the holder's collisions among them, and along these "
+     "passes the tool so grown meets the model nowhere: the plan made nothing. Set "
+     "SurfaceTrimKeepExterior to true to keep the stretches the holder clears, the ones to "
+     "link."},
+    {kMsgHolderTrimWithoutHolder,
+     "\"%s\" kept none of the %d passes it trims to the toolholder, and the tool has no holder "
+     "to trim to: ToolHolderDefinition is empty, in this plan and in the plan of "
+     "MachiningPassesIn, and the tool with its body, grown by OverThickness, meets the model "
+     "nowhere along the passes: the plan made nothing. Give the holder's profile in "
+     "ToolHolderDefinition, of this plan or of the passes plan, and SurfaceTrimKeepExterior "
+     "true to keep the stretches it clears."},
+    {kMsgProtectedSurfacesHoldNone,
+     "The plan given as ProtectedSurfaces holds no surface to trim the passes to: its "
+     "tessellations hold no triangle, or it makes none. Give ProtectedSurfaces a surface "
+     "tessellation of the faces to keep the passes to (a Surface Tessellation Plan of a Detect "
+     "Top Surfaces Plan whose IncludeGeometryLevels names levels that hold faces), or leave it "
+     "out to keep the passes as they are."},
+    {kMsgTrimPlanTrimsNothing,
+     "\"%s\" trims none of the %d passes and hands them on as they came: it was given no "
+     "ProtectedSurfaces, so EnableTrimToSurfaces is false, and it trims neither to boundaries "
+     "nor to a Z range. Give ProtectedSurfaces the surfaces to trim to, the model for a trim "
+     "to the toolholder."},
+    {kMsgTrimBoundariesHoldNone,
+     "The plan given as TrimBoundaries holds no boundary to trim the passes to: the plan was "
+     "not run. Give TrimBoundaries a boundaries plan of closed boundaries that reach over the "
+     "passes, or set EnableTrimToBoundaries to false."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

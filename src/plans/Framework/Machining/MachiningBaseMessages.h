@@ -17,6 +17,22 @@ inline constexpr int kMsgExteriorKeepsNoPass = 5288;
 // A trim keeping the inside of the boundaries that left none of the passes.
 inline constexpr int kMsgBoundariesKeepNoPass = 5950;
 inline constexpr int kMsgPencilFindsNoCorner = 5289;
+// A trim of finished passes that kept none of them: to the protected
+// surfaces keeping the stretches that touch them; keeping the stretches the
+// tool with its body and holder clears, which it meets all along; to the
+// holder keeping its collisions, where it clears the model all along, or
+// without a holder to trim to.
+inline constexpr int kMsgSurfaceTrimTouchesNone = 4108;
+inline constexpr int kMsgExteriorTrimMeetsAll = 4109;
+inline constexpr int kMsgHolderTrimMeetsNone = 4110;
+inline constexpr int kMsgHolderTrimWithoutHolder = 4111;
+// Protected surfaces given by a plan that makes no surface to trim to.
+inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
+// A trim plan given no surfaces to trim to and no other trim: it hands its
+// passes on as they came.
+inline constexpr int kMsgTrimPlanTrimsNothing = 4113;
+// An edit to boundaries given a boundaries plan that holds none.
+inline constexpr int kMsgTrimBoundariesHoldNone = 4114;
 // Boundaries that lie clear of the surfaces, the tool's radius round them.
 inline constexpr int kMsgBoundariesMissSurfaces = 5291;
 // Waterline levels that meet no wall inside the boundaries, or none that
