@@ -13,6 +13,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
+#include "Machining/StockModel/StockDropCell.h"
 #include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"

@@ -95,6 +95,8 @@ public:
     // is ProfileSpanOf the drop's cutter.
     bool VisitDropCell(CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
                        std::int32_t row, std::int32_t rowOffset, const SProfileSpan& span);
+    // The cell's elements for the drop (StockDropCell.h holds VisitDropCell).
+    void VisitDropCellElements(CToolDropPos& drop, std::int32_t column, std::int32_t row);
     // The profile kernels' visits of the cell at the offsets from the home
     // cell of their axis on the cell grid: false when the cell is out of
     // reach or off the grid; else its facets and edges, when its top reaches
