@@ -13,6 +13,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
+#include "Machining/StockModel/StockDropCell.h"
 #include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
@@ -570,12 +571,20 @@ bool CToolDropPos::VisitSurfaceCollection(EvaBoxSet& set)
 {
     if (set.GetCount() == 0)
         return false;
+    // The stock models' rings met every cell in reach of each of them, as
+    // a whole walk of the model meets them, and without a lead read no tie
+    // of the same contact met twice changes the drop: the whole areas walk
+    // only the other members then.
+    const bool stocksMet = m_stockRingsWalked && !m_leads;
     bool any = false;
     for (std::uint64_t i = 0; i < set.GetCount(); ++i) {
         auto* area = dynamic_cast<EvaTessArea*>(set.GetMember(i));
         if (!area || !AreaInReach(area->GetAreaBox()))
             continue;
         any = true;
+        if (stocksMet && std::find(set.stockModels.begin(), set.stockModels.end(),
+                                   static_cast<EvaTessBase*>(area)) != set.stockModels.end())
+            continue;
         if (!area->GetEdges().empty())
             VisitEdgeRecords(*this, *area, true);
         else
@@ -973,6 +982,7 @@ bool CToolDropPos::DropOnce(EvaBoxSet& set, bool leads)
     m_walkKind = EvaBoxSet::SDropLead::kNone;
     m_facetMark = 0;
     m_edgeMark = 0;
+    m_stockRingsWalked = false;
     const std::optional<SHomeCell> home = HomeCell(set);
     const SCellPasses passes = CellPassesFor(set);
     m_skipBottom = passes.skipBottom;
@@ -1175,11 +1185,17 @@ void CToolDropPos::DropOnStockModels(EvaBoxSet& set)
     // A lead or link beside the stock's grid, which its outline bounds,
     // still meets the cells in reach by their rings: the whole areas would
     // walk every model member whole for it.
-    if (!box_set_walk::WalkStockModelRings(
-            set.stockModels, X, Y,
-            [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
-                std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr); },
-            ReachOf(*Cutter)))
+    if (set.stockModels.empty()) {
+        m_stockRingsWalked = true;
+        return;
+    }
+    const SProfileSpan span = ProfileSpanOf(*Cutter);
+    m_stockRingsWalked = box_set_walk::WalkStockModelRings(
+        set.stockModels, X, Y,
+        [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
+            std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr, span); },
+        ReachOf(*Cutter));
+    if (!m_stockRingsWalked)
         searchFlags = kRingStockGridMissed;
 }
 

@@ -208,6 +208,9 @@ private:
     std::uint32_t m_edgeMark = 0;
     bool m_skipBottom = false;
     bool m_skipValleys = false;
+    // DropOnStockModels walked the rings of every stock model the set keeps
+    // apart.
+    bool m_stockRingsWalked = false;
     // A height the walk's contacts are known to reach (PassZ), from the
     // set's lead; and whether the lead applies to this drop.
     double m_known = -std::numeric_limits<double>::infinity();

@@ -11,6 +11,7 @@
 #include "Machining/StockModel/StockRing.h"
 #include "Machining/StockModel/StockTriangleCode.h"
 
+class CCutter;
 class CShaftProfiler;
 class CTessDisplayDrawBase;
 class CToolDropPos;
@@ -21,6 +22,16 @@ struct SSideProfileSegment;
 // system's.
 using StockMemoryStatusSource = bool (*)(SMemoryStatus& status);
 void SetStockMemoryStatusSource(StockMemoryStatusSource source);
+
+// How low and how high a cutter's profile stands over its tip anywhere
+// within its reach, each a hair further out than any rounding of the
+// profile's height there: bounds of the drop walk's thresholds.
+struct SProfileSpan
+{
+    double low = 0;
+    double high = 0;
+};
+SProfileSpan ProfileSpanOf(const CCutter& cutter);
 
 // The lowest and highest Z of one grid cell's surface, and the stamp of the
 // last query that visited it.
@@ -80,9 +91,12 @@ public:
     void NextVisitStamp();
     // One cell of the drop's walk over this grid, at offsets from the home
     // cell: false when out of the drop's reach or off the grid, else the
-    // cell's elements above the drop's threshold and the cell's stamp.
+    // cell's elements above the drop's threshold and the cell's stamp. span
+    // is ProfileSpanOf the drop's cutter.
     bool VisitDropCell(CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
-                       std::int32_t row, std::int32_t rowOffset);
+                       std::int32_t row, std::int32_t rowOffset, const SProfileSpan& span);
+    // The cell's elements for the drop (StockDropCell.h holds VisitDropCell).
+    void VisitDropCellElements(CToolDropPos& drop, std::int32_t column, std::int32_t row);
     // The profile kernels' visits of the cell at the offsets from the home
     // cell of their axis on the cell grid: false when the cell is out of
     // reach or off the grid; else its facets and edges, when its top reaches

@@ -553,6 +553,54 @@ TEST(CToolDropPos, UnbuiltSetDropsOntoItsStockModel)
     }
 }
 
+// A cutter the set's lists were not filed for, such as a link's cutter grown
+// by its clearance, leaves the drop to the whole areas; its stock model is
+// still met by the rings alone, and most of the cells in reach are settled
+// below the tip without their own test: the tip is the one the walk over
+// the whole stock gives, to the bit.
+TEST(CToolDropPos, DropsTheListsDoNotAnswerMeetTheStockAsItsWholeWalk)
+{
+    const CCutter filed = CutterFromRadii(4, 4);
+    const CCutter others[] = {CutterFromRadii(5, 0), CutterFromRadii(5, 5), CutterFromRadii(5, 1.5),
+                              CutterFromRadii(2.5, 2.5)};
+    for (const unsigned seed : {3u, 6u}) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        // Filed as a link's set is, for its ball alone: no raw facets.
+        EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+        built.SetCutterFromProfile(-5, filed);
+        built.PrepareVertices();
+        LiveWorkUnit detached;
+        built.BuildMemberEdgeTables(detached);
+        built.BuildCells({-20, 60}, {-20, 60}, 0, {-5, 10}, 2, true, detached);
+        ASSERT_TRUE(built.built);
+        ASSERT_EQ(built.grid.rawFacets, 0);
+        ASSERT_EQ(built.stockModels.size(), 1u);
+        for (const CCutter& c : others) {
+            std::mt19937 random(seed);
+            // Inside the grid and beside it, from below the stock and from
+            // heights within it, where part of the reach stands under the tip.
+            std::uniform_real_distribution<double> along(-4, 44), height(-10, 8);
+            int touched = 0, untouched = 0;
+            for (int k = 0; k < 120; ++k) {
+                const double x = along(random), y = along(random), z = height(random);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " cutter " << c.radius << "/" << c.cornerRadius
+                             << " at " << x << ", " << y << ", " << z);
+                CToolDropPos a = StartDrop(c, x, y, z), b = StartDrop(c, x, y, z);
+                EXPECT_TRUE(a.Drop(built));
+                b.VisitSurfaceCollection(built);
+                EXPECT_EQ(a.TipZ, b.TipZ);
+                (a.TipZ > z ? touched : untouched) += 1;
+            }
+            EXPECT_GT(touched, 20);
+            EXPECT_GT(untouched, 10);
+        }
+    }
+}
+
 // The drop into a point node: the set's drop with every contact searched,
 // its tip in floats, its contact packed and no next node.
 TEST(EvaBoxSet, DropCutterToNodeWritesTheDropIntoTheNode)
