@@ -13,7 +13,6 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
-#include "Machining/StockModel/StockDropCell.h"
 #include "Machining/Tools/CutterCornerHeight.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
@@ -1178,25 +1177,6 @@ void CToolDropPos::DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home)
         if (Stopped())
             break;
     }
-}
-
-void CToolDropPos::DropOnStockModels(EvaBoxSet& set)
-{
-    // A lead or link beside the stock's grid, which its outline bounds,
-    // still meets the cells in reach by their rings: the whole areas would
-    // walk every model member whole for it.
-    if (set.stockModels.empty()) {
-        m_stockRingsWalked = true;
-        return;
-    }
-    const SProfileSpan span = ProfileSpanOf(*Cutter);
-    m_stockRingsWalked = box_set_walk::WalkStockModelRings(
-        set.stockModels, X, Y,
-        [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
-            std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr, span); },
-        ReachOf(*Cutter));
-    if (!m_stockRingsWalked)
-        searchFlags = kRingStockGridMissed;
 }
 
 bool CToolDropPos::NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const
