@@ -356,13 +356,43 @@ private:
 
     static XoiBEdge* Previous(const XoiBEdge* s) { return s->StartCorner->E3->Left; }
 
+    // The first site, in site order, of the loop that encloses the region's
+    // others: the loop through its leftmost corner, which no loop inside it
+    // can reach. The region's first site most often lies on it, but not when
+    // every piece of the outer boundary in the region was split off at a
+    // bottleneck: the pieces that splitting makes come after every loop's
+    // own elements, and an island's offset would be taken for the boundary.
+    XoiBEdge* OuterLoopSite()
+    {
+        XoiBEdge* extreme = nullptr;
+        for (XoiBEdge& s : m_d.BEdges) {
+            const XoiVertex* c = s.StartCorner;
+            if (!extreme || c->X < extreme->StartCorner->X ||
+                (c->X == extreme->StartCorner->X && c->Y < extreme->StartCorner->Y))
+                extreme = &s;
+        }
+        XoiBEdge* first = extreme;
+        XoiBEdge* s = extreme;
+        for (std::size_t step = 0;; ++step) {
+            if (step > m_d.BEdges.size())
+                ThrowXoiFailure(kXoiDiagramSource, kSeedLine);
+            s = Previous(s);
+            if (s == extreme)
+                break;
+            if (s < first)
+                first = s;
+        }
+        return first;
+    }
+
+    // The loops are numbered from the outer one, which the offsets take as
+    // the region's boundary, then in the order of their first sites.
     void Seeds()
     {
         const std::size_t bound = m_d.BEdges.size() + 1;
         std::vector<XoiVertex*> corners;
-        for (XoiBEdge& r : m_d.BEdges) {
-            if (r.Loop != -1)
-                continue;
+        XoiBEdge* outer = OuterLoopSite();
+        auto seed = [&](XoiBEdge& r) {
             corners.clear();
             XoiVertex* c = r.EndCorner;
             do {
@@ -402,7 +432,12 @@ private:
             } while (s != &r);
             u->Parent = a;
             Adopt(a, u);
-        }
+        };
+        if (outer)
+            seed(*outer);
+        for (XoiBEdge& r : m_d.BEdges)
+            if (r.Loop == -1)
+                seed(r);
     }
 
     void PeakRanges()

@@ -1220,6 +1220,7 @@ const SStrategy& StrategyNamed(const std::string& name)
 // origin, as a shop machines a 2 mm electrode detail or a 3 m mould: only
 // the second table's cases name them.
 const SModel kScaledModels[] = {
+    {.name = "mount_rush20mm", .mesh = "bench/mount_rush.stl", .diagonal = 20},
     {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
 };
@@ -1672,6 +1673,18 @@ const SVariantCase kVariantCases[] = {
     // the flutes reach.
     {"RasterTwoMillimetrePart", "mount_rush2mm", {{.strategy = "RasterX"}}},
     {"BoundaryTwoMillimetrePart", "BoredRing2mm", {{.strategy = "Boundary"}}},
+    // The first table's area clearance, a flat end mill of D leaving D / 20,
+    // on parts of 20 mm (a ring, an electrode) and of 2 mm: a level whose
+    // every piece of the outer boundary was split at a bottleneck still
+    // takes that boundary as its outer loop, and a flat radius of 0.025 mm
+    // is pushed off its critical clearances by a share of itself, not by
+    // lengths that suit a tool of millimetres.
+    {"AreaClearanceTwentyMillimetrePart",
+     "mount_rush20mm",
+     {{.strategy = "AreaClearance", .corner = 0, .sideStock = 0.05, .floorStock = 0.05}}},
+    {"AreaClearanceTwoMillimetrePart",
+     "mount_rush2mm",
+     {{.strategy = "AreaClearance", .corner = 0, .sideStock = 0.05, .floorStock = 0.05}}},
     // A tenth of the model's tolerance and finer, past what the least
     // horizontal step (0.003 mm) would hold a chord to across a wall: a
     // pass that leaves the top edge of a wall, or climbs onto it, still

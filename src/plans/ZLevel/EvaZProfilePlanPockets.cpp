@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,15 @@ bool MeetsIslands(const CPipeThinPass& outer, ToolBoxSet& islands)
     }
     return false;
 }
+
+// The offset of the flat radius is pushed clear of the clearances where its
+// loops change by RadPushUp, and no further than RadPushUpLimit, but never
+// by more than these shares of the flat radius itself: on a tool of 0.05 mm
+// the lengths that suit a tool of millimetres pushed the offset by 0.02 mm,
+// the stock left 0.0025 mm, and the levels' outer loops ran too far apart
+// for the level above to trim the one below.
+constexpr double kLeastPushUpShare = 0.01;
+constexpr double kPushUpLimitShare = 0.1;
 
 // The area the closed loop encloses: (sum of x_i y_{i+1} - x_{i+1} y_i) / 2
 // over its positions, the last repeating the first.
@@ -298,8 +308,11 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
             // offset diagram has no clearance below 0, so offsets start at
             // the boundary loops themselves.
             if (VorProfileFlatRad > 0)
-                h = FindOffsetRangeGap(*diagram, VorProfileFlatRad, GetRealParameter(RadPushUp),
-                                       GetRealParameter(RadPushUpLimit));
+                h = FindOffsetRangeGap(
+                    *diagram, VorProfileFlatRad,
+                    std::min(GetRealParameter(RadPushUp), VorProfileFlatRad * kLeastPushUpShare),
+                    std::min(GetRealParameter(RadPushUpLimit),
+                             VorProfileFlatRad * kPushUpLimitShare));
             if (h != VorProfileFlatRad)
                 CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase())
                     .AppendText("Inflexion offset radius moved in from ")
