@@ -1672,6 +1672,9 @@ const SVariantCase kVariantCases[] = {
     // the part's height: a pass leaving the part goes down no further than
     // the flutes reach.
     {"RasterTwoMillimetrePart", "mount_rush2mm", {{.strategy = "RasterX"}}},
+    // The spiral's links there drop the cutter on cells fine enough for
+    // the part, not on cells of a millimetre that hold all of it.
+    {"SpiralTwoMillimetrePart", "mount_rush2mm", {{.strategy = "Spiral"}}},
     {"BoundaryTwoMillimetrePart", "BoredRing2mm", {{.strategy = "Boundary"}}},
     // The first table's area clearance, a flat end mill of D leaving D / 20,
     // on parts of 20 mm (a ring, an electrode) and of 2 mm: a level whose

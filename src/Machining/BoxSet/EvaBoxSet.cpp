@@ -680,6 +680,8 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
     const std::uint64_t budget =
         std::min(content, m_budget ? m_budget->AvailableBytes() : SystemBoxSetBudget());
     const double maxCells = static_cast<double>(content) / CellBytes(withSkipRuns);
+    bool mayRefine = true;
+    float coarsest = std::numeric_limits<float>::infinity();
     for (std::int32_t attempt = 0; attempt < kMaxTries && !built; ++attempt) {
         BoxSetCount count(*this, xRange, yRange, CappedCellSize(xRange, yRange, width, maxCells),
                           zRange);
@@ -693,6 +695,19 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
             VisitSurfaceCollection(counter, *this, detached, {}, &scratch);
         }
         estimatedBytes = EstimatedBytes(count, withSkipRuns);
+        if (estimatedBytes > budget)
+            mayRefine = false;
+        // A width that suits a part of many millimetres puts most of a part
+        // of a few millimetres in one cell, and every drop then walks all of
+        // its facets: finer cells are counted while the lists still fit. The
+        // vertices measure it, each filed once whatever the cutter's reach.
+        if (mayRefine && attempt + 1 < kMaxTries && width < coarsest &&
+            count.vertexEntries > kCrowdedCellVertices * static_cast<std::uint64_t>(grid.count)) {
+            coarsest = width;
+            width /= kCellGrowth;
+            continue;
+        }
+        mayRefine = false;
         if (estimatedBytes <= budget) {
             FillCells(count, scratch, unit);
             if (withSkipRuns)

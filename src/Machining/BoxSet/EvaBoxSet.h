@@ -150,6 +150,8 @@ class EvaBoxSet : public EvaSurfaceCollection
 public:
     static constexpr std::int32_t kMaxTries = 10;
     static constexpr float kCellGrowth = 2.5f;
+    // Vertices a cell holds on average past which a build refines its cells.
+    static constexpr std::uint64_t kCrowdedCellVertices = 16;
     static constexpr float kSkipMargin = 10.0f;
     static constexpr std::int32_t kStampLimit = 1 << 28;
     static constexpr std::uint32_t kStampMask = kStampLimit - 1;
@@ -179,9 +181,11 @@ public:
     // the given cell width, skip runs on, no plan.
     void BuildForCutter(float floor, double radius, double cornerRadius, const FloatBox& box,
                         float width);
-    // The memory-bounded build: at most kMaxTries counts, the cell growing
-    // by kCellGrowth while the lists would not fit; a set that never fits
-    // stays unbuilt. A width that is not above 0 raises "Bad input data.".
+    // The memory-bounded build: at most kMaxTries counts, the cell first
+    // shrinking by kCellGrowth while its cells hold more than
+    // kCrowdedCellVertices vertices on average and the lists fit, then growing
+    // by kCellGrowth while they would not fit; a set that never fits stays
+    // unbuilt. A width that is not above 0 raises "Bad input data.".
     void BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange, float margin,
                     std::pair<float, float> zRange, float width, bool skipRuns, LiveWorkUnit& unit);
     void ComputeSkipRuns();

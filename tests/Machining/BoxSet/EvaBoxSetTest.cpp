@@ -657,3 +657,60 @@ TEST(EvaBoxSet, AFarVertexCostsWhatTheFacetsHoldNotTheGridsCap)
                     << x << ", " << y;
     }
 }
+
+// A width that suits a part of tens of millimetres would put a part of one
+// millimetre in a cell or two, each drop walking all its facets: the cells
+// are refined until they hold a few vertices on average, and the drops
+// are those of a walk over every facet. A part of the size the width suits
+// keeps it.
+TEST(EvaBoxSet, CellsCrowdedWithFacetsAreRefinedAndDropAsBefore)
+{
+    struct Case
+    {
+        float spacing;  // between the nodes of a field of 40 x 40
+        bool refined;
+    };
+    const Case cases[] = {{1, false}, {0.025f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "spacing " << c.spacing);
+        const auto node = [&](int i, int j) {
+            return Cxyz<float>{c.spacing * i, c.spacing * j,
+                               c.spacing * 3 * std::sin(0.7f * i) * std::cos(0.5f * j)};
+        };
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+        for (int j = 0; j < 39; ++j)
+            for (int i = 0; i < 39; ++i) {
+                facets.push_back({node(i, j), node(i + 1, j), node(i + 1, j + 1)});
+                facets.push_back({node(i, j), node(i + 1, j + 1), node(i, j + 1)});
+            }
+        CEntityDatabase database;
+        const CEntityKey surface = MakeFacets(database, facets);
+        const CCutter ball = CutterFromRadii(2 * c.spacing, 2 * c.spacing);
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(),
+                      0);
+        const FloatBox box = set.GetAreaBox();
+        set.BuildForCutter(-5 * c.spacing, ball.radius, ball.cornerRadius, box, 1);
+        ASSERT_TRUE(set.built);
+        if (c.refined) {
+            EXPECT_LT(set.grid.cellSize, 1);
+            EXPECT_LE(set.vertexStore.size(),
+                      EvaBoxSet::kCrowdedCellVertices * static_cast<std::size_t>(set.grid.count));
+        } else {
+            EXPECT_EQ(set.grid.cellSize, 1);
+        }
+
+        EvaBoxSet every(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(),
+                        0);
+        SFixedBudget none;
+        every.SetMemoryBudget(&none);
+        every.BuildForCutter(-5 * c.spacing, ball.radius, ball.cornerRadius, box, 1);
+        ASSERT_FALSE(every.built);
+        for (int i = -2; i <= 42; i += 3)
+            for (int j = -2; j <= 42; j += 4) {
+                const double x = c.spacing * (i + 0.3), y = c.spacing * (j + 0.6);
+                EXPECT_EQ(set.DropCutter(x, y, -5 * c.spacing, ball).tip.z,
+                          every.DropCutter(x, y, -5 * c.spacing, ball).tip.z)
+                    << x << ", " << y;
+            }
+    }
+}
