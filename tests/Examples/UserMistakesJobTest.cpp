@@ -304,6 +304,40 @@ TEST(UserMistakes, AMisspeltNameThroughAHelperIsToldAtTheUsersCallByTheLabel)
     }
 }
 
+// A null key among what main returns is no plan: it is left out and told,
+// with what to return, and the plans beside it are shown as ever.
+TEST(UserMistakes, ANullKeyReturnedByMainIsToldAndLeftOut)
+{
+    const struct
+    {
+        const char* returned;
+        const char* results;
+        const char* told;
+    } cases[] = {
+        {"[e: ek]", "results: 0", "as 1 of its 1 results"},
+        {"[e: ek, BoundaryPlan(Outline(), \"Outline\"), ek]", "results: 1",
+         "as 2 of its 3 results"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returned);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    entity ek = CreateTransformationMatrix([r: ]);\n"
+                        "    return ") +
+            c.returned + ";\n}\n";
+        const SExampleJobRun run(kSource, macro, "--summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_NE(run.out.find(c.results), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string("warning: The function \"main\" returned the null key, "
+                                           "which is no plan, ") +
+                               c.told + "; it is left out. Return the plans CreatePlan made"),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
 // A project catalogue that cannot be read leaves the tool asked of it
 // unchecked: the plan fails naming the file and why, where a file of another
 // kind was passed over and the plan cut with its own sizes.
