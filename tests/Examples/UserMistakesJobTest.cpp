@@ -616,6 +616,24 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
     }
 }
 
+// CL data whose moves come before any tool definition loads with nothing:
+// the model says which file and record, and what to add before it.
+TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
+{
+    const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model " + file});
+    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("error: CL data file \"" + file +
+                           "\", record 2: a move comes before any tool definition, and no "
+                           "toolpath is made of the moves that come before one. Add a tool "
+                           "definition record (type 2000, subtype 20: the tool's sizes) before "
+                           "the first move."),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(Count(run.err, "a move comes before any tool definition"), 1u) << run.Context();
+}
+
 // CL data read by the loader is picked by toolpath number: one that names
 // no toolpath of the file, or a file with none, fails the picking plan with
 // the number and what the input holds, not with a feed rate computed from a

@@ -600,6 +600,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "Take an input of docs/PLANS.md."},
         {5953, "`main` returned the null key, which is no plan, and it is left out. Return the "
                "plans `CreatePlan` made, and leave out an entity `IsNullKey` finds null."},
+        {5954, "A CL data file's moves come before any tool definition, so no toolpath is made "
+               "of them. Add a tool definition record with the tool's sizes before the first "
+               "move."},
         {5951, "The plan re-exposes one output of its source plan, chosen by `OutputID`, and "
                "the id given names none: the default 0 never does. Set `OutputID` to one of the "
                "ids the text lists, as 6832 for an edit's passes."},
