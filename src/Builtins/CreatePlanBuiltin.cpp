@@ -94,23 +94,61 @@ std::vector<CString> NamesOf(const CPlanBase& plan, bool inputs)
     return known;
 }
 
+// The label the macro gives the plan as a plain quoted text, as a job's
+// helpers do; empty where it gives none or an expression.
+CString GivenLabel(const StringList& names, const StringList& texts)
+{
+    for (std::size_t i = 0; i < names.Size() && i < texts.Size(); ++i) {
+        const CString& text = texts.Elements()[i];
+        if (names.Elements()[i] == "DefaultEntityLabel" && text.size() > 2 && text.front() == '"' &&
+            text.back() == '"' && text.find('"', 1) == text.size() - 1)
+            return text.substr(1, text.size() - 2);
+    }
+    return {};
+}
+
+struct SUnknownNameMessages
+{
+    int nearMessage, noneNearMessage;
+    int labelledNear, labelledNoneNear;
+};
+constexpr SUnknownNameMessages kUnknownParameter = {
+    kMsgCreatePlanUnknownParameter, kMsgCreatePlanUnknownParameterNoneNear,
+    kMsgCreatePlanLabelledUnknownParameter, kMsgCreatePlanLabelledUnknownParameterNoneNear};
+constexpr SUnknownNameMessages kUnknownInput = {
+    kMsgCreatePlanUnknownInput, kMsgCreatePlanUnknownInputNoneNear,
+    kMsgCreatePlanLabelledUnknownInput, kMsgCreatePlanLabelledUnknownInputNoneNear};
+
 // A name the kind has no parameter or input of would otherwise leave its
 // parameter at the template's text, or its input empty, without a word:
-// each is told, with the name the user most likely meant.
+// each is told, with the name the user most likely meant, by the plan's
+// label where the macro gives one, at the user's line where an included
+// helper made the call.
 void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>& known,
-                      const StringList& names, int nearMessage, int noneNearMessage,
-                      std::int32_t kind, const CString& kindName, const char* source,
-                      std::int32_t line)
+                      const StringList& names, const SUnknownNameMessages& messages,
+                      std::int32_t kind, const CString& kindName, const CString& label,
+                      const char* source, std::int32_t line)
 {
+    if (const char* user = context.UserCallSiteName()) {
+        source = user;
+        line = context.UserCallSiteLine();
+    }
     for (const CString& name : names.Elements()) {
         if (std::find(known.begin(), known.end(), name) != known.end())
             continue;
         const CString nearest = NearestName(name, known);
-        context.Environment().WarningAt(
-            nearest.empty()
-                ? MessageText(noneNearMessage, kind, kindName.c_str(), name.c_str())
-                : MessageText(nearMessage, kind, kindName.c_str(), name.c_str(), nearest.c_str()),
-            source, line);
+        CString text;
+        if (label.empty())
+            text = nearest.empty()
+                       ? MessageText(messages.noneNearMessage, kind, kindName.c_str(), name.c_str())
+                       : MessageText(messages.nearMessage, kind, kindName.c_str(), name.c_str(),
+                                     nearest.c_str());
+        else
+            text = nearest.empty() ? MessageText(messages.labelledNoneNear, label.c_str(), kind,
+                                                 kindName.c_str(), name.c_str())
+                                   : MessageText(messages.labelledNear, label.c_str(), kind,
+                                                 kindName.c_str(), name.c_str(), nearest.c_str());
+        context.Environment().WarningAt(text, source, line);
     }
 }
 
@@ -153,8 +191,9 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     const CEntityKey templatePlan = database->GetDefaultPlan(kind);
     const std::vector<CString> parameters =
         NamesOf(*CEntityHolderR<CPlanBase>(database, templatePlan).Get(), false);
-    WarnUnknownNames(context, parameters, parameterNames, kMsgCreatePlanUnknownParameter,
-                     kMsgCreatePlanUnknownParameterNoneNear, kind, kindName, source, line);
+    const CString label = GivenLabel(parameterNames, parameterValues);
+    WarnUnknownNames(context, parameters, parameterNames, kUnknownParameter, kind, kindName, label,
+                     source, line);
     // A name given again, as a list of a job's helper extended with a name it
     // already holds, keeps its first text: the later one would be lost unseen.
     const std::vector<CString>& given = parameterNames.Elements();
@@ -178,9 +217,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         if (!dialog)
             ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDialog, kind, kindName.c_str());
         // The inputs are the dialog's plan's, which the names are matched to.
-        WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames,
-                         kMsgCreatePlanUnknownInput, kMsgCreatePlanUnknownInputNoneNear, kind,
-                         kindName, source, line);
+        WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames, kUnknownInput, kind,
+                         kindName, label, source, line);
         dialog->SetInputs(inputNames, inputs);
         dialog->SetParameterValues(names, texts);
         dialog->BuildPlan(key, true, mayBecomeDefault);

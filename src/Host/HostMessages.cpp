@@ -11,6 +11,11 @@ const SMessageText kHostMessages[] = {
      "The function \"main\" returned \"%s\" (%s), which is no plan but geometry, and no plan "
      "was run: the host shows what plans make. Return the plan that makes it instead, such as "
      "a Boundaries plan (5159) over a boundary collection, or a linking plan for a toolpath."},
+    {kMsgHostResultNullKey,
+     "The function \"main\" returned the null key, which is no plan, as %s of its %s "
+     "results; it is left out. Return the plans CreatePlan made, such as [e: ekPlan], and test "
+     "an entity that may be null with IsNullKey before returning it, or return [e: ] for no "
+     "plans."},
     {kMsgHostTooManyResults,
      "The function \"main\" returned %s results; the host has room for %s, and no plan was "
      "run. Return fewer: a plan returned runs the plans it reads, so the post-processor plan "

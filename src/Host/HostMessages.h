@@ -4,6 +4,7 @@
 inline constexpr int kMsgHostResultNotShown = 5790;  // %s, %s: the plan's label, its kind
 inline constexpr int kMsgHostResultNotAPlan = 4131;  // %s, %s: the entity's name, its type
 inline constexpr int kMsgHostTooManyResults = 5791;  // %s, %s: results, room
+inline constexpr int kMsgHostResultNullKey = 5953;   // %s, %s: null keys, results
 inline constexpr int kMsgHostMacroFailed = 5792;
 inline constexpr int kMsgHostInputIsAFolder = 5789;  // %s, %s: the input, the plan
 inline constexpr int kMsgHostArchiveDamaged = 5794;  // %s, %s: the file, the reason

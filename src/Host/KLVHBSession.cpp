@@ -277,6 +277,19 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         WaitForPlans();
         return false;
     }
+    // A null key is no plan and has nothing to show: it is left out, as a
+    // list with no plans is, and told, since a plan was most likely meant.
+    EntityList returned(false);
+    for (const CEntityKey key : results.Elements())
+        if (key != kNoEntity)
+            returned.Add(key);
+    if (returned.Size() != results.Size()) {
+        CLogFilePtr(kLogWarning, &m_database)
+            .AppendString(MessageText(kMsgHostResultNullKey,
+                                      std::to_string(results.Size() - returned.Size()).c_str(),
+                                      std::to_string(results.Size()).c_str()));
+        results = returned;
+    }
     bool translatable = results.Size() <= tagCount;
     if (!translatable)
         LogError(kMsgHostTooManyResults, std::to_string(results.Size()), std::to_string(tagCount));

@@ -25,6 +25,18 @@ const SMessageText kBuiltinMessages[] = {
      "mean \"%s\"?"},
     {kMsgCreatePlanUnknownInputNoneNear,
      "CreatePlan: the plan of kind %d (%s) has no input \"%s\"; its entity is not used."},
+    {kMsgCreatePlanLabelledUnknownParameter,
+     "CreatePlan: the plan \"%s\" of kind %d (%s) has no parameter \"%s\"; its text is not "
+     "used. Did you mean \"%s\"?"},
+    {kMsgCreatePlanLabelledUnknownParameterNoneNear,
+     "CreatePlan: the plan \"%s\" of kind %d (%s) has no parameter \"%s\"; its text is not "
+     "used."},
+    {kMsgCreatePlanLabelledUnknownInput,
+     "CreatePlan: the plan \"%s\" of kind %d (%s) has no input \"%s\"; its entity is not used. "
+     "Did you mean \"%s\"?"},
+    {kMsgCreatePlanLabelledUnknownInputNoneNear,
+     "CreatePlan: the plan \"%s\" of kind %d (%s) has no input \"%s\"; its entity is not "
+     "used."},
     {kMsgCreatePlanTextNotOneExpression,
      "CreatePlan: the text of parameter \"%s\" of the plan of kind %d (%s) is not one "
      "expression: %s. It is not used: give one expression, such as a number or a call (a whole "

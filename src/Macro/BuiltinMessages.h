@@ -19,6 +19,11 @@ inline constexpr int kMsgCreatePlanUnknownParameterNoneNear = 4083;  // %d, %s, 
 // An input name the plan's kind does not have, with the nearest it has.
 inline constexpr int kMsgCreatePlanUnknownInput = 4085;          // %d, %s, %s, %s
 inline constexpr int kMsgCreatePlanUnknownInputNoneNear = 4086;  // %d, %s, %s
+// As the four above, for a plan the macro gives a label: %s, %d, %s, %s[, %s].
+inline constexpr int kMsgCreatePlanLabelledUnknownParameter = 5947;
+inline constexpr int kMsgCreatePlanLabelledUnknownParameterNoneNear = 5948;
+inline constexpr int kMsgCreatePlanLabelledUnknownInput = 5949;
+inline constexpr int kMsgCreatePlanLabelledUnknownInputNoneNear = 5952;
 // A parameter's text that is not one expression, with the parameter named.
 inline constexpr int kMsgCreatePlanTextNotOneExpression = 4084;  // %s, %d, %s, %s
 // A parameter named twice: its name, the kind, the first text and the later.

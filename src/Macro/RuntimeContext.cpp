@@ -157,6 +157,10 @@ bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* r
                               symbol.sourceName, symbol.sourceLine);
         return false;
     }
+    if (m_callDepth == 0) {
+        m_userSource = function->Symbol().sourceName;
+        m_userSiteName = nullptr;
+    }
     try {
         // A body on slots takes the arguments straight into its slots: no
         // entries, frame or parameter copies on the stack. Arguments its

@@ -229,9 +229,24 @@ public:
     {
         m_callSiteName = sourceName;
         m_callSiteLine = line;
+        if (sourceName && sourceName == m_userSource) {
+            m_userSiteName = sourceName;
+            m_userSiteLine = line;
+            m_userSiteDepth = m_callDepth;
+        }
     }
     const char* CallSiteName() const { return m_callSiteName; }
     std::int32_t CallSiteLine() const { return m_callSiteLine; }
+    // The call in the source of the function the run began with that led to
+    // the call being made: a helper of an included file called by the user's
+    // macro places what it reports at the user's line. It is the call's own
+    // place where that call is in the user's source, and null where no call
+    // of the running chain is (a call-back from an include).
+    const char* UserCallSiteName() const
+    {
+        return m_userSiteDepth <= m_callDepth ? m_userSiteName : nullptr;
+    }
+    std::int32_t UserCallSiteLine() const { return m_userSiteLine; }
 
     // The calling frame of a running built-in: argument k (0-based) is the
     // list at base + k. The single-value accessors apply the singlet rule: a
@@ -389,6 +404,10 @@ private:
     std::int32_t m_callDepth = 0;          // macro function calls running
     const char* m_callSiteName = nullptr;  // owned by the environment's sources
     std::int32_t m_callSiteLine = 0;
+    const char* m_userSource = nullptr;  // of the function the run began with
+    const char* m_userSiteName = nullptr;
+    std::int32_t m_userSiteLine = 0;
+    std::int32_t m_userSiteDepth = 0;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

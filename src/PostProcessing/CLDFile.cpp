@@ -330,7 +330,7 @@ bool CCLDWordReader::ReadReal(float& value)
     return true;
 }
 
-CCLDFile::CCLDFile(const CString& path)
+CCLDFile::CCLDFile(const CString& path) : m_readPath(path)
 {
     m_collectErrors = true;
     try {

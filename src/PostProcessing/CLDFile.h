@@ -195,6 +195,8 @@ public:
     void SetFormat(std::int32_t format) { m_format = format; }
     const CCLDRecordList& Records() const { return m_records; }
     const std::vector<SCLDReport>& Reports() const { return m_reports; }
+    // The file a reader maps, as its reports name it.
+    const CString& ReadPath() const { return m_readPath; }
     void SetErrorCollection(bool collect) { m_collectErrors = collect; }
     const std::uint8_t* Begin() const { return m_begin; }
     const std::uint8_t* Cursor() const { return m_cursor; }
@@ -214,6 +216,7 @@ private:
     std::int32_t m_recordCounter = 1;
     std::int32_t m_format = 1;
     CFileMapping m_mapping;  // a reader's file
+    CString m_readPath;
     const std::uint8_t* m_begin = nullptr;
     const std::uint8_t* m_cursor = nullptr;
     const std::uint8_t* m_end = nullptr;

@@ -300,16 +300,20 @@ private:
         case kKindToolDefinition:
             Flush();
             EnterSegment(++m_boundary);
+            m_toolRecordSeen = true;
             m_toolDefined = ReadTool(record);
             m_continue = m_toolDefined;
             break;
         case kKindStart:
+            TellMoveBeforeTool(record);
             ReadStart(record);
             break;
         case kKindCircle:
+            TellMoveBeforeTool(record);
             ReadCircle(record);
             break;
         case kCLDKindMotion:
+            TellMoveBeforeTool(record);
             ReadMotion(record);
             m_rapid = m_rapid && NextIs(m_index + 1, kKindRapid);
             break;
@@ -597,6 +601,17 @@ private:
         m_coolant = word == 71 ? 1 : word == 89 ? 2 : word == 90 ? 3 : 0;
     }
 
+    // Moves are built into toolpaths only with a tool to cut them: the first
+    // that comes before any tool definition is told, once, with the record
+    // to add, where the file would load as holding nothing.
+    void TellMoveBeforeTool(const CCLDRecordPtr& record)
+    {
+        if (m_toolRecordSeen || m_moveBeforeToolTold)
+            return;
+        m_moveBeforeToolTold = true;
+        m_file.Report(3, kMsgCLDMoveBeforeTool, m_file.ReadPath().c_str(), record.RecordNumber());
+    }
+
     void ReadSpindle(const CCLDRecordPtr& record)
     {
         CRecordWords words(record);
@@ -661,6 +676,8 @@ private:
     std::size_t m_index = 0;
 
     bool m_toolDefined = false;
+    bool m_toolRecordSeen = false;
+    bool m_moveBeforeToolTold = false;
     CToolGeometry m_tool;
     std::vector<double> m_feeds;
     std::int32_t m_toolNumber = 0;

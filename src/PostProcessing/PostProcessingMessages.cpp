@@ -75,6 +75,10 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgCLDInvalidTool,
      "CLD record %d: Invalid tool definition. (shaft radius %f, corner radius %f)"},
     {kMsgCLDIgnoringScaling, "CLD record %d: Ignoring scaling factor of 25.4"},
+    {kMsgCLDMoveBeforeTool,
+     "CL data file \"%s\", record %d: a move comes before any tool definition, and no "
+     "toolpath is made of the moves that come before one. Add a tool definition record (type "
+     "2000, subtype 20: the tool's sizes) before the first move."},
 };
 }  // namespace
 

@@ -45,6 +45,7 @@ inline constexpr int kMsgCLDRecordHeader = 6306;
 inline constexpr int kMsgCLDRecordData = 6307;       // %d: the record
 inline constexpr int kMsgCLDInvalidTool = 6308;      // %d: record, %f %f: radii
 inline constexpr int kMsgCLDIgnoringScaling = 6313;  // %d: the record
+inline constexpr int kMsgCLDMoveBeforeTool = 5954;   // %s, %d: the file, the record
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PostProcessingMessageTexts();

@@ -254,6 +254,90 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(run.err.find("plan First: done"), std::string::npos) << run.Context();
 }
 
+// A misspelt name given through the job's helper is told at the user's
+// call, not at the helper's line in the include, and by the plan's label
+// where the call gives one.
+TEST(UserMistakes, AMisspeltNameThroughAHelperIsToldAtTheUsersCallByTheLabel)
+{
+    const struct
+    {
+        const char* what;
+        const char* call;
+        const char* told;
+    } cases[] = {
+        {"a labelled plan",
+         "Plan(5124, [s: \"Surfaces\"], [e: ekOutline],\n"
+         "                     [s: \"DefaultEntityLabel\", \"MachStepovr\"], [s: Quoted(\"Face\"), "
+         "\"2\"])",
+         "job.mco(10): warning: CreatePlan: the plan \"Face\" of kind 5124 (Raster Passes Plan) "
+         "has no parameter \"MachStepovr\"; its text is not used. Did you mean \"MachStepover\"?"},
+        {"a plan without a label",
+         "Plan(5124, [s: \"Surfaces\"], [e: ekOutline],\n"
+         "                     [s: \"Frobnicate\"], [s: \"2\"])",
+         "job.mco(10): warning: CreatePlan: the plan of kind 5124 (Raster Passes Plan) has no "
+         "parameter \"Frobnicate\"; its text is not used."},
+        {"a labelled plan's input",
+         "Plan(5159, [s: \"BoundariesInn\"], [e: ekOutline],\n"
+         "                     [s: \"DefaultEntityLabel\"], [s: Quoted(\"Copy\")])",
+         "job.mco(10): warning: CreatePlan: the plan \"Copy\" of kind 5159 (Boundaries Plan) has "
+         "no "
+         "input \"BoundariesInn\"; its entity is not used. Did you mean \"BoundariesIn\"?"},
+        {"a call of its own in the user's helper", "Mine(ekOutline)",
+         "job.mco(4): warning: CreatePlan: the plan of kind 5124 (Raster Passes Plan) has no "
+         "parameter \"MachStepovr\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entity Mine(const entity& ekIn)\n{\n"
+                        "    return Plan(5124, [s: \"Surfaces\"], [e: ekIn], [s: \"MachStepovr\"], "
+                        "[s: \"2\"]);\n}\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
+                        "    entity ek = ") +
+            c.call + ";\n    return [e: ekOutline];\n}\n";
+        const SExampleJobRun run(kSource, macro, "--progress=lines");
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("machine-job.mco("), std::string::npos) << run.Context();
+    }
+}
+
+// A null key among what main returns is no plan: it is left out and told,
+// with what to return, and the plans beside it are shown as ever.
+TEST(UserMistakes, ANullKeyReturnedByMainIsToldAndLeftOut)
+{
+    const struct
+    {
+        const char* returned;
+        const char* results;
+        const char* told;
+    } cases[] = {
+        {"[e: ek]", "results: 0", "as 1 of its 1 results"},
+        {"[e: ek, BoundaryPlan(Outline(), \"Outline\"), ek]", "results: 1",
+         "as 2 of its 3 results"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returned);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    entity ek = CreateTransformationMatrix([r: ]);\n"
+                        "    return ") +
+            c.returned + ";\n}\n";
+        const SExampleJobRun run(kSource, macro, "--summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_NE(run.out.find(c.results), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string("warning: The function \"main\" returned the null key, "
+                                           "which is no plan, ") +
+                               c.told + "; it is left out. Return the plans CreatePlan made"),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
 // A project catalogue that cannot be read leaves the tool asked of it
 // unchecked: the plan fails naming the file and why, where a file of another
 // kind was passed over and the plan cut with its own sizes.
@@ -530,6 +614,24 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
                   std::string::npos)
             << run.Context();
     }
+}
+
+// CL data whose moves come before any tool definition loads with nothing:
+// the model says which file and record, and what to add before it.
+TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
+{
+    const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model " + file});
+    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_NE(run.err.find("error: CL data file \"" + file +
+                           "\", record 2: a move comes before any tool definition, and no "
+                           "toolpath is made of the moves that come before one. Add a tool "
+                           "definition record (type 2000, subtype 20: the tool's sizes) before "
+                           "the first move."),
+              std::string::npos)
+        << run.Context();
+    EXPECT_EQ(Count(run.err, "a move comes before any tool definition"), 1u) << run.Context();
 }
 
 // CL data read by the loader is picked by toolpath number: one that names

@@ -91,8 +91,16 @@ TEST(entry, RunsOneSessionAndStopsAtTheFirstFailure)
     };
     const Case cases[] = {
         {"no results: nothing to read, close saves nothing", "entityList o; return o;", {}},
-        {"11 results for room of 10", "return [e: t, t, t, t, t, t, t, t, t, t, t];", {{0, 103}}},
-        {"a result that is no plan", "return [e: t];", {{0, 103}}},
+        // A matrix is an entity but no plan; the null key t is left out.
+        {"11 results for room of 10",
+         "entity m = CreateTransformationMatrix([r: 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0]); "
+         "return [e: m, m, m, m, m, m, m, m, m, m, m];",
+         {{0, 103}}},
+        {"a result that is no plan",
+         "entity m = CreateTransformationMatrix([r: 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0]); "
+         "return [e: m];",
+         {{0, 103}}},
+        {"the null key alone: left out, as no results", "return [e: t];", {}},
         {"a run-time error", "int z = 0; int i = 1 / z; entityList o; return o;", {{0, 102}}},
     };
     for (const Case& c : cases) {

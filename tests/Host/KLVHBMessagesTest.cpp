@@ -138,6 +138,16 @@ TEST(CKLVHBInterface, FailedPlanIsToldWithItsMessageAndItsEmptyInput)
          5148,
          "Waterline Toolpath",
          {"MachiningPasses"}},
+        // An edit of passes given its trim boundaries but no passes: the
+        // passes are what it lacks, not the protected surfaces it does
+        // without, and its label, with no source strategy to name, keeps
+        // single spaces.
+        {"edit of passes given only its trim boundaries",
+         outline + "  return [e: CreatePlan(5142, [s: \"TrimBoundaries\"], [e: outline], "
+                   "[s: \"EnableTrimToBoundaries\"], [s: \"true\"], false)];\n",
+         5142,
+         "Edited 1",
+         {"MachiningPassesIn"}},
         // Edited passes taken by an edited passes plan whose OutputID, at
         // its default, names none of the edit's outputs: the passes input is
         // given a plan without outputs, and it is what is empty, not the

@@ -117,15 +117,16 @@ TEST(CKLVHBSession, ResultsTheHostCannotTakeAreRefused)
     struct Case
     {
         const char* name;
-        const char* source;
+        std::string source;
         std::uint32_t room;
     };
+    // A matrix is an entity, but no plan; the null key is left out.
+    const std::string matrix = "entityList main(const entity& t, const entityList& inputs) {\n"
+                               "  entity m = CreateTransformationMatrix([r: 1, 0, 0, 0, 1, 0, 0, "
+                               "0, 1, 0, 0, 0]);\n";
     const Case cases[] = {
-        {"more results than room",
-         "entityList main(const entity& t, const entityList& inputs) { return [e: t, t, t]; }\n",
-         2},
-        {"a result that is no plan",
-         "entityList main(const entity& t, const entityList& inputs) { return [e: t]; }\n", 2},
+        {"more results than room", matrix + "  return [e: m, m, m];\n}\n", 2},
+        {"a result that is no plan", matrix + "  return [e: m];\n}\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -311,6 +311,51 @@ TEST(CCLDFileImport, FaultyRecordsAnswerPartialSuccessAndKeepWhatWasBuilt)
     }
 }
 
+// Moves are made into toolpaths only with a tool: the first move that
+// comes before any tool definition is told once, naming the file and the
+// record, and what is built after a tool definition is kept.
+TEST(CCLDFileImport, MovesBeforeAnyToolAreToldWithTheRecordToAdd)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SRecord> records;
+        std::size_t collections;
+        const char* told;  // null for nothing told
+    } cases[] = {
+        {"moves and no tool",
+         {kRapid, Motion({{0, 0, 0}, {1, 0, 0}}), Motion({{2, 0, 0}}), kEnd},
+         0,
+         "\", record 2: a move comes before any tool definition"},
+        {"a start point before the tool",
+         {Start("0.0 0.0 10.0"), kTool, Motion({{0, 0, 0}, {1, 0, 0}}), kEnd},
+         1,
+         "\", record 1: a move comes before any tool definition"},
+        {"a tool load is no tool definition",
+         {Text("2000 1055 1.0"), Motion({{0, 0, 0}, {1, 0, 0}}), kEnd},
+         0,
+         "\", record 2: a move comes before any tool definition"},
+        {"the tool first", {kTool, Motion({{0, 0, 0}, {1, 0, 0}}), kEnd}, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SImport import(c.records);
+        EXPECT_EQ(import.collections.Size(), c.collections);
+        if (!c.told) {
+            EXPECT_TRUE(import.reports.empty());
+            continue;
+        }
+        ASSERT_EQ(import.reports.size(), 1u);
+        const std::string& told = import.reports[0];
+        EXPECT_EQ(told.rfind("CL data file \"" + (import.folder / "part.cld"), 0), 0u) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("Add a tool definition record (type 2000, subtype 20"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(import.result.outcome, ECLDImport::kPartialSuccess);
+    }
+}
+
 TEST(CCLDFileImport, FileOfNoKnownFormatFails)
 {
     CScratchFolder folder;

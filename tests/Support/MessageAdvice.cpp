@@ -590,6 +590,19 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5288, "Trimming to the boundaries kept only what lies outside them, and the plan had "
                "made all its passes inside. Set `KeepExteriorOfPasses` to false, or machine a "
                "larger region with the one to leave as a hole in it."},
+        {5947, "The labelled plan's kind has no parameter of that name and the text is not used. "
+               "Take the name suggested, or one of docs/PLANS.md."},
+        {5948, "The labelled plan's kind has no parameter of that name and the text is not used. "
+               "Take a name of docs/PLANS.md."},
+        {5949, "The labelled plan's kind has no input of that name and its entity is not used. "
+               "Take the name suggested, or one of docs/PLANS.md."},
+        {5952, "The labelled plan's kind has no input of that name and its entity is not used. "
+               "Take an input of docs/PLANS.md."},
+        {5953, "`main` returned the null key, which is no plan, and it is left out. Return the "
+               "plans `CreatePlan` made, and leave out an entity `IsNullKey` finds null."},
+        {5954, "A CL data file's moves come before any tool definition, so no toolpath is made "
+               "of them. Add a tool definition record with the tool's sizes before the first "
+               "move."},
         {5951, "The plan re-exposes one output of its source plan, chosen by `OutputID`, and "
                "the id given names none: the default 0 never does. Set `OutputID` to one of the "
                "ids the text lists, as 6832 for an edit's passes."},

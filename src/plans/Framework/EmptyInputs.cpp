@@ -27,6 +27,12 @@ bool InputHoldsNothing(CEntityDatabase& database, CEntityKey key)
 bool IsOptionalInput(const CPlanBase& plan, const CString& name)
 {
     const CString test = "IsNullKey(" + name + "()";
+    // A kind named after what an input holds, as an edit after its source's
+    // strategy, cannot do without that input, whatever else guards it.
+    if (const CParameterDefinition* strategy = plan.FindParameter(kParamStrategy))
+        if (strategy->defaultText.find(name + "()") != CString::npos &&
+            strategy->defaultText.find(test) == CString::npos)
+            return false;
     for (const auto& [id, definition] : plan.Definitions())
         for (const CString* text :
              {&definition.defaultText, &definition.validationText, &definition.enabledText})

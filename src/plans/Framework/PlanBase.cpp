@@ -556,6 +556,14 @@ void CPlanBase::ApplyLabel(EvaPlan& evaluator)
         evaluator.ExplainMissingRecord(kParamDefaultEntityLabel, error);
         throw;
     }
+    // The kind's own label joins names with single spaces: a name that is
+    // empty, as an edit's source strategy without a source, leaves two.
+    const PlanTypeDefaults* defaults =
+        CDatabaseFactory::Instance().FindPlanTypeDefaults(GetTypeNumber());
+    const CParameterDefinition* text = FindParameter(kParamDefaultEntityLabel);
+    if (defaults && text && text->defaultText == TableTextOrEmpty(defaults->labelId))
+        for (std::size_t at = label.find("  "); at != CString::npos; at = label.find("  ", at))
+            label.erase(at, 1);
     attributes->SetName(label);
 }
 
