@@ -20,6 +20,7 @@
 #include "PushWalkFixture.h"
 #include "RS274Interpreter.h"
 #include "Support/CanonMoves.h"
+#include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanParameterDefinition.h"
@@ -504,5 +505,115 @@ TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
                                        played.moves, matching),
                   "")
             << ReadWholeFile(shop.output);
+    }
+}
+
+// A shop's own retract that sets modes of its own, the G91 of "G91 G28 Z0"
+// above all, leaves none of them to the moves after it: the program goes
+// back to its modes, and the shop job, its second tool's holes included,
+// plays back as it does with the post's retract. Only the retracts go
+// elsewhere.
+TEST(GCodePost, AShopsRetractLeavesTheProgramsModesAsTheyWere)
+{
+    const struct
+    {
+        const char* retract;
+        bool restores;  // the program's modes follow it
+    } cases[] = {
+        {"G91 G28 Z0", true},    {"G28 G91 Z0", true},    {"g91g28z0", true},
+        {"G91 G0 Z600", true},   {"G53 G0 Z0", false},    {"G53 G0 Z0 (G91)", false},
+        {"G18 G53 G0 Z0", true}, {"G20 G53 G0 Z0", true}, {"G53 G0 Z0 F5000", true},
+    };
+    SGCodePost reference;
+    const std::string tools = PostShopJob(reference, ReadExample());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram expected = InterpretProgram(reference.output, tools);
+    ASSERT_EQ(expected.errors, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retract);
+        SGCodePost post;
+        PostShopJob(post,
+                    PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
+                             std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
+        const std::vector<std::string> tape = TapeBlocks(post.output);
+        const std::vector<std::string> change = {"M9", c.retract, "G17 G21 G40 G80 G90", "T2 M6"};
+        const std::vector<std::string> end = {"M9", c.retract, "G17 G21 G40 G80 G90", "M30"};
+        EXPECT_EQ(FindRun(tape, change) < tape.size(), c.restores)
+            << ::testing::PrintToString(tape);
+        EXPECT_EQ(FindRun(tape, end) < tape.size(), c.restores) << ::testing::PrintToString(tape);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+        // The job stays below 20; each retract rises above 40.
+        SMoveMatching matching;
+        matching.apart = kClose;
+        matching.feedApart = kClose;
+        matching.retracts = 40;
+        EXPECT_EQ(CanonMoveDifferences(expected.moves, played.moves, matching), "")
+            << ReadWholeFile(post.output);
+    }
+}
+
+// Two holes with a boss between them taller than the links rise: the link
+// from the first hole to the second goes round the boss, and so does the
+// last one, back over the first hole. Crossed straight at the link's
+// highest point, or left to the walk's straight last move, each would run
+// through the boss at rapid; every cycle the post writes follows them.
+TEST(GCodePost, DrillingLinksThatGoRoundABossAreFollowed)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t cycle;
+        double peck;
+        double dwell;  // ms
+    } cases[] = {
+        {"in one go", 0, 0, 0},
+        {"in one go with a dwell", 0, 0, 500},
+        {"pecked", 1, 4, 0},
+        {"pecked with a dwell", 1, 4, 500},
+    };
+    std::vector<SPartTriangle> part = BoxPart({-20, -30, -20}, {60, 30, 0});
+    for (const SPartTriangle& t : BoxPart({15, -5, 0}, {25, 5, 30}))
+        part.push_back(t);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGCodePost post;
+        CEntityDatabase& database = post.logged.database;
+        const auto hole = [&](float x) {
+            return CreateTestFrag(database, Line({x, 0, 1}, {x, 0, -10}), 5089);
+        };
+        const auto link = [&](std::vector<Cxyz<float>> points) {
+            STestPass pass{points, {}, {}, {}};
+            for (std::size_t i = 0; i < points.size(); ++i)
+                pass.codes.push_back(i);
+            return CreateTestFrag(database, pass, 5076);
+        };
+        const STestPass approach{{{0, 0, 20}, {0, 0, 5}, {0, 0, 1}}, {0, 1, 2}, {}, {}};
+        const CEntityKey drilling = post.Toolpath(
+            {CreateTestFrag(database, approach, 5076), hole(0),
+             link({{0, 0, -10}, {0, 0, 5}, {0, 12, 5}, {40, 12, 5}, {40, 0, 5}, {40, 0, 1}}),
+             hole(40), link({{40, 0, -10}, {40, 0, 5}, {40, -12, 5}, {0, -12, 5}, {0, 0, 20}})},
+            post.DrillingSource(c.cycle, c.peck, c.dwell), 2);
+        post.Register("G-code", kPostTypePush, ReadExample());
+        ASSERT_TRUE(post.Post({drilling})) << ::testing::PrintToString(post.Lines());
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const std::string tools = post.folder / "tools.tbl";
+        WriteWholeFile(tools, "T2 P2 D8 Z0 ;\n");
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+        const SGougeReport rapids =
+            CheckRapids(played.moves, part, {{2, {ECheckCutterShape::kFlatEnd, 4, 0}}});
+        EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << ReadWholeFile(post.output);
+        // Both holes drilled to the bottom, each from above the plate.
+        for (const double x : {0.0, 40.0}) {
+            bool drilled = false;
+            for (const SCanonMove& m : played.moves)
+                drilled =
+                    drilled || (m.kind == ECanonMoveKind::kFeed && std::abs(m.end.x - x) < kClose &&
+                                std::abs(m.end.y) < kClose && std::abs(m.end.z + 10) < kClose);
+            EXPECT_TRUE(drilled) << x << "\n" << ReadWholeFile(post.output);
+        }
     }
 }
