@@ -2495,6 +2495,21 @@ const SVariantCase kVariantCases[] = {
      false,
      nullptr,
      SShopPosting{.settings = {{"strToolChangeRetract", "\"G91 G0 Z600\""}}}},
+    // A program of two tools, the second numbered past 99, posted in
+    // inches with whole feeds, comments cut short and the shop's own
+    // coolant codes.
+    {"ShopInchWholeFeedsToolOver99",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline", .tool = 120}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.units = 1,
+                  .settings = {{"nRateDecimals", "0"},
+                               {"nCommentChars", "24"},
+                               {"strCoolantFlood", "\"M7\""},
+                               {"strCoolantOff", "\"M9 M5\""}}}},
     {"ShopRetractMachineZeroInches",
      "TwoPostsOnPlate",
      {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},

@@ -617,3 +617,142 @@ TEST(GCodePost, DrillingLinksThatGoRoundABossAreFollowed)
         }
     }
 }
+
+// The shop job with a third toolpath: tool 120, slower, feeding at 15,000
+// and 24,000 mm a minute, with mist; out of its cut at the end.
+std::vector<CEntityKey> SoakJob(SGCodePost& post)
+{
+    std::vector<CEntityKey> job = ShopJob(post);
+    CEntityDatabase& database = post.logged.database;
+    job.push_back(post.Toolpath({CreateTestFrag(database, Line({0, 50, 20}, {0, 50, 0}), 5078),
+                                 CreateTestFrag(database, Line({0, 50, 0}, {30, 50, 0}), 5076),
+                                 CreateTestFrag(database, Line({30, 50, 0}, {30, 50, 20}), 5076)},
+                                post.LinkingPlan(), 120, 3, 8000,
+                                "[r: 5000, 15000, 24000, 24000]"));
+    return job;
+}
+
+// The post past its defaults as a shop sets it, each way played back by
+// rs274 against the program of the defaults: the same moves, tools, speeds
+// and feeds but for the rounding of the shop's decimals and units, arcs
+// that come as their chords where the shop's post has no arc of their kind,
+// and the tools changed, offset and started as a machine needs.
+TEST(GCodePost, SoakedPastItsDefaultsPlaysBackAsTheDefaultsProgram)
+{
+    const struct
+    {
+        const char* name;
+        int units;
+        std::vector<std::pair<std::string, std::string>> changes;  // of the post's text
+        int decimals;                                              // of the program's lengths
+        int rateDecimals;
+    } cases[] = {
+        {"inches", 1, {}, 5, 1},
+        {"inches to 3 decimals, whole feeds",
+         1,
+         {{"int nInchDecimals = 5;", "int nInchDecimals = 3;"},
+          {"int nRateDecimals = 1;", "int nRateDecimals = 0;"}},
+         3,
+         0},
+        {"no arcs at all",
+         0,
+         {{"bool ppGotoHArc(", "bool NoHArc("},
+          {"bool ppGotoHelix(", "bool NoHelix("},
+          {"bool ppGotoVArc(", "bool NoVArc("}},
+         4,
+         1},
+        {"arcs about Z only", 0, {{"bool ppGotoVArc(", "bool NoVArc("}}, 4, 1},
+        {"vertical arcs only",
+         0,
+         {{"bool ppGotoHArc(", "bool NoHArc("}, {"bool ppGotoHelix(", "bool NoHelix("}},
+         4,
+         1},
+        {"inches without arcs",
+         1,
+         {{"bool ppGotoHArc(", "bool NoHArc("},
+          {"bool ppGotoHelix(", "bool NoHelix("},
+          {"bool ppGotoVArc(", "bool NoVArc("}},
+         5,
+         1},
+        {"line numbers past N99999",
+         0,
+         {{"bool bLineNumbers = false;", "bool bLineNumbers = true;"},
+          {"int nLineStep = 10;", "int nLineStep = 9999;"}},
+         4,
+         1},
+        {"comments cut to 24 characters",
+         0,
+         {{"int nCommentChars = 240;", "int nCommentChars = 24;"}},
+         4,
+         1},
+        {"flood and mist swapped, coolant off by M9 M5",
+         0,
+         {{"string strCoolantFlood = \"M8\";", "string strCoolantFlood = \"M7\";"},
+          {"string strCoolantMist = \"M7\";", "string strCoolantMist = \"M8\";"},
+          {"string strCoolantOff = \"M9\";", "string strCoolantOff = \"M9 M5\";"}},
+         4,
+         1},
+        {"two decimals of a mm", 0, {{"int nDecimals = 4;", "int nDecimals = 2;"}}, 2, 1},
+    };
+    SGCodePost reference;
+    reference.Register("G-code", kPostTypePush, ReadExample());
+    ASSERT_TRUE(reference.Post(SoakJob(reference))) << ::testing::PrintToString(reference.Lines());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = reference.folder / "tools.tbl";
+    WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\nT120 P120 D6 Z0 ;\n");
+    const SInterpretedProgram expected = InterpretProgram(reference.output, tools);
+    ASSERT_EQ(expected.errors, "") << ReadWholeFile(reference.output);
+    constexpr double kClear = 5;  // mm, above every cut of the job
+    ASSERT_EQ(ToolChangeFaults(expected.output, expected.moves, kClear), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = ReadExample();
+        for (const auto& [from, to] : c.changes) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        SGCodePost post;
+        post.Register("G-code", kPostTypePush, text);
+        ASSERT_TRUE(post.Post(SoakJob(post), "G-code", c.units))
+            << ::testing::PrintToString(post.Lines());
+        const std::string program = ReadWholeFile(post.output);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << program;
+        EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kClear), "") << program;
+        // LinuxCNC reads no line of more than 251 characters.
+        for (const std::string& block : TapeBlocks(post.output))
+            EXPECT_LE(block.size(), 240u) << block;
+        const double unit = c.units == 1 ? 25.4 : 1;
+        // Half the last decimal of the program and of rs274's listing on
+        // each axis; a chord's end off its arc by that on two of them.
+        SMoveMatching matching;
+        matching.apart =
+            std::sqrt(2.0) * (0.5 * (std::pow(10, -c.decimals) + 1e-4) * unit + 1e-4) + 1e-9;
+        matching.feedApart = 0.5 * std::pow(10, -c.rateDecimals) * unit + 0.05 + 1e-9;
+        EXPECT_EQ(CanonMoveDifferences(expected.moves, played.moves, matching), "") << program;
+    }
+}
+
+// A toolpath without a move posts a program that rs274 reads to its end:
+// its modes, the retract and the end, with no tool changed and nothing
+// cut.
+TEST(GCodePost, AToolpathWithoutMovesPostsAProgramOfNone)
+{
+    SGCodePost post;
+    post.Register("G-code", kPostTypePush, ReadExample());
+    ASSERT_TRUE(post.Post({post.Toolpath({}, post.LinkingPlan(), 3)}))
+        << ::testing::PrintToString(post.Lines());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = post.folder / "tools.tbl";
+    WriteWholeFile(tools, "T3 P3 D6 Z0 ;\n");
+    const SInterpretedProgram played = InterpretProgram(post.output, tools);
+    ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+    ASSERT_EQ(played.moves.size(), 1u) << played.output;
+    EXPECT_EQ(played.moves[0].kind, ECanonMoveKind::kTraverse);
+    EXPECT_NEAR(played.moves[0].end.z, kRS274MachineZeroAbove, kClose);
+    EXPECT_EQ(played.output.find("CHANGE_TOOL"), std::string::npos) << played.output;
+    EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
+}
