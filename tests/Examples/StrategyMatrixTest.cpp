@@ -2469,6 +2469,54 @@ const SVariantCase kVariantCases[] = {
                   .settings = {{"bLineNumbers", "true"},
                                {"nLineStep", "5"},
                                {"strToolChangeRetract", "\"G53 G0 Z-1\""}}}},
+    // Retracts of the shop's own that set modes of their own before the
+    // tool change in the middle of the program and at the end: the moves
+    // after them are read in the modes the program set, not incrementally
+    // as a G91 in the retract leaves them, whichever way round its words
+    // come and whether or not the shop's text goes back itself.
+    {"ShopRetractIncrementalHome",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"strToolChangeRetract", "\"G91 G28 Z0\""}}}},
+    {"ShopRetractHomeThenIncremental",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"strToolChangeRetract", "\"G28 G91 Z0\""}}}},
+    {"ShopRetractIncrementalRiseNoReturn",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"strToolChangeRetract", "\"G91 G0 Z600\""}}}},
+    // A program of two tools, the second numbered past 99, posted in
+    // inches with whole feeds, comments cut short and the shop's own
+    // coolant codes.
+    {"ShopInchWholeFeedsToolOver99",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline", .tool = 120}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.units = 1,
+                  .settings = {{"nRateDecimals", "0"},
+                               {"nCommentChars", "24"},
+                               {"strCoolantFlood", "\"M7\""},
+                               {"strCoolantOff", "\"M9 M5\""}}}},
+    {"ShopRetractMachineZeroInches",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.units = 1, .settings = {{"strToolChangeRetract", "\"G53 G0 Z0\""}}}},
     // Zig-zag levels inside a boundary smaller than the part, linked over
     // the clearance plane: a lead raised to the level above may start
     // outside the pockets, where no level has cut, and the rapid down to it

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,60 @@ TEST(FiveAxisPost, AThreeAxisToolpathAfterATurnedOneCutsUpright)
             EXPECT_NEAR(program.moves[k].rotary.y, 0, 1e-9) << "line " << program.moves[k].line;
         }
         EXPECT_NEAR(program.moves.back().end.y, 30, 1e-4);
+    }
+}
+
+// The retract that turns the tool back upright between two toolpaths of
+// one tool, in the middle of the program, as a shop sets it with modes of
+// its own: the toolpath after it plays back as it does after the post's
+// own retract, its length offset and spindle taken again, only the retract
+// going elsewhere.
+TEST(FiveAxisPost, AShopsRetractBeforeTurningBackLeavesTheModesAsTheyWere)
+{
+    const auto post = [](SFiveAxisPost& f, const std::string& retract) {
+        std::string text = ReadExamplePost(KAVREL_TEST_DATA, "five-axis-post.mco");
+        const std::string setting = "string strToolChangeRetract = \"G53 G0 Z0\";";
+        text.replace(text.find(setting), setting.size(),
+                     "string strToolChangeRetract = \"" + retract + "\";");
+        f.Register("Shop", kPostTypePush, text);
+        const CEntityKey turned = f.TiltedToolpath();
+        // The upright cut, then up out of it.
+        const CEntityKey upright =
+            f.Toolpath({CreateTestFrag(f.logged.database, Line({0, 20, 20}, {0, 30, 0}), 5076),
+                        CreateTestFrag(f.logged.database, Line({0, 30, 0}, {0, 30, 20}), 5076)},
+                       f.LinkingPlan(), 1);
+        EXPECT_TRUE(f.Post({turned, upright}, "Shop")) << ::testing::PrintToString(f.Lines());
+        const std::string tools = f.folder / "tools.tbl";
+        WriteRS274ToolTable(tools, {{1, 10}});
+        return tools;
+    };
+    SFiveAxisPost reference;
+    const std::string tools = post(reference, "G53 G0 Z0");
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram expected = InterpretProgram(reference.output, tools);
+    ASSERT_EQ(expected.errors, "") << ReadWholeFile(reference.output);
+    for (const char* retract : {"G91 G28 Z0", "G28 G91 Z0", "G91 G0 Z600", "G49 G53 G0 Z0"}) {
+        SCOPED_TRACE(retract);
+        SFiveAxisPost shop;
+        post(shop, retract);
+        std::vector<std::string> blocks;
+        std::istringstream lines(ReadWholeFile(shop.output));
+        for (std::string line; std::getline(lines, line);)
+            blocks.push_back(line.substr(0, line.find('\r')));
+        const std::vector<std::string> run = {retract, "G17 G21 G40 G80 G90", "G43 H1", "S12000 M3",
+                                              "G0 A0 B0"};
+        EXPECT_NE(std::search(blocks.begin(), blocks.end(), run.begin(), run.end()), blocks.end())
+            << ReadWholeFile(shop.output);
+        const SInterpretedProgram played = InterpretProgram(shop.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(shop.output);
+        EXPECT_EQ(ToolChangeFaults(played.output, played.moves, 10), "");
+        SMoveMatching matching;
+        matching.apart = 1e-4;
+        matching.feedApart = 1e-4;
+        matching.retracts = 100;
+        EXPECT_EQ(CanonMoveDifferences(expected.moves, played.moves, matching), "")
+            << ReadWholeFile(shop.output);
     }
 }
 

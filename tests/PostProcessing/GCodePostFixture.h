@@ -34,14 +34,15 @@ struct SGCodePost : SPushWalk
     }
 
     // Spot drilling (cycle 0), or deep drilling (1) by pecks of peck mm.
-    CEntityKey DrillingSource(std::int32_t cycle = 0, double peck = 0)
+    // dwell: ms.
+    CEntityKey DrillingSource(std::int32_t cycle = 0, double peck = 0, double dwell = 0)
     {
         // Stands for the drilling cycle plan: the walk reads only these.
         const CEntityKey drilling = CreateStandIn(kTypeBareTestPlan);
         EditPlan(drilling, [&](CPlanBase& plan) {
             plan.DeclareIntegerParameter(7548, cycle, "true", "true", "", 0);
             plan.DeclareRealParameter(7555, 2, "true", "true", "");
-            plan.DeclareRealParameter(7557, 0, "true", "true", "");
+            plan.DeclareRealParameter(7557, dwell, "true", "true", "");
             plan.DeclareRealParameter(7543, peck, "true", "true", "");
         });
         return PlanOver(5223, kMachiningPasses, drilling);

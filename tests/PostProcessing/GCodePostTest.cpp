@@ -20,6 +20,7 @@
 #include "PushWalkFixture.h"
 #include "RS274Interpreter.h"
 #include "Support/CanonMoves.h"
+#include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanParameterDefinition.h"
@@ -505,4 +506,253 @@ TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
                   "")
             << ReadWholeFile(shop.output);
     }
+}
+
+// A shop's own retract that sets modes of its own, the G91 of "G91 G28 Z0"
+// above all, leaves none of them to the moves after it: the program goes
+// back to its modes, and the shop job, its second tool's holes included,
+// plays back as it does with the post's retract. Only the retracts go
+// elsewhere.
+TEST(GCodePost, AShopsRetractLeavesTheProgramsModesAsTheyWere)
+{
+    const struct
+    {
+        const char* retract;
+        bool restores;  // the program's modes follow it
+    } cases[] = {
+        {"G91 G28 Z0", true},    {"G28 G91 Z0", true},    {"g91g28z0", true},
+        {"G91 G0 Z600", true},   {"G53 G0 Z0", false},    {"G53 G0 Z0 (G91)", false},
+        {"G18 G53 G0 Z0", true}, {"G20 G53 G0 Z0", true}, {"G53 G0 Z0 F5000", true},
+    };
+    SGCodePost reference;
+    const std::string tools = PostShopJob(reference, ReadExample());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram expected = InterpretProgram(reference.output, tools);
+    ASSERT_EQ(expected.errors, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retract);
+        SGCodePost post;
+        PostShopJob(post,
+                    PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
+                             std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
+        const std::vector<std::string> tape = TapeBlocks(post.output);
+        const std::vector<std::string> change = {"M9", c.retract, "G17 G21 G40 G80 G90", "T2 M6"};
+        const std::vector<std::string> end = {"M9", c.retract, "G17 G21 G40 G80 G90", "M30"};
+        EXPECT_EQ(FindRun(tape, change) < tape.size(), c.restores)
+            << ::testing::PrintToString(tape);
+        EXPECT_EQ(FindRun(tape, end) < tape.size(), c.restores) << ::testing::PrintToString(tape);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+        // The job stays below 20; each retract rises above 40.
+        SMoveMatching matching;
+        matching.apart = kClose;
+        matching.feedApart = kClose;
+        matching.retracts = 40;
+        EXPECT_EQ(CanonMoveDifferences(expected.moves, played.moves, matching), "")
+            << ReadWholeFile(post.output);
+    }
+}
+
+// Two holes with a boss between them taller than the links rise: the link
+// from the first hole to the second goes round the boss, and so does the
+// last one, back over the first hole. Crossed straight at the link's
+// highest point, or left to the walk's straight last move, each would run
+// through the boss at rapid; every cycle the post writes follows them.
+TEST(GCodePost, DrillingLinksThatGoRoundABossAreFollowed)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t cycle;
+        double peck;
+        double dwell;  // ms
+    } cases[] = {
+        {"in one go", 0, 0, 0},
+        {"in one go with a dwell", 0, 0, 500},
+        {"pecked", 1, 4, 0},
+        {"pecked with a dwell", 1, 4, 500},
+    };
+    std::vector<SPartTriangle> part = BoxPart({-20, -30, -20}, {60, 30, 0});
+    for (const SPartTriangle& t : BoxPart({15, -5, 0}, {25, 5, 30}))
+        part.push_back(t);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGCodePost post;
+        CEntityDatabase& database = post.logged.database;
+        const auto hole = [&](float x) {
+            return CreateTestFrag(database, Line({x, 0, 1}, {x, 0, -10}), 5089);
+        };
+        const auto link = [&](std::vector<Cxyz<float>> points) {
+            STestPass pass{points, {}, {}, {}};
+            for (std::size_t i = 0; i < points.size(); ++i)
+                pass.codes.push_back(i);
+            return CreateTestFrag(database, pass, 5076);
+        };
+        const STestPass approach{{{0, 0, 20}, {0, 0, 5}, {0, 0, 1}}, {0, 1, 2}, {}, {}};
+        const CEntityKey drilling = post.Toolpath(
+            {CreateTestFrag(database, approach, 5076), hole(0),
+             link({{0, 0, -10}, {0, 0, 5}, {0, 12, 5}, {40, 12, 5}, {40, 0, 5}, {40, 0, 1}}),
+             hole(40), link({{40, 0, -10}, {40, 0, 5}, {40, -12, 5}, {0, -12, 5}, {0, 0, 20}})},
+            post.DrillingSource(c.cycle, c.peck, c.dwell), 2);
+        post.Register("G-code", kPostTypePush, ReadExample());
+        ASSERT_TRUE(post.Post({drilling})) << ::testing::PrintToString(post.Lines());
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const std::string tools = post.folder / "tools.tbl";
+        WriteWholeFile(tools, "T2 P2 D8 Z0 ;\n");
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+        const SGougeReport rapids =
+            CheckRapids(played.moves, part, {{2, {ECheckCutterShape::kFlatEnd, 4, 0}}});
+        EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << ReadWholeFile(post.output);
+        // Both holes drilled to the bottom, each from above the plate.
+        for (const double x : {0.0, 40.0}) {
+            bool drilled = false;
+            for (const SCanonMove& m : played.moves)
+                drilled =
+                    drilled || (m.kind == ECanonMoveKind::kFeed && std::abs(m.end.x - x) < kClose &&
+                                std::abs(m.end.y) < kClose && std::abs(m.end.z + 10) < kClose);
+            EXPECT_TRUE(drilled) << x << "\n" << ReadWholeFile(post.output);
+        }
+    }
+}
+
+// The shop job with a third toolpath: tool 120, slower, feeding at 15,000
+// and 24,000 mm a minute, with mist; out of its cut at the end.
+std::vector<CEntityKey> SoakJob(SGCodePost& post)
+{
+    std::vector<CEntityKey> job = ShopJob(post);
+    CEntityDatabase& database = post.logged.database;
+    job.push_back(post.Toolpath({CreateTestFrag(database, Line({0, 50, 20}, {0, 50, 0}), 5078),
+                                 CreateTestFrag(database, Line({0, 50, 0}, {30, 50, 0}), 5076),
+                                 CreateTestFrag(database, Line({30, 50, 0}, {30, 50, 20}), 5076)},
+                                post.LinkingPlan(), 120, 3, 8000,
+                                "[r: 5000, 15000, 24000, 24000]"));
+    return job;
+}
+
+// The post past its defaults as a shop sets it, each way played back by
+// rs274 against the program of the defaults: the same moves, tools, speeds
+// and feeds but for the rounding of the shop's decimals and units, arcs
+// that come as their chords where the shop's post has no arc of their kind,
+// and the tools changed, offset and started as a machine needs.
+TEST(GCodePost, SoakedPastItsDefaultsPlaysBackAsTheDefaultsProgram)
+{
+    const struct
+    {
+        const char* name;
+        int units;
+        std::vector<std::pair<std::string, std::string>> changes;  // of the post's text
+        int decimals;                                              // of the program's lengths
+        int rateDecimals;
+    } cases[] = {
+        {"inches", 1, {}, 5, 1},
+        {"inches to 3 decimals, whole feeds",
+         1,
+         {{"int nInchDecimals = 5;", "int nInchDecimals = 3;"},
+          {"int nRateDecimals = 1;", "int nRateDecimals = 0;"}},
+         3,
+         0},
+        {"no arcs at all",
+         0,
+         {{"bool ppGotoHArc(", "bool NoHArc("},
+          {"bool ppGotoHelix(", "bool NoHelix("},
+          {"bool ppGotoVArc(", "bool NoVArc("}},
+         4,
+         1},
+        {"arcs about Z only", 0, {{"bool ppGotoVArc(", "bool NoVArc("}}, 4, 1},
+        {"vertical arcs only",
+         0,
+         {{"bool ppGotoHArc(", "bool NoHArc("}, {"bool ppGotoHelix(", "bool NoHelix("}},
+         4,
+         1},
+        {"inches without arcs",
+         1,
+         {{"bool ppGotoHArc(", "bool NoHArc("},
+          {"bool ppGotoHelix(", "bool NoHelix("},
+          {"bool ppGotoVArc(", "bool NoVArc("}},
+         5,
+         1},
+        {"line numbers past N99999",
+         0,
+         {{"bool bLineNumbers = false;", "bool bLineNumbers = true;"},
+          {"int nLineStep = 10;", "int nLineStep = 9999;"}},
+         4,
+         1},
+        {"comments cut to 24 characters",
+         0,
+         {{"int nCommentChars = 240;", "int nCommentChars = 24;"}},
+         4,
+         1},
+        {"flood and mist swapped, coolant off by M9 M5",
+         0,
+         {{"string strCoolantFlood = \"M8\";", "string strCoolantFlood = \"M7\";"},
+          {"string strCoolantMist = \"M7\";", "string strCoolantMist = \"M8\";"},
+          {"string strCoolantOff = \"M9\";", "string strCoolantOff = \"M9 M5\";"}},
+         4,
+         1},
+        {"two decimals of a mm", 0, {{"int nDecimals = 4;", "int nDecimals = 2;"}}, 2, 1},
+    };
+    SGCodePost reference;
+    reference.Register("G-code", kPostTypePush, ReadExample());
+    ASSERT_TRUE(reference.Post(SoakJob(reference))) << ::testing::PrintToString(reference.Lines());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = reference.folder / "tools.tbl";
+    WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\nT120 P120 D6 Z0 ;\n");
+    const SInterpretedProgram expected = InterpretProgram(reference.output, tools);
+    ASSERT_EQ(expected.errors, "") << ReadWholeFile(reference.output);
+    constexpr double kClear = 5;  // mm, above every cut of the job
+    ASSERT_EQ(ToolChangeFaults(expected.output, expected.moves, kClear), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = ReadExample();
+        for (const auto& [from, to] : c.changes) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        SGCodePost post;
+        post.Register("G-code", kPostTypePush, text);
+        ASSERT_TRUE(post.Post(SoakJob(post), "G-code", c.units))
+            << ::testing::PrintToString(post.Lines());
+        const std::string program = ReadWholeFile(post.output);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << program;
+        EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kClear), "") << program;
+        // LinuxCNC reads no line of more than 251 characters.
+        for (const std::string& block : TapeBlocks(post.output))
+            EXPECT_LE(block.size(), 240u) << block;
+        const double unit = c.units == 1 ? 25.4 : 1;
+        // Half the last decimal of the program and of rs274's listing on
+        // each axis; a chord's end off its arc by that on two of them.
+        SMoveMatching matching;
+        matching.apart =
+            std::sqrt(2.0) * (0.5 * (std::pow(10, -c.decimals) + 1e-4) * unit + 1e-4) + 1e-9;
+        matching.feedApart = 0.5 * std::pow(10, -c.rateDecimals) * unit + 0.05 + 1e-9;
+        EXPECT_EQ(CanonMoveDifferences(expected.moves, played.moves, matching), "") << program;
+    }
+}
+
+// A toolpath without a move posts a program that rs274 reads to its end:
+// its modes, the retract and the end, with no tool changed and nothing
+// cut.
+TEST(GCodePost, AToolpathWithoutMovesPostsAProgramOfNone)
+{
+    SGCodePost post;
+    post.Register("G-code", kPostTypePush, ReadExample());
+    ASSERT_TRUE(post.Post({post.Toolpath({}, post.LinkingPlan(), 3)}))
+        << ::testing::PrintToString(post.Lines());
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const std::string tools = post.folder / "tools.tbl";
+    WriteWholeFile(tools, "T3 P3 D6 Z0 ;\n");
+    const SInterpretedProgram played = InterpretProgram(post.output, tools);
+    ASSERT_EQ(played.errors, "") << ReadWholeFile(post.output);
+    ASSERT_EQ(played.moves.size(), 1u) << played.output;
+    EXPECT_EQ(played.moves[0].kind, ECanonMoveKind::kTraverse);
+    EXPECT_NEAR(played.moves[0].end.z, kRS274MachineZeroAbove, kClose);
+    EXPECT_EQ(played.output.find("CHANGE_TOOL"), std::string::npos) << played.output;
+    EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
 }

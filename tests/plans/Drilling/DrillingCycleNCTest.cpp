@@ -14,6 +14,8 @@
 #include "plans/Framework/PlanTestSupport.h"
 #include "plans/Linking/EvaGeneralLinkerPlan.h"
 #include "plans/Linking/GeneralLinkerPlan.h"
+#include "Support/GeneratedParts.h"
+#include "Support/PartGougeCheck.h"
 
 // The drilling cycle, linked by the drilling cycle linking plan and posted
 // by the example G-code post, is a tape file that LinuxCNC's interpreter
@@ -34,10 +36,17 @@ struct SDrillingNC : SPostRegistry, SDrillingCycleDatabase
 {
     SDrillingNC() { RegisterTestPlanKinds(); }
 
-    CEntityKey Linked(CEntityKey cycle)
+    // The cycle linked by the drilling cycle linking plan, its parameters
+    // given the texts.
+    CEntityKey Linked(CEntityKey cycle,
+                      const std::vector<std::pair<std::int32_t, CString>>& texts = {})
     {
         CEntityKey linking = kNoEntity;
         database.CreateEntity(kTypeDrillingCycleLinkingPlan, linking);
+        Edit(linking, [&](CPlanBase& p) {
+            for (const auto& [id, text] : texts)
+                p.FindParameter(id)->defaultText = text;
+        });
         BindInput(linking, MachParam::MachiningPasses, cycle);
         {
             EvaPlan evaluator(database, cycle, EvaPlan::SInteractive{});
@@ -229,4 +238,69 @@ TEST(DrillingCycleNC, LinkingPlanPostedAsItStandsGivesCycles)
     for (const char* block : {"G85 X-15 Y-15 Z-20", "G85 X10 Y5 Z-20"})
         EXPECT_NE(program.find(block), std::string::npos) << program;
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << program;
+}
+
+// Two holes with a boss between them that stands above the links' safe Z
+// and clearance plane: the engine's link between the holes goes over the
+// boss, whichever its retract style, and the program that every cycle
+// posts rapids nowhere into the plate or the boss as rs274 plays it.
+TEST(DrillingCycleNC, CyclesBesideABossAboveTheSafeZRapidClearOfIt)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<std::int32_t, CString>> texts;
+    } cycles[] = {
+        {"in one go", {{kParamDrillingCycleType, "0"}}},
+        {"in one go with a dwell", {{kParamDrillingCycleType, "0"}, {kParamDrillingDwell, "500"}}},
+        {"pecked", {{kParamDrillingCycleType, "1"}, {kParamDrillingPeckDepth, "4"}}},
+        {"pecked with a dwell",
+         {{kParamDrillingCycleType, "1"},
+          {kParamDrillingPeckDepth, "4"},
+          {kParamDrillingDwell, "500"}}},
+    };
+    // LinkSafeZ and LinkZClearance at 10, below the boss's top at 25; each
+    // LinkRetractStyle.
+    constexpr std::int32_t kSafeZ = 6755, kZClearance = 6756, kRetractStyle = 6939;
+    std::vector<SPartTriangle> part = BoxPart({-40, -20, -20}, {40, 20, 0});
+    for (const SPartTriangle& t : BoxPart({-3, -3, 0}, {3, 3, 25}))
+        part.push_back(t);
+    for (const auto& cycle : cycles)
+        for (const char* style : {"0", "1", "2"}) {
+            SCOPED_TRACE(std::string(cycle.name) + ", retract style " + style);
+            SDrillingNC f;
+            f.Register("G-code", kPostTypePush, ReadExamplePost());
+            const CEntityKey surfaces = f.Squares({{-40, 40, -20, 20, 0}, {-3, 3, -3, 3, 25}});
+            const CEntityKey plan =
+                f.CyclePlan({f.DataPlan({{-25, 0, 0}, {25, 0, 0}})}, surfaces, cycle.texts);
+            ASSERT_TRUE(f.Run(plan));
+            ASSERT_TRUE(f.Removed(plan).empty());
+            const std::string tape = f.folder / "boss.tap";
+            ASSERT_TRUE(
+                f.Post(f.ToolpathPlan(f.Linked(
+                           plan, {{kSafeZ, "10"}, {kZClearance, "10"}, {kRetractStyle, style}})),
+                       tape))
+                << ::testing::PrintToString(f.log.window.Texts());
+            if (!RS274Available())
+                GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+            const std::string tools = f.folder / "tools.tbl";
+            std::ofstream(tools) << "T2 P2 D6 Z0 ;\n";
+            const SInterpretedProgram played = InterpretProgram(tape, tools);
+            std::ifstream written(tape);
+            const std::string program((std::istreambuf_iterator<char>(written)), {});
+            ASSERT_EQ(played.errors, "") << program;
+            const SGougeReport rapids =
+                CheckRapids(played.moves, part, {{2, {ECheckCutterShape::kFlatEnd, 3, 0}}});
+            EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
+            EXPECT_GT(rapids.samples, 10u);
+            // Both holes drilled to the bottom.
+            for (const double x : {-25.0, 25.0}) {
+                bool drilled = false;
+                for (const SCanonMove& m : played.moves)
+                    drilled = drilled ||
+                              (m.kind == ECanonMoveKind::kFeed && std::abs(m.end.x - x) < kClose &&
+                               std::abs(m.end.z + 20) < kClose);
+                EXPECT_TRUE(drilled) << x << "\n" << program;
+            }
+        }
 }
