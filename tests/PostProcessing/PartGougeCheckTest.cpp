@@ -673,6 +673,39 @@ TEST(CheckGouges, ReadsTheDepthOfTheDeepestModelPointInsideTheCutter)
     }
 }
 
+// A ball of 0.01 across a knife edge along y at x 0, its flanks 10
+// degrees off the vertical: a feed dipping 0.005 into the edge is found
+// wherever the edge falls along it, though the positions kCheckSampleStep
+// apart would stand 0.025 either side of it, out of the ball's reach; one
+// 0.005 over the edge passes.
+TEST(CheckGouges, SamplesASmallCutterCloseEnoughToMeetAKnifeEdge)
+{
+    const double foot = std::tan(10 * std::numbers::pi / 180);
+    const V e0{0, -1, 0}, e1{0, 1, 0};
+    const V w0{-foot, -1, -1}, w1{-foot, 1, -1}, o0{foot, -1, -1}, o1{foot, 1, -1};
+    const std::vector<SPartTriangle> ridge{{w0, e0, e1}, {w0, e1, w1}, {o0, o1, e1}, {o0, e1, e0}};
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 0.01, 0};
+    ASSERT_LT(CheckSampleStep(ball), 4 * ball.radius);
+    const struct
+    {
+        const char* name;
+        double z;  // of the tip, over the edge
+        bool passed;
+    } cases[] = {
+        {"dipping 0.005 into the edge", -0.005, false},
+        {"0.005 over the edge", 0.005, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCanonMove move;
+        move.tool = kBall;
+        move.start = {-1.5 * kCheckSampleStep + 1e-4, 0, c.z};
+        move.end = {1.5 * kCheckSampleStep - 1e-4, 0, c.z};
+        const SGougeReport report = CheckGouges({move}, ridge, {{kBall, ball}});
+        EXPECT_EQ(report.Passed(), c.passed) << report.Describe();
+    }
+}
+
 TEST(CheckRapids, FindsARapidThatTouchesThePartOrStopsOnTheCut)
 {
     const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, -0.014};
