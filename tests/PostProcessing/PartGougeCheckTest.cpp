@@ -1015,6 +1015,36 @@ TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
     }
 }
 
+// A part 1,300 mm tall, the plate stretched up from z 0, cut across its
+// top and left as the post leaves every program, by a retract to the
+// machine's Z zero: rs274 starts with that zero above the part, so the
+// retract rises clear of it, and the rapid check passes it.
+TEST(CheckPartProgram, TheMachineRetractRisesOverAPartMetresTall)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    constexpr double kTop = 1300;
+    std::vector<SPartTriangle> part = Plate();
+    for (SPartTriangle& t : part)
+        for (V* corner : {&t.a, &t.b, &t.c})
+            corner->z = (corner->z + 10) * kTop / 10;
+    CScratchFolder folder;
+    WritePartTriangles(folder / "part.stl", part);
+    WriteWholeFile(folder / "part.ngc", "G21 G90 G17\nT1 M6\nF1000\nG0 X10 Y10 Z1310\n"
+                                        "G1 Z1300.5\nG1 X30\nG1 Z1310\nG53 G0 Z0\nM30\n");
+    const CheckToolTable tools{{kFlat, kFlatFinish}};
+    const SPartCheckReport report =
+        CheckPartProgram(folder / "part.ngc", folder / "part.stl", tools);
+    EXPECT_EQ(report.interpreterErrors, "");
+    EXPECT_TRUE(report.Passed()) << report.Describe();
+    WriteRS274ToolTable(folder / "tools.tbl", {{kFlat, 10}});
+    const SInterpretedProgram played = InterpretProgram(folder / "part.ngc", folder / "tools.tbl");
+    ASSERT_FALSE(played.moves.empty());
+    EXPECT_EQ(played.moves.back().kind, ECanonMoveKind::kTraverse);
+    EXPECT_NEAR(played.moves.back().end.z, kRS274MachineZeroAbove, kPrinted);
+    EXPECT_GT(played.moves.back().end.z, kTop);
+}
+
 TEST(CheckPartProgram, FollowsArcsInEveryPlane)
 {
     if (!RS274Available())
