@@ -1711,10 +1711,17 @@ SProgramCheck CheckProgram(const std::vector<SCanonMove>& moves, const SPrepared
 
 SPreparedPart PreparedPart(const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools)
 {
+    // Cells of the largest radius, and no finer than a millimetre, or than
+    // a hundredth of a part less than 100 mm across: a part of 2 mm in
+    // cells of a millimetre had every position walk nearly all its
+    // triangles.
+    constexpr double kLeastCell = 1.0;        // mm
+    constexpr double kLeastCellShare = 0.01;  // of the part's diagonal
     double cell = 0;
     for (const auto& [number, cutter] : tools)
         cell = std::max(cell, cutter.radius);
-    return SPreparedPart(triangles, std::max(cell, 1.0));
+    const double least = std::min(kLeastCell, kLeastCellShare * PartBoxOf(triangles).Diagonal());
+    return SPreparedPart(triangles, std::max(cell, least > 0 ? least : kLeastCell));
 }
 
 // A move's place and cutter, all that its check depends on.
