@@ -1223,6 +1223,7 @@ const SModel kScaledModels[] = {
     {.name = "mount_rush20mm", .mesh = "bench/mount_rush.stl", .diagonal = 20},
     {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
+    {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -1676,6 +1677,9 @@ const SVariantCase kVariantCases[] = {
     // the part, not on cells of a millimetre that hold all of it.
     {"SpiralTwoMillimetrePart", "mount_rush2mm", {{.strategy = "Spiral"}}},
     {"BoundaryTwoMillimetrePart", "BoredRing2mm", {{.strategy = "Boundary"}}},
+    // The insert scaled to 5 m, 1,315 mm tall: the retract to the machine's
+    // Z zero that closes its program rises over it.
+    {"BoundaryFiveMetrePart", "insert5m", {{.strategy = "Boundary"}}},
     // The first table's area clearance, a flat end mill of D leaving D / 20,
     // on parts of 20 mm (a ring, an electrode) and of 2 mm: a level whose
     // every piece of the outer boundary was split at a bottleneck still

@@ -673,6 +673,39 @@ TEST(CheckGouges, ReadsTheDepthOfTheDeepestModelPointInsideTheCutter)
     }
 }
 
+// A ball of 0.01 across a knife edge along y at x 0, its flanks 10
+// degrees off the vertical: a feed dipping 0.005 into the edge is found
+// wherever the edge falls along it, though the positions kCheckSampleStep
+// apart would stand 0.025 either side of it, out of the ball's reach; one
+// 0.005 over the edge passes.
+TEST(CheckGouges, SamplesASmallCutterCloseEnoughToMeetAKnifeEdge)
+{
+    const double foot = std::tan(10 * std::numbers::pi / 180);
+    const V e0{0, -1, 0}, e1{0, 1, 0};
+    const V w0{-foot, -1, -1}, w1{-foot, 1, -1}, o0{foot, -1, -1}, o1{foot, 1, -1};
+    const std::vector<SPartTriangle> ridge{{w0, e0, e1}, {w0, e1, w1}, {o0, o1, e1}, {o0, e1, e0}};
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 0.01, 0};
+    ASSERT_LT(CheckSampleStep(ball), 4 * ball.radius);
+    const struct
+    {
+        const char* name;
+        double z;  // of the tip, over the edge
+        bool passed;
+    } cases[] = {
+        {"dipping 0.005 into the edge", -0.005, false},
+        {"0.005 over the edge", 0.005, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCanonMove move;
+        move.tool = kBall;
+        move.start = {-1.5 * kCheckSampleStep + 1e-4, 0, c.z};
+        move.end = {1.5 * kCheckSampleStep - 1e-4, 0, c.z};
+        const SGougeReport report = CheckGouges({move}, ridge, {{kBall, ball}});
+        EXPECT_EQ(report.Passed(), c.passed) << report.Describe();
+    }
+}
+
 TEST(CheckRapids, FindsARapidThatTouchesThePartOrStopsOnTheCut)
 {
     const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, -0.014};
@@ -980,6 +1013,36 @@ TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
             EXPECT_EQ(report.gouges.tool, kFlat);
         }
     }
+}
+
+// A part 1,300 mm tall, the plate stretched up from z 0, cut across its
+// top and left as the post leaves every program, by a retract to the
+// machine's Z zero: rs274 starts with that zero above the part, so the
+// retract rises clear of it, and the rapid check passes it.
+TEST(CheckPartProgram, TheMachineRetractRisesOverAPartMetresTall)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    constexpr double kTop = 1300;
+    std::vector<SPartTriangle> part = Plate();
+    for (SPartTriangle& t : part)
+        for (V* corner : {&t.a, &t.b, &t.c})
+            corner->z = (corner->z + 10) * kTop / 10;
+    CScratchFolder folder;
+    WritePartTriangles(folder / "part.stl", part);
+    WriteWholeFile(folder / "part.ngc", "G21 G90 G17\nT1 M6\nF1000\nG0 X10 Y10 Z1310\n"
+                                        "G1 Z1300.5\nG1 X30\nG1 Z1310\nG53 G0 Z0\nM30\n");
+    const CheckToolTable tools{{kFlat, kFlatFinish}};
+    const SPartCheckReport report =
+        CheckPartProgram(folder / "part.ngc", folder / "part.stl", tools);
+    EXPECT_EQ(report.interpreterErrors, "");
+    EXPECT_TRUE(report.Passed()) << report.Describe();
+    WriteRS274ToolTable(folder / "tools.tbl", {{kFlat, 10}});
+    const SInterpretedProgram played = InterpretProgram(folder / "part.ngc", folder / "tools.tbl");
+    ASSERT_FALSE(played.moves.empty());
+    EXPECT_EQ(played.moves.back().kind, ECanonMoveKind::kTraverse);
+    EXPECT_NEAR(played.moves.back().end.z, kRS274MachineZeroAbove, kPrinted);
+    EXPECT_GT(played.moves.back().end.z, kTop);
 }
 
 TEST(CheckPartProgram, FollowsArcsInEveryPlane)

@@ -113,8 +113,11 @@ std::string RS274Home(const std::filesystem::path& toolTable);
 // The machine's Z zero in the work frame that rs274 is started with, in mm:
 // a retract in machine coordinates (G53 G0 Z0) rises well clear of every
 // test's parts instead of dropping to the work's zero, as it would with
-// rs274's own work offsets of nothing.
-inline constexpr double kRS274MachineZeroAbove = 1016;  // 40 inches, rs274's parameter unit
+// rs274's own work offsets of nothing. It stands over the tallest part a
+// test plays, a mould of metres as well as a detail of millimetres, and
+// is a whole number of inches, rs274's parameter unit, so that the
+// parameter file holds it exactly.
+inline constexpr double kRS274MachineZeroAbove = 10160;  // 400 inches
 
 // Writes the parameter file that starts rs274 in that frame, beside the tool
 // table, and answers its path.

@@ -1179,7 +1179,7 @@ double SampledNearestMargin(const std::vector<SCanonMove>& moves, const std::vec
             continue;
         const SCheckCutter& cutter = found->second;
         const double horizon = std::max(0.0, cutter.clearance) + kReachSlack;
-        const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
+        const std::vector<V> tips = SampleMove(move, CheckSampleStep(cutter));
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const V& tip = tips[run];
             const double radius = AcrossRadius(cutter, tip.z, part, horizon);
@@ -1221,7 +1221,7 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
         const std::size_t samples = tally.samples, gouges = tally.gouges;
         const SCheckCutter& cutter = found->second;
         const double horizon = std::max(0.0, cutter.clearance) + kReachSlack;
-        const std::vector<V> tips = SampleMove(move, kCheckSampleStep);
+        const std::vector<V> tips = SampleMove(move, CheckSampleStep(cutter));
         for (std::size_t run = 0; run < tips.size(); run += kRunPositions) {
             const std::size_t end = std::min(tips.size(), run + kRunPositions);
             V low = tips[run];
@@ -1711,10 +1711,17 @@ SProgramCheck CheckProgram(const std::vector<SCanonMove>& moves, const SPrepared
 
 SPreparedPart PreparedPart(const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools)
 {
+    // Cells of the largest radius, and no finer than a millimetre, or than
+    // a hundredth of a part less than 100 mm across: a part of 2 mm in
+    // cells of a millimetre had every position walk nearly all its
+    // triangles.
+    constexpr double kLeastCell = 1.0;        // mm
+    constexpr double kLeastCellShare = 0.01;  // of the part's diagonal
     double cell = 0;
     for (const auto& [number, cutter] : tools)
         cell = std::max(cell, cutter.radius);
-    return SPreparedPart(triangles, std::max(cell, 1.0));
+    const double least = std::min(kLeastCell, kLeastCellShare * PartBoxOf(triangles).Diagonal());
+    return SPreparedPart(triangles, std::max(cell, least > 0 ? least : kLeastCell));
 }
 
 // A move's place and cutter, all that its check depends on.
@@ -1851,6 +1858,14 @@ void CheckApproaches(const std::vector<SCanonMove>& moves,
     }
 }
 }  // namespace
+
+double CheckSampleStep(const SCheckCutter& cutter)
+{
+    // A point of a tool, which no sag bounds, is sampled as finely as the
+    // posted coordinates go.
+    constexpr double kLeastStep = 1e-4;  // mm
+    return std::clamp(std::sqrt(8 * cutter.radius * kCheckSampleSag), kLeastStep, kCheckSampleStep);
+}
 
 double RapidClearance(const SCheckCutter& cutter)
 {

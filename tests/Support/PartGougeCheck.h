@@ -111,6 +111,13 @@ std::vector<SCheckPoint> SampleMove(const SCanonMove& move, double step);
 double MoveLength(const SCanonMove& move);
 
 inline constexpr double kCheckSampleStep = 0.05;  // mm along the path
+// The step the feeds and rapids of a cutter are tested at: kCheckSampleStep,
+// or less for a cutter so small that its rim would sag more than
+// kCheckSampleSag off an edge or a peak of the part between two positions,
+// step^2 / (8 radius): a fin or a peak narrower than the gap would pass
+// between them unseen.
+inline constexpr double kCheckSampleSag = 0.001;  // mm
+double CheckSampleStep(const SCheckCutter& cutter);
 
 struct SGougeReport
 {
@@ -145,8 +152,8 @@ struct SGougeReport
     std::string Describe() const;
 };
 
-// Tests every feed move and arc, sampled every kCheckSampleStep, against the
-// part. Traverses are not cutting moves and are left out. threads 0: one,
+// Tests every feed move and arc, sampled every CheckSampleStep of its
+// cutter, against the part. Traverses are not cutting moves and are left out. threads 0: one,
 // since checks run side by side in the suite and more threads of each only
 // cost CPU; the report does not depend on it.
 SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,

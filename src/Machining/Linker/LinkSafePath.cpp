@@ -24,9 +24,14 @@ namespace {
 // Points closer than this in plan are checked by the drop alone (mm).
 constexpr double kStraightMoveMinimum = 0.001;
 // The samples of a rapid's test lie at most this share of the cutter's
-// radius apart, and never closer than the least step.
+// radius apart, and near enough that the cutter between two of them, which
+// their two footprints hold but for the rims' sag across the gap, comes
+// no more than kRapidSampleSag nearer an edge or a peak of the model than
+// at either: a length of its own would let a small cutter pass over a fin
+// narrower than the gap, and a large one eat its margin at a sharp edge.
+// A cutter of no radius is sampled every kStraightMoveMinimum.
 constexpr double kRapidSampleShare = 0.25;
-constexpr double kLeastRapidSample = 0.05;  // mm
+constexpr double kRapidSampleSag = 0.001;  // mm
 // How far inside a level's pocket a point lies to stand over its cut (mm).
 constexpr double kCutLevelInsideRadius = 0.0001;
 
@@ -298,7 +303,10 @@ bool CLinkerEngine::RapidStandsClear(const Cxyz<double>& from, const Cxyz<double
     // stands the floor stock and the margin over the tip that is tested,
     // as a link stands its heights over its drops.
     const double below = m_context->firstHeight + kLinkRapidMargin;
-    const double step = std::max(kRapidSampleShare * m_rapidCutter->radius, kLeastRapidSample);
+    const double radius = m_rapidCutter->radius;
+    const double step =
+        std::max(std::min(kRapidSampleShare * radius, std::sqrt(8 * radius * kRapidSampleSag)),
+                 kStraightMoveMinimum);
     const int samples = std::max(1, static_cast<int>(std::ceil(Length(to - from) / step)));
     for (int k = 0; k <= samples; ++k) {
         const Cxyz<double> p = from + (to - from) * (static_cast<double>(k) / samples);

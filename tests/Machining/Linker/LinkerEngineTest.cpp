@@ -64,8 +64,12 @@ std::vector<std::int32_t> Squeezed(const std::vector<std::int32_t>& types)
 // ready, and its engine prepared again over the given frags for direct use.
 struct SEngineRun : SLinkerRun
 {
-    explicit SEngineRun(std::size_t lines = 3, Texts texts = {}) : frags(Lines(lines))
+    explicit SEngineRun(std::size_t lines = 3, Texts texts = {},
+                        const std::vector<std::array<Cxyz<float>, 3>>& facets = {})
+        : frags(Lines(lines))
     {
+        if (!facets.empty())
+            SetFacets(surfacesPlan, facets);
         linking = Linked(kTypeRasterLinkingPlan, Passes(kTypeRasterPassesPlan, frags), texts);
         linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
         EXPECT_TRUE(linker->Evaluate(nullptr));
@@ -689,6 +693,65 @@ TEST(CLinkerEngine, ARapidStandsClearOnlyOutsideTheStockLeft)
             SCOPED_TRACE(c.name);
             EXPECT_EQ(engine.RapidStandsClear(c.from, c.to), c.clear);
         }
+    }
+}
+
+// A knife-edge ridge along y at x 50, its flanks 10 degrees off the
+// vertical from its edge at z 5 down to z 0.
+std::vector<std::array<Cxyz<float>, 3>> RidgeFacets()
+{
+    constexpr float kFoot = 0.8816f;  // 5 tan 10 degrees
+    const Cxyz<float> e0{50, -5, 5}, e1{50, 5, 5};
+    const Cxyz<float> w0{50 - kFoot, -5, 0}, w1{50 - kFoot, 5, 0};
+    const Cxyz<float> o0{50 + kFoot, -5, 0}, o1{50 + kFoot, 5, 0};
+    return {{w0, e0, e1}, {w0, e1, w1}, {o0, o1, e1}, {o0, e1, e0}};
+}
+
+// A rapid across the ridge's edge, which is far narrower than a gap of
+// 0.05 mm, is clear only where the ball keeps a rapid's margin over the
+// edge, for a ball of 0.01 or 0.02 mm as for one of 5 mm. Each rapid spans
+// a hair less than three of the lengths that samples once stood apart by
+// for its ball, 0.05 mm for the small ones: then no sample stood over the
+// edge and the nearest stood half a length either side of it, where the
+// smallest ball reaches the edge only at its equator and the largest sags
+// 0.02 off it, and each rapid within the margin was taken for clear.
+TEST(CLinkerEngine, ARapidAcrossANarrowRidgeKeepsItsMarginOverTheEdge)
+{
+    const struct
+    {
+        const char* name;
+        const char* diameter;
+        const char* radius;
+        double span;   // mm along x, centred on the edge
+        double above;  // mm of the tip over the edge
+        bool clear;
+    } cases[] = {
+        {"ball of 0.02 within the margin", "0.02", "0.01", 0.1499, 0.015, false},
+        {"ball of 0.02 beyond the margin", "0.02", "0.01", 0.1499, 0.025, true},
+        {"ball of 0.01 through the edge", "0.01", "0.005", 0.1499, -0.002, false},
+        {"ball of 0.01 beyond the margin", "0.01", "0.005", 0.1499, 0.025, true},
+        {"ball of 5 within the margin", "5", "2.5", 1.889, 0.015, false},
+        {"ball of 5 beyond the margin", "5", "2.5", 1.889, 0.025, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SEngineRun run(1,
+                       {{MachParam::ToolCutterDiameter, c.diameter},
+                        {MachParam::ToolCutterDiameterAdjusted, c.diameter},
+                        {MachParam::ToolShaftRadius, c.radius},
+                        {MachParam::ToolCornerRadius, c.radius},
+                        {MachParam::ToolFluteLength, "20"},
+                        {LinkerParam::ToolHolderThickness, "0"},
+                        {LinkerParam::ToolThicknessXY, "0"},
+                        {LinkerParam::ToolThicknessZ, "0"},
+                        {MachParam::LinkerToolThickness, "0"},
+                        {LinkerParam::LinkZClearance, "30"},
+                        {LinkerParam::LinkSafeZ, "40"}},
+                       RidgeFacets());
+        ASSERT_NEAR(run.linker->GetCutter().radius, std::stod(c.radius), 1e-9);
+        const double z = 5 + c.above;
+        EXPECT_EQ(run.engine->RapidStandsClear({50 - c.span / 2, 0, z}, {50 + c.span / 2, 0, z}),
+                  c.clear);
     }
 }
 
