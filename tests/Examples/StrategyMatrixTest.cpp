@@ -2944,7 +2944,10 @@ std::string ShopPostingFaults(const fs::path& root, const std::string& file,
     SMoveMatching matching;
     matching.apart = 0.5 * (std::pow(10, -decimals) + 1e-4) * unit + 1e-4 + 1e-9;
     matching.feedApart = 0.5 * std::pow(10, -rateDecimals) * unit + 0.05 + 1e-9;
-    matching.retracts = kRS274MachineZeroAbove / 2;
+    // A traverse ending this high is a retract of the shop's or the post's
+    // own, which each program makes its own way: the shop rows' parts stand
+    // far lower, and their shop texts rise past it.
+    matching.retracts = 500;  // mm
     const std::string differences = CanonMoveDifferences(reference.moves, moves, matching);
     if (!differences.empty())
         add("posted the shop's way it strays from the defaults' program: " + differences);
