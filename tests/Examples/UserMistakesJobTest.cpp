@@ -663,3 +663,51 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
         << run.Context();
     EXPECT_EQ(run.err.find("FeedrateRapid"), std::string::npos) << run.Context();
 }
+
+// A Boundaries plan takes a boundary collection, which it hands on as its
+// own output: given a plan or other geometry there, it fails naming what it
+// was given and what to give, where the run ended in an internal failure
+// when the host read the plan's boundaries.
+TEST(UserMistakes, ABoundariesPlanGivenNoBoundaryCollectionSaysWhatToGive)
+{
+    const struct
+    {
+        const char* given;
+        const char* told;
+    } cases[] = {
+        {"BoundaryPlan(Outline(), \"Outline\")",
+         "given the plan \"Outline\" (5159, Boundaries Plan), where it takes a boundary "
+         "collection: the plan was not run. Give BoundariesIn the boundaries themselves, as "
+         "Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary(...)); where a plan makes the "
+         "boundaries already, as a Boundaries plan does, read that plan in place of this one."},
+        {"Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"],\n"
+         "                [s: Quoted(\"examples/parts/insert.stl\"), \"true\"])",
+         "given the plan \"Database Loader [insert.stl]\" (5153, Database Loader Plan), where it "
+         "takes a boundary collection"},
+        {"CreateTransformationMatrix([r: 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+         "given an entity of type 124, IGES Transformation Matrix, where it takes a boundary "
+         "collection: the plan was not run. Give BoundariesIn the boundaries, as "
+         "Create2DBoundaryCollectionEx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    entity ek = ") +
+            c.given +
+            ";\n    return [e: Plan(5159, [s: \"BoundariesIn\"], [e: ek], "
+            "[s: \"DefaultEntityLabel\"], [s: Quoted(\"Copy\")])];\n}\n";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("kavrel: plan \"Copy\" (5159) failed: The input "
+                                           "BoundariesIn of a Boundaries plan (5159) is ") +
+                               c.told),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("kavrel: error 101 (plan failed)"), std::string::npos);
+        EXPECT_EQ(run.err.find("error 105"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("not of the expected type"), std::string::npos) << run.Context();
+    }
+}

@@ -347,6 +347,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
                "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
                "or run `scripts/register-posts` for the example posts."},
+        {4141, "A Boundaries plan was given another plan as `BoundariesIn`, where it takes a "
+               "boundary collection, and is not run. Give it the boundaries, as "
+               "`Create2DBoundaryCollectionEx`; where a plan makes them already, read that plan "
+               "instead."},
+        {4142, "A Boundaries plan was given an entity that holds no boundaries as `BoundariesIn`, "
+               "and is not run. Give it a collection of boundaries, as "
+               "`Create2DBoundaryCollectionEx`."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
