@@ -616,14 +616,21 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
     }
 }
 
-// CL data whose moves come before any tool definition loads with nothing:
-// the model says which file and record, and what to add before it.
+// CL data whose moves come before any tool definition gives nothing: the
+// model says which file and record, and what to add before it, and the load
+// fails as a file the engine refused, not as a model read.
 TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
 {
     const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
     const SExampleJobRun run(kSource,
                              SExampleJobRun::SCommandLine{"build/release/kavrel --model " + file});
-    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_NE(run.err.find("(5153) failed: The CL data file gave nothing to load: no toolpath was "
+                           "made of its records. A toolpath takes the moves after a tool "
+                           "definition (type 2000, subtype 20): correct the record an error above "
+                           "names, or give a file of toolpaths."),
+              std::string::npos)
+        << run.Context();
     EXPECT_NE(run.err.find("error: CL data file \"" + file +
                            "\", record 2: a move comes before any tool definition, and no "
                            "toolpath is made of the moves that come before one. Add a tool "
@@ -634,10 +641,9 @@ TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
     EXPECT_EQ(Count(run.err, "a move comes before any tool definition"), 1u) << run.Context();
 }
 
-// CL data read by the loader is picked by toolpath number: one that names
-// no toolpath of the file, or a file with none, fails the picking plan with
-// the number and what the input holds, not with a feed rate computed from a
-// toolpath that is not there.
+// CL data read by the loader is picked by toolpath number: a file with none
+// fails its loader, saying it gave nothing, and the picking plan is not told
+// of a feed rate computed from a toolpath that is not there.
 TEST(UserMistakes, AToolpathNumberOfNoToolpathOfTheCLDataIsTold)
 {
     const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
@@ -656,9 +662,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 )";
     const SExampleJobRun run(kSource, macro, "--progress=none --summary");
     EXPECT_EQ(run.exitStatus, 1) << run.Context();
-    EXPECT_NE(run.err.find("\"Picked\" (5214) failed: ToolpathNumber is 0, and the input plan "
-                           "\"Database Loader [three-records-format0.cld]\" holds no toolpath at "
-                           "all."),
+    EXPECT_NE(run.err.find("\"Database Loader [three-records-format0.cld]\" (5153) failed: The "
+                           "CL data file gave nothing to load"),
               std::string::npos)
         << run.Context();
     EXPECT_EQ(run.err.find("FeedrateRapid"), std::string::npos) << run.Context();
@@ -709,5 +714,49 @@ TEST(UserMistakes, ABoundariesPlanGivenNoBoundaryCollectionSaysWhatToGive)
         EXPECT_NE(run.err.find("kavrel: error 101 (plan failed)"), std::string::npos);
         EXPECT_EQ(run.err.find("error 105"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("not of the expected type"), std::string::npos) << run.Context();
+    }
+}
+
+// An error of CreatePlan made through the job's helper is told at the
+// user's call, as its warnings are, and the call is not told again as a
+// caller; a call of the user's own helper is told with its caller after it.
+TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
+{
+    const struct
+    {
+        const char* what;
+        const char* call;
+        const char* told;
+    } cases[] = {
+        {"a kind that is none", "Plan(9999, [s: ], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: 9999 is not "
+         "an entity type number."},
+        {"inputs that do not pair up", "Plan(5124, [s: \"Surfaces\"], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: 1 input "
+         "names do not pair up with 0 input entities."},
+        {"a text that is not one expression",
+         "Plan(5159, [s: ], [e: ], [s: \"ToolCornerRadius\"], [s: \"2;}int f(){return 1\"])",
+         "job.mco(8): error: CreatePlan: the text of parameter \"ToolCornerRadius\" of the plan of "
+         "kind 5159 (Boundaries Plan) is not one expression"},
+        {"a call of the user's own helper", "Mine(9999)",
+         "error: A runtime error occured while executing job.mco, line 4. CreatePlan: 9999 is not "
+         "an entity type number. Called from job.mco, line 8."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entity Mine(const int& nKind)\n{\n"
+                        "    return Plan(nKind, [s: ], [e: ], [s: ], [s: ]);\n}\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    entity ek = ") +
+            c.call + ";\n    return [e: ];\n}\n";
+        const SExampleJobRun run(kSource, macro, "--progress=none");
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("machine-job.mco"), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "line 8"),
+                  std::string(c.told).find("line 8") != std::string::npos ? 1u : 0u)
+            << run.Context();
     }
 }

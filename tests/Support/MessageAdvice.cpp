@@ -354,6 +354,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4142, "A Boundaries plan was given an entity that holds no boundaries as `BoundariesIn`, "
                "and is not run. Give it a collection of boundaries, as "
                "`Create2DBoundaryCollectionEx`."},
+        {4143, "A CL data file was read whole and made no toolpath, so its loader fails: the "
+               "error before it names the record at fault, such as moves before any tool "
+               "definition. Correct that record, or load a file that holds toolpaths."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

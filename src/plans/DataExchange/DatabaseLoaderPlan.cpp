@@ -20,6 +20,7 @@
 #include "Kavrel/KVFile.h"
 #include "Kavrel/KVRecordPtr.h"
 #include "PostProcessing/CLDFile.h"
+#include "PostProcessing/PostProcessingMessages.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "VDA/VDAFile.h"
 #include "VDA/VDAFileProperties.h"
@@ -673,6 +674,12 @@ bool EvaDatabaseLoaderPlan::LoadCLD()
     EntityList created(false);
     if (file.ReadCLDFile(Database(), created).outcome == ECLDImport::kFailure)
         return false;
+    // A file of CL data that makes no toolpath would load as an empty model
+    // and pass for one read: nothing downstream would say why it cuts nothing.
+    if (created.IsEmpty()) {
+        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgCLDGaveNothing));
+        throw CPlanAbortException(kMsgCLDGaveNothing);
+    }
     GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
     return true;
 }
