@@ -170,17 +170,17 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     if (!IsPlanCategory(category)) {
         if (!CDatabaseFactory::Instance().Find(kind))
             ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoType, kind);
-        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kind, kindName.c_str(),
-                                  category);
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kind,
+                                      kindName.c_str(), category);
     }
     if (inputs.Size() != inputNames.Size())
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanInputsUnpaired,
-                                  static_cast<int>(inputNames.Size()),
-                                  static_cast<int>(inputs.Size()));
+                                      static_cast<int>(inputNames.Size()),
+                                      static_cast<int>(inputs.Size()));
     if (parameterValues.Size() != parameterNames.Size())
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanParametersUnpaired,
-                                  static_cast<int>(parameterNames.Size()),
-                                  static_cast<int>(parameterValues.Size()));
+                                      static_cast<int>(parameterNames.Size()),
+                                      static_cast<int>(parameterValues.Size()));
     StringList names(parameterNames.IsSorted());
     const StringList texts =
         CheckedTexts(context, parameterNames, parameterValues, names, kind, kindName, source, line);
@@ -214,7 +214,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         const std::unique_ptr<CPlanBaseDlg> dialog =
             CPlanDlgFactory::Instance()->Create(database, templatePlan);
         if (!dialog)
-            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDialog, kind, kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDialog, kind,
+                                          kindName.c_str());
         // The inputs are the dialog's plan's, which the names are matched to.
         WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames, kUnknownInput, kind,
                          kindName, label, source, line);
@@ -222,7 +223,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         dialog->SetParameterValues(names, texts);
         dialog->BuildPlan(key, true, mayBecomeDefault);
         if (key == kNoEntity)
-            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotBuilt, kind, kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotBuilt, kind,
+                                          kindName.c_str());
         database->GetPlanScheduler().SubmitPlan(key);
     } catch (const CExceptionSourceLocation& failure) {
         // The dialog and the queue read inputs as the plan is made and
