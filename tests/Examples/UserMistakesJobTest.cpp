@@ -740,7 +740,8 @@ TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
          "kind 5159 (Boundaries Plan) is not one expression"},
         {"a call of the user's own helper", "Mine(9999)",
          "error: A runtime error occured while executing job.mco, line 4. CreatePlan: 9999 is not "
-         "an entity type number. Called from job.mco, line 8."},
+         "an entity type number. Give the number of a plan kind, such as 5159 for a Boundaries "
+         "plan. Called from job.mco, line 8."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -758,5 +759,48 @@ TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
         EXPECT_EQ(Count(run.err, "line 8"),
                   std::string(c.told).find("line 8") != std::string::npos ? 1u : 0u)
             << run.Context();
+    }
+}
+
+// A loader given a path that names no file, or a folder, fails saying what
+// the path names, from which folder it was read, and what to give: not in
+// the words of the first reader that tried to open it.
+TEST(UserMistakes, ALoaderGivenNoFileSaysWhatThePathNames)
+{
+    const struct
+    {
+        const char* path;
+        const char* told;  // after the quoted path
+    } cases[] = {
+        {"examples/parts/insert.stll", " is not there: no file has that path from "},
+        {"parts/insert.stl", " is not there: no file has that path from "},
+        {"examples/parts", " is a folder, not a file, and cannot be loaded. Give the path of a "
+                           "model file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted(")") +
+                                  c.path + R"("), "true"]);
+    return [e: Plan(5156, [s: "Geometry"], [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
+                    [s: ], [s: ])];
+}
+)";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::string quoted = std::string("\"") + c.path + "\"";
+        EXPECT_NE(run.err.find("(5153) failed: "), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(quoted + c.told), std::string::npos) << run.Context();
+        if (std::string(c.told).find("not there") != std::string::npos) {
+            EXPECT_NE(run.err.find(quoted + c.told + fs::canonical(run.folder.Path()).string() +
+                                   ", the folder the job runs in. Check the path in FileName, or "
+                                   "give the file's whole path."),
+                      std::string::npos)
+                << run.Context();
+        }
+        EXPECT_EQ(run.err.find("was not found."), std::string::npos) << run.Context();
     }
 }

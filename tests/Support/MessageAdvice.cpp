@@ -357,6 +357,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4143, "A CL data file was read whole and made no toolpath, so its loader fails: the "
                "error before it names the record at fault, such as moves before any tool "
                "definition. Correct that record, or load a file that holds toolpaths."},
+        {4144, "The loader's `FileName` names no file: a relative path is read from the folder "
+               "the job runs in, which the text names. Check the path, or give the file's whole "
+               "path."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

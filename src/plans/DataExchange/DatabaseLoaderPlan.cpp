@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 #include "Core/FileTypes.h"
@@ -310,6 +312,27 @@ bool EvaDatabaseLoaderPlan::TryInChain(ELoaderStep step, LiveWorkUnit* workUnit)
 }
 
 bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    try {
+        return LoadFileSteps(workUnit);
+    } catch (const CFileException& failure) {
+        // A path that names nothing fails in the words of the first reader
+        // to open it, which say neither which folder it was looked for from
+        // nor what to change.
+        const CString fileName = GetStringParameter(kParamFileName);
+        std::error_code error;
+        if (failure.GetCause() != CFileException::fileNotFound || fileName.empty() ||
+            std::filesystem::exists(fileName.c_str(), error) || error)
+            throw;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(
+                MessageText(kMsgLoaderFileMissing, fileName.c_str(), folder.string().c_str()));
+        return false;
+    }
+}
+
+bool EvaDatabaseLoaderPlan::LoadFileSteps(LiveWorkUnit* workUnit)
 {
     const bool marlstone = GetBoolParameter(kParamUseMarlstoneReader);
     const CString fileName = GetStringParameter(kParamFileName);
