@@ -171,7 +171,7 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         if (!CDatabaseFactory::Instance().Find(kind))
             ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoType, kind);
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kind,
-                                      kindName.c_str(), category);
+                                      kindName.c_str());
     }
     if (inputs.Size() != inputNames.Size())
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanInputsUnpaired,
