@@ -360,6 +360,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4144, "The loader's `FileName` names no file: a relative path is read from the folder "
                "the job runs in, which the text names. Check the path, or give the file's whole "
                "path."},
+        {4145, "A warning: a pencil plan with a holder, or a body wider than its cutter, made "
+               "no passes: the corners are rounder than the tool, or the holder or body keeps it "
+               "from them. Give a longer body or a slimmer holder, or a larger corner radius."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
