@@ -804,3 +804,37 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
         EXPECT_EQ(run.err.find("was not found."), std::string::npos) << run.Context();
     }
 }
+
+// A boundary whose points all coincide, as a circle of radius 0, encloses
+// nothing: it is told at the user's line, where the plans it bounds would
+// make nothing without a word. A boundary of points apart says nothing.
+TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
+{
+    const struct
+    {
+        const char* boundary;
+        const char* told;  // null: nothing told
+    } cases[] = {
+        {"Round(5, 2, 0, false)",
+         "job.mco(4): warning: Create2DBoundary: all 48 points of the boundary lie at (5, 2): it "
+         "encloses nothing, and a plan bounded by it finds nothing inside. Give points apart, as "
+         "a circle of a radius above 0."},
+        {"Create2DBoundary([r: 1, 1, 1, 1, 1, 1], [i: 0, 1, 2, 0], true)",
+         "job.mco(4): warning: Create2DBoundary: all 3 points of the boundary lie at (1, 1)"},
+        {"Round(5, 2, 3, false)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boundary);
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                        "elSelectedPlans)\n{\n"
+                        "    return [e: BoundaryPlan(") +
+            c.boundary + ", \"B\")];\n}\n";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        if (c.told)
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
+    }
+}

@@ -363,6 +363,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4145, "A warning: a pencil plan with a holder, or a body wider than its cutter, made "
                "no passes: the corners are rounder than the tool, or the holder or body keeps it "
                "from them. Give a longer body or a slimmer holder, or a larger corner radius."},
+        {4146, "A warning: a boundary was made of points that all coincide, as a circle of "
+               "radius 0; it encloses nothing, so a plan bounded by it makes nothing. Give "
+               "points apart."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
