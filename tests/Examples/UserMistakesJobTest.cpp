@@ -28,6 +28,15 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 )";
 
+// A job over the example helpers: the functions given before main, then
+// main with the body given.
+std::string HelperJob(const std::string& functions, const std::string& body)
+{
+    return "include \"examples/machine-job.mco\"\n" + functions +
+           "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" +
+           body + "}\n";
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -289,15 +298,12 @@ TEST(UserMistakes, AMisspeltNameThroughAHelperIsToldAtTheUsersCallByTheLabel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entity Mine(const entity& ekIn)\n{\n"
-                        "    return Plan(5124, [s: \"Surfaces\"], [e: ekIn], [s: \"MachStepovr\"], "
-                        "[s: \"2\"]);\n}\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
-                        "    entity ek = ") +
-            c.call + ";\n    return [e: ekOutline];\n}\n";
+            HelperJob("entity Mine(const entity& ekIn)\n{\n"
+                      "    return Plan(5124, [s: \"Surfaces\"], [e: ekIn], [s: \"MachStepovr\"], "
+                      "[s: \"2\"]);\n}\n",
+                      std::string("    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
+                                  "    entity ek = ") +
+                          c.call + ";\n    return [e: ekOutline];\n");
         const SExampleJobRun run(kSource, macro, "--progress=lines");
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("machine-job.mco("), std::string::npos) << run.Context();
@@ -321,12 +327,9 @@ TEST(UserMistakes, ANullKeyReturnedByMainIsToldAndLeftOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ek = CreateTransformationMatrix([r: ]);\n"
-                        "    return ") +
-            c.returned + ";\n}\n";
+            HelperJob("", std::string("    entity ek = CreateTransformationMatrix([r: ]);\n"
+                                      "    return ") +
+                              c.returned + ";\n");
         const SExampleJobRun run(kSource, macro, "--summary");
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
         EXPECT_NE(run.out.find(c.results), std::string::npos) << run.Context();
@@ -697,13 +700,9 @@ TEST(UserMistakes, ABoundariesPlanGivenNoBoundaryCollectionSaysWhatToGive)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ek = ") +
-            c.given +
-            ";\n    return [e: Plan(5159, [s: \"BoundariesIn\"], [e: ek], "
-            "[s: \"DefaultEntityLabel\"], [s: Quoted(\"Copy\")])];\n}\n";
+            HelperJob("", std::string("    entity ek = ") + c.given +
+                              ";\n    return [e: Plan(5159, [s: \"BoundariesIn\"], [e: ek], "
+                              "[s: \"DefaultEntityLabel\"], [s: Quoted(\"Copy\")])];\n");
         const SExampleJobRun run(kSource, macro, "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, 1) << run.Context();
         EXPECT_NE(run.err.find(std::string("kavrel: plan \"Copy\" (5159) failed: The input "
@@ -746,13 +745,9 @@ TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entity Mine(const int& nKind)\n{\n"
-                        "    return Plan(nKind, [s: ], [e: ], [s: ], [s: ]);\n}\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ek = ") +
-            c.call + ";\n    return [e: ];\n}\n";
+            HelperJob("entity Mine(const int& nKind)\n{\n"
+                      "    return Plan(nKind, [s: ], [e: ], [s: ], [s: ]);\n}\n",
+                      std::string("    entity ek = ") + c.call + ";\n    return [e: ];\n");
         const SExampleJobRun run(kSource, macro, "--progress=none");
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("machine-job.mco"), std::string::npos) << run.Context();
@@ -825,12 +820,8 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.boundary);
-        const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    return [e: BoundaryPlan(") +
-            c.boundary + ", \"B\")];\n}\n";
+        const std::string macro = HelperJob("", std::string("    return [e: BoundaryPlan(") +
+                                                    c.boundary + ", \"B\")];\n");
         const SExampleJobRun run(kSource, macro, "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
         if (c.told)
