@@ -507,7 +507,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(program.find("T2 M6"), std::string::npos) << posted.Context();
 }
 
-// A mesh file that is cut short or holds a bad line names where, once.
+// A mesh file that is cut short or holds a bad line names where, once; one
+// of no facet says it holds none.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {
     std::string facet(50, '\0');
@@ -531,6 +532,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
          "solid a\n" + facets +
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
          "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", is not the next line of a facet."},
+        {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
+         "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
+         "so there is no triangle to load: export the model again."},
         {"an ASCII file cut short", "solid a\n" + facets,
          "Bad STL ASCII file: it ends at line 5 inside its solid, with no \"endsolid\": it is cut "
          "short."},

@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <fstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
@@ -209,6 +211,19 @@ const char* NotAFileKind(const CString& path)
     return "a special file";
 }
 
+// An ASCII STL file of a solid and its end alone, as an export of nothing
+// writes it: small, and no facet in it.
+bool IsSolidOfNoFacet(const CString& fileName, off_t size)
+{
+    if (size <= 0 || size > 4096)
+        return false;
+    std::ifstream in(fileName.c_str(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text.compare(first, 5, "solid") == 0 &&
+           text.find("endsolid") != std::string::npos && text.find("facet") == std::string::npos;
+}
+
 // A reader that recognised the file and failed to read it has said why; one
 // whose format checks all failed has not, and the plan would fail with no
 // word of why: an empty file, text, a mesh cut short. Macros pass their
@@ -242,8 +257,11 @@ void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileNam
     CLogFilePtr(kLogError, &database)
         .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
                                   empty ? "the file is empty"
-                                        : "its content is of no kind the loader reads, or is "
-                                          "cut short"));
+                                  : IsSolidOfNoFacet(fileName, status.st_size)
+                                      ? "it is an STL solid that holds no facet, so there is no "
+                                        "triangle to load: export the model again"
+                                      : "its content is of no kind the loader reads, or is "
+                                        "cut short"));
 }
 }  // namespace
 
