@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
 #include "Core/RotationAngles.h"
 #include "Core/ValueList.h"
 #include "Database/DatabaseFactory.h"
@@ -22,6 +24,7 @@
 #include "Macro/BuiltinArguments.h"
 #include "Macro/BuiltinFailure.h"
 #include "Macro/SystemFunctionTable.h"
+#include "Macro/MacroEnvironment.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "Templates/EntityHolder.h"
@@ -178,6 +181,21 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
             ThrowBuiltinFailure(kMsgBoundaryCodeBeyondPoints, static_cast<long long>(value),
                                 static_cast<unsigned long long>(index),
                                 static_cast<unsigned long long>(pointCount));
+    // A loop whose points all coincide, as a circle of radius 0, encloses
+    // nothing: the plans it bounds would make nothing and not say why.
+    const std::vector<double>& xy = values.Elements();
+    bool coincide = true;
+    for (std::uint64_t k = 1; k < pointCount && coincide; ++k)
+        coincide = static_cast<float>(xy[2 * k]) == static_cast<float>(xy[0]) &&
+                   static_cast<float>(xy[2 * k + 1]) == static_cast<float>(xy[1]);
+    if (coincide) {
+        const char* user = context.UserCallSiteName();
+        context.Environment().WarningAt(MessageText(kMsgBoundaryPointsCoincide,
+                                                    static_cast<unsigned long long>(pointCount),
+                                                    xy[0], xy[1]),
+                                        user ? user : context.CallSiteName(),
+                                        user ? context.UserCallSiteLine() : context.CallSiteLine());
+    }
     CEntityDatabase& database = DatabaseOf(context);
 
     TMsArray points;

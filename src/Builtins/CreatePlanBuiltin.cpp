@@ -122,17 +122,12 @@ constexpr SUnknownNameMessages kUnknownInput = {
 // A name the kind has no parameter or input of would otherwise leave its
 // parameter at the template's text, or its input empty, without a word:
 // each is told, with the name the user most likely meant, by the plan's
-// label where the macro gives one, at the user's line where an included
-// helper made the call.
+// label where the macro gives one.
 void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>& known,
                       const StringList& names, const SUnknownNameMessages& messages,
                       std::int32_t kind, const CString& kindName, const CString& label,
                       const char* source, std::int32_t line)
 {
-    if (const char* user = context.UserCallSiteName()) {
-        source = user;
-        line = context.UserCallSiteLine();
-    }
     for (const CString& name : names.Elements()) {
         if (std::find(known.begin(), known.end(), name) != known.end())
             continue;
@@ -154,9 +149,13 @@ void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>&
 
 void CreatePlan(CMacroRuntimeContext& context, MList* result)
 {
-    // Read first: evaluating anything else may make calls of its own.
-    const char* const source = context.CallSiteName();
-    const std::int32_t line = context.CallSiteLine();
+    // Read first: evaluating anything else may make calls of its own. What
+    // it reports, warnings and errors alike, is placed at the user's line
+    // where an included helper made the call: the helper's line is not the
+    // one to change.
+    const char* const user = context.UserCallSiteName();
+    const char* const source = user ? user : context.CallSiteName();
+    const std::int32_t line = user ? context.UserCallSiteLine() : context.CallSiteLine();
     const std::int32_t kind = context.GetIntArgument(0);
     const auto& inputNames = ListArgument<StringList>(context, 1);
     const auto& inputs = ListArgument<EntityList>(context, 2);
@@ -165,23 +164,23 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     const bool displayDialog = context.GetBoolArgument(5);
     CEntityDatabase* database = context.Database();
     if (!database)
-        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDatabase);
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDatabase);
     const std::int32_t category = GetEntityCategory(kind);
     const CString kindName = GetEntityTypeName(kind);
     if (!IsPlanCategory(category)) {
         if (!CDatabaseFactory::Instance().Find(kind))
-            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoType, kind);
-        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNotPlanKind, kind, kindName.c_str(),
-                                  category);
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoType, kind);
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kind,
+                                      kindName.c_str());
     }
     if (inputs.Size() != inputNames.Size())
-        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanInputsUnpaired,
-                                  static_cast<int>(inputNames.Size()),
-                                  static_cast<int>(inputs.Size()));
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanInputsUnpaired,
+                                      static_cast<int>(inputNames.Size()),
+                                      static_cast<int>(inputs.Size()));
     if (parameterValues.Size() != parameterNames.Size())
-        ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanParametersUnpaired,
-                                  static_cast<int>(parameterNames.Size()),
-                                  static_cast<int>(parameterValues.Size()));
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanParametersUnpaired,
+                                      static_cast<int>(parameterNames.Size()),
+                                      static_cast<int>(parameterValues.Size()));
     StringList names(parameterNames.IsSorted());
     const StringList texts =
         CheckedTexts(context, parameterNames, parameterValues, names, kind, kindName, source, line);
@@ -215,7 +214,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         const std::unique_ptr<CPlanBaseDlg> dialog =
             CPlanDlgFactory::Instance()->Create(database, templatePlan);
         if (!dialog)
-            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNoDialog, kind, kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDialog, kind,
+                                          kindName.c_str());
         // The inputs are the dialog's plan's, which the names are matched to.
         WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames, kUnknownInput, kind,
                          kindName, label, source, line);
@@ -223,7 +223,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         dialog->SetParameterValues(names, texts);
         dialog->BuildPlan(key, true, mayBecomeDefault);
         if (key == kNoEntity)
-            ThrowBuiltinFailureAtCall(source, line, kMsgCreatePlanNotBuilt, kind, kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotBuilt, kind,
+                                          kindName.c_str());
         database->GetPlanScheduler().SubmitPlan(key);
     } catch (const CExceptionSourceLocation& failure) {
         // The dialog and the queue read inputs as the plan is made and
@@ -231,7 +232,7 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         // left empty, told as a plan run tells it, at the macro's place.
         if (failure.MessageId() != kMsgRecordNotOfExpectedType)
             throw;
-        ThrowBuiltinFailureAtCall(
+        ThrowBuiltinFailureAtUserCall(
             source, line, kMsgCreatePlanFailed, kind, kindName.c_str(),
             RecordMissingText(EmptyInputsLeft(*database, templatePlan, inputNames, inputs,
                                               failure.ReadParameter()))

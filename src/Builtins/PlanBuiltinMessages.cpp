@@ -45,6 +45,10 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgBoundaryPointsNotPairs,
      "Create2DBoundary: the points list holds %llu values, and a boundary takes x, y pairs, one "
      "at least. Give each corner's x and y in turn."},
+    {kMsgBoundaryPointsCoincide,
+     "Create2DBoundary: all %llu points of the boundary lie at (%g, %g): it encloses nothing, "
+     "and a plan bounded by it finds nothing inside. Give points apart, as a circle of a radius "
+     "above 0."},
     {kMsgBoundaryNoCodes,
      "Create2DBoundary: the codes list is empty. Give the index of each corner in turn, and the "
      "first again to close a loop."},

@@ -27,6 +27,8 @@ inline constexpr int kMsgBoundaryPointsNotPairs = 4358;
 inline constexpr int kMsgBoundaryNoCodes = 4359;
 inline constexpr int kMsgBoundaryCodeBeyondPoints = 4360;
 inline constexpr int kMsgBoundaryValueNotFinite = 4361;
+// %llu, %g, %g: the points, where they all lie
+inline constexpr int kMsgBoundaryPointsCoincide = 4146;
 
 inline constexpr int kMsgHolderNotPairs = 7270;
 inline constexpr int kMsgHolderFirstNotZero = 7265;

@@ -101,6 +101,10 @@ void CMacroRuntimeException::AddCaller(const char* name, int line)
     constexpr std::size_t kMostCallers = 10;
     if (!name)
         return;
+    // An error placed at the user's call of a helper leaves that call first:
+    // it is where the error is told already.
+    if (m_placedAtCall && m_callers.empty() && line == m_line && m_name == name)
+        return;
     // A recursion passes one call many times over: it is told once.
     if (!m_callers.empty() && m_callers.back().second == line && m_callers.back().first == name)
         return;

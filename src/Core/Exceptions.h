@@ -55,6 +55,9 @@ public:
     // it, innermost first, so that the user sees the chain that led there.
     void Locate(const char* name, int line);
     void AddCaller(const char* name, int line);
+    // The error is placed at the call that it leaves first, the user's call
+    // of the helper that raised it: that call is not told again as a caller.
+    void PlaceAtCall() { m_placedAtCall = m_hasName; }
 
 protected:
     // The text with the place the error took on its way out before it, when
@@ -64,6 +67,7 @@ protected:
 private:
     bool m_hasName;
     bool m_placedLater = false;
+    bool m_placedAtCall = false;
     std::string m_name;
     int m_line;
     std::vector<std::pair<std::string, int>> m_callers;

@@ -59,17 +59,36 @@ void RaiseNotOneValue(const MList* list, const CMacroSymbol* variable)
     RaiseNoValue(list && list->IsEmpty() ? variable : nullptr);
 }
 
+namespace {
+CMacroBuiltinFailure FailureAtCall(const char* sourceName, int line, int messageId,
+                                   std::va_list args)
+{
+    CString reason;
+    LoadMessageTextV(reason, messageId, args);
+    CString text = MessageText(kMsgMacroRuntimeError, sourceName ? sourceName : "", line);
+    text += ' ';
+    text += reason;
+    return CMacroBuiltinFailure(std::move(text), sourceName, line);
+}
+}  // namespace
+
 void ThrowBuiltinFailureAtCall(const char* sourceName, int line, int messageId, ...)
 {
     std::va_list args;
     va_start(args, messageId);
-    CString reason;
-    LoadMessageTextV(reason, messageId, args);
+    CMacroBuiltinFailure failure = FailureAtCall(sourceName, line, messageId, args);
     va_end(args);
-    CString text = MessageText(kMsgMacroRuntimeError, sourceName ? sourceName : "", line);
-    text += ' ';
-    text += reason;
-    throw CMacroBuiltinFailure(std::move(text), sourceName, line);
+    throw failure;
+}
+
+void ThrowBuiltinFailureAtUserCall(const char* sourceName, int line, int messageId, ...)
+{
+    std::va_list args;
+    va_start(args, messageId);
+    CMacroBuiltinFailure failure = FailureAtCall(sourceName, line, messageId, args);
+    va_end(args);
+    failure.PlaceAtCall();
+    throw failure;
 }
 
 CString ResolveMacroFilePath(const CString& path)

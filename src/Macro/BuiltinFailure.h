@@ -12,6 +12,10 @@ struct CMacroSymbol;
 // The macro run-time error at a call's source name (may be null) and line,
 // followed by the message given as the reason.
 [[noreturn]] void ThrowBuiltinFailureAtCall(const char* sourceName, int line, int messageId, ...);
+// The same, placed at the user's call of the included helper that made the
+// failing call: that call is not told again among the callers.
+[[noreturn]] void ThrowBuiltinFailureAtUserCall(const char* sourceName, int line, int messageId,
+                                                ...);
 
 // An operand that holds no value where one is read: a variable is named, so
 // that the user knows which one to give a value; anything else (a call that

@@ -4,13 +4,16 @@ namespace {
 const SMessageText kBuiltinMessages[] = {
     {kMsgBuiltinNotAvailable, "The built-in function %s is not available in this edition yet."},
     {kMsgCodeNotOneExpression, "The code text is not one expression: %s"},
-    {kMsgCreatePlanNoType, "CreatePlan: %d is not an entity type number."},
-    {kMsgCreatePlanNotPlanKind, "CreatePlan: %d (%s) is not a plan kind a macro may make: its "
-                                "category is %d, not 5 to 9 or 11."},
+    {kMsgCreatePlanNoType, "CreatePlan: %d is not an entity type number. Give the number of a "
+                           "plan kind, such as 5159 for a Boundaries plan."},
+    {kMsgCreatePlanNotPlanKind, "CreatePlan: %d (%s) is not a plan kind a macro may make. Give "
+                                "the number of a plan kind, such as 5159 for a Boundaries plan."},
     {kMsgCreatePlanInputsUnpaired,
-     "CreatePlan: %d input names do not pair up with %d input entities."},
+     "CreatePlan: %d input names do not pair up with %d input entities. Give one entity for "
+     "each input name, in the same order."},
     {kMsgCreatePlanParametersUnpaired,
-     "CreatePlan: %d parameter names do not pair up with %d parameter texts."},
+     "CreatePlan: %d parameter names do not pair up with %d parameter texts. Give one text for "
+     "each parameter name, in the same order."},
     {kMsgCreatePlanNoDialog, "CreatePlan: no plan dialog builds plans of kind %d (%s)."},
     {kMsgCreatePlanNotBuilt, "CreatePlan: the dialog of kind %d (%s) built no plan."},
     {kMsgCreatePlanNoDatabase, "CreatePlan: no database is open."},

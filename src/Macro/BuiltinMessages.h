@@ -6,7 +6,7 @@ inline constexpr int kMsgBuiltinNotAvailable = 4050;
 inline constexpr int kMsgCodeNotOneExpression = 4051;
 // The reasons "CreatePlan" gives for a plan it cannot make.
 inline constexpr int kMsgCreatePlanNoType = 4052;              // %d: the number
-inline constexpr int kMsgCreatePlanNotPlanKind = 4053;         // %d, %s, %d: type, name, category
+inline constexpr int kMsgCreatePlanNotPlanKind = 4053;         // %d, %s: type, name
 inline constexpr int kMsgCreatePlanInputsUnpaired = 4054;      // %d, %d: names, entities
 inline constexpr int kMsgCreatePlanParametersUnpaired = 4055;  // %d, %d: names, texts
 inline constexpr int kMsgCreatePlanNoDialog = 4056;            // %d, %s: kind, name

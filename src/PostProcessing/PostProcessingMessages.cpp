@@ -79,6 +79,10 @@ const SMessageText kPostProcessingMessages[] = {
      "CL data file \"%s\", record %d: a move comes before any tool definition, and no "
      "toolpath is made of the moves that come before one. Add a tool definition record (type "
      "2000, subtype 20: the tool's sizes) before the first move."},
+    {kMsgCLDGaveNothing,
+     "The CL data file gave nothing to load: no toolpath was made of its records. A toolpath "
+     "takes the moves after a tool definition (type 2000, subtype 20): correct the record an "
+     "error above names, or give a file of toolpaths."},
 };
 }  // namespace
 

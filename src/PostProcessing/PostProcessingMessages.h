@@ -46,6 +46,8 @@ inline constexpr int kMsgCLDRecordData = 6307;       // %d: the record
 inline constexpr int kMsgCLDInvalidTool = 6308;      // %d: record, %f %f: radii
 inline constexpr int kMsgCLDIgnoringScaling = 6313;  // %d: the record
 inline constexpr int kMsgCLDMoveBeforeTool = 5954;   // %s, %d: the file, the record
+// CL data read whole that made no toolpath.
+inline constexpr int kMsgCLDGaveNothing = 4143;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PostProcessingMessageTexts();

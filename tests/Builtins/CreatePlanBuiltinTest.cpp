@@ -70,11 +70,12 @@ TEST(CreatePlanBuiltin, RefusesKindAndLengthsBeforeCreatingAnything)
     ASSERT_TRUE(f.compiled);
     EXPECT_EQ(f.Call("compactMemory", "entity", passes),
               "A runtime error occured while executing t, line 9. CreatePlan: 5195 (Compact Memory "
-              "Plan) is not a plan kind a macro may make: its category is 12, not 5 to 9 or 11.");
+              "Plan) is not a plan kind a macro may make. Give the number of a plan kind, such as "
+              "5159 for a Boundaries plan.");
     EXPECT_EQ(
         f.Call("unpaired", "entity", passes),
         "A runtime error occured while executing t, line 12. CreatePlan: 2 input names do not "
-        "pair up with 1 input entities.");
+        "pair up with 1 input entities. Give one entity for each input name, in the same order.");
     EXPECT_EQ(f.database.GetPlanCount(5195), 0u);
     EXPECT_EQ(f.database.GetPlanCount(kTypeToolTestPlan), 0u);
 }
@@ -250,17 +251,22 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
 
     const std::string at = "A runtime error occured while executing " + path + ", line ";
     const std::pair<const char*, std::string> refusals[] = {
-        {"unpaired", at + "27. CreatePlan: 2 input names do not pair up with 1 input entities."},
+        {"unpaired", at +
+                         "27. CreatePlan: 2 input names do not pair up with 1 input entities. Give "
+                         "one entity for each input name, in the same order."},
         {"untexted",
-         at + "32. CreatePlan: 1 parameter names do not pair up with 0 parameter texts."},
+         at + "32. CreatePlan: 1 parameter names do not pair up with 0 parameter texts. Give one "
+              "text for each parameter name, in the same order."},
         {"compactMemory", at + "22. CreatePlan: 5195 (Compact Memory Plan) is not a plan kind a "
-                               "macro may make: its category is 12, not 5 to 9 or 11."},
+                               "macro may make. Give the number of a plan kind, such as 5159 for "
+                               "a Boundaries plan."},
     };
     for (const auto& [refused, text] : refusals) {
         SCOPED_TRACE(refused);
+        // Under a long temporary folder the place leaves no room for the end.
         EXPECT_EQ(FailureText(
                       [&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
-                  text);
+                  text.substr(0, kErrorTextCapacity - 1));
     }
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeRasterPassesPlan).IsEmpty());
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeCompactMemoryPlan).IsEmpty());
@@ -308,29 +314,30 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         const char* reason;
     };
     const Case cases[] = {
-        {5125, "CreatePlan: 5125 is not an entity type number."},
-        {5213, "CreatePlan: 5213 is not an entity type number."},
-        {5126, "CreatePlan: 5126 is not an entity type number."},
-        {5106,
-         "CreatePlan: 5106 (Entity Collection) is not a plan kind a macro may make: its category "
-         "is 10, not 5 to 9 or 11."},
-        {5249,
-         "CreatePlan: 5249 (Toolpath Mill (Shallow)) is not a plan kind a macro may make: its "
-         "category is 12, not 5 to 9 or 11."},
-        {5128,
-         "CreatePlan: 5128 (Machining Plan) is not a plan kind a macro may make: its category is "
-         "12, not 5 to 9 or 11."},
-        {5195,
-         "CreatePlan: 5195 (Compact Memory Plan) is not a plan kind a macro may make: its category "
-         "is 12, not 5 to 9 or 11."},
-        {9000,
-         "CreatePlan: 9000 (Frame Window) is not a plan kind a macro may make: its category is 12, "
-         "not 5 to 9 or 11."},
-        {0, "CreatePlan: 0 (Null) is not a plan kind a macro may make: its category is 12, not 5 "
-            "to 9 or 11."},
-        {-1, "CreatePlan: -1 is not an entity type number."},
-        {2147483647, "CreatePlan: 2147483647 is not an entity type number."},
-        {-2147483647, "CreatePlan: -2147483647 is not an entity type number."},
+        {5125, "CreatePlan: 5125 is not an entity type number. Give the number of a plan kind, "
+               "such as 5159 for a Boundaries plan."},
+        {5213, "CreatePlan: 5213 is not an entity type number. Give the number of a plan kind, "
+               "such as 5159 for a Boundaries plan."},
+        {5126, "CreatePlan: 5126 is not an entity type number. Give the number of a plan kind, "
+               "such as 5159 for a Boundaries plan."},
+        {5106, "CreatePlan: 5106 (Entity Collection) is not a plan kind a macro may make. Give the "
+               "number of a plan kind, such as 5159 for a Boundaries plan."},
+        {5249, "CreatePlan: 5249 (Toolpath Mill (Shallow)) is not a plan kind a macro may make. "
+               "Give the number of a plan kind, such as 5159 for a Boundaries plan."},
+        {5128, "CreatePlan: 5128 (Machining Plan) is not a plan kind a macro may make. Give the "
+               "number of a plan kind, such as 5159 for a Boundaries plan."},
+        {5195, "CreatePlan: 5195 (Compact Memory Plan) is not a plan kind a macro may make. Give "
+               "the number of a plan kind, such as 5159 for a Boundaries plan."},
+        {9000, "CreatePlan: 9000 (Frame Window) is not a plan kind a macro may make. Give the "
+               "number of a plan kind, such as 5159 for a Boundaries plan."},
+        {0, "CreatePlan: 0 (Null) is not a plan kind a macro may make. Give the number of a plan "
+            "kind, such as 5159 for a Boundaries plan."},
+        {-1, "CreatePlan: -1 is not an entity type number. Give the number of a plan kind, such as "
+             "5159 for a Boundaries plan."},
+        {2147483647, "CreatePlan: 2147483647 is not an entity type number. Give the number of a "
+                     "plan kind, such as 5159 for a Boundaries plan."},
+        {-2147483647, "CreatePlan: -2147483647 is not an entity type number. Give the number of a "
+                      "plan kind, such as 5159 for a Boundaries plan."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -345,8 +352,8 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         SCOPED_TRACE(kind);
         const std::string text = refusal(kind);
         EXPECT_EQ(text.rfind(at + "CreatePlan: " + std::to_string(kind) + " ", 0), 0u) << text;
-        EXPECT_TRUE(text.ends_with("is not an entity type number.") ||
-                    text.ends_with("not 5 to 9 or 11.") || text.size() == kErrorTextCapacity - 1)
+        EXPECT_TRUE(text.ends_with("such as 5159 for a Boundaries plan.") ||
+                    text.size() == kErrorTextCapacity - 1)
             << text;
         ++refused;
     }

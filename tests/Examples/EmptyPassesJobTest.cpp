@@ -348,30 +348,43 @@ TEST(EmptyPasses, PassesTheLinkingLeavesOutEveryOneOfSaySo)
 
 // A tool whose corner radius is below the fillet's fits the corner and
 // touches one surface at a time: the pencil plan finds no corner and says
-// which tool it was. A ball larger than the fillet follows it.
+// which tool it was. A ball larger than the fillet follows it, unless a
+// holder wider than the boss keeps it off the fillet: then the warning names
+// the holder beside the corner radius.
 TEST(EmptyPasses, PencilOfAToolThatFitsTheFilletsNamesTheTool)
 {
     struct SCase
     {
         const char* name;
         double diameter, corner;
-        const char* tool;  // as the warning names it, or null: passes, no warning
+        const char* holder;  // ToolHolderDefinition, or null: none
+        const char* tool;    // as the warning names it, or null: passes, no warning
     };
     const SCase cases[] = {
-        {"bull nose", 6, 1, "(ToolCutterDiameter 6, ToolCornerRadius 1)"},
-        {"small ball", 3, 1.5, "(ToolCutterDiameter 3, ToolCornerRadius 1.5)"},
-        {"ball larger than the fillet", 6, 3, nullptr},
+        {"bull nose", 6, 1, nullptr, "(ToolCutterDiameter 6, ToolCornerRadius 1)"},
+        {"small ball", 3, 1.5, nullptr, "(ToolCutterDiameter 3, ToolCornerRadius 1.5)"},
+        {"ball larger than the fillet", 6, 3, nullptr, nullptr},
+        {"ball held off by its holder", 6, 3, "[r: 70, 0, 70, 20]",
+         "(ToolCutterDiameter 6, ToolCornerRadius 3), or the body or the holder "
+         "(ToolHolderDefinition) keeps the tool from it"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SPassesPlan plan{.kind = 5135, .linking = 5186, .diameter = c.diameter, .corner = c.corner};
+        if (c.holder)
+            plan.values = {{"ToolFluteLength", "4"},
+                           {"ToolBodyDefinition", "[r: 6, 0, 6, 1]"},
+                           {"ToolHolderDefinition", c.holder}};
         const SExampleJobRun run = RunPlan(FilletedBoss(), plan);
         const std::size_t at = ExpectEmptyWithWarning(run, kPencilWarning, c.tool != nullptr);
         if (at == std::string::npos)
             continue;
         EXPECT_NE(run.err.find(c.tool, at), std::string::npos) << run.Context();
-        EXPECT_NE(run.err.find("give a corner radius at least that of the fillets", at),
+        EXPECT_NE(run.err.find("a corner radius at least that of the fillets", at),
                   std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("(ToolHolderDefinition)", at) != std::string::npos,
+                  c.holder != nullptr)
             << run.Context();
     }
 }

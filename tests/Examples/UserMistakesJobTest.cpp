@@ -28,6 +28,15 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 )";
 
+// A job over the example helpers: the functions given before main, then
+// main with the body given.
+std::string HelperJob(const std::string& functions, const std::string& body)
+{
+    return "include \"examples/machine-job.mco\"\n" + functions +
+           "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" +
+           body + "}\n";
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -289,15 +298,12 @@ TEST(UserMistakes, AMisspeltNameThroughAHelperIsToldAtTheUsersCallByTheLabel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entity Mine(const entity& ekIn)\n{\n"
-                        "    return Plan(5124, [s: \"Surfaces\"], [e: ekIn], [s: \"MachStepovr\"], "
-                        "[s: \"2\"]);\n}\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
-                        "    entity ek = ") +
-            c.call + ";\n    return [e: ekOutline];\n}\n";
+            HelperJob("entity Mine(const entity& ekIn)\n{\n"
+                      "    return Plan(5124, [s: \"Surfaces\"], [e: ekIn], [s: \"MachStepovr\"], "
+                      "[s: \"2\"]);\n}\n",
+                      std::string("    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
+                                  "    entity ek = ") +
+                          c.call + ";\n    return [e: ekOutline];\n");
         const SExampleJobRun run(kSource, macro, "--progress=lines");
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("machine-job.mco("), std::string::npos) << run.Context();
@@ -321,12 +327,9 @@ TEST(UserMistakes, ANullKeyReturnedByMainIsToldAndLeftOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
         const std::string macro =
-            std::string("include \"examples/machine-job.mco\"\n"
-                        "entityList main(const entity& ekBoundaryPlan, const entityList& "
-                        "elSelectedPlans)\n{\n"
-                        "    entity ek = CreateTransformationMatrix([r: ]);\n"
-                        "    return ") +
-            c.returned + ";\n}\n";
+            HelperJob("", std::string("    entity ek = CreateTransformationMatrix([r: ]);\n"
+                                      "    return ") +
+                              c.returned + ";\n");
         const SExampleJobRun run(kSource, macro, "--summary");
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
         EXPECT_NE(run.out.find(c.results), std::string::npos) << run.Context();
@@ -504,7 +507,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
     EXPECT_NE(program.find("T2 M6"), std::string::npos) << posted.Context();
 }
 
-// A mesh file that is cut short or holds a bad line names where, once.
+// A mesh file that is cut short or holds a bad line names where, once; one
+// of no facet says it holds none.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {
     std::string facet(50, '\0');
@@ -528,6 +532,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
          "solid a\n" + facets +
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
          "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", is not the next line of a facet."},
+        {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
+         "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
+         "so there is no triangle to load: export the model again."},
         {"an ASCII file cut short", "solid a\n" + facets,
          "Bad STL ASCII file: it ends at line 5 inside its solid, with no \"endsolid\": it is cut "
          "short."},
@@ -616,14 +623,21 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
     }
 }
 
-// CL data whose moves come before any tool definition loads with nothing:
-// the model says which file and record, and what to add before it.
+// CL data whose moves come before any tool definition gives nothing: the
+// model says which file and record, and what to add before it, and the load
+// fails as a file the engine refused, not as a model read.
 TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
 {
     const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
     const SExampleJobRun run(kSource,
                              SExampleJobRun::SCommandLine{"build/release/kavrel --model " + file});
-    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_NE(run.err.find("(5153) failed: The CL data file gave nothing to load: no toolpath was "
+                           "made of its records. A toolpath takes the moves after a tool "
+                           "definition (type 2000, subtype 20): correct the record an error above "
+                           "names, or give a file of toolpaths."),
+              std::string::npos)
+        << run.Context();
     EXPECT_NE(run.err.find("error: CL data file \"" + file +
                            "\", record 2: a move comes before any tool definition, and no "
                            "toolpath is made of the moves that come before one. Add a tool "
@@ -634,10 +648,9 @@ TEST(UserMistakes, CLDataMovingBeforeAnyToolSaysWhereAndWhatToAdd)
     EXPECT_EQ(Count(run.err, "a move comes before any tool definition"), 1u) << run.Context();
 }
 
-// CL data read by the loader is picked by toolpath number: one that names
-// no toolpath of the file, or a file with none, fails the picking plan with
-// the number and what the input holds, not with a feed rate computed from a
-// toolpath that is not there.
+// CL data read by the loader is picked by toolpath number: a file with none
+// fails its loader, saying it gave nothing, and the picking plan is not told
+// of a feed rate computed from a toolpath that is not there.
 TEST(UserMistakes, AToolpathNumberOfNoToolpathOfTheCLDataIsTold)
 {
     const std::string file = (kSource / "tests/data/cld/three-records-format0.cld").string();
@@ -656,10 +669,167 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 )";
     const SExampleJobRun run(kSource, macro, "--progress=none --summary");
     EXPECT_EQ(run.exitStatus, 1) << run.Context();
-    EXPECT_NE(run.err.find("\"Picked\" (5214) failed: ToolpathNumber is 0, and the input plan "
-                           "\"Database Loader [three-records-format0.cld]\" holds no toolpath at "
-                           "all."),
+    EXPECT_NE(run.err.find("\"Database Loader [three-records-format0.cld]\" (5153) failed: The "
+                           "CL data file gave nothing to load"),
               std::string::npos)
         << run.Context();
     EXPECT_EQ(run.err.find("FeedrateRapid"), std::string::npos) << run.Context();
+}
+
+// A Boundaries plan takes a boundary collection, which it hands on as its
+// own output: given a plan or other geometry there, it fails naming what it
+// was given and what to give, where the run ended in an internal failure
+// when the host read the plan's boundaries.
+TEST(UserMistakes, ABoundariesPlanGivenNoBoundaryCollectionSaysWhatToGive)
+{
+    const struct
+    {
+        const char* given;
+        const char* told;
+    } cases[] = {
+        {"BoundaryPlan(Outline(), \"Outline\")",
+         "given the plan \"Outline\" (5159, Boundaries Plan), where it takes a boundary "
+         "collection: the plan was not run. Give BoundariesIn the boundaries themselves, as "
+         "Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary(...)); where a plan makes the "
+         "boundaries already, as a Boundaries plan does, read that plan in place of this one."},
+        {"Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"],\n"
+         "                [s: Quoted(\"examples/parts/insert.stl\"), \"true\"])",
+         "given the plan \"Database Loader [insert.stl]\" (5153, Database Loader Plan), where it "
+         "takes a boundary collection"},
+        {"CreateTransformationMatrix([r: 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+         "given an entity of type 124, IGES Transformation Matrix, where it takes a boundary "
+         "collection: the plan was not run. Give BoundariesIn the boundaries, as "
+         "Create2DBoundaryCollectionEx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string macro =
+            HelperJob("", std::string("    entity ek = ") + c.given +
+                              ";\n    return [e: Plan(5159, [s: \"BoundariesIn\"], [e: ek], "
+                              "[s: \"DefaultEntityLabel\"], [s: Quoted(\"Copy\")])];\n");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("kavrel: plan \"Copy\" (5159) failed: The input "
+                                           "BoundariesIn of a Boundaries plan (5159) is ") +
+                               c.told),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("kavrel: error 101 (plan failed)"), std::string::npos);
+        EXPECT_EQ(run.err.find("error 105"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("not of the expected type"), std::string::npos) << run.Context();
+    }
+}
+
+// An error of CreatePlan made through the job's helper is told at the
+// user's call, as its warnings are, and the call is not told again as a
+// caller; a call of the user's own helper is told with its caller after it.
+TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
+{
+    const struct
+    {
+        const char* what;
+        const char* call;
+        const char* told;
+    } cases[] = {
+        {"a kind that is none", "Plan(9999, [s: ], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: 9999 is not "
+         "an entity type number."},
+        {"inputs that do not pair up", "Plan(5124, [s: \"Surfaces\"], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: 1 input "
+         "names do not pair up with 0 input entities."},
+        {"a text that is not one expression",
+         "Plan(5159, [s: ], [e: ], [s: \"ToolCornerRadius\"], [s: \"2;}int f(){return 1\"])",
+         "job.mco(8): error: CreatePlan: the text of parameter \"ToolCornerRadius\" of the plan of "
+         "kind 5159 (Boundaries Plan) is not one expression"},
+        {"a call of the user's own helper", "Mine(9999)",
+         "error: A runtime error occured while executing job.mco, line 4. CreatePlan: 9999 is not "
+         "an entity type number. Give the number of a plan kind, such as 5159 for a Boundaries "
+         "plan. Called from job.mco, line 8."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string macro =
+            HelperJob("entity Mine(const int& nKind)\n{\n"
+                      "    return Plan(nKind, [s: ], [e: ], [s: ], [s: ]);\n}\n",
+                      std::string("    entity ek = ") + c.call + ";\n    return [e: ];\n");
+        const SExampleJobRun run(kSource, macro, "--progress=none");
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("machine-job.mco"), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "line 8"),
+                  std::string(c.told).find("line 8") != std::string::npos ? 1u : 0u)
+            << run.Context();
+    }
+}
+
+// A loader given a path that names no file, or a folder, fails saying what
+// the path names, from which folder it was read, and what to give: not in
+// the words of the first reader that tried to open it.
+TEST(UserMistakes, ALoaderGivenNoFileSaysWhatThePathNames)
+{
+    const struct
+    {
+        const char* path;
+        const char* told;  // after the quoted path
+    } cases[] = {
+        {"examples/parts/insert.stll", " is not there: no file has that path from "},
+        {"parts/insert.stl", " is not there: no file has that path from "},
+        {"examples/parts", " is a folder, not a file, and cannot be loaded. Give the path of a "
+                           "model file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string macro = std::string(R"(include "examples/machine-job.mco"
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted(")") +
+                                  c.path + R"("), "true"]);
+    return [e: Plan(5156, [s: "Geometry"], [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
+                    [s: ], [s: ])];
+}
+)";
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::string quoted = std::string("\"") + c.path + "\"";
+        EXPECT_NE(run.err.find("(5153) failed: "), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(quoted + c.told), std::string::npos) << run.Context();
+        if (std::string(c.told).find("not there") != std::string::npos) {
+            EXPECT_NE(run.err.find(quoted + c.told + fs::canonical(run.folder.Path()).string() +
+                                   ", the folder the job runs in. Check the path in FileName, or "
+                                   "give the file's whole path."),
+                      std::string::npos)
+                << run.Context();
+        }
+        EXPECT_EQ(run.err.find("was not found."), std::string::npos) << run.Context();
+    }
+}
+
+// A boundary whose points all coincide, as a circle of radius 0, encloses
+// nothing: it is told at the user's line, where the plans it bounds would
+// make nothing without a word. A boundary of points apart says nothing.
+TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
+{
+    const struct
+    {
+        const char* boundary;
+        const char* told;  // null: nothing told
+    } cases[] = {
+        {"Round(5, 2, 0, false)",
+         "job.mco(4): warning: Create2DBoundary: all 48 points of the boundary lie at (5, 2): it "
+         "encloses nothing, and a plan bounded by it finds nothing inside. Give points apart, as "
+         "a circle of a radius above 0."},
+        {"Create2DBoundary([r: 1, 1, 1, 1, 1, 1], [i: 0, 1, 2, 0], true)",
+         "job.mco(4): warning: Create2DBoundary: all 3 points of the boundary lie at (1, 1)"},
+        {"Round(5, 2, 3, false)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boundary);
+        const std::string macro = HelperJob("", std::string("    return [e: BoundaryPlan(") +
+                                                    c.boundary + ", \"B\")];\n");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        if (c.told)
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
+    }
 }

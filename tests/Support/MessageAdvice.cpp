@@ -347,6 +347,25 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
                "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
                "or run `scripts/register-posts` for the example posts."},
+        {4141, "A Boundaries plan was given another plan as `BoundariesIn`, where it takes a "
+               "boundary collection, and is not run. Give it the boundaries, as "
+               "`Create2DBoundaryCollectionEx`; where a plan makes them already, read that plan "
+               "instead."},
+        {4142, "A Boundaries plan was given an entity that holds no boundaries as `BoundariesIn`, "
+               "and is not run. Give it a collection of boundaries, as "
+               "`Create2DBoundaryCollectionEx`."},
+        {4143, "A CL data file was read whole and made no toolpath, so its loader fails: the "
+               "error before it names the record at fault, such as moves before any tool "
+               "definition. Correct that record, or load a file that holds toolpaths."},
+        {4144, "The loader's `FileName` names no file: a relative path is read from the folder "
+               "the job runs in, which the text names. Check the path, or give the file's whole "
+               "path."},
+        {4145, "A warning: a pencil plan with a holder, or a body wider than its cutter, made "
+               "no passes: the corners are rounder than the tool, or the holder or body keeps it "
+               "from them. Give a longer body or a slimmer holder, or a larger corner radius."},
+        {4146, "A warning: a boundary was made of points that all coincide, as a circle of "
+               "radius 0; it encloses nothing, so a plan bounded by it makes nothing. Give "
+               "points apart."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

@@ -5,8 +5,14 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
+#include "Templates/TypedDtbObjectPtr.h"
+#include "plans/Boundary/AreaDetectionMessages.h"
+#include "plans/Framework/PlanScheduler.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/Framework/SimplePlanRecord.h"
@@ -162,6 +168,17 @@ const SGroupParameter kInheritedRotationParameters[] = {
 };
 #undef KAVREL_INHERITED_DISPLAY
 
+bool HoldsBoundaryCollection(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityBase* entity =
+        CEntityStore::AcquireEntity(database.GetEntityStore(), key, kAcquireRead, true);
+    if (!entity)
+        return false;
+    const bool boundaries = IsEntityOfClass<CTessBoundaryCollection>(*entity);
+    database.ReleaseEntity(key);
+    return boundaries;
+}
+
 template <std::size_t N> void DeclareGroup(CPlanBase& plan, const SGroupParameter (&group)[N])
 {
     DeclareBoundaryParameterGroup(plan, group);
@@ -310,8 +327,25 @@ bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
     // Given no boundaries, the plan has nothing to hand on: told as the
     // input it found empty, not as a plan done without an output.
-    if (GetPlan().FindOutputKey(kParamBoundaries) == kNoEntity)
+    const CEntityKey output = GetPlan().FindOutputKey(kParamBoundaries);
+    if (output == kNoEntity)
         ThrowSourceLocationException(kMsgRecordNotOfExpectedType);
+    // The output is the input itself: a plan or other entity given there
+    // would pass for boundaries until whatever reads them fails on it.
+    if (GetPlan().GetTypeNumber() == kTypeBoundariesPlan &&
+        !HoldsBoundaryCollection(Database(), output)) {
+        const std::int32_t type = Database().GetEntityStore().GetEntityType(output);
+        const CString kind = GetEntityTypeName(type);
+        const CString text =
+            IsPlanCategory(GetEntityCategory(type))
+                ? MessageText(kMsgBoundariesInHoldsPlan,
+                              Database().GetPlanScheduler().PlanName(output).c_str(),
+                              static_cast<int>(type), kind.c_str())
+                : MessageText(kMsgBoundariesInHoldsOther, static_cast<int>(type),
+                              kind.empty() ? "of no name" : kind.c_str());
+        CLogFilePtr(kLogError, GetDatabase()).AppendString(text);
+        return false;
+    }
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;

@@ -19,6 +19,9 @@ const SMessageText kDataExchangeMessages[] = {
      "edit keeps."},
     {kMsgLoaderNotAFile,
      "\"%s\" is %s, not a file, and cannot be loaded. Give the path of a model file."},
+    {kMsgLoaderFileMissing,
+     "The model file \"%s\" is not there: no file has that path from %s, the folder the job "
+     "runs in. Check the path in FileName, or give the file's whole path."},
     {kMsgLoaderNoReader,
      "No reader recognises \"%s\" as a model: %s. Give the path of an IGES, VDA-FS, STL, RAW, "
      "TRI, TTR or HMT model, of CL data or of a database archive."},

@@ -12,6 +12,8 @@ inline constexpr int kMsgArchiveFolderNotAllowed = 4342;
 inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgLoaderNotAFile = 4344;
 inline constexpr int kMsgLoaderNoReader = 4352;
+// %s, %s: the path given, the folder a relative path is read from
+inline constexpr int kMsgLoaderFileMissing = 4144;
 // %s, %s: the file, the archive reader's reason
 inline constexpr int kMsgLoaderArchiveDamaged = 4122;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <filesystem>
 #include <iterator>
+#include <string>
+#include <fstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 #include "Core/FileTypes.h"
@@ -20,6 +24,7 @@
 #include "Kavrel/KVFile.h"
 #include "Kavrel/KVRecordPtr.h"
 #include "PostProcessing/CLDFile.h"
+#include "PostProcessing/PostProcessingMessages.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "VDA/VDAFile.h"
 #include "VDA/VDAFileProperties.h"
@@ -206,6 +211,19 @@ const char* NotAFileKind(const CString& path)
     return "a special file";
 }
 
+// An ASCII STL file of a solid and its end alone, as an export of nothing
+// writes it: small, and no facet in it.
+bool IsSolidOfNoFacet(const CString& fileName, off_t size)
+{
+    if (size <= 0 || size > 4096)
+        return false;
+    std::ifstream in(fileName.c_str(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text.compare(first, 5, "solid") == 0 &&
+           text.find("endsolid") != std::string::npos && text.find("facet") == std::string::npos;
+}
+
 // A reader that recognised the file and failed to read it has said why; one
 // whose format checks all failed has not, and the plan would fail with no
 // word of why: an empty file, text, a mesh cut short. Macros pass their
@@ -239,8 +257,11 @@ void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileNam
     CLogFilePtr(kLogError, &database)
         .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
                                   empty ? "the file is empty"
-                                        : "its content is of no kind the loader reads, or is "
-                                          "cut short"));
+                                  : IsSolidOfNoFacet(fileName, status.st_size)
+                                      ? "it is an STL solid that holds no facet, so there is no "
+                                        "triangle to load: export the model again"
+                                      : "its content is of no kind the loader reads, or is "
+                                        "cut short"));
 }
 }  // namespace
 
@@ -309,6 +330,27 @@ bool EvaDatabaseLoaderPlan::TryInChain(ELoaderStep step, LiveWorkUnit* workUnit)
 }
 
 bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    try {
+        return LoadFileSteps(workUnit);
+    } catch (const CFileException& failure) {
+        // A path that names nothing fails in the words of the first reader
+        // to open it, which say neither which folder it was looked for from
+        // nor what to change.
+        const CString fileName = GetStringParameter(kParamFileName);
+        std::error_code error;
+        if (failure.GetCause() != CFileException::fileNotFound || fileName.empty() ||
+            std::filesystem::exists(fileName.c_str(), error) || error)
+            throw;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(
+                MessageText(kMsgLoaderFileMissing, fileName.c_str(), folder.string().c_str()));
+        return false;
+    }
+}
+
+bool EvaDatabaseLoaderPlan::LoadFileSteps(LiveWorkUnit* workUnit)
 {
     const bool marlstone = GetBoolParameter(kParamUseMarlstoneReader);
     const CString fileName = GetStringParameter(kParamFileName);
@@ -673,6 +715,12 @@ bool EvaDatabaseLoaderPlan::LoadCLD()
     EntityList created(false);
     if (file.ReadCLDFile(Database(), created).outcome == ECLDImport::kFailure)
         return false;
+    // A file of CL data that makes no toolpath would load as an empty model
+    // and pass for one read: nothing downstream would say why it cuts nothing.
+    if (created.IsEmpty()) {
+        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgCLDGaveNothing));
+        throw CPlanAbortException(kMsgCLDGaveNothing);
+    }
     GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
     return true;
 }

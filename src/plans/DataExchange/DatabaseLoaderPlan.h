@@ -113,6 +113,8 @@ public:
     bool LoadCATIAV5(LiveWorkUnit* workUnit);
 
 private:
+    // The steps that read the file, which Evaluate runs.
+    bool LoadFileSteps(LiveWorkUnit* workUnit);
     // The step through the observer: its result and handled flag.
     template <class Run> int Try(ELoaderStep step, bool& handled, Run run);
     // One step of the fallback chain; true when it loaded the file.

@@ -55,7 +55,9 @@ void EvaPencilPassesPlan::ExplainEmptyOutputs()
     // boundaries kept the net from the corners.
     if (EmptyWithoutTrimCause())
         CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(MessageText(kMsgPencilFindsNoCorner, GetRealParameter(ToolCutterDiameter),
+            .AppendString(MessageText(HolderOrBodyMayHoldOff() ? kMsgPencilFindsNoCornerInHolder
+                                                               : kMsgPencilFindsNoCorner,
+                                      GetRealParameter(ToolCutterDiameter),
                                       GetRealParameter(ToolCornerRadius)));
 }
 

@@ -105,6 +105,9 @@ public:
     CShaftProfiler& ShaftProfiler() { return m_profiler; }
 
 protected:
+    // Whether a holder, or a body wider than the cutter, may keep the tool
+    // from where its cutter alone would reach.
+    bool HolderOrBodyMayHoldOff();
     void InitShaftGrid(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
                        std::pair<float, float> zRange);
 

@@ -352,13 +352,7 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
             if (kind == kTypeRestFinishingPassesPlan && !(judgedLow <= judgedHigh)) {
                 // A holder, or a body wider than the cutter, may be what
                 // keeps the tool from the corners.
-                RealList holder, body;
-                GetRealListParameter(ToolHolderDefinition, holder);
-                GetRealListParameter(ToolBodyDefinition, body);
-                bool held = !holder.IsEmpty();
-                const std::vector<double>& pairs = body.Elements();
-                for (std::size_t i = 0; i < pairs.size(); i += 2)
-                    held = held || pairs[i] > GetRealParameter(ToolCutterDiameter);
+                const bool held = HolderOrBodyMayHoldOff();
                 CLogFilePtr(kLogWarning, GetDatabase())
                     .AppendString(MessageText(
                         held ? kMsgRestFindsNothingLeftInHolder : kMsgRestFindsNothingLeft, lo, hi,
@@ -420,6 +414,18 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
     CLogFilePtr(kLogWarning, GetDatabase())
         .AppendString(MessageText(kMsgZRangeHoldsNoPass, lo, hi, low, high));
     return false;
+}
+
+bool EvaMachiningBasePlan::HolderOrBodyMayHoldOff()
+{
+    RealList holder, body;
+    GetRealListParameter(ToolHolderDefinition, holder);
+    GetRealListParameter(ToolBodyDefinition, body);
+    bool held = !holder.IsEmpty();
+    const std::vector<double>& pairs = body.Elements();
+    for (std::size_t i = 0; i < pairs.size(); i += 2)
+        held = held || pairs[i] > GetRealParameter(ToolCutterDiameter);
+    return held;
 }
 
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)

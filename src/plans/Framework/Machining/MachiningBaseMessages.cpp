@@ -76,6 +76,13 @@ const SMessageText kMachiningBaseMessages[] = {
      "ToolCornerRadius %g), which fits into it, or there is none. A pencil pass follows only "
      "the corners its tool cannot fit: give a corner radius at least that of the fillets to "
      "clean, or finish them with raster or constant stepover passes."},
+    {kMsgPencilFindsNoCornerInHolder,
+     "The pencil passes found no corner where the tool touches two surfaces at once and its "
+     "body and holder stay clear of the part: each concave corner inside the boundaries is "
+     "rounder than the tool (ToolCutterDiameter %g, ToolCornerRadius %g), or the body or the "
+     "holder (ToolHolderDefinition) keeps the tool from it. Give a longer body (ToolBodyLength) "
+     "or a slimmer holder where they keep the tool from the corners, or a corner radius at "
+     "least that of the fillets to clean."},
     {kMsgBoundariesMissSurfaces,
      "The boundaries, from x %g to %g and y %g to %g, lie clear of the surfaces, which with the "
      "tool's radius round them reach from x %g to %g and y %g to %g: the plan made nothing. "

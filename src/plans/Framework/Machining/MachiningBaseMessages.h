@@ -17,6 +17,8 @@ inline constexpr int kMsgExteriorKeepsNoPass = 5288;
 // A trim keeping the inside of the boundaries that left none of the passes.
 inline constexpr int kMsgBoundariesKeepNoPass = 5950;
 inline constexpr int kMsgPencilFindsNoCorner = 5289;
+// The same, for a tool whose holder or wide body may be what keeps it off.
+inline constexpr int kMsgPencilFindsNoCornerInHolder = 4145;
 // A trim of finished passes that kept none of them: to the protected
 // surfaces keeping the stretches that touch them; keeping the stretches the
 // tool with its body and holder clears, which it meets all along; to the
