@@ -1224,6 +1224,7 @@ const SModel kScaledModels[] = {
     {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
+    {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -1691,6 +1692,11 @@ const SVariantCase kVariantCases[] = {
      {{.strategy = "AreaClearance", .corner = 0, .sideStock = 0.05, .floorStock = 0.05}}},
     {"AreaClearanceTwoMillimetrePart",
      "mount_rush2mm",
+     {{.strategy = "AreaClearance", .corner = 0, .sideStock = 0.05, .floorStock = 0.05}}},
+    // And on the ring at 5 m across, whose block the stock check follows
+    // on cells of 12.5 mm.
+    {"AreaClearanceFiveMetrePart",
+     "BoredRing5m",
      {{.strategy = "AreaClearance", .corner = 0, .sideStock = 0.05, .floorStock = 0.05}}},
     // A tenth of the model's tolerance and finer, past what the least
     // horizontal step (0.003 mm) would hold a chord to across a wall: a

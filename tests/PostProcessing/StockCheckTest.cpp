@@ -121,6 +121,111 @@ TEST(CheckStock, MeasuresTheStockAboveTheTip)
     EXPECT_NEAR(report.deepestEngagement.at(kBall), 7.0 / 6, 0.05);
 }
 
+// A part of metres is followed as the same part at its own size: the block,
+// its cells, the tools and the moves a hundred times as large find the
+// same faults and depths. Its samples are a twentieth of a cell apart there,
+// not 0.05 mm as at the small size, and still cut every cell they pass: a
+// rapid across what the passes cleared, as high above its floor in mm at
+// either size, meets no stock that they left.
+TEST(CheckStock, FindsTheSameAtAHundredTimesTheSize)
+{
+    const auto tools = [](double k) {
+        StockToolTable table = {
+            {kFlat, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 5 * k, 25 * k)},
+            {kBall, DefaultHolderTool(ECheckCutterShape::kBallNose, 3 * k, 18 * k)},
+        };
+        table[kBall].maxEngagement = 3 * k;
+        return table;
+    };
+    // Slots 6 mm apart with the end mill D10, 3 mm deep, clearing the
+    // block's whole width between x = 0 and 40.
+    CCanonProgram raster(kFlat, {-10, 3, 25});
+    for (int row = 0; row < 6; ++row) {
+        const double y = 3 + 6 * row;
+        raster.Rapid({row % 2 ? 50.0 : -10.0, y, 17}).Feed({row % 2 ? -10.0 : 50.0, y, 17});
+    }
+    raster.Rapid({-10, 33, 25});
+    constexpr double kNoRapid = -1;
+    struct Case
+    {
+        const char* name;
+        CCanonProgram program;
+        std::size_t rapids, flutes, engagements, holders;
+        double deepest = 0;  // mm at the small size, of the end mill's feeds; 0: none
+        // mm at either size: the end mill then rapids from above from to to,
+        // both in XY at the small size, so far above the slots' floor (below
+        // it when negative).
+        double across = kNoRapid;
+        V from = {20, -10, 0}, to = {20, 40, 0};
+    };
+    // One slot whose side runs 0.005 mm, at a hundred times 0.5 mm, outside
+    // a row of cell centres (y = 10.125), and the rapid back along it from
+    // other ends, so that its samples fall between the slot's.
+    const CCanonProgram slot = CCanonProgram(kFlat, {-10, 15.12, 25})
+                                   .Rapid({-10, 15.12, 17})
+                                   .Feed({50, 15.12, 17})
+                                   .Rapid({50, 15.12, 25});
+    const Case cases[] = {
+        {"a rapid through the block's top", CCanonProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}),
+         1, 0, 0, 0},
+        {"a rapid across the cleared slots 0.02 mm over their floor", raster, 0, 0, 0, 0, 3, 0.02},
+        {"a rapid across the cleared slots 0.02 mm under their floor", raster, 1, 0, 0, 0, 3,
+         -0.02},
+        {"a rapid back along a slot 0.02 mm over its floor",
+         slot,
+         0,
+         0,
+         0,
+         0,
+         3,
+         0.02,
+         {47, 15, 0},
+         {-7, 15, 0}},
+        {"a circle cut 3 mm deep and cut again",
+         CCanonProgram(kFlat, {28, 15, 25})
+             .Feed({28, 15, 17})
+             .Arc({28, 15, 17}, {20, 15, 17}, 2, 1)
+             .Arc({28, 15, 17}, {20, 15, 17}, 2, -1)
+             .Rapid({28, 15, 25}),
+         0, 0, 0, 0, 3},
+        {"an end mill plunges 26 mm, past its flutes",
+         CCanonProgram(kFlat, {20, 15, 25}).Feed({20, 15, -6}), 0, 1, 0, 1},
+        {"a ball plunges 10 mm into solid stock",
+         CCanonProgram(kBall, {20, 15, 25}).Feed({20, 15, 10}), 0, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+        for (const double k : {1.0, 100.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(k) + " times the size");
+            std::vector<SCanonMove> moves = c.program.Moves();
+            for (SCanonMove& move : moves) {
+                move.start = move.start * k;
+                move.end = move.end * k;
+                move.centre = move.centre * k;
+            }
+            if (c.across != kNoRapid) {
+                const double z = 17 * k + c.across;
+                CCanonProgram rapid(kFlat, moves.back().end);
+                rapid.Rapid({c.from.x * k, c.from.y * k, 25 * k})
+                    .Rapid({c.from.x * k, c.from.y * k, z});
+                rapid.Rapid({c.to.x * k, c.to.y * k, z});
+                moves.insert(moves.end(), rapid.Moves().begin(), rapid.Moves().end());
+            }
+            SStockBlock block = kBlock;
+            for (double* length : {&block.xLow, &block.yLow, &block.xHigh, &block.yHigh,
+                                   &block.bottom, &block.top, &block.cell})
+                *length *= k;
+            const SStockReport report = CheckStock(moves, block, tools(k));
+            EXPECT_EQ(report.rapids.count > 0, c.rapids > 0) << report.Describe();
+            EXPECT_EQ(report.flutes.count > 0, c.flutes > 0) << report.Describe();
+            EXPECT_EQ(report.engagements.count > 0, c.engagements > 0) << report.Describe();
+            EXPECT_EQ(report.holders.count > 0, c.holders > 0) << report.Describe();
+            if (c.deepest > 0) {
+                ASSERT_EQ(report.deepestEngagement.count(kFlat), 1u);
+                EXPECT_NEAR(report.deepestEngagement.at(kFlat), c.deepest * k, 1e-9 * k);
+            }
+        }
+}
+
 TEST(CheckStock, HoldersMissThePartAsWell)
 {
     // A pillar of the part standing above the block's top, beside a ball

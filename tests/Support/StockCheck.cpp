@@ -20,6 +20,13 @@ constexpr double kWallNormalZ = 1e-6;
 constexpr double kFeedRounding = 1.3;  // mm/min
 // A move that rises or falls less than this keeps its level (mm).
 constexpr double kLevelRise = 1e-4;
+// The stock is known at its cells' centres alone: samples this many to a
+// cell sweep every centre the cutter passes over but for slivers at its rim
+// far thinner than the allowance, and finer ones add nothing. On a block of
+// metres, whose cells are millimetres wide, the gouge checks' step of
+// 0.05 mm put hundreds of samples in a cell and made a roughing's check
+// twenty times as long as on the same part at its own size.
+constexpr double kSamplesPerCell = 20;
 
 // Heights over a regular grid of cell centres, lowest first in x then y.
 class CHeightMap
@@ -312,6 +319,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         runRisenClear = true;
     };
     std::size_t cutStart = firstMove;  // the first move of the last cut
+    const double step = std::max(kCheckSampleStep, block.cell / kSamplesPerCell);
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
         const auto found = tools.find(move.tool);
@@ -368,7 +376,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         SCanonMove sampled = move;
         if (rapid)
             sampled.kind = ECanonMoveKind::kFeed;
-        for (const V& tip : SampleMove(sampled, kCheckSampleStep)) {
+        for (const V& tip : SampleMove(sampled, step)) {
             ++report.samples;
             // The stock never stands above the block's top.
             if (tip.z >= block.top && tip.z + tool.holderHeight >= highest) {

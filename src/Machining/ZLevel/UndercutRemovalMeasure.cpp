@@ -24,17 +24,24 @@ constexpr double kSegmentsPerCell = 16.0;
 constexpr double kSmallestLevelCell = 0.5;  // mm
 // ...and no more cells than this many a segment, bounding the grid's memory.
 constexpr double kCellsPerSegment = 4.0;
+// On a part of metres the passes lie a tool of centimetres apart, and cells
+// of kLevelCellSize over a level of 3 m made hundreds of thousands of them
+// for a few thousand segments, filled and freed at every trim against the
+// level above: sparse loops may take cells of up to this share of the
+// region's longer side.
+constexpr double kLevelCellsAlongRegion = 50.0;
 
 // The cell size for loops of the given segment count and total length over
-// a region of the given area.
-float LevelCellSize(std::uint64_t segments, double length, double area)
+// a region of the given area and longer side.
+float LevelCellSize(std::uint64_t segments, double length, double area, double side)
 {
     if (segments == 0 || !(length > 0) || !(area > 0))
         return kLevelCellSize;
     const double n = static_cast<double>(segments);
     const double dense = std::max(kSegmentsPerCell * length / n, kSmallestLevelCell);
     const double memory = std::sqrt(area / (kCellsPerSegment * n));
-    return static_cast<float>(std::min<double>(kLevelCellSize, std::max(dense, memory)));
+    const double largest = std::max<double>(kLevelCellSize, side / kLevelCellsAlongRegion);
+    return static_cast<float>(std::min(largest, std::max(dense, memory)));
 }
 // A run end lies at the radius from the other level by construction; the
 // colour search reaches a little further so that rounding cannot lose it.
@@ -125,10 +132,11 @@ MeasureData::MeasureData(const FMsArray& points, const FGridC* grids, std::uint6
                                                   static_cast<std::uint32_t>(m_otherRows->size()),
                                                   -1.0, true, true, false);
     const FloatBox& region = OtherBoxSet->region;
-    const double area = (double(region.xmax) - region.xmin + 2 * (kLevelCellMargin + 1)) *
-                        (double(region.ymax) - region.ymin + 2 * (kLevelCellMargin + 1));
-    OtherBoxSet->BuildToolBoxSetRoundEverything(true, LevelCellSize(segments, length, area),
-                                                kLevelCellMargin);
+    const double width = double(region.xmax) - region.xmin + 2 * (kLevelCellMargin + 1);
+    const double depth = double(region.ymax) - region.ymin + 2 * (kLevelCellMargin + 1);
+    OtherBoxSet->BuildToolBoxSetRoundEverything(
+        true, LevelCellSize(segments, length, width * depth, std::max(width, depth)),
+        kLevelCellMargin);
 }
 
 MeasureData::~MeasureData() = default;
