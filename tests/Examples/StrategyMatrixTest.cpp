@@ -1914,6 +1914,16 @@ const SVariantCase kVariantCases[] = {
     {"WaterlineBullNoseTilted",
      "TwoPostsOnPlate",
      {{.strategy = "Waterline", .diameter = 1, .corner = 0.0625, .tilt = 30}}},
+    // Turned about Y, and about X and Y at once: the tool stands along the
+    // turn of +Z by all three of its rotations.
+    {"RasterTurnedAboutY",
+     "insert",
+     {{.strategy = "RasterX", .planValues = {{"ToolBRotation", "20"}}}}},
+    {"WaterlineTurnedAboutXAndY",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline",
+       .tilt = 20,
+       .planValues = {{"ToolBRotation", "15"}, {"ToolCRotation", "40"}}}}},
     {"WaterlineBullNoseTiltedBelow",
      "TwoPostsOnPlate",
      {{.strategy = "Waterline",
@@ -3133,13 +3143,24 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     // through stock at all.
     const bool roughs = StrategyNamed(variant.plans.front().strategy).tool == ETool::kRoughing;
     // The posts give a tilted tool's tip in the part's frame, the tool
-    // standing along its rotation of +Z: one tilt serves a case.
-    const double tilt = variant.plans.front().tilt * std::numbers::pi / 180;
-    for (const SVariantPlan& plan : variant.plans)
-        EXPECT_EQ(plan.tilt, variant.plans.front().tilt) << "one tilt for all the plans of a case";
-    const SCheckPoint toolAxis =
-        tilt == 0 ? SCheckPoint{0, 0, 1}
-                  : QuaternionRotate(QuaternionFromEulerAngles({tilt, 0, 0}), {0, 0, 1});
+    // standing along its rotation of +Z: one rotation serves a case.
+    // A plan may turn the tool about Y and Z as well, by the values it sets.
+    const auto rotations = [](const SVariantPlan& plan) {
+        const double radians = std::numbers::pi / 180;
+        return SAngleTriple{plan.tilt * radians,
+                            PlanValue(plan, "ToolBRotation").value_or(0) * radians,
+                            PlanValue(plan, "ToolCRotation").value_or(0) * radians};
+    };
+    const SAngleTriple turn = rotations(variant.plans.front());
+    for (const SVariantPlan& plan : variant.plans) {
+        const SAngleTriple own = rotations(plan);
+        EXPECT_TRUE(own.a == turn.a && own.b == turn.b && own.c == turn.c)
+            << "one tool rotation for all the plans of a case";
+    }
+    const bool upright = turn.a == 0 && turn.b == 0;
+    const SCheckPoint toolAxis = upright
+                                     ? SCheckPoint{0, 0, 1}
+                                     : QuaternionRotate(QuaternionFromEulerAngles(turn), {0, 0, 1});
     const SStockBlock block = RoughedBlock(sizes);
     // The shop's copy of the post, beside the example it copies.
     const SExampleJobRun::Prepare prepare = [&](const fs::path& root) {
@@ -3219,7 +3240,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     checked[k].unmachined.clear();
                 else if (checked[k].stock)
                     checked[k].stock->flutes = {};
-            } else if (tilt == 0 &&
+            } else if (upright &&
                        std::none_of(variant.plans.begin(), variant.plans.end(),
                                     [](const SVariantPlan& plan) { return plan.flutes > 0; })) {
                 // Flutes longer than the model is high reach the whole of

@@ -897,6 +897,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5992, "The sister tool index is beyond the pieces made. Give a smaller index, or a "
                "shorter tool life."},
         {5993, "The input toolpath is empty. Check the plan it comes from."},
+        {4201, "A stock model turns its boundaries' tool axis into the tool frame of its cuts, and "
+               "every toolpath it follows must share that axis. Make the boundaries at the "
+               "toolpaths' rotations, or a stock model for each tool axis."},
         {5290, "The moves of a sister tool are those of the toolpath it shares, made for that "
                "toolpath's tool axis. Leave the sister tool's rotation at the toolpath's."},
         {5994, "As the text says: take the plan out of its own list."},

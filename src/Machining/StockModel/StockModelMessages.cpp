@@ -18,6 +18,12 @@ const SMessageText kTexts[] = {
     {kMsgStockHeightsNotNumbers, "The stock model's Z limits or resolution are not numbers."},
     {kMsgStockNoToolSets, "No linked toolpaths were supplied: there are no stock slices."},
     {kMsgStockResolutionNotPositive, "The stock model's resolution must be above 0."},
+    {kMsgStockAxisWhatToChange,
+     "A toolpath of the stock model stands along the tool rotations A %g, B %g, C %g and its "
+     "boundaries (ConstraintBoundaries) along A %g, B %g, C %g: a stock model follows toolpaths "
+     "of its boundaries' tool axis only. Give it boundaries made at the toolpaths' rotations "
+     "(ToolARotation, ToolBRotation, ToolCRotation), or a stock model of its own to each tool "
+     "axis."},
 };
 }  // namespace
 

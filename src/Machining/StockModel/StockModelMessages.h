@@ -16,6 +16,10 @@ inline constexpr int kMsgStockHeightsNotNumbers = 5973;
 inline constexpr int kMsgStockNoToolSets = 5974;
 inline constexpr int kMsgStockResolutionNotPositive = 5975;
 inline constexpr int kMsgStockGridSize = 5976;
+// What to change when a toolpath stands along another tool axis than the
+// stock model's boundaries: %g x 6, the toolpath's A, B and C rotations and
+// then the boundaries', in degrees.
+inline constexpr int kMsgStockAxisWhatToChange = 4201;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> StockModelMessageTexts();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -286,6 +287,11 @@ bool EvaStockModelPlanBase::PrepareToolSets(LiveWorkUnit& unit)
                                 frags->boundaries->GetCRotation()};
         if (!SameZAxis(axis, boundaryAxis, kAxisTolerance)) {
             CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgToolpathAxisMismatch));
+            const auto degrees = [](double radians) { return radians * 180 / std::numbers::pi; };
+            CLogFilePtr(kLogError, &database)
+                .AppendString(MessageText(kMsgStockAxisWhatToChange, degrees(axis.a),
+                                          degrees(axis.b), degrees(axis.c), degrees(boundaryAxis.a),
+                                          degrees(boundaryAxis.b), degrees(boundaryAxis.c)));
             return false;
         }
     }

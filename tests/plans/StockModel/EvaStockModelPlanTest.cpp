@@ -135,6 +135,11 @@ TEST(EvaStockModelPlan, AToolpathOfAnotherAxisFailsWithNoStockModel)
     const CEntityKey plan = f.Block({f.Raster(kBallRadius, kBallRadius, M_PI / 2)});
     EXPECT_FALSE(f.Run(plan));
     EXPECT_EQ(f.Count("Mismatch between toolpath toolaxis and boundary toolaxis"), 1u);
+    // And says which axes differ and what to give it instead.
+    EXPECT_EQ(f.Count("stands along the tool rotations A 90, B 0, C 0 and its boundaries "
+                      "(ConstraintBoundaries) along A 0, B 0, C 0"),
+              1u);
+    EXPECT_EQ(f.Count("Give it boundaries made at the toolpaths' rotations"), 1u);
     EXPECT_TRUE(f.Results(plan).empty());
 }
 
