@@ -74,7 +74,7 @@ struct SBodyReport
 };
 
 // Tests every move from the program's first feed on, sampled every
-// kCheckSampleStep, against the triangles: at each position, the body grown
+// RimSampleStep of the body's narrowest radius, against the triangles: at each position, the body grown
 // by its clearance (shrunk where that is below 0) must miss the part: each
 // piece of its section, a cylinder or a cone, wider or narrower by it, and
 // the faces it turns up or down, where it is wider than the piece below or
