@@ -128,3 +128,27 @@ TEST(CheckFoldBack, NamesTheLineAndTheMoveThatGoBack)
               "line from move 2 (line 3), back from (10.0000, 1.0000, 0.0000) to (10.4300, "
               "1.0000, -0.5500) at move 3 (line 4)");
 }
+
+// A line along X with a half circle in its own plane at x = 1, from z 0 up
+// to 2 r, turning back r along X on its way, then on to x = 2: a turn of
+// r = 0.01, as a small cutter's leads make, is shorter than kCheckSampleStep
+// and goes back twice the limit, though its ends alone go nowhere back; one
+// of r = 0.002 goes back less than the limit.
+TEST(CheckFoldBack, SamplesASmallArcCloseEnoughToSeeItTurnBack)
+{
+    constexpr double kLimit = 0.005;
+    for (const double r : {0.01, 0.002}) {
+        SCOPED_TRACE(r);
+        ASSERT_LT(std::numbers::pi * r, kCheckSampleStep);
+        const std::vector<SCanonMove> moves =
+            CCanonProgram(kTool, {0, 0, 0})
+                .Feed({1, 0, 0})
+                .Arc({1, 0, 2 * r}, {1, 0, r}, kAboutY, kZTowardsX)
+                .Feed({2, 0, 2 * r})
+                .Moves();
+        const SFoldBackReport report = CheckFoldBack(moves, 0, kLimit);
+        EXPECT_EQ(report.lines, 1u) << report.Describe();
+        EXPECT_EQ(report.folded, r > kLimit ? 1u : 0u) << report.Describe();
+        EXPECT_NEAR(report.deepest, r, kSampled) << report.Describe();
+    }
+}

@@ -71,3 +71,31 @@ TEST(ReachedCells, TakesThePartsTopOverEachCell)
     EXPECT_EQ(found.reached, 5u);
 }
 }  // namespace
+
+// A ball of 0.01 across resting on the top along the row of middles at
+// y = 5, from 0.075 before the middle at x = 10 to 0.075 past it: it reaches
+// that middle, which positions kCheckSampleStep apart would pass 0.025 either
+// side of, 0.017 from the ball; 0.005 over the top it reaches none.
+TEST(ReachedCells, SamplesASmallCutterCloseEnoughToReachTheMiddleItPasses)
+{
+    const CheckToolTable tools{{kBall, {ECheckCutterShape::kBallNose, 0.01, 0}}};
+    ASSERT_LT(CheckSampleStep(tools.at(kBall)), 2 * 0.01);
+    const std::vector<SPartTriangle> block = Block();
+    const struct
+    {
+        const char* name;
+        double z;  // of the tip
+        std::size_t reached;
+    } cases[] = {
+        {"resting on the top", 0, 1},
+        {"0.005 over the top", 0.005, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SCanonMove> moves =
+            CCanonProgram(kBall, {10 - 1.5 * kCheckSampleStep + 1e-4, 5, c.z})
+                .Feed({10 + 1.5 * kCheckSampleStep - 1e-4, 5, c.z})
+                .Moves();
+        EXPECT_EQ(ReachedCells(moves, block, tools, kCell, 0.002).reached, c.reached);
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -481,5 +482,49 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
         const SStockReport report = CheckStock(c.program.Moves(), kBlock, tools);
         EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
         EXPECT_TRUE(report.errors.empty()) << report.Describe();
+    }
+}
+
+// An end mill D1 leaves a wall 0.025 thick across a block 2 x 1 of cells
+// of 0.005, and a ball of 0.04 across goes at rapid through it along x, from
+// 0.075 before it to 0.075 past: at half the wall's height it goes through
+// the wall wherever the wall falls along the rapid, though positions
+// kCheckSampleStep apart would stand 0.025 either side of the wall's middle,
+// the wall beyond the ball's rim; 0.005 over the wall it goes through none.
+TEST(CheckStock, SamplesASmallCutterCloseEnoughToMeetAThinWall)
+{
+    const SStockBlock block{-1, -0.5, 1, 0.5, -1, 0, 0.005};
+    StockToolTable tools = {
+        {kFlat, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 0.5, 2)},
+        {kBall, DefaultHolderTool(ECheckCutterShape::kBallNose, 0.02, 1)},
+    };
+    ASSERT_LT(std::max(RimSampleStep(0.02), block.cell / 20), 2 * 0.02);
+    const struct
+    {
+        const char* name;
+        double z;  // of the ball's tip
+        bool through;
+    } cases[] = {
+        {"through the wall's middle", -0.25, true},
+        {"0.005 over the wall", 0.005, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double from = -1.5 * kCheckSampleStep + 1e-4, to = 1.5 * kCheckSampleStep - 1e-4;
+        const CCanonProgram program = CCanonProgram(kFlat, {-0.5125, -1.1, 1})
+                                          .Rapid({-0.5125, -1.1, -0.5})
+                                          .Feed({-0.5125, 1.1, -0.5})
+                                          .Rapid({-0.5125, 1.1, 1})
+                                          .Rapid({0.5125, 1.1, 1})
+                                          .Rapid({0.5125, 1.1, -0.5})
+                                          .Feed({0.5125, -1.1, -0.5})
+                                          .Rapid({0.5125, -1.1, 1})
+                                          .Tool(kBall)
+                                          .Rapid({from, 0, 1})
+                                          .Rapid({from, 0, c.z})
+                                          .Rapid({to, 0, c.z});
+        const SStockReport report = CheckStock(program.Moves(), block, tools);
+        EXPECT_EQ(report.rapids.count > 0, c.through) << report.Describe();
+        EXPECT_EQ(report.Passed(), !c.through) << report.Describe();
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -153,3 +155,47 @@ TEST(ToolBodyCheck, NamesTheFeedsOfAToolItHasNoBodyFor)
 }
 
 }  // namespace
+
+// A neck of 0.02 across, from the flutes' top 5 up, crossing a knife edge
+// along y at x 0 whose flanks lean 10 degrees off the vertical: with the
+// neck's bottom 0.005 below the edge it meets the edge wherever that falls
+// along the move, at a feed or at rapid, though positions kCheckSampleStep
+// apart would stand 0.025 either side of it, out of the neck's reach; 0.005
+// over the edge it passes.
+TEST(ToolBodyCheck, SamplesAThinNeckCloseEnoughToMeetAKnifeEdge)
+{
+    const double foot = std::tan(10 * std::numbers::pi / 180);
+    const V e0{0, -1, 0}, e1{0, 1, 0};
+    const V w0{-foot, -1, -1}, w1{-foot, 1, -1}, o0{foot, -1, -1}, o1{foot, 1, -1};
+    const std::vector<SPartTriangle> ridge{{w0, e0, e1}, {w0, e1, w1}, {o0, o1, e1}, {o0, e1, e0}};
+    SBodyTool neck = Tool({0.02, 0, 0.02, 15}, {});
+    neck.cutterRadius = 0.01;
+    neck.rapidClearance = 0;
+    ASSERT_LT(RimSampleStep(0.01), 4 * 0.01);
+    const struct
+    {
+        const char* name;
+        ECanonMoveKind kind;
+        double z;  // of the neck's bottom, over the edge
+        bool passed;
+    } cases[] = {
+        {"a feed 0.005 into the edge", ECanonMoveKind::kFeed, -0.005, false},
+        {"a rapid 0.005 into the edge", ECanonMoveKind::kTraverse, -0.005, false},
+        {"a feed 0.005 over the edge", ECanonMoveKind::kFeed, 0.005, true},
+        {"a rapid 0.005 over the edge", ECanonMoveKind::kTraverse, 0.005, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The check starts at the first feed: one where it stands, far off.
+        SCanonMove first;
+        first.tool = 1;
+        first.start = first.end = {-5, 0, 10};
+        SCanonMove move;
+        move.kind = c.kind;
+        move.tool = 1;
+        move.start = {-1.5 * kCheckSampleStep + 1e-4, 0, c.z - 5};
+        move.end = {1.5 * kCheckSampleStep - 1e-4, 0, c.z - 5};
+        const SBodyReport report = CheckToolBody({first, move}, ridge, {{1, neck}});
+        EXPECT_EQ(report.Passed(), c.passed) << report.Describe();
+    }
+}

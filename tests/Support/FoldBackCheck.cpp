@@ -17,6 +17,21 @@ using V = SCheckPoint;
 // across by a good part of a stepover.
 constexpr double kAcrossBand = 1e-3;  // mm
 
+// An arc sampled at a step fitted to its radius: a sample misses its extreme
+// along the line by no more than kCheckSampleSag, which a small cutter's
+// leads, arcs of a fraction of a millimetre, would pass between positions
+// kCheckSampleStep apart. A helix or spiral takes its smaller radius.
+std::vector<V> ArcPoints(const SCanonMove& move)
+{
+    const auto radius = [&](const V& p) {
+        const V d = p - move.centre;
+        return move.axis == 0   ? std::hypot(d.y, d.z)
+               : move.axis == 1 ? std::hypot(d.z, d.x)
+                                : std::hypot(d.x, d.y);
+    };
+    return SampleMove(move, RimSampleStep(std::min(radius(move.start), radius(move.end))));
+}
+
 struct SLinePoint
 {
     V point;
@@ -125,7 +140,7 @@ SFoldBackReport CheckFoldBack(const std::vector<SCanonMove>& moves, double passA
         }
         const std::vector<V> points = move.kind == ECanonMoveKind::kFeed
                                           ? std::vector<V>{move.start, move.end}
-                                          : SampleMove(move, kCheckSampleStep);
+                                          : ArcPoints(move);
         const auto stays = [&](double on) {
             return std::all_of(points.begin(), points.end(),
                                [&](const V& p) { return std::abs(across(p) - on) <= kAcrossBand; });

@@ -40,5 +40,5 @@ struct SFoldBackReport
 
 // Finds the raster lines of the moves for lines at passAngle degrees from X
 // and measures how far each goes back along its direction, arcs sampled
-// every kCheckSampleStep.
+// every RimSampleStep of their own radius.
 SFoldBackReport CheckFoldBack(const std::vector<SCanonMove>& moves, double passAngle, double limit);

@@ -1861,10 +1861,16 @@ void CheckApproaches(const std::vector<SCanonMove>& moves,
 
 double CheckSampleStep(const SCheckCutter& cutter)
 {
+    return RimSampleStep(cutter.radius);
+}
+
+double RimSampleStep(double radius)
+{
     // A point of a tool, which no sag bounds, is sampled as finely as the
     // posted coordinates go.
     constexpr double kLeastStep = 1e-4;  // mm
-    return std::clamp(std::sqrt(8 * cutter.radius * kCheckSampleSag), kLeastStep, kCheckSampleStep);
+    return std::clamp(std::sqrt(8 * std::max(0.0, radius) * kCheckSampleSag), kLeastStep,
+                      kCheckSampleStep);
 }
 
 double RapidClearance(const SCheckCutter& cutter)

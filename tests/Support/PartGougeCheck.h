@@ -118,6 +118,9 @@ inline constexpr double kCheckSampleStep = 0.05;  // mm along the path
 // between them unseen.
 inline constexpr double kCheckSampleSag = 0.001;  // mm
 double CheckSampleStep(const SCheckCutter& cutter);
+// The same step for any round thing of this radius swept along a path: a
+// tool's body or holder, a stock check's cutter, an arc's own curve.
+double RimSampleStep(double radius);
 
 struct SGougeReport
 {

@@ -74,7 +74,7 @@ SReachedCells ReachedCells(const std::vector<SCanonMove>& moves,
         const SCheckCutter& cutter = tool->second;
         const double near = std::max(0.0, cutter.clearance) + gap;
         const double reach = cutter.radius + near;
-        for (const SCheckPoint& tip : SampleMove(move, kCheckSampleStep)) {
+        for (const SCheckPoint& tip : SampleMove(move, CheckSampleStep(cutter))) {
             const long i0 = std::max(
                            0L, static_cast<long>(std::ceil((tip.x - reach - box.low.x) / cell))),
                        i1 = std::min(nx - 1, static_cast<long>(

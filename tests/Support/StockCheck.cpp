@@ -319,7 +319,6 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         runRisenClear = true;
     };
     std::size_t cutStart = firstMove;  // the first move of the last cut
-    const double step = std::max(kCheckSampleStep, block.cell / kSamplesPerCell);
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
         const auto found = tools.find(move.tool);
@@ -376,6 +375,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         SCanonMove sampled = move;
         if (rapid)
             sampled.kind = ECanonMoveKind::kFeed;
+        const double step = std::max(RimSampleStep(tool.radius), block.cell / kSamplesPerCell);
         for (const V& tip : SampleMove(sampled, step)) {
             ++report.samples;
             // The stock never stands above the block's top.

@@ -101,9 +101,9 @@ struct SStockReport
 
 // Follows the moves from the first on (moves before firstMove are left out:
 // rs274 starts the program at its origin, where the machine does not stand),
-// every traverse, feed and arc sampled every kCheckSampleStep, or every
-// twentieth of the block's cell where that is longer. Each position
-// is tested against the stock as the moves before it left it, then cuts it.
+// every traverse, feed and arc sampled every RimSampleStep of its cutter's
+// radius, or every twentieth of the block's cell where that is longer. Each
+// position is tested against the stock as the moves before it left it, then cuts it.
 // The part, when given, is what the holders must miss as well, and where
 // the cutter meets it, within its tolerance beside a wall, it meets no stock.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,

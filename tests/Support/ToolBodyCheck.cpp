@@ -201,12 +201,12 @@ SBodyGap BodyTriangleGap(const SBodyTool& tool, const V& tip, const SPartTriangl
     return best;
 }
 
-std::vector<V> Positions(const SCanonMove& move)
+std::vector<V> Positions(const SCanonMove& move, double step)
 {
     if (move.kind != ECanonMoveKind::kTraverse)
-        return SampleMove(move, kCheckSampleStep);
+        return SampleMove(move, step);
     const double length = Length(move.end - move.start);
-    const int n = std::max(1, static_cast<int>(std::ceil(length / kCheckSampleStep)));
+    const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
     std::vector<V> positions;
     positions.reserve(n + 1);
     for (int k = 0; k <= n; ++k)
@@ -279,12 +279,13 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
         if (tool.section.size() < 2)
             continue;
         const double allowed = rapid ? tool.rapidClearance : tool.clearance;
-        double lowest = kInfinity, highest = -kInfinity, widest = 0;
+        double lowest = kInfinity, highest = -kInfinity, widest = 0, narrowest = kInfinity;
         for (const SBodyPoint& p : tool.section) {
             lowest = std::min(lowest, p.height), highest = std::max(highest, p.height);
-            widest = std::max(widest, p.radius);
+            widest = std::max(widest, p.radius), narrowest = std::min(narrowest, p.radius);
         }
-        for (const V& tip : Positions(move)) {
+        // The narrowest piece's rim sags most between two positions.
+        for (const V& tip : Positions(move, RimSampleStep(narrowest))) {
             ++report.samples;
             // The gap to the body grown by what is allowed: below 0, the
             // part comes nearer than that.

@@ -74,12 +74,13 @@ struct SBodyReport
 };
 
 // Tests every move from the program's first feed on, sampled every
-// kCheckSampleStep, against the triangles: at each position, the body grown
-// by its clearance (shrunk where that is below 0) must miss the part: each
-// piece of its section, a cylinder or a cone, wider or narrower by it, and
-// the faces it turns up or down, where it is wider than the piece below or
-// above it, moved out by it as well. The gap reported is the horizontal
-// one from the part to that grown body, plus the clearance. Tools the table
-// lacks are errors where they feed; a traverse of such a tool is left out.
+// RimSampleStep of the body's narrowest radius, against the triangles: at
+// each position, the body grown by its clearance (shrunk where that is below
+// 0) must miss the part: each piece of its section, a cylinder or a cone,
+// wider or narrower by it, and the faces it turns up or down, where it is
+// wider than the piece below or above it, moved out by it as well. The gap
+// reported is the horizontal one from the part to that grown body, plus the
+// clearance. Tools the table lacks are errors where they feed; a traverse of
+// such a tool is left out.
 SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
                           const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools);
