@@ -1,6 +1,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -35,6 +36,61 @@ void box_set_walk::PrepareStockGeometry(EvaStockModel& stock)
         stock.PrepareGeometry();
 }
 
+namespace {
+// A turned cell's walls no longer stand vertical: what the cell holds may
+// lie in plan beyond its top corners, by as much as its heights differ
+// times the turn's lean. Every point of the cell lies within its plan in
+// the model's own frame and, in the turned frame, within the cell's range
+// of heights (the whole model's for a run of cells); the lines along the
+// model's own vertical through the plan's corners, cut at those heights,
+// bound it. The box is widened by the float rounding of the turned points;
+// a model turned so far that its own vertical lies level gives its whole
+// box.
+void TurnedCellPlan(EvaStockModel& stock, std::int32_t column, std::int32_t row0, std::int32_t row1,
+                    FloatBox& box)
+{
+    const CStockModel& model = stock.GetModel();
+    std::pair<float, float> z = stock.GetZRange();
+    const std::span<SStockCellZRange> ranges = stock.GetCellZRanges();
+    const auto at = static_cast<std::size_t>((column - 1) + row0 * (model.XCount() - 1));
+    if (row1 == row0 + 1 && at < ranges.size())
+        z = {ranges[at].ZMin, ranges[at].ZMax};
+    const Quaternion& q = stock.GetOrientation();
+    const Cxyz<double> up = QuaternionRotate(q, {0, 0, 1});
+    if (!(std::fabs(up.z) > 1e-6) || !(z.first <= z.second)) {
+        const FloatBox& whole = stock.GetAreaBox();
+        if (whole.count > 0) {
+            box.Extend({whole.xmin, whole.ymin, whole.zmin});
+            box.Extend({whole.xmax, whole.ymax, whole.zmax});
+        }
+        return;
+    }
+    const auto& xs = model.XSamples;
+    const auto& ys = model.YSamples;
+    double low[2] = {box.xmin, box.ymin}, high[2] = {box.xmax, box.ymax};
+    for (const double x :
+         {xs[static_cast<std::size_t>(column - 1)], xs[static_cast<std::size_t>(column)]})
+        for (const double y :
+             {ys[static_cast<std::size_t>(row0)], ys[static_cast<std::size_t>(row1)]}) {
+            const Cxyz<double> foot = QuaternionRotate(q, {x, y, 0});
+            for (const double height :
+                 {static_cast<double>(z.first), static_cast<double>(z.second)}) {
+                const double t = (height - foot.z) / up.z;
+                const double px = foot.x + t * up.x, py = foot.y + t * up.y;
+                low[0] = std::min(low[0], px);
+                low[1] = std::min(low[1], py);
+                high[0] = std::max(high[0], px);
+                high[1] = std::max(high[1], py);
+            }
+        }
+    const auto slack = [](double v) { return 1e-5 * (1 + std::fabs(v)); };
+    box.xmin = static_cast<float>(low[0] - slack(low[0]));
+    box.ymin = static_cast<float>(low[1] - slack(low[1]));
+    box.xmax = static_cast<float>(high[0] + slack(high[0]));
+    box.ymax = static_cast<float>(high[1] + slack(high[1]));
+}
+}  // namespace
+
 FloatBox box_set_walk::StockCellsPlanBox(EvaStockModel& stock, std::int32_t column,
                                          std::int32_t row0, std::int32_t row1)
 {
@@ -47,6 +103,7 @@ FloatBox box_set_walk::StockCellsPlanBox(EvaStockModel& stock, std::int32_t colu
     if (stock.GetOrientation().w != 1.0) {
         for (const Cxyz<float>* p : {&c00, &c01, &c10, &src.Node(model, column, row1)})
             box.Extend(*p);
+        TurnedCellPlan(stock, column, row0, row1, box);
         return box;
     }
     box.count = 2;

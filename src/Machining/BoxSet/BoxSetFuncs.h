@@ -420,7 +420,9 @@ bool StockCellIsFilledPlain(const CStockModel& model, std::int32_t column, std::
 FloatBox StockCellBox(EvaStockModel& stock, const SStockCell& cell);
 // The plan of the cells between sample lines column - 1 and column, row0 and
 // row1 (counted from 0): of one cell as StockCellBox gives it, of an upright
-// model's column of cells from its corners; heights are not kept.
+// model's column of cells from its corners; heights are not kept. A turned
+// model's cell reaches past its top corners where its walls lean, and its
+// plan holds all it reaches.
 FloatBox StockCellsPlanBox(EvaStockModel& stock, std::int32_t column, std::int32_t row0,
                            std::int32_t row1);
 

@@ -6,9 +6,11 @@
 #include <random>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
+#include "Core/RotationAngles.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/FloatingPointTraps.h"
@@ -593,6 +595,66 @@ TEST(CToolDropPos, DropsTheListsDoNotAnswerMeetTheStockAsItsWholeWalk)
                 EXPECT_TRUE(a.Drop(built));
                 b.VisitSurfaceCollection(built);
                 EXPECT_EQ(a.TipZ, b.TipZ);
+                (a.TipZ > z ? touched : untouched) += 1;
+            }
+            EXPECT_GT(touched, 20);
+            EXPECT_GT(untouched, 10);
+        }
+    }
+}
+
+// A stock model turned off its own frame, as a link's set holds the stock
+// under a tilted tool, has no ring walk: its facets are filed into the
+// set's cells, kept raw whatever cutter the set was filed for, so that a
+// drop of any other cutter is answered by the cells and never walks the
+// whole model. The tip is the one the walk over every facet, edge and
+// vertex of the model gives.
+TEST(CToolDropPos, DropsOnATurnedStockModelMeetItAsItsWholeWalk)
+{
+    constexpr double kDegree = std::numbers::pi / 180;
+    const CCutter filed = CutterFromRadii(4, 0);
+    const CCutter others[] = {CutterFromRadii(5, 0), CutterFromRadii(5, 5), CutterFromRadii(5, 1.5),
+                              CutterFromRadii(2.5, 2.5)};
+    const struct
+    {
+        unsigned seed;
+        SAngleTriple angles;  // radians about X, Y and Z
+    } cases[] = {
+        {3, {-20 * kDegree, 0, 0}},
+        {6, {20 * kDegree, 0, 0}},
+        {4, {-30 * kDegree, 15 * kDegree, 40 * kDegree}},
+    };
+    for (const auto& t : cases) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, t.seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        EvaBoxSet built(database, collection, QuaternionFromEulerAngles(t.angles), 0);
+        built.SetCutterFromProfile(-15, filed);
+        built.PrepareVertices();
+        LiveWorkUnit detached;
+        built.BuildMemberEdgeTables(detached);
+        built.BuildCells({-40, 80}, {-40, 80}, 0, {-40, 60}, 2, true, detached);
+        ASSERT_TRUE(built.built);
+        ASSERT_TRUE(built.stockModels.empty());
+        ASSERT_EQ(built.grid.rawFacets, 1);
+        const FloatBox box = dynamic_cast<EvaTessArea&>(*built.GetMember(0)).GetAreaBox();
+        for (const CCutter& c : others) {
+            std::mt19937 random(t.seed);
+            // Over the turned model and beside it, from below it and from
+            // heights within it.
+            std::uniform_real_distribution<double> alongX(box.xmin - 4, box.xmax + 4),
+                alongY(box.ymin - 4, box.ymax + 4), height(box.zmin - 5, box.zmax - 1);
+            int touched = 0, untouched = 0;
+            for (int k = 0; k < 120; ++k) {
+                const double x = alongX(random), y = alongY(random), z = height(random);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << t.seed << " cutter " << c.radius << "/" << c.cornerRadius
+                             << " at " << x << ", " << y << ", " << z);
+                CToolDropPos a = StartDrop(c, x, y, z), b = StartDrop(c, x, y, z);
+                EXPECT_FALSE(a.Drop(built));
+                b.VisitSurfaceCollection(built);
+                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
                 (a.TipZ > z ? touched : untouched) += 1;
             }
             EXPECT_GT(touched, 20);

@@ -528,6 +528,68 @@ TEST_F(StockCellWalk, ATurnedStockInABoxSetFilesEveryFacetThroughItsRecords)
     }
 }
 
+// A visitor that passes cells over by their plan alone, as a drop does: a
+// probe's square of reach about its axis.
+struct SPlanProbe
+{
+    bool PlanInReach(const FloatBox& box) const
+    {
+        return box.count == 0 || (box.xmin - reach <= x && x <= box.xmax + reach &&
+                                  box.ymin - reach <= y && y <= box.ymax + reach);
+    }
+    void AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                  const Quaternion*)
+    {
+        facets.push_back({a, b, c});
+    }
+    double x, y, reach;
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+};
+
+// A turned model's cell walls lean: a facet low on a wall stands in plan
+// beyond the cell's top corners. A walk that passes cells over by plan still
+// hands on every facet whose plan comes within reach, whatever the turn.
+TEST_F(StockCellWalk, ATurnedStockPassesOverNoCellWhoseLeaningWallsReachTheProbe)
+{
+    const Quaternion turns[] = {
+        {std::sin(0.6), 0, 0, std::cos(0.6)},
+        {0, -std::sin(0.5), 0, std::cos(0.5)},
+        {std::sin(0.4) * 0.6, std::sin(0.4) * 0.8, 0, std::cos(0.4)},
+    };
+    const auto inReach = [](const std::array<Cxyz<float>, 3>& f, double x, double y, double r) {
+        const auto [xl, xh] = std::minmax({f[0].x, f[1].x, f[2].x});
+        const auto [yl, yh] = std::minmax({f[0].y, f[1].y, f[2].y});
+        return xl - r <= x && x <= xh + r && yl - r <= y && y <= yh + r;
+    };
+    const auto model = MixedModel(7, 7, 5);
+    const CEntityKey key = Store(database, *model);
+    for (const Quaternion& turn : turns) {
+        SCOPED_TRACE(testing::Message() << turn.x << " " << turn.y);
+        EvaStockModel eva(database, key, turn, 0);
+        SFacetRecorder whole;
+        VisitTessAreaTriangles(whole, &eva);
+        ASSERT_FALSE(whole.facets.empty());
+        const FloatBox& box = eva.GetAreaBox();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> alongX(box.xmin, box.xmax),
+            alongY(box.ymin, box.ymax);
+        int missedBefore = 0;
+        for (int k = 0; k < 200; ++k) {
+            SPlanProbe probe{alongX(random), alongY(random), 0.5, {}};
+            box_set_walk::VisitStockModel(probe, eva, {false, false, true});
+            for (const auto& f : whole.facets) {
+                if (!inReach(f, probe.x, probe.y, probe.reach))
+                    continue;
+                const bool met =
+                    std::find(probe.facets.begin(), probe.facets.end(), f) != probe.facets.end();
+                EXPECT_TRUE(met) << "probe at " << probe.x << ", " << probe.y;
+                missedBefore += met ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(missedBefore, 0);
+    }
+}
+
 TEST_F(StockCellWalk, ADropMeetsTheRidgesAndSplitPointsOfACellMadeOnTheSpot)
 {
     // Without the accelerator the cell is triangulated for every visit and
