@@ -803,26 +803,42 @@ CEntityKey CutOffTheBlock(SGCodePost& post, int tool)
 
 // Toolpaths that end where they cut, against a finished wall, or start in
 // the cut, at each joint of a program: the program's end, a tool change and
-// the next toolpath of the same tool. rs274 plays each back: the tool
-// leaves the wall at feed before any rapid and comes into the cut at feed,
-// the spindle turns at every feed and stops only with the tool clear of
-// the block, and the program ends with M30.
+// the next toolpath of the same tool, with a toolpath of no moves between
+// and a shop's retract that sets modes of its own. rs274 plays each back:
+// the tool leaves the wall at feed before any rapid and comes into the cut
+// at feed, the spindle turns at every feed and stops only with the tool
+// clear of the block, the cut off the block runs with its flood coolant
+// and the wall finishes with none, and the program ends with M30.
 TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
 {
+    enum class EPiece
+    {
+        kWall,          // the wall finish of tool 1, ending in its cut
+        kWallInTheCut,  // the same starting in its cut, with no approach
+        kOffTheBlock,   // the cut off the block, with flood
+        kOffTheBlock2,  // the same with tool 2
+        kNoMoves,       // a toolpath of tool 2 without a move
+    };
     const struct
     {
         const char* name;
-        std::vector<std::pair<int, bool>> toolpaths;  // the wall finish's tool and approach, or
-                                                      // a negative tool: the cut off the block
-        int units;
+        std::vector<EPiece> toolpaths;
+        int units = 0;
+        const char* retract = "G53 G0 Z0";
     } cases[] = {
-        {"the program's end", {{1, true}}, 0},
-        {"a tool change", {{1, true}, {-2, true}}, 0},
-        {"the same tool's next toolpath", {{1, true}, {-1, true}}, 0},
-        {"the same tool's next toolpath in inches", {{1, true}, {-1, true}}, 1},
-        {"no approach after a tool change", {{-2, true}, {1, false}}, 0},
-        {"no approach after the same tool", {{-1, true}, {1, false}}, 0},
-        {"no approach, then the end in the cut", {{-1, true}, {1, false}, {1, true}}, 0},
+        {"the program's end", {EPiece::kWall}},
+        {"a tool change", {EPiece::kWall, EPiece::kOffTheBlock2}},
+        {"the same tool's next toolpath", {EPiece::kWall, EPiece::kOffTheBlock}},
+        {"the same tool's next toolpath in inches", {EPiece::kWall, EPiece::kOffTheBlock}, 1},
+        {"the same tool's next toolpath after a shop's retract",
+         {EPiece::kWall, EPiece::kOffTheBlock},
+         0,
+         "G91 G28 Z0"},
+        {"a toolpath of no moves between", {EPiece::kWall, EPiece::kNoMoves, EPiece::kOffTheBlock}},
+        {"no approach after a tool change", {EPiece::kOffTheBlock2, EPiece::kWallInTheCut}},
+        {"no approach after the same tool", {EPiece::kOffTheBlock, EPiece::kWallInTheCut}},
+        {"no approach, then the end in the cut",
+         {EPiece::kOffTheBlock, EPiece::kWallInTheCut, EPiece::kWall}},
     };
     std::vector<SPartTriangle> block = BoxPart({0, -20, -20}, {40, 20, 0});
     const CheckToolTable cutters = {{1, {ECheckCutterShape::kFlatEnd, 5, 0}},
@@ -832,10 +848,17 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         SCOPED_TRACE(c.name);
         SGCodePost post;
         std::vector<CEntityKey> job;
-        for (const auto& [tool, approach] : c.toolpaths)
-            job.push_back(tool < 0 ? CutOffTheBlock(post, -tool)
-                                   : WallFinish(post, tool, approach));
-        post.Register("G-code", kPostTypePush, ReadExample());
+        for (const EPiece piece : c.toolpaths)
+            job.push_back(piece == EPiece::kWall           ? WallFinish(post, 1, true)
+                          : piece == EPiece::kWallInTheCut ? WallFinish(post, 1, false)
+                          : piece == EPiece::kOffTheBlock  ? CutOffTheBlock(post, 1)
+                          : piece == EPiece::kOffTheBlock2
+                              ? CutOffTheBlock(post, 2)
+                              : post.Toolpath({}, post.LinkingPlan(), 2));
+        post.Register(
+            "G-code", kPostTypePush,
+            PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
+                     std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
         ASSERT_TRUE(post.Post(job, "G-code", c.units)) << ::testing::PrintToString(post.Lines());
         if (!RS274Available())
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
@@ -847,6 +870,12 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kClear), "") << program;
         const SGougeReport rapids = CheckRapids(played.moves, block, cutters);
         EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
+        // Flood where the cut off the block feeds (x -40), none at the wall.
+        for (const SCanonMove& move : played.moves)
+            if (move.kind != ECanonMoveKind::kTraverse)
+                EXPECT_EQ(move.flood, std::abs(move.end.x + 40) < kClose)
+                    << "line " << move.line << "\n"
+                    << program;
         EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
     }
 }
