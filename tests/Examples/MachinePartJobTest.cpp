@@ -714,8 +714,9 @@ TEST_F(MachinePartJob, WritesTheProgramHeadOfTheGolden)
     }
     EXPECT_EQ(head, ReadWhole(kSource / "tests/data/examples/part-head.ngc"));
     EXPECT_NE(run.program.find("(Date: "), std::string::npos);
-    // The end: spindle and coolant off, the retract, then the program's end.
-    EXPECT_NE(run.program.find("M5\r\nM9\r\nG53 G0 Z0\r\nM30\r\n"), std::string::npos);
+    // The end: the retract, spindle and coolant off there, then the
+    // program's end.
+    EXPECT_NE(run.program.find("G53 G0 Z0\r\nM5\r\nM9\r\nM30\r\n"), std::string::npos);
 }
 
 // The tool changes each apply the tool's length offset and start the

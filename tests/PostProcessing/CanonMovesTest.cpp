@@ -75,6 +75,33 @@ Cannot do g1 with zero feed rate
     EXPECT_NEAR(moves[5].feed, 254, kPrinted);
 }
 
+// Each move carries the coolants running as it starts: flood (M8) and mist
+// (M7) each on until its own off, as rs274 turns both off for M9.
+TEST(ParseCanonMoves, FollowsTheCoolants)
+{
+    const std::string output =
+        R"canon(    1 N..... STRAIGHT_TRAVERSE(0.0000, 0.0000, 10.0000, 0.0000, 0.0000, 0.0000)
+    2 N..... FLOOD_ON()
+    3 N..... STRAIGHT_FEED(1.0000, 0.0000, 10.0000, 0.0000, 0.0000, 0.0000)
+    4 N..... MIST_ON()
+    5 N..... STRAIGHT_FEED(2.0000, 0.0000, 10.0000, 0.0000, 0.0000, 0.0000)
+    6 N..... FLOOD_OFF()
+    7 N..... ARC_FEED(4.0000, 0.0000, 3.0000, 0.0000, 1, 10.0000, 0.0000, 0.0000, 0.0000)
+    8 N..... MIST_OFF()
+    9 N..... FLOOD_OFF()
+   10 N..... STRAIGHT_TRAVERSE(4.0000, 0.0000, 20.0000, 0.0000, 0.0000, 0.0000)
+)canon";
+    const std::vector<SCanonMove> moves = ParseCanonMoves(output);
+    ASSERT_EQ(moves.size(), 5u);
+    const std::pair<bool, bool> running[] = {
+        {false, false}, {true, false}, {true, true}, {false, true}, {false, false}};
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(moves[i].flood, running[i].first);
+        EXPECT_EQ(moves[i].mist, running[i].second);
+    }
+}
+
 // Where a command's name starts, after a block's line number of any length.
 TEST(CanonNameStart, FindsTheNameAfterTheLineNumber)
 {

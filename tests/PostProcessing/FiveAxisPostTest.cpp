@@ -95,7 +95,10 @@ TEST(FiveAxisPost, RotaryWordsCarryTheToolAxisThroughAnOutsideInterpreter)
     ASSERT_GE(moves.size(), 3u) << program.output;
     EXPECT_NEAR(moves.front().rotary.x, 0, 1e-9);
     EXPECT_NEAR(moves.front().rotary.y, 0, 1e-9);
-    const SCanonMove& last = moves.back();
+    // The tilted cut's end, where the tool leaves it along its axis.
+    const SCanonMove& last = *std::find_if(moves.rbegin(), moves.rend(), [](const SCanonMove& m) {
+        return m.kind == ECanonMoveKind::kFeed && std::fabs(m.end.z) < 1e-4;
+    });
     EXPECT_NEAR(last.end.y, 10, 1e-4);
     EXPECT_NEAR(std::fabs(last.rotary.x), 30, 1e-6);
     EXPECT_NEAR(last.rotary.y, 0, 1e-6);
@@ -331,3 +334,58 @@ TEST(FiveAxisPost, BothPostsRefuseACutAtSpeedOrFeedZero)
     }
 }
 }  // namespace
+
+// The turned toolpath ends in its cut with the tool turned, at each joint of
+// a program: its end, a tool change, and the next toolpath of the same tool
+// with tool axes of its own. rs274 plays each back: the tool leaves the cut
+// at feed along its axis up to where the toolpath started, every rapid
+// after the first cut stays that high, the spindle stops only with the tool
+// clear, and the program ends with the tool upright as it started.
+TEST(FiveAxisPost, ATurnedToolpathThatEndsInItsCutLeavesItAtFeed)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> tools;  // of the turned toolpaths, in turn
+    } cases[] = {
+        {"the program's end", {1}},
+        {"a tool change", {1, 2}},
+        {"the same tool's next turned toolpath", {1, 1}},
+    };
+    constexpr double kStart = 5;  // the height the turned toolpath starts at
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SFiveAxisPost post;
+        std::vector<CEntityKey> job;
+        for (const int tool : c.tools) {
+            CEntityDatabase& database = post.logged.database;
+            STestPass upright = Line({0, 0, 5}, {10, 0, 0});
+            upright.axes = {kVertical, kVertical};
+            STestPass tilted = Line({10, 0, 0}, {10, 10, 0});
+            tilted.axes = {kTilted, kTilted};
+            job.push_back(post.Toolpath(
+                {CreateTestFrag(database, upright, 5076), CreateTestFrag(database, tilted, 5076)},
+                post.LinkingPlan(), tool));
+        }
+        ASSERT_TRUE(post.Post(job, "Five-axis")) << ::testing::PrintToString(post.Lines());
+        const std::string tools = post.folder / "tools.tbl";
+        WriteRS274ToolTable(tools, {{1, 10}, {2, 10}});
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const std::string program = ReadWholeFile(post.output);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << program;
+        EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kStart), "") << program;
+        bool cut = false;
+        for (const SCanonMove& move : played.moves) {
+            if (cut && move.kind == ECanonMoveKind::kTraverse)
+                EXPECT_GE(std::min(move.start.z, move.end.z), kStart - 1e-4)
+                    << "line " << move.line << "\n"
+                    << program;
+            cut = cut || move.kind != ECanonMoveKind::kTraverse;
+        }
+        ASSERT_FALSE(played.moves.empty());
+        EXPECT_NEAR(played.moves.back().rotary.x, 0, 1e-9) << program;
+        EXPECT_NEAR(played.moves.back().rotary.y, 0, 1e-9) << program;
+    }
+}

@@ -177,11 +177,14 @@ TEST(GCodePost, WritesTheConventionsOfAShop)
          {"G3 X30 Y10 I0 J10", "G2 X40 Y20 I10 J0", "G3 X30 Y10 Z-2 I0 J-10"}},
         {"a vertical arc in XZ in its plane, XY restored", {"G18 G3 X40 Z-2 I5 K0", "G17"}},
         {"a vertical arc in YZ in its plane, XY restored", {"G19 G2 Y20 Z-2 J5 K0", "G17"}},
-        {"a tool change: spindle and coolant off, retract, change, offset, spindle, mist, "
+        {"the milling's end in its cut: out at the ramp-up feed to its top",
+         {"G1 Z10", "G1 Z20 F400"}},
+        {"a tool change: retract, spindle and coolant off, change, offset, spindle, mist, "
          "the first move in full",
-         {"M5", "M9", "G53 G0 Z0", "T2 M6", "G43 H2", "S12000 M3", "M7", "G0 X60 Y0 Z20"}},
+         {"G1 Z20 F400", "G53 G0 Z0", "M5", "M9", "T2 M6", "G43 H2", "S12000 M3", "M7",
+          "G0 X60 Y0 Z20"}},
         {"a canned cycle, the move after it in full", {"G80", "G0 X80 Y0 Z20"}},
-        {"the end: spindle and coolant off, retract", {"M5", "M9", "G53 G0 Z0", "M30"}},
+        {"the end: retract, spindle and coolant off", {"G53 G0 Z0", "M5", "M9", "M30"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.convention);
@@ -213,7 +216,7 @@ TEST(GCodePost, SettingsAtTheTopChangeTheTape)
          {"N5 G17 G21 G40 G49 G80 G90", "N10 G53 G0 Z0"}},
         {"string strToolChangeRetract = \"G53 G0 Z0\";",
          "string strToolChangeRetract = \"G53 G0 Z0 X0\";",
-         {"M9", "G53 G0 Z0 X0", "T2 M6"}},
+         {"G53 G0 Z0 X0", "M5", "M9", "T2 M6"}},
         {"string strCoolantFlood = \"M8\";",
          "string strCoolantFlood = \"M7\";",
          {"S12000 M3", "M7", "G0 X0 Y0 Z20"}},
@@ -276,6 +279,9 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
             EXPECT_NEAR(arc.values[k], expected[k], kClose) << k;
     }
     ExpectMove(next(), "STRAIGHT_FEED", {40, 20, 10}, 1000);
+    // The milling ends at feed, with no retract of its own: the tool goes on
+    // up at the ramp-up feed to where it started before the rapid.
+    ExpectMove(next(), "STRAIGHT_FEED", {40, 20, 20}, 400);
 
     ExpectMove(next(), "STRAIGHT_TRAVERSE", {40, 20, top});
     EXPECT_EQ(next().name, "CHANGE_TOOL");
@@ -338,7 +344,9 @@ TEST(GCodePost, AToolpathOfTheSameToolAtItsOwnSpeedSetsIt)
         EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << "line " << move.line << "\n"
                                                                  << ReadWholeFile(post.output);
     }
-    EXPECT_EQ(cuts, 6u);
+    // Each toolpath's ramp and cut, and its way out of the cut at feed up to
+    // where it started: it ends in the cut.
+    EXPECT_EQ(cuts, 9u);
 }
 
 // Where the post writes vertical arcs as arcs, rs274 plays back the same
@@ -537,8 +545,9 @@ TEST(GCodePost, AShopsRetractLeavesTheProgramsModesAsTheyWere)
                     PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
                              std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
         const std::vector<std::string> tape = TapeBlocks(post.output);
-        const std::vector<std::string> change = {"M9", c.retract, "G17 G21 G40 G80 G90", "T2 M6"};
-        const std::vector<std::string> end = {"M9", c.retract, "G17 G21 G40 G80 G90", "M30"};
+        const std::vector<std::string> change = {c.retract, "G17 G21 G40 G80 G90", "M5", "M9",
+                                                 "T2 M6"};
+        const std::vector<std::string> end = {c.retract, "G17 G21 G40 G80 G90", "M5", "M9", "M30"};
         EXPECT_EQ(FindRun(tape, change) < tape.size(), c.restores)
             << ::testing::PrintToString(tape);
         EXPECT_EQ(FindRun(tape, end) < tape.size(), c.restores) << ::testing::PrintToString(tape);
@@ -755,4 +764,118 @@ TEST(GCodePost, AToolpathWithoutMovesPostsAProgramOfNone)
     EXPECT_NEAR(played.moves[0].end.z, kRS274MachineZeroAbove, kClose);
     EXPECT_EQ(played.output.find("CHANGE_TOOL"), std::string::npos) << played.output;
     EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
+}
+
+namespace {
+// A block with its top at 0 whose side wall x = 0 tool 1, a flat end mill
+// D10, finishes 5 deep along Y: from a rapid over the corner of the block,
+// down at the ramp-down feed beside it and along the wall, where the
+// toolpath ends with no retract of its own. Without its approach it starts
+// beside the wall in the cut and leaves the block at feed up to 20.
+CEntityKey WallFinish(SGCodePost& post, int tool, bool approach)
+{
+    CEntityDatabase& database = post.logged.database;
+    if (!approach)
+        return post.Toolpath(
+            {CreateTestFrag(
+                database, STestPass{{{-5, -10, -5}, {-5, 10, -5}, {-5, 10, 20}}, {0, 1, 2}, {}, {}},
+                5076)},
+            post.LinkingPlan(), tool);
+    return post.Toolpath({CreateTestFrag(database, Line({-5, -30, 20}, {-5, -30, 2}), 5073),
+                          CreateTestFrag(database, Line({-5, -30, 2}, {-5, -30, -5}), 5078),
+                          CreateTestFrag(database, Line({-5, -30, -5}, {-5, 10, -5}), 5076)},
+                         post.LinkingPlan(), tool);
+}
+
+// A cut well off the block, out of it at feed.
+CEntityKey CutOffTheBlock(SGCodePost& post, int tool)
+{
+    CEntityDatabase& database = post.logged.database;
+    return post.Toolpath(
+        {CreateTestFrag(database, Line({-40, 0, 20}, {-40, 0, 2}), 5073),
+         CreateTestFrag(database, Line({-40, 0, 2}, {-40, 0, -5}), 5078),
+         CreateTestFrag(database,
+                        STestPass{{{-40, 0, -5}, {-40, 20, -5}, {-40, 20, 20}}, {0, 1, 2}, {}, {}},
+                        5076)},
+        post.LinkingPlan(), tool, 2);
+}
+}  // namespace
+
+// Toolpaths that end where they cut, against a finished wall, or start in
+// the cut, at each joint of a program: the program's end, a tool change and
+// the next toolpath of the same tool, with a toolpath of no moves between
+// and a shop's retract that sets modes of its own. rs274 plays each back:
+// the tool leaves the wall at feed before any rapid and comes into the cut
+// at feed, the spindle turns at every feed and stops only with the tool
+// clear of the block, the cut off the block runs with its flood coolant
+// and the wall finishes with none, and the program ends with M30.
+TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
+{
+    enum class EPiece
+    {
+        kWall,          // the wall finish of tool 1, ending in its cut
+        kWallInTheCut,  // the same starting in its cut, with no approach
+        kOffTheBlock,   // the cut off the block, with flood
+        kOffTheBlock2,  // the same with tool 2
+        kNoMoves,       // a toolpath of tool 2 without a move
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<EPiece> toolpaths;
+        int units = 0;
+        const char* retract = "G53 G0 Z0";
+    } cases[] = {
+        {"the program's end", {EPiece::kWall}},
+        {"a tool change", {EPiece::kWall, EPiece::kOffTheBlock2}},
+        {"the same tool's next toolpath", {EPiece::kWall, EPiece::kOffTheBlock}},
+        {"the same tool's next toolpath in inches", {EPiece::kWall, EPiece::kOffTheBlock}, 1},
+        {"the same tool's next toolpath after a shop's retract",
+         {EPiece::kWall, EPiece::kOffTheBlock},
+         0,
+         "G91 G28 Z0"},
+        {"a toolpath of no moves between", {EPiece::kWall, EPiece::kNoMoves, EPiece::kOffTheBlock}},
+        {"no approach after a tool change", {EPiece::kOffTheBlock2, EPiece::kWallInTheCut}},
+        {"no approach after the same tool", {EPiece::kOffTheBlock, EPiece::kWallInTheCut}},
+        {"no approach, then the end in the cut",
+         {EPiece::kOffTheBlock, EPiece::kWallInTheCut, EPiece::kWall}},
+    };
+    std::vector<SPartTriangle> block = BoxPart({0, -20, -20}, {40, 20, 0});
+    const CheckToolTable cutters = {{1, {ECheckCutterShape::kFlatEnd, 5, 0}},
+                                    {2, {ECheckCutterShape::kFlatEnd, 4, 0}}};
+    constexpr double kClear = 5;  // mm above the block
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGCodePost post;
+        std::vector<CEntityKey> job;
+        for (const EPiece piece : c.toolpaths)
+            job.push_back(piece == EPiece::kWall           ? WallFinish(post, 1, true)
+                          : piece == EPiece::kWallInTheCut ? WallFinish(post, 1, false)
+                          : piece == EPiece::kOffTheBlock  ? CutOffTheBlock(post, 1)
+                          : piece == EPiece::kOffTheBlock2
+                              ? CutOffTheBlock(post, 2)
+                              : post.Toolpath({}, post.LinkingPlan(), 2));
+        post.Register(
+            "G-code", kPostTypePush,
+            PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
+                     std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
+        ASSERT_TRUE(post.Post(job, "G-code", c.units)) << ::testing::PrintToString(post.Lines());
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const std::string tools = post.folder / "tools.tbl";
+        WriteRS274ToolTable(tools, {{1, 10}, {2, 8}});
+        const std::string program = ReadWholeFile(post.output);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << program;
+        EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kClear), "") << program;
+        const SGougeReport rapids = CheckRapids(played.moves, block, cutters);
+        EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
+        // Flood where the cut off the block feeds (x -40), none at the wall.
+        for (const SCanonMove& move : played.moves)
+            if (move.kind != ECanonMoveKind::kTraverse)
+                EXPECT_EQ(move.flood, std::abs(move.end.x + 40) < kClose)
+                    << "line " << move.line << "\n"
+                    << program;
+        EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
+    }
 }

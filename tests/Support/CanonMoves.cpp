@@ -150,6 +150,7 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
     double unit = 1;  // mm per program unit
     double feed = 0;
     double speed = 0;
+    bool flood = false, mist = false;
     int selected = -1;
     int tool = -1;
     std::istringstream lines(output);
@@ -191,6 +192,10 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             feed = Numbers(args, line).at(0) * unit;
         } else if (name == "SET_SPINDLE_SPEED") {
             speed = Numbers(args, line).back();
+        } else if (name == "FLOOD_ON" || name == "FLOOD_OFF") {
+            flood = name == "FLOOD_ON";
+        } else if (name == "MIST_ON" || name == "MIST_OFF") {
+            mist = name == "MIST_ON";
         } else if (name == "SELECT_TOOL") {
             selected = static_cast<int>(Numbers(args, line).at(0));
         } else if (name == "CHANGE_TOOL") {
@@ -214,6 +219,8 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             move.tool = tool;
             move.feed = feed;
             move.speed = speed;
+            move.flood = flood;
+            move.mist = mist;
             move.line = sequence;
             moves.push_back(move);
             position = move.end;
@@ -247,6 +254,8 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             move.tool = tool;
             move.feed = feed;
             move.speed = speed;
+            move.flood = flood;
+            move.mist = mist;
             move.line = sequence;
             moves.push_back(move);
             position = move.end;

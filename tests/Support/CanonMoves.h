@@ -37,10 +37,12 @@ struct SCanonMove
     // them after the linear ones; those of the move before where it prints
     // none.
     Cxyz<double> rotary;
-    int tool = -1;     // the tool selected at the last change, -1 before any
-    double feed = 0;   // mm/min
-    double speed = 0;  // the spindle speed set last, rpm
-    int line = 0;      // the sequence number rs274 printed for the command
+    int tool = -1;       // the tool selected at the last change, -1 before any
+    double feed = 0;     // mm/min
+    double speed = 0;    // the spindle speed set last, rpm
+    bool flood = false;  // the coolants running (M8, M7)
+    bool mist = false;
+    int line = 0;  // the sequence number rs274 printed for the command
 };
 
 // Where the command's name starts in one line of rs274's canonical output
