@@ -2745,6 +2745,28 @@ const SVariantCase kVariantCases[] = {
        .edit = 5142,
        .editValues = {{"KeepExteriorOfPasses", "true"}},
        .trim = EBoundary::kComb}}},
+    // Rest finishing that leaves D / 50 and D / 20 of stock beside a plate
+    // on a post hidden under it: beside the plate the tool meets nothing
+    // down to the Z range's bottom, where the corner the reference tool
+    // left lies. The floor the drops rest on there, rounded into a float
+    // below the range's bottom less the stock, put every place on it out
+    // of the range: the plan made nothing, where with no stock it machines
+    // the corner.
+    {"RestFinishingStockBesideTheFloor",
+     "PlateOnPost",
+     {{.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .sideStock = 0.02,
+       .floorStock = 0.02,
+       .reference = 1},
+      {.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .linking = "1",
+       .reference = 1}}},
 };
 
 // The name of a run of the case.

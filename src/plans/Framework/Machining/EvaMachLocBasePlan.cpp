@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
@@ -399,10 +400,19 @@ float EvaMachLocBasePlan::LowestSurfaceZ()
     return surfaces->GetExtents().zmin;
 }
 
+namespace {
+// The nearest float to z that lies no lower than z.
+float FloatNotBelow(double z)
+{
+    const auto near = static_cast<float>(z);
+    return double(near) < z ? std::nextafter(near, std::numeric_limits<float>::infinity()) : near;
+}
+}  // namespace
+
 void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
 {
     using namespace MachParam;
-    auto floor = static_cast<float>(zBands.back().lo);
+    float floor = FloatNotBelow(zBands.back().lo);
     if (linking)
         floor = std::min(floor, static_cast<float>(LinkingSourceLowestZ(kind)));
     if (kind == kTypeRestFinishingPassesPlan) {
@@ -419,7 +429,12 @@ void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
         const double gap = std::min(1.0, cutter.radius);
         floor = static_cast<float>(floor - (GetRealParameter(MachTrimZTolerance) + gap));
     }
-    floor = static_cast<float>(floor - GetToolThicknessZ());
+    // A tip resting on the floor is judged against the range with the stock
+    // added back: a floor rounded down into a float stood below the range by
+    // the rounding alone, and where the tool meets nothing above the floor,
+    // beside a part that overhangs its lowest face, one stock kept those
+    // places and another threw every one of them away.
+    floor = FloatNotBelow(floor - GetToolThicknessZ());
     surfaces->SetCutterSmoothed(floor, cutter.radius, cutter.cornerRadius,
                                 GetBoolParameter(PosSmoothEnabled));
 }
