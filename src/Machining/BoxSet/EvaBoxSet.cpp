@@ -543,13 +543,13 @@ void EvaBoxSet::SetCutterSmoothed(float floor, double radius, double corner, boo
     grid.smoothedFacets = smoothed ? 1 : 0;
 }
 
-void EvaBoxSet::SetCutterFromProfile(float floor, const CCutter& cutter)
+void EvaBoxSet::SetCutterFromProfile(float floor, const CCutter& cutter, bool otherCutters)
 {
     SetCutter(floor, cutter.radius, cutter.cornerRadius);
     const auto& profile = cutter.profile;
     const bool straightSide =
         profile.size() == 1 || (profile.size() == 2 && profile[0].radius == profile[1].radius);
-    grid.rawFacets = straightSide ? 0 : 1;
+    grid.rawFacets = straightSide && !otherCutters ? 0 : 1;
 }
 
 void EvaBoxSet::OrientEntityBox(EvaTessArea& area, std::int32_t line)
@@ -673,14 +673,6 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
 {
     if (!(width > 0))
         Fail(391, kMsgBadInputData);
-    // A stock model turned off its own frame has no ring walk of its own:
-    // its facets are filed here like any area's, and the cells answer a
-    // drop of any cutter only when they keep them raw. Without them every
-    // such drop would walk each of the model's facets.
-    for (std::uint64_t i = 0; i < GetCount() && !grid.rawFacets; ++i)
-        if (const auto* stock = dynamic_cast<const EvaStockModel*>(GetMember(i)))
-            if (stock->GetOrientation().w != 1.0)
-                grid.rawFacets = 1;
     xRange = {xRange.first - margin, xRange.second + margin};
     yRange = {yRange.first - margin, yRange.second + margin};
     const float extent = std::max(xRange.second - xRange.first, yRange.second - yRange.first);

@@ -165,8 +165,11 @@ public:
 
     void SetCutter(float floor, double radius, double cornerRadius);
     void SetCutterSmoothed(float floor, double radius, double cornerRadius, bool smoothed);
-    // Raw facet lists unless the cutter's side is a straight cylinder.
-    void SetCutterFromProfile(float floor, const CCutter& cutter);
+    // Raw facet lists unless the cutter's side is a straight cylinder and
+    // the set is dropped with that cutter alone: the offset facets answer
+    // only the cutter they were filed for, and a drop of any other on a set
+    // without raw facets walks every facet of its areas.
+    void SetCutterFromProfile(float floor, const CCutter& cutter, bool otherCutters);
     // The collection and every area in a new orientation; nothing once
     // built. An entity that keeps no box raises 5715.
     void SetOrientation(const Quaternion& orientation);

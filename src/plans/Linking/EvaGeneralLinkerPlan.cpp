@@ -314,7 +314,10 @@ void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
         {m_context.ToolARotation, m_context.ToolBRotation, m_context.ToolCRotation});
     Quaternion inverse{-q.x, -q.y, -q.z, q.w};
     m_protected.Assign(CreateEvaluator(Database(), tessellations, inverse, 0));
-    m_protected->SetCutterFromProfile(Surfaces().baseZ, LinkClearanceCutter());
+    // Leads and stay-down links test the stock with the machining cutter and
+    // rapids with a cutter grown further: the cells answer those drops only
+    // from raw facets.
+    m_protected->SetCutterFromProfile(Surfaces().baseZ, LinkClearanceCutter(), true);
     if (valid) {
         LiveWorkUnit child(unit, 0.3f);
         m_protected->PrepareForPlan(*this, box, margin, false, child);

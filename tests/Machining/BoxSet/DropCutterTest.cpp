@@ -4,6 +4,7 @@
 #include <memory>
 #include <cmath>
 #include <random>
+#include <span>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
@@ -555,11 +556,60 @@ TEST(CToolDropPos, UnbuiltSetDropsOntoItsStockModel)
     }
 }
 
+namespace {
+// The set built over the plan's square and the heights, filed for the cutter
+// as a set dropped with it alone, or with other cutters too, is.
+void BuildFiledFor(EvaBoxSet& set, float floor, const CCutter& filed, bool otherCutters,
+                   std::pair<float, float> plan, std::pair<float, float> heights, float cell)
+{
+    set.SetCutterFromProfile(floor, filed, otherCutters);
+    set.PrepareVertices();
+    LiveWorkUnit detached;
+    set.BuildMemberEdgeTables(detached);
+    set.BuildCells(plan, plan, 0, heights, cell, true, detached);
+}
+
+// Where the drops start: x, y and z drawn evenly from these ranges.
+struct SDropStarts
+{
+    std::pair<double, double> x, y, z;
+};
+
+// Drops of each cutter from starts drawn with the seed: each one reports
+// the whole areas walked, or not, as told, and ends where the walk over
+// every facet, edge and vertex of the set's areas ends, within the
+// tolerance. Enough of them rise, and enough stay, to show both.
+void ExpectDropsAsTheWholeWalk(EvaBoxSet& set, std::span<const CCutter> cutters, unsigned seed,
+                               const SDropStarts& starts, int drops, bool wholeAreas,
+                               double tolerance, int rising, int staying)
+{
+    for (const CCutter& c : cutters) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> alongX(starts.x.first, starts.x.second),
+            alongY(starts.y.first, starts.y.second), height(starts.z.first, starts.z.second);
+        int touched = 0, untouched = 0;
+        for (int k = 0; k < drops; ++k) {
+            const double x = alongX(random), y = alongY(random), z = height(random);
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << " cutter " << c.radius << "/" << c.cornerRadius
+                         << " at " << x << ", " << y << ", " << z);
+            CToolDropPos a = StartDrop(c, x, y, z), b = StartDrop(c, x, y, z);
+            EXPECT_EQ(a.Drop(set), wholeAreas);
+            b.VisitSurfaceCollection(set);
+            EXPECT_NEAR(a.TipZ, b.TipZ, tolerance);
+            (a.TipZ > z ? touched : untouched) += 1;
+        }
+        EXPECT_GT(touched, rising);
+        EXPECT_GT(untouched, staying);
+    }
+}
+}  // namespace
+
 // A cutter the set's lists were not filed for, such as a link's cutter grown
-// by its clearance, leaves the drop to the whole areas; its stock model is
-// still met by the rings alone, and most of the cells in reach are settled
-// below the tip without their own test: the tip is the one the walk over
-// the whole stock gives, to the bit.
+// by its clearance, leaves the drop to the whole areas of a set that keeps
+// no raw facets; its stock model is still met by the rings alone, and most
+// of the cells in reach are settled below the tip without their own test:
+// the tip is the one the walk over the whole stock gives, to the bit.
 TEST(CToolDropPos, DropsTheListsDoNotAnswerMeetTheStockAsItsWholeWalk)
 {
     const CCutter filed = CutterFromRadii(4, 4);
@@ -570,45 +620,54 @@ TEST(CToolDropPos, DropsTheListsDoNotAnswerMeetTheStockAsItsWholeWalk)
         const CEntityKey stock =
             StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
         const CEntityKey collection = MakeSurfaceCollection(database, {stock});
-        // Filed as a link's set is, for its ball alone: no raw facets.
+        // Filed for its ball alone, as a set dropped with no other cutter
+        // is: no raw facets.
         EvaBoxSet built(database, collection, IdentityOrientation(), 0);
-        built.SetCutterFromProfile(-5, filed);
-        built.PrepareVertices();
-        LiveWorkUnit detached;
-        built.BuildMemberEdgeTables(detached);
-        built.BuildCells({-20, 60}, {-20, 60}, 0, {-5, 10}, 2, true, detached);
+        BuildFiledFor(built, -5, filed, false, {-20, 60}, {-5, 10}, 2);
         ASSERT_TRUE(built.built);
         ASSERT_EQ(built.grid.rawFacets, 0);
         ASSERT_EQ(built.stockModels.size(), 1u);
-        for (const CCutter& c : others) {
-            std::mt19937 random(seed);
-            // Inside the grid and beside it, from below the stock and from
-            // heights within it, where part of the reach stands under the tip.
-            std::uniform_real_distribution<double> along(-4, 44), height(-10, 8);
-            int touched = 0, untouched = 0;
-            for (int k = 0; k < 120; ++k) {
-                const double x = along(random), y = along(random), z = height(random);
-                SCOPED_TRACE(testing::Message()
-                             << "seed " << seed << " cutter " << c.radius << "/" << c.cornerRadius
-                             << " at " << x << ", " << y << ", " << z);
-                CToolDropPos a = StartDrop(c, x, y, z), b = StartDrop(c, x, y, z);
-                EXPECT_TRUE(a.Drop(built));
-                b.VisitSurfaceCollection(built);
-                EXPECT_EQ(a.TipZ, b.TipZ);
-                (a.TipZ > z ? touched : untouched) += 1;
-            }
-            EXPECT_GT(touched, 20);
-            EXPECT_GT(untouched, 10);
+        // Inside the grid and beside it, from below the stock and from
+        // heights within it, where part of the reach stands under the tip.
+        ExpectDropsAsTheWholeWalk(built, others, seed, {{-4, 44}, {-4, 44}, {-10, 8}}, 120, true, 0,
+                                  20, 10);
+    }
+}
+
+// A set filed for a straight-sided cutter but dropped with others too, as
+// a link's protected surfaces are dropped with the machining cutter and the
+// rapids' grown one, keeps raw facets: the cells answer every cutter's
+// drop, the one it was filed for and the others, and never leave it to the
+// whole areas.
+TEST(CToolDropPos, ASetDroppedWithOtherCuttersAnswersThemFromItsCells)
+{
+    const CCutter filedFor[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 1.5)};
+    const CCutter dropped[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 1.5),
+                               CutterFromRadii(1, 1),   CutterFromRadii(2, 0.5),
+                               CutterFromRadii(2.5, 0), CutterFromRadii(2.2, 2.2)};
+    for (const unsigned seed : {21u, 22u}) {
+        CEntityDatabase database;
+        const CEntityKey collection =
+            MakeSurfaceCollection(database, {MakeFacets(database, RandomMesh(seed))});
+        for (const CCutter& filed : filedFor) {
+            SCOPED_TRACE(testing::Message() << "filed for " << filed.cornerRadius);
+            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+            BuildFiledFor(built, -5, filed, true, {-6, 14}, {-5, 5}, 0.5);
+            ASSERT_TRUE(built.built);
+            ASSERT_EQ(built.grid.rawFacets, 1);
+            // Over the mesh and beside it, from below it and from heights
+            // within it.
+            ExpectDropsAsTheWholeWalk(built, dropped, seed, {{-2, 10}, {-2, 10}, {-4, 2}}, 100,
+                                      false, 1e-9, 20, 5);
         }
     }
 }
 
 // A stock model turned off its own frame, as a link's set holds the stock
 // under a tilted tool, has no ring walk: its facets are filed into the
-// set's cells, kept raw whatever cutter the set was filed for, so that a
-// drop of any other cutter is answered by the cells and never walks the
-// whole model. The tip is the one the walk over every facet, edge and
-// vertex of the model gives.
+// set's cells, kept raw as they are in a set dropped with other cutters
+// than its own, so that a drop of any other cutter is answered by the cells
+// and never walks the whole model.
 TEST(CToolDropPos, DropsOnATurnedStockModelMeetItAsItsWholeWalk)
 {
     constexpr double kDegree = std::numbers::pi / 180;
@@ -630,36 +689,18 @@ TEST(CToolDropPos, DropsOnATurnedStockModelMeetItAsItsWholeWalk)
             StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, t.seed));
         const CEntityKey collection = MakeSurfaceCollection(database, {stock});
         EvaBoxSet built(database, collection, QuaternionFromEulerAngles(t.angles), 0);
-        built.SetCutterFromProfile(-15, filed);
-        built.PrepareVertices();
-        LiveWorkUnit detached;
-        built.BuildMemberEdgeTables(detached);
-        built.BuildCells({-40, 80}, {-40, 80}, 0, {-40, 60}, 2, true, detached);
+        BuildFiledFor(built, -15, filed, true, {-40, 80}, {-40, 60}, 2);
         ASSERT_TRUE(built.built);
         ASSERT_TRUE(built.stockModels.empty());
         ASSERT_EQ(built.grid.rawFacets, 1);
         const FloatBox box = dynamic_cast<EvaTessArea&>(*built.GetMember(0)).GetAreaBox();
-        for (const CCutter& c : others) {
-            std::mt19937 random(t.seed);
-            // Over the turned model and beside it, from below it and from
-            // heights within it.
-            std::uniform_real_distribution<double> alongX(box.xmin - 4, box.xmax + 4),
-                alongY(box.ymin - 4, box.ymax + 4), height(box.zmin - 5, box.zmax - 1);
-            int touched = 0, untouched = 0;
-            for (int k = 0; k < 120; ++k) {
-                const double x = alongX(random), y = alongY(random), z = height(random);
-                SCOPED_TRACE(testing::Message()
-                             << "seed " << t.seed << " cutter " << c.radius << "/" << c.cornerRadius
-                             << " at " << x << ", " << y << ", " << z);
-                CToolDropPos a = StartDrop(c, x, y, z), b = StartDrop(c, x, y, z);
-                EXPECT_FALSE(a.Drop(built));
-                b.VisitSurfaceCollection(built);
-                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
-                (a.TipZ > z ? touched : untouched) += 1;
-            }
-            EXPECT_GT(touched, 20);
-            EXPECT_GT(untouched, 10);
-        }
+        // Over the turned model and beside it, from below it and from
+        // heights within it.
+        ExpectDropsAsTheWholeWalk(built, others, t.seed,
+                                  {{box.xmin - 4, box.xmax + 4},
+                                   {box.ymin - 4, box.ymax + 4},
+                                   {box.zmin - 5, box.zmax - 1}},
+                                  120, false, 1e-9, 20, 10);
     }
 }
 
