@@ -106,6 +106,13 @@ struct SStockReport
 // position is tested against the stock as the moves before it left it, then cuts it.
 // The part, when given, is what the holders must miss as well, and where
 // the cutter meets it, within its tolerance beside a wall, it meets no stock.
+// The tools stand along toolAxis in the block's frame, as the posts write a
+// tilted tool's tip there: the moves, the part and the block are turned so
+// that the tool stands upright, and every depth, the flutes' and the
+// holder's heights are measured along the tool, the way it comes down into
+// the block. Its arcs are then chords, feeds of its feed, and the positions
+// reported lie in that turned frame; a tool that passes below the block
+// cuts what stands above it only.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
-                        std::size_t firstMove = 0);
+                        std::size_t firstMove = 0, const SCheckPoint& toolAxis = {0, 0, 1});
