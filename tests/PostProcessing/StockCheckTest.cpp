@@ -181,16 +181,24 @@ TEST(CheckStock, JudgesATiltedToolAlongItsAxis)
     }
 }
 
-// A tilted tool that passes below the block cuts only the block: its
-// stock is that of the block's edge it grazes, and none where it passes
-// clear beneath it.
-TEST(CheckStock, TiltedToolBelowTheBlockCutsOnlyTheBlock)
+// The block a tilted tool cuts stands from its bottom to the top of the
+// plan's Z range along the tool: beneath the block the tool cuts nothing,
+// and over the block's edge, below its corner along the tool but above
+// that top, it meets nothing either.
+TEST(CheckStock, TiltedToolMeetsTheBlockBetweenItsBottomAndThePlansTop)
 {
     const V away{0, -std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
     const CCanonProgram beneath = CCanonProgram(kFlat, {-10, 5, -30}).Feed({50, 5, -30});
     const SStockReport clear = CheckStock(beneath.Moves(), kBlock, Tools(), {}, 0, away);
     EXPECT_TRUE(clear.Passed()) << clear.Describe();
     EXPECT_FALSE(clear.deepestEngagement.contains(kFlat)) << clear.Describe();
+    // 12 mm up the tool, whose corner of the block stands 14.1 mm up it.
+    const CCanonProgram over = CCanonProgram(kFlat, {-10, 1, 17.97}).Rapid({50, 1, 17.97});
+    EXPECT_GT(CheckStock(over.Moves(), kBlock, Tools(), {}, 0, away).rapids.count, 0u);
+    SStockBlock topped = kBlock;
+    topped.topAlongTool = 10;
+    const SStockReport above = CheckStock(over.Moves(), topped, Tools(), {}, 0, away);
+    EXPECT_TRUE(above.Passed()) << above.Describe();
 }
 
 // A slot leaves no stock for what follows in it: a rapid back along it at

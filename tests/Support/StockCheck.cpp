@@ -164,17 +164,20 @@ std::vector<SPartTriangle> BlockFaces(const SStockBlock& block)
 // column from the block's lowest face to its highest there, the tool
 // coming down into it along its own axis as an upright tool comes down
 // into an upright block. Cells beside it stand for none of it.
+// Nothing stands above top.
 void TurnedBlockColumns(const std::vector<SPartTriangle>& faces, CHeightMap& tops,
-                        CHeightMap& bottoms)
+                        CHeightMap& bottoms, double top)
 {
     for (const SPartTriangle& t : faces)
         ForEachCellUnder(tops, t, [&](int i, int j, double z) {
             tops.At(i, j) = std::max(tops.At(i, j), z);
             bottoms.At(i, j) = std::min(bottoms.At(i, j), z);
         });
-    for (std::size_t c = 0; c < tops.Size(); ++c)
+    for (std::size_t c = 0; c < tops.Size(); ++c) {
+        tops.At(c) = std::min(tops.At(c), top);
         if (!(tops.At(c) > bottoms.At(c)))
             tops.At(c) = -kInfinity;
+    }
 }
 
 // The tool's cutter as the gouge check sees it, for its section.
@@ -312,7 +315,7 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         // No tool need cut what lies beside the block.
         stock.SetPastTheSides(-kInfinity);
     } else {
-        TurnedBlockColumns(faces, stock, bottoms);
+        TurnedBlockColumns(faces, stock, bottoms, block.topAlongTool);
     }
     // What stands in a column above the underside: none where the tool has
     // cut the column through, or where it passes below the block.
@@ -549,5 +552,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             grid.yLow = std::min(grid.yLow, p.y), grid.yHigh = std::max(grid.yHigh, p.y);
             grid.bottom = std::min(grid.bottom, p.z), grid.top = std::max(grid.top, p.z);
         }
+    grid.top = std::min(grid.top, block.topAlongTool);
+    grid.topAlongTool = block.topAlongTool;
     return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first);
 }

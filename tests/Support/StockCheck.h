@@ -21,6 +21,10 @@ struct SStockBlock
     double xLow = 0, yLow = 0, xHigh = 0, yHigh = 0;  // mm
     double bottom = 0, top = 0;                       // mm
     double cell = 0.25;                               // mm, side of a height map cell
+    // A tilted tool's plan roughs what stands below the top of its Z range
+    // along the tool: no stock stands higher along it, where the block's
+    // corners reach past the part.
+    double topAlongTool = std::numeric_limits<double>::infinity();  // mm
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the
