@@ -298,11 +298,19 @@ SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>
 }
 
 // Where the program's own moves begin: rs274 starts at its origin, which may
-// lie inside the block, and the program first rises from there.
-std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, double top)
+// lie inside the block, and the program first rises from there, along the
+// tool where it stands along toolAxis, above the block's highest corner.
+std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+                           const SCheckPoint& toolAxis = {0, 0, 1})
 {
+    double top = -std::numeric_limits<double>::infinity();
+    for (const double x : {block.xLow, block.xHigh})
+        for (const double y : {block.yLow, block.yHigh})
+            for (const double z : {block.bottom, block.top})
+                top = std::max(top, Dot(SCheckPoint{x, y, z}, toolAxis));
+    top = std::min(top, block.topAlongTool);
     std::size_t k = 0;
-    while (k < moves.size() && (moves[k].tool < 0 || moves[k].start.z < top))
+    while (k < moves.size() && (moves[k].tool < 0 || Dot(moves[k].start, toolAxis) < top))
         ++k;
     return k;
 }
@@ -671,14 +679,53 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
                 for (std::size_t k = 0; k < operations[e].linkings.size(); ++k)
                     before += (before.empty() ? "" : ", ") + linked(e, k);
             const SStockBlock block = RoughedBlock(sizes);
+            // A tilted tool's stock model stands along it: its boundary made
+            // at the tool's rotations round the block as the tool's frame
+            // sees it, and its Z range the block's along the tool.
+            std::string angles[3] = {"0", "0", "0"};
+            for (const auto& [name, value] : operation.values)
+                for (int a = 0; a < 3; ++a)
+                    if (name == std::string("Tool") + "ABC"[a] + "Rotation")
+                        angles[a] = value;
+            const SAngleTriple turn{std::stod(angles[0]) * std::numbers::pi / 180,
+                                    std::stod(angles[1]) * std::numbers::pi / 180,
+                                    std::stod(angles[2]) * std::numbers::pi / 180};
+            std::string bounds = "ekOutline";
+            double zLow = block.bottom, zHigh = block.top;
+            if (turn.a != 0 || turn.b != 0 || turn.c != 0) {
+                const Quaternion q = QuaternionFromEulerAngles(turn);
+                SPartBox turned;
+                for (const double x : {block.xLow, block.xHigh})
+                    for (const double y : {block.yLow, block.yHigh})
+                        for (const double z : {block.bottom, block.top}) {
+                            const SCheckPoint p = QuaternionRotateBack(q, {x, y, z});
+                            turned.low = {std::min(turned.low.x, p.x), std::min(turned.low.y, p.y),
+                                          std::min(turned.low.z, p.z)};
+                            turned.high = {std::max(turned.high.x, p.x),
+                                           std::max(turned.high.y, p.y),
+                                           std::max(turned.high.z, p.z)};
+                        }
+                const std::string tx0 = Number(turned.low.x - d), ty0 = Number(turned.low.y - d),
+                                  tx1 = Number(turned.high.x + d), ty1 = Number(turned.high.y + d);
+                bounds = "ekStockBounds" + std::to_string(o);
+                m << "    entity " << bounds
+                  << " = CreatePlan(5159, [s: \"BoundariesIn\"], [e: "
+                     "Create2DBoundaryCollectionEx("
+                  << angles[0] << ", " << angles[1] << ", " << angles[2]
+                  << ", Create2DBoundary([r: " << tx0 << ", " << ty0 << ", " << tx1 << ", " << ty0
+                  << ", " << tx1 << ", " << ty1 << ", " << tx0 << ", " << ty1
+                  << "], [i: 0, 1, 2, 3, 0], true))], [s: \"DefaultEntityLabel\"], "
+                     "[s: Quoted(\"Stock bounds\")], false);\n";
+                zLow = turned.low.z, zHigh = turned.high.z;
+            }
             m << "    entity " << stock
               << " = Plan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: "
-                 "ekOutline, Folder([e: "
-              << before
+              << bounds << ", Folder([e: " << before
               << "])], [s: \"PosZLo\", \"PosZHi\", \"MachWeaveResolution\", \"ToolARotation\", "
                  "\"ToolBRotation\", \"ToolCRotation\"], [s: \""
-              << Number(block.bottom) << "\", \"" << Number(block.top) << "\", \""
-              << Number(block.cell) << "\", \"0\", \"0\", \"0\"]);\n";
+              << Number(zLow) << "\", \"" << Number(zHigh) << "\", \"" << Number(block.cell)
+              << "\", \"" << angles[0] << "\", \"" << angles[1] << "\", \"" << angles[2]
+              << "\"]);\n";
             if (operation.restOfStock) {
                 protectedInput = ", \"ProtectedSurfaces\"";
                 protectedSurfaces = ", " + stock;
@@ -1174,7 +1221,7 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     for (std::size_t k = 0; k < results.size(); ++k)
         if (strategy.tool == ETool::kRoughing && results[k].written)
             results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
-                                          FirstMoveAbove(programs[k], block.top));
+                                          FirstMoveAbove(programs[k], block));
     EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
@@ -1462,6 +1509,14 @@ RoughThenFinishingKnowingStock(const char* name, const char* model, const char* 
               .boundary = finishing,
               .linksKnowStock = true}},
             EPosting::kOne};
+}
+
+// The case with every plan's tool turned about Y by degrees.
+SVariantCase TiltedAboutY(SVariantCase variant, double degrees)
+{
+    for (SVariantPlan& plan : variant.plans)
+        plan.planValues.push_back({"ToolBRotation", Number(degrees)});
+    return variant;
 }
 
 // A zig-zag roughing with a flat of 2.5 D that leaves D / 20, a finishing
@@ -2767,6 +2822,20 @@ const SVariantCase kVariantCases[] = {
        .floorStock = 0.05,
        .linking = "1",
        .reference = 1}}},
+    // A flat tilted 20 degrees about X clears the insert through the block
+    // followed along the tool: taken as upright, the block stood 63.7 mm over
+    // its tip, above its flutes, where the tool leans away from the block.
+    {"AreaClearanceTiltedThroughTheBlock",
+     "insert",
+     {{.strategy = "AreaClearance", .corner = 0, .stepdown = 1, .tilt = 20}}},
+    // A roughing and a waterline turned 20 degrees about Y, the links given
+    // the roughing's stock model: made on boundaries at no rotation, the
+    // stock model refused the roughing's toolpath, which stands along the
+    // tool, and the links knew no stock.
+    TiltedAboutY(RoughThenFinishingKnowingStock("RoughThenWaterlineKnowingStockTilted",
+                                                "TwoPostsOnPlate", "Waterline", EBoundary::kOutline,
+                                                EBoundary::kOutline),
+                 20),
 };
 
 // The name of a run of the case.
@@ -3183,7 +3252,11 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     const SCheckPoint toolAxis = upright
                                      ? SCheckPoint{0, 0, 1}
                                      : QuaternionRotate(QuaternionFromEulerAngles(turn), {0, 0, 1});
-    const SStockBlock block = RoughedBlock(sizes);
+    SStockBlock block = RoughedBlock(sizes);
+    // A tilted plan's Z range is the part's along the tool: what of the
+    // block stands higher is no stock it roughs.
+    if (!upright)
+        block.topAlongTool = PartBoxOf(TurnedIntoToolFrame(triangles, toolAxis)).high.z;
     // The shop's copy of the post, beside the example it copies.
     const SExampleJobRun::Prepare prepare = [&](const fs::path& root) {
         if (variant.shop)
@@ -3231,7 +3304,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 if (variant.posting == EPosting::kEach)
                     if (const std::optional<double> top = PlanValue(variant.plans[j], "PosZHi"))
                         roughed.top = std::min(roughed.top, *top);
-                const std::size_t first = FirstMoveAbove(programs[k], roughed.top);
+                const std::size_t first = FirstMoveAbove(programs[k], roughed, toolAxis);
                 const SStockBlock core =
                     BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary));
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
@@ -3242,16 +3315,21 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     for (auto& [number, tool] : unbounded)
                         tool.maxEngagement = std::numeric_limits<double>::infinity();
                     checked[k].stock =
-                        CheckStock(programs[k], roughed, unbounded, triangles, first);
+                        CheckStock(programs[k], roughed, unbounded, triangles, first, toolAxis);
                     checked[k].stock->engagements =
-                        CheckStock(programs[k], core, stockTools, triangles, first).engagements;
+                        CheckStock(programs[k], core, stockTools, triangles, first, toolAxis)
+                            .engagements;
                 } else {
                     checked[k].stock =
-                        CheckStock(programs[k], roughed, stockTools, triangles, first);
+                        CheckStock(programs[k], roughed, stockTools, triangles, first, toolAxis);
                 }
             }
+            // The body and the holder stand along the tool, as the cutter does.
             if (!bodyTools.empty() && checked[k].written)
-                checked[k].body = CheckToolBody(programs[k], triangles, bodyTools);
+                checked[k].body =
+                    upright ? CheckToolBody(programs[k], triangles, bodyTools)
+                            : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
+                                            TurnedIntoToolFrame(triangles, toolAxis), bodyTools);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"

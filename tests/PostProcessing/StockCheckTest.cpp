@@ -103,6 +103,104 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
     }
 }
 
+// A tilted tool is judged along its own axis: beside the block's side,
+// leaning away from it, it meets less stock than an upright one would at
+// the same tip; leaning over it, more. Each program is judged both ways,
+// its faults as rapids, flutes, engagements and holders.
+TEST(CheckStock, JudgesATiltedToolAlongItsAxis)
+{
+    struct SFaults
+    {
+        bool rapids, flutes, engagements, holders;
+    };
+    struct Case
+    {
+        const char* name;
+        V axis;
+        CCanonProgram program;
+        SFaults upright, tilted;
+        SStockBlock block = kBlock;
+    };
+    const double c45 = std::numbers::sqrt2 / 2, s60 = std::numbers::sqrt3 / 2;
+    // Leaning 45 degrees towards -y, away from the block's side at y = 0,
+    // and 60 degrees towards +y, over the block.
+    const V away{0, -c45, c45}, over{0, s60, 0.5};
+    // Down to 40 mm below the top of kBlock.
+    const SStockBlock tall{0, 0, 40, 30, -40, 20, 0.25};
+    const auto along = [](const V& tip, const V& axis, double t) { return tip + axis * t; };
+    const Case cases[] = {
+        // Upright, 30 mm of the block stand over the tip; along the tool,
+        // whose flutes leave the side 9.2 mm up, none above its flutes.
+        {"down its axis beside the side, 30 mm under the top",
+         away,
+         CCanonProgram(kFlat, along({20, 3, -10}, away, 40)).Feed({20, 3, -10}),
+         {false, true, false, true},
+         {false, false, false, false},
+         tall},
+        {"a rapid along the side whose cutter leans off it",
+         away,
+         CCanonProgram(kFlat, {-10, -4, 10}).Rapid({50, -4, 10}),
+         {true, false, false, false},
+         {false, false, false, false}},
+        // The ball's corner of the block lies within 2.7 mm of its underside
+        // along its axis; upright, the block stands 20 mm over its tip, past
+        // its 3 mm and its 18 mm flutes.
+        {"a ball under the block's bottom edge, leaning off it",
+         away,
+         CCanonProgram(kBall, {-10, 1, -1}).Feed({50, 1, -1}),
+         {false, true, true, true},
+         {false, false, false, false}},
+        // The flank cuts the block's edge; the holder on the flutes' top
+        // leans over the block and dips 6.7 mm into it.
+        {"beside the block, leaning over it",
+         over,
+         CCanonProgram(kFlat, {-10, -6, 15}).Feed({50, -6, 15}),
+         {false, false, false, false},
+         {false, false, false, true}},
+        // Down its axis 30 mm into the block; upright it stands 20 mm under
+        // the top.
+        {"down its axis past its flutes",
+         away,
+         CCanonProgram(kFlat, along({20, 25, 0}, away, 40)).Feed({20, 25, 0}),
+         {false, false, false, false},
+         {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool tilted : {false, true}) {
+            SCOPED_TRACE(tilted ? "tilted" : "upright");
+            const SStockReport report = CheckStock(c.program.Moves(), c.block, Tools(), {}, 0,
+                                                   tilted ? c.axis : V{0, 0, 1});
+            const SFaults& faults = tilted ? c.tilted : c.upright;
+            EXPECT_EQ(report.rapids.count > 0, faults.rapids) << report.Describe();
+            EXPECT_EQ(report.flutes.count > 0, faults.flutes) << report.Describe();
+            EXPECT_EQ(report.engagements.count > 0, faults.engagements) << report.Describe();
+            EXPECT_EQ(report.holders.count > 0, faults.holders) << report.Describe();
+            EXPECT_TRUE(report.errors.empty()) << report.Describe();
+        }
+    }
+}
+
+// The block a tilted tool cuts stands from its bottom to the top of the
+// plan's Z range along the tool: beneath the block the tool cuts nothing,
+// and over the block's edge, below its corner along the tool but above
+// that top, it meets nothing either.
+TEST(CheckStock, TiltedToolMeetsTheBlockBetweenItsBottomAndThePlansTop)
+{
+    const V away{0, -std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
+    const CCanonProgram beneath = CCanonProgram(kFlat, {-10, 5, -30}).Feed({50, 5, -30});
+    const SStockReport clear = CheckStock(beneath.Moves(), kBlock, Tools(), {}, 0, away);
+    EXPECT_TRUE(clear.Passed()) << clear.Describe();
+    EXPECT_FALSE(clear.deepestEngagement.contains(kFlat)) << clear.Describe();
+    // 12 mm up the tool, whose corner of the block stands 14.1 mm up it.
+    const CCanonProgram over = CCanonProgram(kFlat, {-10, 1, 17.97}).Rapid({50, 1, 17.97});
+    EXPECT_GT(CheckStock(over.Moves(), kBlock, Tools(), {}, 0, away).rapids.count, 0u);
+    SStockBlock topped = kBlock;
+    topped.topAlongTool = 10;
+    const SStockReport above = CheckStock(over.Moves(), topped, Tools(), {}, 0, away);
+    EXPECT_TRUE(above.Passed()) << above.Describe();
+}
+
 // A slot leaves no stock for what follows in it: a rapid back along it at
 // its depth is safe, and a ball descending along it goes only through the
 // stock under its floor.

@@ -46,6 +46,8 @@ public:
     std::size_t Size() const { return m_heights.size(); }
     double& At(int i, int j) { return m_heights[Index(i, j)]; }
     double At(int i, int j) const { return m_heights[Index(i, j)]; }
+    double& At(std::size_t c) { return m_heights[c]; }
+    double At(std::size_t c) const { return m_heights[c]; }
 
     // Calls f(i, j, d2) for every cell whose centre lies within r of (x, y),
     // d2 the square of that distance.
@@ -96,6 +98,34 @@ private:
     std::vector<double> m_heights;
 };
 
+// Calls f(i, j, z) for every cell centre that the triangle covers seen from
+// above, z its height there. A wall covers no centre that its neighbours do
+// not, and is passed over.
+template <class TVisit>
+void ForEachCellUnder(const CHeightMap& map, const SPartTriangle& t, TVisit f)
+{
+    const V n = Cross(t.b - t.a, t.c - t.a);
+    const double length = Length(n);
+    if (!(length > 0) || std::abs(n.z) < kWallNormalZ * length)
+        return;
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    map.CellRange(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+                  std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), i0, i1, j0, j1);
+    // Barycentric coordinates of a cell centre p: p = a + s (b - a) + w (c - a).
+    const double ux = t.b.x - t.a.x, uy = t.b.y - t.a.y;
+    const double vx = t.c.x - t.a.x, vy = t.c.y - t.a.y;
+    const double det = ux * vy - uy * vx;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const double px = map.CentreX(i) - t.a.x, py = map.CentreY(j) - t.a.y;
+            const double s = (px * vy - py * vx) / det;
+            const double w = (ux * py - uy * px) / det;
+            if (s < 0 || w < 0 || s + w > 1)
+                continue;
+            f(i, j, t.a.z + s * (t.b.z - t.a.z) + w * (t.c.z - t.a.z));
+        }
+}
+
 // The highest point of the part over each cell centre: the top of the
 // material a holder must not reach. Cells over no triangle stay at -inf.
 CHeightMap PartHeights(const SStockBlock& block, const std::vector<SPartTriangle>& part,
@@ -103,32 +133,51 @@ CHeightMap PartHeights(const SStockBlock& block, const std::vector<SPartTriangle
 {
     CHeightMap map(block, -kInfinity);
     highest = -kInfinity;
-    for (const SPartTriangle& t : part) {
-        const V n = Cross(t.b - t.a, t.c - t.a);
-        const double length = Length(n);
-        if (!(length > 0) || std::abs(n.z) < kWallNormalZ * length)
-            continue;
-        int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-        map.CellRange(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
-                      std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), i0, i1, j0,
-                      j1);
-        // Barycentric coordinates of a cell centre p: p = a + s (b - a) + w (c - a).
-        const double ux = t.b.x - t.a.x, uy = t.b.y - t.a.y;
-        const double vx = t.c.x - t.a.x, vy = t.c.y - t.a.y;
-        const double det = ux * vy - uy * vx;
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                const double px = map.CentreX(i) - t.a.x, py = map.CentreY(j) - t.a.y;
-                const double s = (px * vy - py * vx) / det;
-                const double w = (ux * py - uy * px) / det;
-                if (s < 0 || w < 0 || s + w > 1)
-                    continue;
-                const double z = t.a.z + s * (t.b.z - t.a.z) + w * (t.c.z - t.a.z);
-                map.At(i, j) = std::max(map.At(i, j), z);
-                highest = std::max(highest, z);
-            }
-    }
+    for (const SPartTriangle& t : part)
+        ForEachCellUnder(map, t, [&](int i, int j, double z) {
+            map.At(i, j) = std::max(map.At(i, j), z);
+            highest = std::max(highest, z);
+        });
     return map;
+}
+
+// The block's six faces, two triangles each.
+std::vector<SPartTriangle> BlockFaces(const SStockBlock& block)
+{
+    const double x[2] = {block.xLow, block.xHigh}, y[2] = {block.yLow, block.yHigh},
+                 z[2] = {block.bottom, block.top};
+    const auto corner = [&](int i, int j, int k) { return V{x[i], y[j], z[k]}; };
+    std::vector<SPartTriangle> faces;
+    for (int side = 0; side < 2; ++side) {
+        const auto quad = [&](const V& a, const V& b, const V& c, const V& d) {
+            faces.push_back({a, b, c});
+            faces.push_back({a, c, d});
+        };
+        quad(corner(side, 0, 0), corner(side, 1, 0), corner(side, 1, 1), corner(side, 0, 1));
+        quad(corner(0, side, 0), corner(1, side, 0), corner(1, side, 1), corner(0, side, 1));
+        quad(corner(0, 0, side), corner(1, 0, side), corner(1, 1, side), corner(0, 1, side));
+    }
+    return faces;
+}
+
+// The block a tilted tool cuts, in the tool's frame: over each cell the
+// column from the block's lowest face to its highest there, the tool
+// coming down into it along its own axis as an upright tool comes down
+// into an upright block. Cells beside it stand for none of it.
+// Nothing stands above top.
+void TurnedBlockColumns(const std::vector<SPartTriangle>& faces, CHeightMap& tops,
+                        CHeightMap& bottoms, double top)
+{
+    for (const SPartTriangle& t : faces)
+        ForEachCellUnder(tops, t, [&](int i, int j, double z) {
+            tops.At(i, j) = std::max(tops.At(i, j), z);
+            bottoms.At(i, j) = std::min(bottoms.At(i, j), z);
+        });
+    for (std::size_t c = 0; c < tops.Size(); ++c) {
+        tops.At(c) = std::min(tops.At(c), top);
+        if (!(tops.At(c) > bottoms.At(c)))
+            tops.At(c) = -kInfinity;
+    }
 }
 
 // The tool's cutter as the gouge check sees it, for its section.
@@ -251,14 +300,28 @@ std::string SStockReport::Describe() const
     return out.str();
 }
 
-SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
-                        const StockToolTable& tools, const std::vector<SPartTriangle>& part,
-                        std::size_t firstMove)
+namespace {
+// The check in the frame the tool stands upright in: block is the grid over
+// the stock, from its lowest bottom to its highest top, and faces, where
+// given, the block's own faces turned into that frame.
+SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+                         const std::vector<SPartTriangle>& faces, const StockToolTable& tools,
+                         const std::vector<SPartTriangle>& part, std::size_t firstMove)
 {
     SStockReport report;
-    CHeightMap stock(block, block.top);
-    // No tool need cut what lies beside the block.
-    stock.SetPastTheSides(-kInfinity);
+    CHeightMap stock(block, faces.empty() ? block.top : -kInfinity);
+    CHeightMap bottoms(block, faces.empty() ? block.bottom : kInfinity);
+    if (faces.empty()) {
+        // No tool need cut what lies beside the block.
+        stock.SetPastTheSides(-kInfinity);
+    } else {
+        TurnedBlockColumns(faces, stock, bottoms, block.topAlongTool);
+    }
+    // What stands in a column above the underside: none where the tool has
+    // cut the column through, or where it passes below the block.
+    const auto inside = [&](std::size_t c, double h, double underside) {
+        return h > bottoms.At(c) ? h - std::max(underside, bottoms.At(c)) : -kInfinity;
+    };
     double partTop = -kInfinity;
     const CHeightMap partHeights = PartHeights(block, part, partTop);
     // The stock only ever comes down: a holder above both tops meets nothing.
@@ -267,7 +330,9 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     // move goes through is measured against that, so that a plunge counts
     // its whole depth however finely it is sampled.
     std::vector<std::size_t> cutBy(stock.Size(), moves.size());
-    std::vector<double> before(stock.Size(), block.top);
+    std::vector<double> before(stock.Size());
+    for (std::size_t c = 0; c < stock.Size(); ++c)
+        before[c] = stock.At(c);
     std::set<int> missing;
     // The stock inside the tool with its tip at tip, cutting nothing: what
     // a cut's end there goes through, as the stock stood before the cut's
@@ -283,7 +348,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                                  : stock.At(i, j);
             const double underside = tip.z + UndersideRise(tool, d2);
             if (!(partHeights.At(i, j) > underside))
-                deepest = std::max(deepest, h - underside);
+                deepest = std::max(deepest, inside(c, h, underside));
         });
         return deepest;
     };
@@ -396,9 +461,9 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);
-                if (d2 <= rim * rim)
+                if (d2 <= rim * rim && h > bottoms.At(c))
                     standing = std::max(standing, h - tip.z);
-                if (h > underside) {
+                if (inside(c, h, underside) > 0) {
                     if (cutBy[c] != k) {
                         cutBy[c] = k;
                         before[c] = h;
@@ -409,7 +474,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 // cutter grazes within its tolerance: what stands there is
                 // the part, which the gouge checks judge, not stock.
                 if (cutBy[c] == k && d2 <= rim * rim && !(partHeights.At(i, j) > underside)) {
-                    through = std::max(through, before[c] - underside);
+                    through = std::max(through, inside(c, before[c], underside));
                     above = std::max(above, before[c] - tip.z);
                 }
             });
@@ -450,7 +515,8 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 continue;
             double holderInto = -kInfinity;
             stock.ForEachWithin(tip.x, tip.y, tool.holderRadius, [&](int i, int j, double) {
-                holderInto = std::max({holderInto, stock.At(i, j) - holderBottom,
+                const std::size_t c = stock.Index(i, j);
+                holderInto = std::max({holderInto, inside(c, stock.At(c), holderBottom),
                                        partHeights.At(i, j) - holderBottom});
             });
             if (holderInto > kRapidContactAllowance)
@@ -458,4 +524,35 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         }
     }
     return report;
+}
+}  // namespace
+
+SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+                        const StockToolTable& tools, const std::vector<SPartTriangle>& part,
+                        std::size_t firstMove, const SCheckPoint& toolAxis)
+{
+    if (toolAxis == V{0, 0, 1})
+        return FollowStock(moves, block, {}, tools, part, firstMove);
+    // Turned so that the tool stands upright, its arcs become chords: the
+    // moves before the first are turned apart to find where it lands.
+    const auto from =
+        moves.begin() + static_cast<std::ptrdiff_t>(std::min(firstMove, moves.size()));
+    std::vector<SCanonMove> turned =
+        TurnedIntoToolFrame(std::vector<SCanonMove>(moves.begin(), from), toolAxis);
+    const std::size_t first = turned.size();
+    for (const SCanonMove& move :
+         TurnedIntoToolFrame(std::vector<SCanonMove>(from, moves.end()), toolAxis))
+        turned.push_back(move);
+    const std::vector<SPartTriangle> faces = TurnedIntoToolFrame(BlockFaces(block), toolAxis);
+    SStockBlock grid{kInfinity, kInfinity,  -kInfinity, -kInfinity,
+                     kInfinity, -kInfinity, block.cell};
+    for (const SPartTriangle& t : faces)
+        for (const V& p : {t.a, t.b, t.c}) {
+            grid.xLow = std::min(grid.xLow, p.x), grid.xHigh = std::max(grid.xHigh, p.x);
+            grid.yLow = std::min(grid.yLow, p.y), grid.yHigh = std::max(grid.yHigh, p.y);
+            grid.bottom = std::min(grid.bottom, p.z), grid.top = std::max(grid.top, p.z);
+        }
+    grid.top = std::min(grid.top, block.topAlongTool);
+    grid.topAlongTool = block.topAlongTool;
+    return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first);
 }

@@ -21,6 +21,10 @@ struct SStockBlock
     double xLow = 0, yLow = 0, xHigh = 0, yHigh = 0;  // mm
     double bottom = 0, top = 0;                       // mm
     double cell = 0.25;                               // mm, side of a height map cell
+    // A tilted tool's plan roughs what stands below the top of its Z range
+    // along the tool: no stock stands higher along it, where the block's
+    // corners reach past the part.
+    double topAlongTool = std::numeric_limits<double>::infinity();  // mm
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the
@@ -106,6 +110,13 @@ struct SStockReport
 // position is tested against the stock as the moves before it left it, then cuts it.
 // The part, when given, is what the holders must miss as well, and where
 // the cutter meets it, within its tolerance beside a wall, it meets no stock.
+// The tools stand along toolAxis in the block's frame, as the posts write a
+// tilted tool's tip there: the moves, the part and the block are turned so
+// that the tool stands upright, and every depth, the flutes' and the
+// holder's heights are measured along the tool, the way it comes down into
+// the block. Its arcs are then chords, feeds of its feed, and the positions
+// reported lie in that turned frame; a tool that passes below the block
+// cuts what stands above it only.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
-                        std::size_t firstMove = 0);
+                        std::size_t firstMove = 0, const SCheckPoint& toolAxis = {0, 0, 1});
