@@ -833,3 +833,82 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
         EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
     }
 }
+
+// A tool size given wrongly fails its plan naming that size in the first
+// error the user reads, not a parameter computed from it at the end of a
+// chain: a diameter of 0 was told as the shaft profile's radius of half of
+// it, a corner radius over the tool's radius as the flat between corners.
+// A plan that cuts only with a ball nose, given another tool, says so and
+// which corner radius to give.
+TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
+{
+    const struct
+    {
+        int kind;
+        const char* names;
+        const char* values;
+        const char* first;  // the first error line starts so
+        const char* told;
+    } cases[] = {
+        {5124, "\"ToolCutterDiameter\"", "\"0\"",
+         "error: Please enter a number greater than or equal to 0.002 for parameter "
+         "ToolCutterDiameter (0).",
+         "ToolCutterDiameter is 0, which its check refuses"},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"-4\", \"0\"",
+         "error: Please enter a number greater than or equal to 0.002 for parameter "
+         "ToolCutterDiameter (-4).",
+         "ToolCutterDiameter is -4, which its check refuses"},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"10\", \"6\"",
+         "error: Please enter a number less than or equal to 5 for parameter ToolCornerRadius (6).",
+         "ToolCornerRadius is 6, which its check refuses"},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"10\", \"-1\"",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
+         "(-1).",
+         "ToolCornerRadius is -1, which its check refuses"},
+        {5124, "\"ToolFluteLength\"", "\"-5\"",
+         "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
+         "(-5).",
+         "ToolFluteLength is -5, which its check refuses"},
+        {5124, "\"ToolTaperAngle\"", "\"95\"",
+         "error: Please enter a number between 0 and 90 for parameter ToolTaperAngle (95).",
+         "ToolTaperAngle is 95, which its check refuses"},
+        {5248, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"RestReferenceToolCutterDiameter\"",
+         "\"10\", \"0\", \"12\"", "error: Validation of parameter ToolCornerRadius (6845) failed.",
+         "error: A plan of kind 5248 (Rest Finishing Passes Plan) cuts only with a ball nose, "
+         "whose corner radius is half its diameter, and its ToolCornerRadius is 0 where the "
+         "diameter is 10 (ToolCutterDiameter, grown on each side by ToolThicknessXY less "
+         "ToolThicknessZ): the tool is a flat or bull nose end mill. Give ToolCornerRadius 5, or "
+         "leave it out for half the diameter"},
+        {5248, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"RestReferenceToolCutterDiameter\"",
+         "\"10\", \"2\", \"12\"", "error: Validation of parameter ToolCornerRadius (6845) failed.",
+         "its ToolCornerRadius is 2 where the diameter is 10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.names) + " " + c.values);
+        const std::string macro = HelperJob(
+            "", std::string("    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                            "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                            "\"true\"]);\n"
+                            "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
+                            "[s: ], [s: ]);\n"
+                            "    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
+                            "    return [e: Plan(") +
+                    std::to_string(c.kind) +
+                    ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekRegion], "
+                    "[s: \"DefaultEntityLabel\", " +
+                    c.names + "], [s: Quoted(\"Face\"), " + c.values + "])];\n");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::size_t error = run.err.find("error: ");
+        ASSERT_NE(error, std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.compare(error, std::strlen(c.first), c.first), 0) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) +
+                               ") failed: Validation of the plan parameters failed"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("ShaftProfile"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("fails its check ToolIsBallNosed()"), std::string::npos)
+            << run.Context();
+    }
+}

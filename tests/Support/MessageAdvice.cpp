@@ -366,6 +366,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4146, "A warning: a boundary was made of points that all coincide, as a circle of "
                "radius 0; it encloses nothing, so a plan bounded by it makes nothing. Give "
                "points apart."},
+        {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
+               "the diameter, or leave it out."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

@@ -15,6 +15,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -269,33 +270,92 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
     return evaluated;
 }
 
+// A value the user gave wrongly fails its own check before the checks of
+// the parameters computed from it, and before the checks that read
+// parameters computed from it, so that the first line the user reads names
+// the value to change: a diameter of 0, not the shaft profile's radius of
+// half of it; a corner radius over the tool's radius, not the flat left
+// between the corners.
 bool EvaPlan::ValidateParameters()
 {
-    for (const auto& [id, definition] : m_plan->Definitions()) {
-        // A run-time error in a check (a definition that calls itself, a
-        // built-in refusing its arguments) fails the check like a false.
-        bool emptyRange = false;
-        try {
-            if (CheckParameter(id, &emptyRange))
-                continue;
-        } catch (const CMacroRuntimeException&) {
-        } catch (CExceptionSourceLocation& error) {
-            // A record the parameter's computation reads is not there: the
-            // plan fails with it, and the user learns which parameter was
-            // being computed, from what, and that a value of its own needs
-            // no computing.
-            ExplainMissingRecord(id, error);
-            throw;
-        }
-        const CString value = ValueTextOrUnknown(id);
-        CLogFilePtr(kLogError, m_database)
-            .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
-                                      id, definition.defaultText.c_str(),
-                                      definition.validationText.c_str(), value.c_str()));
-        ReportInputsOfFailedParameter(id, definition, emptyRange);
-        return false;
+    const auto& definitions = m_plan->Definitions();
+    SValidationOrder order;
+    for (const auto& [id, definition] : definitions) {
+        order.computedFrom[id] = ParametersCalledIn(definition.defaultText, id, definitions);
+        order.checkReads[id] = ParametersCalledIn(definition.validationText, id, definitions);
+    }
+    for (const auto& [id, from] : order.computedFrom) {
+        if (from.empty() && !ValidateGivenValue(id, order))
+            return false;
+    }
+    for (const auto& [id, definition] : definitions) {
+        if (order.checked.insert(id).second && !ValidateParameter(id))
+            return false;
     }
     return true;
+}
+
+bool EvaPlan::ValidateGivenValue(std::int32_t id, SValidationOrder& order)
+{
+    if (!order.checked.insert(id).second)
+        return true;
+    // The values computed from, behind those the check reads.
+    std::vector<std::int32_t> behind;
+    std::set<std::int32_t> seen{id};
+    std::vector<std::int32_t> open = order.checkReads.at(id);
+    while (!open.empty()) {
+        const std::int32_t next = open.back();
+        open.pop_back();
+        if (!seen.insert(next).second)
+            continue;
+        const std::vector<std::int32_t>& from = order.computedFrom.at(next);
+        if (from.empty())
+            behind.push_back(next);
+        open.insert(open.end(), from.begin(), from.end());
+    }
+    // A value whose check reads one being checked waits for it: a thickness
+    // bounded by the corner radius is checked after the corner radius that
+    // the tool's radius, and so the corner radius's own check, reads.
+    if (std::ranges::any_of(behind,
+                            [&](std::int32_t given) { return order.underway.contains(given); })) {
+        order.checked.erase(id);
+        return true;
+    }
+    std::sort(behind.begin(), behind.end());
+    order.underway.insert(id);
+    for (const std::int32_t given : behind) {
+        if (!ValidateGivenValue(given, order))
+            return false;
+    }
+    order.underway.erase(id);
+    return ValidateParameter(id);
+}
+
+bool EvaPlan::ValidateParameter(std::int32_t id)
+{
+    const CParameterDefinition& definition = m_plan->Definitions().at(id);
+    // A run-time error in a check (a definition that calls itself, a
+    // built-in refusing its arguments) fails the check like a false.
+    bool emptyRange = false;
+    try {
+        if (CheckParameter(id, &emptyRange))
+            return true;
+    } catch (const CMacroRuntimeException&) {
+    } catch (CExceptionSourceLocation& error) {
+        // A record the parameter's computation reads is not there: the
+        // plan fails with it, and the user learns which parameter was
+        // being computed, from what, and that a value of its own needs
+        // no computing.
+        ExplainMissingRecord(id, error);
+        throw;
+    }
+    const CString value = ValueTextOrUnknown(id);
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(), id,
+                                  definition.defaultText.c_str(), definition.validationText.c_str(),
+                                  value.c_str()));
+    ReportInputsOfFailedParameter(id, definition, emptyRange);
+    return false;
 }
 
 bool EvaPlan::CheckParameter(std::int32_t id, bool* emptyRange)
@@ -400,6 +460,8 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
                                       inputs.c_str(), definition.GetName().c_str()));
         return;
     }
+    if (ExplainBallNoseNeeded(definition))
+        return;
     // A check of the DDV_ built-ins says what it wants, but not that the
     // value is the user's own to change, nor that leaving it out gives the
     // plan's; one that is another parameter says nothing, and the user
@@ -434,6 +496,28 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
+}
+
+// A plan that cuts only with a ball nose checks its corner radius by the
+// ball nose test alone, whose words name neither what it wants nor which
+// sizes to give.
+bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
+{
+    if (definition.GetName() != "ToolCornerRadius" ||
+        definition.validationText != "ToolIsBallNosed()")
+        return false;
+    double diameter = 0;
+    for (const auto& [id, other] : m_plan->Definitions()) {
+        if (other.GetName() == "ToolCutterDiameterAdjusted")
+            diameter = GetRealParameter(id);
+    }
+    const std::int32_t kind = m_plan->GetTypeNumber();
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgBallNoseNeeded, kind, GetEntityTypeName(kind).c_str(),
+                                  ValueTextOrUnknown(definition.id).c_str(),
+                                  FormatReal(diameter, 4, false, ".", true, false).c_str(),
+                                  FormatReal(diameter / 2, 4, false, ".", true, false).c_str()));
+    return true;
 }
 
 bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)

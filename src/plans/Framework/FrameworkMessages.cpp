@@ -20,6 +20,12 @@ const SMessageText kFrameworkMessages[] = {
      "%s is %s, which its check refuses, so the plan was not run. Give %s a value that the "
      "check's own line above asks for; one given in the plan's parameters may instead be left "
      "out, for the plan's own value."},
+    {kMsgBallNoseNeeded,
+     "A plan of kind %d (%s) cuts only with a ball nose, whose corner radius is half its "
+     "diameter, and its ToolCornerRadius is %s where the diameter is %s (ToolCutterDiameter, "
+     "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
+     "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
+     "named by DatabaseIDForTool must be a ball nose of its catalogue."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},
