@@ -837,7 +837,7 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
 // A tool size given wrongly fails its plan naming that size in the first
 // error the user reads, not a parameter computed from it at the end of a
 // chain: a diameter of 0 was told as the shaft profile's radius of half of
-// it, a corner radius over the tool's radius as the flat between corners.
+// it, a corner radius over the tool's radius as a flat of negative radius.
 // A plan that cuts only with a ball nose, given another tool, says so and
 // which corner radius to give.
 TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
@@ -859,12 +859,11 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
          "ToolCutterDiameter (-4).",
          "ToolCutterDiameter is -4, which its check refuses"},
         {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"10\", \"6\"",
-         "error: Please enter a number less than or equal to 5 for parameter ToolCornerRadius (6).",
-         "ToolCornerRadius is 6, which its check refuses"},
-        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"10\", \"-1\"",
-         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
-         "(-1).",
-         "ToolCornerRadius is -1, which its check refuses"},
+         "error: The corner radius ToolCornerRadius (6) is larger than the cutter's diameter "
+         "ToolCutterDiameter (10) allows. Give a corner radius of at most 5, or a diameter of at "
+         "least 12.",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+         "(-1)."},
         {5124, "\"ToolFluteLength\"", "\"-5\"",
          "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
          "(-5).",
@@ -910,5 +909,57 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
         EXPECT_EQ(run.err.find("ShaftProfile"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("fails its check ToolIsBallNosed()"), std::string::npos)
             << run.Context();
+    }
+}
+
+// A plan returned that made nothing is told by its label and kind, with
+// what making nothing means for the kind and what to change, where the
+// error named the kind's number alone.
+TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
+{
+    const std::string surfaces =
+        "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
+        "[s: Quoted(\"examples/parts/insert.stl\"), \"true\"]);\n"
+        "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], [s: ], [s: ]);\n";
+    // A square over the block's flat top, clear of every corner.
+    const std::string flat = "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: 50, -10, 58, "
+                             "-10, 58, 10, 50, 10], [i: 0, 1, 2, 3, 0], true), \"Region\");\n";
+    const std::string away = "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: 200, 200, "
+                             "210, 200, 210, 210, 200, 210], [i: 0, 1, 2, 3, 0], true), "
+                             "\"Region\");\n";
+    const std::string ball = "[s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
+                             "ekRegion], [s: \"DefaultEntityLabel\", \"ToolCutterDiameter\", "
+                             "\"ToolCornerRadius\"], [s: Quoted(\"Mine\"), \"6\", \"3\"]";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* told;
+    } cases[] = {
+        {"a pencil plan over a flat",
+         surfaces + flat + "    return [e: Plan(5135, " + ball + ")];\n",
+         "error: The plan \"Mine\" (5135, Pencil Passes Plan) made no passes, so there is no "
+         "result of it to show: a pencil plan follows only the concave corners where its tool "
+         "touches two surfaces at once"},
+        {"a raster off the part", surfaces + away + "    return [e: Plan(5124, " + ball + ")];\n",
+         "error: The plan \"Mine\" (5124, Raster Passes Plan) made no passes, so there is no "
+         "result of it to show: its tool found nothing to cut on its Surfaces inside its "
+         "ConstraintBoundaries"},
+        {"boundaries of none",
+         "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
+         "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "
+         "[s: Quoted(\"Mine\")])];\n",
+         "error: The plan \"Mine\" (5159, Boundaries Plan) made no boundaries, so there is no "
+         "result of it to show: a Boundaries plan hands on the boundary collection given to "
+         "BoundariesIn, and the one given holds no boundary."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, HelperJob("", c.body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.told)), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: error 106 (empty result)\n"), std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("plan type"), std::string::npos) << run.Context();
     }
 }

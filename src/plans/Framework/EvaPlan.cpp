@@ -270,22 +270,31 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
     return evaluated;
 }
 
-// A value the user gave wrongly fails its own check before the checks of
-// the parameters computed from it, and before the checks that read
-// parameters computed from it, so that the first line the user reads names
-// the value to change: a diameter of 0, not the shaft profile's radius of
-// half of it; a corner radius over the tool's radius, not the flat left
-// between the corners.
+// A value given outright whose check reads only values given outright (a
+// diameter above the least one, a taper angle within 0 and 90) fails its
+// check before the parameters computed from it do, so that the first line
+// the user reads names the value to change: a diameter of 0, not the shaft
+// profile's radius of half of it. A check that reads values computed from
+// others (a corner radius within the tool's radius, which the stocks grow)
+// runs in its turn, where the check of what those values make says which
+// of them to change.
 bool EvaPlan::ValidateParameters()
 {
     const auto& definitions = m_plan->Definitions();
     SValidationOrder order;
-    for (const auto& [id, definition] : definitions) {
+    for (const auto& [id, definition] : definitions)
         order.computedFrom[id] = ParametersCalledIn(definition.defaultText, id, definitions);
-        order.checkReads[id] = ParametersCalledIn(definition.validationText, id, definitions);
+    for (const auto& [id, definition] : definitions) {
+        if (!order.computedFrom.at(id).empty())
+            continue;
+        const std::vector<std::int32_t> reads =
+            ParametersCalledIn(definition.validationText, id, definitions);
+        if (std::ranges::all_of(
+                reads, [&](std::int32_t read) { return order.computedFrom.at(read).empty(); }))
+            order.checkReads[id] = reads;
     }
-    for (const auto& [id, from] : order.computedFrom) {
-        if (from.empty() && !ValidateGivenValue(id, order))
+    for (const auto& [id, reads] : order.checkReads) {
+        if (!ValidateGivenValue(id, order))
             return false;
     }
     for (const auto& [id, definition] : definitions) {
@@ -299,35 +308,20 @@ bool EvaPlan::ValidateGivenValue(std::int32_t id, SValidationOrder& order)
 {
     if (!order.checked.insert(id).second)
         return true;
-    // The values computed from, behind those the check reads.
-    std::vector<std::int32_t> behind;
-    std::set<std::int32_t> seen{id};
-    std::vector<std::int32_t> open = order.checkReads.at(id);
-    while (!open.empty()) {
-        const std::int32_t next = open.back();
-        open.pop_back();
-        if (!seen.insert(next).second)
-            continue;
-        const std::vector<std::int32_t>& from = order.computedFrom.at(next);
-        if (from.empty())
-            behind.push_back(next);
-        open.insert(open.end(), from.begin(), from.end());
+    // The values its check reads that are checked so first, unless one of
+    // them reads this one in turn: a flute length bounded by the corner
+    // radius waits for no check of its own.
+    std::vector<std::int32_t> before;
+    for (const std::int32_t read : order.checkReads.at(id)) {
+        const auto found = order.checkReads.find(read);
+        if (found != order.checkReads.end() &&
+            std::ranges::find(found->second, id) == found->second.end())
+            before.push_back(read);
     }
-    // A value whose check reads one being checked waits for it: a thickness
-    // bounded by the corner radius is checked after the corner radius that
-    // the tool's radius, and so the corner radius's own check, reads.
-    if (std::ranges::any_of(behind,
-                            [&](std::int32_t given) { return order.underway.contains(given); })) {
-        order.checked.erase(id);
-        return true;
-    }
-    std::sort(behind.begin(), behind.end());
-    order.underway.insert(id);
-    for (const std::int32_t given : behind) {
-        if (!ValidateGivenValue(given, order))
+    for (const std::int32_t read : before) {
+        if (!ValidateGivenValue(read, order))
             return false;
     }
-    order.underway.erase(id);
     return ValidateParameter(id);
 }
 

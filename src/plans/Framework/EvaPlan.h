@@ -161,19 +161,17 @@ public:
     // is thrown. emptyRange, when given, tells whether the check met a range
     // that no value passes.
     bool CheckParameter(std::int32_t id, bool* emptyRange = nullptr);
-    // The parameters each one's value is computed from and its check reads,
-    // those checked so far and those whose checks wait for the values behind
-    // them.
+    // The parameters each one's value is computed from; of the values given
+    // outright whose checks read only such values, the ones they read; and
+    // those checked so far.
     struct SValidationOrder
     {
         std::map<std::int32_t, std::vector<std::int32_t>> computedFrom;
         std::map<std::int32_t, std::vector<std::int32_t>> checkReads;
         std::set<std::int32_t> checked;
-        std::set<std::int32_t> underway;
     };
-    // Checks a value computed from no other parameter once, after the
-    // values of that kind behind the parameters its check reads: false at
-    // the first that fails.
+    // Checks a value given outright once, after the values of that kind its
+    // check reads: false at the first that fails.
     bool ValidateGivenValue(std::int32_t id, SValidationOrder& order);
     // Logs what to give where the corner radius fails the ball nose test
     // that is its whole check; false for any other parameter or check.
