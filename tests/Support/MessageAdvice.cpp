@@ -368,6 +368,18 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "points apart."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
+        {4237, "As the text says: the plan returned made nothing the host can show; the warning "
+               "before it, where there is one, says why. Change what the text names."},
+        {4238, "A part of message 4237, not an error."},
+        {4239, "A part of message 4237, not an error."},
+        {4240, "A part of message 4237, not an error."},
+        {4241, "A part of message 4237: what no passes mean for a plan of passes."},
+        {4242, "A part of message 4237: what no passes mean for a pencil plan."},
+        {4243, "A part of message 4237: what no passes mean for a rest finishing plan."},
+        {4244, "A part of message 4237: what no boundaries mean for a Boundaries plan."},
+        {4245, "A part of message 4237: what no boundaries mean for a detection plan."},
+        {4246, "A part of message 4237: what no passes mean for a plan that edits passes."},
+        {4247, "A part of message 4237: what an empty output means for another plan."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
