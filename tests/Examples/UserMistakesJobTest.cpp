@@ -37,6 +37,25 @@ std::string HelperJob(const std::string& functions, const std::string& body)
            body + "}\n";
 }
 
+// A job that returns one plan of the kind given over the example insert's
+// surfaces, inside the block's outline, labelled "Face", with the parameter
+// names and texts given after its label (each list's items as the macro
+// writes them).
+std::string FacePlanJob(int kind, const std::string& names, const std::string& values)
+{
+    return HelperJob("", "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                         "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                         "\"true\"]);\n"
+                         "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
+                         "[s: ], [s: ]);\n"
+                         "    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
+                         "    return [e: Plan(" +
+                             std::to_string(kind) +
+                             ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
+                             "ekRegion], [s: \"DefaultEntityLabel\", " +
+                             names + "], [s: Quoted(\"Face\"), " + values + "])];\n");
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -884,18 +903,7 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.names) + " " + c.values);
-        const std::string macro = HelperJob(
-            "", std::string("    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
-                            "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
-                            "\"true\"]);\n"
-                            "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
-                            "[s: ], [s: ]);\n"
-                            "    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
-                            "    return [e: Plan(") +
-                    std::to_string(c.kind) +
-                    ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekRegion], "
-                    "[s: \"DefaultEntityLabel\", " +
-                    c.names + "], [s: Quoted(\"Face\"), " + c.values + "])];\n");
+        const std::string macro = FacePlanJob(c.kind, c.names, c.values);
         const SExampleJobRun run(kSource, macro, "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, 1) << run.Context();
         const std::size_t error = run.err.find("error: ");
@@ -961,5 +969,39 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
         EXPECT_NE(run.err.find("kavrel: error 106 (empty result)\n"), std::string::npos)
             << run.Context();
         EXPECT_EQ(run.err.find("plan type"), std::string::npos) << run.Context();
+    }
+}
+
+// A parameter's text of another type has no value to check, and a value far
+// out of the part's scale takes the plan's arithmetic out of range: each
+// fails its plan saying what to give, where the first was told as the value
+// "unknown." refused by its check and the second by a fault's code alone.
+TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* told;
+    } cases[] = {
+        {"MachStepover", "\"\\\"abc\\\"\"",
+         "error: MachStepover has no value: its text \"abc\" gives none (the error above that "
+         "quotes the text says why), so the plan was not run. Give MachStepover an expression of "
+         "its type, real: a number without quotes, a string quoted once more."},
+        {"Tolerance", "\"1e300\"",
+         "error: The plan's arithmetic went past the largest numbers it can hold, or met a "
+         "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
+         "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
+         "of the part's scale."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string macro = FacePlanJob(5124, std::string("\"") + c.name + "\"", c.value);
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (5124) failed"), std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("unknown., which"), std::string::npos) << run.Context();
     }
 }

@@ -466,11 +466,18 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         // that is not installed, a file) say what to give in their words.
         const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
                            definition.validationText.find("DDV_Max") != CString::npos;
-        if (bound) {
+        const CString value = ValueTextOrUnknown(id);
+        if (bound && value == MessageText(kMsgUnknownValue)) {
             const CString name = definition.GetName();
             CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(),
-                                          ValueTextOrUnknown(id).c_str(), name.c_str()));
+                .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
+                                          definition.defaultText.c_str(), name.c_str(),
+                                          definition.TypeText().c_str()));
+        } else if (bound) {
+            const CString name = definition.GetName();
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(),
+                                          name.c_str()));
         }
         return;
     }

@@ -26,6 +26,15 @@ const SMessageText kFrameworkMessages[] = {
      "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
      "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
      "named by DatabaseIDForTool must be a ball nose of its catalogue."},
+    {kMsgValueNotComputed,
+     "%s has no value: its text %s gives none (the error above that quotes the text says "
+     "why), so the plan was not run. Give %s an expression of its type, %s: a number without "
+     "quotes, a string quoted once more."},
+    {kMsgArithmeticOutOfScale,
+     "The plan's arithmetic went past the largest numbers it can hold, or met a division by "
+     "zero: a parameter far out of the part's scale, as a tolerance, stepover or size of 1e300, "
+     "leads it there. Give the plan's tolerances, stepovers and sizes values of the part's "
+     "scale."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

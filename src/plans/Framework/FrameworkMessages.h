@@ -15,6 +15,9 @@ inline constexpr int kMsgCheckComputedFrom = 4362;
 inline constexpr int kMsgValueRefusedByCheck = 4127;
 // %d, %s, %s, %s, %s: the kind, its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
+// %s, %s, %s, %s: the parameter, its text, the parameter, its type
+inline constexpr int kMsgValueNotComputed = 4248;
+inline constexpr int kMsgArithmeticOutOfScale = 4249;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

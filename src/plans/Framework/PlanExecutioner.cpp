@@ -17,6 +17,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Platform/Event.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/PlanScheduler.h"
 #include "plans/Framework/PlanToolDefinitions.h"
 
@@ -211,6 +212,14 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         // all the same: its outputs may be incomplete.
         const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception);
         fail(ExceptionText(exception), located ? located->ReadParameter() : 0);
+        // The code names the fault, not the value the user gave that led
+        // the plan's arithmetic out of range.
+        if (const auto* fault = dynamic_cast<const CStructuredException*>(&exception)) {
+            const std::uint32_t code = fault->Code();
+            if (code == kExceptionFltOverflow || code == kExceptionFltInvalidOperation ||
+                code == kExceptionFltDivideByZero)
+                LogError(database, MessageText(kMsgArithmeticOutOfScale));
+        }
         success = false;
     } catch (const std::bad_alloc&) {
         fail(MessageText(kMsgNotEnoughMemory));
