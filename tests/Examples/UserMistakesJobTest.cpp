@@ -953,6 +953,16 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
          "error: The plan \"Mine\" (5124, Raster Passes Plan) made no passes, so there is no "
          "result of it to show: its tool found nothing to cut on its Surfaces inside its "
          "ConstraintBoundaries"},
+        {"a raster whose stepover spans its boundaries",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, "
+             "-10, 10], [i: 0, 1, 2, 3, 0], true), \"Region\");\n"
+             "    return [e: Plan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+             "[e: ekSurfaces, ekRegion], [s: \"DefaultEntityLabel\", \"MachStepover\"], "
+             "[s: Quoted(\"Mine\"), \"20\"])];\n",
+         "warning: MachStepover 20 spans the boundaries' box (20 by 20 mm): the raster's passes, "
+         "that far apart, fall on its edges, where the boundaries drop them, and the plan made "
+         "nothing."},
         {"boundaries of none",
          "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
          "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "
@@ -989,7 +999,7 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
          "quotes the text says why), so the plan was not run. Give MachStepover an expression of "
          "its type, real: a number without quotes, a string quoted once more."},
         {"Tolerance", "\"1e300\"",
-         "error: The plan's arithmetic went past the largest numbers it can hold, or met a "
+         "\nThe plan's arithmetic went past the largest numbers it can hold, or met a "
          "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
          "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
          "of the part's scale."},

@@ -385,6 +385,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "Give a number without quotes, a string quoted once more."},
         {4249, "As the text says: a parameter far out of scale took the plan's arithmetic out of "
                "range. Give its tolerances, stepovers and sizes values of the part's scale."},
+        {4250, "As the text says: the raster's passes fall on the boundaries' edges. Give a "
+               "smaller stepover."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},
