@@ -366,8 +366,11 @@ void ShowError(const std::uint8_t* data)
         return;
     const auto detail = HostRecord::Read<std::uint32_t>(data, 0);
     const auto code = HostRecord::Read<std::uint32_t>(data, 4);
+    // A plan that made nothing was named, with its kind, by the line before.
     const bool told =
-        code == HostRecord::kErrorPlanFailed && g_run.failure && g_run.failure->type == detail;
+        (code == HostRecord::kErrorPlanFailed && g_run.failure && g_run.failure->type == detail) ||
+        (code == HostRecord::kErrorEmptyResult && g_run.lastError.starts_with("The plan \"") &&
+         g_run.lastError.find(" (" + std::to_string(detail) + ", ") != std::string::npos);
     ShowFailure();
     const char* meaning = HostRecord::ErrorMeaning(code);
     std::fprintf(stderr, "kavrel: error %u (%s)", code, meaning ? meaning : "unknown");

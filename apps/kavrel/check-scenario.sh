@@ -149,7 +149,8 @@ failures)
     expect_status 1
     [[ $(grep -v '^  point' "$work/both") == "boundary
 end of boundary
-kavrel: error 106 (empty result), plan type 5159" ]] || fail "results and errors in one file: $(cat "$work/both")"
+error: The plan \"Boundaries 2\" (5159, Boundaries Plan) made no boundaries, so there is no result of it to show: a Boundaries plan hands on the boundary collection given to BoundariesIn, and the one given holds no boundary. Give it boundaries, as Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary(...)).
+kavrel: error 106 (empty result)" ]] || fail "results and errors in one file: $(cat "$work/both")"
     ;;
 log)
     # Runs leave no temporary file and log into one rotated file.

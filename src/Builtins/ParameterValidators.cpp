@@ -292,8 +292,9 @@ void ValidateFlatRadius(CMacroRuntimeContext& context, MList* result)
     const double xyThickness = context.GetRealArgument(4);
     const double zThickness = context.GetRealArgument(5);
     const bool valid = Meets(flat, 0.0, EBound::AtLeast, kBoundTolerance);
+    // What makes the flat negative comes first: the user gave the corner
+    // radius or the stocks, not the flat.
     if (!valid) {
-        context.ReportValidationFailureReal(kMsgEnterAtLeast, 0.0);
         // How far in the corner reaches for each unit of its radius.
         const double reach = 1.0 / std::cos(taper) - std::tan(taper);
         const double cutterFlat = TipFlatRadius(diameter, cornerRadius, taper);
@@ -307,6 +308,7 @@ void ValidateFlatRadius(CMacroRuntimeContext& context, MList* result)
                 kMsgFloorStockBeyondFlat,
                 {ShownLength(xyThickness), ShownLength(zThickness), ShownLength(cutterFlat),
                  ShownLength(zThickness - cutterFlat), ShownLength(xyThickness + cutterFlat)}));
+        context.ReportValidationFailureReal(kMsgEnterAtLeast, 0.0);
     }
     SetSingleValue<BoolList>(result, valid);
 }

@@ -22,6 +22,42 @@ const SMessageText kHostMessages[] = {
      "alone runs and posts every toolpath it is given."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
+    {kMsgHostResultEmpty, "The plan \"%s\" (%s) %s, so there is no result of it to show: %s"},
+    {kMsgHostMadeNoPasses, "made no passes"},
+    {kMsgHostMadeNoBoundaries, "made no boundaries"},
+    {kMsgHostMadeNothing, "made nothing"},
+    {kMsgHostEmptyPasses,
+     "its tool found nothing to cut on its Surfaces inside its ConstraintBoundaries and between "
+     "PosZLo and PosZHi. The warning before this line says why, where the plan could tell; else "
+     "give boundaries that reach over the part, a Z range that holds it, and Surfaces that hold "
+     "the part's surfaces."},
+    {kMsgHostEmptyPencil,
+     "a pencil plan follows only the concave corners where its tool touches two surfaces at "
+     "once, those tighter than the tool, and found none inside its boundaries. The warning "
+     "before this line says why, where the plan could tell: give a tool of a corner radius at "
+     "least that of the fillets to clean, or finish them with raster or constant stepover "
+     "passes."},
+    {kMsgHostEmptyRest,
+     "a rest finishing plan cuts only where its reference tool (RestReferenceToolCutterDiameter "
+     "and RestReferenceToolCornerRadius) left material that its own tool reaches, and found "
+     "none inside its boundaries and Z range. The warning before this line says why, where the "
+     "plan could tell: give the reference the sizes of the tool that cut before, or boundaries "
+     "over the corners that tool could not reach."},
+    {kMsgHostEmptyBoundaries,
+     "a Boundaries plan hands on the boundary collection given to BoundariesIn, and the one "
+     "given holds no boundary. Give it boundaries, as Create2DBoundaryCollectionEx(0, 0, 0, "
+     "Create2DBoundary(...))."},
+    {kMsgHostEmptyDetection,
+     "the plan found no area of the kind it looks for inside its boundaries, or its inputs held "
+     "none. The warning before this line says why, where the plan could tell; else check its "
+     "inputs and the angles, sizes or depths that bound what it looks for."},
+    {kMsgHostEmptyEditing,
+     "the edit kept no part of the passes it was given: they lie wholly outside what it keeps, "
+     "or there were none. Check the boundaries, surfaces or holder it trims to, and the passes "
+     "it reads."},
+    {kMsgHostEmptyOther,
+     "its output holds nothing. The warning before this line says why, where the plan could "
+     "tell; else check its inputs."},
     {kMsgHostInputIsAFolder,
      "The input %s of the plan \"%s\" is given a folder of plans (Folder, plan 5175), in which "
      "the plan found no record it reads. Give that input the plan itself: only the inputs "

@@ -9,6 +9,7 @@
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "plans/Framework/EntityHolders.h"
@@ -16,6 +17,7 @@
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
 #include "Host/ModelSummary.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -27,6 +29,7 @@
 #include "Machining/Toolpath/ToolpathSegment.h"
 #include "Tessellation/ToolpathStatistics.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanScheduler.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -242,6 +245,54 @@ void CKLVHBPlanTranslator::SendLevel(const EvaToolpathFrag& frag, double& lastLe
     lastLevel = frag.GetPlanarHeight();
 }
 
+namespace {
+// What a plan of the kind makes, and what making none of it means.
+struct SEmptyMeaning
+{
+    int made;
+    int means;
+};
+
+SEmptyMeaning EmptyMeaning(std::int32_t type)
+{
+    switch (type) {
+    case kTypePencilPassesPlan:
+        return {kMsgHostMadeNoPasses, kMsgHostEmptyPencil};
+    case kTypeRestFinishingPassesPlan:
+        return {kMsgHostMadeNoPasses, kMsgHostEmptyRest};
+    case kTypeBoundariesPlan:
+        return {kMsgHostMadeNoBoundaries, kMsgHostEmptyBoundaries};
+    default:
+        break;
+    }
+    switch (GetEntityCategory(type)) {
+    case kCategoryPassesPlans:
+        return {kMsgHostMadeNoPasses, kMsgHostEmptyPasses};
+    case kCategoryBoundaryPlans:
+        return {kMsgHostMadeNoBoundaries, kMsgHostEmptyDetection};
+    case kCategoryPassesEditingPlans:
+        return {kMsgHostMadeNoPasses, kMsgHostEmptyEditing};
+    default:
+        return {kMsgHostMadeNothing, kMsgHostEmptyOther};
+    }
+}
+}  // namespace
+
+// The error record names a kind by its number alone: the user learns which
+// plan made nothing, what that means for its kind and where the reason is.
+void CKLVHBPlanTranslator::TellEmptyResult(CEntityKey key, std::int32_t type)
+{
+    CString label = m_database->GetPlanScheduler().PlanName(key);
+    if (label.empty())
+        label = GetEntityTypeName(type);
+    const SEmptyMeaning meaning = EmptyMeaning(type);
+    const CString kind = std::to_string(type) + ", " + GetEntityTypeName(type);
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgHostResultEmpty, label.c_str(), kind.c_str(),
+                                  MessageText(meaning.made).c_str(),
+                                  MessageText(meaning.means).c_str()));
+}
+
 bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
 {
     const std::optional<CEntityKey> output = FirstOutput(key);
@@ -258,6 +309,7 @@ bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
     if (members.empty()) {
         const auto type =
             static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
+        TellEmptyResult(key, static_cast<std::int32_t>(type));
         SendError(HostRecord::kErrorEmptyResult, type);
         return false;
     }

@@ -54,6 +54,9 @@ public:
     virtual void Send(std::uint32_t code, void* data);
     virtual void SendError(std::uint32_t errorCode, std::uint32_t detail);
     virtual bool TranslateBoundaries(CEntityKey key);
+    // Logs which plan made nothing, what that means for its kind and what
+    // to change, before the error record that names the kind alone.
+    void TellEmptyResult(CEntityKey key, std::int32_t type);
     virtual bool TranslateToolpaths(CEntityKey key);
     virtual bool TranslateCuttingParameters(CEntityKey key);
     // Answers false, unless summaries are switched on: then record 1900 with

@@ -14,8 +14,15 @@ const SMessageText kBuiltinMessages[] = {
     {kMsgCreatePlanParametersUnpaired,
      "CreatePlan: %d parameter names do not pair up with %d parameter texts. Give one text for "
      "each parameter name, in the same order."},
-    {kMsgCreatePlanNoDialog, "CreatePlan: no plan dialog builds plans of kind %d (%s)."},
-    {kMsgCreatePlanNotBuilt, "CreatePlan: the dialog of kind %d (%s) built no plan."},
+    {kMsgCreatePlanNoDialog,
+     "CreatePlan: no plan dialog builds plans of kind %d (%s), so a macro cannot make one. Give "
+     "CreatePlan another kind that makes what the job needs, from those docs/PLANS.md lists; "
+     "where it lists this kind, report the kind and the job."},
+    {kMsgCreatePlanNotBuilt,
+     "CreatePlan: the dialog of kind %d (%s) built no plan, and no error before this one says "
+     "why. Check the inputs and parameters given to this call; if they are as docs/PLANS.md "
+     "gives them, report the kind and the job with the engine's log file, and make the plan "
+     "meanwhile of another kind that docs/PLANS.md lists."},
     {kMsgCreatePlanNoDatabase, "CreatePlan: no database is open."},
     {kMsgCreatePlanFailed, "CreatePlan: the plan of kind %d (%s) could not be made: %s"},
     {kMsgCreatePlanUnknownParameter,

@@ -151,19 +151,19 @@ TEST(ParameterValidators, ToolAndDrillingRules)
         {"DDV_FlatRadius(0, 6, 3, 0, 0, 0)", "[b: true]", "[s: ]"},
         {"DDV_FlatRadius(2, 10, 3, 0, 0, 0)", "[b: true]", "[s: ]"},
         {"DDV_FlatRadius(-1, 6, 4, 0, 0, 0)", "[b: false]",
-         "[s: Please enter a number greater than or equal to 0, The corner radius "
-         "ToolCornerRadius (4) is larger than the cutter's diameter ToolCutterDiameter (6) "
-         "allows. Give a corner radius of at most 3, or a diameter of at least 8.]"},
+         "[s: The corner radius ToolCornerRadius (4) is larger than the cutter's diameter "
+         "ToolCutterDiameter (6) allows. Give a corner radius of at most 3, or a diameter of at "
+         "least 8., Please enter a number greater than or equal to 0]"},
         {"DDV_FlatRadius(-0.3, 6, 3, 0, 0.2, 0.5)", "[b: false]",
-         "[s: Please enter a number greater than or equal to 0, The floor stock ToolThicknessZ "
-         "(0.5) is above the side stock ToolThicknessXY (0.2) by more than the radius of the "
-         "cutter's flat tip (0; a ball nose has none). Give a side stock of at least 0.5, or a "
-         "floor stock of at most 0.2.]"},
+         "[s: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY (0.2) "
+         "by more than the radius of the cutter's flat tip (0; a ball nose has none). Give a side "
+         "stock of at least 0.5, or a floor stock of at most 0.2., Please enter a number greater "
+         "than or equal to 0]"},
         {"DDV_FlatRadius(-1, 10, 2, 0, 0, 4)", "[b: false]",
-         "[s: Please enter a number greater than or equal to 0, The floor stock ToolThicknessZ "
-         "(4) is above the side stock ToolThicknessXY (0) by more than the radius of the "
-         "cutter's flat tip (3; a ball nose has none). Give a side stock of at least 1, or a "
-         "floor stock of at most 3.]"},
+         "[s: The floor stock ToolThicknessZ (4) is above the side stock ToolThicknessXY (0) by "
+         "more than the radius of the cutter's flat tip (3; a ball nose has none). Give a side "
+         "stock of at least 1, or a floor stock of at most 3., Please enter a number greater than "
+         "or equal to 0]"},
         {"DDV_DrillingGougeProtection(0, true)", "[b: false]",
          "[s: Gouge protection should be set when drilling to depth]"},
         {"DDV_DrillingGougeProtection(1, true)", "[b: true]", "[s: ]"},

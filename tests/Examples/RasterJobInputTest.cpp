@@ -212,7 +212,8 @@ TEST_F(RasterJobInput, AnOutlineCollectionWithNoBoundaryFailsThePlan)
 // A cutter the parameter checks refuse fails the plan through those checks,
 // naming the refused parameter, its value and the tool parameters the value
 // is computed from, though the passes plan reads values derived from them
-// (the shaft profile's diameters) before the checks run.
+// (the shaft profile's diameters) before the checks run. A tool size given
+// wrongly is the parameter named, not one computed from it.
 TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
 {
     const struct
@@ -226,25 +227,26 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
     } cases[] = {
         {"0",
          "3",
-         {"error: Please enter a number greater than 0 for parameter ShaftProfileMinShaftRadius "
-          "(0).\n",
-          "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
-          "(from ToolCutterDiameter = 0, "}},
+         {"error: Please enter a number greater than or equal to 0.002 for parameter "
+          "ToolCutterDiameter (0).\n",
+          "error: Validation of parameter ToolCutterDiameter (7275) failed.",
+          "error: ToolCutterDiameter is 0, which its check refuses"}},
         {"-1",
          "3",
-         {"error: Please enter a number greater than 0 for parameter ShaftProfileMinShaftRadius "
-          "(-0.5).\n",
-          "error: Validation of parameter ShaftProfileMinShaftRadius (6760) failed.",
-          "(from ToolCutterDiameter = -1, "}},
+         {"error: Please enter a number greater than or equal to 0.002 for parameter "
+          "ToolCutterDiameter (-1).\n",
+          "error: Validation of parameter ToolCutterDiameter (7275) failed.",
+          "error: ToolCutterDiameter is -1, which its check refuses"}},
         // A corner wider than the cutter's radius leaves a flat of negative
-        // radius, which its check refuses, naming the corner and the diameter.
+        // radius, which its check refuses, naming first the corner and the
+        // diameter.
         {"6",
          "5",
-         {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
-          "(-2).\n",
-          "error: The corner radius ToolCornerRadius (5) is larger than the cutter's diameter "
+         {"error: The corner radius ToolCornerRadius (5) is larger than the cutter's diameter "
           "ToolCutterDiameter (6) allows. Give a corner radius of at most 3, or a diameter of at "
           "least 10.\n",
+          "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+          "(-2).\n",
           "error: Validation of parameter ToolFlatRadius (6782) failed.",
           "ToolCornerRadius = 5, "}},
         // More stock on the floors than on the walls: the cutter's tip is
@@ -254,11 +256,11 @@ TEST(RasterJobCutter, ACutterTheChecksRefuseIsNamedInTheFailure)
         // corner for.
         {"6",
          "3",
-         {"error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
-          "(-0.3).\n",
-          "error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
+         {"error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
           "(0.2) by more than the radius of the cutter's flat tip (0; a ball nose has none). "
           "Give a side stock of at least 0.5, or a floor stock of at most 0.2.\n",
+          "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+          "(-0.3).\n",
           "ToolThicknessXY = 0.2, ToolThicknessZ = 0.5"},
          "0.2",
          "0.5"},

@@ -170,7 +170,11 @@ TEST(TrimPassesJob, TrimmingFinishedPassesToTheSurfacesKeepsWhatTouches)
 
     const SExampleJobRun clear(kSource, Macro("", "", TrimToSurfaces("0.2")));
     EXPECT_NE(clear.exitStatus, 0) << clear.Context();
-    EXPECT_NE(clear.err.find("kavrel: error 106 (empty result), plan type 5151"), std::string::npos)
+    EXPECT_NE(clear.err.find("kavrel: error 106 (empty result)"), std::string::npos)
+        << clear.Context();
+    EXPECT_NE(clear.err.find(" (5151, Edit Passes to Surfaces Plan) made no passes, so there is "
+                             "no result of it to show: the edit kept no part of the passes"),
+              std::string::npos)
         << clear.Context();
 }
 

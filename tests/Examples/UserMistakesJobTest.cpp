@@ -37,6 +37,25 @@ std::string HelperJob(const std::string& functions, const std::string& body)
            body + "}\n";
 }
 
+// A job that returns one plan of the kind given over the example insert's
+// surfaces, inside the block's outline, labelled "Face", with the parameter
+// names and texts given after its label (each list's items as the macro
+// writes them).
+std::string FacePlanJob(int kind, const std::string& names, const std::string& values)
+{
+    return HelperJob("", "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                         "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                         "\"true\"]);\n"
+                         "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
+                         "[s: ], [s: ]);\n"
+                         "    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
+                         "    return [e: Plan(" +
+                             std::to_string(kind) +
+                             ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
+                             "ekRegion], [s: \"DefaultEntityLabel\", " +
+                             names + "], [s: Quoted(\"Face\"), " + values + "])];\n");
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -831,5 +850,168 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
         if (c.told)
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
+    }
+}
+
+// A tool size given wrongly fails its plan naming that size in the first
+// error the user reads, not a parameter computed from it at the end of a
+// chain: a diameter of 0 was told as the shaft profile's radius of half of
+// it, a corner radius over the tool's radius as a flat of negative radius.
+// A plan that cuts only with a ball nose, given another tool, says so and
+// which corner radius to give.
+TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
+{
+    const struct
+    {
+        int kind;
+        const char* names;
+        const char* values;
+        const char* first;  // the first error line starts so
+        const char* told;
+    } cases[] = {
+        {5124, "\"ToolCutterDiameter\"", "\"0\"",
+         "error: Please enter a number greater than or equal to 0.002 for parameter "
+         "ToolCutterDiameter (0).",
+         "ToolCutterDiameter is 0, which its check refuses"},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"-4\", \"0\"",
+         "error: Please enter a number greater than or equal to 0.002 for parameter "
+         "ToolCutterDiameter (-4).",
+         "ToolCutterDiameter is -4, which its check refuses"},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\"", "\"10\", \"6\"",
+         "error: The corner radius ToolCornerRadius (6) is larger than the cutter's diameter "
+         "ToolCutterDiameter (10) allows. Give a corner radius of at most 5, or a diameter of at "
+         "least 12.",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
+         "(-1)."},
+        {5124, "\"ToolFluteLength\"", "\"-5\"",
+         "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
+         "(-5).",
+         "ToolFluteLength is -5, which its check refuses"},
+        {5124, "\"ToolTaperAngle\"", "\"95\"",
+         "error: Please enter a number between 0 and 90 for parameter ToolTaperAngle (95).",
+         "ToolTaperAngle is 95, which its check refuses"},
+        {5248, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"RestReferenceToolCutterDiameter\"",
+         "\"10\", \"0\", \"12\"", "error: Validation of parameter ToolCornerRadius (6845) failed.",
+         "error: A plan of kind 5248 (Rest Finishing Passes Plan) cuts only with a ball nose, "
+         "whose corner radius is half its diameter, and its ToolCornerRadius is 0 where the "
+         "diameter is 10 (ToolCutterDiameter, grown on each side by ToolThicknessXY less "
+         "ToolThicknessZ): the tool is a flat or bull nose end mill. Give ToolCornerRadius 5, or "
+         "leave it out for half the diameter"},
+        {5248, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"RestReferenceToolCutterDiameter\"",
+         "\"10\", \"2\", \"12\"", "error: Validation of parameter ToolCornerRadius (6845) failed.",
+         "its ToolCornerRadius is 2 where the diameter is 10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.names) + " " + c.values);
+        const std::string macro = FacePlanJob(c.kind, c.names, c.values);
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::size_t error = run.err.find("error: ");
+        ASSERT_NE(error, std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.compare(error, std::strlen(c.first), c.first), 0) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) +
+                               ") failed: Validation of the plan parameters failed"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("ShaftProfile"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("fails its check ToolIsBallNosed()"), std::string::npos)
+            << run.Context();
+    }
+}
+
+// A plan returned that made nothing is told by its label and kind, with
+// what making nothing means for the kind and what to change, where the
+// error named the kind's number alone.
+TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
+{
+    const std::string surfaces =
+        "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
+        "[s: Quoted(\"examples/parts/insert.stl\"), \"true\"]);\n"
+        "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], [s: ], [s: ]);\n";
+    // A square over the block's flat top, clear of every corner.
+    const std::string flat = "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: 50, -10, 58, "
+                             "-10, 58, 10, 50, 10], [i: 0, 1, 2, 3, 0], true), \"Region\");\n";
+    const std::string away = "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: 200, 200, "
+                             "210, 200, 210, 210, 200, 210], [i: 0, 1, 2, 3, 0], true), "
+                             "\"Region\");\n";
+    const std::string ball = "[s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
+                             "ekRegion], [s: \"DefaultEntityLabel\", \"ToolCutterDiameter\", "
+                             "\"ToolCornerRadius\"], [s: Quoted(\"Mine\"), \"6\", \"3\"]";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* told;
+    } cases[] = {
+        {"a pencil plan over a flat",
+         surfaces + flat + "    return [e: Plan(5135, " + ball + ")];\n",
+         "error: The plan \"Mine\" (5135, Pencil Passes Plan) made no passes, so there is no "
+         "result of it to show: a pencil plan follows only the concave corners where its tool "
+         "touches two surfaces at once"},
+        {"a raster off the part", surfaces + away + "    return [e: Plan(5124, " + ball + ")];\n",
+         "error: The plan \"Mine\" (5124, Raster Passes Plan) made no passes, so there is no "
+         "result of it to show: its tool found nothing to cut on its Surfaces inside its "
+         "ConstraintBoundaries"},
+        {"a raster whose stepover spans its boundaries",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, "
+             "-10, 10], [i: 0, 1, 2, 3, 0], true), \"Region\");\n"
+             "    return [e: Plan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+             "[e: ekSurfaces, ekRegion], [s: \"DefaultEntityLabel\", \"MachStepover\"], "
+             "[s: Quoted(\"Mine\"), \"20\"])];\n",
+         "warning: MachStepover 20 spans the boundaries' box (20 by 20 mm): the raster's passes, "
+         "that far apart, fall on its edges, where the boundaries drop them, and the plan made "
+         "nothing."},
+        {"boundaries of none",
+         "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
+         "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "
+         "[s: Quoted(\"Mine\")])];\n",
+         "error: The plan \"Mine\" (5159, Boundaries Plan) made no boundaries, so there is no "
+         "result of it to show: a Boundaries plan hands on the boundary collection given to "
+         "BoundariesIn, and the one given holds no boundary."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, HelperJob("", c.body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.told)), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: error 106 (empty result)\n"), std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("plan type"), std::string::npos) << run.Context();
+    }
+}
+
+// A parameter's text of another type has no value to check, and a value far
+// out of the part's scale takes the plan's arithmetic out of range: each
+// fails its plan saying what to give, where the first was told as the value
+// "unknown." refused by its check and the second by a fault's code alone.
+TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* told;
+    } cases[] = {
+        {"MachStepover", "\"\\\"abc\\\"\"",
+         "error: MachStepover has no value: its text \"abc\" gives none (the error above that "
+         "quotes the text says why), so the plan was not run. Give MachStepover an expression of "
+         "its type, real: a number without quotes, a string quoted once more."},
+        {"Tolerance", "\"1e300\"",
+         "\nThe plan's arithmetic went past the largest numbers it can hold, or met a "
+         "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
+         "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
+         "of the part's scale."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string macro = FacePlanJob(5124, std::string("\"") + c.name + "\"", c.value);
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (5124) failed"), std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("unknown., which"), std::string::npos) << run.Context();
     }
 }

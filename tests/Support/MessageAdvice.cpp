@@ -228,9 +228,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "each name."},
         {4055,
          "The lists of parameter names and texts differ in length. Give one text for each name."},
-        {4056, "No dialog of this program makes plans of the kind. Take another kind from "
-               "docs/PLANS.md."},
-        {4057, "The kind's dialog made no plan (internal)."},
+        {4056, "As the text says: no dialog of this program makes plans of the kind (every kind "
+               "docs/PLANS.md lists has one: internal). Take another kind from docs/PLANS.md."},
+        {4057, "As the text says: the kind's dialog made no plan and said nothing of why "
+               "(internal). Check the call's inputs and parameters, or report the job."},
         {4058, "`CreatePlan` was called with no database open. Run the job through kavrel, which "
                "opens one."},
         {4059, "The plan could not be made, for the reason given. Change what the reason names."},
@@ -366,6 +367,26 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4146, "A warning: a boundary was made of points that all coincide, as a circle of "
                "radius 0; it encloses nothing, so a plan bounded by it makes nothing. Give "
                "points apart."},
+        {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
+               "the diameter, or leave it out."},
+        {4237, "As the text says: the plan returned made nothing the host can show; the warning "
+               "before it, where there is one, says why. Change what the text names."},
+        {4238, "A part of message 4237, not an error."},
+        {4239, "A part of message 4237, not an error."},
+        {4240, "A part of message 4237, not an error."},
+        {4241, "A part of message 4237: what no passes mean for a plan of passes."},
+        {4242, "A part of message 4237: what no passes mean for a pencil plan."},
+        {4243, "A part of message 4237: what no passes mean for a rest finishing plan."},
+        {4244, "A part of message 4237: what no boundaries mean for a Boundaries plan."},
+        {4245, "A part of message 4237: what no boundaries mean for a detection plan."},
+        {4246, "A part of message 4237: what no passes mean for a plan that edits passes."},
+        {4247, "A part of message 4237: what an empty output means for another plan."},
+        {4248, "As the text says: the parameter's text does not compile to a value of its type. "
+               "Give a number without quotes, a string quoted once more."},
+        {4249, "As the text says: a parameter far out of scale took the plan's arithmetic out of "
+               "range. Give its tolerances, stepovers and sizes values of the part's scale."},
+        {4250, "As the text says: the raster's passes fall on the boundaries' edges. Give a "
+               "smaller stepover."},
         {4107, "A warning: a line of the user's or the machine's settings file is not a key, a "
                "value or a comment. Correct or remove it (the line is quoted); until then the "
                "program saves no setting into that file, so that nothing in it is lost."},

@@ -15,6 +15,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -269,33 +270,86 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
     return evaluated;
 }
 
+// A value given outright whose check reads only values given outright (a
+// diameter above the least one, a taper angle within 0 and 90) fails its
+// check before the parameters computed from it do, so that the first line
+// the user reads names the value to change: a diameter of 0, not the shaft
+// profile's radius of half of it. A check that reads values computed from
+// others (a corner radius within the tool's radius, which the stocks grow)
+// runs in its turn, where the check of what those values make says which
+// of them to change.
 bool EvaPlan::ValidateParameters()
 {
-    for (const auto& [id, definition] : m_plan->Definitions()) {
-        // A run-time error in a check (a definition that calls itself, a
-        // built-in refusing its arguments) fails the check like a false.
-        bool emptyRange = false;
-        try {
-            if (CheckParameter(id, &emptyRange))
-                continue;
-        } catch (const CMacroRuntimeException&) {
-        } catch (CExceptionSourceLocation& error) {
-            // A record the parameter's computation reads is not there: the
-            // plan fails with it, and the user learns which parameter was
-            // being computed, from what, and that a value of its own needs
-            // no computing.
-            ExplainMissingRecord(id, error);
-            throw;
-        }
-        const CString value = ValueTextOrUnknown(id);
-        CLogFilePtr(kLogError, m_database)
-            .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
-                                      id, definition.defaultText.c_str(),
-                                      definition.validationText.c_str(), value.c_str()));
-        ReportInputsOfFailedParameter(id, definition, emptyRange);
-        return false;
+    const auto& definitions = m_plan->Definitions();
+    SValidationOrder order;
+    for (const auto& [id, definition] : definitions)
+        order.computedFrom[id] = ParametersCalledIn(definition.defaultText, id, definitions);
+    for (const auto& [id, definition] : definitions) {
+        if (!order.computedFrom.at(id).empty())
+            continue;
+        const std::vector<std::int32_t> reads =
+            ParametersCalledIn(definition.validationText, id, definitions);
+        if (std::ranges::all_of(
+                reads, [&](std::int32_t read) { return order.computedFrom.at(read).empty(); }))
+            order.checkReads[id] = reads;
+    }
+    for (const auto& [id, reads] : order.checkReads) {
+        if (!ValidateGivenValue(id, order))
+            return false;
+    }
+    for (const auto& [id, definition] : definitions) {
+        if (order.checked.insert(id).second && !ValidateParameter(id))
+            return false;
     }
     return true;
+}
+
+bool EvaPlan::ValidateGivenValue(std::int32_t id, SValidationOrder& order)
+{
+    if (!order.checked.insert(id).second)
+        return true;
+    // The values its check reads that are checked so first, unless one of
+    // them reads this one in turn: a flute length bounded by the corner
+    // radius waits for no check of its own.
+    std::vector<std::int32_t> before;
+    for (const std::int32_t read : order.checkReads.at(id)) {
+        const auto found = order.checkReads.find(read);
+        if (found != order.checkReads.end() &&
+            std::ranges::find(found->second, id) == found->second.end())
+            before.push_back(read);
+    }
+    for (const std::int32_t read : before) {
+        if (!ValidateGivenValue(read, order))
+            return false;
+    }
+    return ValidateParameter(id);
+}
+
+bool EvaPlan::ValidateParameter(std::int32_t id)
+{
+    const CParameterDefinition& definition = m_plan->Definitions().at(id);
+    // A run-time error in a check (a definition that calls itself, a
+    // built-in refusing its arguments) fails the check like a false.
+    bool emptyRange = false;
+    try {
+        if (CheckParameter(id, &emptyRange))
+            return true;
+    } catch (const CMacroRuntimeException&) {
+    } catch (CExceptionSourceLocation& error) {
+        // A record the parameter's computation reads is not there: the
+        // plan fails with it, and the user learns which parameter was
+        // being computed, from what, and that a value of its own needs
+        // no computing.
+        ExplainMissingRecord(id, error);
+        throw;
+    }
+    const CString value = ValueTextOrUnknown(id);
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(), id,
+                                  definition.defaultText.c_str(), definition.validationText.c_str(),
+                                  value.c_str()));
+    ReportInputsOfFailedParameter(id, definition, emptyRange);
+    return false;
 }
 
 bool EvaPlan::CheckParameter(std::int32_t id, bool* emptyRange)
@@ -400,6 +454,8 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
                                       inputs.c_str(), definition.GetName().c_str()));
         return;
     }
+    if (ExplainBallNoseNeeded(definition))
+        return;
     // A check of the DDV_ built-ins says what it wants, but not that the
     // value is the user's own to change, nor that leaving it out gives the
     // plan's; one that is another parameter says nothing, and the user
@@ -410,11 +466,18 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         // that is not installed, a file) say what to give in their words.
         const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
                            definition.validationText.find("DDV_Max") != CString::npos;
-        if (bound) {
+        const CString value = ValueTextOrUnknown(id);
+        if (bound && value == MessageText(kMsgUnknownValue)) {
             const CString name = definition.GetName();
             CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(),
-                                          ValueTextOrUnknown(id).c_str(), name.c_str()));
+                .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
+                                          definition.defaultText.c_str(), name.c_str(),
+                                          definition.TypeText().c_str()));
+        } else if (bound) {
+            const CString name = definition.GetName();
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(),
+                                          name.c_str()));
         }
         return;
     }
@@ -434,6 +497,28 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
+}
+
+// A plan that cuts only with a ball nose checks its corner radius by the
+// ball nose test alone, whose words name neither what it wants nor which
+// sizes to give.
+bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
+{
+    if (definition.GetName() != "ToolCornerRadius" ||
+        definition.validationText != "ToolIsBallNosed()")
+        return false;
+    double diameter = 0;
+    for (const auto& [id, other] : m_plan->Definitions()) {
+        if (other.GetName() == "ToolCutterDiameterAdjusted")
+            diameter = GetRealParameter(id);
+    }
+    const std::int32_t kind = m_plan->GetTypeNumber();
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgBallNoseNeeded, kind, GetEntityTypeName(kind).c_str(),
+                                  ValueTextOrUnknown(definition.id).c_str(),
+                                  FormatReal(diameter, 4, false, ".", true, false).c_str(),
+                                  FormatReal(diameter / 2, 4, false, ".", true, false).c_str()));
+    return true;
 }
 
 bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)

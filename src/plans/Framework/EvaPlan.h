@@ -161,6 +161,23 @@ public:
     // is thrown. emptyRange, when given, tells whether the check met a range
     // that no value passes.
     bool CheckParameter(std::int32_t id, bool* emptyRange = nullptr);
+    // The parameters each one's value is computed from; of the values given
+    // outright whose checks read only such values, the ones they read; and
+    // those checked so far.
+    struct SValidationOrder
+    {
+        std::map<std::int32_t, std::vector<std::int32_t>> computedFrom;
+        std::map<std::int32_t, std::vector<std::int32_t>> checkReads;
+        std::set<std::int32_t> checked;
+    };
+    // Checks a value given outright once, after the values of that kind its
+    // check reads: false at the first that fails.
+    bool ValidateGivenValue(std::int32_t id, SValidationOrder& order);
+    // Logs what to give where the corner radius fails the ball nose test
+    // that is its whole check; false for any other parameter or check.
+    bool ExplainBallNoseNeeded(const CParameterDefinition& definition);
+    // Checks the parameter, logging a failure and what to change.
+    bool ValidateParameter(std::int32_t id);
     // A record that computing id reads is not there (error is "Record is
     // not of expected type."; any other is left alone): names on error the
     // parameter whose own computation missed it, the deepest of those id

@@ -20,6 +20,21 @@ const SMessageText kFrameworkMessages[] = {
      "%s is %s, which its check refuses, so the plan was not run. Give %s a value that the "
      "check's own line above asks for; one given in the plan's parameters may instead be left "
      "out, for the plan's own value."},
+    {kMsgBallNoseNeeded,
+     "A plan of kind %d (%s) cuts only with a ball nose, whose corner radius is half its "
+     "diameter, and its ToolCornerRadius is %s where the diameter is %s (ToolCutterDiameter, "
+     "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
+     "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
+     "named by DatabaseIDForTool must be a ball nose of its catalogue."},
+    {kMsgValueNotComputed,
+     "%s has no value: its text %s gives none (the error above that quotes the text says "
+     "why), so the plan was not run. Give %s an expression of its type, %s: a number without "
+     "quotes, a string quoted once more."},
+    {kMsgArithmeticOutOfScale,
+     "The plan's arithmetic went past the largest numbers it can hold, or met a division by "
+     "zero: a parameter far out of the part's scale, as a tolerance, stepover or size of 1e300, "
+     "leads it there. Give the plan's tolerances, stepovers and sizes values of the part's "
+     "scale."},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

@@ -13,6 +13,11 @@ inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 inline constexpr int kMsgCheckComputedFrom = 4362;
 // %s, %s, %s: the parameter, its value, the parameter again
 inline constexpr int kMsgValueRefusedByCheck = 4127;
+// %d, %s, %s, %s, %s: the kind, its name, the corner radius, the diameter, half of it
+inline constexpr int kMsgBallNoseNeeded = 4236;
+// %s, %s, %s, %s: the parameter, its text, the parameter, its type
+inline constexpr int kMsgValueNotComputed = 4248;
+inline constexpr int kMsgArithmeticOutOfScale = 4249;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

@@ -17,6 +17,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Platform/Event.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/PlanScheduler.h"
 #include "plans/Framework/PlanToolDefinitions.h"
 
@@ -210,7 +211,16 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         // A failure after the evaluation had answered true fails the plan
         // all the same: its outputs may be incomplete.
         const auto* located = dynamic_cast<const CExceptionSourceLocation*>(&exception);
-        fail(ExceptionText(exception), located ? located->ReadParameter() : 0);
+        CString text = ExceptionText(exception);
+        // The code names the fault, not the value the user gave that led
+        // the plan's arithmetic out of range.
+        if (const auto* fault = dynamic_cast<const CStructuredException*>(&exception)) {
+            const std::uint32_t code = fault->Code();
+            if (code == kExceptionFltOverflow || code == kExceptionFltInvalidOperation ||
+                code == kExceptionFltDivideByZero)
+                text += "\n" + MessageText(kMsgArithmeticOutOfScale);
+        }
+        fail(text, located ? located->ReadParameter() : 0);
         success = false;
     } catch (const std::bad_alloc&) {
         fail(MessageText(kMsgNotEnoughMemory));

@@ -334,6 +334,21 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                               std::min(band, std::ceil(farthest * 100) / 100)));
                 return false;
             }
+            // Two passes a stepover apart that spans the boundaries fall on
+            // their edges, where the clip drops them: the loops did not keep
+            // the tool clear of the part. One wider puts one pass between.
+            const double stepover = GetRealParameter(MachStepover);
+            const auto spans = [stepover](double side) {
+                return std::abs(stepover - side) <= 1e-6 * std::max(1.0, side);
+            };
+            if (kind == kTypeRasterPassesPlan &&
+                (spans(region.xmax - region.xmin) || spans(region.ymax - region.ymin))) {
+                CLogFilePtr(kLogWarning, GetDatabase())
+                    .AppendString(MessageText(kMsgStepoverSpansBoundaries, stepover,
+                                              region.xmax - region.xmin, region.ymax - region.ymin,
+                                              GetRealParameter(ToolCutterDiameter)));
+                return false;
+            }
         }
         const double stock = GetToolThicknessZ();
         const bool above = lo > box.zmax + std::max(stock, 0.0);

@@ -99,6 +99,11 @@ const SMessageText kMachiningBaseMessages[] = {
      "mm), where the tool's centre must stay: the plan clears nothing. Give a tool narrower "
      "than the room to clear inside the boundaries, or boundaries that reach past the part by "
      "more than the tool's radius."},
+    {kMsgStepoverSpansBoundaries,
+     "MachStepover %g spans the boundaries' box (%g by %g mm): the raster's passes, that far "
+     "apart, fall on its edges, where the boundaries drop them, and the plan made nothing. Give "
+     "a stepover smaller than the boundaries are wide, below the tool's diameter "
+     "(ToolCutterDiameter %g) to leave no ridge between passes."},
     {kMsgBoundaryLoopsMissSurfaces,
      "The boundaries' box, from x %g to %g and y %g to %g, reaches over the surfaces, but the "
      "tool (ToolCutterDiameter %g) comes to none of them inside their loops: the loops keep it "

@@ -55,6 +55,8 @@ inline constexpr int kMsgDrivesMissSurfaces = 5301;
 // A trim thickness whose band round the boundaries' edges covers all they
 // hold.
 inline constexpr int kMsgTrimBandCoversBoundaries = 5295;
+// %g x 5: the stepover, the boundaries' box's sides, the tool's diameter
+inline constexpr int kMsgStepoverSpansBoundaries = 4250;
 // A Z range inside the heights of the passes too thin to hold a pass.
 inline constexpr int kMsgZRangeTooThinForPass = 5296;
 // Rest passes whose reference tool is no larger than the plan's.
