@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -130,6 +131,23 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part.ngc");
     EXPECT_NE(program.find("(Toolpath: Roughing)"), std::string::npos) << run.Context();
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << run.Context();
+    // The inch post of the same toolpath: G20, and the first move's words
+    // those of the millimetre program divided by 25.4.
+    const std::string inches =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part-inch.ngc");
+    EXPECT_NE(inches.find("G17 G20 G40 G49 G80 G90"), std::string::npos) << run.Context();
+    const auto firstMove = [](const std::string& text) {
+        const std::size_t at = text.find("\nG0 X");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    double x = 0, y = 0, z = 0, xi = 0, yi = 0, zi = 0;
+    ASSERT_EQ(std::sscanf(firstMove(program).c_str(), "G0 X%lf Y%lf Z%lf", &x, &y, &z), 3);
+    ASSERT_EQ(std::sscanf(firstMove(inches).c_str(), "G0 X%lf Y%lf Z%lf", &xi, &yi, &zi), 3)
+        << inches.substr(0, 600);
+    EXPECT_NEAR(xi * 25.4, x, 0.001);
+    EXPECT_NEAR(yi * 25.4, y, 0.001);
+    EXPECT_NEAR(zi * 25.4, z, 0.001);
 }
 
 // The stock model example as docs/EXAMPLES.md shows it: the plan and its one

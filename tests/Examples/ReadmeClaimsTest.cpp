@@ -2,10 +2,15 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Support/ExampleJobRun.h"
 #include "Support/HostProgram.h"
@@ -46,4 +51,68 @@ TEST(ReadmeClaims, ThePartFilesWithoutAReaderAreRefusedAsTheReadmeQuotes)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
         EXPECT_NE(err.find(c.quoted), std::string::npos) << err;
     }
+}
+
+namespace {
+// The anchor a heading's link takes: lower case, blanks as "-", and every
+// other character but letters, digits, "-" and "_" left out.
+std::string Anchor(const std::string& heading)
+{
+    std::string anchor;
+    for (const char c : heading) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_')
+            anchor += static_cast<char>(std::tolower(u));
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+std::set<std::string> Anchors(const std::filesystem::path& page)
+{
+    std::set<std::string> anchors;
+    std::istringstream lines(SExampleJobRun::ReadWhole(page));
+    bool fenced = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0)
+            fenced = !fenced;
+        else if (!fenced && line.rfind("#", 0) == 0)
+            anchors.insert(Anchor(line.substr(line.find_first_not_of('#') + 1)));
+    }
+    return anchors;
+}
+}  // namespace
+
+// The README's index and the pages' links lead where they say: every link
+// to a file of the tree names one that is there, and a link to a heading
+// one the page has.
+TEST(ReadmeClaims, EveryLinkOfThePagesLeadsToAFileAndHeadingThatExist)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    std::vector<std::filesystem::path> pages = {source / "README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs"))
+        if (entry.path().extension() == ".md")
+            pages.push_back(entry.path());
+    const std::regex link(R"(\]\(([^()\s]+)\))");
+    int headings = 0;
+    for (const std::filesystem::path& page : pages) {
+        const std::string text = SExampleJobRun::ReadWhole(page);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
+             it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[1];
+            if (target.find("://") != std::string::npos)
+                continue;
+            SCOPED_TRACE(page.filename().string() + ": " + target);
+            const std::size_t hash = target.find('#');
+            const std::filesystem::path file =
+                hash == 0 ? page : page.parent_path() / target.substr(0, hash);
+            ASSERT_TRUE(std::filesystem::exists(file)) << "no such file";
+            if (hash == std::string::npos)
+                continue;
+            EXPECT_TRUE(Anchors(file).count(target.substr(hash + 1))) << "no such heading";
+            ++headings;
+        }
+    }
+    EXPECT_GT(headings, 5);
 }
