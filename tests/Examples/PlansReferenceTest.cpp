@@ -178,6 +178,8 @@ TEST(PlansReference, WhatMainMayReturnIsWhatTheHostDoes)
         {5156, "ekSurfaces"},
         {5199, R"(Plan(5199, [s: "Geometry"], [e: ekOutline], [s: ], [s: ]))"},
         {5211, R"(Plan(5211, [s: "ConstraintBoundaries"], [e: ekOutline], [s: ], [s: ]))"},
+        {5224, R"(Plan(5224, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekOutline],
+                       [s: ], [s: ]))"},
         {5225, R"(Plan(5225, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
                        [e: ekSurfaces, ekOutline, Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
                                                        [e: ekSurfaces, ekOutline], [s: ], [s: ])],

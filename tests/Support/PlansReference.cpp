@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Dialogs/PlanPages.h"
 #include "Host/KLVHBPlanTranslator.h"
@@ -488,7 +489,12 @@ std::vector<SKind> ReadKinds()
         // for the plans that read it) leaves the host nothing to print; one
         // whose outputs follow its inputs makes them when it runs.
         const EHostResult result = HostResultOf(number, true, true);
-        if (result == EHostResult::kRefused)
+        // The UV fine finishing macro plan is kept for the jobs that name it,
+        // but its run makes no toolpath and fails, whatever it is given.
+        if (number == kTypeUVFineFinishingMacroPlan)
+            kind.returned = "no: error 101 and exit status 1, as its run fails and makes no "
+                            "toolpath";
+        else if (result == EHostResult::kRefused)
             kind.returned = "no: error 103, exit status 1";
         else if (built != kNoEntity && kind.outputs.empty() &&
                  (result == EHostResult::kBoundaries || result == EHostResult::kToolpaths))
