@@ -49,6 +49,22 @@ std::string ReturnedLine(const std::string& page, int kind)
     return line == std::string::npos ? ""
                                      : page.substr(line + 1, page.find('\n', line + 1) - line - 1);
 }
+// A job over the insert's mesh (ekSurfaces) and its outline (ekOutline)
+// whose main returns the plan given, after the lines given.
+std::string InsertJob(const std::string& plan, const std::string& before = "")
+{
+    return std::string(R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
+    entity ekOutline = BoundaryPlan(Outline(), "Outline");
+)") + before +
+           "    return [e: " + plan + "];\n}\n";
+}
 }  // namespace
 
 // docs/PLANS.md is what the plan kinds declare today: a kind, input or
@@ -189,19 +205,7 @@ TEST(PlansReference, WhatMainMayReturnIsWhatTheHostDoes)
     for (const SCase& c : cases) {
         const std::string claim = ReturnedLine(page, c.kind);
         ASSERT_FALSE(claim.empty()) << c.kind;
-        const SExampleJobRun run(kSource, std::string(R"(include "examples/machine-job.mco"
-
-entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
-                           [s: Quoted("examples/parts/insert.stl"), "true"]);
-    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
-    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
-    entity ekOutline = BoundaryPlan(Outline(), "Outline");
-    return [e: )") + c.plan + R"(];
-}
-)",
-                                 "--summary --progress=none");
+        const SExampleJobRun run(kSource, InsertJob(c.plan), "--summary --progress=none");
         std::smatch error;
         if (std::regex_search(claim, error, std::regex(R"(no: error (\d+))"))) {
             EXPECT_EQ(run.exitStatus, 1) << claim << "\n" << run.Context();
@@ -276,25 +280,14 @@ TEST(PlansReference, ThePagesRangesAreWhatThePlansCheck)
             // fails for that before its parameters are checked.
             const SExampleJobRun run(
                 kSource,
-                std::string(R"(include "examples/machine-job.mco"
-
-entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
-                           [s: Quoted("examples/parts/insert.stl"), "true"]);
-    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
-    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
-    entity ekOutline = BoundaryPlan(Outline(), "Outline");
-    entity ekPasses = Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekOutline],
-                           [s: "MachStepover"], [s: "20"]);
-    return [e: Plan()") +
-                    std::to_string(c.kind) +
-                    R"(, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
+                InsertJob(
+                    "Plan(" + std::to_string(c.kind) +
+                        R"(, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
                     [e: ekSurfaces, ekOutline, ekPasses], [s: ")" +
-                    c.parameter + R"("], [s: ")" + text.str() +
-                    R"("])];
-}
-)",
+                        c.parameter + R"("], [s: ")" + text.str() + R"("]))",
+                    R"(    entity ekPasses = Plan(5124, [s: "Surfaces", "ConstraintBoundaries"],
+                           [e: ekSurfaces, ekOutline], [s: "MachStepover"], [s: "20"]);
+)"),
                 "--summary --progress=none");
             EXPECT_EQ(run.err.find(std::string(c.parameter) + " is " + text.str() +
                                    ", which its check refuses") != std::string::npos,
