@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -115,4 +116,60 @@ TEST(ReadmeClaims, EveryLinkOfThePagesLeadsToAFileAndHeadingThatExist)
         }
     }
     EXPECT_GT(headings, 5);
+}
+
+// The README's table of strategies and the kind numbers the hand-written
+// pages name are plan kinds of the plans reference: each row's kinds are
+// headed there by the name the row gives, and its linking kind is a linking
+// plan.
+TEST(ReadmeClaims, TheKindsThePagesNameArePlanKinds)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    const std::string plans = SExampleJobRun::ReadWhole(source / "docs/PLANS.md");
+    std::map<std::string, std::string> kinds;  // number -> heading name
+    const std::regex heading(R"(\n## (\d+) ([^\n]*))");
+    for (auto it = std::sregex_iterator(plans.begin(), plans.end(), heading);
+         it != std::sregex_iterator(); ++it)
+        kinds[(*it)[1]] = (*it)[2];
+    ASSERT_GT(kinds.size(), 100u);
+
+    const std::string readme = SExampleJobRun::ReadWhole(source / "README.md");
+    const std::regex row(R"(\n\| ([\d, ]+) \| ([^|]+) \| [^|]+ \| (\d+) \|)");
+    int rows = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row);
+         it != std::sregex_iterator(); ++it, ++rows) {
+        SCOPED_TRACE((*it)[0].str());
+        // A row names each of its kinds, or all of them by the words their
+        // headings begin with.
+        const auto split = [](const std::string& text) {
+            std::vector<std::string> parts;
+            std::istringstream in(text);
+            for (std::string part; std::getline(in, part, ',');)
+                parts.push_back(part.substr(part.find_first_not_of(' ')));
+            return parts;
+        };
+        const std::vector<std::string> numbers = split((*it)[1].str());
+        std::vector<std::string> names = split((*it)[2].str());
+        if (names.size() != numbers.size())
+            names.assign(numbers.size(), (*it)[2].str());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            ASSERT_TRUE(kinds.count(numbers[i])) << numbers[i] << " is no plan kind";
+            EXPECT_EQ(kinds[numbers[i]].rfind(names[i], 0), 0u)
+                << numbers[i] << " is " << kinds[numbers[i]];
+        }
+        const std::string linking = (*it)[3];
+        ASSERT_TRUE(kinds.count(linking)) << linking << " is no plan kind";
+        EXPECT_TRUE(std::regex_search(kinds[linking], std::regex("Link")))
+            << linking << " is " << kinds[linking];
+    }
+    EXPECT_GT(rows, 10);
+
+    for (const char* page : {"README.md", "docs/JOBS.md", "docs/EXAMPLES.md", "docs/ENGINE.md",
+                             "docs/KAVREL.md", "docs/POST-PROCESSORS.md"}) {
+        const std::string text = SExampleJobRun::ReadWhole(source / page);
+        const std::regex kind(R"(\b5[12]\d\d\b)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kind);
+             it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(kinds.count((*it)[0])) << page << " names " << (*it)[0];
+    }
 }
