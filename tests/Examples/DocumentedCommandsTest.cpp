@@ -206,3 +206,29 @@ TEST(DocumentedCommands, TheHostProgramsExamplesPrintWhatItsPageShows)
             ADD_FAILURE() << mismatch;
     }
 }
+
+// The host program's page shows what a macro that divides by zero at its
+// fifth line prints on standard error, line for line.
+TEST(DocumentedCommands, TheHostProgramsFailedMacroPrintsWhatItsPageShows)
+{
+    const SExampleJobRun run(
+        kSource, SExampleJobRun::SCommandLine{"build/release/kavrel divide-by-zero.mco"},
+        [](const fs::path& root) {
+            std::ofstream(root / "divide-by-zero.mco")
+                << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelected)\n"
+                   "{\n"
+                   "    int n = 0;\n"
+                   "    int m = 1;\n"
+                   "    m = m / n;\n"
+                   "    return [e: ];\n"
+                   "}\n";
+        });
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    std::vector<std::string> printed;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        printed.push_back(line);
+    ASSERT_FALSE(printed.empty()) << run.Context();
+    EXPECT_EQ(DocumentedBlock(kSource / "docs/KAVREL.md", printed.front()), printed)
+        << "docs/KAVREL.md no longer shows what it prints";
+}

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,99 @@ TEST(JobsPageClaims, SubtractionOfTwoSquaresGivesBothDifferencesWithinTheResolut
                            << ") ...\n"
                            << run.Context();
     }
+}
+
+namespace {
+struct SPageBlock
+{
+    int line = 0;  // of its first line on the page, from 1
+    std::string text;
+};
+
+// The fenced blocks of a page, in order.
+std::vector<SPageBlock> FencedBlocks(const std::string& page)
+{
+    std::vector<SPageBlock> blocks;
+    std::size_t at = 0;
+    while ((at = page.find("```\n", at)) != std::string::npos) {
+        const std::size_t begin = at + 4;
+        const std::size_t end = page.find("```", begin);
+        if (end == std::string::npos)
+            break;
+        const int line = 1 + static_cast<int>(std::count(page.begin(), page.begin() + begin, '\n'));
+        blocks.push_back({line, page.substr(begin, end - begin)});
+        at = end + 3;
+    }
+    return blocks;
+}
+}  // namespace
+
+// The job guide's blocks, read in order, are one job: its frame with every
+// fragment after it put in place of its "...". Run as a reader would copy
+// them, the model loads, the roughing is linked and the post writes its
+// program; a block that no longer fits the others fails, named by its line
+// on the page.
+TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    const std::vector<SPageBlock> blocks =
+        FencedBlocks(SExampleJobRun::ReadWhole(source / "docs/JOBS.md"));
+    ASSERT_GT(blocks.size(), 5u);
+    std::string macro = blocks.front().text;
+    const std::size_t gap = macro.find("    ...\n");
+    ASSERT_NE(gap, std::string::npos) << "the first block is no longer the frame of a job";
+    const int frameLines = static_cast<int>(std::count(macro.begin(), macro.begin() + gap, '\n'));
+    // Which block each line of the job came from: the frame's own lines are
+    // the first block's.
+    std::vector<int> pageLine;
+    for (int i = 0; i < frameLines; ++i)
+        pageLine.push_back(blocks.front().line + i);
+    std::string body;
+    for (std::size_t b = 1; b < blocks.size(); ++b) {
+        // The whole jobs of the page are run on their own.
+        if (blocks[b].text.find("entityList main(") != std::string::npos)
+            continue;
+        std::istringstream lines(blocks[b].text);
+        for (std::string line; std::getline(lines, line);) {
+            body += line.empty() ? "\n" : "    " + line + "\n";
+            pageLine.push_back(blocks[b].line);
+        }
+    }
+    macro.replace(gap, 8, body);
+    const SExampleJobRun run(source, macro, "--summary --progress=none");
+    // The first line of the job's own that the run complains of, as the
+    // page's block that holds it.
+    std::string where;
+    const std::size_t mention = run.err.find("job.mco(");
+    if (mention != std::string::npos) {
+        const int line = std::atoi(run.err.c_str() + mention + 8);
+        if (line >= 1 && line <= static_cast<int>(pageLine.size()))
+            where = "the block at docs/JOBS.md line " + std::to_string(pageLine[line - 1]) + ": ";
+    }
+    ASSERT_EQ(run.exitStatus, 0) << where << run.Context() << "\njob:\n" << macro;
+    EXPECT_EQ(run.err.find("is not used"), std::string::npos) << where << run.Context();
+    EXPECT_NE(run.out.find("results: 2\n"), std::string::npos) << run.Context();
+    const std::string program =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part.ngc");
+    EXPECT_NE(program.find("(Toolpath: Roughing)"), std::string::npos) << run.Context();
+    EXPECT_NE(program.find("T1 M6"), std::string::npos) << run.Context();
+    // The inch post of the same toolpath: G20, and the first move's words
+    // those of the millimetre program divided by 25.4.
+    const std::string inches =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part-inch.ngc");
+    EXPECT_NE(inches.find("G17 G20 G40 G49 G80 G90"), std::string::npos) << run.Context();
+    const auto firstMove = [](const std::string& text) {
+        const std::size_t at = text.find("\nG0 X");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    double x = 0, y = 0, z = 0, xi = 0, yi = 0, zi = 0;
+    ASSERT_EQ(std::sscanf(firstMove(program).c_str(), "G0 X%lf Y%lf Z%lf", &x, &y, &z), 3);
+    ASSERT_EQ(std::sscanf(firstMove(inches).c_str(), "G0 X%lf Y%lf Z%lf", &xi, &yi, &zi), 3)
+        << inches.substr(0, 600);
+    EXPECT_NEAR(xi * 25.4, x, 0.001);
+    EXPECT_NEAR(yi * 25.4, y, 0.001);
+    EXPECT_NEAR(zi * 25.4, z, 0.001);
 }
 
 // The stock model example as docs/EXAMPLES.md shows it: the plan and its one

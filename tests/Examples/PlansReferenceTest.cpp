@@ -49,6 +49,22 @@ std::string ReturnedLine(const std::string& page, int kind)
     return line == std::string::npos ? ""
                                      : page.substr(line + 1, page.find('\n', line + 1) - line - 1);
 }
+// A job over the insert's mesh (ekSurfaces) and its outline (ekOutline)
+// whose main returns the plan given, after the lines given.
+std::string InsertJob(const std::string& plan, const std::string& before = "")
+{
+    return std::string(R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
+    entity ekOutline = BoundaryPlan(Outline(), "Outline");
+)") + before +
+           "    return [e: " + plan + "];\n}\n";
+}
 }  // namespace
 
 // docs/PLANS.md is what the plan kinds declare today: a kind, input or
@@ -178,6 +194,8 @@ TEST(PlansReference, WhatMainMayReturnIsWhatTheHostDoes)
         {5156, "ekSurfaces"},
         {5199, R"(Plan(5199, [s: "Geometry"], [e: ekOutline], [s: ], [s: ]))"},
         {5211, R"(Plan(5211, [s: "ConstraintBoundaries"], [e: ekOutline], [s: ], [s: ]))"},
+        {5224, R"(Plan(5224, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekOutline],
+                       [s: ], [s: ]))"},
         {5225, R"(Plan(5225, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
                        [e: ekSurfaces, ekOutline, Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
                                                        [e: ekSurfaces, ekOutline], [s: ], [s: ])],
@@ -187,19 +205,7 @@ TEST(PlansReference, WhatMainMayReturnIsWhatTheHostDoes)
     for (const SCase& c : cases) {
         const std::string claim = ReturnedLine(page, c.kind);
         ASSERT_FALSE(claim.empty()) << c.kind;
-        const SExampleJobRun run(kSource, std::string(R"(include "examples/machine-job.mco"
-
-entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
-{
-    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
-                           [s: Quoted("examples/parts/insert.stl"), "true"]);
-    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
-    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
-    entity ekOutline = BoundaryPlan(Outline(), "Outline");
-    return [e: )") + c.plan + R"(];
-}
-)",
-                                 "--summary --progress=none");
+        const SExampleJobRun run(kSource, InsertJob(c.plan), "--summary --progress=none");
         std::smatch error;
         if (std::regex_search(claim, error, std::regex(R"(no: error (\d+))"))) {
             EXPECT_EQ(run.exitStatus, 1) << claim << "\n" << run.Context();
@@ -212,6 +218,82 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
             EXPECT_EQ(run.err.find("kavrel: error"), std::string::npos) << run.Context();
             EXPECT_NE(run.out.find("results: 1"), std::string::npos) << claim << "\n"
                                                                      << run.Context();
+        }
+    }
+}
+
+namespace {
+// The row of a parameter as a kind's section lists it, or as the shared
+// table does where the kind takes it from there; empty where neither does.
+std::string ParameterRow(const std::string& page, int kind, const std::string& name)
+{
+    const std::string cell = "\n| `" + name + "` |";
+    for (const std::string& heading :
+         {"\n## " + std::to_string(kind) + " ", std::string("\n## Shared parameters\n")}) {
+        const std::size_t section = page.find(heading);
+        if (section == std::string::npos)
+            continue;
+        const std::size_t end = page.find("\n## ", section + 1);
+        const std::size_t row = page.find(cell, section);
+        if (row != std::string::npos && row < end)
+            return page.substr(row + 1, page.find('\n', row + 1) - row - 1);
+    }
+    return "";
+}
+}  // namespace
+
+// What the page says a parameter takes is what its plan lets through: a
+// value just past the bound it names fails the plan's check, the bound
+// itself (or just inside one that is left out) passes it.
+TEST(PlansReference, ThePagesRangesAreWhatThePlansCheck)
+{
+    const struct
+    {
+        int kind;
+        const char* parameter;
+    } cases[] = {
+        {5173, "Stepdown"},                       // above
+        {5124, "PassesExtension"},                // at least
+        {5124, "PosSmoothZNormLimit"},            // from, to
+        {5225, "WppTransitionAngle"},             // from, to, in a plan that makes nothing
+        {5124, "RestReferenceToolCornerRadius"},  // at least, of another tool
+    };
+    const std::string page = CommittedPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.parameter);
+        const std::string row = ParameterRow(page, c.kind, c.parameter);
+        std::smatch range;
+        ASSERT_TRUE(std::regex_search(
+            row, range, std::regex(R"(Takes (above|at least|(-?[\d.]+) to) (-?[\d.]+)\. \|$)")))
+            << row;
+        const double bound = std::stod(range[3]);
+        const std::string words = range[1];
+        // Outside, then inside.
+        const double outside = words == "above"      ? bound
+                               : words == "at least" ? bound - 0.5
+                                                     : bound + 0.5;
+        const double inside = words == "above" ? bound + 0.5 : bound;
+        for (const auto& [value, refused] : {std::pair{outside, true}, std::pair{inside, false}}) {
+            std::ostringstream text;
+            text << value;
+            // Over the insert and its outline: a plan with an empty input
+            // fails for that before its parameters are checked.
+            const SExampleJobRun run(
+                kSource,
+                InsertJob(
+                    "Plan(" + std::to_string(c.kind) +
+                        R"(, [s: "Surfaces", "ConstraintBoundaries", "MachiningPassesIn"],
+                    [e: ekSurfaces, ekOutline, ekPasses], [s: ")" +
+                        c.parameter + R"("], [s: ")" + text.str() + R"("]))",
+                    R"(    entity ekPasses = Plan(5124, [s: "Surfaces", "ConstraintBoundaries"],
+                           [e: ekSurfaces, ekOutline], [s: "MachStepover"], [s: "20"]);
+)"),
+                "--summary --progress=none");
+            EXPECT_EQ(run.err.find(std::string(c.parameter) + " is " + text.str() +
+                                   ", which its check refuses") != std::string::npos,
+                      refused)
+                << text.str() << "\n"
+                << run.Context();
         }
     }
 }

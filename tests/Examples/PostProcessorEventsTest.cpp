@@ -7,6 +7,8 @@
 #include <string>
 
 #include "PostProcessing/MacroPostProcessor.h"
+#include "PostProcessing/PostRegistryFixture.h"
+#include "Support/BuiltinsReference.h"
 #include "Support/ExampleJobRun.h"
 
 // docs/POST-PROCESSORS.md lists every event a macro post receives, as the
@@ -64,4 +66,59 @@ TEST(PostProcessorEvents, TheExamplePostsDeclareTheEventsAsThePageDoes)
         }
     }
     EXPECT_GT(declared, 20);
+}
+
+// Each event's example is written with the five-axis post's own helpers
+// (the G-code post's, less the rotary words): put in that post in place of
+// its own handler of the event, or beside the others where it has none, the
+// post still compiles and calls nothing that is not there, so a reader can
+// paste it into a copy of the post.
+TEST(PostProcessorEvents, EachExampleCompilesInTheExamplePost)
+{
+    const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/POST-PROCESSORS.md");
+    const std::string post = SExampleJobRun::ReadWhole(kSource / "examples/five-axis-post.mco");
+    const std::regex heading(R"(\n### (pp\w+)\([^\n]*\)\n)");
+    int examples = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), heading);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        const std::size_t heads = static_cast<std::size_t>(it->position(0) + it->length(0));
+        const std::size_t begin = page.find("```\n", heads);
+        const std::size_t next = page.find("\n### ", heads);
+        if (begin == std::string::npos || (next != std::string::npos && begin > next))
+            continue;
+        const std::size_t end = page.find("```", begin + 4);
+        ASSERT_NE(end, std::string::npos) << name;
+        const std::string example = page.substr(begin + 4, end - begin - 4);
+        SCOPED_TRACE(name + ": " + example);
+        std::string program = post;
+        // The post's own handler: its heading line to the brace that closes it.
+        const std::regex own("\n(?:void|bool) " + name + "\\([^\n]*\\)\n\\{");
+        std::smatch found;
+        if (std::regex_search(program, found, own)) {
+            const std::size_t from = static_cast<std::size_t>(found.position(0));
+            const std::size_t close = program.find("\n}\n", from);
+            ASSERT_NE(close, std::string::npos);
+            program.erase(from, close + 2 - from);
+        }
+        // The compiler binds a function's name when it is called: each one
+        // the example calls is a built-in or one of the post's own.
+        const std::string body = example.substr(example.find('{'));
+        const std::regex call(R"(\b([A-Za-z_]\w*)\()");
+        for (auto c = std::sregex_iterator(body.begin(), body.end(), call);
+             c != std::sregex_iterator(); ++c) {
+            const std::string callee = (*c)[1];
+            const std::regex defined("\n\\w+ " + callee + "\\(");
+            EXPECT_TRUE(BuiltinDescriptions().count(callee) || std::regex_search(post, defined))
+                << callee << " is neither a built-in nor a function of the example post";
+        }
+        program += "\n" + example;
+        SPostRegistry registry;
+        registry.Register("post", 3, program);
+        const CPostProcessorHandle opened = FindPostProcessor("post");
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->Open(&registry.logged.database));
+        ++examples;
+    }
+    EXPECT_GT(examples, 30);
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "Support/DocumentedCommands.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/ScratchFolder.h"
 
@@ -93,4 +95,26 @@ TEST(RegisterPosts, NamesThisClonesPostsAndKeepsWhatStillStands)
         EXPECT_EQ(again.settings, c.after);
         EXPECT_EQ(again.said, "");
     }
+}
+
+// The engine page's section of the settings file, which a reader may copy
+// by hand, is the one the script writes for the G-code post, with the
+// clone's folder as the page writes it.
+TEST(RegisterPosts, TheEnginePagesSectionIsWhatTheScriptWrites)
+{
+    const std::vector<std::string> block = DocumentedBlock(
+        kSource / "docs/ENGINE.md", "[SOFTWARE\\VLD\\Kavrel\\kernel\\PostProcessors\\G-code]");
+    ASSERT_FALSE(block.empty()) << "docs/ENGINE.md no longer shows the section";
+    std::string shown;
+    for (const std::string& line : block)
+        shown += line + "\n";
+    const std::string clone = fs::canonical(kSource).string();
+    for (std::size_t at = shown.find("/path/to/kavrel"); at != std::string::npos;
+         at = shown.find("/path/to/kavrel", at + clone.size()))
+        shown.replace(at, std::string("/path/to/kavrel").size(), clone);
+    const CScratchFolder folder;
+    const SRegistration registered = Register(folder, "");
+    ASSERT_EQ(registered.status, 0) << registered.said;
+    EXPECT_NE(registered.settings.find(shown), std::string::npos) << shown << "\n"
+                                                                  << registered.settings;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
 #include "Dialogs/PlanPages.h"
 #include "Host/KLVHBPlanTranslator.h"
@@ -36,6 +37,7 @@ constexpr const char* kNoDescription = "*no description yet*";
 struct SParameter
 {
     std::string name, type, unit, value, evaluated, help;
+    std::string range;                   // what its check lets through, empty without one
     std::vector<std::string> dependsOn;  // the kind's names its formula calls, when it has no value
     std::map<int, std::string> choices;  // an enumerated value and its meaning
 };
@@ -60,6 +62,112 @@ bool Contains(const std::string& text, std::initializer_list<const char*> words)
 {
     return std::any_of(words.begin(), words.end(),
                        [&](const char* w) { return text.find(w) != std::string::npos; });
+}
+
+// The arguments of a call's text, split at its top-level commas, each
+// trimmed; empty when the text is no single call of the name.
+std::vector<std::string> CallArguments(const std::string& text, const std::string& name)
+{
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos || text.substr(0, open) != name || text.back() != ')')
+        return {};
+    std::vector<std::string> arguments;
+    int depth = 0;
+    std::string argument;
+    for (std::size_t i = open + 1; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth < 0)
+            return {};  // the call closes before the text ends
+        if (c == ',' && depth == 0) {
+            arguments.push_back(argument);
+            argument.clear();
+        } else {
+            argument += c;
+        }
+    }
+    arguments.push_back(argument);
+    for (std::string& a : arguments) {
+        a.erase(0, a.find_first_not_of(' '));
+        a.erase(a.find_last_not_of(' ') + 1);
+    }
+    return arguments;
+}
+
+// A bound as the page shows it: a number without the zeros that end its
+// decimals ("360.0" is 360, as a check typed either way reads it), a
+// formula as code.
+std::string Bound(std::string text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.-") != std::string::npos)
+        return "`" + text + "`";
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
+// The words of one check of the parameter (its call): "0 to 90", "at
+// least 0.001", "above 0"; empty when it is no check of a bound of it.
+std::string BoundWords(const std::string& check, const std::string& call)
+{
+    struct SCheck
+    {
+        const char* words;  // the bounds, %1 the first and %2 the second
+        std::initializer_list<const char*> names;
+    };
+    const SCheck checks[] = {
+        {"at least %1", {"DDV_MinInt", "DDV_MinReal", "DDV_MinDistance"}},
+        {"above %1", {"DDV_MinIntEx", "DDV_MinRealEx", "DDV_MinDistanceEx"}},
+        {"at most %1", {"DDV_MaxInt", "DDV_MaxReal", "DDV_MaxDistance"}},
+        {"below %1", {"DDV_MaxIntEx", "DDV_MaxRealEx", "DDV_MaxDistanceEx"}},
+        {"%1 to %2", {"DDV_MinMaxInt", "DDV_MinMaxReal", "DDV_MinMaxDistance"}},
+    };
+    for (const SCheck& c : checks)
+        for (const char* name : c.names) {
+            const std::vector<std::string> arguments = CallArguments(check, name);
+            std::string said = c.words;
+            const std::size_t bounds = said.find("%2") == std::string::npos ? 1 : 2;
+            if (arguments.size() != bounds + 1 || arguments[0] != call)
+                continue;
+            said.replace(said.find("%1"), 2, Bound(arguments[1]));
+            if (bounds == 2)
+                said.replace(said.find("%2"), 2, Bound(arguments[2]));
+            return said;
+        }
+    return {};
+}
+
+// What a parameter's check lets through, as its description ends: in
+// words where each of its checks is a bound of the parameter ("Takes above
+// 0 and below 90."), else the check as the code writes it. Empty for a
+// parameter without a check.
+std::string RangeText(std::string validation, const std::string& call)
+{
+    validation.erase(0, validation.find_first_not_of(' '));
+    validation.erase(validation.find_last_not_of(' ') + 1);
+    if (validation.empty() || validation == "true")
+        return {};
+    std::string words;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = validation.find("&&", from);
+        std::string part =
+            validation.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        const std::string said = BoundWords(part, call);
+        if (said.empty())
+            return "Checked by `" + validation + "`.";
+        words += (words.empty() ? "" : " and ") + said;
+        if (at == std::string::npos)
+            break;
+        from = at + 2;
+    }
+    return "Takes " + words + ".";
 }
 
 // The unit a user types the value in. The declarations know lengths and
@@ -477,6 +585,7 @@ std::vector<SKind> ReadKinds()
                 help = said.empty() ? help : (help.empty() ? said : said + " " + help);
             }
             parameter.help = help;
+            parameter.range = RangeText(definition.validationText, parameter.name + "()");
             if (Contains(help, {"(millimetres"}))
                 parameter.unit = "mm";
             // A help text that lists the values itself ("0 - eSpotCycle").
@@ -488,7 +597,12 @@ std::vector<SKind> ReadKinds()
         // for the plans that read it) leaves the host nothing to print; one
         // whose outputs follow its inputs makes them when it runs.
         const EHostResult result = HostResultOf(number, true, true);
-        if (result == EHostResult::kRefused)
+        // The UV fine finishing macro plan is kept for the jobs that name it,
+        // but its run makes no toolpath and fails, whatever it is given.
+        if (number == kTypeUVFineFinishingMacroPlan)
+            kind.returned = "no: error 101 and exit status 1, as its run fails and makes no "
+                            "toolpath";
+        else if (result == EHostResult::kRefused)
             kind.returned = "no: error 103, exit status 1";
         else if (built != kNoEntity && kind.outputs.empty() &&
                  (result == EHostResult::kBoundaries || result == EHostResult::kToolpaths))
@@ -536,6 +650,9 @@ std::string DescriptionCell(const SParameter& p)
     for (const auto& [value, meaning] : p.choices)
         text += (value == p.choices.begin()->first ? (text.empty() ? "" : " ") : "; ") +
                 std::to_string(value) + ": " + meaning;
+    // A choice lists its values already.
+    if (!p.range.empty() && p.choices.empty())
+        text += std::string(text.empty() || text.back() == '.' ? "" : ".") + " " + p.range;
     return Cell(text, false);
 }
 
@@ -558,8 +675,10 @@ std::string PlansReferenceText()
     for (const SKind& kind : kinds)
         for (const auto& [name, parameter] : kind.parameters) {
             ++declaring[name];
-            ++forms[name][parameter.value];
-            sample[name].try_emplace(parameter.value, &parameter);
+            // A kind that checks a parameter otherwise tells its own row.
+            const std::string form = parameter.value + "\n" + parameter.range;
+            ++forms[name][form];
+            sample[name].try_emplace(form, &parameter);
         }
     const int sharedCount = static_cast<int>(kSharedShare * static_cast<double>(kinds.size()));
     std::set<std::string> shared;
@@ -588,7 +707,10 @@ std::string PlansReferenceText()
            "(one of the values the description lists), text, file, entity. The\n"
            "description is the plan's own help text, else the label of the dialog\n"
            "control that sets it, followed after a colon by what the parameter does\n"
-           "where the label alone does not say (\"Safe Z: The height ...\").\n"
+           "where the label alone does not say (\"Safe Z: The height ...\"), and\n"
+           "last by the values its check takes (\"Takes 0 to 90.\", the bounds\n"
+           "included; \"above\" and \"below\" leave them out), or by the check as the\n"
+           "code writes it: a value outside fails the plan before it runs.\n"
            "*Returned from `main`* tells what `kavrel` prints when the macro's `main`\n"
            "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
@@ -662,7 +784,7 @@ std::string PlansReferenceText()
             // shared table shows is listed with its own: a reader looks its
             // default up under the kind.
             const SParameter& common = *sharedDefault.at(name);
-            if (parameter.value == common.value) {
+            if (parameter.value == common.value && parameter.range == common.range) {
                 sharedTaken.push_back(name);
             } else if (parameter.help.empty()) {
                 // What it is the shared row says, where this kind says nothing.
