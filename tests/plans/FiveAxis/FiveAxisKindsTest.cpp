@@ -600,28 +600,42 @@ TEST(FiveAxisKinds, AQueuedValidPlanFailsWithItsOutputsEmptyAndSaysWhy)
 {
     const std::string extents =
         "[s: \"Extents\"], [s: \"[p: MakePoint(0, 0, 0), MakePoint(40, 30, 20)]\"]";
-    const std::pair<std::int32_t, std::string> cases[] = {
-        {kTypeFiveAxisMorphBetweenSurfacesPlan,
+    // A conversion plan queued while the toolpath it reads is still queued
+    // would fail with that toolpath, never running: its inputs are made by
+    // a macro of their own, run to the end first.
+    struct SCase
+    {
+        std::int32_t kind;
+        std::string inputs;
+        std::string body;
+    };
+    const SCase cases[] = {
+        {kTypeFiveAxisMorphBetweenSurfacesPlan, "",
          "    return [e: CreatePlan(5233, [s: \"MorphSurfaces1\", \"MorphSurfaces2\"], "
          "elPlans, " +
              extents + ", true)];\n"},
-        {kTypeFiveAxisSwarfMachiningPlan,
+        {kTypeFiveAxisSwarfMachiningPlan, "",
          "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
         {kTypeFiveAxisConversionPlan,
          "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\", "
          "\"ToolCornerRadius\"], [s: \"6\", \"0\"], false);\n"
-         "    entity ekLinking = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
-         "[s: ], [s: ], false);\n"
-         "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], [e: ekLinking], " +
-             extents + ", true)];\n"},
+         "    return [e: CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
+         "[s: ], [s: ], false)];\n",
+         "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], elPlans, " + extents +
+             ", true)];\n"},
     };
-    for (const auto& [kind, body] : cases) {
-        SCOPED_TRACE(kind);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.kind);
         SMacroRun run;
         EntityList inputs(false);
-        inputs.Add(run.MakeCurve());
-        inputs.Add(run.MakeCurve());
-        const std::vector<CEntityKey> made = run.Run(body, inputs);
+        if (c.inputs.empty()) {
+            inputs.Add(run.MakeCurve());
+            inputs.Add(run.MakeCurve());
+        } else {
+            for (const CEntityKey key : run.Run(c.inputs))
+                inputs.Add(key);
+        }
+        const std::vector<CEntityKey> made = run.Run(c.body, inputs);
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(run.StateOf(made.back()), kPlanFailed);
         EXPECT_TRUE(Logged(run, kEngineMissing));
