@@ -409,6 +409,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4093, "A boundaries or passes plan was listed for posting; a post writes the moves of "
                "linked toolpaths. List the linking plan of those passes (the README's table "
                "gives each strategy's linking kind)."},
+        {4286, "As the text says: a parameter that picks one of a few ways of working was "
+               "given a value that is none of them. Give one of the values the text lists."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
