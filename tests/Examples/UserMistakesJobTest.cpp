@@ -690,6 +690,44 @@ TEST(UserMistakes, AValueThatIsNoneOfTheChoicesIsRefusedNamingTheChoices)
     }
 }
 
+// A required input left empty fails its plan with what to give it first:
+// its name and what it must hold, not the record the plan missed in it.
+TEST(UserMistakes, ARequiredInputLeftEmptyIsToldAsWhatToGive)
+{
+    const std::string linked = "    return [e: CreatePlan(5163, [s: \"MachiningPasses\"], "
+                               "[e: ekRaster], [s: ], [s: ], false)];\n";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* failed;
+    } cases[] = {
+        {"raster given nothing",
+         "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: ], [s: ], false);\n" + linked,
+         "(5124) failed: Give ConstraintBoundaries the boundaries to keep the passes to (a "
+         "Boundaries plan, as BoundaryPlan makes): the input is empty, so the plan found nothing "
+         "to read in it.\n"},
+        {"raster given only its boundaries",
+         "    entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\"], "
+         "[e: BoundaryPlan(Outline(), \"Outline\")], [s: ], [s: ], false);\n" +
+             linked,
+         "(5124) failed: Give Surfaces the model to machine (a loader's or tessellation's "
+         "output): the input is empty"},
+        {"linking given nothing",
+         "    return [e: CreatePlan(5163, [s: ], [e: ], [s: ], [s: ], false)];\n",
+         "(5163) failed: Give MachiningPasses the passes to link (a passes plan that makes "
+         "some): the input is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, HelperJob("", c.body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.failed), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("Record is not"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("is empty)"), std::string::npos) << run.Context();
+    }
+}
+
 // CL data whose moves come before any tool definition gives nothing: the
 // model says which file and record, and what to add before it, and the load
 // fails as a file the engine refused, not as a model read.

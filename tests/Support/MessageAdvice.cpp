@@ -411,6 +411,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "gives each strategy's linking kind)."},
         {4286, "As the text says: a parameter that picks one of a few ways of working was "
                "given a value that is none of them. Give one of the values the text lists."},
+        {4287, "As the text says: an input the plan reads was left empty. Give it what the text "
+               "names."},
+        {4288, "The words that end 4287 for an input without words of its own, not an error."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
