@@ -414,6 +414,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4287, "As the text says: an input the plan reads was left empty. Give it what the text "
                "names."},
         {4288, "The words that end 4287 for an input without words of its own, not an error."},
+        {4289, "As the text says: a list was given where one value of its type is wanted. Take "
+               "one element of it, or declare what receives it as a list."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},
