@@ -339,7 +339,8 @@ void ClearProgress()
 }
 
 // kavrel: plan "Raster Passes 1 [6x3, 0]" (5124) failed: MESSAGE
-//   (input ConstraintBoundaries is empty)
+//   (input ConstraintBoundaries is empty), the inputs the message does not
+//   name already
 void ShowFailure()
 {
     if (!g_run.failure)
@@ -350,10 +351,15 @@ void ShowFailure()
         line += ": " + WithoutSourceLocation(f.message);
     if (!f.emptyInputs.empty()) {
         std::string names;
+        std::size_t count = 0;
         for (const std::string& name : f.emptyInputs)
-            names += (names.empty() ? "" : ", ") + name;
-        line += f.emptyInputs.size() == 1 ? " (input " + names + " is empty)"
-                                          : " (inputs " + names + " are empty)";
+            if (f.message.find(name) == std::string::npos) {
+                names += (names.empty() ? "" : ", ") + name;
+                ++count;
+            }
+        if (count)
+            line += count == 1 ? " (input " + names + " is empty)"
+                               : " (inputs " + names + " are empty)";
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     g_run.failure.reset();

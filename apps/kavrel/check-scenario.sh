@@ -282,7 +282,7 @@ planfailures)
         '}' >"$work/missing.mco"
     run "$kavrel" "$work/missing.mco"
     expect_status 1
-    expect_in "$work/err" '^kavrel: plan "Raster Passes [0-9]+[^"]*" \(5124\) failed: Record is not of expected type\. \(input ConstraintBoundaries is empty\)$'
+    expect_in "$work/err" '^kavrel: plan "Raster Passes [0-9]+[^"]*" \(5124\) failed: Give ConstraintBoundaries the boundaries to keep the passes to \(a Boundaries plan, as BoundaryPlan makes\): the input is empty, so the plan found nothing to read in it\.$'
     expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
     expect_not_in "$work/err" 'exception thrown from'
     [[ $(grep -c 'failed:' "$work/err") -eq 1 ]] || fail "not one failure line: $(cat "$work/err")"
@@ -580,8 +580,8 @@ hostile)
 emptyinputs)
     # Every number of the plan kinds' range made by a macro with no inputs
     # and run: a number that is no plan kind is refused at the macro's file
-    # and line with the reason; a plan that finds no record names the inputs
-    # it found empty, whether it fails being made or running; nothing
+    # and line with the reason; a plan that finds no record says what to
+    # give the inputs it found empty, whether it fails being made or running; nothing
     # crashes, and no plan that ran ends in an internal failure.
     one_kind() {  # KIND
         local dir=$work/kind$1
@@ -600,8 +600,7 @@ emptyinputs)
         status=$(cat "$dir/status")
         [[ $status -le 2 ]] || fail "kind $kind ended with status $status: $(cat "$dir/err")"
         ! grep -q 'Record is not of expected type\.' "$dir/err" ||
-            grep -Eq 'Record is not of expected type\. \(inputs? [A-Za-z]' "$dir/err" ||
-            fail "kind $kind names no empty input: $(cat "$dir/err")"
+            fail "kind $kind names no empty input to give: $(cat "$dir/err")"
         ! grep -q 'A runtime error occured' "$dir/err" ||
             grep -q 'A runtime error occured while executing kind\.mco, line 3\. CreatePlan: ' "$dir/err" ||
             fail "kind $kind is refused without its place and reason: $(cat "$dir/err")"
@@ -611,7 +610,7 @@ emptyinputs)
         grep -q "CreatePlan: $kind .*is not " "$work/kind$kind/err" ||
             fail "kind $kind is not refused: $(cat "$work/kind$kind/err")"
     done
-    grep -Fq 'CreatePlan: the plan of kind 5175 (Plan of Plans Plan) could not be made: Record is not of expected type. (input CollectionOfPlansIn is empty)' \
+    grep -Fq 'CreatePlan: the plan of kind 5175 (Plan of Plans Plan) could not be made: Give CollectionOfPlansIn the plan whose output it reads: the input is empty' \
         "$work/kind5175/err" || fail "the plan of plans: $(cat "$work/kind5175/err")"
     ;;
 *)

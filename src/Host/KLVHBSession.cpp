@@ -478,21 +478,32 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
     m_translator.SendPlanMessage(kind, type, seconds, label);
     if (state != kPlanFailed)
         return;
-    if (!entry.failureText.empty())
-        m_translator.SendPlanMessage(HostRecord::kMessageFailure, type, 0, entry.failureText);
     // An empty input explains only the failure of a plan that found no
     // record where it needed one; naming it beside any other failure would
-    // blame an input the plan may well do without.
+    // blame an input the plan may well do without. Where it explains it, the
+    // failure says what to give it in place of the record it missed.
+    std::vector<CString> empty;
     if (entry.failureText.find(MessageText(kMsgRecordNotOfExpectedType)) != CString::npos)
-        TellEmptyInputs(entry.planKey, type, entry.failedRead);
+        empty = EmptyInputsOf(entry.planKey, entry.failedRead);
+    const CString failure = empty.empty() ? entry.failureText : RecordMissingText(empty);
+    if (!failure.empty())
+        m_translator.SendPlanMessage(HostRecord::kMessageFailure, type, 0, failure);
+    if (entry.failureText.find(MessageText(kMsgRecordNotOfExpectedType)) != CString::npos)
+        TellEmptyInputs(entry.planKey, type, empty);
 }
 
-void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type, std::int32_t failedRead)
+std::vector<CString> CKLVHBSession::EmptyInputsOf(CEntityKey plan, std::int32_t failedRead)
 {
-    std::vector<CString> empty, folders;
+    CEntityHolderR<CPlanBase> holder(&m_database, plan);
+    return EmptyInputNames(m_database, *holder.Get(), {}, failedRead);
+}
+
+void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type,
+                                    const std::vector<CString>& empty)
+{
+    std::vector<CString> folders;
     {
         CEntityHolderR<CPlanBase> holder(&m_database, plan);
-        empty = EmptyInputNames(m_database, *holder.Get(), {}, failedRead);
         // A folder of plans where the plan reads one plan's output holds
         // members, so no input is empty: the folder is what to change.
         for (const CPlanIORecord& input : holder->Inputs())

@@ -88,7 +88,12 @@ private:
         std::chrono::steady_clock::time_point start;
     };
     void TellPlan(const SPlanEntryState& entry, std::uint32_t type, SPlanWatch& watch);
-    void TellEmptyInputs(CEntityKey plan, std::uint32_t type, std::int32_t failedRead);
+    // The plan's inputs that hold nothing and explain a record it missed
+    // (failedRead, or 0: the parameter whose record it was).
+    std::vector<CString> EmptyInputsOf(CEntityKey plan, std::int32_t failedRead);
+    // Tells the host the empty inputs, and the inputs given a folder of
+    // plans where the plan reads one plan's output.
+    void TellEmptyInputs(CEntityKey plan, std::uint32_t type, const std::vector<CString>& empty);
     // The log lines kept for the host since the last call, but the error
     // lines that repeat a failure it was told of.
     void SendHostLines();

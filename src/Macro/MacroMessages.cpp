@@ -60,6 +60,9 @@ const SMessageText kMacroMessages[] = {
                              "one for each parameter, in that order."},
     {kMsgArgumentType, "Argument %d of %s, %s, is of type %s, and the call gives it one of type "
                        "%s. Give a value of the parameter's type."},
+    {kMsgListWhereOneValue,
+     "A list (%s) stands where one value (%s) is wanted. Take the element meant, as "
+     "GetSinglet(list, 0) takes the first, or declare what receives it as %s."},
     {kMsgCallsTooDeep, "The calls go %d deep on calling %s: a function calls itself, directly or "
                        "through others, without end. Give it a case that returns without the "
                        "call."},

@@ -52,6 +52,8 @@ inline constexpr int kMsgCallsTooDeep = 4090;  // %d, %s: the depth, the functio
 // %d, %s, %s, %s, %s: the argument's number, the function, the parameter's
 // name and type, the type given
 inline constexpr int kMsgArgumentType = 4094;
+// %s, %s, %s: the list's type, the value's type, the list's type, as declared
+inline constexpr int kMsgListWhereOneValue = 4289;
 // %s, %s: the name written, the folders looked in
 inline constexpr int kMsgIncludeNotFound = 4096;
 inline constexpr int kMsgDivisionByZero = 4097;

@@ -21,6 +21,12 @@ CMacroType WithConstant(CMacroType type)
     return type;
 }
 
+// A type as a declaration writes it, without const or reference.
+CString WrittenType(const CMacroType& type)
+{
+    return GetTypeSourceText({type.flags & ~(MACRO_FLAG_REFERENCE | MACRO_FLAG_CONST), type.code});
+}
+
 bool IsSinglet(const CMacroNode& node)
 {
     return node.Type().Has(MACRO_FLAG_SINGLET);
@@ -81,13 +87,22 @@ bool CMacroNode::ConvertOperand(CMacroEnvironment& environment, CMacroNodePtr& o
             environment.WarnRealToInt(m_sourceName, m_sourceLine);
     }
     // A list cannot become one value, nor an unsorted value a sorted list.
-    if (convertible && !source.Has(MACRO_FLAG_SINGLET) && target.Has(MACRO_FLAG_SINGLET))
+    const bool listForValue =
+        convertible && !source.Has(MACRO_FLAG_SINGLET) && target.Has(MACRO_FLAG_SINGLET);
+    if (listForValue)
         convertible = false;
     if (convertible && !source.Has(MACRO_FLAG_SORTED) && target.Has(MACRO_FLAG_SORTED))
         convertible = false;
     if (!convertible) {
         ReportError(environment, MessageText(kMsgCannotConvert, GetTypeDescription(source).c_str(),
                                              GetTypeDescription(target).c_str()));
+        // The types' names say "entity" of both: what to change is the
+        // list's, told as a declaration writes it.
+        if (listForValue) {
+            const CString list = WrittenType(source);
+            ReportError(environment, MessageText(kMsgListWhereOneValue, list.c_str(),
+                                                 WrittenType(target).c_str(), list.c_str()));
+        }
         return false;
     }
     if (source.code != target.code) {
@@ -348,14 +363,10 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
                 if (given == expected)
                     continue;
                 // Told as the types are written in a declaration.
-                const auto written = [](const CMacroType& t) {
-                    return GetTypeSourceText(
-                        {t.flags & ~(MACRO_FLAG_REFERENCE | MACRO_FLAG_CONST), t.code});
-                };
                 ReportError(environment,
                             MessageText(kMsgArgumentType, static_cast<int>(i + 1),
                                         m_function->name.c_str(), parameters[i]->name.c_str(),
-                                        written(type).c_str(), written(given).c_str()));
+                                        WrittenType(type).c_str(), WrittenType(given).c_str()));
                 break;
             }
         }

@@ -260,7 +260,7 @@ TEST(TrimPassesJob, EditedPassesTakeTheOutputTheirIdNames)
                             "which are MachiningPasses 6832"),
               std::string::npos)
         << none.Context();
-    EXPECT_NE(none.err.find("(input MachiningPasses is empty)"), std::string::npos)
+    EXPECT_NE(none.err.find("failed: Give MachiningPasses the passes to link"), std::string::npos)
         << none.Context();
 }
 

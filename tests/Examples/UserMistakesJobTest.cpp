@@ -642,6 +642,92 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
     }
 }
 
+// A parameter that picks one of a few ways of working refuses a value that
+// is none of them at the plan's checks, where it ran as some way of its
+// own choosing before, and the user hears which values there are.
+TEST(UserMistakes, AValueThatIsNoneOfTheChoicesIsRefusedNamingTheChoices)
+{
+    const std::string roughing =
+        SExampleJobRun::ReadWhole(kSource / "examples/strategies/roughing.mco");
+    const std::string given = "[s: \"LinkRetractStyle\", \"DefaultEntityLabel\"],\n"
+                              "                           [s: \"2\", Quoted(\"Roughing\")]";
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* told;  // empty: the plan runs
+    } cases[] = {
+        {"LinkRetractStyle", "99",
+         "LinkRetractStyle is 99, which is none of its choices, so the plan was not run. Give "
+         "LinkRetractStyle one of 0 (Shortest route), 1 (Minimal vertical retract), 2 (Full "
+         "vertical retract)."},
+        {"LinkRetractStyle", "-1", "LinkRetractStyle is -1, which is none of its choices"},
+        {"LinkTrimmingStyle", "3",
+         "LinkTrimmingStyle is 3, which is none of its choices, so the plan was not run. Give "
+         "LinkTrimmingStyle one of 0 (Machine all of pass), 1 (Minimize trimming), 2 (Fully "
+         "trim pass)."},
+        {"LinkRetractStyle", "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        std::string macro = roughing;
+        const std::size_t at = macro.find(given);
+        ASSERT_NE(at, std::string::npos);
+        macro.replace(at, given.size(),
+                      std::string("[s: \"") + c.name + "\", \"DefaultEntityLabel\"], [s: \"" +
+                          c.value + "\", Quoted(\"Roughing\")]");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        if (!*c.told) {
+            EXPECT_EQ(run.exitStatus, 0) << run.Context();
+            EXPECT_EQ(run.err.find("none of its choices"), std::string::npos) << run.Context();
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("\"Roughing\" (5149) failed: Validation of the plan parameters"),
+                  std::string::npos)
+            << run.Context();
+    }
+}
+
+// A required input left empty fails its plan with what to give it first:
+// its name and what it must hold, not the record the plan missed in it.
+TEST(UserMistakes, ARequiredInputLeftEmptyIsToldAsWhatToGive)
+{
+    const std::string linked = "    return [e: CreatePlan(5163, [s: \"MachiningPasses\"], "
+                               "[e: ekRaster], [s: ], [s: ], false)];\n";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* failed;
+    } cases[] = {
+        {"raster given nothing",
+         "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: ], [s: ], false);\n" + linked,
+         "(5124) failed: Give ConstraintBoundaries the boundaries to keep the passes to (a "
+         "Boundaries plan, as BoundaryPlan makes): the input is empty, so the plan found nothing "
+         "to read in it.\n"},
+        {"raster given only its boundaries",
+         "    entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\"], "
+         "[e: BoundaryPlan(Outline(), \"Outline\")], [s: ], [s: ], false);\n" +
+             linked,
+         "(5124) failed: Give Surfaces the model to machine (a loader's or tessellation's "
+         "output): the input is empty"},
+        {"linking given nothing",
+         "    return [e: CreatePlan(5163, [s: ], [e: ], [s: ], [s: ], false)];\n",
+         "(5163) failed: Give MachiningPasses the passes to link (a passes plan that makes "
+         "some): the input is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, HelperJob("", c.body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.failed), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("Record is not"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("is empty)"), std::string::npos) << run.Context();
+    }
+}
+
 // CL data whose moves come before any tool definition gives nothing: the
 // model says which file and record, and what to add before it, and the load
 // fails as a file the engine refused, not as a model read.

@@ -185,7 +185,10 @@ TEST(CKLVHBInterface, FailedPlanIsToldWithItsMessageAndItsEmptyInput)
         EXPECT_EQ(failed->text.rfind(c.label, 0), 0u) << failed->text;
         ASSERT_GE(messages.end() - failed, 2);
         EXPECT_EQ(failed[1].kind, HostRecord::kMessageFailure);
-        EXPECT_EQ(failed[1].text.rfind("Record is not of expected type.", 0), 0u) << failed[1].text;
+        // The failure's first words say what to give the input, in place
+        // of the record the plan missed in it.
+        EXPECT_EQ(failed[1].text.rfind("Give " + c.empty.front() + " ", 0), 0u) << failed[1].text;
+        EXPECT_EQ(failed[1].text.find("Record is not"), std::string::npos) << failed[1].text;
         std::vector<std::string> empty;
         for (auto told = failed + 2;
              told != messages.end() && told->kind == HostRecord::kMessageEmptyInput; ++told)

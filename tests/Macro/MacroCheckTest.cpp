@@ -41,7 +41,25 @@ TEST(CMacroNode, OperatorChecksAndTheirMessages)
         {"void f()\n{\n  int i;\n  i = [r: 1.5];\n}",
          false,
          {"t(4): warning: Conversion from real to int. Possible loss of data.",
-          "t(4): error: cannot convert from constant real to singlet int"}},
+          "t(4): error: cannot convert from constant real to singlet int",
+          "t(4): error: A list (realList) stands where one value (int) is wanted. Take the "
+          "element meant, as GetSinglet(list, 0) takes the first, or declare what receives it "
+          "as realList."}},
+        // The compiler's own words call both "entity": the next line says
+        // which is the list and what to change.
+        {"void f() { entityList el; entity e = el; }",
+         false,
+         {"t(1): error: cannot convert from entity to singlet entity",
+          "t(1): error: A list (entityList) stands where one value (entity) is wanted. Take the "
+          "element meant, as GetSinglet(list, 0) takes the first, or declare what receives it "
+          "as entityList."}},
+        {"entity f() { sorted entityList el; return el; }",
+         false,
+         {"t(1): error: cannot convert from sorted entity to singlet entity",
+          "t(1): error: A list (sorted entityList) stands where one value (entity) is wanted. "
+          "Take the element meant, as GetSinglet(list, 0) takes the first, or declare what "
+          "receives it as sorted entityList."}},
+        {"void f() { entityList el; entity e = GetSinglet(el, 0); }", true, {}},
         {"void f() { string s = \"a\" + \"b\"; }", true, {}},
         {"void f() { string s = \"a\" - \"b\"; }",
          false,

@@ -139,7 +139,10 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
         {"g([r: 1])",
          false,
          "list",
-         {"test(1): error: cannot convert from constant real to singlet real"}},
+         {"test(1): error: cannot convert from constant real to singlet real",
+          "test(1): error: A list (realList) stands where one value (real) is wanted. Take the "
+          "element meant, as GetSinglet(list, 0) takes the first, or declare what receives it "
+          "as realList."}},
         {"g(1, 2)", false, "literal", {}},
         // The compile's own check converted it already, with its warning.
         {"h(2.5)", true, "conversion", {}},

@@ -409,6 +409,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4093, "A boundaries or passes plan was listed for posting; a post writes the moves of "
                "linked toolpaths. List the linking plan of those passes (the README's table "
                "gives each strategy's linking kind)."},
+        {4286, "As the text says: a parameter that picks one of a few ways of working was "
+               "given a value that is none of them. Give one of the values the text lists."},
+        {4287, "As the text says: an input the plan reads was left empty. Give it what the text "
+               "names."},
+        {4288, "The words that end 4287 for an input without words of its own, not an error."},
+        {4289, "As the text says: a list was given where one value of its type is wanted. Take "
+               "one element of it, or declare what receives it as a list."},
         {4308, "A field name of database properties, not an error."},
         {4314, "A field name of database properties, not an error."},
         {4316, "A field name of database properties, not an error."},

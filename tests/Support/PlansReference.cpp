@@ -19,6 +19,7 @@
 #include "plans/Framework/EmptyInputs.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/ParameterChoices.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/PlanWords.h"
@@ -172,7 +173,7 @@ std::string RangeText(std::string validation, const std::string& call)
 
 // The unit a user types the value in. The declarations know lengths and
 // angles; feeds, speeds and ratios are told by their names, the choices by
-// the dialog that offers them.
+// their table.
 std::string UnitText(const CParameterDefinition& definition, const std::string& type,
                      bool enumerated)
 {
@@ -229,12 +230,11 @@ std::string Shown(const char* label)
     return text;
 }
 
-// What the dialogs say of each parameter: the label of its control, and the
-// meaning of each value of the radio groups and drop-down lists that set it.
+// What the dialogs say of each parameter: the label of its control. The
+// meanings of a choice's values are the engine's own table.
 struct SDialogTexts
 {
     std::map<std::int32_t, std::string> labels;
-    std::map<std::int32_t, std::map<int, std::string>> choices;
 };
 
 SDialogTexts ReadDialogTexts()
@@ -258,25 +258,11 @@ SDialogTexts ReadDialogTexts()
                 case EPageControl::DropDownList:
                     if (labelled && control.id)
                         texts.labels.try_emplace(control.id, Shown(controls[i - 1].label));
-                    for (std::size_t item = 0; item < control.items.size(); ++item)
-                        texts.choices[control.id].try_emplace(static_cast<int>(item),
-                                                              Shown(control.items[item]));
                     break;
                 case EPageControl::CheckBox:
                 case EPageControl::Group:
                     if (control.id)
                         texts.labels.try_emplace(control.id, Shown(control.label));
-                    break;
-                case EPageControl::RadioButton:
-                    if (control.groupStart && control.id) {
-                        int value = 0;
-                        for (std::size_t j = i;
-                             j < controls.size() && controls[j].kind == EPageControl::RadioButton &&
-                             (j == i || !controls[j].groupStart);
-                             ++j)
-                            texts.choices[control.id].try_emplace(value++,
-                                                                  Shown(controls[j].label));
-                    }
                     break;
                 default:
                     break;
@@ -550,8 +536,9 @@ std::vector<SKind> ReadKinds()
             SParameter parameter;
             parameter.name = definition.GetName();
             parameter.type = definition.TypeText();
-            if (const auto found = dialogs.choices.find(id); found != dialogs.choices.end())
-                parameter.choices = found->second;
+            if (const SParameterChoices* choices = FindParameterChoices(id))
+                for (std::size_t value = 0; value < choices->meanings.size(); ++value)
+                    parameter.choices.emplace(static_cast<int>(value), choices->meanings[value]);
             parameter.unit = UnitText(definition, parameter.type, !parameter.choices.empty());
             parameter.value = definition.defaultText;
             parameter.evaluated = Evaluated(evaluator, id, parameter.type);

@@ -7,6 +7,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanBase.h"
@@ -123,15 +124,44 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
     return needed.empty() ? optionalOnes : needed;
 }
 
+namespace {
+// What each input must hold, in the words of a macro that gives it.
+struct SInputHolds
+{
+    const char* name;
+    const char* holds;
+};
+constexpr SInputHolds kInputHolds[] = {
+    {"Surfaces", "the model to machine (a loader's or tessellation's output)"},
+    {"ConstraintBoundaries",
+     "the boundaries to keep the passes to (a Boundaries plan, as BoundaryPlan makes)"},
+    {"TrimBoundaries", "the boundaries to trim to (a Boundaries plan, as BoundaryPlan makes)"},
+    {"DriveBoundaries",
+     "the curves that drive the passes (a Boundaries plan, as BoundaryPlan makes)"},
+    {"BoundariesIn", "the boundaries to work on (a Boundaries plan, as BoundaryPlan makes)"},
+    {"MachiningPasses", "the passes to link (a passes plan that makes some)"},
+    {"MachiningPassesIn", "the passes to work on (a passes plan that makes some)"},
+    {"ToolpathIn", "the toolpath to read (a linking plan that makes one)"},
+    {"PostProcessorToolpathsIn", "the toolpaths to post (linking plans that make them)"},
+    {"DrillingPlansIn", "the holes to drill (a Folder of Drilling Data plans, of kind 5221)"},
+};
+}  // namespace
+
+CString WhatInputHolds(const CString& name)
+{
+    for (const SInputHolds& input : kInputHolds)
+        if (name == input.name)
+            return input.holds;
+    return MessageText(kMsgInputHoldsAPlansOutput);
+}
+
 CString RecordMissingText(const std::vector<CString>& emptyInputs)
 {
-    CString text = MessageText(kMsgRecordNotOfExpectedType);
     if (emptyInputs.empty())
-        return text;
-    CString names;
+        return MessageText(kMsgRecordNotOfExpectedType);
+    CString text;
     for (const CString& name : emptyInputs)
-        names += (names.empty() ? "" : ", ") + name;
-    text += emptyInputs.size() == 1 ? " (input " + names + " is empty)"
-                                    : " (inputs " + names + " are empty)";
+        text += (text.empty() ? "" : " ") +
+                MessageText(kMsgGiveTheEmptyInput, name.c_str(), WhatInputHolds(name).c_str());
     return text;
 }

@@ -42,6 +42,11 @@ std::vector<CString> EmptyInputNames(CEntityDatabase& database, const CPlanBase&
                                      const std::function<bool(const CString&)>& filled = {},
                                      std::int32_t failedRead = 0);
 
-// "Record is not of expected type." followed by " (input A is empty)" or
-// " (inputs A, B are empty)"; the text alone without names.
+// What an input of the name must hold, as a macro gives it ("the boundaries
+// to keep the passes to (a Boundaries plan, as BoundaryPlan makes)"); a plan's
+// output for a name without words of its own.
+CString WhatInputHolds(const CString& name);
+
+// What to give each of the empty inputs, by name, that left a record missing:
+// one sentence for each. Without names, "Record is not of expected type."
 CString RecordMissingText(const std::vector<CString>& emptyInputs);

@@ -28,6 +28,7 @@
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterBuiltins.h"
 #include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/ParameterChoices.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/ParameterProgramCache.h"
 #include "plans/Framework/PlanBase.h"
@@ -333,7 +334,7 @@ bool EvaPlan::ValidateParameter(std::int32_t id)
     bool emptyRange = false;
     try {
         if (CheckParameter(id, &emptyRange))
-            return true;
+            return IsOneOfItsChoices(id);
     } catch (const CMacroRuntimeException&) {
     } catch (CExceptionSourceLocation& error) {
         // A record the parameter's computation reads is not there: the
@@ -349,6 +350,21 @@ bool EvaPlan::ValidateParameter(std::int32_t id)
                                   definition.defaultText.c_str(), definition.validationText.c_str(),
                                   value.c_str()));
     ReportInputsOfFailedParameter(id, definition, emptyRange);
+    return false;
+}
+
+bool EvaPlan::IsOneOfItsChoices(std::int32_t id)
+{
+    const CParameterDefinition& definition = FindDefinition(id);
+    const SParameterChoices* choices = FindParameterChoices(id);
+    int value = 0;
+    if (!choices || definition.TypeText() != "int" || !TryGetIntParameter(id, value) ||
+        (value >= 0 && static_cast<std::size_t>(value) < choices->meanings.size()))
+        return true;
+    const CString name = definition.GetName();
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgValueNotAChoice, name.c_str(), value, name.c_str(),
+                                  ChoicesText(*choices).c_str()));
     return false;
 }
 

@@ -178,6 +178,10 @@ public:
     bool ExplainBallNoseNeeded(const CParameterDefinition& definition);
     // Checks the parameter, logging a failure and what to change.
     bool ValidateParameter(std::int32_t id);
+    // A parameter that picks one of a few ways of working takes one of its
+    // values; another is no way at all, and the user hears which ones there
+    // are. True for every other parameter.
+    bool IsOneOfItsChoices(std::int32_t id);
     // A record that computing id reads is not there (error is "Record is
     // not of expected type."; any other is left alone): names on error the
     // parameter whose own computation missed it, the deepest of those id

@@ -26,6 +26,11 @@ const SMessageText kFrameworkMessages[] = {
      "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
      "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
      "named by DatabaseIDForTool must be a ball nose of its catalogue."},
+    {kMsgValueNotAChoice,
+     "%s is %d, which is none of its choices, so the plan was not run. Give %s one of %s."},
+    {kMsgGiveTheEmptyInput,
+     "Give %s %s: the input is empty, so the plan found nothing to read in it."},
+    {kMsgInputHoldsAPlansOutput, "the plan whose output it reads"},
     {kMsgValueNotComputed,
      "%s has no value: its text %s gives none (the error above that quotes the text says "
      "why), so the plan was not run. Give %s an expression of its type, %s: a number without "

@@ -15,6 +15,11 @@ inline constexpr int kMsgCheckComputedFrom = 4362;
 inline constexpr int kMsgValueRefusedByCheck = 4127;
 // %d, %s, %s, %s, %s: the kind, its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
+// %s, %d, %s, %s: the parameter, its value, the parameter again, its values
+inline constexpr int kMsgValueNotAChoice = 4286;
+// %s, %s: the input, what it must hold
+inline constexpr int kMsgGiveTheEmptyInput = 4287;
+inline constexpr int kMsgInputHoldsAPlansOutput = 4288;
 // %s, %s, %s, %s: the parameter, its text, the parameter, its type
 inline constexpr int kMsgValueNotComputed = 4248;
 inline constexpr int kMsgArithmeticOutOfScale = 4249;
