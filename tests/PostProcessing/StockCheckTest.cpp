@@ -201,6 +201,46 @@ TEST(CheckStock, TiltedToolMeetsTheBlockBetweenItsBottomAndThePlansTop)
     EXPECT_TRUE(above.Passed()) << above.Describe();
 }
 
+// A lead arc at the passes' feed in a plane along the tool dips into the
+// block, which no lead may: upright, and with the tool leaning 45 degrees
+// in that plane, where the arc stands across the levels along the tool as
+// well. Taken as chords, its pieces were feeds of the passes' rate, passes
+// to the check; above the block it meets nothing.
+TEST(CheckStock, SamplesATiltedToolsArcAsALead)
+{
+    StockToolTable tools = Tools();
+    tools[kBall].passFeed = 300;
+    tools[kBall].leadEngagement = 0.005;
+    const V leaning{std::numbers::sqrt2 / 2, 0, std::numbers::sqrt2 / 2};
+    const auto lead = [](double centreZ) {
+        return CCanonProgram(kBall, {9, 15, 40})
+            .Rapid({9, 15, centreZ})
+            .Rate(300)
+            .Arc({15, 15, centreZ}, {12, 15, centreZ}, 1, -1)
+            .Rapid({15, 15, 40});
+    };
+    struct SCase
+    {
+        const char* name;
+        double centreZ;  // the arc's radius is 3, the block's top at 20
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"1 mm into the block's top", 22, true},
+        {"1 mm over it", 24, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const V& axis : {V{0, 0, 1}, leaning}) {
+            SCOPED_TRACE(axis.z == 1 ? "upright" : "leaning");
+            const SStockReport report =
+                CheckStock(lead(c.centreZ).Moves(), kBlock, tools, {}, 0, axis);
+            EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
+            EXPECT_EQ(report.rapids.count, 0u) << report.Describe();
+        }
+    }
+}
+
 // A slot leaves no stock for what follows in it: a rapid back along it at
 // its depth is safe, and a ball descending along it goes only through the
 // stock under its floor.

@@ -114,9 +114,10 @@ struct SStockReport
 // tilted tool's tip there: the moves, the part and the block are turned so
 // that the tool stands upright, and every depth, the flutes' and the
 // holder's heights are measured along the tool, the way it comes down into
-// the block. Its arcs are then chords, feeds of its feed, and the positions
-// reported lie in that turned frame; a tool that passes below the block
-// cuts what stands above it only.
+// the block. Its arcs are sampled as arcs, each a move as rs274 gave it,
+// level there where its plane is normal to the tool and a lead's otherwise;
+// the positions reported lie in that turned frame; a tool that passes below
+// the block cuts what stands above it only.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
                         std::size_t firstMove = 0, const SCheckPoint& toolAxis = {0, 0, 1});
