@@ -307,15 +307,30 @@ SStockBlock RoughedBlock(const SJobSizes& sizes)
         sizes.box.high.z, sizes.diameter / 10};
 }
 
-// The block cut to the XY box of the boundary's loops.
-SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops)
+// The XY box of the boundary's loops: x0, y0, x1, y1.
+std::array<double, 4> LoopsBox(const std::vector<std::vector<double>>& loops)
 {
-    double x0 = block.xHigh, y0 = block.yHigh, x1 = block.xLow, y1 = block.yLow;
+    const double huge = std::numeric_limits<double>::infinity();
+    std::array<double, 4> box{huge, huge, -huge, -huge};
     for (const std::vector<double>& loop : loops)
         for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
-            x0 = std::min(x0, loop[k]), x1 = std::max(x1, loop[k]);
-            y0 = std::min(y0, loop[k + 1]), y1 = std::max(y1, loop[k + 1]);
+            box[0] = std::min(box[0], loop[k]), box[2] = std::max(box[2], loop[k]);
+            box[1] = std::min(box[1], loop[k + 1]), box[3] = std::max(box[3], loop[k + 1]);
         }
+    return box;
+}
+
+// The block cut to the box of the boundary's loops, the box standing along
+// the tool where it stands along toolAxis: a tilted plan takes its
+// boundary's XY as its own frame's, where the tool stands upright.
+SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops,
+                        const SCheckPoint& toolAxis = {0, 0, 1})
+{
+    const auto [x0, y0, x1, y1] = LoopsBox(loops);
+    if (toolAxis != SCheckPoint{0, 0, 1}) {
+        block.boxAlongTool = {x0, y0, x1, y1};
+        return block;
+    }
     block.xLow = std::max(block.xLow, x0), block.xHigh = std::min(block.xHigh, x1);
     block.yLow = std::max(block.yLow, y0), block.yHigh = std::min(block.yHigh, y1);
     return block;
@@ -1502,7 +1517,8 @@ struct SVariantCase
     // roughing takes the block to be what its boundary holds: beyond it the
     // cutter overhangs and its leads come down and go up, so the levels are
     // held to this in the block cut to the boundary's box, and only rapids,
-    // flutes and holders to the whole block.
+    // flutes and holders to the whole block. A tilted one takes the
+    // boundary's XY in the tool's frame, and its box stands along the tool.
     bool levelsMeetTheirStep = false;
 };
 
@@ -2950,6 +2966,15 @@ const SVariantCase kVariantCases[] = {
     // A ball of D tilted 20 degrees about X on a shank of its diameter, in a
     // holder three times as wide whose bottom stands D above the flutes:
     // the body and the holder stand along the tool, and are judged there.
+    // A flat of D tilted 20 degrees about X roughs the core in levels one
+    // stepdown apart along the tool, inside the outline taken in the tool's
+    // frame. The block past it, whose corners reach out along the tilted
+    // levels, no level roughs: there the outer laps hang past it.
+    {.name = "CoreRoughingTiltedLevels",
+     .model = "TwoPostsOnPlate",
+     .plans =
+         {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .linking = "0", .tilt = 20}},
+     .levelsMeetTheirStep = true},
     {"WaterlineTiltedInAHolder",
      "TwoPostsOnPlate",
      {{.strategy = "Waterline", .body = {1, 0, 1, 1}, .holder = {3, 0, 3, 2}, .tilt = 20}}},
@@ -3545,10 +3570,10 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         roughed.top = std::min(roughed.top, *top);
                 const std::size_t first = FirstMoveAbove(programs[k], roughed, toolAxis);
                 const SStockBlock core =
-                    BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary));
+                    BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary), toolAxis);
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
                     std::strcmp(variant.plans[j].strategy, "CoreRoughing") == 0 &&
-                    (core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
+                    (core.boxAlongTool || core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
                      core.yLow > roughed.yLow || core.yHigh < roughed.yHigh)) {
                     StockToolTable unbounded = job.stockTools;
                     for (auto& [number, tool] : unbounded)

@@ -44,6 +44,7 @@ public:
     double CentreY(int j) const { return m_block.yLow + (j + 0.5) * m_block.cell; }
     std::size_t Index(int i, int j) const { return static_cast<std::size_t>(j) * m_nx + i; }
     std::size_t Size() const { return m_heights.size(); }
+    int Columns() const { return m_nx; }
     double& At(int i, int j) { return m_heights[Index(i, j)]; }
     double At(int i, int j) const { return m_heights[Index(i, j)]; }
     double& At(std::size_t c) { return m_heights[c]; }
@@ -321,6 +322,16 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         stock.SetPastTheSides(-kInfinity);
     } else {
         TurnedBlockColumns(faces, stock, bottoms, block.topAlongTool);
+        if (block.boxAlongTool) {
+            const auto [x0, y0, x1, y1] = *block.boxAlongTool;
+            for (std::size_t c = 0; c < stock.Size(); ++c) {
+                const int i = static_cast<int>(c % stock.Columns()),
+                          j = static_cast<int>(c / stock.Columns());
+                if (stock.CentreX(i) < x0 || stock.CentreX(i) > x1 || stock.CentreY(j) < y0 ||
+                    stock.CentreY(j) > y1)
+                    stock.At(c) = -kInfinity;
+            }
+        }
     }
     // What stands in a column above the underside: none where the tool has
     // cut the column through, or where it passes below the block.
@@ -575,6 +586,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         }
     grid.top = std::min(grid.top, block.topAlongTool);
     grid.topAlongTool = block.topAlongTool;
+    grid.boxAlongTool = block.boxAlongTool;
     return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first,
                        moves, toolAxis);
 }

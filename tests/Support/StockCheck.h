@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct SStockBlock
     // along the tool: no stock stands higher along it, where the block's
     // corners reach past the part.
     double topAlongTool = std::numeric_limits<double>::infinity();  // mm
+    // A tilted tool's plan that roughs what its boundary holds takes the
+    // boundary along the tool: no stock it roughs stands past this box of
+    // the tool's frame, (x0, y0, x1, y1) there, in mm. Unset: none.
+    std::optional<std::array<double, 4>> boxAlongTool;
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the
