@@ -264,8 +264,12 @@ SCheckCutter CheckCutter(const SJobSizes& sizes, const SPlanTool& tool, double t
 // where the plan gives no body nor holder, its flutes being all there is
 // of it to the checks; else the body's pairs of (diameter, height) in mm,
 // a shank of the cutter's diameter up to the flutes' length where it gives
-// none, and the holder's above it. The body keeps the clearance that
-// cutter, the plan's flutes as the gouge check holds them, keeps.
+// none, and the holder's above it. The tool grows by the stock the plan
+// leaves as a whole, its body as its flutes: the body keeps the clearance
+// that cutter, the plan's flutes as the gouge check holds them, keeps, and
+// is widened as it is by what the side stock keeps past the floor's. The
+// holder grows by no stock below 0: it keeps at least what the plan's
+// tolerance allows beyond the part, and the stock the plan leaves above 0.
 SBodyTool PlanBodyTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<double> body,
                        const std::vector<double>& holder, const SCheckCutter& cutter)
 {
@@ -276,7 +280,12 @@ SBodyTool PlanBodyTool(const SJobSizes& sizes, const SPlanTool& tool, std::vecto
     if (body.empty())
         body = {2 * tool.radius, 0, 2 * tool.radius, flutes};
     bodyTool.section = BodySection(flutes, body, holder);
+    const double widen = std::max(0.0, tool.sideStock - tool.floorStock);
+    for (SBodyPoint& point : bodyTool.section)
+        point.radius += widen;
     bodyTool.clearance = cutter.clearance;
+    bodyTool.holderFrom = body.size() / 2;
+    bodyTool.holderClearance = cutter.clearance - std::min(0.0, cutter.stock);
     bodyTool.cutterRadius = CutterRadiusAt(cutter, flutes);
     return bodyTool;
 }
@@ -3199,29 +3208,32 @@ TEST(KeyedByPlan, HoldsEachPlanOfASharedToolToItsOwnStepdown)
 // A ball with no body of its own and, after it, a flat end of 2 on a
 // shank of 2.4 above flutes of 1, over a plate 20 x 20 x 2: the ball is
 // judged by its flutes alone, whatever they meet, and the shank beside the
-// plate's side against its clearance.
+// plate's side against the clearance its flutes keep, past the stock its
+// plan leaves.
 TEST(PlanBodyTool, JudgesAToolWithNoBodyByItsFlutesAlone)
 {
     const std::vector<SPartTriangle> plate = BoxPart({0, 0, 0}, {20, 20, 2});
     const SJobSizes sizes(plate);
-    const SPlanTool ball{1, 1, 1}, flat{2, 1, 0, 0, 0, 1};
-    const std::vector<int> numbers{1, 2};
-    const std::vector<SBodyTool> bodies{
-        PlanBodyTool(sizes, ball, {}, {}, CheckCutter(sizes, ball, sizes.tolerance, false)),
-        PlanBodyTool(sizes, flat, {2.4, 0, 2.4, 5}, {},
-                     CheckCutter(sizes, flat, sizes.tolerance, false))};
     struct SCase
     {
         const char* name;
         double shankX;  // where the flat passes beside the plate's side at x = 0
+        double stock;   // mm its plan leaves, on walls and floors
         bool touches;
     };
     const SCase cases[] = {
-        {"the shank 0.1 clear of the side", -1.3, false},
-        {"the shank 0.1 into the side", -1.1, true},
+        {"the shank 0.1 clear of the side", -1.3, 0, false},
+        {"the shank 0.1 into the side", -1.1, 0, true},
+        {"the shank 0.03 clear of the side, where 0.05 of stock is left", -1.23, 0.05, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const SPlanTool ball{1, 1, 1}, flat{2, 1, 0, c.stock, c.stock, 1};
+        const std::vector<int> numbers{1, 2};
+        const std::vector<SBodyTool> bodies{
+            PlanBodyTool(sizes, ball, {}, {}, CheckCutter(sizes, ball, sizes.tolerance, false)),
+            PlanBodyTool(sizes, flat, {2.4, 0, 2.4, 5}, {},
+                         CheckCutter(sizes, flat, sizes.tolerance, false))};
         // The ball's flutes 1 mm down in the plate, where only the gouge
         // check may judge them.
         const CCanonProgram program = CCanonProgram(1, {5, 5, 12})
