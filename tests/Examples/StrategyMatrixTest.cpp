@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +24,7 @@
 #include "Core/RotationAngles.h"
 #include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
+#include "Support/CanonProgram.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/GeneratedParts.h"
 #include "Support/JobMacroText.h"
@@ -257,6 +260,36 @@ SCheckCutter CheckCutter(const SJobSizes& sizes, const SPlanTool& tool, double t
     return cutter;
 }
 
+// The tool above the plan's flutes as the body check holds it: nothing
+// where the plan gives no body nor holder, its flutes being all there is
+// of it to the checks; else the body's pairs of (diameter, height) in mm,
+// a shank of the cutter's diameter up to the flutes' length where it gives
+// none, and the holder's above it. The tool grows by the stock the plan
+// leaves as a whole, its body as its flutes: the body keeps the clearance
+// that cutter, the plan's flutes as the gouge check holds them, keeps, and
+// is widened as it is by what the side stock keeps past the floor's. The
+// holder grows by no stock below 0: it keeps at least what the plan's
+// tolerance allows beyond the part, and the stock the plan leaves above 0.
+SBodyTool PlanBodyTool(const SJobSizes& sizes, const SPlanTool& tool, std::vector<double> body,
+                       const std::vector<double>& holder, const SCheckCutter& cutter)
+{
+    SBodyTool bodyTool;
+    if (body.empty() && holder.empty())
+        return bodyTool;
+    const double flutes = FluteLength(sizes, tool);
+    if (body.empty())
+        body = {2 * tool.radius, 0, 2 * tool.radius, flutes};
+    bodyTool.section = BodySection(flutes, body, holder);
+    const double widen = std::max(0.0, tool.sideStock - tool.floorStock);
+    for (SBodyPoint& point : bodyTool.section)
+        point.radius += widen;
+    bodyTool.clearance = cutter.clearance;
+    bodyTool.holderFrom = body.size() / 2;
+    bodyTool.holderClearance = cutter.clearance - std::min(0.0, cutter.stock);
+    bodyTool.cutterRadius = CutterRadiusAt(cutter, flutes);
+    return bodyTool;
+}
+
 // The tool as it goes through the block: its own size, not widened by the
 // stock it leaves, and a shank of its diameter above the flutes, which no
 // stock may stand against.
@@ -283,15 +316,30 @@ SStockBlock RoughedBlock(const SJobSizes& sizes)
         sizes.box.high.z, sizes.diameter / 10};
 }
 
-// The block cut to the XY box of the boundary's loops.
-SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops)
+// The XY box of the boundary's loops: x0, y0, x1, y1.
+std::array<double, 4> LoopsBox(const std::vector<std::vector<double>>& loops)
 {
-    double x0 = block.xHigh, y0 = block.yHigh, x1 = block.xLow, y1 = block.yLow;
+    const double huge = std::numeric_limits<double>::infinity();
+    std::array<double, 4> box{huge, huge, -huge, -huge};
     for (const std::vector<double>& loop : loops)
         for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
-            x0 = std::min(x0, loop[k]), x1 = std::max(x1, loop[k]);
-            y0 = std::min(y0, loop[k + 1]), y1 = std::max(y1, loop[k + 1]);
+            box[0] = std::min(box[0], loop[k]), box[2] = std::max(box[2], loop[k]);
+            box[1] = std::min(box[1], loop[k + 1]), box[3] = std::max(box[3], loop[k + 1]);
         }
+    return box;
+}
+
+// The block cut to the box of the boundary's loops, the box standing along
+// the tool where it stands along toolAxis: a tilted plan takes its
+// boundary's XY as its own frame's, where the tool stands upright.
+SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops,
+                        const SCheckPoint& toolAxis = {0, 0, 1})
+{
+    const auto [x0, y0, x1, y1] = LoopsBox(loops);
+    if (toolAxis != SCheckPoint{0, 0, 1}) {
+        block.boxAlongTool = {x0, y0, x1, y1};
+        return block;
+    }
     block.xLow = std::max(block.xLow, x0), block.xHigh = std::min(block.xHigh, x1);
     block.yLow = std::max(block.yLow, y0), block.yHigh = std::min(block.yHigh, y1);
     return block;
@@ -994,6 +1042,88 @@ std::string UnmachinedRegionsOf(const std::string& log)
     return count == 0 ? "" : "\"" + first + "\" (" + std::to_string(count) + " warnings)";
 }
 
+// Plans of one program may share a tool number and still differ in what
+// they may do with it: the stock they leave, their tolerance and their
+// stepdown. Where they do, the moves of each carry a key of their own in
+// place of the number, so that every check reads that plan's tool from its
+// tables: the number plus kPlanKeyStep times one more than the plan's place.
+constexpr int kPlanKeyStep = 1000;
+
+// The tool numbers that more than one plan gives its tool.
+std::set<int> SharedToolNumbers(const std::vector<int>& numbers)
+{
+    std::set<int> seen, shared;
+    for (const int number : numbers)
+        if (!seen.insert(number).second)
+            shared.insert(number);
+    return shared;
+}
+
+// The key the tables of its program give the plan's tool.
+int PlanToolKey(int number, std::size_t plan, const std::set<int>& shared)
+{
+    return shared.contains(number) ? number + kPlanKeyStep * static_cast<int>(plan + 1) : number;
+}
+
+// A tool of the tables as a failure names it.
+std::string ToolKeyName(int key)
+{
+    if (key < kPlanKeyStep)
+        return "tool " + std::to_string(key);
+    return "tool " + std::to_string(key % kPlanKeyStep) + " of plan " +
+           std::to_string(key / kPlanKeyStep);
+}
+
+// Each plan's entry by the key of its tool.
+template <class T>
+std::map<int, T> PlanKeyedTable(const std::vector<int>& numbers, const std::vector<T>& entries)
+{
+    const std::set<int> shared = SharedToolNumbers(numbers);
+    std::map<int, T> table;
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+        table[PlanToolKey(numbers[k], k, shared)] = entries[k];
+    return table;
+}
+
+// What the post writes as each toolpath begins, which rs274 prints as a
+// comment of its own.
+constexpr const char* kToolpathComment = "COMMENT(\"Toolpath: ";
+
+// The moves of a program played back, their tools keyed by the plan whose
+// toolpath they belong to where plans share a number: planOfToolpath gives
+// the plan of each toolpath the program posts in turn, and output is
+// rs274's, whose comments tell where each begins. Raises
+// std::runtime_error where the comments are not one a toolpath, and the
+// moves of plans sharing a number cannot be told apart.
+std::vector<SCanonMove> KeyedByPlan(std::vector<SCanonMove> moves, const std::string& output,
+                                    const std::vector<std::size_t>& planOfToolpath,
+                                    const std::vector<int>& numbers)
+{
+    const std::set<int> shared = SharedToolNumbers(numbers);
+    if (shared.empty())
+        return moves;
+    std::vector<int> starts;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t name = CanonNameStart(line);
+        if (name != std::string::npos &&
+            line.compare(name, std::strlen(kToolpathComment), kToolpathComment) == 0)
+            starts.push_back(std::stoi(line));
+    }
+    if (starts.size() != planOfToolpath.size())
+        throw std::runtime_error("the program begins " + std::to_string(starts.size()) +
+                                 " toolpaths where " + std::to_string(planOfToolpath.size()) +
+                                 " were posted: the plans sharing a tool cannot be told apart");
+    for (SCanonMove& move : moves) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), move.line);
+        if (after == starts.begin() || !shared.contains(move.tool))
+            continue;
+        move.tool = PlanToolKey(move.tool, planOfToolpath[after - starts.begin() - 1], shared);
+    }
+    return moves;
+}
+
 // Plays back the programs of a run with the tool table root / "tools.tbl"
 // and checks each by brute force against the part: every feed of a tool of
 // the table within that tool's clearance, and no rapid into the part or
@@ -1001,15 +1131,16 @@ std::string UnmachinedRegionsOf(const std::string& log)
 // deeper than the cut came). Each takes a new tool's length offset before
 // it moves and stops the spindle only with the tool above the part.
 // Programs share their moves' checks. The moves played are kept in
-// programs, in the part's frame; the tools stand along toolAxis there, in
-// whose frame the checks run.
-std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
-                                                const std::vector<std::string>& runs,
-                                                const std::vector<std::string>& files,
-                                                const std::vector<SPartTriangle>& triangles,
-                                                const CheckToolTable& tools,
-                                                std::vector<std::vector<SCanonMove>>& programs,
-                                                const SCheckPoint& toolAxis = {0, 0, 1})
+// programs, in the part's frame, keyed by plan where plans share a tool
+// number (KeyedByPlan: the plans of each toolpath posted and the number of
+// each plan's tool); the tools stand along toolAxis there, in whose frame
+// the checks run.
+std::vector<SLinkingResult> CheckPostedPrograms(
+    const fs::path& root, const std::vector<std::string>& runs,
+    const std::vector<std::string>& files, const std::vector<SPartTriangle>& triangles,
+    const CheckToolTable& tools, std::vector<std::vector<SCanonMove>>& programs,
+    const SCheckPoint& toolAxis = {0, 0, 1}, const std::vector<std::size_t>& planOfToolpath = {},
+    const std::vector<int>& numbers = {})
 {
     std::vector<SLinkingResult> results(runs.size());
     programs.assign(runs.size(), {});
@@ -1041,8 +1172,12 @@ std::vector<SLinkingResult> CheckPostedPrograms(const fs::path& root,
     // Above the part along the tool: no stock of the block stands higher.
     const double top = PartBoxOf(checkedPart).high.z + kRapidClearance;
     for (std::size_t k = 0; k < runs.size(); ++k)
-        if (results[k].written)
+        if (results[k].written) {
             results[k].toolChanges = ToolChangeFaults(outputs[k], checkedMoves[k], top);
+            programs[k] = KeyedByPlan(std::move(programs[k]), outputs[k], planOfToolpath, numbers);
+            if (!upright)
+                turned[k] = KeyedByPlan(std::move(turned[k]), outputs[k], planOfToolpath, numbers);
+        }
     const std::vector<SGougeReport> gouges =
         CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
     const std::vector<SGougeReport> rapids =
@@ -1391,7 +1526,8 @@ struct SVariantCase
     // roughing takes the block to be what its boundary holds: beyond it the
     // cutter overhangs and its leads come down and go up, so the levels are
     // held to this in the block cut to the boundary's box, and only rapids,
-    // flutes and holders to the whole block.
+    // flutes and holders to the whole block. A tilted one takes the
+    // boundary's XY in the tool's frame, and its box stands along the tool.
     bool levelsMeetTheirStep = false;
 };
 
@@ -2836,6 +2972,21 @@ const SVariantCase kVariantCases[] = {
                                                 "TwoPostsOnPlate", "Waterline", EBoundary::kOutline,
                                                 EBoundary::kOutline),
                  20),
+    // A ball of D tilted 20 degrees about X on a shank of its diameter, in a
+    // holder three times as wide whose bottom stands D above the flutes:
+    // the body and the holder stand along the tool, and are judged there.
+    // A flat of D tilted 20 degrees about X roughs the core in levels one
+    // stepdown apart along the tool, inside the outline taken in the tool's
+    // frame. The block past it, whose corners reach out along the tilted
+    // levels, no level roughs: there the outer laps hang past it.
+    {.name = "CoreRoughingTiltedLevels",
+     .model = "TwoPostsOnPlate",
+     .plans =
+         {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .linking = "0", .tilt = 20}},
+     .levelsMeetTheirStep = true},
+    {"WaterlineTiltedInAHolder",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline", .body = {1, 0, 1, 1}, .holder = {3, 0, 3, 2}, .tilt = 20}}},
 };
 
 // The name of a run of the case.
@@ -3000,6 +3151,109 @@ TEST(ZRangeFaults, FindsTheLevelsAndFeedsOutsideTheRange)
     }
 }
 
+// rs274's comments at the toolpaths' starts, each before the move of the
+// sequence number given: "   35 N..... COMMENT("Toolpath: ...")".
+std::string ToolpathComments(const std::vector<int>& before)
+{
+    std::string output;
+    for (const int line : before)
+        output += "   " + std::to_string(line - 5) + " N..... COMMENT(\"Toolpath: pass\")\n";
+    return output;
+}
+
+// Two plans of one flat end, posted in turn into one program, each a pass
+// through the block at its depth: the first plan's stepdown is 1, the
+// second's 3. Each plan's pass is held to its own.
+TEST(KeyedByPlan, HoldsEachPlanOfASharedToolToItsOwnStepdown)
+{
+    const SStockBlock block{0, 0, 20, 10, 0, 10, 0.25};
+    SStockTool flat;
+    flat.radius = 2, flat.fluteLength = 20, flat.holderHeight = 1e9;
+    std::vector<SStockTool> plans{flat, flat};
+    plans[0].maxEngagement = 1.01, plans[1].maxEngagement = 3.01;
+    const std::vector<int> numbers{1, 1};
+    struct SCase
+    {
+        const char* name;
+        double first, second;  // the heights of the plans' passes
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"each plan at its stepdown", 9, 6, false},
+        {"the first plan at the second's stepdown", 7, 6, true},
+        {"the second plan past its stepdown", 9, 5, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCanonProgram program(1, {-5, 5, 12});
+        for (const double z : {c.first, c.second})
+            program.Rapid({-5, 5, 12}).Rapid({-5, 5, z}).Feed({25, 5, z}).Rapid({25, 5, 12});
+        // Lines 10 apart, each plan's toolpath beginning before its first
+        // rapid.
+        std::vector<SCanonMove> moves = program.Moves();
+        for (SCanonMove& move : moves)
+            move.line *= 10;
+        const std::vector<SCanonMove> keyed =
+            KeyedByPlan(moves, ToolpathComments({moves[0].line, moves[4].line}), {0, 1}, numbers);
+        const SStockReport report = CheckStock(keyed, block, PlanKeyedTable(numbers, plans));
+        EXPECT_EQ(report.engagements.count > 0, c.fault) << report.Describe();
+        EXPECT_TRUE(report.errors.empty()) << report.Describe();
+    }
+    // Comments that do not tell the toolpaths apart are no guess at them.
+    EXPECT_THROW(
+        KeyedByPlan(CCanonProgram(1, {0, 0, 12}).Feed({1, 0, 12}).Moves(), "", {0, 1}, numbers),
+        std::runtime_error);
+}
+
+// A ball with no body of its own and, after it, a flat end of 2 on a
+// shank of 2.4 above flutes of 1, over a plate 20 x 20 x 2: the ball is
+// judged by its flutes alone, whatever they meet, and the shank beside the
+// plate's side against the clearance its flutes keep, past the stock its
+// plan leaves.
+TEST(PlanBodyTool, JudgesAToolWithNoBodyByItsFlutesAlone)
+{
+    const std::vector<SPartTriangle> plate = BoxPart({0, 0, 0}, {20, 20, 2});
+    const SJobSizes sizes(plate);
+    struct SCase
+    {
+        const char* name;
+        double shankX;  // where the flat passes beside the plate's side at x = 0
+        double stock;   // mm its plan leaves, on walls and floors
+        bool touches;
+    };
+    const SCase cases[] = {
+        {"the shank 0.1 clear of the side", -1.3, 0, false},
+        {"the shank 0.1 into the side", -1.1, 0, true},
+        {"the shank 0.03 clear of the side, where 0.05 of stock is left", -1.23, 0.05, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPlanTool ball{1, 1, 1}, flat{2, 1, 0, c.stock, c.stock, 1};
+        const std::vector<int> numbers{1, 2};
+        const std::vector<SBodyTool> bodies{
+            PlanBodyTool(sizes, ball, {}, {}, CheckCutter(sizes, ball, sizes.tolerance, false)),
+            PlanBodyTool(sizes, flat, {2.4, 0, 2.4, 5}, {},
+                         CheckCutter(sizes, flat, sizes.tolerance, false))};
+        // The ball's flutes 1 mm down in the plate, where only the gouge
+        // check may judge them.
+        const CCanonProgram program = CCanonProgram(1, {5, 5, 12})
+                                          .Rapid({5, 5, 3})
+                                          .Feed({5, 5, 1})
+                                          .Feed({15, 5, 1})
+                                          .Rapid({15, 5, 12})
+                                          .Tool(2)
+                                          .Rapid({c.shankX, 5, 12})
+                                          .Feed({c.shankX, 5, 0.5})
+                                          .Feed({c.shankX, 15, 0.5})
+                                          .Rapid({c.shankX, 15, 12});
+        const SBodyReport report =
+            CheckToolBody(program.Moves(), plate, PlanKeyedTable(numbers, bodies));
+        EXPECT_TRUE(report.errors.empty()) << report.Describe();
+        EXPECT_EQ(report.feedTouches > 0, c.touches) << report.Describe();
+        EXPECT_TRUE(!report.found || report.tool == 2) << report.Describe();
+    }
+}
+
 // The name the shop's copy of the post is registered by.
 constexpr const char* kShopPost = "Shop G-code";
 
@@ -3093,13 +3347,16 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
 
     std::vector<SOperation> operations;
     std::vector<std::string> runs;
-    CheckToolTable tools;
-    StockToolTable stockTools;
     std::vector<std::pair<int, double>> toolTable;
-    // Each plan's own cutter: plans of one tool at other tolerances share
-    // its number.
+    // Each plan's own tools, as every check holds its moves to them: plans
+    // of one tool number at other stock, tolerances or stepdowns share the
+    // number only (PlanKeyedTable). A plan given no body nor holder is
+    // judged by its flutes alone: the body check has nothing of it to test.
+    std::vector<int> numbers;
     std::vector<SCheckCutter> planCutters;
-    BodyToolTable bodyTools;
+    std::vector<SStockTool> planStock;
+    std::vector<SBodyTool> planBodies;
+    bool bodies = false;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
@@ -3137,12 +3394,16 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                                           Number(plan.reference * d / 2));
         }
         const double tolerance = plan.tolerance > 0 ? plan.tolerance : sizes.tolerance;
-        if (!plan.body.empty() || !plan.holder.empty()) {
-            std::vector<double> body, holder;
-            for (const double v : plan.body)
-                body.push_back(v * d);
-            for (const double v : plan.holder)
-                holder.push_back(v * d);
+        planCutters.push_back(CheckCutter(
+            sizes, tool, tolerance, strategy.tool == ETool::kRoughing,
+            (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
+        std::vector<double> body, holder;
+        for (const double v : plan.body)
+            body.push_back(v * d);
+        for (const double v : plan.holder)
+            holder.push_back(v * d);
+        planBodies.push_back(PlanBodyTool(sizes, tool, body, holder, planCutters.back()));
+        if (!body.empty() || !holder.empty()) {
             if (body.empty())
                 body = {2 * tool.radius, 0, 2 * tool.radius, FluteLength(sizes, tool)};
             const auto list = [](const std::vector<double>& values) {
@@ -3156,32 +3417,23 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                                           Number(FluteLength(sizes, tool) + body.back()));
             if (!holder.empty())
                 operation.values.emplace_back("ToolHolderDefinition", list(holder));
-            bodyTools[tool.number] = {
-                BodySection(FluteLength(sizes, tool), body, holder),
-                -(tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
-                  model.meshError),
-                kRapidClearance,
-                CutterRadiusAt(CheckCutter(sizes, tool, tolerance, false),
-                               FluteLength(sizes, tool))};
+            bodies = true;
         }
         operation.values.insert(operation.values.end(), plan.planValues.begin(),
                                 plan.planValues.end());
-        if (!tools.contains(tool.number))
+        if (std::find(numbers.begin(), numbers.end(), tool.number) == numbers.end())
             toolTable.emplace_back(tool.number, 2 * tool.radius);
-        planCutters.push_back(CheckCutter(
-            sizes, tool, tolerance, strategy.tool == ETool::kRoughing,
-            (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
-        tools[tool.number] = planCutters.back();
-        stockTools[tool.number] = StockTool(sizes, tool);
+        numbers.push_back(tool.number);
+        SStockTool& stockTool = planStock.emplace_back(StockTool(sizes, tool));
         if (variant.levelsMeetTheirStep)
-            stockTools[tool.number].maxEngagement =
-                RoughingStepdown(plan, d) + tool.corner + tolerance +
-                (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError;
+            stockTool.maxEngagement = RoughingStepdown(plan, d) + tool.corner + tolerance +
+                                      (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
+                                      model.meshError;
         // Links that know the stock bring the tool through air or what was
         // cut to its passes, not through the block.
         if (plan.linksKnowStock) {
-            stockTools[tool.number].passFeed = kPassFeed;
-            stockTools[tool.number].leadEngagement =
+            stockTool.passFeed = kPassFeed;
+            stockTool.leadEngagement =
                 tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding);
         }
         operations.push_back(std::move(operation));
@@ -3196,27 +3448,50 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         std::vector<SPosting> postings;
         std::vector<std::string> runs;
         CheckToolTable tools;
+        StockToolTable stockTools;
+        BodyToolTable bodyTools;
+        // The plan of each toolpath posted, and each plan's tool number.
+        std::vector<std::size_t> planOfToolpath;
+        std::vector<int> numbers;
     };
     std::vector<SJob> jobs;
     if (variant.posting == EPosting::kEach) {
         for (std::size_t k = 0; k < operations.size(); ++k) {
-            CheckToolTable own = tools;
-            own[operations[k].tool.number] = planCutters[k];
-            jobs.push_back(
-                {{operations[k]}, {{ProgramName(runs[k]), {{0, 0}}, {}}}, {runs[k]}, own});
+            const int number = operations[k].tool.number;
+            jobs.push_back({{operations[k]},
+                            {{ProgramName(runs[k]), {{0, 0}}, {}}},
+                            {runs[k]},
+                            {{number, planCutters[k]}},
+                            {{number, planStock[k]}},
+                            {{number, planBodies[k]}},
+                            {0},
+                            {number}});
         }
     } else {
         SPosting posting{ProgramName(runs.front()), {}, {}};
+        std::vector<std::size_t> planOfToolpath;
         for (std::size_t k = 0; k < operations.size(); ++k)
-            posting.toolpaths.emplace_back(k, 0);
+            posting.toolpaths.emplace_back(k, 0), planOfToolpath.push_back(k);
+        SJob job{operations,
+                 {posting},
+                 {runs.front()},
+                 PlanKeyedTable(numbers, planCutters),
+                 PlanKeyedTable(numbers, planStock),
+                 PlanKeyedTable(numbers, planBodies),
+                 planOfToolpath,
+                 numbers};
         if (variant.posting == EPosting::kSisters) {
+            // The first plan's toolpath comes as a piece of each sister.
             const int first = operations.front().tool.number;
-            posting.sisters = {first, kSisterTool};
-            tools[kSisterTool] = tools.at(first);
-            stockTools[kSisterTool] = stockTools.at(first);
+            const int key = PlanToolKey(first, 0, SharedToolNumbers(numbers));
+            job.postings.front().sisters = {first, kSisterTool};
+            job.tools[kSisterTool] = job.tools.at(key);
+            job.stockTools[kSisterTool] = job.stockTools.at(key);
+            job.bodyTools[kSisterTool] = job.bodyTools.at(key);
+            job.planOfToolpath.insert(job.planOfToolpath.begin(), 0);
             toolTable.emplace_back(kSisterTool, toolTable.front().second);
         }
-        jobs.push_back({operations, {posting}, {runs.front()}, tools});
+        jobs.push_back(std::move(job));
     }
 
     std::vector<std::unique_ptr<SExampleJobRun>> jobRuns;
@@ -3289,7 +3564,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             files.push_back(PostedFile(posting, variant.shop.has_value()));
         std::vector<std::vector<SCanonMove>> programs;
         std::vector<SLinkingResult> checked =
-            CheckPostedPrograms(root, job.runs, files, triangles, job.tools, programs, toolAxis);
+            CheckPostedPrograms(root, job.runs, files, triangles, job.tools, programs, toolAxis,
+                                job.planOfToolpath, job.numbers);
         const std::string unmachined = UnmachinedRegionsOf(run.err);
         for (std::size_t k = 0; k < checked.size(); ++k) {
             checked[k].unmachined = unmachined;
@@ -3306,30 +3582,31 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         roughed.top = std::min(roughed.top, *top);
                 const std::size_t first = FirstMoveAbove(programs[k], roughed, toolAxis);
                 const SStockBlock core =
-                    BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary));
+                    BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary), toolAxis);
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
                     std::strcmp(variant.plans[j].strategy, "CoreRoughing") == 0 &&
-                    (core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
+                    (core.boxAlongTool || core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
                      core.yLow > roughed.yLow || core.yHigh < roughed.yHigh)) {
-                    StockToolTable unbounded = stockTools;
+                    StockToolTable unbounded = job.stockTools;
                     for (auto& [number, tool] : unbounded)
                         tool.maxEngagement = std::numeric_limits<double>::infinity();
                     checked[k].stock =
                         CheckStock(programs[k], roughed, unbounded, triangles, first, toolAxis);
                     checked[k].stock->engagements =
-                        CheckStock(programs[k], core, stockTools, triangles, first, toolAxis)
+                        CheckStock(programs[k], core, job.stockTools, triangles, first, toolAxis)
                             .engagements;
                 } else {
-                    checked[k].stock =
-                        CheckStock(programs[k], roughed, stockTools, triangles, first, toolAxis);
+                    checked[k].stock = CheckStock(programs[k], roughed, job.stockTools, triangles,
+                                                  first, toolAxis);
                 }
             }
             // The body and the holder stand along the tool, as the cutter does.
-            if (!bodyTools.empty() && checked[k].written)
+            if (bodies && checked[k].written)
                 checked[k].body =
-                    upright ? CheckToolBody(programs[k], triangles, bodyTools)
-                            : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
-                                            TurnedIntoToolFrame(triangles, toolAxis), bodyTools);
+                    upright
+                        ? CheckToolBody(programs[k], triangles, job.bodyTools)
+                        : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
+                                        TurnedIntoToolFrame(triangles, toolAxis), job.bodyTools);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
@@ -3354,7 +3631,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         return move.tool == number && move.kind != ECanonMoveKind::kTraverse;
                     }))
                     checked[k].unmachined += (checked[k].unmachined.empty() ? "" : "; ") +
-                                             ("tool " + std::to_string(number) + " cuts nothing");
+                                             (ToolKeyName(number) + " cuts nothing");
             if (variant.feedsWithin && checked[k].written) {
                 const auto [x0, y0, x1, y1] = *variant.feedsWithin;
                 const auto outside = std::find_if(

@@ -201,6 +201,75 @@ TEST(CheckStock, TiltedToolMeetsTheBlockBetweenItsBottomAndThePlansTop)
     EXPECT_TRUE(above.Passed()) << above.Describe();
 }
 
+// A tilted tool's plan that roughs what its boundary holds, the boundary's
+// box taken in the tool's frame: past that box no stock stands for it,
+// wherever the block's corners reach. A rapid through the block's middle
+// meets the block inside the box, and nothing with the box beside it.
+TEST(CheckStock, TiltedToolMeetsNoStockPastTheBoxAlongIt)
+{
+    const V away{0, -std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
+    const CCanonProgram through = CCanonProgram(kFlat, {-10, 15, 10}).Rapid({50, 15, 10});
+    const double y = TurnedIntoToolFrame(V{20, 15, 10}, away).y;
+    struct SCase
+    {
+        const char* name;
+        double y0, y1;  // the box's sides across the rapid, in the tool's frame
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"the box about the rapid", y - 1, y + 1, true},
+        {"the box 10 mm beside it, twice the cutter's radius", y + 10, y + 30, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SStockBlock block = kBlock;
+        block.boxAlongTool = {-100, c.y0, 100, c.y1};
+        const SStockReport report = CheckStock(through.Moves(), block, Tools(), {}, 0, away);
+        EXPECT_EQ(report.rapids.count > 0, c.fault) << report.Describe();
+    }
+    EXPECT_GT(CheckStock(through.Moves(), kBlock, Tools(), {}, 0, away).rapids.count, 0u);
+}
+
+// A lead arc at the passes' feed in a plane along the tool dips into the
+// block, which no lead may: upright, and with the tool leaning 45 degrees
+// in that plane, where the arc stands across the levels along the tool as
+// well. Taken as chords, its pieces were feeds of the passes' rate, passes
+// to the check; above the block it meets nothing.
+TEST(CheckStock, SamplesATiltedToolsArcAsALead)
+{
+    StockToolTable tools = Tools();
+    tools[kBall].passFeed = 300;
+    tools[kBall].leadEngagement = 0.005;
+    const V leaning{std::numbers::sqrt2 / 2, 0, std::numbers::sqrt2 / 2};
+    const auto lead = [](double centreZ) {
+        return CCanonProgram(kBall, {9, 15, 40})
+            .Rapid({9, 15, centreZ})
+            .Rate(300)
+            .Arc({15, 15, centreZ}, {12, 15, centreZ}, 1, -1)
+            .Rapid({15, 15, 40});
+    };
+    struct SCase
+    {
+        const char* name;
+        double centreZ;  // the arc's radius is 3, the block's top at 20
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"1 mm into the block's top", 22, true},
+        {"1 mm over it", 24, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const V& axis : {V{0, 0, 1}, leaning}) {
+            SCOPED_TRACE(axis.z == 1 ? "upright" : "leaning");
+            const SStockReport report =
+                CheckStock(lead(c.centreZ).Moves(), kBlock, tools, {}, 0, axis);
+            EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
+            EXPECT_EQ(report.rapids.count, 0u) << report.Describe();
+        }
+    }
+}
+
 // A slot leaves no stock for what follows in it: a rapid back along it at
 // its depth is safe, and a ball descending along it goes only through the
 // stock under its floor.

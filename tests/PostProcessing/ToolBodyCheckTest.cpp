@@ -111,6 +111,38 @@ TEST(ToolBodyCheck, HoldsTheFacesOfTheBodyToTheClearanceAsItsSides)
     EXPECT_FALSE(CheckToolBody(shankOnLedge, part, {{1, tool}}).Passed());
 }
 
+// The holder keeps its own clearance at feeds, the body its own: the
+// holder's bottom 0.0001 into the ledge, the neck far from the wall. The
+// gap reported is the margin plus the clearance of the piece nearest.
+TEST(ToolBodyCheck, HoldsTheHolderToItsOwnClearance)
+{
+    const std::vector<SCanonMove> grazing =
+        CCanonProgram(1, {10, 0, -8.0001}).Feed({10, 0, -8.0001}).Moves();
+    struct SCase
+    {
+        const char* name;
+        double body, holder;  // clearances, mm
+        bool passes;
+        double nearest;  // the clearance of the piece nearest to breaking its own
+    };
+    const SCase cases[] = {
+        {"both may come 0.0002 into the part", -0.0002, -0.0002, true, -0.0002},
+        {"the holder kept 0.001 off, the body may come 0.0002 in", -0.0002, 0.001, false, 0.001},
+        {"the body kept 0.01 off, the holder may come 0.0002 in", 0.01, -0.0002, true, 0.01},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SBodyTool tool = Tool(kNeck, kHolder);
+        tool.clearance = c.body;
+        tool.holderFrom = kNeck.size() / 2;
+        tool.holderClearance = c.holder;
+        const SBodyReport report = CheckToolBody(grazing, LedgeAndWall(), {{1, tool}});
+        EXPECT_EQ(report.Passed(), c.passes) << report.Describe();
+        ASSERT_TRUE(report.found);
+        EXPECT_NEAR(report.gap - report.margin, c.nearest, 1e-9) << report.Describe();
+    }
+}
+
 TEST(ToolBodyCheck, HoldsRapidsClearAfterTheFirstFeedAndFeedsToTheirClearance)
 {
     const std::vector<SPartTriangle> part = LedgeAndWall();

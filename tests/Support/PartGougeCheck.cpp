@@ -1614,6 +1614,11 @@ std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>&
     return turned;
 }
 
+SCheckPoint TurnedIntoToolFrame(const SCheckPoint& point, const SCheckPoint& toolAxis)
+{
+    return STurn(toolAxis)(point);
+}
+
 std::string SGougeReport::Describe() const
 {
     std::ostringstream text;

@@ -241,6 +241,8 @@ std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves
                                             const SCheckPoint& toolAxis);
 std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>& triangles,
                                                const SCheckPoint& toolAxis);
+// One point so turned.
+SCheckPoint TurnedIntoToolFrame(const SCheckPoint& point, const SCheckPoint& toolAxis);
 
 struct SPartCheckReport
 {

@@ -44,6 +44,7 @@ public:
     double CentreY(int j) const { return m_block.yLow + (j + 0.5) * m_block.cell; }
     std::size_t Index(int i, int j) const { return static_cast<std::size_t>(j) * m_nx + i; }
     std::size_t Size() const { return m_heights.size(); }
+    int Columns() const { return m_nx; }
     double& At(int i, int j) { return m_heights[Index(i, j)]; }
     double At(int i, int j) const { return m_heights[Index(i, j)]; }
     double& At(std::size_t c) { return m_heights[c]; }
@@ -304,9 +305,14 @@ namespace {
 // The check in the frame the tool stands upright in: block is the grid over
 // the stock, from its lowest bottom to its highest top, and faces, where
 // given, the block's own faces turned into that frame.
+// An arc of a tilted tool's moves keeps its ends there, and is sampled as
+// the arc it is: its move of the part's frame (original, in the moves'
+// order) sampled there and each position turned to toolAxis.
 SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                          const std::vector<SPartTriangle>& faces, const StockToolTable& tools,
-                         const std::vector<SPartTriangle>& part, std::size_t firstMove)
+                         const std::vector<SPartTriangle>& part, std::size_t firstMove,
+                         const std::vector<SCanonMove>& original = {},
+                         const V& toolAxis = {0, 0, 1})
 {
     SStockReport report;
     CHeightMap stock(block, faces.empty() ? block.top : -kInfinity);
@@ -316,6 +322,16 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         stock.SetPastTheSides(-kInfinity);
     } else {
         TurnedBlockColumns(faces, stock, bottoms, block.topAlongTool);
+        if (block.boxAlongTool) {
+            const auto [x0, y0, x1, y1] = *block.boxAlongTool;
+            for (std::size_t c = 0; c < stock.Size(); ++c) {
+                const int i = static_cast<int>(c % stock.Columns()),
+                          j = static_cast<int>(c / stock.Columns());
+                if (stock.CentreX(i) < x0 || stock.CentreX(i) > x1 || stock.CentreY(j) < y0 ||
+                    stock.CentreY(j) > y1)
+                    stock.At(c) = -kInfinity;
+            }
+        }
     }
     // What stands in a column above the underside: none where the tool has
     // cut the column through, or where it passes below the block.
@@ -441,7 +457,15 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         if (rapid)
             sampled.kind = ECanonMoveKind::kFeed;
         const double step = std::max(RimSampleStep(tool.radius), block.cell / kSamplesPerCell);
-        for (const V& tip : SampleMove(sampled, step)) {
+        std::vector<V> tips;
+        if (move.kind == ECanonMoveKind::kArc && !original.empty()) {
+            for (const V& p : SampleMove(original[k], step))
+                tips.push_back(TurnedIntoToolFrame(p, toolAxis));
+            tips.front() = move.start, tips.back() = move.end;
+        } else {
+            tips = SampleMove(sampled, step);
+        }
+        for (const V& tip : tips) {
             ++report.samples;
             // The stock never stands above the block's top.
             if (tip.z >= block.top && tip.z + tool.holderHeight >= highest) {
@@ -533,16 +557,24 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
 {
     if (toolAxis == V{0, 0, 1})
         return FollowStock(moves, block, {}, tools, part, firstMove);
-    // Turned so that the tool stands upright, its arcs become chords: the
-    // moves before the first are turned apart to find where it lands.
-    const auto from =
-        moves.begin() + static_cast<std::ptrdiff_t>(std::min(firstMove, moves.size()));
-    std::vector<SCanonMove> turned =
-        TurnedIntoToolFrame(std::vector<SCanonMove>(moves.begin(), from), toolAxis);
-    const std::size_t first = turned.size();
-    for (const SCanonMove& move :
-         TurnedIntoToolFrame(std::vector<SCanonMove>(from, moves.end()), toolAxis))
-        turned.push_back(move);
+    // Turned so that the tool stands upright. An arc keeps its ends and
+    // which way its plane lies there: level, or standing across the levels
+    // as a lead's does, though no plane rs274 knows holds it.
+    std::vector<SCanonMove> turned;
+    turned.reserve(moves.size());
+    for (const SCanonMove& move : moves) {
+        SCanonMove own = move;
+        own.start = TurnedIntoToolFrame(move.start, toolAxis);
+        own.end = TurnedIntoToolFrame(move.end, toolAxis);
+        own.centre = TurnedIntoToolFrame(move.centre, toolAxis);
+        if (move.kind == ECanonMoveKind::kArc) {
+            const V normal{move.axis == 0 ? 1.0 : 0.0, move.axis == 1 ? 1.0 : 0.0,
+                           move.axis == 2 ? 1.0 : 0.0};
+            own.axis = std::abs(TurnedIntoToolFrame(normal, toolAxis).z) > 1 - 1e-9 ? 2 : 0;
+        }
+        turned.push_back(own);
+    }
+    const std::size_t first = std::min(firstMove, moves.size());
     const std::vector<SPartTriangle> faces = TurnedIntoToolFrame(BlockFaces(block), toolAxis);
     SStockBlock grid{kInfinity, kInfinity,  -kInfinity, -kInfinity,
                      kInfinity, -kInfinity, block.cell};
@@ -554,5 +586,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
         }
     grid.top = std::min(grid.top, block.topAlongTool);
     grid.topAlongTool = block.topAlongTool;
-    return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first);
+    grid.boxAlongTool = block.boxAlongTool;
+    return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first,
+                       moves, toolAxis);
 }

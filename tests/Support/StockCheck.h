@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct SStockBlock
     // along the tool: no stock stands higher along it, where the block's
     // corners reach past the part.
     double topAlongTool = std::numeric_limits<double>::infinity();  // mm
+    // A tilted tool's plan that roughs what its boundary holds takes the
+    // boundary along the tool: no stock it roughs stands past this box of
+    // the tool's frame, (x0, y0, x1, y1) there, in mm. Unset: none.
+    std::optional<std::array<double, 4>> boxAlongTool;
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the
@@ -114,9 +120,10 @@ struct SStockReport
 // tilted tool's tip there: the moves, the part and the block are turned so
 // that the tool stands upright, and every depth, the flutes' and the
 // holder's heights are measured along the tool, the way it comes down into
-// the block. Its arcs are then chords, feeds of its feed, and the positions
-// reported lie in that turned frame; a tool that passes below the block
-// cuts what stands above it only.
+// the block. Its arcs are sampled as arcs, each a move as rs274 gave it,
+// level there where its plane is normal to the tool and a lead's otherwise;
+// the positions reported lie in that turned frame; a tool that passes below
+// the block cuts what stands above it only.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
                         std::size_t firstMove = 0, const SCheckPoint& toolAxis = {0, 0, 1});

@@ -142,27 +142,31 @@ struct SBodyGap
 {
     double gap = kInfinity;
     double height = 0;  // of the bottom of the piece of the body nearest the part
+    double offset = 0;  // by which that piece was shrunk
 };
 
 // The least horizontal gap between the triangle and the body standing at
-// tip, shrunk by offset all round (grown where offset < 0): each piece's
-// radius less offset, and its bottom raised and its top lowered by offset
-// where they are faces of their own, wider than what stands below or above
-// them. The part is nearer the body than -offset where the gap is below 0.
-// Exact within a slice's lean below bound, above it only known to be so.
-SBodyGap BodyTriangleGap(const SBodyTool& tool, const V& tip, const SPartTriangle& t, double offset,
-                         double bound)
+// tip, shrunk by offset all round (grown where offset < 0), the holder by
+// holderOffset: each piece's radius less its offset, and its bottom raised
+// and its top lowered by it where they are faces of their own, wider than
+// what stands below or above them. The part is nearer a piece than minus
+// its offset where the gap is below 0. Exact within a slice's lean below
+// bound, above it only known to be so.
+SBodyGap BodyTriangleGap(const SBodyTool& tool, const V& tip, const SPartTriangle& t,
+                         double bodyOffset, double holderOffset, double bound)
 {
     const std::vector<SBodyPoint>& section = tool.section;
     const SPoint2 axis{tip.x, tip.y};
     SBodyGap best;
+    double offset = bodyOffset;
     const auto keep = [&](double gap, double height) {
         if (gap < best.gap)
-            best = {gap, height};
+            best = {gap, height, offset};
     };
     for (std::size_t k = 0; k + 1 < section.size(); ++k) {
         const SBodyPoint& lo = section[k];
         const SBodyPoint& hi = section[k + 1];
+        offset = k >= tool.holderFrom ? holderOffset : bodyOffset;
         if (hi.height <= lo.height)
             continue;
         std::size_t first = k, last = k + 1;
@@ -253,7 +257,8 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
     double reach = 1;
     for (const auto& [number, tool] : tools)
         for (const SBodyPoint& p : tool.section)
-            reach = std::max(reach, p.radius + std::max(tool.clearance, tool.rapidClearance));
+            reach = std::max(reach, p.radius + std::max({tool.clearance, tool.holderClearance,
+                                                         tool.rapidClearance}));
     CTriangleGrid grid(triangles, reach);
     std::vector<double> tops(triangles.size()), bottoms(triangles.size());
     for (std::size_t k = 0; k < triangles.size(); ++k) {
@@ -279,6 +284,7 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
         if (tool.section.size() < 2)
             continue;
         const double allowed = rapid ? tool.rapidClearance : tool.clearance;
+        const double holderAllowed = rapid ? tool.rapidClearance : tool.holderClearance;
         double lowest = kInfinity, highest = -kInfinity, widest = 0, narrowest = kInfinity;
         for (const SBodyPoint& p : tool.section) {
             lowest = std::min(lowest, p.height), highest = std::max(highest, p.height);
@@ -290,15 +296,15 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
             // The gap to the body grown by what is allowed: below 0, the
             // part comes nearer than that.
             double nearest = kInfinity;
-            double height = 0;
-            const double grown = std::max(0.0, allowed);
+            double height = 0, nearestAllowed = allowed;
+            const double grown = std::max({0.0, allowed, holderAllowed});
             grid.ForEachNear(tip.x, tip.y, widest + grown, [&](std::uint32_t k) {
                 if (tops[k] < tip.z + lowest - grown || bottoms[k] > tip.z + highest + grown)
                     return;
-                const SBodyGap gap =
-                    BodyTriangleGap(tool, tip, triangles[k], -allowed, std::min(nearest, 1.0));
+                const SBodyGap gap = BodyTriangleGap(tool, tip, triangles[k], -allowed,
+                                                     -holderAllowed, std::min(nearest, 1.0));
                 if (gap.gap < nearest)
-                    nearest = gap.gap, height = gap.height;
+                    nearest = gap.gap, height = gap.height, nearestAllowed = -gap.offset;
             });
             if (nearest == kInfinity)
                 continue;
@@ -307,7 +313,7 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
             if (nearest < report.margin) {
                 report.found = true;
                 report.margin = nearest;
-                report.gap = nearest + allowed;
+                report.gap = nearest + nearestAllowed;
                 report.height = height;
                 report.line = move.line;
                 report.tool = move.tool;

@@ -36,12 +36,19 @@ struct SBodyTool
     // The radius of the cutter's top, under the body: where the body is
     // wider, its bottom is a face of its own.
     double cutterRadius = 0;
+    // Where the holder's points begin in the section, and the least
+    // distance it keeps from the part while the tool feeds: its own
+    // clearance past what the body keeps, and no less than the body keeps
+    // where the plan leaves stock. Past the section's end: no holder.
+    std::size_t holderFrom = std::numeric_limits<std::size_t>::max();
+    double holderClearance = 0;
 };
 
 // The section as the plan's lists give it: the body's pairs of (diameter,
 // height above the flutes) from the flutes' top, then the holder's pairs of
 // (diameter, height above the body's top). Either list may be empty; an odd
-// count raises std::invalid_argument.
+// count raises std::invalid_argument. The holder's points follow the
+// body's body.size() / 2.
 std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double>& body,
                                     const std::vector<double>& holder);
 
@@ -78,9 +85,10 @@ struct SBodyReport
 // each position, the body grown by its clearance (shrunk where that is below
 // 0) must miss the part: each piece of its section, a cylinder or a cone,
 // wider or narrower by it, and the faces it turns up or down, where it is
-// wider than the piece below or above it, moved out by it as well. The gap
-// reported is the horizontal one from the part to that grown body, plus the
-// clearance. Tools the table lacks are errors where they feed; a traverse of
+// wider than the piece below or above it, moved out by it as well; the
+// holder's pieces by the holder's clearance at feeds. The gap reported is
+// the horizontal one from the part to that grown body, plus the clearance
+// of the piece it was measured to. Tools the table lacks are errors where they feed; a traverse of
 // such a tool is left out.
 SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
                           const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools);
