@@ -92,15 +92,26 @@ public:
         const double linear = q2 * p1 - p2 * q1;
         if (linear != 0)
             KeepBestPatchParameter(a, -(q2 * p0 - p2 * q0) / linear);
-        if (q2 != 0) {
-            const double disc = q1 * q1 - 4 * q2 * q0;
+        // Either equation may leave b free at this a (a patch whose plan
+        // y, say, runs with a alone: two corners level in y and the
+        // controls of the other two edges pulled the same way): the other
+        // one then places it.
+        KeepRootsOf(a, q2, q1, q0);
+        KeepRootsOf(a, p2, p1, p0);
+    }
+
+    // The roots b of c2 b^2 + c1 b + c0 at a.
+    void KeepRootsOf(double a, double c2, double c1, double c0)
+    {
+        if (c2 != 0) {
+            const double disc = c1 * c1 - 4 * c2 * c0;
             if (disc >= 0) {
                 const double root = std::sqrt(disc);
-                KeepBestPatchParameter(a, (-q1 + root) / (2 * q2));
-                KeepBestPatchParameter(a, (-q1 - root) / (2 * q2));
+                KeepBestPatchParameter(a, (-c1 + root) / (2 * c2));
+                KeepBestPatchParameter(a, (-c1 - root) / (2 * c2));
             }
-        } else if (q1 != 0) {
-            KeepBestPatchParameter(a, -q0 / q1);
+        } else if (c1 != 0) {
+            KeepBestPatchParameter(a, -c0 / c1);
         }
     }
 

@@ -177,6 +177,14 @@ TEST(InvertCurvedFacet, RoundTripsFacetsWithStraightEdges)
         {"only P2 -> P0 curved",
          {{3, 3.7, 0}, {0.9, 0.1, 1}, {1.9, 3.2, 2}},
          {{0, 0.5f}, {0, 1.5f}, {0.4f, 1}}},
+        // Of a turned part's wall: P0 and P2 level in y and both controls
+        // beside P1 pulled towards it, so that the plan y runs with a alone
+        // and only the x equation places b.
+        {"P0 and P2 level in y, P2 -> P0 straight",
+         {{-14, -23.7929134, 8.77983379},
+          {-12, -21.9135284, 8.09579372},
+          {-12, -23.7929134, 8.77983379}},
+         {{0.300538391f, 8.23223305f}, {-0.300538391f, 8.23223305f}, {0, 8.77983379f}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,12 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
+#include "Core/ValueList.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Support/GeneratedParts.h"
+#include "Support/LogCapture.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/TestMeshes.h"
+#include "Tessellation/MeshImport.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -365,6 +369,30 @@ TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
     }
 }
 
+// Drops over the set at random points of the box grown by radius, from
+// start, each on the highest contact of every triangle in reach; the first
+// five misses are told.
+void ExpectDropsOnTheHighestContact(EvaBoxSet& set, const CReachBuckets& buckets,
+                                    const CCutter& cutter, const FloatBox& box, double radius,
+                                    double start, unsigned seed, int points)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);
+    std::uniform_real_distribution<double> ay(box.ymin - radius, box.ymax + radius);
+    int misses = 0;
+    for (int k = 0; k < points && misses < 5; ++k) {
+        const double x = ax(random), y = ay(random);
+        const double expected = buckets.Tip(cutter, x, y, start);
+        CToolDropPos d = StartDrop(cutter, x, y, start);
+        d.Drop(set);
+        if (std::abs(d.TipZ - expected) > kSameTip) {
+            ++misses;
+            ADD_FAILURE() << "at " << x << ", " << y << ": tip " << d.TipZ << ", every triangle "
+                          << expected;
+        }
+    }
+}
+
 // Long edges over cells far smaller than the cutter: an edge is filed in
 // many cells and turned away in those whose piece cannot lift the tip, so
 // its contact must still be made from the cell that holds it. A ridge and a
@@ -397,22 +425,82 @@ TEST(DropAgainstEveryTriangle, LongEdgesOverSmallCellsRestOnTheHighestContact)
             {6, box.xmin - 5, box.xmax + 5, box.ymin - 5, box.ymax + 5, box.zmin - 1, box.zmax + 1},
             0.23f);
         ASSERT_TRUE(set.built);
-        std::mt19937 random(777u);
-        std::uniform_real_distribution<double> ax(box.xmin - radius, box.xmax + radius);
-        std::uniform_real_distribution<double> ay(box.ymin - radius, box.ymax + radius);
-        int misses = 0;
-        for (int k = 0; k < 4000 && misses < 5; ++k) {
-            const double x = ax(random), y = ay(random);
-            const double expected = buckets.Tip(cutter, x, y, start);
-            CToolDropPos d = StartDrop(cutter, x, y, start);
-            d.Drop(set);
-            if (std::abs(d.TipZ - expected) > kSameTip) {
-                ++misses;
-                ADD_FAILURE() << "at " << x << ", " << y << ": tip " << d.TipZ
-                              << ", every triangle " << expected;
-            }
-        }
+        ExpectDropsOnTheHighestContact(set, buckets, cutter, box, radius, start, 777u, 4000);
     }
+}
+
+// A plate whose diagonal is an edge of four facets, two fins standing on it
+// up and down, and one facet given twice: the loader pairs two facets of the
+// diagonal and sets the other two apart with corners of their own.
+std::vector<Facet> PlateWithFinsOnItsDiagonal()
+{
+    const Cxyz<float> a{0, 0, 0}, b{10, 0, 0}, c{10, 10, 0}, d{0, 10, 0};
+    return {{a, b, c},          {a, c, d},          {a, c, {2, 8, 3}},
+            {c, a, {8, 2, -2}}, {b, c, {12, 5, 1}}, {b, c, {12, 5, 1}}};
+}
+
+// A mesh as a loader files it, its soup repaired: duplicate facets dropped,
+// the facets of an edge that more than two share set apart with corners of
+// their own. The drop over it must rest where one over every facet of the
+// soup does: a facet set apart is still met in full. The load must set
+// apart as many facets as told, or the case shows nothing.
+void ExpectImportedDropsRestOnTheHighestContact(const std::vector<Facet>& facets,
+                                                const std::string& setApart)
+{
+    std::vector<MeshCorner> corners;
+    FloatBox box{};
+    for (const Facet& f : facets)
+        for (const Cxyz<float>& p : f) {
+            corners.push_back({p.x, p.y, p.z, 0});
+            box.Extend(p);
+        }
+    SCapturedLogDatabase logged;
+    CEntityDatabase& database = logged.database;
+    EntityList keys(false);
+    CreateMeshEntities(database, keys, kTypeTessStereoLithographySurface, corners, "Mesh", false,
+                       0);
+    const std::vector<std::string> texts = logged.window.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& text) {
+                                return text.find("Exceptional triangles: " + setApart + " ") !=
+                                       std::string::npos;
+                            }))
+        << "the load sets apart no " << setApart << " facets";
+    std::vector<CEntityKey> members;
+    for (std::uint64_t i = 0; i < keys.Size(); ++i)
+        members.push_back(keys.Elements()[i]);
+    const CEntityKey collection = MakeSurfaceCollection(database, members);
+    const double radius =
+        std::hypot(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin) / 40;
+    const double start = box.zmin - radius - 1;
+    const CReachBuckets buckets(facets, box, radius);
+    for (const CCutter& cutter : {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
+                                  CutterFromRadii(radius, radius / 3)}) {
+        SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        const auto grow = static_cast<float>(2 * radius);
+        set.BuildForCutter(static_cast<float>(start), cutter.radius, cutter.cornerRadius,
+                           {6, box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow,
+                            box.zmin - 1, box.zmax + 1},
+                           static_cast<float>(radius / 2));
+        ASSERT_TRUE(set.built);
+        ExpectDropsOnTheHighestContact(set, buckets, cutter, box, radius, start,
+                                       4242u + static_cast<unsigned>(cutter.kind), 3000);
+    }
+}
+
+TEST(DropAgainstEveryTriangle, ALoadedMeshWithEdgesOfMoreThanTwoFacetsRestsOnTheHighestContact)
+{
+    ExpectImportedDropsRestOnTheHighestContact(PlateWithFinsOnItsDiagonal(), "2");
+}
+
+// The real mesh whose load sets 934 facets apart, 671 edges of it shared by
+// more than two.
+TEST(DropAgainstEveryTriangle, LoadedMountRushRestsOnTheHighestContact)
+{
+    fs::path path;
+    ASSERT_TEST_MESH(path, "bench/mount_rush.stl");
+    ExpectImportedDropsRestOnTheHighestContact(AsFloats(ReadPartTriangles(path)), "934");
 }
 
 INSTANTIATE_TEST_SUITE_P(
