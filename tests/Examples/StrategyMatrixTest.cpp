@@ -960,6 +960,11 @@ constexpr const char* kUnmachinedWarning = "Region left unmachined at";
 // into.
 constexpr const char* kRampRoomWarning = "no more than MinProfileDiameter";
 
+// What a roughing says of a flat that its lowest level stays under: the
+// program is still held to every check.
+constexpr const char* kFlatAboveLowestLevelWarning = "too near for the level to be moved over "
+                                                     "the flat";
+
 // Whether every warning of the log that names a region left unmachined
 // says the tool could not ramp into it.
 bool EveryRegionTooSmallToRamp(const std::string& log)
@@ -2836,6 +2841,25 @@ const SVariantCase kVariantCases[] = {
                                                 "TwoPostsOnPlate", "Waterline", EBoundary::kOutline,
                                                 EBoundary::kOutline),
                  20),
+    // PosZLo 0.004 mm under the plate's top: the lowest level may rise off a
+    // flat by 0.005 mm only, no height within that clears the plate's top by
+    // the avoidance distance, and the level stays under it, where the plate
+    // keeps all of the last step. Each roughing says so and where to set
+    // PosZLo.
+    {"RoughingRangeJustUnderFloor",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .stepdown = 0.5,
+       .planValues = {{"PosZLo", "-0.004"}, {"PosZHi", "10"}}},
+      {.strategy = "ZigZagRoughing",
+       .corner = 0.125,
+       .stepdown = 0.5,
+       .linking = "1",
+       .planValues = {{"PosZLo", "-0.004"}, {"PosZHi", "10"}}}},
+     EPosting::kEach,
+     false,
+     kFlatAboveLowestLevelWarning},
 };
 
 // The name of a run of the case.
@@ -3338,7 +3362,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     (std::strcmp(variant.warning, kRampRoomWarning) == 0 &&
                      EveryRegionTooSmallToRamp(run.err)))
                     checked[k].unmachined.clear();
-                else if (checked[k].stock)
+                else if (checked[k].stock &&
+                         std::strcmp(variant.warning, kFlatAboveLowestLevelWarning) != 0)
                     checked[k].stock->flutes = {};
             } else if (upright &&
                        std::none_of(variant.plans.begin(), variant.plans.end(),
