@@ -144,7 +144,13 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"TwoPostsOnPlate", "RestRoughingStepdownsApart", "program",
+     "the rest roughing's passes are all trimmed away: at its levels from 0.3 mm up under the top "
+     "of "
+     "the 0.46 mm the roughing left on the plate, its cutter grown by its stock meets no stock "
+     "model"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1551,11 +1557,12 @@ RoughWaterlineRestKnowingStock(const char* name,
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
 // a flat of D / 2 at a stepdown of D / 4 that machines what the first
 // leaves, given its stock model as the protected surfaces; in one program.
-SVariantCase RoughThenRestRoughing(const char* name, const char* model)
+// The roughing's stepdown in D is first.
+SVariantCase RoughThenRestRoughing(const char* name, const char* model, double first = 0.5)
 {
     return {name,
             model,
-            {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+            {ZLevelPlan("AreaClearance", kFlat, first, {0.05, 0.05}),
              {.strategy = "AreaClearance",
               .diameter = 0.5,
               .corner = 0,
@@ -2860,6 +2867,11 @@ const SVariantCase kVariantCases[] = {
      EPosting::kEach,
      false,
      kFlatAboveLowestLevelWarning},
+    // The rest roughing after a roughing at 0.37 D, its levels falling
+    // between the roughing's: the plate's top keeps 0.46 mm over its stock
+    // under the roughing's lowest level over it, which the rest roughing's
+    // level 0.33 mm over the plate has to take.
+    RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37),
 };
 
 // The name of a run of the case.
