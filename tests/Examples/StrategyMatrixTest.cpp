@@ -147,7 +147,13 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"TwoPostsOnPlate", "RestRoughingStepdownsApart", "program",
+     "the rest roughing's passes are all trimmed away: at its levels from 0.3 mm up under the top "
+     "of "
+     "the 0.46 mm the roughing left on the plate, its cutter grown by its stock meets no stock "
+     "model"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -1008,6 +1014,11 @@ constexpr const char* kUnmachinedWarning = "Region left unmachined at";
 // into.
 constexpr const char* kRampRoomWarning = "no more than MinProfileDiameter";
 
+// What a roughing says of a flat that its lowest level stays under: the
+// program is still held to every check.
+constexpr const char* kFlatAboveLowestLevelWarning = "too near for the level to be moved over "
+                                                     "the flat";
+
 // Whether every warning of the log that names a region left unmachined
 // says the tool could not ramp into it.
 bool EveryRegionTooSmallToRamp(const std::string& log)
@@ -1682,11 +1693,12 @@ RoughWaterlineRestKnowingStock(const char* name,
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
 // a flat of D / 2 at a stepdown of D / 4 that machines what the first
 // leaves, given its stock model as the protected surfaces; in one program.
-SVariantCase RoughThenRestRoughing(const char* name, const char* model)
+// The roughing's stepdown in D is first.
+SVariantCase RoughThenRestRoughing(const char* name, const char* model, double first = 0.5)
 {
     return {name,
             model,
-            {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+            {ZLevelPlan("AreaClearance", kFlat, first, {0.05, 0.05}),
              {.strategy = "AreaClearance",
               .diameter = 0.5,
               .corner = 0,
@@ -2972,9 +2984,6 @@ const SVariantCase kVariantCases[] = {
                                                 "TwoPostsOnPlate", "Waterline", EBoundary::kOutline,
                                                 EBoundary::kOutline),
                  20),
-    // A ball of D tilted 20 degrees about X on a shank of its diameter, in a
-    // holder three times as wide whose bottom stands D above the flutes:
-    // the body and the holder stand along the tool, and are judged there.
     // A flat of D tilted 20 degrees about X roughs the core in levels one
     // stepdown apart along the tool, inside the outline taken in the tool's
     // frame. The block past it, whose corners reach out along the tilted
@@ -2984,9 +2993,36 @@ const SVariantCase kVariantCases[] = {
      .plans =
          {{.strategy = "CoreRoughing", .diameter = 1, .corner = 0, .linking = "0", .tilt = 20}},
      .levelsMeetTheirStep = true},
+    // A ball of D tilted 20 degrees about X on a shank of its diameter, in a
+    // holder three times as wide whose bottom stands D above the flutes:
+    // the body and the holder stand along the tool, and are judged there.
     {"WaterlineTiltedInAHolder",
      "TwoPostsOnPlate",
      {{.strategy = "Waterline", .body = {1, 0, 1, 1}, .holder = {3, 0, 3, 2}, .tilt = 20}}},
+    // PosZLo 0.004 mm under the plate's top: the lowest level may rise off a
+    // flat by 0.005 mm only, no height within that clears the plate's top by
+    // the avoidance distance, and the level stays under it, where the plate
+    // keeps all of the last step. Each roughing says so and where to set
+    // PosZLo.
+    {"RoughingRangeJustUnderFloor",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .stepdown = 0.5,
+       .planValues = {{"PosZLo", "-0.004"}, {"PosZHi", "10"}}},
+      {.strategy = "ZigZagRoughing",
+       .corner = 0.125,
+       .stepdown = 0.5,
+       .linking = "1",
+       .planValues = {{"PosZLo", "-0.004"}, {"PosZHi", "10"}}}},
+     EPosting::kEach,
+     false,
+     kFlatAboveLowestLevelWarning},
+    // The rest roughing after a roughing at 0.37 D, its levels falling
+    // between the roughing's: the plate's top keeps 0.46 mm over its stock
+    // under the roughing's lowest level over it, which the rest roughing's
+    // level 0.33 mm over the plate has to take.
+    RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37),
 };
 
 // The name of a run of the case.
@@ -3615,7 +3651,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     (std::strcmp(variant.warning, kRampRoomWarning) == 0 &&
                      EveryRegionTooSmallToRamp(run.err)))
                     checked[k].unmachined.clear();
-                else if (checked[k].stock)
+                else if (checked[k].stock &&
+                         std::strcmp(variant.warning, kFlatAboveLowestLevelWarning) != 0)
                     checked[k].stock->flutes = {};
             } else if (upright &&
                        std::none_of(variant.plans.begin(), variant.plans.end(),

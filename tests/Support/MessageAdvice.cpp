@@ -448,6 +448,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4362, "As the text says: the check is another parameter, computed from the values "
                "named; change those the check needs changed."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
+        {4290, "A roughing's `PosZLo` lies a little under a flat of the model, less than the "
+               "lowest level may be moved off a flat, so the level stays under the flat and the "
+               "flat keeps all the stock of the last step. Set `PosZLo` to the height the text "
+               "names; a flat between other levels keeps its step by design."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},
         {4353, "A number prompt (68 to 71, 61715) as `%1`, with the parameter whose check refused "

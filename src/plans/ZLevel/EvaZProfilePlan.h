@@ -184,6 +184,11 @@ public:
     void NoteLevelRoom(const CZLevelWeave& level);
     // Warns when levels lie further apart than the flutes are long.
     void WarnOfStepsPastFlutes(double deepestStep);
+    // Warns of a floor that the lowest level, proposed at proposed, lifted
+    // by at most lift and placed at level below the level above, lies too
+    // near under to be moved over it.
+    void WarnOfFlatAboveLowestLevel(const CZLevelWeave& weave, double proposed, double level,
+                                    double above, double lift);
     // The pending level that NextLevel steps next.
     ZLevelQueue::iterator ChooseLevel();
 
@@ -259,6 +264,9 @@ public:
     // the tool's centre.
     double HighestLevelBelowTop = -std::numeric_limits<double>::infinity();
     bool RoomBelowTop = false;
+    // The tool's heights on the flats already warned of as left above the
+    // lowest level: every part of a split level reaches that level.
+    std::vector<double> FlatsAboveLowestLevel;
     // A point of the last region whose diagram could not be built, for the
     // warning that gives the region up.
     Cxy<double> FailedRegionAt{0, 0};

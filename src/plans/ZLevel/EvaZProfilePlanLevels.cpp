@@ -2,10 +2,12 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/SliceVisitors.h"
@@ -16,6 +18,7 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 
 using namespace MachParam;
 
@@ -141,6 +144,67 @@ std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectBandHeights(const CWeave& 
     return heights;
 }
 
+namespace {
+// The heights of the facets near a weave that face up and lie no steeper
+// than the slope limit, within a window: floors a tool stands on. A flat
+// that faces down, as the part's underside, is none.
+struct SUpwardFlats
+{
+    double low = 0, high = 0;  // facet heights
+    double slopeLimit = 0;     // the sine of the steepest slope that counts
+    std::vector<double> heights;
+
+    void AddTriangle(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r)
+    {
+        const double bottom = std::min({p.z, q.z, r.z});
+        const double top = std::max({p.z, q.z, r.z});
+        if (top < low || bottom > high)
+            return;
+        const Cxyz<double> a{p.x, p.y, p.z}, b{q.x, q.y, q.z}, c{r.x, r.y, r.z};
+        const Cxyz<double> n = Cross(b - a, c - a);
+        if (!(n.z > 0))
+            return;
+        const bool flat = p.z == q.z && q.z == r.z;
+        if (!flat && n.x * n.x + n.y * n.y > Dot(n, n) * slopeLimit * slopeLimit)
+            return;
+        heights.push_back(bottom);
+    }
+    void AddPoint(const Cxyz<float>&) {}
+    void AddSegment(const Cxyz<float>&, const Cxyz<float>&) {}
+};
+}  // namespace
+
+// The lowest level lands on PosZLo and may rise off a flat by a little
+// only. A floor less than that and the avoidance margin above PosZLo has no
+// height clear of it within reach, so the level stays below it, and the
+// floor keeps all the stock the level above left: the user set PosZLo at
+// the floor, and is told where to set it for the level to clear the floor.
+void EvaZProfilePlan::WarnOfFlatAboveLowestLevel(const CZLevelWeave& weave, double proposed,
+                                                 double level, double above, double lift)
+{
+    const double margin = GetRealParameter(StepDownInflexionToleranceAvoidance);
+    const double reach = std::min(proposed + lift + margin, above);
+    if (!(reach > level))
+        return;
+    // The tool stands on a facet higher by the thickness.
+    SUpwardFlats floors{
+        level - thickness, reach - thickness, GetRealParameter(StepDownInflexionGradient), {}};
+    VisitFlatHeights(floors, Surfaces(), WeaveXYBox(weave), true);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const double flat : floors.heights)
+        if (flat + thickness > level && flat + thickness < reach)
+            lowest = std::min(lowest, flat);
+    const double on = lowest + thickness;
+    if (!std::isfinite(lowest) ||
+        std::any_of(FlatsAboveLowestLevel.begin(), FlatsAboveLowestLevel.end(),
+                    [&](double h) { return std::abs(h - on) <= margin; }))
+        return;
+    FlatsAboveLowestLevel.push_back(on);
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(
+            MessageText(kMsgFlatAboveLowestLevel, level, on - level, lowest, above - on, on));
+}
+
 void EvaZProfilePlan::SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& unit)
 {
     weave.SliceAtHeight(sliceZ, Surfaces(), unit);
@@ -216,7 +280,8 @@ void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
     const double t = thickness;
     const SZLevelStepping stepping = Stepping();
     const double tol = stepping.inflexionTolerance;
-    const SProposedLevel proposed = ProposeLevel(stepping, a, w.FirstLevel);
+    const bool first = w.FirstLevel;
+    const SProposedLevel proposed = ProposeLevel(stepping, a, first);
     double b = proposed.z;
     w.FirstLevel = false;
     w.LastLevel = proposed.last;
@@ -226,9 +291,12 @@ void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
     FitBoxToIntervals(w, std::max(r, w.cutter.radius));
 
     std::unique_ptr<ZBandProfile> heights = CollectInflexionHeights(w, b, a);
+    const double proposedZ = b;
+    double lift = 0;
     if (heights) {
         const double tb = w.LastLevel ? GetRealParameter(StepDownInflexionToleranceBottom) : tol;
         const double hi = b + tb <= a - tb ? b + tb : (a == b ? b : (a + b) / 2);
+        lift = hi - b;
         b = heights->FindLevel(b, hi);
     }
 
@@ -324,6 +392,10 @@ void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
     if (StockShaftMode)
         for (const auto& holder : StockShaftBoxSets)
             VisitToolBoxSetInRegion(w, *holder.Get(), Quaternion{0, 0, 0, 1});
+    // Adaptive stepping that moves the level on clears LastLevel: a level
+    // below follows.
+    if (heights && w.LastLevel && !first && (ClearsAreas || ZigZagKind))
+        WarnOfFlatAboveLowestLevel(w, proposedZ, w.LevelZ, a, lift);
 }
 
 bool EvaZProfilePlan::StepStockShaft(double height, LiveWorkUnit& unit)

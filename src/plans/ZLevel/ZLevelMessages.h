@@ -14,6 +14,8 @@ inline constexpr int kMsgRegionTooSmallToRamp = 5298;
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
+// A flat just above the lowest level, which keeps the whole last step.
+inline constexpr int kMsgFlatAboveLowestLevel = 4290;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> ZLevelMessageTexts();
