@@ -30,7 +30,7 @@ struct SStockBlock
     // A tilted tool's plan that roughs what its boundary holds takes the
     // boundary along the tool: no stock it roughs stands past this box of
     // the tool's frame, (x0, y0, x1, y1) there, in mm. Unset: none.
-    std::optional<std::array<double, 4>> boxAlongTool;
+    std::optional<std::array<double, 4>> boxAlongTool = std::nullopt;
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the
