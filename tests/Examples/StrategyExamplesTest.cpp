@@ -94,6 +94,9 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
     // A reader copies these jobs: a name the plan's kind does not take would
     // teach a setting that does nothing.
     EXPECT_EQ(run.err.find("has no parameter"), std::string::npos) << run.Context();
+    // Nor may it teach a tool that cuts above its flutes: the finishing
+    // ball's flutes reach past the pocket's walls, 19.3 mm high.
+    EXPECT_EQ(run.err.find("past the flute length"), std::string::npos) << run.Context();
     const fs::path root = run.folder.Path();
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, example.command, run.out, root))
