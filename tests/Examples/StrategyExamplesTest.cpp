@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -102,14 +101,16 @@ std::vector<std::string> EngineDiagnostics()
 std::string WarningsBeyondTheDiagnostics(const std::string& err)
 {
     static const std::vector<std::string> diagnostics = EngineDiagnostics();
-    static const std::regex counted(R"(^warning: (\((once|\d+ times|\d+ more)\) )?)");
+    const std::string head = "warning: ";
     std::istringstream lines(err);
     std::string line, beyond;
     while (std::getline(lines, line)) {
-        std::smatch head;
-        if (!std::regex_search(line, head, counted))
+        if (line.rfind(head, 0) != 0)
             continue;
-        const std::string text = line.substr(head.length());
+        std::string text = line.substr(head.size());
+        // A repeated one is told with its count first: "(once) ", "(5 times) ".
+        if (!text.empty() && text.front() == '(' && text.find(") ") != std::string::npos)
+            text = text.substr(text.find(") ") + 2);
         if (std::none_of(diagnostics.begin(), diagnostics.end(),
                          [&](const std::string& d) { return text.rfind(d, 0) == 0; }))
             beyond += line + "\n";
