@@ -22,16 +22,17 @@ END_MILL, BALL_NOSE = 1, 3
 TOOLS = [
     ("Flat end mill D10", 1, "Flat D10", END_MILL, 10.0, 0.0, 25.0, 3, 8000, 1200.0, 5.0, 2.0,
      300.0),
-    ("Ball nose D6", 2, "Ball D6", BALL_NOSE, 6.0, 3.0, 18.0, 2, 12000, 1500.0, 0.5, 0.5, 400.0),
+    ("Ball nose D6", 2, "Ball D6", BALL_NOSE, 6.0, 3.0, 25.0, 2, 12000, 1500.0, 0.5, 0.5, 400.0),
 ]
 
 # Bodies and holders by tool number, each a profile of diameter and height
 # pairs: the body from the flutes' top, the holder from the body's top. The
-# ball nose reaches the floor of the insert's pocket, 19.3 mm below the top:
-# its plain D6 neck goes on 22 mm above the flutes, 40 mm above the tip,
-# where a D20 shrink-fit holder takes it. The end mill has neither: its
-# 25 mm of flutes clear the pocket.
-BODIES = {2: [6.0, 0.0, 6.0, 22.0]}
+# ball nose reaches the floor of the insert's pocket, 19.3 mm below the top,
+# on its 25 mm of flutes: its plain D6 neck goes on 15 mm above them, 40 mm
+# above the tip, where a D20 shrink-fit holder takes it, clear of the top
+# with the tip on the floor. The end mill has neither: its 25 mm of flutes
+# clear the pocket.
+BODIES = {2: [6.0, 0.0, 6.0, 15.0]}
 HOLDERS = {2: ("Shrink fit D20", [20.0, 0.0, 20.0, 40.0])}
 
 

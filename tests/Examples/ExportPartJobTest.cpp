@@ -137,6 +137,9 @@ TEST(ExportPartJob, PrintsWhatTheExamplesPageShows)
              kSource, "build/release/kavrel examples/export-part.mco --summary", run.out,
              run.Root()))
         ADD_FAILURE() << mismatch;
+    // The finishing keeps out of the through holes, deeper than the ball's
+    // flutes reach: it does not warn that it cuts above them.
+    EXPECT_EQ(run.err.find("past the flute length"), std::string::npos) << run.Context();
 }
 
 TEST(ExportPartJob, STLAndRAWHoldTheSameTrianglesOfTheInsert)

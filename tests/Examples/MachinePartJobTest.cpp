@@ -561,7 +561,7 @@ StockToolTable JobStockTools()
 {
     StockToolTable tools = {
         {1, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 5, 25)},
-        {2, DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 18)},
+        {2, DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 25)},
         {3, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 4, 50)},
     };
     tools[2].holderRadius = 10;
@@ -577,6 +577,9 @@ TEST_F(MachinePartJob, CutsTheStockWithinTheToolsReach)
     for (const SJobRun* run : {&Iges(), &Stl()}) {
         SCOPED_TRACE(run->tape.filename().string());
         ASSERT_EQ(run->exitStatus, 0) << run->Context();
+        // The ball's flutes reach past the pocket's walls: the finishing
+        // does not warn that it cuts above them.
+        EXPECT_EQ(run->err.find("past the flute length"), std::string::npos) << run->Context();
         ASSERT_GT(run->moves.size(), 1u);
         // The first move comes from rs274's origin, where the machine does
         // not stand.

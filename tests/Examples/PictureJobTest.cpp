@@ -117,6 +117,9 @@ TEST(PictureJob, PrintsWhatTheExamplesPageShows)
          DocumentedOutputMismatches(kSource, "build/release/kavrel examples/picture.mco --summary",
                                     run.out, run.folder.Path()))
         ADD_FAILURE() << mismatch;
+    // The finishing keeps out of the through holes, deeper than the ball's
+    // flutes reach: it does not warn that it cuts above them.
+    EXPECT_EQ(run.err.find("past the flute length"), std::string::npos) << run.Context();
 }
 
 // The README's picture is this job's last one, as it draws today:

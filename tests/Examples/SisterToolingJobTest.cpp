@@ -188,7 +188,7 @@ TEST(SisterToolingJob, BothHalvesCutTheRoughedStockWithinTheToolsReach)
     ASSERT_GT(roughingMoves, 1000u);
     ASSERT_GT(moves.size(), roughingMoves + 1000);
 
-    SStockTool ball = DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 18);
+    SStockTool ball = DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 25);
     ball.holderRadius = 10;
     ball.holderHeight = 40;
     ball.maxEngagement = 3;

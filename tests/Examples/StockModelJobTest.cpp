@@ -116,6 +116,9 @@ TEST(StockModelJob, TheSummaryNamesTheStockModelAndItsOneResult)
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("stock model\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("results: 1\n"), std::string::npos) << run.out;
+    // The finishing keeps out of the through holes, deeper than the ball's
+    // flutes reach: it does not warn that it cuts above them.
+    EXPECT_EQ(run.err.find("past the flute length"), std::string::npos) << run.err;
 }
 
 TEST(StockModelJob, TheStockLiesOnTheInsertsTopWithinTheBallsCusp)
@@ -140,8 +143,7 @@ TEST(StockModelJob, TheStockLiesOnTheInsertsTopWithinTheBallsCusp)
             ASSERT_TRUE(numbers >> x >> y >> z) << line;
             EXPECT_LE(std::fabs(x), 61) << line;
             EXPECT_LE(std::fabs(y), 41) << line;
-            // The plan's Z range: the raster runs down the through holes to
-            // its bottom.
+            // The block the plan cuts the stock out of, from 0 to 40.
             EXPECT_GE(z, 0) << line;
             EXPECT_LE(z, 40) << line;
             double top = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Examples/PostedProgramCheck.h"
 #include "Support/DocumentedCommands.h"
@@ -74,6 +76,48 @@ const char* const kOrderSelfChecks[] = {
     "Output forbidden frag!!", "Unusedprereq exists!!", "something is south!!",
     "passes were linked before passes that should precede them"};
 
+// The lines the engine writes while it works, as the messages reference's
+// table of them gives each: its words up to its first number (X, Y).
+std::vector<std::string> EngineDiagnostics()
+{
+    std::istringstream page(SExampleJobRun::ReadWhole(kSource / "docs/MESSAGES.md"));
+    std::vector<std::string> texts;
+    std::string line;
+    bool inside = false;
+    while (std::getline(page, line)) {
+        if (line.rfind("## ", 0) == 0)
+            inside = line == "## Engine diagnostics";
+        else if (inside && line.rfind("| `", 0) == 0) {
+            std::string text = line.substr(3, line.find('`', 3) - 3);
+            texts.push_back(text.substr(0, text.find(" X")));
+        }
+    }
+    return texts;
+}
+
+// The warning lines of a run's standard error that are none of the engine's
+// diagnostics: each a plan's word that the job, as a reader copies it,
+// should not need.
+std::string WarningsBeyondTheDiagnostics(const std::string& err)
+{
+    static const std::vector<std::string> diagnostics = EngineDiagnostics();
+    const std::string head = "warning: ";
+    std::istringstream lines(err);
+    std::string line, beyond;
+    while (std::getline(lines, line)) {
+        if (line.rfind(head, 0) != 0)
+            continue;
+        std::string text = line.substr(head.size());
+        // A repeated one is told with its count first: "(once) ", "(5 times) ".
+        if (!text.empty() && text.front() == '(' && text.find(") ") != std::string::npos)
+            text = text.substr(text.find(") ") + 2);
+        if (std::none_of(diagnostics.begin(), diagnostics.end(),
+                         [&](const std::string& d) { return text.rfind(d, 0) == 0; }))
+            beyond += line + "\n";
+    }
+    return beyond;
+}
+
 void PrintTo(const SStrategyExample& example, std::ostream* out)
 {
     *out << example.command;
@@ -94,6 +138,10 @@ TEST_P(StrategyExample, CutsClearOfTheInsertAndPrintsWhatTheGuideShows)
     // A reader copies these jobs: a name the plan's kind does not take would
     // teach a setting that does nothing.
     EXPECT_EQ(run.err.find("has no parameter"), std::string::npos) << run.Context();
+    // Nor may it need a plan's warning, such as that the tool cuts above its
+    // flutes: the finishing ball's flutes reach past the pocket's walls,
+    // 19.3 mm high. What the engine notes as it works stops nothing.
+    EXPECT_EQ(WarningsBeyondTheDiagnostics(run.err), "") << run.Context();
     const fs::path root = run.folder.Path();
     for (const std::string& mismatch :
          DocumentedOutputMismatches(kSource, example.command, run.out, root))

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
-constexpr int kTool = 2;  // the example ball nose D6
+constexpr int kTool = 2;            // the example ball nose D6
+constexpr double kBallFlutes = 25;  // mm, its flute length
 constexpr double kTolerance = 0.01;
 // rs274 reads coordinates to 0.1 um and the posted chords are floats.
 constexpr double kProgramRounding = 0.001;
@@ -313,11 +314,12 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
          PencilTrimmed(heldNames, heldValues, 5209, keepExterior, "\"true\""),
          {6, 0, 6, 4},
          {40, 0, 40, 30}},
-        // A holder of 100 given to the trim alone, its bottom at the flutes'
-        // top, 1.3 mm below the pocket's walls all round.
+        // A holder of 100 given to the trim alone, on flutes of 18 mm: its
+        // bottom at their top, 1.3 mm below the pocket's walls all round.
         {"pencil passes trimmed to a holder wider than the pocket, keeping what it clears",
-         PencilTrimmed("", "", 5209, "\"ToolHolderDefinition\", " + keepExterior,
-                       "\"[r: 100, 0, 100, 20]\", \"true\""),
+         PencilTrimmed("", "", 5209,
+                       "\"ToolHolderDefinition\", \"ToolFluteLength\", " + keepExterior,
+                       "\"[r: 100, 0, 100, 20]\", \"18\", \"true\""),
          {"\"Edited Pencil Passes 1\" kept none of the 8 passes it trims: with "
           "SurfaceTrimKeepExterior true it keeps the stretches where the tool with its body and "
           "holder, grown by -0.3 (OverThickness and ToolThicknessZ), clears the protected "
@@ -349,8 +351,8 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
         const SBodyReport body =
             CheckToolBody(program.moves, ReadPartTriangles(kSource / "examples/parts/insert.stl"),
                           {{kTool,
-                            {BodySection(18, c.body, c.holder), -(kTolerance + kProgramRounding),
-                             kRapidClearance, 3}}});
+                            {BodySection(kBallFlutes, c.body, c.holder),
+                             -(kTolerance + kProgramRounding), kRapidClearance, 3}}});
         EXPECT_GT(body.samples, 0u);
         EXPECT_TRUE(body.Passed()) << body.Describe();
     }

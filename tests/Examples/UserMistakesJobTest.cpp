@@ -933,8 +933,9 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
                                                     c.boundary + ", \"B\")];\n");
         const SExampleJobRun run(kSource, macro, "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        }
         EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
     }
 }

@@ -37,11 +37,13 @@ TEST(ExampleToolCatalogue, HoldsTheFlatEndMillAndTheBallNose)
         const char* name;
         std::int32_t number, type;
         double diameter, cornerRadius;
+        // Both reach past the walls of the insert's pocket, 19.3 mm high.
+        double fluteLength;
         // The ball nose reaches the insert's pocket on a neck, in a holder.
         std::vector<double> body, holder;
     } cases[] = {
-        {1, "Flat end mill D10", 1, kToolTypeEndMill, 10, 0, {}, {}},
-        {2, "Ball nose D6", 2, kToolTypeBallNose, 6, 3, {6, 0, 6, 22}, {20, 0, 20, 40}},
+        {1, "Flat end mill D10", 1, kToolTypeEndMill, 10, 0, 25, {}, {}},
+        {2, "Ball nose D6", 2, kToolTypeBallNose, 6, 3, 25, {6, 0, 6, 15}, {20, 0, 20, 40}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +54,7 @@ TEST(ExampleToolCatalogue, HoldsTheFlatEndMillAndTheBallNose)
         EXPECT_EQ(tool.Cutter.ToolToolType, c.type);
         EXPECT_EQ(tool.Cutter.ToolCutterDiameter, c.diameter);
         EXPECT_EQ(tool.Cutter.ToolCornerRadius, c.cornerRadius);
+        EXPECT_EQ(tool.Cutter.ToolFluteLength, c.fluteLength);
         EXPECT_EQ(tool.Cutter.ClassifyToolType(), c.type);
         EXPECT_GT(tool.Cutter.ToolCuttingFeedrate, 0);
         EXPECT_GT(tool.Cutter.ToolSpindleSpeed, 0);
