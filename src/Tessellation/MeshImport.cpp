@@ -266,9 +266,8 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
 }
 
 // Pairs the triangles across their shared edges; a third and further
-// triangle on one edge is set apart, on corners of its own, where it is
-// still met in full: answers the number of such edges.
-std::size_t PairNeighbours(std::size_t triangles, SMeshWork& work)
+// triangle on one edge is set apart with a warning.
+void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* log)
 {
     const auto [runs, scratch] = work.SortRuns<std::uint64_t>(3 * triangles);
     std::size_t count = 0;
@@ -294,7 +293,6 @@ std::size_t PairNeighbours(std::size_t triangles, SMeshWork& work)
     const auto triangleOf = [](std::uint64_t e) {
         return static_cast<std::uint32_t>((e >> 1) & kIndexMask);
     };
-    std::size_t crowded = 0;
     for (std::size_t i = 0; i < count;) {
         const std::uint64_t key = edges[i] >> kEdgeKeyShift;
         std::size_t end = i + 1;
@@ -303,13 +301,13 @@ std::size_t PairNeighbours(std::size_t triangles, SMeshWork& work)
         if (end - i >= 2)
             work.Pair(triangleOf(edges[i]), triangleOf(edges[i + 1]),
                       (edges[i] & 1) == (edges[i + 1] & 1));
-        for (std::size_t j = i + 2; j < end; ++j)
+        for (std::size_t j = i + 2; j < end; ++j) {
             work.state[triangleOf(edges[j])] = kCrowdedEdge;
-        if (end - i > 2)
-            ++crowded;
+            CLogFilePtr(kLogWarning | kLogReportCategory, log)
+                .AppendText("Non combinatoric edge found!!!");
+        }
         i = end;
     }
-    return crowded;
 }
 
 // Spreads windings from each undecided triangle over its neighbours, depth
@@ -362,7 +360,7 @@ void BuildMeshTopology(CMeshImportArena& arena, std::vector<Cxyz<float>>& vertic
     SMeshWork work(arena, triangles);
     MergeCorners(first, triangles, work, vertices);
     DropDegenerateAndDuplicates(triangles, work);
-    const std::size_t crowded = PairNeighbours(triangles, work);
+    PairNeighbours(triangles, work, log);
     OrientTriangles(triangles, work);
 
     group.indexWords.clear();
@@ -420,9 +418,7 @@ void BuildMeshTopology(CMeshImportArena& arena, std::vector<Cxyz<float>>& vertic
         .AppendText("  Exceptional triangles: ")
         .AppendInt(exceptional)
         .AppendText(" out of nTriangles: ")
-        .AppendUnsigned(triangles)
-        .AppendText("  Edges of more than two triangles: ")
-        .AppendUnsigned(crowded);
+        .AppendUnsigned(triangles);
 }
 }  // namespace
 

@@ -80,9 +80,7 @@ void CreateMeshEntities(CMeshImportArena& arena, CEntityDatabase& database, Enti
 // written as strips and fans into the group's index words with their
 // windings kept. A triangle on an edge of more than two, or one whose
 // neighbours cannot agree, goes on three new vertices of its own. Writes the
-// two statistics lines to log, the edges of more than two triangles counted
-// there: a mesh that has them machines as one that has none. The whole
-// triangles of the range are used.
+// two statistics lines to log. The whole triangles of the range are used.
 void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
                        const MeshCorner* first, const MeshCorner* last, const ILogContext* log);
 

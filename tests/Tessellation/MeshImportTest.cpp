@@ -78,7 +78,7 @@ TEST(BuildMeshTopology, RepairsTheSoupTriangleByTriangle)
         std::size_t vertices;
         std::vector<Triangle> output;  // windings as stored
         std::string counts;
-        std::size_t crowdedEdges;
+        std::size_t warnings;
     };
     const Case cases[] = {
         {"consistent pair",
@@ -129,7 +129,7 @@ TEST(BuildMeshTopology, RepairsTheSoupTriangleByTriangle)
          {{kA, kB, kC}, {kB, kD, kC}, {kB, kE, kC}, {kB, kC, {1, 1, 1}}},
          "Degenerate triangles: 0  Duplicate triangles: 0  Exceptional triangles: 2 out of "
          "nTriangles: 4",
-         1},
+         2},
         {"signed zeros merge",
          {{kA, kB, kC}, {kB, kD, {-0.0f, 1, -0.0f}}},
          4,
@@ -155,21 +155,19 @@ TEST(BuildMeshTopology, RepairsTheSoupTriangleByTriangle)
                           &log.database);
         EXPECT_EQ(vertices.size(), c.vertices);
         EXPECT_EQ(Decoded(vertices, group), Sorted(c.output));
-        // An edge of more than two triangles is harmless once its extra
-        // triangles stand apart: counted in the statistics, never a
-        // warning line of its own.
         const auto lines = log.window.Lines();
-        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines.size(), 2 + c.warnings);
+        for (std::size_t i = 0; i < c.warnings; ++i) {
+            EXPECT_EQ(lines[i].text, "warning: Non combinatoric edge found!!!\n");
+            EXPECT_EQ(lines[i].level, kLogWarning | kLogReportCategory);
+        }
         const std::string raw =
             "Raw bytes: " + std::to_string(corners.size() * 12) +
             "    new bytes: " + std::to_string(12 * vertices.size() + 4 * group.indexWords.size());
-        EXPECT_NE(lines[0].text.find(raw), std::string::npos) << lines[0].text;
-        EXPECT_EQ(lines[0].level, kLogInformation | kLogReportCategory);
-        EXPECT_NE(lines[1].text.find(c.counts + "  Edges of more than two triangles: " +
-                                     std::to_string(c.crowdedEdges) + "\n"),
-                  std::string::npos)
-            << lines[1].text;
-        EXPECT_EQ(lines[1].level, kLogInformation | kLogReportCategory);
+        EXPECT_NE(lines[c.warnings].text.find(raw), std::string::npos) << lines[c.warnings].text;
+        EXPECT_NE(lines[c.warnings + 1].text.find(c.counts), std::string::npos)
+            << lines[c.warnings + 1].text;
+        EXPECT_EQ(lines[c.warnings + 1].level, kLogInformation | kLogReportCategory);
     }
 }
 
