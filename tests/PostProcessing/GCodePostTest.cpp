@@ -832,12 +832,12 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
 {
     enum class EPiece
     {
-        kWall,          // the wall finish of tool 1, ending in its cut
-        kWallInTheCut,  // the same starting in its cut, with no approach
-        kOffTheBlock,   // the cut off the block, with flood
-        kOffTheBlock2,  // the same with tool 2
-        kNoMoves,       // a toolpath of tool 2 without a move
-        kCutsOnly,      // the wall finish of cut moves only, tool 1
+        kWall,                 // the wall finish of tool 1, ending in its cut
+        kWallInTheCut,         // the same starting in its cut, with no approach
+        kOffTheBlock,          // the cut off the block, with flood
+        kOffTheBlock2,         // the same with tool 2
+        kNoMoves,              // a toolpath of tool 2 without a move
+        kCutsOnly,             // the wall finish of cut moves only, tool 1
         kCutsOnlyUnderAPlane,  // the same under its plan's clearance plane 10
     };
     const struct
@@ -910,11 +910,10 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
                     << program;
         EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
         const std::vector<std::string> lines = post.Lines();
-        const bool logged =
-            std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                return line.rfind("warning: The toolpath ", 0) == 0 &&
-                       line.find("ends in its cut") != std::string::npos;
-            });
+        const bool logged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("warning: The toolpath ", 0) == 0 &&
+                   line.find("ends in its cut") != std::string::npos;
+        });
         EXPECT_EQ(logged, c.noClearHeight) << ::testing::PrintToString(lines);
         EXPECT_EQ(program.find("(Warning: ") != std::string::npos, c.noClearHeight) << program;
     }
