@@ -344,9 +344,11 @@ TEST(GCodePost, AToolpathOfTheSameToolAtItsOwnSpeedSetsIt)
         EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << "line " << move.line << "\n"
                                                                  << ReadWholeFile(post.output);
     }
-    // Each toolpath's ramp and cut, and its way out of the cut at feed up to
-    // where it started: it ends in the cut.
-    EXPECT_EQ(cuts, 9u);
+    // Each toolpath's way in at feed from the retract down to its ramp, which
+    // it starts with, the ramp and the cut, and its way out of the cut at
+    // feed up to where it started and on to the retract: it ends in the cut,
+    // and no rapid of the program tells a clear height.
+    EXPECT_EQ(cuts, 15u);
 }
 
 // Where the post writes vertical arcs as arcs, rs274 plays back the same
