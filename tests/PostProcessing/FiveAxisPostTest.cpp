@@ -10,6 +10,8 @@
 #include "GCodePostFixture.h"
 #include "Macro/RunMacroFile.h"
 #include "Support/CanonMoves.h"
+#include "Support/GeneratedParts.h"
+#include "Support/PartGougeCheck.h"
 #include "Support/TreeWalkOnly.h"
 
 // The example five-axis post writes the rotary words of a toolpath that
@@ -384,6 +386,80 @@ TEST(FiveAxisPost, ATurnedToolpathThatEndsInItsCutLeavesItAtFeed)
                     << program;
             cut = cut || move.kind != ECanonMoveKind::kTraverse;
         }
+        ASSERT_FALSE(played.moves.empty());
+        EXPECT_NEAR(played.moves.back().rotary.x, 0, 1e-9) << program;
+        EXPECT_NEAR(played.moves.back().rotary.y, 0, 1e-9) << program;
+    }
+}
+
+// A toolpath with tool axes that starts and ends in its cut on a block (top
+// at 0, side wall x = 0), the tool turned all along it: tilted over the top
+// face, or lying sideways against the wall, pointing away from it. Its plan
+// gives a clearance plane or none. rs274 plays each back: the rotary axes
+// turn only at rapids at the retract, and turned into the tool's frame no
+// rapid comes near the block: the tool goes over its start on its axis and
+// feeds in along it, and leaves the cut along its axis at feed (sideways
+// too) before the retract. A sideways tool comes down beside the wall at
+// feed, across its own axis, before it feeds in along it: there the rapid
+// before that feed ends beside it, not above it, and only the rapids'
+// distance from the block is judged.
+TEST(FiveAxisPost, ATurnedToolpathInItsCutIsEnteredAndLeftAlongTheTool)
+{
+    const struct
+    {
+        const char* name;
+        Cxyz<float> axis;
+        Cxyz<float> from, to;
+        double clearance;  // of the plan, 0 for none
+        bool sideways;
+    } cases[] = {
+        {"tilted over the top face", kTilted, {10, 0, 0}, {30, 0, 0}, 0, false},
+        {"tilted under a clearance plane", kTilted, {10, 0, 0}, {30, 0, 0}, 10, false},
+        {"sideways against the wall", {-1, 0, 0}, {0, -10, -10}, {0, 10, -10}, 0, true},
+        {"sideways under a clearance plane", {-1, 0, 0}, {0, -10, -10}, {0, 10, -10}, 10, true},
+    };
+    const std::vector<SPartTriangle> block = BoxPart({0, -20, -20}, {40, 20, 0});
+    const CheckToolTable cutters = {{1, {ECheckCutterShape::kBallNose, 5, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SFiveAxisPost post;
+        CEntityKey linking = post.LinkingPlan();
+        if (c.clearance > 0)
+            post.EditPlan(linking, [&](CPlanBase& p) {
+                p.DeclareRealParameter(6756, c.clearance, "true", "true", "");
+            });
+        STestPass cut = Line(c.from, c.to);
+        cut.axes = {c.axis, c.axis};
+        const CEntityKey toolpath =
+            post.Toolpath({CreateTestFrag(post.logged.database, cut, 5076)}, linking, 1);
+        ASSERT_TRUE(post.Post({toolpath}, "Five-axis")) << ::testing::PrintToString(post.Lines());
+        const std::string tools = post.folder / "tools.tbl";
+        WriteRS274ToolTable(tools, {{1, 10}});
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        const std::string program = ReadWholeFile(post.output);
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        ASSERT_EQ(played.errors, "") << program;
+        for (std::size_t k = 1; k < played.moves.size(); ++k) {
+            const SCanonMove& move = played.moves[k];
+            const Cxyz<double>& before = played.moves[k - 1].rotary;
+            if (std::fabs(move.rotary.x - before.x) + std::fabs(move.rotary.y - before.y) +
+                    std::fabs(move.rotary.z - before.z) >
+                1e-9) {
+                EXPECT_EQ(move.kind, ECanonMoveKind::kTraverse) << "line " << move.line;
+                EXPECT_GT(std::min(move.start.z, move.end.z), kRS274MachineZeroAbove / 2)
+                    << "line " << move.line << "\n"
+                    << program;
+            }
+        }
+        const SCheckPoint axis{c.axis.x, c.axis.y, c.axis.z};
+        const SGougeReport rapids = CheckRapids(TurnedIntoToolFrame(played.moves, axis),
+                                                TurnedIntoToolFrame(block, axis), cutters);
+        if (c.sideways)
+            EXPECT_TRUE(rapids.gouges == 0 && rapids.errors.empty()) << rapids.Describe() << "\n"
+                                                                     << program;
+        else
+            EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
         ASSERT_FALSE(played.moves.empty());
         EXPECT_NEAR(played.moves.back().rotary.x, 0, 1e-9) << program;
         EXPECT_NEAR(played.moves.back().rotary.y, 0, 1e-9) << program;

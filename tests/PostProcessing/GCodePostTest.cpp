@@ -344,9 +344,11 @@ TEST(GCodePost, AToolpathOfTheSameToolAtItsOwnSpeedSetsIt)
         EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << "line " << move.line << "\n"
                                                                  << ReadWholeFile(post.output);
     }
-    // Each toolpath's ramp and cut, and its way out of the cut at feed up to
-    // where it started: it ends in the cut.
-    EXPECT_EQ(cuts, 9u);
+    // Each toolpath's way in at feed from the retract down to its ramp, which
+    // it starts with, the ramp and the cut, and its way out of the cut at
+    // feed up to where it started and on to the retract: it ends in the cut,
+    // and no rapid of the program tells a clear height.
+    EXPECT_EQ(cuts, 15u);
 }
 
 // Where the post writes vertical arcs as arcs, rs274 plays back the same
@@ -787,6 +789,22 @@ CEntityKey WallFinish(SGCodePost& post, int tool, bool approach)
                          post.LinkingPlan(), tool);
 }
 
+// The wall finish of cut moves only, as CL data or a toolpath plan made by
+// hand may give it: it never rises above its cut, and its plan gives the
+// clearance plane where clearance is above 0.
+CEntityKey WallCutsOnly(SGCodePost& post, int tool, double clearance = 0)
+{
+    CEntityKey linking = post.LinkingPlan();
+    if (clearance > 0)
+        post.EditPlan(linking, [&](CPlanBase& p) {
+            p.DeclareRealParameter(6756, clearance, "true", "true", "");
+        });
+    return post.Toolpath(
+        {CreateTestFrag(post.logged.database,
+                        STestPass{{{-5, -10, -5}, {-5, 10, -5}}, {0, 1}, {}, {}}, 5076)},
+        linking, tool);
+}
+
 // A cut well off the block, out of it at feed.
 CEntityKey CutOffTheBlock(SGCodePost& post, int tool)
 {
@@ -804,7 +822,10 @@ CEntityKey CutOffTheBlock(SGCodePost& post, int tool)
 // Toolpaths that end where they cut, against a finished wall, or start in
 // the cut, at each joint of a program: the program's end, a tool change and
 // the next toolpath of the same tool, with a toolpath of no moves between
-// and a shop's retract that sets modes of its own. rs274 plays each back:
+// and a shop's retract that sets modes of its own; a toolpath of cut moves
+// only, whose highest point is its cut, leaves it up to its plan's
+// clearance plane or the highest rapid before it, and where neither is
+// known the program and the log warn of it. rs274 plays each back:
 // the tool leaves the wall at feed before any rapid and comes into the cut
 // at feed, the spindle turns at every feed and stops only with the tool
 // clear of the block, the cut off the block runs with its flood coolant
@@ -813,11 +834,13 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
 {
     enum class EPiece
     {
-        kWall,          // the wall finish of tool 1, ending in its cut
-        kWallInTheCut,  // the same starting in its cut, with no approach
-        kOffTheBlock,   // the cut off the block, with flood
-        kOffTheBlock2,  // the same with tool 2
-        kNoMoves,       // a toolpath of tool 2 without a move
+        kWall,                 // the wall finish of tool 1, ending in its cut
+        kWallInTheCut,         // the same starting in its cut, with no approach
+        kOffTheBlock,          // the cut off the block, with flood
+        kOffTheBlock2,         // the same with tool 2
+        kNoMoves,              // a toolpath of tool 2 without a move
+        kCutsOnly,             // the wall finish of cut moves only, tool 1
+        kCutsOnlyUnderAPlane,  // the same under its plan's clearance plane 10
     };
     const struct
     {
@@ -825,6 +848,7 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         std::vector<EPiece> toolpaths;
         int units = 0;
         const char* retract = "G53 G0 Z0";
+        bool noClearHeight = false;  // the program and the log warn that none is known
     } cases[] = {
         {"the program's end", {EPiece::kWall}},
         {"a tool change", {EPiece::kWall, EPiece::kOffTheBlock2}},
@@ -839,6 +863,14 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         {"no approach after the same tool", {EPiece::kOffTheBlock, EPiece::kWallInTheCut}},
         {"no approach, then the end in the cut",
          {EPiece::kOffTheBlock, EPiece::kWallInTheCut, EPiece::kWall}},
+        {"cut moves only, up to the plan's clearance plane", {EPiece::kCutsOnlyUnderAPlane}},
+        {"cut moves only, then the same tool",
+         {EPiece::kCutsOnlyUnderAPlane, EPiece::kOffTheBlock}},
+        {"cut moves only after a rapid of the same tool",
+         {EPiece::kOffTheBlock, EPiece::kCutsOnly}},
+        {"cut moves only after a rapid of another tool",
+         {EPiece::kOffTheBlock2, EPiece::kCutsOnly}},
+        {"cut moves only, no clear height known", {EPiece::kCutsOnly}, 0, "G53 G0 Z0", true},
     };
     std::vector<SPartTriangle> block = BoxPart({0, -20, -20}, {40, 20, 0});
     const CheckToolTable cutters = {{1, {ECheckCutterShape::kFlatEnd, 5, 0}},
@@ -852,8 +884,10 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
             job.push_back(piece == EPiece::kWall           ? WallFinish(post, 1, true)
                           : piece == EPiece::kWallInTheCut ? WallFinish(post, 1, false)
                           : piece == EPiece::kOffTheBlock  ? CutOffTheBlock(post, 1)
-                          : piece == EPiece::kOffTheBlock2
-                              ? CutOffTheBlock(post, 2)
+                          : piece == EPiece::kOffTheBlock2 ? CutOffTheBlock(post, 2)
+                          : piece == EPiece::kCutsOnly     ? WallCutsOnly(post, 1)
+                          : piece == EPiece::kCutsOnlyUnderAPlane
+                              ? WallCutsOnly(post, 1, 10)
                               : post.Toolpath({}, post.LinkingPlan(), 2));
         post.Register(
             "G-code", kPostTypePush,
@@ -877,5 +911,12 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
                     << "line " << move.line << "\n"
                     << program;
         EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
+        const std::vector<std::string> lines = post.Lines();
+        const bool logged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("warning: The toolpath ", 0) == 0 &&
+                   line.find("ends in its cut") != std::string::npos;
+        });
+        EXPECT_EQ(logged, c.noClearHeight) << ::testing::PrintToString(lines);
+        EXPECT_EQ(program.find("(Warning: ") != std::string::npos, c.noClearHeight) << program;
     }
 }
