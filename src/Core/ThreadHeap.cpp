@@ -223,8 +223,9 @@ void SetNextFreeBlock(void* block, void* next)
 // The calling thread's heap. Every container made without a heap reads it,
 // so it is a plain pointer in the initial-exec model: one load, where a
 // variable with a destructor would cost two lookups of the thread's storage
-// on each read. That model holds because the library is linked into its
-// programs, never loaded later.
+// on each read. A library loaded into a running program (dlopen) finds
+// room for a few hundred bytes of that model, so only small pointers like
+// this one are kept in it.
 constinit thread_local CThreadHeap* ThreadHeapSlot [[gnu::tls_model("initial-exec")]] = nullptr;
 
 // Frees the heap when the thread ends without having destroyed it; armed by

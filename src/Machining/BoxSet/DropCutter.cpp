@@ -1179,6 +1179,21 @@ void CToolDropPos::DropOnHomeOffsetFacets(EvaBoxSet& set, const SHomeCell& home)
     }
 }
 
+namespace {
+// The grid's plan as a box of no height: every area's box lies inside it when
+// the cells hold every area.
+FloatBox GridPlanBox(const CBoxGrid& g)
+{
+    FloatBox box;
+    box.count = 1;
+    box.xmin = static_cast<float>(g.xmin);
+    box.xmax = static_cast<float>(g.xmax);
+    box.ymin = static_cast<float>(g.ymin);
+    box.ymax = static_cast<float>(g.ymax);
+    return box;
+}
+}  // namespace
+
 bool CToolDropPos::NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) const
 {
     // Rings that only left a grid holding every area have met every facet:
@@ -1188,6 +1203,12 @@ bool CToolDropPos::NeedsWholeAreas(const EvaBoxSet& set, bool gridAnswered) cons
         kRingLeftMinusX | kRingLeftPlusX | kRingLeftMinusY | kRingLeftPlusY | kRingCellOffGrid;
     const bool offGridOnly =
         !FullSearch && set.cellsHoldEveryArea && (searchFlags & ~kOffGrid) == 0;
+    // A drop beside a grid that holds every area, farther from the grid than
+    // the cutter reaches, is as far from each area's box: the walk over the
+    // areas would meet nothing.
+    if (!gridAnswered && !FullSearch && set.built && set.cellsHoldEveryArea &&
+        !PlanInReach(GridPlanBox(set.grid)))
+        return false;
     return !gridAnswered || (searchFlags != 0 && !offGridOnly);
 }
 

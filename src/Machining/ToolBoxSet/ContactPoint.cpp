@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -11,10 +12,42 @@
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Tools/Cutter.h"
 
-constinit thread_local SRecentContactNormal RecentContactNormals
-    [[gnu::tls_model("initial-exec")]][kRecentContactNormals] = {};
+namespace {
+constinit const SRecentContactNormal kNoRecentContactNormals[kRecentContactNormals] = {};
+
+// Frees the thread's table when the thread ends; once it has, the thread
+// keeps no more normals (a destructor that runs later may still decode).
+struct SRecentContactNormalsOwner
+{
+    SRecentContactNormal* table = nullptr;
+    bool gone = false;
+    ~SRecentContactNormalsOwner();
+};
+thread_local SRecentContactNormalsOwner RecentContactNormalsOwner;
+}  // namespace
+
+constinit thread_local const SRecentContactNormal* RecentContactNormals
+    [[gnu::tls_model("initial-exec")]] = kNoRecentContactNormals;
 
 namespace {
+SRecentContactNormalsOwner::~SRecentContactNormalsOwner()
+{
+    RecentContactNormals = kNoRecentContactNormals;
+    gone = true;
+    delete[] std::exchange(table, nullptr);
+}
+
+// The thread's own table, made at its first keep; null once the thread is
+// ending.
+SRecentContactNormal* OwnRecentContactNormals()
+{
+    SRecentContactNormalsOwner& owner = RecentContactNormalsOwner;
+    if (!owner.table && !owner.gone) {
+        owner.table = new SRecentContactNormal[kRecentContactNormals]();
+        RecentContactNormals = owner.table;
+    }
+    return owner.table;
+}
 // The unit direction round the axis that a stored pseudo-angle stands for.
 Cxy<double> UnitDirection(float pseudoAngle)
 {
@@ -146,9 +179,15 @@ Cxyz<float> DecodeAndKeepContactNormal(const SCutterContact& contact, const CCut
     const Cxyz<float> n =
         NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
     if (ContactFlag(contact.code)) {
+        // The table named by the pointer is the thread's own once it has kept one.
+        SRecentContactNormal* table = RecentContactNormals != kNoRecentContactNormals
+                                          ? const_cast<SRecentContactNormal*>(RecentContactNormals)
+                                          : OwnRecentContactNormals();
+        if (!table)
+            return n;
         std::uint32_t direction;
         std::memcpy(&direction, &contact.direction, sizeof direction);
-        RecentContactNormals[RecentContactNormalSlot(direction, contact.code)] = {
+        table[RecentContactNormalSlot(direction, contact.code)] = {
             direction, contact.code, {n.x, n.y, n.z}};
     }
     return n;

@@ -32,17 +32,21 @@ Cxyz<float> ApproximateContactNormal(const SCutterContact& contact);
 // whatever the cutter, and the samplers ask for each of theirs several times
 // over: the thread keeps the last ones, each under its two words, and a hit
 // is read inline, as the samplers decode millions of normals. A code
-// without the flag never matches an empty entry. The initial-exec model
-// holds, as for the thread heap, because the library is linked into its
-// programs; in the default model every read would cost a call.
+// without the flag never matches an empty entry. The thread reaches its
+// table through one pointer in the initial-exec model, where every read in
+// the default model would cost a call; the table itself lives on the heap,
+// since a library loaded into a running program (dlopen) gets only a few
+// hundred bytes of initial-exec storage. Until the thread keeps its first
+// normal the pointer names a shared table of empty entries, so a read never
+// tests it.
 struct SRecentContactNormal
 {
     std::uint32_t direction, code;
     float normal[3];
 };
 inline constexpr std::size_t kRecentContactNormals = 256;
-extern constinit thread_local SRecentContactNormal RecentContactNormals
-    [[gnu::tls_model("initial-exec")]][kRecentContactNormals];
+extern constinit thread_local const SRecentContactNormal* RecentContactNormals
+    [[gnu::tls_model("initial-exec")]];
 
 inline std::size_t RecentContactNormalSlot(std::uint32_t direction, std::uint32_t code)
 {

@@ -378,7 +378,13 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
                     for (const std::uint8_t full : {std::uint8_t{0}, std::uint8_t{1}}) {
                         CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
                         a.FullSearch = b.FullSearch = full;
-                        answeredByCells += a.Drop(built) ? 0 : 1;
+                        // A drop farther beside the grid than the cutter
+                        // reaches needs no walk whatever the grid: only those
+                        // in reach of it tell how often the cells answer.
+                        const double reach = c.profile.back().radius;
+                        const bool outOfReach = x < -margin - reach || x > 8 + margin + reach ||
+                                                y < -margin - reach || y > 8 + margin + reach;
+                        answeredByCells += a.Drop(built) || outOfReach ? 0 : 1;
                         EXPECT_TRUE(b.Drop(whole));
                         EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
                         if (full)
@@ -660,6 +666,45 @@ TEST(CToolDropPos, ASetDroppedWithOtherCuttersAnswersThemFromItsCells)
             ExpectDropsAsTheWholeWalk(built, dropped, seed, {{-2, 10}, {-2, 10}, {-4, 2}}, 100,
                                       false, 1e-9, 20, 5);
         }
+    }
+}
+
+// A drop beside the grid, as a trim's pass point beside its protected faces
+// is, farther from the grid than the cutter reaches, is answered without the
+// walk over whole areas when the grid holds every area; nearer, or beside a
+// grid smaller than its areas, it still walks them. Each ends where that
+// walk ends.
+TEST(CToolDropPos, ADropOutOfReachOfAGridHoldingEveryAreaNeedsNoWalk)
+{
+    const CCutter cutters[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 1.5),
+                               CutterFromRadii(2.5, 0), CutterFromRadii(2.2, 2.2)};
+    const struct
+    {
+        const char* name;
+        std::pair<float, float> plan;      // the grid's square; the mesh spans 0 to 8
+        std::pair<double, double> beyond;  // how far beyond the grid's high x side
+        bool holdsEveryArea, wholeAreas;
+        int rising;
+    } cases[] = {
+        {"out of reach of a grid holding the mesh", {-6, 14}, {2.6, 20}, true, false, -1},
+        {"within reach of a grid holding the mesh", {-6, 14}, {0.1, 1.4}, true, true, -1},
+        {"out of reach of a grid smaller than the mesh", {2, 5}, {2.6, 3.4}, false, true, 5},
+    };
+    CEntityDatabase database;
+    const CEntityKey collection =
+        MakeSurfaceCollection(database, {MakeFacets(database, RandomMesh(23))});
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+        BuildFiledFor(built, -5, CutterFromRadii(1.5, 0), true, t.plan, {-5, 5}, 0.5);
+        ASSERT_TRUE(built.built);
+        ASSERT_EQ(built.cellsHoldEveryArea, t.holdsEveryArea);
+        const double x = built.grid.xmax;
+        ExpectDropsAsTheWholeWalk(built, cutters, 23,
+                                  {{x + t.beyond.first, x + t.beyond.second},
+                                   {built.grid.ymin, built.grid.ymax},
+                                   {-4, 2}},
+                                  60, t.wholeAreas, 1e-9, t.rising, 5);
     }
 }
 
