@@ -969,6 +969,31 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
          "least 12.",
          "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
          "(-1)."},
+        // A negative corner radius sets the floor of the stock: it is told
+        // as itself, not as a stock of 0 below that floor, with a floor
+        // stock given too or not.
+        {5124, "\"ToolCornerRadius\"", "\"-1\"",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
+         "(-1).",
+         "ToolCornerRadius is -1, which its check refuses"},
+        {5124, "\"ToolCornerRadius\", \"ToolThicknessZ\"", "\"-1\", \"0.5\"",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
+         "(-1).",
+         "ToolCornerRadius is -1, which its check refuses"},
+        // More floor stock than the ball's corner leaves room for is told by
+        // the stocks, not by the corner radius the stocks shrink.
+        {5124,
+         "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolThicknessXY\", \"ToolThicknessZ\"",
+         "\"6\", \"3\", \"0.2\", \"0.5\"",
+         "error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
+         "(0.2) "
+         "by more than the radius of the cutter's flat tip",
+         "error: Validation of parameter ToolFlatRadius (6782) failed."},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolThickness\"",
+         "\"6\", \"1\", \"-2\"",
+         "error: Please enter a number greater than or equal to -1 for parameter ToolThickness "
+         "(-2).",
+         "ToolThickness is -2, which its check refuses"},
         {5124, "\"ToolFluteLength\"", "\"-5\"",
          "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
          "(-5).",
