@@ -846,6 +846,9 @@ TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
          "Plan(5159, [s: ], [e: ], [s: \"ToolCornerRadius\"], [s: \"2;}int f(){return 1\"])",
          "job.mco(8): error: CreatePlan: the text of parameter \"ToolCornerRadius\" of the plan of "
          "kind 5159 (Boundaries Plan) is not one expression"},
+        {"a kind the type table leaves untitled", "Plan(5214, [s: ], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: the plan of "
+         "kind 5214 (Load Toolpaths Plan) could not be made: "},
         {"a call of the user's own helper", "Mine(9999)",
          "error: A runtime error occured while executing job.mco, line 4. CreatePlan: 9999 is not "
          "an entity type number. Give the number of a plan kind, such as 5159 for a Boundaries "

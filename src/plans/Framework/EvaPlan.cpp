@@ -555,7 +555,7 @@ bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
     }
     const std::int32_t kind = m_plan->GetTypeNumber();
     CLogFilePtr(kLogError, m_database)
-        .AppendString(MessageText(kMsgBallNoseNeeded, kind, GetEntityTypeName(kind).c_str(),
+        .AppendString(MessageText(kMsgBallNoseNeeded, EntityKindText(kind).c_str(),
                                   ValueTextOrUnknown(definition.id).c_str(),
                                   FormatReal(diameter, 4, false, ".", true, false).c_str(),
                                   FormatReal(diameter / 2, 4, false, ".", true, false).c_str()));

@@ -21,7 +21,7 @@ const SMessageText kFrameworkMessages[] = {
      "check's own line above asks for; one given in the plan's parameters may instead be left "
      "out, for the plan's own value."},
     {kMsgBallNoseNeeded,
-     "A plan of kind %d (%s) cuts only with a ball nose, whose corner radius is half its "
+     "A plan of kind %s cuts only with a ball nose, whose corner radius is half its "
      "diameter, and its ToolCornerRadius is %s where the diameter is %s (ToolCutterDiameter, "
      "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
      "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
