@@ -135,6 +135,40 @@ TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
     EXPECT_TRUE(fs::exists(fs::path(logged.folder.Path()) / "new/job.log"));
 }
 
+// A model or macro path that names a folder, or nothing, is told with what
+// to give instead, not in the words of the system's error alone.
+TEST(UserMistakes, APathToReadThatNamesAFolderOrNothingSaysWhatToGive)
+{
+    const struct
+    {
+        const char* line;
+        const char* told;
+    } cases[] = {
+        {"build/release/kavrel --model examples/parts",
+         "kavrel: examples/parts is a folder, not a file: give the path of a model file to "
+         "--model.\n"},
+        {"build/release/kavrel examples", "kavrel: examples is a folder, not a file: give the path "
+                                          "of a macro file (.mco) to run.\n"},
+        {"build/release/kavrel --model parts/insert.stl",
+         "kavrel: cannot read parts/insert.stl: no file has that path from "},
+        {"build/release/kavrel jbo.mco",
+         "kavrel: cannot read jbo.mco: no file has that path from "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{c.line});
+        EXPECT_EQ(run.exitStatus, 2) << run.Context();
+        EXPECT_EQ(run.err.rfind(c.told, 0), 0u) << run.Context();
+        if (std::string(c.told).ends_with("from "))
+            EXPECT_NE(run.err.find(fs::canonical(run.folder.Path()).string() +
+                                   ", the folder kavrel runs in. Check the path, or give the "
+                                   "file's whole path.\n"),
+                      std::string::npos)
+                << run.Context();
+        EXPECT_TRUE(run.out.empty()) << run.Context();
+    }
+}
+
 // A macro mistake is told at its file and line, with what the code should
 // have been; none is told as a source "(null)" or a line 0. A macro that
 // fails leaves the database it runs over as it was saved.
