@@ -724,6 +724,50 @@ TEST(UserMistakes, AValueThatIsNoneOfTheChoicesIsRefusedNamingTheChoices)
     }
 }
 
+// A choice that only its help text lists, as the program's units of a post,
+// is held to those values like one a dialog offers, and a word given for it
+// (a unit's name) is told by the numbers it takes, after the compiler's line.
+TEST(UserMistakes, AChoiceListedOnlyInItsHelpIsRefusedNamingItsValues)
+{
+    const struct
+    {
+        const char* text;
+        const char* told;  // null: no choice refused
+    } cases[] = {
+        {"\"2\"", "error: TapefileUnits is 2, which is none of its choices, so the plan was not "
+                  "run. Give TapefileUnits one of 0 (Millimetres), 1 (Inches).\n"},
+        {"\"inch\"", "error: TapefileUnits picks one of a few ways of working by its number, and "
+                     "inch is none: give it one of 0 (Millimetres), 1 (Inches).\n"},
+        {"Quoted(\"in\")", "error: TapefileUnits picks one of a few ways of working by its "
+                           "number, and \"in\" is none: give it one of 0 (Millimetres), 1 "
+                           "(Inches).\n"},
+        {"\"1\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A post of no toolpaths: it fails for want of them once its checks
+        // pass.
+        const std::string body =
+            "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\"], [s: Quoted(\".\")], "
+            "false);\n    return [e: CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+            "[e: Folder([e: ])], [s: \"PostProcessorName\", \"FileName\", \"TapefileUnits\"], "
+            "[s: Quoted(\"G-code\"), Quoted(\"./part.ngc\"), " +
+            std::string(c.text) + "], false)];\n";
+        const SExampleJobRun run(kSource, HelperJob("", body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        if (!c.told) {
+            EXPECT_EQ(run.err.find("TapefileUnits"), std::string::npos) << run.Context();
+            EXPECT_NE(run.err.find("was given no toolpaths"), std::string::npos) << run.Context();
+            continue;
+        }
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("(5140) failed: Validation of the plan parameters failed"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("was given no toolpaths"), std::string::npos) << run.Context();
+    }
+}
+
 // A required input left empty fails its plan with what to give it first:
 // its name and what it must hold, not the record the plan missed in it.
 TEST(UserMistakes, ARequiredInputLeftEmptyIsToldAsWhatToGive)

@@ -28,6 +28,8 @@ const SMessageText kFrameworkMessages[] = {
      "named by DatabaseIDForTool must be a ball nose of its catalogue."},
     {kMsgValueNotAChoice,
      "%s is %d, which is none of its choices, so the plan was not run. Give %s one of %s."},
+    {kMsgChoiceTextNotANumber,
+     "%s picks one of a few ways of working by its number, and %s is none: give it one of %s."},
     {kMsgGiveTheEmptyInput,
      "Give %s %s: the input is empty, so the plan found nothing to read in it."},
     {kMsgInputHoldsAPlansOutput, "the plan whose output it reads"},

@@ -18,6 +18,7 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/ParameterChoices.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanArchive.h"
 #include "plans/Framework/PlanWords.h"
@@ -518,6 +519,15 @@ bool CPlanBase::CompileParameterProgram(CMacroEnvironment& environment,
                             MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
                                         definition.defaultText.c_str(),
                                         message.Reason(definition.TypeText()).c_str()));
+            // A choice given by its name ("inch" for a unit) is told by the
+            // numbers it takes, where the compiler's words name a built-in
+            // or a type.
+            if (const SParameterChoices* choices = FindParameterChoices(id);
+                choices && definition.TypeText() == "int")
+                LogProgramError(database,
+                                MessageText(kMsgChoiceTextNotANumber, definition.GetName().c_str(),
+                                            definition.defaultText.c_str(),
+                                            ChoicesText(*choices).c_str()));
         }
     }
     return compiled;
