@@ -628,6 +628,47 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
     }
 }
 
+// An IGES file cut short before its parameters, in its directory, loads
+// nothing: the load fails saying the file is cut short and at which line,
+// not that the directory ends wrongly.
+TEST(UserMistakes, AnIGESFileCutShortInItsDirectorySaysSo)
+{
+    const std::string whole = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    const auto lineEnd = [&whole](int lines) {
+        std::size_t cut = 0;
+        for (int line = 0; line < lines; ++line)
+            cut = whole.find('\n', cut) + 1;
+        return cut;
+    };
+    const struct
+    {
+        const char* what;
+        std::size_t bytes;
+        int line;  // the last, told
+    } cases[] = {
+        {"at the directory's first line", lineEnd(6), 6},
+        {"after a whole entry", lineEnd(100), 100},
+        {"between an entry's two lines", lineEnd(101), 101},
+        {"inside a line", lineEnd(200) + 30, 201},
+        {"after the whole directory", lineEnd(727), 727},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+            [&](const fs::path& root) { Write(root / "part.igs", whole.substr(0, c.bytes)); });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::string told = "The file ends at line " + std::to_string(c.line) +
+                                 ", in its Directory Entry section, without its Terminate "
+                                 "section: it is cut short before any entity's parameters, so "
+                                 "none of it can be loaded. Export the model again, or copy the "
+                                 "whole file.";
+        EXPECT_EQ(Count(run.err, "error: " + told), 1u) << run.Context();
+        EXPECT_NE(run.err.find("(5153) failed: " + told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("directory section"), std::string::npos) << run.Context();
+    }
+}
+
 // A value the user gave that its check refuses fails its plan, and the user
 // hears, besides the check's own words, that it is the value to change or to
 // leave out for the plan's own: a helix of no diameter, a step down of none.

@@ -412,6 +412,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4261, "As the text says: a parameter that picks one of a few ways of working takes the "
                "number of its choice, and was given a word or a text. Give one of the numbers the "
                "text lists."},
+        {4262, "As the text says: the IGES file ends before its entities' parameters, so "
+               "nothing of it can be loaded. Export the model again, or copy the whole file."},
         {4286, "As the text says: a parameter that picks one of a few ways of working was "
                "given a value that is none of them. Give one of the values the text lists."},
         {4287, "As the text says: an input the plan reads was left empty. Give it what the text "
