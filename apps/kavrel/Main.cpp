@@ -1017,6 +1017,10 @@ void TellUnreadable(const std::string& path, const std::string& reason, const ch
     if (std::filesystem::is_directory(path, ignored)) {
         std::fprintf(stderr, "kavrel: %s is a folder, not a file: give the path of %s.\n",
                      path.c_str(), wanted);
+    } else if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)) &&
+               std::filesystem::path(path).is_absolute()) {
+        std::fprintf(stderr, "kavrel: cannot read %s: no file has that path. Check the path.\n",
+                     path.c_str());
     } else if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
         std::fprintf(stderr,
                      "kavrel: cannot read %s: no file has that path from %s, the folder kavrel "
