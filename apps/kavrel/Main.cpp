@@ -1008,6 +1008,29 @@ bool CanRead(const std::string& path, int& error)
     return readable;
 }
 
+// A path to read that names a folder, or nothing, is told with what to give
+// instead: the file the switch takes, or a path that names it from the
+// folder the run starts in.
+void TellUnreadable(const std::string& path, const std::string& reason, const char* wanted)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        std::fprintf(stderr, "kavrel: %s is a folder, not a file: give the path of %s.\n",
+                     path.c_str(), wanted);
+    } else if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)) &&
+               std::filesystem::path(path).is_absolute()) {
+        std::fprintf(stderr, "kavrel: cannot read %s: no file has that path. Check the path.\n",
+                     path.c_str());
+    } else if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        std::fprintf(stderr,
+                     "kavrel: cannot read %s: no file has that path from %s, the folder kavrel "
+                     "runs in. Check the path, or give the file's whole path.\n",
+                     path.c_str(), std::filesystem::current_path(ignored).c_str());
+    } else {
+        std::fprintf(stderr, "kavrel: cannot read %s: %s\n", path.c_str(), reason.c_str());
+    }
+}
+
 int Usage(const char* problem)
 {
     std::fprintf(stderr, "kavrel: %s\n\n%s", problem, kHelp);
@@ -1079,11 +1102,11 @@ int main(int argc, char** argv)
         return Usage("no macro file given");
     if (!model.empty()) {
         if (const std::string reason = ModelUnreadable(model); !reason.empty()) {
-            std::fprintf(stderr, "kavrel: cannot read %s: %s\n", model.c_str(), reason.c_str());
+            TellUnreadable(model, reason, "a model file to --model");
             return kExitUsage;
         }
     } else if (int error = 0; !CanRead(macro, error)) {
-        std::fprintf(stderr, "kavrel: cannot read %s: %s\n", macro.c_str(), std::strerror(error));
+        TellUnreadable(macro, std::strerror(error), "a macro file (.mco) to run");
         return kExitUsage;
     }
     for (const auto& [name, path] : {std::pair{"--database", &database}, {"--log", &log}})

@@ -128,14 +128,14 @@ failures)
     expect_in "$work/err" '^[^ ]*bad\.mco\(3\): error: '
     expect_not_in "$work/err" 'warning:'
     expect_not_in "$work/out" 'results:'
-    # A macro that cannot be read is named with the system's reason.
+    # A macro that cannot be read is named with what to give instead.
     run "$kavrel" "$work/missing.mco"
     expect_status 2
-    [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $work/missing.mco: No such file or directory" ]] ||
+    [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $work/missing.mco: no file has that path. Check the path." ]] ||
         fail "missing macro: $(cat "$work/out" "$work/err")"
     run "$kavrel" "$work"
     expect_status 2
-    expect_in "$work/err" "^kavrel: cannot read $work: Is a directory$"
+    expect_in "$work/err" "^kavrel: $work is a folder, not a file: give the path of a macro file \\(\\.mco\\) to run\\.$"
     # Results and errors sent to one file keep their order: the boundary
     # printed first, then the error of the empty one.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
@@ -494,12 +494,14 @@ CASES
     # Files that cannot be read: status 2 and one line, none of them hangs.
     : >"$work/empty.igs"
     mkfifo "$work/fifo.igs"
-    for unreadable in "$work/empty.igs:the file is empty" "$work/model:Is a directory" \
-        "$work/fifo.igs:not a regular file" "$work/none.igs:No such file or directory"; do
+    for unreadable in "$work/empty.igs:cannot read $work/empty.igs: the file is empty" \
+        "$work/model:$work/model is a folder, not a file: give the path of a model file to --model." \
+        "$work/fifo.igs:cannot read $work/fifo.igs: not a regular file" \
+        "$work/none.igs:cannot read $work/none.igs: no file has that path. Check the path."; do
         file=${unreadable%%:*}
         run timeout 20 "$kavrel" --model "$file"
         expect_status 2
-        [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $file: ${unreadable#*:}" ]] ||
+        [[ $(cat "$work/out" "$work/err") == "kavrel: ${unreadable#*:}" ]] ||
             fail "unreadable $file: $(cat "$work/out" "$work/err")"
     done
     # Without read permission; root reads every file, so as root the run

@@ -42,16 +42,16 @@ constexpr const char* kScreenShotCapture = "EnableAutomatedScreenShotCapture";
 // reported at the call, naming its parameter, and left out, and the
 // parameter keeps the template's text.
 StringList CheckedTexts(CMacroRuntimeContext& context, const StringList& names,
-                        const StringList& values, StringList& keptNames, std::int32_t kind,
-                        const CString& kindName, const char* source, std::int32_t line)
+                        const StringList& values, StringList& keptNames, const CString& kindText,
+                        const char* source, std::int32_t line)
 {
     StringList kept;
     for (std::size_t i = 0; i < values.Size(); ++i) {
         const CString& text = values.Elements()[i];
         if (!IsOneMacroExpression(text)) {
             context.Environment().ErrorAt(MessageText(kMsgCreatePlanTextNotOneExpression,
-                                                      names.Elements()[i].c_str(), kind,
-                                                      kindName.c_str(), text.c_str()),
+                                                      names.Elements()[i].c_str(), kindText.c_str(),
+                                                      text.c_str()),
                                           source, line);
             continue;
         }
@@ -125,8 +125,8 @@ constexpr SUnknownNameMessages kUnknownInput = {
 // label where the macro gives one.
 void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>& known,
                       const StringList& names, const SUnknownNameMessages& messages,
-                      std::int32_t kind, const CString& kindName, const CString& label,
-                      const char* source, std::int32_t line)
+                      const CString& kindText, const CString& label, const char* source,
+                      std::int32_t line)
 {
     for (const CString& name : names.Elements()) {
         if (std::find(known.begin(), known.end(), name) != known.end())
@@ -135,14 +135,14 @@ void WarnUnknownNames(CMacroRuntimeContext& context, const std::vector<CString>&
         CString text;
         if (label.empty())
             text = nearest.empty()
-                       ? MessageText(messages.noneNearMessage, kind, kindName.c_str(), name.c_str())
-                       : MessageText(messages.nearMessage, kind, kindName.c_str(), name.c_str(),
+                       ? MessageText(messages.noneNearMessage, kindText.c_str(), name.c_str())
+                       : MessageText(messages.nearMessage, kindText.c_str(), name.c_str(),
                                      nearest.c_str());
         else
-            text = nearest.empty() ? MessageText(messages.labelledNoneNear, label.c_str(), kind,
-                                                 kindName.c_str(), name.c_str())
-                                   : MessageText(messages.labelledNear, label.c_str(), kind,
-                                                 kindName.c_str(), name.c_str(), nearest.c_str());
+            text = nearest.empty() ? MessageText(messages.labelledNoneNear, label.c_str(),
+                                                 kindText.c_str(), name.c_str())
+                                   : MessageText(messages.labelledNear, label.c_str(),
+                                                 kindText.c_str(), name.c_str(), nearest.c_str());
         context.Environment().WarningAt(text, source, line);
     }
 }
@@ -166,12 +166,11 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     if (!database)
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDatabase);
     const std::int32_t category = GetEntityCategory(kind);
-    const CString kindName = GetEntityTypeName(kind);
+    const CString kindText = EntityKindText(kind);
     if (!IsPlanCategory(category)) {
         if (!CDatabaseFactory::Instance().Find(kind))
             ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoType, kind);
-        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kind,
-                                      kindName.c_str());
+        ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotPlanKind, kindText.c_str());
     }
     if (inputs.Size() != inputNames.Size())
         ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanInputsUnpaired,
@@ -183,7 +182,7 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
                                       static_cast<int>(parameterValues.Size()));
     StringList names(parameterNames.IsSorted());
     const StringList texts =
-        CheckedTexts(context, parameterNames, parameterValues, names, kind, kindName, source, line);
+        CheckedTexts(context, parameterNames, parameterValues, names, kindText, source, line);
 
     // The template, never a default a user saved: a macro's plans must not
     // depend on who runs it.
@@ -191,7 +190,7 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
     const std::vector<CString> parameters =
         NamesOf(*CEntityHolderR<CPlanBase>(database, templatePlan).Get(), false);
     const CString label = GivenLabel(parameterNames, parameterValues);
-    WarnUnknownNames(context, parameters, parameterNames, kUnknownParameter, kind, kindName, label,
+    WarnUnknownNames(context, parameters, parameterNames, kUnknownParameter, kindText, label,
                      source, line);
     // A name given again, as a list of a job's helper extended with a name it
     // already holds, keeps its first text: the later one would be lost unseen.
@@ -201,8 +200,8 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         for (std::size_t j = 0; j < i; ++j)
             if (given[j] == given[i]) {
                 context.Environment().WarningAt(
-                    MessageText(kMsgCreatePlanParameterTwice, given[i].c_str(), kind,
-                                kindName.c_str(), givenTexts[j].c_str(), givenTexts[i].c_str()),
+                    MessageText(kMsgCreatePlanParameterTwice, given[i].c_str(), kindText.c_str(),
+                                givenTexts[j].c_str(), givenTexts[i].c_str()),
                     source, line);
                 break;
             }
@@ -214,17 +213,15 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         const std::unique_ptr<CPlanBaseDlg> dialog =
             CPlanDlgFactory::Instance()->Create(database, templatePlan);
         if (!dialog)
-            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDialog, kind,
-                                          kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNoDialog, kindText.c_str());
         // The inputs are the dialog's plan's, which the names are matched to.
-        WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames, kUnknownInput, kind,
-                         kindName, label, source, line);
+        WarnUnknownNames(context, NamesOf(dialog->GetPlan(), true), inputNames, kUnknownInput,
+                         kindText, label, source, line);
         dialog->SetInputs(inputNames, inputs);
         dialog->SetParameterValues(names, texts);
         dialog->BuildPlan(key, true, mayBecomeDefault);
         if (key == kNoEntity)
-            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotBuilt, kind,
-                                          kindName.c_str());
+            ThrowBuiltinFailureAtUserCall(source, line, kMsgCreatePlanNotBuilt, kindText.c_str());
         database->GetPlanScheduler().SubmitPlan(key);
     } catch (const CExceptionSourceLocation& failure) {
         // The dialog and the queue read inputs as the plan is made and
@@ -233,7 +230,7 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
         if (failure.MessageId() != kMsgRecordNotOfExpectedType)
             throw;
         ThrowBuiltinFailureAtUserCall(
-            source, line, kMsgCreatePlanFailed, kind, kindName.c_str(),
+            source, line, kMsgCreatePlanFailed, kindText.c_str(),
             RecordMissingText(EmptyInputsLeft(*database, templatePlan, inputNames, inputs,
                                               failure.ReadParameter()))
                 .c_str());

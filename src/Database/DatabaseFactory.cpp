@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <stdexcept>
 #include <string>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MessageTable.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityTypeTable.h"
@@ -119,4 +121,28 @@ CString GetEntityTypeName(std::int32_t typeNumber)
         return {};
     const char* text = CMessageTable::Main().Find(nameId);
     return text ? CString(text) : CString();
+}
+
+CString EntityKindTitle(std::int32_t typeNumber)
+{
+    // Three plan kinds have no display name in the type table; what they
+    // do gives them one in a message.
+    static const std::map<std::int32_t, const char*> kUntitled = {
+        {kTypeConvertPCurveToTopCurvePlan, "Convert P-Curves To Top Curves Plan"},
+        {kTypeLoadToolpathsPlan, "Load Toolpaths Plan"},
+        {kTypeCompositeCurvesPlan, "Composite Curves Plan"},
+    };
+    CString name = GetEntityTypeName(typeNumber);
+    if (const auto found = kUntitled.find(typeNumber); name.empty() && found != kUntitled.end())
+        name = found->second;
+    return name;
+}
+
+CString EntityKindText(std::int32_t typeNumber, const char* separator)
+{
+    const CString name = EntityKindTitle(typeNumber);
+    const CString number = std::to_string(typeNumber);
+    if (name.empty())
+        return number;
+    return separator ? number + separator + name : number + " (" + name + ")";
 }

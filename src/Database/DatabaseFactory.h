@@ -95,3 +95,11 @@ std::int32_t GetEntityCategory(std::int32_t typeNumber);
 bool IsPlanCategory(std::int32_t category);
 std::uint32_t GetEntityTypeNameId(std::int32_t typeNumber);  // 0 when unknown
 CString GetEntityTypeName(std::int32_t typeNumber);          // empty when unknown
+// The type table's name, or for a plan kind it leaves untitled a name of
+// what the plan does; empty when neither is known.
+CString EntityKindTitle(std::int32_t typeNumber);
+// The type's number and what it is, for messages: "5159 (Boundaries Plan)",
+// or with the separator given in place of the brackets "5159, Boundaries
+// Plan"; the number alone where neither the type table nor what the plan
+// does names it.
+CString EntityKindText(std::int32_t typeNumber, const char* separator = nullptr);

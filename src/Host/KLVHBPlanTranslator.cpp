@@ -284,9 +284,9 @@ void CKLVHBPlanTranslator::TellEmptyResult(CEntityKey key, std::int32_t type)
 {
     CString label = m_database->GetPlanScheduler().PlanName(key);
     if (label.empty())
-        label = GetEntityTypeName(type);
+        label = EntityKindTitle(type);
     const SEmptyMeaning meaning = EmptyMeaning(type);
-    const CString kind = std::to_string(type) + ", " + GetEntityTypeName(type);
+    const CString kind = EntityKindText(type, ", ");
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgHostResultEmpty, label.c_str(), kind.c_str(),
                                   MessageText(meaning.made).c_str(),

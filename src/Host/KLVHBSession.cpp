@@ -300,7 +300,7 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         const auto type = m_database.GetEntityStore().GetEntityType(key);
         CString label = m_database.GetPlanScheduler().PlanName(key);
         if (label.empty())
-            label = GetEntityTypeName(type);
+            label = EntityKindTitle(type);
         bool plan = false;
         {
             CDtbObjectPtrR<CEntityBase> held = m_database.AcquireForRead(key, true);
@@ -309,7 +309,7 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
         // Geometry returned for a plan needs the plan that makes it, not
         // another kind of plan.
         LogError(plan ? kMsgHostResultNotShown : kMsgHostResultNotAPlan, label,
-                 std::to_string(type) + ", " + GetEntityTypeName(type));
+                 EntityKindText(type, ", "));
     }
     if (!translatable) {
         DropUnfinishedPlans();
@@ -461,7 +461,7 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
     const auto now = std::chrono::steady_clock::now();
     CString label = m_database.GetPlanScheduler().PlanName(entry.planKey);
     if (label.empty())
-        label = GetEntityTypeName(static_cast<std::int32_t>(type));
+        label = EntityKindTitle(static_cast<std::int32_t>(type));
     if (starts) {
         watch.started = true;
         watch.start = now;

@@ -275,15 +275,18 @@ bool CIGESFile::ReadSections(CEntityDatabase& database, EntityList& created)
                        properties.global.originatingPreprocessor, m_unitFactor);
     if (!InFile(cursor, kColumns) || cursor[kLetterColumn] != 'D' ||
         !ReadDirectorySection(cursor, created)) {
-        AddTextError(cursor, kMsgIGESDirectorySectionFailed);
+        // A file cut short in its directory is told as that, last, so that
+        // the load's failure names it.
+        if (!ReportMissingTerminateSection(kMsgIGESCutShortInDirectory))
+            AddTextError(cursor, kMsgIGESDirectorySectionFailed);
         return false;
     }
     m_parameterStart = cursor;
-    ReportMissingTerminateSection();
+    ReportMissingTerminateSection(kMsgIGESNoTerminateSection);
     return true;
 }
 
-void CIGESFile::ReportMissingTerminateSection()
+bool CIGESFile::ReportMissingTerminateSection(int messageId)
 {
     // The Terminate section is the file's last line: a file without one was
     // cut short, however much of it reads.
@@ -298,12 +301,13 @@ void CIGESFile::ReportMissingTerminateSection()
     if (line == first && static_cast<std::uint64_t>(end - first) > kColumns)
         line = end - kColumns;  // records without line ends
     if (static_cast<std::uint64_t>(end - line) > kLetterColumn && line[kLetterColumn] == 'T')
-        return;
+        return false;
     const auto lines =
         static_cast<unsigned long long>(line == end - kColumns && std::find(first, end, '\n') == end
                                             ? Size() / kColumns
                                             : 1 + std::count(first, line, '\n'));
-    AddTextError(line, kMsgIGESNoTerminateSection, lines);
+    AddTextError(line, messageId, lines);
+    return true;
 }
 
 bool CIGESFile::ReadStartSection(const char*& cursor)
@@ -473,10 +477,9 @@ bool CIGESFile::ReadGlobalRecord(SIGESGlobalRecord& global, CIGESRecordPtr& reco
 bool CIGESFile::ReadDirectorySection(const char*& cursor, EntityList& created)
 {
     const std::uint64_t pairBytes = m_recordLength + kColumns;
-    if (!InFile(cursor, pairBytes + 1)) {
-        AddTextError(cursor, kMsgIGESDirectoryEnd);
+    // The file's end in place of the directory's is told by the caller.
+    if (!InFile(cursor, pairBytes + 1))
         return false;
-    }
     std::int32_t ordinal = 0;
     while (InFile(cursor, pairBytes + 1) && cursor[kLetterColumn] == 'D') {
         ++ordinal;
@@ -499,8 +502,12 @@ bool CIGESFile::ReadDirectorySection(const char*& cursor, EntityList& created)
         cursor = second + m_recordLength;
     }
     std::int32_t number = 0;
-    if (!InFile(cursor, kColumns) || cursor[kLetterColumn] != 'P' ||
-        !ReadSequenceNumber(cursor, number) || number != 1) {
+    // Too little left for another entry, and that little of the directory
+    // still: the file ends in it, which the caller tells.
+    if (!InFile(cursor, kColumns) ||
+        (!InFile(cursor, pairBytes + 1) && cursor[kLetterColumn] == 'D'))
+        return false;
+    if (cursor[kLetterColumn] != 'P' || !ReadSequenceNumber(cursor, number) || number != 1) {
         AddTextError(cursor, kMsgIGESDirectoryEnd);
         return false;
     }

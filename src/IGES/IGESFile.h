@@ -54,8 +54,9 @@ public:
     // entity per directory entry into created (ascending), then checks every
     // created entity's directory keys.
     bool ReadSections(CEntityDatabase& database, EntityList& created);
-    // Tells a file whose last line is not its Terminate section: cut short.
-    void ReportMissingTerminateSection();
+    // Tells a file whose last line is not its Terminate section, cut short,
+    // by the message given (its %llu the last line); false for a whole file.
+    bool ReportMissingTerminateSection(int messageId);
     // Assembles one entity's parameter record and has the entity read it:
     // kRecordRead, kRecordFailed or kLoadStopped. Without the ask flag, wrong
     // sequence numbers are only counted. Exceptions of the entity's reader

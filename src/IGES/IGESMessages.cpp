@@ -82,6 +82,10 @@ const SMessageText kIGESMessages[] = {
      "The file ends at line %llu without its Terminate section: it is cut short, and the "
      "entities whose records lay past its end are left out. Export the model again, or copy "
      "the whole file."},
+    {kMsgIGESCutShortInDirectory,
+     "The file ends at line %llu, in its Directory Entry section, without its Terminate "
+     "section: it is cut short before any entity's parameters, so none of it can be loaded. "
+     "Export the model again, or copy the whole file."},
     {kMsgIGESSectionColumn,
      "Parameter record %d: section column is not valid. Expected 'P', found '%c'"},
     {kMsgIGESConicEndPoints, "Parameter record %d: conic arc endpoints do not agree with conic "

@@ -56,7 +56,8 @@ inline constexpr int kMsgIGESSplineSurfaceV = 5063;
 inline constexpr int kMsgIGESInvalidCount = 5064;
 inline constexpr int kMsgIGESWrongSequenceNumbers = 5065;
 inline constexpr int kMsgIGESSectionColumn = 5066;
-inline constexpr int kMsgIGESNoTerminateSection = 5067;  // %llu: the last line
+inline constexpr int kMsgIGESNoTerminateSection = 5067;   // %llu: the last line
+inline constexpr int kMsgIGESCutShortInDirectory = 4262;  // %llu: the last line
 inline constexpr int kMsgIGESConicEndPoints = 5074;
 inline constexpr int kMsgIGESCopiousDataIP = 5075;
 // The labels of the Global page, fields 3 to 25 in order.

@@ -6,7 +6,7 @@ const SMessageText kBuiltinMessages[] = {
     {kMsgCodeNotOneExpression, "The code text is not one expression: %s"},
     {kMsgCreatePlanNoType, "CreatePlan: %d is not an entity type number. Give the number of a "
                            "plan kind, such as 5159 for a Boundaries plan."},
-    {kMsgCreatePlanNotPlanKind, "CreatePlan: %d (%s) is not a plan kind a macro may make. Give "
+    {kMsgCreatePlanNotPlanKind, "CreatePlan: %s is not a plan kind a macro may make. Give "
                                 "the number of a plan kind, such as 5159 for a Boundaries plan."},
     {kMsgCreatePlanInputsUnpaired,
      "CreatePlan: %d input names do not pair up with %d input entities. Give one entity for "
@@ -15,44 +15,44 @@ const SMessageText kBuiltinMessages[] = {
      "CreatePlan: %d parameter names do not pair up with %d parameter texts. Give one text for "
      "each parameter name, in the same order."},
     {kMsgCreatePlanNoDialog,
-     "CreatePlan: no plan dialog builds plans of kind %d (%s), so a macro cannot make one. Give "
+     "CreatePlan: no plan dialog builds plans of kind %s, so a macro cannot make one. Give "
      "CreatePlan another kind that makes what the job needs, from those docs/PLANS.md lists; "
      "where it lists this kind, report the kind and the job."},
     {kMsgCreatePlanNotBuilt,
-     "CreatePlan: the dialog of kind %d (%s) built no plan, and no error before this one says "
+     "CreatePlan: the dialog of kind %s built no plan, and no error before this one says "
      "why. Check the inputs and parameters given to this call; if they are as docs/PLANS.md "
      "gives them, report the kind and the job with the engine's log file, and make the plan "
      "meanwhile of another kind that docs/PLANS.md lists."},
     {kMsgCreatePlanNoDatabase, "CreatePlan: no database is open."},
-    {kMsgCreatePlanFailed, "CreatePlan: the plan of kind %d (%s) could not be made: %s"},
+    {kMsgCreatePlanFailed, "CreatePlan: the plan of kind %s could not be made: %s"},
     {kMsgCreatePlanUnknownParameter,
-     "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used. Did "
+     "CreatePlan: the plan of kind %s has no parameter \"%s\"; its text is not used. Did "
      "you mean \"%s\"?"},
     {kMsgCreatePlanUnknownParameterNoneNear,
-     "CreatePlan: the plan of kind %d (%s) has no parameter \"%s\"; its text is not used."},
+     "CreatePlan: the plan of kind %s has no parameter \"%s\"; its text is not used."},
     {kMsgCreatePlanUnknownInput,
-     "CreatePlan: the plan of kind %d (%s) has no input \"%s\"; its entity is not used. Did you "
+     "CreatePlan: the plan of kind %s has no input \"%s\"; its entity is not used. Did you "
      "mean \"%s\"?"},
     {kMsgCreatePlanUnknownInputNoneNear,
-     "CreatePlan: the plan of kind %d (%s) has no input \"%s\"; its entity is not used."},
+     "CreatePlan: the plan of kind %s has no input \"%s\"; its entity is not used."},
     {kMsgCreatePlanLabelledUnknownParameter,
-     "CreatePlan: the plan \"%s\" of kind %d (%s) has no parameter \"%s\"; its text is not "
+     "CreatePlan: the plan \"%s\" of kind %s has no parameter \"%s\"; its text is not "
      "used. Did you mean \"%s\"?"},
     {kMsgCreatePlanLabelledUnknownParameterNoneNear,
-     "CreatePlan: the plan \"%s\" of kind %d (%s) has no parameter \"%s\"; its text is not "
+     "CreatePlan: the plan \"%s\" of kind %s has no parameter \"%s\"; its text is not "
      "used."},
     {kMsgCreatePlanLabelledUnknownInput,
-     "CreatePlan: the plan \"%s\" of kind %d (%s) has no input \"%s\"; its entity is not used. "
+     "CreatePlan: the plan \"%s\" of kind %s has no input \"%s\"; its entity is not used. "
      "Did you mean \"%s\"?"},
     {kMsgCreatePlanLabelledUnknownInputNoneNear,
-     "CreatePlan: the plan \"%s\" of kind %d (%s) has no input \"%s\"; its entity is not "
+     "CreatePlan: the plan \"%s\" of kind %s has no input \"%s\"; its entity is not "
      "used."},
     {kMsgCreatePlanTextNotOneExpression,
-     "CreatePlan: the text of parameter \"%s\" of the plan of kind %d (%s) is not one "
+     "CreatePlan: the text of parameter \"%s\" of the plan of kind %s is not one "
      "expression: %s. It is not used: give one expression, such as a number or a call (a whole "
      "number past 2147483647 needs a decimal point)."},
     {kMsgCreatePlanParameterTwice,
-     "CreatePlan: the parameter \"%s\" of the plan of kind %d (%s) is given twice; the first "
+     "CreatePlan: the parameter \"%s\" of the plan of kind %s is given twice; the first "
      "text, %s, is used and the later one, %s, is not. Give each parameter once: to change a "
      "value a list of names already holds, change its text in that list."},
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},

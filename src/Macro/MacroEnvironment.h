@@ -151,3 +151,31 @@ CString FormatMacroMessageLine(int frameId, const char* sourceName, std::int32_t
 // Delivers a message line to the sink when there is one, else as a level-2
 // log line on the database, or on the calling thread's context without one.
 void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, const CString& text);
+
+// Keeps the first message line of what the environment compiles while it
+// lives, which says why the text does not compile. It stands in for the
+// environment's sink, and passes every message on to where it went before.
+class CFirstMacroMessage : public IMacroMessageSink
+{
+public:
+    explicit CFirstMacroMessage(CMacroEnvironment& environment)
+        : m_environment(environment), m_next(environment.ReplaceSink(this))
+    {
+    }
+    ~CFirstMacroMessage() override { m_environment.ReplaceSink(m_next); }
+    CFirstMacroMessage(const CFirstMacroMessage&) = delete;
+    CFirstMacroMessage& operator=(const CFirstMacroMessage&) = delete;
+
+    void MacroMessage(const CString& line) override
+    {
+        if (m_first.empty())
+            m_first = line;
+        ReportMacroMessage(m_environment.Database(), m_next, line);
+    }
+    const CString& First() const { return m_first; }
+
+private:
+    CMacroEnvironment& m_environment;
+    IMacroMessageSink* m_next;
+    CString m_first;
+};

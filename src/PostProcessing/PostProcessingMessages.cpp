@@ -13,7 +13,7 @@ const SMessageText kPostProcessingMessages[] = {
      "PostProcessorToolpathsIn lists none, and no NC program was written. List in it the linking "
      "plans to post, as Folder([e: ekLinked])."},
     {kMsgPostUnlinkedPlan,
-     "The post-processor plan was given the plan \"%s\" (%d, %s) to post, which makes "
+     "The post-processor plan was given the plan \"%s\" (%s) to post, which makes "
      "boundaries or passes, not linked toolpaths: no NC program was written. List its linking "
      "plan in the Folder of PostProcessorToolpathsIn instead; each strategy has its linking kind."},
     {kMsgDrillingToolpathNoHoles,

@@ -119,6 +119,25 @@ bool CPostProcessorExecuteBase::IsOpen() const
     return m_environment != nullptr;
 }
 
+namespace {
+// ", line 578: syntax error : ;" of the compiler's first line about the
+// post's own file, the line whole about another; empty without one.
+CString CompileFault(const CString& first, const CString& path)
+{
+    if (first.empty())
+        return {};
+    const CString place = path + "(";
+    const std::size_t close = first.find("): ");
+    if (first.rfind(place, 0) != 0 || close == CString::npos)
+        return ": " + first;
+    CString text = first.substr(close + 3);
+    for (const char* level : {"error: ", "warning: "})
+        if (text.rfind(level, 0) == 0)
+            text.erase(0, std::char_traits<char>::length(level));
+    return ", line " + first.substr(place.size(), close - place.size()) + ": " + text;
+}
+}  // namespace
+
 bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
 {
     // The registry names a file to compile; nothing of it is ever started.
@@ -129,9 +148,20 @@ bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
                     "path of a post program that is there");
     Close();
     m_environment = std::make_unique<CMacroEnvironment>(database);
-    if (!DefinePreamble(*m_environment) || !m_environment->CompileFile(path)) {
+    bool compiled = false;
+    CString first;
+    {
+        const CFirstMacroMessage message(*m_environment);
+        compiled = DefinePreamble(*m_environment) && m_environment->CompileFile(path);
+        first = message.First();
+    }
+    if (!compiled) {
         Close();
-        return Fail("the post program \"" + path + "\" did not compile");
+        // The compiler's first line names the place in the post to correct.
+        return Fail("the post program \"" + path + "\" did not compile" +
+                    CompileFault(first, path) +
+                    ". Correct the post at that line, or give its entry's \"Filename\" in the "
+                    "user settings the path of a post program that compiles");
     }
     // The initialisers run in SetOutput, once the output globals hold their values.
     m_context = std::make_unique<CMacroRuntimeContext>(

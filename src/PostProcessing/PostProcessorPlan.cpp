@@ -158,7 +158,7 @@ bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
         CLogFilePtr(kLogError, &Database())
             .AppendString(MessageText(kMsgPostUnlinkedPlan,
                                       Database().GetPlanScheduler().PlanName(unlinked).c_str(),
-                                      static_cast<int>(type), GetEntityTypeName(type).c_str()));
+                                      EntityKindText(type, ", ").c_str()));
         return false;
     }
     const CPostProcessorHandle post = FindPostProcessor(name);

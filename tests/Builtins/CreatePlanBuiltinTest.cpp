@@ -110,7 +110,8 @@ TEST(CreatePlanBuiltin, TextThatIsNotOneExpressionIsLeftOutAndToldAtTheCall)
 
 namespace {
 // The call's lines that hold the marker: none when told is null, else one,
-// at the call's line, with told after the kind's name.
+// at the call's line, with told after the kind: a kind of no name is told
+// by its number alone, with no empty brackets after it.
 void ExpectToldOnce(const std::vector<std::string>& lines, const char* marker, const char* told)
 {
     std::vector<std::string> found;
@@ -122,7 +123,7 @@ void ExpectToldOnce(const std::vector<std::string>& lines, const char* marker, c
         return;
     }
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].rfind("t(3): warning: CreatePlan: the plan of kind 9911 (", 0), 0u)
+    EXPECT_EQ(found[0].rfind("t(3): warning: CreatePlan: the plan of kind 9911 has no ", 0), 0u)
         << found[0];
     EXPECT_NE(found[0].find(told), std::string::npos) << found[0];
 }
@@ -138,11 +139,11 @@ TEST(CreatePlanBuiltin, UnknownParameterNamesAreToldWithTheNearestKnownOne)
         const char* name;
         const char* told;  // after the kind's name; null for nothing told
     } cases[] = {
-        {"ToolCutterDiamter", ") has no parameter \"ToolCutterDiamter\"; its text is not used. "
+        {"ToolCutterDiamter", "has no parameter \"ToolCutterDiamter\"; its text is not used. "
                               "Did you mean \"ToolCutterDiameter\"?"},
-        {"toolcutterdiameter", ") has no parameter \"toolcutterdiameter\"; its text is not used. "
+        {"toolcutterdiameter", "has no parameter \"toolcutterdiameter\"; its text is not used. "
                                "Did you mean \"ToolCutterDiameter\"?"},
-        {"Frobnicate", ") has no parameter \"Frobnicate\"; its text is not used."},
+        {"Frobnicate", "has no parameter \"Frobnicate\"; its text is not used."},
         {"ToolCutterDiameter", nullptr},
     };
     for (const auto& c : cases) {
@@ -171,10 +172,10 @@ TEST(CreatePlanBuiltin, UnknownInputNamesAreToldWithTheNearestKnownOne)
         bool read;         // the plan reads the entity given
     } cases[] = {
         {"MachiningPassesIm",
-         ") has no input \"MachiningPassesIm\"; its entity is not used. Did you mean "
+         "has no input \"MachiningPassesIm\"; its entity is not used. Did you mean "
          "\"MachiningPassesIn\"?",
          false},
-        {"Toolpaths", ") has no input \"Toolpaths\"; its entity is not used.", false},
+        {"Toolpaths", "has no input \"Toolpaths\"; its entity is not used.", false},
         {"MachiningPassesIn", nullptr, true},
     };
     for (const auto& c : cases) {

@@ -126,6 +126,33 @@ TEST(CDatabaseFactory, IGESPlaceholderNumbersAndUnknownNumbers)
     EXPECT_EQ(GetEntityCategory(-1), 12);
 }
 
+// A message names a kind by its number and what it is: the kinds the type
+// table leaves untitled by what they do, and a number no one names alone,
+// never with empty brackets.
+TEST(CDatabaseFactory, KindTextsNameWhatTheKindIsOrGiveTheNumberAlone)
+{
+    const struct
+    {
+        std::int32_t kind;
+        const char* text;
+        const char* listed;  // with ", " in place of the brackets
+    } cases[] = {
+        {5159, "5159 (Boundaries Plan)", "5159, Boundaries Plan"},
+        {5204, "5204 (Convert P-Curves To Top Curves Plan)",
+         "5204, Convert P-Curves To Top Curves Plan"},
+        {5214, "5214 (Load Toolpaths Plan)", "5214, Load Toolpaths Plan"},
+        {5246, "5246 (Composite Curves Plan)", "5246, Composite Curves Plan"},
+        {99999, "99999", "99999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(EntityKindText(c.kind), c.text);
+        EXPECT_EQ(EntityKindText(c.kind, ", "), c.listed);
+    }
+    // The type table itself keeps its names as they are.
+    EXPECT_EQ(GetEntityTypeName(5214), "");
+}
+
 TEST(CDatabaseFactory, PlanDefaultsRecords)
 {
     CDatabaseFactory& factory = CDatabaseFactory::Instance();

@@ -42,9 +42,10 @@ TEST(PlanPageChoices, EveryRadioGroupAndFixedListOffersOnlyValuesTheTableHolds)
                 offered.insert(control.id);
             }
         }
-    // Every row of the table is a choice some dialog offers.
+    // Every row of the table is a choice some dialog offers, but for those
+    // only the help texts list.
     for (const SParameterChoices& choices : AllParameterChoices()) {
         SCOPED_TRACE(choices.id);
-        EXPECT_TRUE(offered.count(choices.id));
+        EXPECT_NE(offered.count(choices.id) != 0, choices.listedInHelp);
     }
 }

@@ -135,6 +135,40 @@ TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
     EXPECT_TRUE(fs::exists(fs::path(logged.folder.Path()) / "new/job.log"));
 }
 
+// A model or macro path that names a folder, or nothing, is told with what
+// to give instead, not in the words of the system's error alone.
+TEST(UserMistakes, APathToReadThatNamesAFolderOrNothingSaysWhatToGive)
+{
+    const struct
+    {
+        const char* line;
+        const char* told;
+    } cases[] = {
+        {"build/release/kavrel --model examples/parts",
+         "kavrel: examples/parts is a folder, not a file: give the path of a model file to "
+         "--model.\n"},
+        {"build/release/kavrel examples", "kavrel: examples is a folder, not a file: give the path "
+                                          "of a macro file (.mco) to run.\n"},
+        {"build/release/kavrel --model parts/insert.stl",
+         "kavrel: cannot read parts/insert.stl: no file has that path from "},
+        {"build/release/kavrel jbo.mco",
+         "kavrel: cannot read jbo.mco: no file has that path from "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{c.line});
+        EXPECT_EQ(run.exitStatus, 2) << run.Context();
+        EXPECT_EQ(run.err.rfind(c.told, 0), 0u) << run.Context();
+        if (std::string(c.told).ends_with("from "))
+            EXPECT_NE(run.err.find(fs::canonical(run.folder.Path()).string() +
+                                   ", the folder kavrel runs in. Check the path, or give the "
+                                   "file's whole path.\n"),
+                      std::string::npos)
+                << run.Context();
+        EXPECT_TRUE(run.out.empty()) << run.Context();
+    }
+}
+
 // A macro mistake is told at its file and line, with what the code should
 // have been; none is told as a source "(null)" or a line 0. A macro that
 // fails leaves the database it runs over as it was saved.
@@ -594,6 +628,47 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
     }
 }
 
+// An IGES file cut short before its parameters, in its directory, loads
+// nothing: the load fails saying the file is cut short and at which line,
+// not that the directory ends wrongly.
+TEST(UserMistakes, AnIGESFileCutShortInItsDirectorySaysSo)
+{
+    const std::string whole = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    const auto lineEnd = [&whole](int lines) {
+        std::size_t cut = 0;
+        for (int line = 0; line < lines; ++line)
+            cut = whole.find('\n', cut) + 1;
+        return cut;
+    };
+    const struct
+    {
+        const char* what;
+        std::size_t bytes;
+        int line;  // the last, told
+    } cases[] = {
+        {"at the directory's first line", lineEnd(6), 6},
+        {"after a whole entry", lineEnd(100), 100},
+        {"between an entry's two lines", lineEnd(101), 101},
+        {"inside a line", lineEnd(200) + 30, 201},
+        {"after the whole directory", lineEnd(727), 727},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+            [&](const fs::path& root) { Write(root / "part.igs", whole.substr(0, c.bytes)); });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::string told = "The file ends at line " + std::to_string(c.line) +
+                                 ", in its Directory Entry section, without its Terminate "
+                                 "section: it is cut short before any entity's parameters, so "
+                                 "none of it can be loaded. Export the model again, or copy the "
+                                 "whole file.";
+        EXPECT_EQ(Count(run.err, "error: " + told), 1u) << run.Context();
+        EXPECT_NE(run.err.find("(5153) failed: " + told), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("directory section"), std::string::npos) << run.Context();
+    }
+}
+
 // A value the user gave that its check refuses fails its plan, and the user
 // hears, besides the check's own words, that it is the value to change or to
 // leave out for the plan's own: a helix of no diameter, a step down of none.
@@ -687,6 +762,50 @@ TEST(UserMistakes, AValueThatIsNoneOfTheChoicesIsRefusedNamingTheChoices)
         EXPECT_NE(run.err.find("\"Roughing\" (5149) failed: Validation of the plan parameters"),
                   std::string::npos)
             << run.Context();
+    }
+}
+
+// A choice that only its help text lists, as the program's units of a post,
+// is held to those values like one a dialog offers, and a word given for it
+// (a unit's name) is told by the numbers it takes, after the compiler's line.
+TEST(UserMistakes, AChoiceListedOnlyInItsHelpIsRefusedNamingItsValues)
+{
+    const struct
+    {
+        const char* text;
+        const char* told;  // null: no choice refused
+    } cases[] = {
+        {"\"2\"", "error: TapefileUnits is 2, which is none of its choices, so the plan was not "
+                  "run. Give TapefileUnits one of 0 (Millimetres), 1 (Inches).\n"},
+        {"\"inch\"", "error: TapefileUnits picks one of a few ways of working by its number, and "
+                     "inch is none: give it one of 0 (Millimetres), 1 (Inches).\n"},
+        {"Quoted(\"in\")", "error: TapefileUnits picks one of a few ways of working by its "
+                           "number, and \"in\" is none: give it one of 0 (Millimetres), 1 "
+                           "(Inches).\n"},
+        {"\"1\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A post of no toolpaths: it fails for want of them once its checks
+        // pass.
+        const std::string body =
+            "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\"], [s: Quoted(\".\")], "
+            "false);\n    return [e: CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+            "[e: Folder([e: ])], [s: \"PostProcessorName\", \"FileName\", \"TapefileUnits\"], "
+            "[s: Quoted(\"G-code\"), Quoted(\"./part.ngc\"), " +
+            std::string(c.text) + "], false)];\n";
+        const SExampleJobRun run(kSource, HelperJob("", body), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        if (!c.told) {
+            EXPECT_EQ(run.err.find("TapefileUnits"), std::string::npos) << run.Context();
+            EXPECT_NE(run.err.find("was given no toolpaths"), std::string::npos) << run.Context();
+            continue;
+        }
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("(5140) failed: Validation of the plan parameters failed"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("was given no toolpaths"), std::string::npos) << run.Context();
     }
 }
 
@@ -846,6 +965,9 @@ TEST(UserMistakes, ACreatePlanErrorThroughAHelperIsToldAtTheUsersCall)
          "Plan(5159, [s: ], [e: ], [s: \"ToolCornerRadius\"], [s: \"2;}int f(){return 1\"])",
          "job.mco(8): error: CreatePlan: the text of parameter \"ToolCornerRadius\" of the plan of "
          "kind 5159 (Boundaries Plan) is not one expression"},
+        {"a kind the type table leaves untitled", "Plan(5214, [s: ], [e: ], [s: ], [s: ])",
+         "error: A runtime error occured while executing job.mco, line 8. CreatePlan: the plan of "
+         "kind 5214 (Load Toolpaths Plan) could not be made: "},
         {"a call of the user's own helper", "Mine(9999)",
          "error: A runtime error occured while executing job.mco, line 4. CreatePlan: 9999 is not "
          "an entity type number. Give the number of a plan kind, such as 5159 for a Boundaries "
@@ -970,6 +1092,31 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
          "least 12.",
          "error: Please enter a number greater than or equal to 0 for parameter ToolFlatRadius "
          "(-1)."},
+        // A negative corner radius sets the floor of the stock: it is told
+        // as itself, not as a stock of 0 below that floor, with a floor
+        // stock given too or not.
+        {5124, "\"ToolCornerRadius\"", "\"-1\"",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
+         "(-1).",
+         "ToolCornerRadius is -1, which its check refuses"},
+        {5124, "\"ToolCornerRadius\", \"ToolThicknessZ\"", "\"-1\", \"0.5\"",
+         "error: Please enter a number greater than or equal to 0 for parameter ToolCornerRadius "
+         "(-1).",
+         "ToolCornerRadius is -1, which its check refuses"},
+        // More floor stock than the ball's corner leaves room for is told by
+        // the stocks, not by the corner radius the stocks shrink.
+        {5124,
+         "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolThicknessXY\", \"ToolThicknessZ\"",
+         "\"6\", \"3\", \"0.2\", \"0.5\"",
+         "error: The floor stock ToolThicknessZ (0.5) is above the side stock ToolThicknessXY "
+         "(0.2) "
+         "by more than the radius of the cutter's flat tip",
+         "error: Validation of parameter ToolFlatRadius (6782) failed."},
+        {5124, "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolThickness\"",
+         "\"6\", \"1\", \"-2\"",
+         "error: Please enter a number greater than or equal to -1 for parameter ToolThickness "
+         "(-2).",
+         "ToolThickness is -2, which its check refuses"},
         {5124, "\"ToolFluteLength\"", "\"-5\"",
          "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
          "(-5).",

@@ -239,9 +239,22 @@ TEST_F(PostProcessorPlanTest, FailedStepsAreLoggedWithThePostProcessor)
              (post.folder / "Test Post.mco") +
              "\" was not found: give its entry's \"Filename\" in the user settings the path of a "
              "post program that is there.\n"},
+        // A program that does not compile is told by the compiler's first
+        // line, at its line of the post.
         {"compile error", "bool ppWriteToolpath(",
          "error: Post processor \"Test Post\" failed in Open: the post program \"" +
-             (post.folder / "Test Post.mco") + "\" did not compile.\n"},
+             (post.folder / "Test Post.mco") +
+             "\" did not compile, line 1: syntax error : (. Correct the post at that line, or "
+             "give its entry's \"Filename\" in the user settings the path of a post program "
+             "that compiles.\n"},
+        {"an event with a syntax error",
+         "bool ppWriteToolpath(const entity& e, const string& s, const int& n) { return true; }\n"
+         "void ppToolpathEnd(entity ek, point ptEnd)\n{\n    int n = 1\n    n = 2;\n}\n",
+         "error: Post processor \"Test Post\" failed in Open: the post program \"" +
+             (post.folder / "Test Post.mco") +
+             "\" did not compile, line 5: syntax error : n. Correct the post at that line, or "
+             "give its entry's \"Filename\" in the user settings the path of a post program "
+             "that compiles.\n"},
         {"no handler", "bool ppOther() { return true; }\n",
          "error: Post processor \"Test Post\" failed in Run: the post program has no "
          "\"ppWriteToolpath\" of (entity, string, int).\n"},

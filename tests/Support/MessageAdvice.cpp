@@ -409,6 +409,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4093, "A boundaries or passes plan was listed for posting; a post writes the moves of "
                "linked toolpaths. List the linking plan of those passes (the README's table "
                "gives each strategy's linking kind)."},
+        {4261, "As the text says: a parameter that picks one of a few ways of working takes the "
+               "number of its choice, and was given a word or a text. Give one of the numbers the "
+               "text lists."},
+        {4262, "As the text says: the IGES file ends before its entities' parameters, so "
+               "nothing of it can be loaded. Export the model again, or copy the whole file."},
         {4286, "As the text says: a parameter that picks one of a few ways of working was "
                "given a value that is none of them. Give one of the values the text lists."},
         {4287, "As the text says: an input the plan reads was left empty. Give it what the text "

@@ -8,7 +8,7 @@ const SMessageText kAreaDetectionMessages[] = {
     {kMsgReferenceCutterSmaller,
      "Reference cutter is smaller than the target cutter, are they the correct way round?"},
     {kMsgBoundariesInHoldsPlan,
-     "The input BoundariesIn of a Boundaries plan (5159) is given the plan \"%s\" (%d, %s), "
+     "The input BoundariesIn of a Boundaries plan (5159) is given the plan \"%s\" (%s), "
      "where it takes a boundary collection: the plan was not run. Give BoundariesIn the "
      "boundaries themselves, as Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary(...)); "
      "where a plan makes the boundaries already, as a Boundaries plan does, read that plan in "

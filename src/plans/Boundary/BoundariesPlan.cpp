@@ -335,12 +335,12 @@ bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
     if (GetPlan().GetTypeNumber() == kTypeBoundariesPlan &&
         !HoldsBoundaryCollection(Database(), output)) {
         const std::int32_t type = Database().GetEntityStore().GetEntityType(output);
-        const CString kind = GetEntityTypeName(type);
+        const CString kind = EntityKindTitle(type);
         const CString text =
             IsPlanCategory(GetEntityCategory(type))
                 ? MessageText(kMsgBoundariesInHoldsPlan,
                               Database().GetPlanScheduler().PlanName(output).c_str(),
-                              static_cast<int>(type), kind.c_str())
+                              EntityKindText(type, ", ").c_str())
                 : MessageText(kMsgBoundariesInHoldsOther, static_cast<int>(type),
                               kind.empty() ? "of no name" : kind.c_str());
         CLogFilePtr(kLogError, GetDatabase()).AppendString(text);

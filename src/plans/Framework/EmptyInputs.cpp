@@ -47,24 +47,7 @@ ParametersCalledIn(const CString& text, std::int32_t self,
                    const std::map<std::int32_t, CParameterDefinition>& definitions)
 {
     std::vector<std::int32_t> called;
-    const std::string_view body(text.c_str(), text.size());
-    const auto isNameChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (std::size_t k = 0; k < body.size();) {
-        if (!isNameChar(body[k])) {
-            ++k;
-            continue;
-        }
-        const std::size_t start = k;
-        while (k < body.size() && isNameChar(body[k]))
-            ++k;
-        std::size_t next = k;
-        while (next < body.size() && body[next] == ' ')
-            ++next;
-        if (next == body.size() || body[next] != '(')
-            continue;
-        const std::string_view name = body.substr(start, k - start);
+    for (const std::string_view name : NamesCalledIn(std::string_view(text.c_str(), text.size()))) {
         for (const auto& [id, definition] : definitions) {
             if (id != self && std::string_view(definition.GetName().c_str()) == name &&
                 std::ranges::find(called, id) == called.end())

@@ -275,16 +275,31 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 // diameter above the least one, a taper angle within 0 and 90) fails its
 // check before the parameters computed from it do, so that the first line
 // the user reads names the value to change: a diameter of 0, not the shaft
-// profile's radius of half of it. A check that reads values computed from
-// others (a corner radius within the tool's radius, which the stocks grow)
-// runs in its turn, where the check of what those values make says which
-// of them to change.
+// profile's radius of half of it. Before any of those, each value given
+// outright is held to the part of its check that bounds it by itself alone:
+// a negative corner radius is told as that, not as the stock whose floor
+// it sets. A check that reads values computed from others (a corner radius
+// within the tool's radius, which the stocks grow) runs in its turn, where
+// the check of what those values make says which of them to change.
 bool EvaPlan::ValidateParameters()
 {
     const auto& definitions = m_plan->Definitions();
     SValidationOrder order;
     for (const auto& [id, definition] : definitions)
         order.computedFrom[id] = ParametersCalledIn(definition.defaultText, id, definitions);
+    for (const auto& [id, definition] : definitions) {
+        if (!order.computedFrom.at(id).empty())
+            continue;
+        const CString own = definition.OwnRangeText();
+        if (own.empty())
+            continue;
+        const bool whole = own == definition.validationText;
+        if (whole)
+            order.checked.insert(id);
+        if (!ValidateParameter(id,
+                               whole ? definition.GetValidateName() : definition.GetOwnRangeName()))
+            return false;
+    }
     for (const auto& [id, definition] : definitions) {
         if (!order.computedFrom.at(id).empty())
             continue;
@@ -328,12 +343,17 @@ bool EvaPlan::ValidateGivenValue(std::int32_t id, SValidationOrder& order)
 
 bool EvaPlan::ValidateParameter(std::int32_t id)
 {
+    return ValidateParameter(id, m_plan->Definitions().at(id).GetValidateName());
+}
+
+bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
+{
     const CParameterDefinition& definition = m_plan->Definitions().at(id);
     // A run-time error in a check (a definition that calls itself, a
     // built-in refusing its arguments) fails the check like a false.
     bool emptyRange = false;
     try {
-        if (CheckParameter(id, &emptyRange))
+        if (RunCheck(id, check, &emptyRange))
             return IsOneOfItsChoices(id);
     } catch (const CMacroRuntimeException&) {
     } catch (CExceptionSourceLocation& error) {
@@ -370,12 +390,17 @@ bool EvaPlan::IsOneOfItsChoices(std::int32_t id)
 
 bool EvaPlan::CheckParameter(std::int32_t id, bool* emptyRange)
 {
+    return RunCheck(id, FindDefinition(id).GetValidateName(), emptyRange);
+}
+
+bool EvaPlan::RunCheck(std::int32_t id, const CString& check, bool* emptyRange)
+{
     const CParameterDefinition& definition = FindDefinition(id);
     const CValidatedUnitScope unit(definition.unitKind);
     const CCheckedParameterScope checked(definition.GetName(),
                                          [this, id] { return ValueTextOrUnknown(id); });
     bool valid = false;
-    const bool passed = EvaluateBoolFunction(definition.GetValidateName(), valid) && valid;
+    const bool passed = EvaluateBoolFunction(check, valid) && valid;
     if (emptyRange)
         *emptyRange = checked.MetEmptyRange();
     return passed;
@@ -530,7 +555,7 @@ bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
     }
     const std::int32_t kind = m_plan->GetTypeNumber();
     CLogFilePtr(kLogError, m_database)
-        .AppendString(MessageText(kMsgBallNoseNeeded, kind, GetEntityTypeName(kind).c_str(),
+        .AppendString(MessageText(kMsgBallNoseNeeded, EntityKindText(kind).c_str(),
                                   ValueTextOrUnknown(definition.id).c_str(),
                                   FormatReal(diameter, 4, false, ".", true, false).c_str(),
                                   FormatReal(diameter / 2, 4, false, ".", true, false).c_str()));

@@ -178,6 +178,8 @@ public:
     bool ExplainBallNoseNeeded(const CParameterDefinition& definition);
     // Checks the parameter, logging a failure and what to change.
     bool ValidateParameter(std::int32_t id);
+    // The same through the function of the check, or of a part of it, given.
+    bool ValidateParameter(std::int32_t id, const CString& check);
     // A parameter that picks one of a few ways of working takes one of its
     // values; another is no way at all, and the user hears which ones there
     // are. True for every other parameter.
@@ -190,6 +192,8 @@ public:
     void ExplainMissingRecord(std::int32_t id, CExceptionSourceLocation& error);
 
 private:
+    // CheckParameter through the function of the check, or of a part of it.
+    bool RunCheck(std::int32_t id, const CString& check, bool* emptyRange);
     std::int32_t ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried);
     // 4348 with the parameters the failed value is computed from; for a
     // range no value passes, 4357 with those its check's ends come from.

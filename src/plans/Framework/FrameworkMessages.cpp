@@ -21,13 +21,15 @@ const SMessageText kFrameworkMessages[] = {
      "check's own line above asks for; one given in the plan's parameters may instead be left "
      "out, for the plan's own value."},
     {kMsgBallNoseNeeded,
-     "A plan of kind %d (%s) cuts only with a ball nose, whose corner radius is half its "
+     "A plan of kind %s cuts only with a ball nose, whose corner radius is half its "
      "diameter, and its ToolCornerRadius is %s where the diameter is %s (ToolCutterDiameter, "
      "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
      "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
      "named by DatabaseIDForTool must be a ball nose of its catalogue."},
     {kMsgValueNotAChoice,
      "%s is %d, which is none of its choices, so the plan was not run. Give %s one of %s."},
+    {kMsgChoiceTextNotANumber,
+     "%s picks one of a few ways of working by its number, and %s is none: give it one of %s."},
     {kMsgGiveTheEmptyInput,
      "Give %s %s: the input is empty, so the plan found nothing to read in it."},
     {kMsgInputHoldsAPlansOutput, "the plan whose output it reads"},

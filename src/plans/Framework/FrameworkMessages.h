@@ -13,10 +13,12 @@ inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 inline constexpr int kMsgCheckComputedFrom = 4362;
 // %s, %s, %s: the parameter, its value, the parameter again
 inline constexpr int kMsgValueRefusedByCheck = 4127;
-// %d, %s, %s, %s, %s: the kind, its name, the corner radius, the diameter, half of it
+// %s, %s, %s, %s: the kind and its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
 // %s, %d, %s, %s: the parameter, its value, the parameter again, its values
 inline constexpr int kMsgValueNotAChoice = 4286;
+// %s, %s, %s: the parameter, its text, its values
+inline constexpr int kMsgChoiceTextNotANumber = 4261;
 // %s, %s: the input, what it must hold
 inline constexpr int kMsgGiveTheEmptyInput = 4287;
 inline constexpr int kMsgInputHoldsAPlansOutput = 4288;

@@ -12,6 +12,7 @@ constexpr const char* k6785[] = {"Straight line", "Spline curve"};  // SurfaceRa
 constexpr const char* k6814[] = {"As in geometry file", "Prefer UV",
                                  "Prefer XYZ"};                      // TrimmingPreference
 constexpr const char* k6843[] = {"Union", "Minus", "Intersection"};  // MetaOperation
+constexpr const char* k6869[] = {"Millimetres", "Inches"};           // TapefileUnits
 constexpr const char* k6939[] = {"Shortest route", "Minimal vertical retract",
                                  "Full vertical retract"};  // LinkRetractStyle
 constexpr const char* k6940[] = {"Machine all of pass", "Minimize trimming",
@@ -30,9 +31,21 @@ constexpr const char* k7356[] = {"Climb milling", "Conventional milling",
                                  "Bi-directional"};  // LinkWaterlineDirectionStyle
 constexpr const char* k7518[] = {"Disabled", "Limit stepover",
                                  "Fill in stepover"};  // RasterStepoverMode
-constexpr const char* k7560[] = {"Cones", "Disks"};    // InspectionResultsDisplayType
+// DrillingCycleType, by the strategy names of the cycles.
+constexpr const char* k7548[] = {"Spot drilling",
+                                 "Deep drilling",
+                                 "Deep drilling - chip breaker",
+                                 "Reaming",
+                                 "Tapping - right-hand",
+                                 "Tapping - left-hand",
+                                 "Boring",
+                                 "Boring - spindle orientate",
+                                 "Bore milling"};
+constexpr const char* k7560[] = {"Cones", "Disks"};  // InspectionResultsDisplayType
 constexpr const char* k7591[] = {"None", "Holder only",
                                  "Holder and tool"};  // DrillingGougeProtection
+constexpr const char* k7630[] = {"Simple ordering", "Adjacent ordering",
+                                 "Pocket ordering"};  // LinkOrderingType
 constexpr const char* k7636[] = {"Find cylindrical, conical and composite holes",
                                  "Find cylindrical and conical holes",
                                  "Find cylindrical holes only"};  // CheckHoleTypes
@@ -86,15 +99,18 @@ constexpr const char* k8190[] = {
 
 // Ordered by id. The meanings are those the plan dialogs offer in their radio
 // groups and drop-down lists; the dialogs' tests hold them to this table.
+// A parameter no dialog offers takes the choices its help text lists.
 constexpr SParameterChoices kChoices[] = {
-    {6733, k6733}, {6744, k6744}, {6768, k6768}, {6785, k6785}, {6814, k6814}, {6843, k6843},
-    {6939, k6939}, {6940, k6940}, {6978, k6978}, {7121, k7121}, {7289, k7289}, {7334, k7334},
-    {7349, k7349}, {7355, k7355}, {7356, k7356}, {7518, k7518}, {7560, k7560}, {7591, k7591},
-    {7636, k7636}, {7645, k7645}, {7646, k7646}, {7712, k7712}, {7740, k7740}, {7742, k7742},
-    {7794, k7794}, {7870, k7870}, {7901, k7901}, {7902, k7902}, {8020, k8020}, {8021, k8021},
-    {8022, k8022}, {8028, k8028}, {8029, k8029}, {8055, k8055}, {8057, k8057}, {8060, k8060},
-    {8065, k8065}, {8121, k8121}, {8130, k8130}, {8131, k8131}, {8132, k8132}, {8146, k8146},
-    {8189, k8189}, {8190, k8190},
+    {6733, k6733},       {6744, k6744},       {6768, k6768},       {6785, k6785}, {6814, k6814},
+    {6843, k6843},       {6869, k6869, true}, {6939, k6939},       {6940, k6940}, {6978, k6978},
+    {7121, k7121},       {7289, k7289},       {7334, k7334},       {7349, k7349}, {7355, k7355},
+    {7356, k7356},       {7518, k7518},       {7548, k7548, true}, {7560, k7560}, {7591, k7591},
+    {7630, k7630, true}, {7636, k7636},       {7645, k7645},       {7646, k7646}, {7712, k7712},
+    {7740, k7740},       {7742, k7742},       {7794, k7794},       {7870, k7870}, {7901, k7901},
+    {7902, k7902},       {8020, k8020},       {8021, k8021},       {8022, k8022}, {8028, k8028},
+    {8029, k8029},       {8055, k8055},       {8057, k8057},       {8060, k8060}, {8065, k8065},
+    {8121, k8121},       {8130, k8130},       {8131, k8131},       {8132, k8132}, {8146, k8146},
+    {8189, k8189},       {8190, k8190},
 };
 }  // namespace
 

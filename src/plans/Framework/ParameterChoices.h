@@ -10,6 +10,9 @@ struct SParameterChoices
 {
     std::int32_t id;
     std::span<const char* const> meanings;  // by value
+    // Offered by no dialog: the choices are those the parameter's help
+    // text lists.
+    bool listedInHelp = false;
 };
 
 // The choices of the parameter, or null where it is no choice (a count, a

@@ -18,6 +18,7 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/ParameterChoices.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanArchive.h"
 #include "plans/Framework/PlanWords.h"
@@ -25,52 +26,27 @@
 namespace {
 constexpr int kRealDefaultDecimals = 15;
 
-// The first message of compiling a parameter's functions, which says why its
-// text does not compile; the function's name and line in front are left
-// off, as the user wrote only the text. While it lives it stands in for the
-// environment's sink, and passes every message on to where it went before.
-class CFirstCompileMessage : public IMacroMessageSink
+// Why a parameter's text does not compile, from the first message of
+// compiling its functions: the function's name and line in front are left
+// off, as the user wrote only the text.
+CString CompileReason(const CString& first, const CString& type)
 {
-public:
-    explicit CFirstCompileMessage(CMacroEnvironment& environment)
-        : m_environment(environment), m_next(environment.ReplaceSink(this))
-    {
-    }
-    ~CFirstCompileMessage() override { m_environment.ReplaceSink(m_next); }
-    CFirstCompileMessage(const CFirstCompileMessage&) = delete;
-    CFirstCompileMessage& operator=(const CFirstCompileMessage&) = delete;
-
-    void MacroMessage(const CString& line) override
-    {
-        if (m_first.empty())
-            m_first = line;
-        ReportMacroMessage(m_environment.Database(), m_next, line);
-    }
-
-    CString Reason(const CString& type) const
-    {
-        CString reason = "it is not one expression of type " + type;
-        for (const char* level : {"): error: ", "): warning: "})
-            if (const std::size_t at = m_first.find(level); at != CString::npos) {
-                reason = m_first.substr(at + std::char_traits<char>::length(level));
-                break;
-            }
-        if (!reason.empty() && reason.back() == '.')
-            reason.pop_back();
-        // The parser met the end of the function the text was put in.
-        if (reason == "syntax error : ;")
-            reason = "syntax error at the end of the text";
-        // A text value written bare reads as names and operators.
-        if (type == "string")
-            reason += "; a string value is quoted once more, as in \"\\\"part.igs\\\"\"";
-        return reason;
-    }
-
-private:
-    CMacroEnvironment& m_environment;
-    IMacroMessageSink* m_next;
-    CString m_first;
-};
+    CString reason = "it is not one expression of type " + type;
+    for (const char* level : {"): error: ", "): warning: "})
+        if (const std::size_t at = first.find(level); at != CString::npos) {
+            reason = first.substr(at + std::char_traits<char>::length(level));
+            break;
+        }
+    if (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    // The parser met the end of the function the text was put in.
+    if (reason == "syntax error : ;")
+        reason = "syntax error at the end of the text";
+    // A text value written bare reads as names and operators.
+    if (type == "string")
+        reason += "; a string value is quoted once more, as in \"\\\"part.igs\\\"\"";
+    return reason;
+}
 
 const CMacroType kSingleInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kSingleReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
@@ -511,13 +487,23 @@ bool CPlanBase::CompileParameterProgram(CMacroEnvironment& environment,
     // A text that does not compile costs only its own parameter's functions:
     // the others are still compiled, so the plan fails on that parameter alone.
     for (const auto& [id, definition] : m_definitions) {
-        CFirstCompileMessage message(environment);
+        CFirstMacroMessage message(environment);
         if (!definition.CompileFunctions(environment)) {
             compiled = false;
-            LogProgramError(database,
-                            MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
-                                        definition.defaultText.c_str(),
-                                        message.Reason(definition.TypeText()).c_str()));
+            LogProgramError(
+                database,
+                MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
+                            definition.defaultText.c_str(),
+                            CompileReason(message.First(), definition.TypeText()).c_str()));
+            // A choice given by its name ("inch" for a unit) is told by the
+            // numbers it takes, where the compiler's words name a built-in
+            // or a type.
+            if (const SParameterChoices* choices = FindParameterChoices(id);
+                choices && definition.TypeText() == "int")
+                LogProgramError(database,
+                                MessageText(kMsgChoiceTextNotANumber, definition.GetName().c_str(),
+                                            definition.defaultText.c_str(),
+                                            ChoicesText(*choices).c_str()));
         }
     }
     return compiled;

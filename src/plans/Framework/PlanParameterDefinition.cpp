@@ -1,6 +1,9 @@
 #include "plans/Framework/PlanParameterDefinition.h"
 
 #include <limits>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -26,6 +29,68 @@ constexpr std::size_t kMaxSubstitutedLength = 1 << 16;  // bytes
 bool IsAsciiAlnum(char ch)
 {
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The parts of an "and" at the top level of the text: the whole text as its
+// one part where an "or" or a choice stands among them.
+std::vector<std::string_view> TopLevelParts(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char ch = text[k];
+        const bool doubled = k + 1 < text.size() && text[k + 1] == ch;
+        if (quoted) {
+            if (ch == '\\')
+                ++k;
+            else if (ch == '"')
+                quoted = false;
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == '(' || ch == '[') {
+            ++depth;
+        } else if (ch == ')' || ch == ']') {
+            --depth;
+        } else if (depth == 0 && (ch == '?' || (ch == '|' && doubled))) {
+            return {text};
+        } else if (depth == 0 && ch == '&' && doubled) {
+            parts.push_back(Trimmed(text.substr(start, k - start)));
+            start = k + 2;
+            ++k;
+        }
+    }
+    parts.push_back(Trimmed(text.substr(start)));
+    return parts;
+}
+
+// The part calls the parameter it checks and no other registered one.
+bool BoundsItselfAlone(std::string_view part, std::string_view self)
+{
+    static const std::set<std::string_view> parameters = [] {
+        std::set<std::string_view> names;
+        for (const SParameterName& row : ParameterNameRows())
+            names.insert(row.name);
+        return names;
+    }();
+    bool callsSelf = false;
+    for (const std::string_view name : NamesCalledIn(part)) {
+        if (name == self)
+            callsSelf = true;
+        else if (parameters.contains(name))
+            return false;
+    }
+    return callsSelf;
 }
 
 bool StandsAlone(const CString& text, std::size_t at, std::size_t length)
@@ -92,6 +157,50 @@ CString CParameterDefinition::GetEnabledName() const
     return GetName() + "_Enabled";
 }
 
+std::vector<std::string_view> NamesCalledIn(std::string_view text)
+{
+    const auto isNameChar = [](char ch) { return IsAsciiAlnum(ch) || ch == '_'; };
+    std::vector<std::string_view> names;
+    for (std::size_t k = 0; k < text.size();) {
+        if (!isNameChar(text[k])) {
+            ++k;
+            continue;
+        }
+        const std::size_t start = k;
+        while (k < text.size() && isNameChar(text[k]))
+            ++k;
+        std::size_t next = k;
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        if (next < text.size() && text[next] == '(')
+            names.push_back(text.substr(start, k - start));
+    }
+    return names;
+}
+
+CString CParameterDefinition::GetOwnRangeName() const
+{
+    return GetName() + "_OwnRange";
+}
+
+CString CParameterDefinition::OwnRangeText() const
+{
+    const CString name = GetName();
+    const std::string_view self(name.c_str(), name.size());
+    const std::vector<std::string_view> parts =
+        TopLevelParts(std::string_view(validationText.c_str(), validationText.size()));
+    CString own;
+    std::size_t count = 0;
+    for (const std::string_view part : parts) {
+        if (!BoundsItselfAlone(part, self))
+            continue;
+        if (count++ > 0)
+            own += " && ";
+        own += CString(part.data(), part.size());
+    }
+    return count == parts.size() ? validationText : own;
+}
+
 CString CParameterDefinition::MakeDeclaration() const
 {
     return TypeText() + " " + GetName() + "();";
@@ -129,10 +238,19 @@ bool CParameterDefinition::CompileFunctions(CMacroEnvironment& environment) cons
         !environment.CompileString(MakeValueFunction(expression), GetName()))
         return false;
     if (!IsOneMacroExpression(validationText) ||
-        !environment.CompileString(MakeValidateFunction(), GetValidateName()))
+        !environment.CompileString(MakeValidateFunction(), GetValidateName()) ||
+        !CompileOwnRange(environment))
         return false;
     return IsOneMacroExpression(enabledText) &&
            environment.CompileString(MakeEnabledFunction(), GetEnabledName());
+}
+
+bool CParameterDefinition::CompileOwnRange(CMacroEnvironment& environment) const
+{
+    const CString own = OwnRangeText();
+    return own.empty() || own == validationText ||
+           environment.CompileString("bool " + GetOwnRangeName() + "() { return " + own + "; }",
+                                     GetOwnRangeName());
 }
 
 bool CParameterDefinition::ReplaceExpression(CMacroEnvironment& environment,
@@ -155,8 +273,10 @@ bool CParameterDefinition::CompileChangedFunctions(CMacroEnvironment& environmen
         return false;
     if (validationText != compiledValidation) {
         environment.RemoveFunction(GetValidateName());
+        environment.RemoveFunction(GetOwnRangeName());
         if (!IsOneMacroExpression(validationText) ||
-            !environment.CompileString(MakeValidateFunction(), GetValidateName()))
+            !environment.CompileString(MakeValidateFunction(), GetValidateName()) ||
+            !CompileOwnRange(environment))
             return false;
     }
     if (enabledText != compiledEnabled) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
@@ -33,6 +35,14 @@ public:
     CString GetName() const;
     CString GetValidateName() const;  // name + "_Validate"
     CString GetEnabledName() const;   // name + "_Enabled"
+    CString GetOwnRangeName() const;  // name + "_OwnRange"
+
+    // The parts of the check, an "and" of parts, that bound the value by
+    // itself alone (a radius of at least 0, an angle within 0 and 90) and
+    // call no other parameter, joined again by "&&": the whole check where
+    // every part does, empty where none does or the check is not such an
+    // "and".
+    CString OwnRangeText() const;
 
     CString MakeDeclaration() const;  // "T N();"
     CString MakeValueFunction(const CString& expression) const;
@@ -44,8 +54,12 @@ public:
     // one expression is never pasted into source: it counts as failed.
     bool CompileDeclaration(CMacroEnvironment& environment) const;
     // The value function of the prepared default, then the validator, then
-    // the enabled function, each only when the one before compiled.
+    // the enabled function, each only when the one before compiled; and a
+    // function of the check's own range where that is only a part of it.
     bool CompileFunctions(CMacroEnvironment& environment) const;
+    // The function of the check's own range, where that is only a part of
+    // the check; true where there is none to compile.
+    bool CompileOwnRange(CMacroEnvironment& environment) const;
     // Compiles the value function again from a new expression; the validator
     // and enabled function stay. A rejected text leaves the function as it was.
     bool ReplaceExpression(CMacroEnvironment& environment, const CString& expression) const;
@@ -77,6 +91,10 @@ public:
 };
 
 using CPlanParameterDefinition = CParameterDefinition;
+
+// The names a text calls (a name, then "("), in the order they stand, each
+// as often as it is called.
+std::vector<std::string_view> NamesCalledIn(std::string_view text);
 
 // Replaces every whole-word reference "sv(n)" to a user variable of the
 // environment by the variable's value, in parentheses, pass after pass while

@@ -78,6 +78,40 @@ TEST(CParameterDefinition, MacroSourceTexts)
     EXPECT_EQ(unnamed.GetValidateName(), "_Validate");
 }
 
+// The part of a check that a value given outright can fail by itself alone
+// is the part that reads no other parameter: what is left once the parts
+// reading the tool's other sizes are taken out of an "and".
+TEST(CParameterDefinition, OwnRangeIsThePartThatReadsNoOtherParameter)
+{
+    const struct
+    {
+        const char* check;
+        const char* own;
+    } cases[] = {
+        {"DDV_MinDistance(ToolCutterDiameter(), 0) && DDV_MaxDistance(ToolCutterDiameter(), "
+         "ToolShaftRadius())",
+         "DDV_MinDistance(ToolCutterDiameter(), 0)"},
+        {"DDV_MinMaxReal(ToolCutterDiameter(), 0, 90)",
+         "DDV_MinMaxReal(ToolCutterDiameter(), 0, 90)"},
+        {"DDV_MinDistance(ToolCutterDiameter(), 1) && fabs(ToolCutterDiameter()) < 9 && "
+         "DDV_MinDistance(ToolCutterDiameter(), -Tolerance())",
+         "DDV_MinDistance(ToolCutterDiameter(), 1) && fabs(ToolCutterDiameter()) < 9"},
+        // An "and" inside a call, an "or" or a choice is no "and" of parts.
+        {"DDV_Check(ToolCutterDiameter() > 0 && Tolerance() > 0)", ""},
+        {"DDV_MinDistance(ToolCutterDiameter(), 0) || Tolerance() > 1", ""},
+        {"Tolerance() > 1 ? true : DDV_MinDistance(ToolCutterDiameter(), 0)", ""},
+        {"DDV_MinDistance(ToolCutterDiameter(), Tolerance())", ""},
+        // A part that does not read the value bounds nothing.
+        {"true", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        CParameterDefinition definition = RealDefinition(kToolCutterDiameter, "6");
+        definition.validationText = c.check;
+        EXPECT_EQ(definition.OwnRangeText(), c.own);
+    }
+}
+
 TEST(IsOneMacroExpression, AcceptsOneExpressionOnly)
 {
     struct Case

@@ -218,7 +218,9 @@ void EvaMachLocBasePlan::BuildCutters(bool linking)
         {ToolHolderThickness, GetRealParameter(ToolHolderThickness)},
     });
     const double r = std::max(cornerRadius, -thickness);
-    if (r > cornerRadius) {
+    // A negative corner is refused by its own check, which says so: the
+    // stock does not reach past a corner there is none of.
+    if (r > cornerRadius && cornerRadius >= 0) {
         CString text;
         LoadMessageText(text, kMsgNegativeThicknessBeyondCorner);
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
