@@ -159,12 +159,13 @@ TEST(UserMistakes, APathToReadThatNamesAFolderOrNothingSaysWhatToGive)
         const SExampleJobRun run(kSource, SExampleJobRun::SCommandLine{c.line});
         EXPECT_EQ(run.exitStatus, 2) << run.Context();
         EXPECT_EQ(run.err.rfind(c.told, 0), 0u) << run.Context();
-        if (std::string(c.told).ends_with("from "))
+        if (std::string(c.told).ends_with("from ")) {
             EXPECT_NE(run.err.find(fs::canonical(run.folder.Path()).string() +
                                    ", the folder kavrel runs in. Check the path, or give the "
                                    "file's whole path.\n"),
                       std::string::npos)
                 << run.Context();
+        }
         EXPECT_TRUE(run.out.empty()) << run.Context();
     }
 }

@@ -380,10 +380,11 @@ TEST(FiveAxisPost, ATurnedToolpathThatEndsInItsCutLeavesItAtFeed)
         EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kStart), "") << program;
         bool cut = false;
         for (const SCanonMove& move : played.moves) {
-            if (cut && move.kind == ECanonMoveKind::kTraverse)
+            if (cut && move.kind == ECanonMoveKind::kTraverse) {
                 EXPECT_GE(std::min(move.start.z, move.end.z), kStart - 1e-4)
                     << "line " << move.line << "\n"
                     << program;
+            }
             cut = cut || move.kind != ECanonMoveKind::kTraverse;
         }
         ASSERT_FALSE(played.moves.empty());

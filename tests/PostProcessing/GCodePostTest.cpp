@@ -906,10 +906,11 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
         // Flood where the cut off the block feeds (x -40), none at the wall.
         for (const SCanonMove& move : played.moves)
-            if (move.kind != ECanonMoveKind::kTraverse)
+            if (move.kind != ECanonMoveKind::kTraverse) {
                 EXPECT_EQ(move.flood, std::abs(move.end.x + 40) < kClose)
                     << "line " << move.line << "\n"
                     << program;
+            }
         EXPECT_EQ(TapeBlocks(post.output).back(), "M30");
         const std::vector<std::string> lines = post.Lines();
         const bool logged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
