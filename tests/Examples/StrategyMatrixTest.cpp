@@ -149,10 +149,10 @@ struct SKnownFailure
 
 const std::vector<SKnownFailure> kKnownFailures = {
     {"TwoPostsOnPlate", "RestRoughingStepdownsApart", "program",
-     "the rest roughing's passes are all trimmed away: at its levels from 0.3 mm up under the top "
-     "of "
-     "the 0.46 mm the roughing left on the plate, its cutter grown by its stock meets no stock "
-     "model"},
+     "the rest roughing's passes are all trimmed away, as its default OverThickness of -0.3 asks: "
+     "its lowest level over the plate stands 0.13 mm under the top of the stock the roughing "
+     "left there, and its tool shrunk by 0.3 mm meets that stock nowhere, so tool 3 cuts "
+     "nothing and the run ends empty with the warning that says so"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,

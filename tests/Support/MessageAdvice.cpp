@@ -671,6 +671,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "-0.3 shrinks it so that passes that finish the surfaces never do. Give "
                "`OverThickness` a little above the stock the passes leave, or set "
                "`SurfaceTrimKeepExterior` to true to keep the stretches clear of them."},
+        {4153, "A rest roughing given a stock model as its protected surfaces keeps, at the "
+               "default `OverThickness` of -0.3, only the stretches where more than 0.3 mm of "
+               "stock stands in the tool, and the stock left was thinner than that all along its "
+               "passes. Set `OverThickness` nearer 0 to take the thinner stock too, or leave it "
+               "to the finishing."},
         {4109, "Keeping the stretches the tool with its body and holder clears, the trim found "
                "it meeting the surfaces along every pass: the holder or body is too wide or "
                "stands too low for where the passes run. Give a tool that stands further out "

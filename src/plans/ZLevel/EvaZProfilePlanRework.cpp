@@ -46,10 +46,22 @@ void EvaZProfilePlan::TrimLevelToolpath(SZLevelToolpath& record, bool copy, Leve
         IPassTrimmer* trimmer = surfaceTrimming.passTrimmer;
         if (!trimmer && WantsTrimToSurfaces(*this))
             RefuseSurfaceTrimming(*this);
+        const bool toSurfaces = trimmer != nullptr;
         if (!trimmer)
             trimmer = &surfaceTrimming.trimmer;
         const TMsArray& points = copy ? record.loopPoints : record.passPoints;
         pieces = trimmer->Trim(FMsArray(points), source, trimming);
+        // The passes the plan cuts, not the loops that bound its regions.
+        if (toSurfaces) {
+            std::uint64_t came = 0, kept = 0;
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                if (source[i].count == 0 || IsBoundaryLoopKind(source[i].passKind))
+                    continue;
+                ++came;
+                kept += i < pieces.size() && !pieces[i].empty() ? 1 : 0;
+            }
+            NoteSurfaceTrim(came, kept);
+        }
     }
     if (!copy) {
         record.loopPoints = record.passPoints;

@@ -111,6 +111,11 @@ protected:
     void InitShaftGrid(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
                        std::pair<float, float> zRange);
 
+    // Passes trimmed to the protected surfaces while they were written: how
+    // many came to the trim and how many it kept something of, told as the
+    // trim of finished passes tells its own.
+    void NoteSurfaceTrim(std::uint64_t came, std::uint64_t kept);
+
     // The constraint boundaries once resolved, else those of the boundary base.
     ToolBoxSet& TrimBoundaryBoxSet();
     EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);
@@ -132,6 +137,8 @@ private:
     // the passes that came to it: which side of the contact it keeps and
     // what keeps the other.
     void WarnSurfaceTrimKeptNothing(std::uint64_t passes);
+    // Whether the ProtectedSurfaces plan is a stock model.
+    bool ProtectsStockModel();
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.
     static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,

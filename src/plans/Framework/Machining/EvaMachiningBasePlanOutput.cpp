@@ -443,6 +443,23 @@ bool EvaMachiningBasePlan::HolderOrBodyMayHoldOff()
     return held;
 }
 
+bool EvaMachiningBasePlan::ProtectsStockModel()
+{
+    CEntityKey key = kNoEntity;
+    TryGetEntityKeyParameter(ProtectedSurfaces, key);
+    if (key == kNoEntity)
+        return false;
+    const std::int32_t type = Database().GetEntityStore().GetEntityType(key);
+    return type == kTypeStockModelPlan || type == kType2DStockModelPlan ||
+           type == kTypeConvertToStockModelPlan;
+}
+
+void EvaMachiningBasePlan::NoteSurfaceTrim(std::uint64_t came, std::uint64_t kept)
+{
+    m_trimTally.toSurfaces += came;
+    m_trimTally.onSurfaces += kept;
+}
+
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
 {
     CEntityAttributesHolderR attributes;
@@ -455,6 +472,12 @@ void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
     if (exterior) {
         text = MessageText(kMsgExteriorTrimMeetsAll, label.c_str(), count,
                            over + GetRealParameter(ToolThicknessZ));
+    } else if (GetPlan().GetTypeNumber() != kTypeTrimPassesToHolderPlan && over < 0 &&
+               ProtectsStockModel()) {
+        // The tool shrunk by the overthickness meets only what stands
+        // deeper in it than that: rest stock thinner than the overthickness
+        // is left, which is what the default over a stock model asks for.
+        text = MessageText(kMsgShrunkTrimMeetsNone, label.c_str(), count, over, -over, -over);
     } else if (GetPlan().GetTypeNumber() != kTypeTrimPassesToHolderPlan) {
         text = MessageText(kMsgSurfaceTrimTouchesNone, label.c_str(), count, over);
     } else {

@@ -33,6 +33,13 @@ const SMessageText kMachiningBaseMessages[] = {
      "made nothing. A tool that finishes the surfaces touches them only where OverThickness is "
      "above the stock it leaves: set OverThickness a little above that (0.05 where it leaves "
      "none), or SurfaceTrimKeepExterior to true to keep the stretches clear of the surfaces."},
+    {kMsgShrunkTrimMeetsNone,
+     "\"%s\" kept none of the %d passes it trims to the protected surfaces: it keeps the "
+     "stretches where the tool, grown by OverThickness (%g), touches them, that is where they "
+     "stand more than %g mm into the tool itself, and along these passes they stand that deep "
+     "nowhere: the plan made nothing. Given a stock model, as a rest roughing is, it leaves the "
+     "stock thinner than %g mm to the next plan, as a negative OverThickness asks; set "
+     "OverThickness nearer 0 to take the thinner stock too."},
     {kMsgExteriorTrimMeetsAll,
      "\"%s\" kept none of the %d passes it trims: with SurfaceTrimKeepExterior true it keeps "
      "the stretches where the tool with its body and holder, grown by %g (OverThickness and "

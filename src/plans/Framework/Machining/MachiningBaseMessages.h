@@ -28,6 +28,9 @@ inline constexpr int kMsgSurfaceTrimTouchesNone = 4108;
 inline constexpr int kMsgExteriorTrimMeetsAll = 4109;
 inline constexpr int kMsgHolderTrimMeetsNone = 4110;
 inline constexpr int kMsgHolderTrimWithoutHolder = 4111;
+// The same, of a tool shrunk by a negative OverThickness that meets the
+// protected surfaces nowhere: the stock they hold is thinner than that.
+inline constexpr int kMsgShrunkTrimMeetsNone = 4153;
 // Protected surfaces given by a plan that makes no surface to trim to.
 inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
 // A trim plan given no surfaces to trim to and no other trim: it hands its
