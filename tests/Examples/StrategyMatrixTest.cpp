@@ -148,11 +148,6 @@ struct SKnownFailure
 };
 
 const std::vector<SKnownFailure> kKnownFailures = {
-    {"TwoPostsOnPlate", "RestRoughingStepdownsApart", "program",
-     "the rest roughing's passes are all trimmed away, as its default OverThickness of -0.3 asks: "
-     "its lowest level over the plate stands 0.13 mm under the top of the stock the roughing "
-     "left there, and its tool shrunk by 0.3 mm meets that stock nowhere, so tool 3 cuts "
-     "nothing and the run ends empty with the warning that says so"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -1693,8 +1688,10 @@ RoughWaterlineRestKnowingStock(const char* name,
 // A roughing with a flat of D that leaves D / 20, then a rest roughing with
 // a flat of D / 2 at a stepdown of D / 4 that machines what the first
 // leaves, given its stock model as the protected surfaces; in one program.
-// The roughing's stepdown in D is first.
-SVariantCase RoughThenRestRoughing(const char* name, const char* model, double first = 0.5)
+// The roughing's stepdown in D is first; the rest roughing's plan values
+// are values.
+SVariantCase RoughThenRestRoughing(const char* name, const char* model, double first = 0.5,
+                                   std::vector<std::pair<std::string, std::string>> values = {})
 {
     return {name,
             model,
@@ -1706,6 +1703,7 @@ SVariantCase RoughThenRestRoughing(const char* name, const char* model, double f
               .floorStock = 0.05,
               .stepdown = 0.25,
               .tool = 3,
+              .planValues = std::move(values),
               .restOfStock = true}},
             EPosting::kOne};
 }
@@ -3021,8 +3019,11 @@ const SVariantCase kVariantCases[] = {
     // The rest roughing after a roughing at 0.37 D, its levels falling
     // between the roughing's: the plate's top keeps 0.46 mm over its stock
     // under the roughing's lowest level over it, which the rest roughing's
-    // level 0.33 mm over the plate has to take.
-    RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37),
+    // level 0.33 mm over the plate has to take. At its default OverThickness
+    // of -0.3 its tool, shrunk by 0.3 mm, meets that stock nowhere and the
+    // run ends empty, saying so; told to take all that stands, it does.
+    RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37,
+                          {{"OverThickness", "0"}}),
 };
 
 // The name of a run of the case.
