@@ -222,7 +222,7 @@ double FarthestFromBoundaryEdges(ToolBoxSet& boundaries, double limit)
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
 {
-    if (m_warnedPastFlutes || !FollowsSurfacesKind(PlanKind()))
+    if (!FollowsSurfacesKind(PlanKind()))
         return;
     // The drop holds the whole tool, shank too, clear of the model grown by
     // the plan's stock, but only just: where the grown model stands higher
@@ -248,8 +248,8 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
     // half the tolerance where a single point is held to all of it.
     const double along = 2 * std::sqrt((2 * reach + tolerance) * tolerance);
     const double rise = tolerance / 2;
-    double deepest = 0;
-    Cxyz<double> where{0, 0, 0};
+    double& deepest = m_deepestPastFlutes;
+    Cxyz<double>& where = m_deepestPastFlutesAt;
     const auto check = [&](const Cxyz<double>& tip) {
         const double base = tip.z + flutes - grown;
         if (base + rise >= top || !model.CutterRisesAbove(tip.x, tip.y, base + rise, shank))
@@ -259,9 +259,17 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
             deepest = depth, where = tip;
     };
     ForEachFragSample(Database(), frags, along, rise, top - flutes + grown - rise, check);
+}
+
+void EvaMachiningBasePlan::TellRunFindings()
+{
+    // One warning a run, of the deepest place: a run outputs its frags in
+    // turns, and the first that goes past the flutes need not go deepest.
+    const double deepest = m_deepestPastFlutes;
+    const Cxyz<double> where = m_deepestPastFlutesAt;
     if (!(deepest > 0))
         return;
-    m_warnedPastFlutes = true;
+    const double flutes = GetRealParameter(ToolFluteLength);
     const SAngleTriple turn{GetAngleParameter(ToolARotation), GetAngleParameter(ToolBRotation),
                             GetAngleParameter(ToolCRotation)};
     CString text;
