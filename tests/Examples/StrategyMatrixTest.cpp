@@ -147,8 +147,7 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {
-};
+const std::vector<SKnownFailure> kKnownFailures = {};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -980,6 +979,33 @@ constexpr const char* kMacroFailed = "error 102 (macro failed)";
 // rubs what the roughing left there. With flutes longer than the model is
 // high no run may say it.
 constexpr const char* kShankWarning = "below the surface beside the tool, past the flute length";
+
+// How far the place the flutes' warning names lies from the nearest feed
+// of the program, whose frame it must be given in (for a tilted tool the
+// part's, not the tool's): the first place after "deepest at" in the log;
+// nothing where the log names none.
+std::optional<double> FlutesWarningPlaceOff(const std::string& log,
+                                            const std::vector<SCanonMove>& program)
+{
+    const std::size_t at = log.find(kShankWarning);
+    const std::size_t deepest = log.find("deepest at x ", at);
+    if (at == std::string::npos || deepest == std::string::npos)
+        return std::nullopt;
+    Cxyz<double> place;
+    if (std::sscanf(log.c_str() + deepest, "deepest at x %lf, y %lf, z %lf", &place.x, &place.y,
+                    &place.z) != 3)
+        return std::nullopt;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const SCanonMove& move : program) {
+        if (move.kind == ECanonMoveKind::kTraverse)
+            continue;
+        const Cxyz<double> along = move.end - move.start, off = place - move.start;
+        const double length2 = Dot(along, along);
+        const double t = length2 > 0 ? std::clamp(Dot(off, along) / length2, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, Length(off - along * t));
+    }
+    return nearest;
+}
 
 // The lines of the run's log that report an error or a warning.
 std::string ComplaintsOf(const std::string& log)
@@ -3024,6 +3050,28 @@ const SVariantCase kVariantCases[] = {
     // run ends empty, saying so; told to take all that stands, it does.
     RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37,
                           {{"OverThickness", "0"}}),
+    // A ball tilted 15 degrees about X finishes the rest after a roughing,
+    // one long pass along the insert's -x wall, whose top stands higher
+    // between the pass's ends than at them: the shank rubs the wall's stock
+    // there, past the flutes, and the run must say so. Judged at the ends
+    // of segments alone, it said nothing.
+    {"RestFinishingTiltedAlongAWall",
+     "insert",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .tilt = 15},
+      {.strategy = "RestFinishing",
+       .diameter = 0.5,
+       .corner = 0.25,
+       .tilt = 15,
+       .reference = 1,
+       .linksKnowStock = true}},
+     EPosting::kOne,
+     false,
+     kShankWarning},
 };
 
 // The name of a run of the case.
@@ -3648,6 +3696,15 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
                     << run.Context();
+                if (std::strcmp(variant.warning, kShankWarning) == 0 && checked[k].written) {
+                    if (const std::optional<double> off =
+                            FlutesWarningPlaceOff(run.err, programs[k])) {
+                        EXPECT_LT(*off, sizes.tolerance + kProgramRounding)
+                            << "the place the flutes' warning names lies on no feed of the "
+                               "program\n"
+                            << run.Context();
+                    }
+                }
                 if (std::strcmp(variant.warning, kUnmachinedWarning) == 0 ||
                     (std::strcmp(variant.warning, kRampRoomWarning) == 0 &&
                      EveryRegionTooSmallToRamp(run.err)))

@@ -367,6 +367,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4146, "A warning: a boundary was made of points that all coincide, as a circle of "
                "radius 0; it encloses nothing, so a plan bounded by it makes nothing. Give "
                "points apart."},
+        {4147, "The warning of 5286 for a tool turned off upright (3+2): the place is given "
+               "in the part's frame, where the posted program has it, and in the turned tool's "
+               "frame, where the plan's boundaries and Z range are taken. Give a tool with "
+               "flutes at least as long as the depth the text names, or trim the passes from "
+               "there with a boundary or a Z range."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

@@ -260,8 +260,10 @@ bool EvaPlan::Evaluate(LiveWorkUnit*)
 bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 {
     const bool evaluated = Evaluate(workUnit);
-    if (evaluated)
+    if (evaluated) {
+        TellRunFindings();
         ExplainEmptyOutputs();
+    }
     const std::int32_t kind = m_plan->GetTypeNumber();
     if (std::find(std::begin(kSelfCommittingKinds), std::end(kSelfCommittingKinds), kind) ==
         std::end(kSelfCommittingKinds)) {

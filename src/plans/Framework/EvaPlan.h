@@ -51,7 +51,9 @@ public:
     // for the kinds that commit their own).
     bool EvaluateAndCommit(LiveWorkUnit* workUnit);
     // Once a run that Evaluate completed, before its outputs are committed:
-    // where a kind says why its outputs came out empty.
+    // what a kind found over the whole run and tells once, then where it
+    // says why its outputs came out empty.
+    virtual void TellRunFindings() {}
     virtual void ExplainEmptyOutputs() {}
     // Before the parameters are checked: why the plan's inputs cannot give
     // what it reads, where its parameters' checks would blame a value

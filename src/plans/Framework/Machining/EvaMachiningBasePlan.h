@@ -130,9 +130,11 @@ private:
     void SetupTrimOfSourcePasses();
     bool SourceHolderClears(CEntityKey sourcePlan, const CToolGeometry& source);
     EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
-    // Once a run, where the kinds that follow the surfaces put the tool
-    // deeper below the surface beside it than its flutes are long.
+    // Where the kinds that follow the surfaces put the tool deeper below the
+    // surface beside it than its flutes are long: the deepest of the frags
+    // output so far is kept, and told once the run is over.
     void WarnOfCutsPastFlutes(const EntityList& frags);
+    void TellRunFindings() override;
     // A trim to the protected surfaces, or to the holder, that kept none of
     // the passes that came to it: which side of the contact it keeps and
     // what keeps the other.
@@ -157,7 +159,10 @@ private:
     EntityList m_outputFrags;
     CCutter m_linkClearanceCutter;
     bool m_linkClearanceIsZero = true;
-    bool m_warnedPastFlutes = false;
+    // The deepest below the surface beside the tool that its passes go past
+    // its flutes, and where, in the tool's frame; 0 where they go nowhere.
+    double m_deepestPastFlutes = 0;
+    Cxyz<double> m_deepestPastFlutesAt{0, 0, 0};
     // What the trims of a run took: the passes that came to them, those the
     // boundaries left and those the Z range left, those that came to the
     // trim to the protected surfaces after them and what it kept, and the

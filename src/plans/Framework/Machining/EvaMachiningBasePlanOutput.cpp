@@ -1,15 +1,19 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/Quaternion.h"
+#include "Core/RotationAngles.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/ArcSpan2D.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -66,12 +70,18 @@ bool FollowsSurfacesKind(std::int32_t kind)
            kind == kTypeRestFinishingPassesPlan;
 }
 
-// Each point of the frags, the first point of each frag and the end of
-// every segment it holds.
+// Points along the frags, each frag's first point and every segment's end
+// among them, no more than step apart across and rise apart up a segment:
+// lines and arcs about a vertical axis by their own course, other arcs
+// along their chords. A segment that stays at one place across, or lies
+// wholly above the height above which nothing is looked for, gives its ends
+// alone: lower down, the same place is no nearer anything.
 template <class Visit>
-void ForEachFragPoint(CEntityDatabase& database, const EntityList& frags, const Visit& visit)
+void ForEachFragSample(CEntityDatabase& database, const EntityList& frags, double step, double rise,
+                       double above, const Visit& visit)
 {
     const Quaternion identity{0, 0, 0, 1};
+    constexpr double kMostSamples = 1e6;
     for (const CEntityKey key : frags.Elements()) {
         EvaluatorHolder<EvaToolpathFrag> frag(database, key, identity, 0);
         CFragIterator walk(*frag.Get(), false);
@@ -81,10 +91,44 @@ void ForEachFragPoint(CEntityDatabase& database, const EntityList& frags, const 
                 continue;
             if (first)
                 visit(walk.start);
-            visit(walk.end);
             first = false;
+            const bool arc = IsHelicalKind(walk.kind) && walk.radius > 0;
+            const ArcSpan2D span{walk.centre.x, walk.centre.y, walk.radius, walk.start.x,
+                                 walk.start.y,  walk.end.x,    walk.end.y,  walk.IsHelixSegment()};
+            const double across =
+                arc ? walk.radius * span.SweepAngle()
+                    : std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
+            const double climb = walk.end.z - walk.start.z;
+            const double count = std::ceil(std::max(across / step, std::abs(climb) / rise));
+            if (across > 0 && std::min(walk.start.z, walk.end.z) < above && count > 1 &&
+                std::isfinite(count)) {
+                const int samples = static_cast<int>(std::min(count, kMostSamples));
+                for (int i = 1; i < samples; ++i) {
+                    const double t = static_cast<double>(i) / samples;
+                    const double z = walk.start.z + t * climb;
+                    if (z >= above)
+                        continue;
+                    if (arc) {
+                        const Cxy<double> p = span.PointAtParameter(t);
+                        visit(Cxyz<double>{p.x, p.y, z});
+                    } else {
+                        visit(Cxyz<double>{walk.start.x + t * (walk.end.x - walk.start.x),
+                                           walk.start.y + t * (walk.end.y - walk.start.y), z});
+                    }
+                }
+            }
+            visit(walk.end);
         } while (walk.Next());
     }
+}
+
+// Each point of the frags, the first point of each frag and the end of
+// every segment it holds.
+template <class Visit>
+void ForEachFragPoint(CEntityDatabase& database, const EntityList& frags, const Visit& visit)
+{
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    ForEachFragSample(database, frags, kNone, kNone, kNone, visit);
 }
 
 // Whether some facet of the surfaces comes within reach of the inside of
@@ -178,7 +222,7 @@ double FarthestFromBoundaryEdges(ToolBoxSet& boundaries, double limit)
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
 {
-    if (m_warnedPastFlutes || !FollowsSurfacesKind(PlanKind()))
+    if (!FollowsSurfacesKind(PlanKind()))
         return;
     // The drop holds the whole tool, shank too, clear of the model grown by
     // the plan's stock, but only just: where the grown model stands higher
@@ -189,28 +233,56 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
     const double flutes = GetRealParameter(ToolFluteLength);
     const double tolerance = GetRealParameter(StepMachTolerance);
     const double grown = std::max(thickness, 0.0);
+    const double reach = std::max(shaftRadius + thickness, 0.0);
     CCutter shank;
-    shank.InitFromRadii(std::max(shaftRadius + thickness, 0.0) + tolerance, grown);
+    shank.InitFromRadii(reach + tolerance, grown);
     EvaBoxSet& model = Surfaces();
     const double top = model.GetExtents().zmax + grown;
-    double deepest = 0;
-    Cxyz<double> where{0, 0, 0};
+    // Along a segment the shank passes walls its ends are clear of: a long
+    // pass beside a wall whose top rises between them. The segment is
+    // sampled closely enough that any point of the model within the shank's
+    // own width of some point of it lies within the widened shank of a
+    // sample (half a step along it at most, so at most the tolerance
+    // further off), and the flutes' top of that sample stands no more than
+    // half the tolerance higher than at the point: each sample is held to
+    // half the tolerance where a single point is held to all of it.
+    const double along = 2 * std::sqrt((2 * reach + tolerance) * tolerance);
+    const double rise = tolerance / 2;
+    double& deepest = m_deepestPastFlutes;
+    Cxyz<double>& where = m_deepestPastFlutesAt;
     const auto check = [&](const Cxyz<double>& tip) {
         const double base = tip.z + flutes - grown;
-        if (base + tolerance >= top ||
-            !model.CutterRisesAbove(tip.x, tip.y, base + tolerance, shank))
+        if (base + rise >= top || !model.CutterRisesAbove(tip.x, tip.y, base + rise, shank))
             return;
         const double depth = model.DropCutter(tip.x, tip.y, base, shank).tip.z - base + flutes;
         if (depth > deepest)
             deepest = depth, where = tip;
     };
-    ForEachFragPoint(Database(), frags, check);
+    ForEachFragSample(Database(), frags, along, rise, top - flutes + grown - rise, check);
+}
+
+void EvaMachiningBasePlan::TellRunFindings()
+{
+    // One warning a run, of the deepest place: a run outputs its frags in
+    // turns, and the first that goes past the flutes need not go deepest.
+    const double deepest = m_deepestPastFlutes;
+    const Cxyz<double> where = m_deepestPastFlutesAt;
     if (!(deepest > 0))
         return;
-    m_warnedPastFlutes = true;
-    CLogFilePtr(kLogWarning, GetDatabase())
-        .AppendString(
-            MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest));
+    const double flutes = GetRealParameter(ToolFluteLength);
+    const SAngleTriple turn{GetAngleParameter(ToolARotation), GetAngleParameter(ToolBRotation),
+                            GetAngleParameter(ToolCRotation)};
+    CString text;
+    if (turn.a == 0 && turn.b == 0 && turn.c == 0) {
+        text = MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest);
+    } else {
+        // The passes lie in the tool's frame; the posts turn them into the
+        // part's, where the program shows them.
+        const Cxyz<double> part = QuaternionRotate(QuaternionFromEulerAngles(turn), where);
+        text = MessageText(kMsgCutsPastFlutesTurned, deepest, flutes, part.x, part.y, part.z,
+                           where.x, where.y, where.z, deepest);
+    }
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }
 
 bool EvaMachiningBasePlan::BoundariesReachSurfaces(double reach)

@@ -12,6 +12,12 @@ const SMessageText kMachiningBaseMessages[] = {
      "Passes go %f below the surface beside the tool, past the flute length %f (deepest at x %f, "
      "y %f, z %f): the tool cuts above its flutes there. Give a tool with flutes of %f or longer, "
      "or keep the passes from there with a boundary or a Z range."},
+    {kMsgCutsPastFlutesTurned,
+     "Passes go %f below the surface beside the tool, past the flute length %f (deepest at x %f, "
+     "y %f, z %f in the part's frame, as the program gives it; x %f, y %f, z %f in the turned "
+     "tool's frame, where the plan's boundaries and Z range lie): the tool cuts above its flutes "
+     "there. Give a tool with flutes of %f or longer, or keep the passes from there with a "
+     "boundary or a Z range."},
     {kMsgZRangeHoldsNoPass,
      "The Z range from PosZLo %g to PosZHi %g holds none of the passes, which would lie between "
      "z %g and %g: the plan made nothing. Give PosZLo and PosZHi a range that reaches into "

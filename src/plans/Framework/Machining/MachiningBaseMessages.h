@@ -9,6 +9,10 @@ inline constexpr int kMsgCutterMeasureTooLarge = 4349;
 // Passes that put the tool deeper below the surface beside it than its
 // flutes are long.
 inline constexpr int kMsgCutsPastFlutes = 5286;
+// The same for a tool turned off upright: the place in the part's frame, as
+// the program gives it, and in the tool's, where its boundaries and Z range
+// lie.
+inline constexpr int kMsgCutsPastFlutesTurned = 4147;
 // A run whose Z range, or whose trim keeping the exterior of the
 // boundaries, left none of the passes it made; pencil passes that found no
 // corner for the tool.
