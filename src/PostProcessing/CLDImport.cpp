@@ -585,7 +585,12 @@ private:
         if (value == m_lastFeed)
             return;
         m_lastFeed = std::max(value, 1.0f);
-        const auto at = std::find(m_feeds.begin(), m_feeds.end(), double(m_lastFeed));
+        // Index 0 is the rapid class, and in a file without rapids it holds
+        // the fastest feed: a move given at that feed found there would be
+        // posted as a rapid. A feed is looked for past it, and appended where
+        // it is only there, so that the file's moves are cut at their feed.
+        const auto from = m_feeds.begin() + (m_feeds.empty() ? 0 : 1);
+        const auto at = std::find(from, m_feeds.end(), double(m_lastFeed));
         m_feedIndex = static_cast<std::int32_t>(at - m_feeds.begin());
         if (at == m_feeds.end())
             m_feeds.push_back(m_lastFeed);

@@ -66,7 +66,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 // leaves the wall at feed before any rapid, to the height of the rapid
 // where the CL data has one; where it has none the post knows no clear
 // height, says so in the program and on standard error, and leaves at feed
-// in machine coordinates.
+// in machine coordinates. The wall is cut at the data's feed, whether or not
+// the data has a rapid record.
 TEST(ImportedCLPostJob, CLDataThatEndsInItsCutLeavesItAtFeed)
 {
     const SCLRecord tool{"-2000 20 0 5.0 0.0", {}};
@@ -82,10 +83,14 @@ TEST(ImportedCLPostJob, CLDataThatEndsInItsCutLeavesItAtFeed)
         std::vector<SCLRecord> records;
         bool warned;
     } cases[] = {
-        // The rapid record with no move after it only tells the import that
-        // the data has rapids: without one, its fastest feed takes the
-        // rapids' place in the toolpath's feeds.
-        {"cut moves only", {tool, load, spindle, feed, wall, rapid, end}, true},
+        // Without a rapid record the data's fastest feed takes the rapids'
+        // place in the toolpath's feeds, yet the wall given at it is still
+        // cut at it; a rapid record with no move after it only tells the
+        // import that the data has rapids.
+        {"cut moves only", {tool, load, spindle, feed, wall, end}, true},
+        {"cut moves only, with a rapid record",
+         {tool, load, spindle, feed, wall, rapid, end},
+         true},
         {"after a rapid over the corner",
          {tool, load, spindle, feed, rapid, SCLRecord{"", {{-5, -30, 20}, {-5, -30, 2}}}, feed,
           SCLRecord{"", {{-5, -30, -5}, {-5, -10, -5}}}, wall, end},
@@ -110,6 +115,11 @@ TEST(ImportedCLPostJob, CLDataThatEndsInItsCutLeavesItAtFeed)
         const SInterpretedProgram played = InterpretProgram(root / "cl.ngc", root / "tools.tbl");
         ASSERT_EQ(played.errors, "") << program;
         EXPECT_EQ(ToolChangeFaults(played.output, played.moves, kClear), "") << program;
+        bool wallCut = false;
+        for (const SCanonMove& move : played.moves)
+            wallCut = wallCut || (move.kind == ECanonMoveKind::kFeed && move.feed == 1000 &&
+                                  LengthSquared(move.end - Cxyz<double>{-5, 10, -5}) < 1e-6);
+        EXPECT_TRUE(wallCut) << program;
         const SGougeReport rapids = CheckRapids(played.moves, block, cutters);
         EXPECT_TRUE(rapids.Passed()) << rapids.Describe() << "\n" << program;
     }

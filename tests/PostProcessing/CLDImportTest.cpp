@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/ValueList.h"
@@ -120,6 +121,25 @@ struct SImport
         return codes;
     }
 
+    // For each run of frags of one move class: whether the class is the
+    // rapid one, and the feed the collection gives that class.
+    std::vector<std::pair<bool, double>> FragFeeds(std::size_t index)
+    {
+        const CTessToolpathCollection& c = Collection(index);
+        const std::vector<double> feeds = c.feedRates.Elements();
+        std::vector<std::pair<bool, double>> runs;
+        for (const CEntityKey frag : c.GetMembers().Elements()) {
+            const std::int32_t moveClass =
+                CEntityHolderR<CToolpathFrag>(&logged.database, frag)->moveClass;
+            const std::pair<bool, double> run{
+                moveClass == 0,
+                moveClass >= 0 && std::size_t(moveClass) < feeds.size() ? feeds[moveClass] : -1};
+            if (runs.empty() || runs.back() != run)
+                runs.push_back(run);
+        }
+        return runs;
+    }
+
     CSettingsSandbox settings;
     CScratchFolder folder;
     SCapturedLogDatabase logged;
@@ -149,6 +169,44 @@ TEST(CCLDFileImport, OneToolGivesOneCollectionWithRapidThenFeedMoves)
     EXPECT_EQ(c.toolGeometry.ToolCornerRadius, 1);
     EXPECT_EQ(c.toolMode, CTessBoundaryCollection::kModeToolRecorded);
     EXPECT_EQ(import.ToolpathKinds(0), (std::vector<std::int32_t>{5072, 5088}));
+}
+
+// Moves a feed record gives are cut at that feed, never put in the rapid
+// class, though a file without a rapid record has its fastest feed where the
+// rapid feed would be; moves after a rapid record alone are rapids.
+TEST(CCLDFileImport, MovesAtAFeedAreCutAtItAndOnlyRapidRecordsGiveRapids)
+{
+    using Runs = std::vector<std::pair<bool, double>>;
+    const struct
+    {
+        const char* name;
+        std::vector<SRecord> records;
+        Runs runs;
+        std::vector<double> feeds;  // rapid, ramp down, cutting, ramp up
+    } cases[] = {
+        {"one feed, no rapid record",
+         {kTool, Feed("500.0"), Motion({{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}), kEnd},
+         {{false, 500}},
+         {500, 500, 500, 500}},
+        {"two feeds, no rapid record",
+         {kTool, Feed("300.0"), Motion({{0, 0, 1}, {10, 0, 1}}), Feed("700.0"),
+          Motion({{20, 0, 1}, {20, 10, 1}}), kEnd},
+         {{false, 300}, {false, 700}},
+         {700, 300, 300, 300}},
+        {"a rapid record, then one feed",
+         {kTool, Feed("500.0"), kRapid, Start("0.0 0.0 10.0"), Motion({{0, 0, 1}, {10, 0, 1}}),
+          Motion({{20, 0, 1}, {20, 10, 1}}), kEnd},
+         {{true, 100000}, {false, 500}},
+         {100000, 500, 500, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SImport import(c.records);
+        EXPECT_EQ(import.result.outcome, ECLDImport::kSuccess);
+        ASSERT_EQ(import.collections.Size(), 1u);
+        EXPECT_EQ(import.FragFeeds(0), c.runs);
+        EXPECT_EQ(FeedsOf(import.Collection(0)), c.feeds);
+    }
 }
 
 TEST(CCLDFileImport, UnitsRecordsScaleLaterLengths)
