@@ -697,7 +697,10 @@ private:
     bool m_multiAxis = false;
     bool m_rapid = false;
     float m_lastFeed = -1.0f;
-    std::int32_t m_feedIndex = 0;
+    // A move before the file's first feed record is cut at the segment's
+    // middle feed: index 0 is the rapid class, which only a rapid record
+    // may give.
+    std::int32_t m_feedIndex = 1;
     bool m_continue = true;
 
     // The points of the record in hand, kept to spare an allocation a record.
