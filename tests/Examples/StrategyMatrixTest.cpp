@@ -1734,6 +1734,15 @@ SVariantCase RoughThenRestRoughing(const char* name, const char* model, double f
             EPosting::kOne};
 }
 
+// The case with its last plan's flutes of the given length, in D, and the
+// warning that its levels step past them.
+SVariantCase WithShortRestFlutes(SVariantCase variant, double flutes)
+{
+    variant.plans.back() = ShortFlutes(variant.plans.back(), flutes);
+    variant.warning = "the tool cuts above its flutes";
+    return variant;
+}
+
 // The plan broken into toolpaths of at most the given cutting length (mm).
 SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
 {
@@ -3050,6 +3059,15 @@ const SVariantCase kVariantCases[] = {
     // run ends empty, saying so; told to take all that stands, it does.
     RoughThenRestRoughing("RestRoughingStepdownsApart", "TwoPostsOnPlate", 0.37,
                           {{"OverThickness", "0"}}),
+    // The same in the narrow cavity at the default OverThickness, with
+    // flutes of 0.3 D that hold the rest roughing's step of 0.25 D: the trim
+    // to the stock model drops a level wherever less than 0.3 mm stands
+    // over it, and the level below meets up to its step and that stock on
+    // its flank, 0.41 mm, past the flutes. Judged by the step between
+    // levels alone, it said nothing; at an OverThickness of 0 no stock
+    // stands past them.
+    WithShortRestFlutes(
+        RoughThenRestRoughing("RestRoughingTrimmedPastFlutes", "NarrowCavity", 0.37), 0.3),
     // A ball tilted 15 degrees about X finishes the rest after a roughing,
     // one long pass along the insert's -x wall, whose top stands higher
     // between the pass's ends than at them: the shank rubs the wall's stock

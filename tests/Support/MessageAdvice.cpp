@@ -681,6 +681,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "stock stands in the tool, and the stock left was thinner than that all along its "
                "passes. Set `OverThickness` nearer 0 to take the thinner stock too, or leave it "
                "to the finishing."},
+        {4163, "A rest roughing given a stock model as its protected surfaces drops a level "
+               "wherever less stock stands over it than a negative `OverThickness` asks, and the "
+               "level below then meets that stock as well as its step. Give a `Stepdown` of at "
+               "most the flute length less the corner radius and that stock, an `OverThickness` "
+               "nearer 0, or a tool with longer flutes."},
         {4109, "Keeping the stretches the tool with its body and holder clears, the trim found "
                "it meeting the surfaces along every pass: the holder or body is too wide or "
                "stands too low for where the passes run. Give a tool that stands further out "

@@ -18,6 +18,7 @@
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/Framework/PlanGroups.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
@@ -255,9 +256,28 @@ void EvaZProfilePlan::WarnOfStepsPastFlutes(double deepestStep)
     // the user set them; the warning says what to change.
     const double flutes = GetRealParameter(ToolFluteLength);
     const double corner = GetRealParameter(ToolCornerRadius);
-    if (deepestStep + corner > flutes + kStepPastFlutesAllowance)
-        CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(MessageText(kMsgStepPastFlutes, deepestStep, corner, flutes));
+    const double left = StockTrimLeavesOverLevel();
+    if (!(deepestStep + left + corner > flutes + kStepPastFlutesAllowance))
+        return;
+    const CString text = left > 0 ? MessageText(kMsgTrimmedStepPastFlutes, deepestStep, left,
+                                                GetRealParameter(OverThickness), corner, flutes)
+                                  : MessageText(kMsgStepPastFlutes, deepestStep, corner, flutes);
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+}
+
+double EvaZProfilePlan::StockTrimLeavesOverLevel()
+{
+    // Trimmed to a stock model by a tool shrunk by the thickness, a level
+    // keeps no pass where less than that stands over it, and the level
+    // below meets that stock besides its own step. Other protected surfaces
+    // are the part's, which no level cuts into.
+    if (!GetBoolParameter(EnableTrimToSurfaces))
+        return 0;
+    CEntityKey protectedPlan = kNoEntity;
+    if (!TryGetEntityKeyParameter(ProtectedSurfaces, protectedPlan) || protectedPlan == kNoEntity ||
+        GetDatabase()->ResolvePlanGroup(protectedPlan) != kGroupStockModel)
+        return 0;
+    return std::max(0.0, -SurfaceTrimThickness());
 }
 
 ZLevelQueue::iterator EvaZProfilePlan::ChooseLevel()

@@ -184,6 +184,10 @@ public:
     void NoteLevelRoom(const CZLevelWeave& level);
     // Warns when levels lie further apart than the flutes are long.
     void WarnOfStepsPastFlutes(double deepestStep);
+    // Of the stock over a level, how much the trim to the protected
+    // surfaces may leave for the level below: none but where they are a
+    // stock model and the tool meets them shrunk.
+    double StockTrimLeavesOverLevel();
     // Warns of a floor that the lowest level, proposed at proposed, lifted
     // by at most lift and placed at level below the level above, lies too
     // near under to be moved over it.

@@ -19,6 +19,11 @@ const SMessageText kZLevelMessages[] = {
     {kMsgStepPastFlutes,
      "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
      "above its flutes. Set Stepdown to the flute length less the corner radius or less."},
+    {kMsgTrimmedStepPastFlutes,
+     "Levels %f apart, with up to %f mm of stock that trimming to the stock model at OverThickness "
+     "%g leaves over a level for the level below, and with a corner radius of %f, reach past the "
+     "flute length %f: the tool cuts above its flutes. Set Stepdown to the flute length less the "
+     "corner radius and that stock or less, or OverThickness nearer 0."},
     {kMsgFlatAboveLowestLevel,
      "The lowest level, at z %f, lies %f mm below where the tool stands on a flat of the model "
      "at z %f, too near for the level to be moved over the flat: the flat keeps up to %f mm of "

@@ -14,6 +14,9 @@ inline constexpr int kMsgRegionTooSmallToRamp = 5298;
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
+// The same, with the stock that the trim to a stock model leaves over a
+// level for the level below.
+inline constexpr int kMsgTrimmedStepPastFlutes = 4163;
 // A flat just above the lowest level, which keeps the whole last step.
 inline constexpr int kMsgFlatAboveLowestLevel = 4290;
 

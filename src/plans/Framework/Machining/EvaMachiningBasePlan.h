@@ -116,6 +116,10 @@ protected:
     // trim of finished passes tells its own.
     void NoteSurfaceTrim(std::uint64_t came, std::uint64_t kept);
 
+    // How far the tool is grown (shrunk, where negative) to meet the
+    // protected surfaces when its passes are trimmed to them.
+    double SurfaceTrimThickness();
+
     // The constraint boundaries once resolved, else those of the boundary base.
     ToolBoxSet& TrimBoundaryBoxSet();
     EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);

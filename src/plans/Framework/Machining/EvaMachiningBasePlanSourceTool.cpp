@@ -155,11 +155,17 @@ void EvaMachiningBasePlan::BuildOutlineCutter(EvaPlan& plan, double shaftRadius,
         cutter.InitWithOutline(shaftRadius, cornerRadius, outline, cuttingSegments);
 }
 
-void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
+double EvaMachiningBasePlan::SurfaceTrimThickness()
 {
     const bool keepExterior = GetBoolParameter(SurfaceTrimKeepExterior);
     const double zThickness = keepExterior ? GetRealParameter(ToolThicknessZ) : 0.0;
-    const double thickness = GetRealParameter(OverThickness) + zThickness;
+    return GetRealParameter(OverThickness) + zThickness;
+}
+
+void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
+{
+    const bool keepExterior = GetBoolParameter(SurfaceTrimKeepExterior);
+    const double thickness = SurfaceTrimThickness();
     const double defragThickness = GetRealParameter(DefragmentThickness) + thickness;
     const double corner = GetRealParameter(ToolCornerRadius);
     const double cornerRadius = thickness >= 0 ? corner : std::max(-thickness, corner);
