@@ -928,24 +928,25 @@ struct SLinkingResult
             std::ostringstream part;
             part << std::fixed << std::setprecision(4) << moves << " " << report.distance
                  << " from the part where " << report.clearance << " is allowed, at ("
-                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") line "
-                 << report.line << ", " << report.gouges << " samples";
+                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") "
+                 << ProgramPlace(report.fileLine, report.line) << ", " << report.gouges
+                 << " samples";
             parts += (parts.empty() ? "" : "; ") + part.str();
         };
         nearest("feed", gouges);
         nearest("rapid", rapids);
         if (rapids.shortApproaches > 0)
             parts += (parts.empty() ? "" : "; ") + std::to_string(rapids.shortApproaches) +
-                     " approaches stop on the cut, first at line " +
-                     std::to_string(rapids.shortApproachLine);
+                     " approaches stop on the cut, first at " +
+                     ProgramPlace(rapids.shortApproachFileLine, rapids.shortApproachLine);
         if (stock) {
             const auto through = [&](const char* what, const SStockViolation& v) {
                 if (v.count == 0)
                     return;
                 std::ostringstream part;
                 part << std::fixed << std::setprecision(4) << what << " " << v.amount << " mm at ("
-                     << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ") line " << v.line << ", "
-                     << v.count << " samples";
+                     << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ") "
+                     << ProgramPlace(v.fileLine, v.line) << ", " << v.count << " samples";
                 parts += (parts.empty() ? "" : "; ") + part.str();
             };
             through("stock above the flutes", stock->flutes);
