@@ -1218,6 +1218,11 @@ std::vector<SLinkingResult> CheckPostedPrograms(
     for (std::size_t k = 0; k < runs.size(); ++k) {
         results[k].gouges = gouges[k];
         results[k].rapids = rapids[k];
+        // Checked where the tool stands upright, told where the program
+        // writes the tip.
+        if (!upright)
+            for (SGougeReport* report : {&results[k].gouges, &results[k].rapids})
+                report->tip = TurnedOutOfToolFrame(report->tip, toolAxis);
     }
     return results;
 }
@@ -3693,6 +3698,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         ? CheckToolBody(programs[k], triangles, job.bodyTools)
                         : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
                                         TurnedIntoToolFrame(triangles, toolAxis), job.bodyTools);
+            if (!upright && checked[k].body)
+                checked[k].body->tip = TurnedOutOfToolFrame(checked[k].body->tip, toolAxis);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"

@@ -655,7 +655,10 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
         if (!out)
             throw std::runtime_error("Cannot write the numbered program " + copy.string());
     }
-    const auto numbered = BlockNumbers(RunRS274(copy, toolTable, parameters).output);
+    // rs274 saves its parameters as it ends: the copy starts from them as
+    // the program did.
+    const auto numbered =
+        BlockNumbers(RunRS274(copy, toolTable, WriteRS274Parameters(toolTable)).output);
     std::filesystem::remove(copy);
     // Each move's command as the copy played it, where the two agree.
     const auto own = BlockNumbers(result.output);
