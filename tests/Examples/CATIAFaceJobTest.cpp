@@ -124,11 +124,11 @@ TEST(CATIAFaceJob, ACurveBoundedPlaneIsFinishedAtItsHeight)
     for (const SCanonMove& move : program.moves) {
         if (move.kind == ECanonMoveKind::kTraverse)
             continue;
-        EXPECT_GE(move.end.z, 5 - 0.01) << "line " << move.line << ": nothing cuts deeper";
+        EXPECT_GE(move.end.z, 5 - 0.01) << ProgramPlace(move) << ": nothing cuts deeper";
         if (std::abs(move.end.x) > 15 || std::abs(move.end.y) > 15)
             continue;
         ++feeds;
-        EXPECT_NEAR(move.end.z, 5, 0.01) << "line " << move.line;
+        EXPECT_NEAR(move.end.z, 5, 0.01) << ProgramPlace(move);
     }
     EXPECT_GT(feeds, 10u) << "cutting above 0";
     // 31 passes 1 mm apart across the 30 mm square.

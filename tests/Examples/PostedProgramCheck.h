@@ -64,7 +64,7 @@ inline void ExpectFeedsAtHeight(const SInterpretedProgram& canon, double z, doub
         if (move.end.x == move.start.x && move.end.y == move.start.y && move.end.z > move.start.z)
             continue;
         ++feeds;
-        EXPECT_NEAR(move.end.z, z, tolerance) << "line " << move.line;
+        EXPECT_NEAR(move.end.z, z, tolerance) << ProgramPlace(move);
     }
     EXPECT_GT(feeds, 10u);
 }

@@ -928,24 +928,25 @@ struct SLinkingResult
             std::ostringstream part;
             part << std::fixed << std::setprecision(4) << moves << " " << report.distance
                  << " from the part where " << report.clearance << " is allowed, at ("
-                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") line "
-                 << report.line << ", " << report.gouges << " samples";
+                 << report.tip.x << ", " << report.tip.y << ", " << report.tip.z << ") "
+                 << ProgramPlace(report.fileLine, report.line) << ", " << report.gouges
+                 << " samples";
             parts += (parts.empty() ? "" : "; ") + part.str();
         };
         nearest("feed", gouges);
         nearest("rapid", rapids);
         if (rapids.shortApproaches > 0)
             parts += (parts.empty() ? "" : "; ") + std::to_string(rapids.shortApproaches) +
-                     " approaches stop on the cut, first at line " +
-                     std::to_string(rapids.shortApproachLine);
+                     " approaches stop on the cut, first at " +
+                     ProgramPlace(rapids.shortApproachFileLine, rapids.shortApproachLine);
         if (stock) {
             const auto through = [&](const char* what, const SStockViolation& v) {
                 if (v.count == 0)
                     return;
                 std::ostringstream part;
                 part << std::fixed << std::setprecision(4) << what << " " << v.amount << " mm at ("
-                     << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ") line " << v.line << ", "
-                     << v.count << " samples";
+                     << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ") "
+                     << ProgramPlace(v.fileLine, v.line) << ", " << v.count << " samples";
                 parts += (parts.empty() ? "" : "; ") + part.str();
             };
             through("stock above the flutes", stock->flutes);
@@ -1217,6 +1218,11 @@ std::vector<SLinkingResult> CheckPostedPrograms(
     for (std::size_t k = 0; k < runs.size(); ++k) {
         results[k].gouges = gouges[k];
         results[k].rapids = rapids[k];
+        // Checked where the tool stands upright, told where the program
+        // writes the tip.
+        if (!upright)
+            for (SGougeReport* report : {&results[k].gouges, &results[k].rapids})
+                report->tip = TurnedOutOfToolFrame(report->tip, toolAxis);
     }
     return results;
 }
@@ -3710,6 +3716,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         ? CheckToolBody(programs[k], triangles, job.bodyTools)
                         : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
                                         TurnedIntoToolFrame(triangles, toolAxis), job.bodyTools);
+            if (!upright && checked[k].body)
+                checked[k].body->tip = TurnedOutOfToolFrame(checked[k].body->tip, toolAxis);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"

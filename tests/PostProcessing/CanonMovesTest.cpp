@@ -173,6 +173,48 @@ TEST(InterpretProgram, ReadsRS274AndReportsItsErrors)
     EXPECT_NE(bad.errors.find("rs274 exit status 1"), std::string::npos) << bad.errors;
 }
 
+// rs274 numbers its commands in turn and prints a block's own N word, which
+// a post counts as it likes: each move names the file's line it stands on,
+// past comments, blank lines, block deletes, the tape's ends and the posted
+// N words, while rs274's own output keeps the program's N words.
+TEST(InterpretProgram, GivesEachMoveItsLineOfTheFile)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const struct
+    {
+        const char* name;
+        std::string program;
+        std::vector<int> lines;  // of the moves in turn
+    } cases[] = {
+        {"plain", "G21 G90 G17\nT7 M6\nG0 X1 Y2 Z3\nF300\nG1 Z-1\nG2 X11 I5 J0\nM30\n", {3, 5, 6}},
+        {"comments, blanks and tape ends",
+         "%\n(start)\nG21 G90 G17\n\nT7 M6\n  G0 X1 Y2 Z3 ; over\n\n(cut)\nG1 Z-1 F300\n"
+         "/G1 X4\nM30\n%\n",
+         {6, 9, 10}},
+        {"the post's own N words",
+         "N10 G21 G90 G17\nN20 T7 M6\n\nN30 G0 X1 Y2 Z3\n"
+         "n40 G1 Z-1 F300\nN50 X2\nN60 X3\nN70 M30\n",
+         {4, 5, 6, 7}},
+    };
+    CScratchFolder folder;
+    WriteRS274ToolTable(folder / "tools.tbl", {{7, 6}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(folder / "p.ngc", c.program);
+        const SInterpretedProgram played = InterpretProgram(folder / "p.ngc", folder / "tools.tbl");
+        ASSERT_EQ(played.errors, "");
+        std::vector<int> lines;
+        for (const SCanonMove& move : played.moves) {
+            lines.push_back(move.fileLine);
+            EXPECT_EQ(ProgramPlace(move), "line " + std::to_string(move.fileLine));
+        }
+        EXPECT_EQ(lines, c.lines) << played.output;
+        EXPECT_EQ(played.output.find("N4 "), std::string::npos) << played.output;
+    }
+    EXPECT_EQ(ProgramPlace(0, 12), "command 12");
+}
+
 // rs274 keeps its tool table in a file of its home: runs side by side, each
 // with tools of its own, must each find their own.
 TEST(InterpretProgram, RunsSideBySideEachWithItsOwnTools)

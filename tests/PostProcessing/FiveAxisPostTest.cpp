@@ -145,8 +145,8 @@ TEST(FiveAxisPost, AThreeAxisToolpathAfterATurnedOneCutsUpright)
         EXPECT_GT(program.moves[back].start.z, kRS274MachineZeroAbove / 2)
             << "turned back at line " << program.moves[back].line;
         for (std::size_t k = back; k < program.moves.size(); ++k) {
-            EXPECT_NEAR(program.moves[k].rotary.x, 0, 1e-9) << "line " << program.moves[k].line;
-            EXPECT_NEAR(program.moves[k].rotary.y, 0, 1e-9) << "line " << program.moves[k].line;
+            EXPECT_NEAR(program.moves[k].rotary.x, 0, 1e-9) << ProgramPlace(program.moves[k]);
+            EXPECT_NEAR(program.moves[k].rotary.y, 0, 1e-9) << ProgramPlace(program.moves[k]);
         }
         EXPECT_NEAR(program.moves.back().end.y, 30, 1e-4);
     }
@@ -382,7 +382,7 @@ TEST(FiveAxisPost, ATurnedToolpathThatEndsInItsCutLeavesItAtFeed)
         for (const SCanonMove& move : played.moves) {
             if (cut && move.kind == ECanonMoveKind::kTraverse) {
                 EXPECT_GE(std::min(move.start.z, move.end.z), kStart - 1e-4)
-                    << "line " << move.line << "\n"
+                    << ProgramPlace(move) << "\n"
                     << program;
             }
             cut = cut || move.kind != ECanonMoveKind::kTraverse;
@@ -447,9 +447,9 @@ TEST(FiveAxisPost, ATurnedToolpathInItsCutIsEnteredAndLeftAlongTheTool)
             if (std::fabs(move.rotary.x - before.x) + std::fabs(move.rotary.y - before.y) +
                     std::fabs(move.rotary.z - before.z) >
                 1e-9) {
-                EXPECT_EQ(move.kind, ECanonMoveKind::kTraverse) << "line " << move.line;
+                EXPECT_EQ(move.kind, ECanonMoveKind::kTraverse) << ProgramPlace(move);
                 EXPECT_GT(std::min(move.start.z, move.end.z), kRS274MachineZeroAbove / 2)
-                    << "line " << move.line << "\n"
+                    << ProgramPlace(move) << "\n"
                     << program;
             }
         }

@@ -341,7 +341,7 @@ TEST(GCodePost, AToolpathOfTheSameToolAtItsOwnSpeedSetsIt)
         if (move.kind == ECanonMoveKind::kTraverse)
             continue;
         ++cuts;
-        EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << "line " << move.line << "\n"
+        EXPECT_EQ(move.speed, move.start.y < 2.5 ? 12000 : 8000) << ProgramPlace(move) << "\n"
                                                                  << ReadWholeFile(post.output);
     }
     // Each toolpath's way in at feed from the retract down to its ramp, which
@@ -908,7 +908,7 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         for (const SCanonMove& move : played.moves)
             if (move.kind != ECanonMoveKind::kTraverse) {
                 EXPECT_EQ(move.flood, std::abs(move.end.x + 40) < kClose)
-                    << "line " << move.line << "\n"
+                    << ProgramPlace(move) << "\n"
                     << program;
             }
         EXPECT_EQ(TapeBlocks(post.output).back(), "M30");

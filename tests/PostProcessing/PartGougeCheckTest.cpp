@@ -962,10 +962,15 @@ TEST(CheckGouges, NamesAFeedWithAToolTheTableLacks)
     move.end = {1, 0, 0};
     move.tool = 7;
     move.line = 12;
-    const SGougeReport report = CheckGouges({move}, Plate(), {{kBall, kBallFinish}});
-    EXPECT_FALSE(report.Passed());
-    ASSERT_EQ(report.errors.size(), 1u);
-    EXPECT_EQ(report.errors[0], "move 0 (line 12) cuts with tool 7, which the tool table lacks");
+    // By the file's line where it is known, rs274's command number otherwise.
+    for (const int fileLine : {0, 30}) {
+        move.fileLine = fileLine;
+        const SGougeReport report = CheckGouges({move}, Plate(), {{kBall, kBallFinish}});
+        EXPECT_FALSE(report.Passed());
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], "move 0 (" + std::string(fileLine ? "line 30" : "command 12") +
+                                        ") cuts with tool 7, which the tool table lacks");
+    }
 }
 
 TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Support/CanonProgram.h"
+#include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
 
 // The in-process stock check on programs small enough to follow by hand: a
@@ -179,6 +180,42 @@ TEST(CheckStock, JudgesATiltedToolAlongItsAxis)
             EXPECT_TRUE(report.errors.empty()) << report.Describe();
         }
     }
+}
+
+// A tilted program with a planted fault, as rs274 plays it: a plunge down
+// the leaning tool's axis 30 mm into the block, past its flutes. The report
+// names the tip where the program writes it, in the part's frame, and the
+// file's line of the plunge, past the comment, the blank line and the tool
+// change before it; the figure along the tool is given beside it.
+TEST(CheckStock, ReportsATiltedFaultWhereTheProgramWritesIt)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const double c45 = std::numbers::sqrt2 / 2;
+    const V away{0, -c45, c45};
+    CScratchFolder folder;
+    WriteRS274ToolTable(folder / "tools.tbl", {{kFlat, 10}});
+    WriteWholeFile(folder / "tilted.ngc", "G21 G90 G17\n(leaning off the side at y 0)\n\n"
+                                          "T1 M6\nG43 H1\nS1000 M3\n"
+                                          "G0 X20 Y-3.2843 Z28.2843\nF300\n"
+                                          "G1 X20 Y25 Z0\nG0 X20 Y-3.2843 Z28.2843\nM30\n");
+    const SInterpretedProgram played =
+        InterpretProgram(folder / "tilted.ngc", folder / "tools.tbl");
+    ASSERT_EQ(played.errors, "");
+    const SStockBlock tall{0, 0, 40, 30, -40, 20, 0.25};
+    const SStockReport report = CheckStock(played.moves, tall, Tools(), {}, 1, away);
+    const SStockViolation& flutes = report.flutes;
+    ASSERT_GT(flutes.count, 0u) << report.Describe();
+    EXPECT_EQ(flutes.fileLine, 9) << report.Describe();
+    EXPECT_NE(report.Describe().find("worst line 9 "), std::string::npos) << report.Describe();
+    // At the plunge's foot, within the program's four decimals.
+    EXPECT_NEAR(flutes.tip.x, 20, 1e-3) << report.Describe();
+    EXPECT_NEAR(flutes.tip.y, 25, 1e-3) << report.Describe();
+    EXPECT_NEAR(flutes.tip.z, 0, 1e-3) << report.Describe();
+    ASSERT_TRUE(flutes.alongTool.has_value()) << report.Describe();
+    EXPECT_NEAR(Length(*flutes.alongTool - TurnedIntoToolFrame(V{20, 25, 0}, away)), 0, 1e-3)
+        << report.Describe();
+    EXPECT_NE(report.Describe().find("along the tool"), std::string::npos);
 }
 
 // The block a tilted tool cuts stands from its bottom to the top of the
@@ -411,7 +448,7 @@ TEST(CheckStock, ReportsAToolItDoesNotKnow)
     const CCanonProgram program = CCanonProgram(7, {0, 12, 30}).Feed({30, 12, 30});
     const SStockReport report = CheckStock(program.Moves(), kBlock, Tools());
     ASSERT_EQ(report.errors.size(), 1u);
-    EXPECT_EQ(report.errors[0], "line 1: tool 7 is not in the table");
+    EXPECT_EQ(report.errors[0], "command 1: tool 7 is not in the table");
 }
 
 // A bull nose leaves its corners' fillets along the slot it cuts: a flat of

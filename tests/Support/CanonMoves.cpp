@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -523,10 +524,17 @@ std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTabl
     return path;
 }
 
-SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
-                                     const std::filesystem::path& toolTable)
+namespace {
+struct SRS274Run
 {
-    std::string parameters = WriteRS274Parameters(toolTable).string();
+    int status = 0;
+    std::string output, errors;
+};
+
+SRS274Run RunRS274(const std::filesystem::path& program, const std::filesystem::path& toolTable,
+                   const std::filesystem::path& parameterFile)
+{
+    std::string parameters = parameterFile.string();
     CCapturedStream out;
     CCapturedStream err;
     posix_spawn_file_actions_t actions;
@@ -563,18 +571,104 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             throw std::runtime_error("Lost track of rs274: " + std::string(std::strerror(errno)));
+    return {status, out.Text(), err.Text()};
+}
+
+// The program with every line but the empty ones and the tape's ends ("%")
+// led by its place in the file as its N word, in place of the one it has:
+// an N word changes nothing of what rs274 makes of the line, and it prints
+// it with each command.
+std::string NumberedByFileLine(const std::string& text)
+{
+    std::string numbered;
+    numbered.reserve(text.size() + text.size() / 4);
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '%') {
+            numbered += line + "\n";
+            continue;
+        }
+        // Block delete's slash stays first.
+        std::size_t word = line.find_first_not_of(" \t/");
+        std::size_t rest = word;
+        if (rest != std::string::npos && (line[rest] == 'N' || line[rest] == 'n') &&
+            rest + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[rest + 1])))
+            rest = line.find_first_not_of("0123456789", rest + 1);
+        if (word == std::string::npos)
+            word = rest = line.size();
+        numbered += line.substr(0, word) + "N" + std::to_string(number) + " " +
+                    (rest == std::string::npos ? std::string() : line.substr(rest)) + "\n";
+    }
+    return numbered;
+}
+
+// The N word rs274 printed with each command (0 where it printed none) and
+// the command itself, by the command's sequence number.
+std::map<int, std::pair<int, std::string>> BlockNumbers(const std::string& output)
+{
+    std::map<int, std::pair<int, std::string>> numbers;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t name = CanonNameStart(line);
+        if (name == std::string::npos)
+            continue;
+        const std::size_t n = line.find(" N", line.find_first_not_of(' '));
+        numbers[std::atoi(line.c_str())] = {std::atoi(line.c_str() + n + 2), line.substr(name)};
+    }
+    return numbers;
+}
+}  // namespace
+
+std::string ProgramPlace(int fileLine, int command)
+{
+    return fileLine > 0 ? "line " + std::to_string(fileLine) : "command " + std::to_string(command);
+}
+
+SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
+                                     const std::filesystem::path& toolTable)
+{
+    const std::filesystem::path parameters = WriteRS274Parameters(toolTable);
+    const SRS274Run run = RunRS274(program, toolTable, parameters);
     SInterpretedProgram result;
-    result.output = out.Text();
+    result.output = run.output;
     result.moves = ParseCanonMoves(result.output);
-    std::istringstream errorLines(err.Text());
+    std::istringstream errorLines(run.errors);
     std::string line;
     while (std::getline(errorLines, line))
         // It announces its run on a line of its own.
         if (!line.empty() && line != "executing")
             result.errors += line + "\n";
+    const int status = run.status;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.errors += "rs274 exit status " +
                          std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n";
+    // The copy is played in full even where the program stops on an error:
+    // its moves up to there are the program's.
+    const std::filesystem::path copy =
+        toolTable.parent_path() / (program.filename().string() + ".numbered");
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << NumberedByFileLine(ReadAll(program.string()));
+        if (!out)
+            throw std::runtime_error("Cannot write the numbered program " + copy.string());
+    }
+    // rs274 saves its parameters as it ends: the copy starts from them as
+    // the program did.
+    const auto numbered =
+        BlockNumbers(RunRS274(copy, toolTable, WriteRS274Parameters(toolTable)).output);
+    std::filesystem::remove(copy);
+    // Each move's command as the copy played it, where the two agree.
+    const auto own = BlockNumbers(result.output);
+    for (SCanonMove& move : result.moves) {
+        const auto found = numbered.find(move.line);
+        const auto mine = own.find(move.line);
+        if (found != numbered.end() && mine != own.end() &&
+            found->second.second == mine->second.second)
+            move.fileLine = found->second.first;
+    }
     return result;
 }
 

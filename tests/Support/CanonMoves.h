@@ -43,7 +43,18 @@ struct SCanonMove
     bool flood = false;  // the coolants running (M8, M7)
     bool mist = false;
     int line = 0;  // the sequence number rs274 printed for the command
+    // The line of the program's file that the command came from, counted
+    // from 1, as a user opening the file finds it; 0 where not known.
+    int fileLine = 0;
 };
+
+// Where a move stands in its program, for a report: "line N" of the file
+// where known, "command N" of rs274's output otherwise.
+std::string ProgramPlace(int fileLine, int command);
+inline std::string ProgramPlace(const SCanonMove& move)
+{
+    return ProgramPlace(move.fileLine, move.line);
+}
 
 // Where the command's name starts in one line of rs274's canonical output
 // ("   12 N..... NAME(args)", the dots the block's line number where it has
@@ -126,7 +137,10 @@ inline constexpr double kRS274MachineZeroAbove = 10160;  // 400 inches
 std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTable);
 
 // Runs rs274 -t toolTable -v parameters -g program (no shell, its home the
-// tool table's folder) and reads its output.
+// tool table's folder) and reads its output. rs274 prints no file lines,
+// only each block's own N word: it plays a copy of the program as well,
+// beside the tool table, every line numbered by its place in the file, to
+// give each move its fileLine.
 // Raises std::runtime_error when rs274 cannot be started.
 SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
                                      const std::filesystem::path& toolTable);

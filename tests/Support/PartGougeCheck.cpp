@@ -1110,7 +1110,7 @@ std::vector<std::string> UncheckableMoves(const std::vector<SCanonMove>& moves,
         if (move.kind == ECanonMoveKind::kTraverse || tools.contains(move.tool))
             continue;
         std::ostringstream text;
-        text << "move " << i << " (line " << move.line << ") cuts with tool " << move.tool
+        text << "move " << i << " (" << ProgramPlace(move) << ") cuts with tool " << move.tool
              << ", which the tool table lacks";
         errors.push_back(text.str());
     }
@@ -1574,6 +1574,10 @@ struct STurn
     {
         return p * cosine + Cross(k, p) * sine + k * (Dot(k, p) * (1 - cosine));
     }
+    V Back(const V& p) const
+    {
+        return p * cosine - Cross(k, p) * sine + k * (Dot(k, p) * (1 - cosine));
+    }
 };
 }  // namespace
 
@@ -1619,6 +1623,11 @@ SCheckPoint TurnedIntoToolFrame(const SCheckPoint& point, const SCheckPoint& too
     return STurn(toolAxis)(point);
 }
 
+SCheckPoint TurnedOutOfToolFrame(const SCheckPoint& point, const SCheckPoint& toolAxis)
+{
+    return STurn(toolAxis).Back(point);
+}
+
 std::string SGougeReport::Describe() const
 {
     std::ostringstream text;
@@ -1628,12 +1637,13 @@ std::string SGougeReport::Describe() const
     if (found)
         text << std::fixed << std::setprecision(4) << "\nnearest: " << distance
              << " mm from the part (allowed " << clearance << ", margin " << margin << ") at move "
-             << move << " (line " << line << ", tool " << tool << "), tip " << Point(tip)
-             << ", triangle " << triangle;
+             << move << " (" << ProgramPlace(fileLine, line) << ", tool " << tool << "), tip "
+             << Point(tip) << ", triangle " << triangle;
     if (shortApproaches > 0)
         text << std::fixed << std::setprecision(4) << "\n"
              << shortApproaches << " rapids stop less than " << kApproachFeedIn
-             << " mm above the feed after them, first at line " << shortApproachLine << " ("
+             << " mm above the feed after them, first at "
+             << ProgramPlace(shortApproachFileLine, shortApproachLine) << " ("
              << shortApproachHeight << " mm above)";
     return text.str();
 }
@@ -1707,6 +1717,7 @@ SProgramCheck CheckProgram(const std::vector<SCanonMove>& moves, const SPrepared
         report.triangle = total.nearest->triangle;
         const SCanonMove& move = moves[report.move];
         report.line = move.line;
+        report.fileLine = move.fileLine;
         report.tool = move.tool;
         report.clearance = tools.at(move.tool).clearance;
     }
@@ -1858,6 +1869,7 @@ void CheckApproaches(const std::vector<SCanonMove>& moves,
             continue;
         if (report.shortApproaches++ == 0) {
             report.shortApproachLine = rapid.line;
+            report.shortApproachFileLine = rapid.fileLine;
             report.shortApproachHeight = height;
         }
     }

@@ -137,6 +137,7 @@ struct SGougeReport
     double clearance = 0;
     std::size_t move = 0;  // index in the moves
     int line = 0;          // rs274's sequence number of that move
+    int fileLine = 0;      // the program's line of that move, 0 where not known
     int tool = -1;
     SCheckPoint tip;
     std::size_t triangle = 0;
@@ -144,7 +145,8 @@ struct SGougeReport
     // Rapids that end less than kApproachFeedIn above the cut of the feed
     // after them (CheckRapids only), and the first of them.
     std::size_t shortApproaches = 0;
-    int shortApproachLine = 0;
+    int shortApproachLine = 0;  // rs274's sequence number
+    int shortApproachFileLine = 0;
     double shortApproachHeight = 0;  // mm above that cut
 
     bool Passed() const { return gouges == 0 && shortApproaches == 0 && errors.empty(); }
@@ -243,6 +245,9 @@ std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>&
                                                const SCheckPoint& toolAxis);
 // One point so turned.
 SCheckPoint TurnedIntoToolFrame(const SCheckPoint& point, const SCheckPoint& toolAxis);
+// A point of the tool's frame turned back into the part's, where the
+// program gives it.
+SCheckPoint TurnedOutOfToolFrame(const SCheckPoint& point, const SCheckPoint& toolAxis);
 
 struct SPartCheckReport
 {

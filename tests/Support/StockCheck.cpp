@@ -250,6 +250,7 @@ void Record(SStockViolation& v, double excess, double amount, const SCanonMove& 
         return;
     v.worst = excess;
     v.line = move.line;
+    v.fileLine = move.fileLine;
     v.tool = move.tool;
     v.tip = tip;
     v.amount = amount;
@@ -259,10 +260,14 @@ std::string DescribeViolation(const char* what, const SStockViolation& v)
 {
     std::ostringstream out;
     out << what << ": " << v.count;
-    if (v.count > 0)
-        out << ", worst line " << v.line << " tool " << v.tool << " at (" << v.tip.x << ", "
-            << v.tip.y << ", " << v.tip.z << "): " << v.amount << " mm, " << v.worst
-            << " mm past its limit";
+    if (v.count > 0) {
+        out << ", worst " << ProgramPlace(v.fileLine, v.line) << " tool " << v.tool << " at ("
+            << v.tip.x << ", " << v.tip.y << ", " << v.tip.z << ")";
+        if (v.alongTool)
+            out << " (along the tool: " << v.alongTool->x << ", " << v.alongTool->y << ", "
+                << v.alongTool->z << ")";
+        out << ": " << v.amount << " mm, " << v.worst << " mm past its limit";
+    }
     out << "\n";
     return out.str();
 }
@@ -405,8 +410,8 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         const auto found = tools.find(move.tool);
         if (found == tools.end()) {
             if (missing.insert(move.tool).second)
-                report.errors.push_back("line " + std::to_string(move.line) + ": tool " +
-                                        std::to_string(move.tool) + " is not in the table");
+                report.errors.push_back(ProgramPlace(move) + ": tool " + std::to_string(move.tool) +
+                                        " is not in the table");
             continue;
         }
         const SStockTool& tool = found->second;
@@ -587,6 +592,13 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     grid.top = std::min(grid.top, block.topAlongTool);
     grid.topAlongTool = block.topAlongTool;
     grid.boxAlongTool = block.boxAlongTool;
-    return FollowStock(turned, grid, faces, tools, TurnedIntoToolFrame(part, toolAxis), first,
-                       moves, toolAxis);
+    SStockReport report = FollowStock(turned, grid, faces, tools,
+                                      TurnedIntoToolFrame(part, toolAxis), first, moves, toolAxis);
+    for (SStockViolation* v :
+         {&report.rapids, &report.flutes, &report.engagements, &report.leads, &report.holders})
+        if (v->count > 0) {
+            v->alongTool = v->tip;
+            v->tip = TurnedOutOfToolFrame(v->tip, toolAxis);
+        }
+    return report;
 }

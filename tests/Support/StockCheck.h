@@ -83,9 +83,13 @@ struct SStockViolation
     std::size_t count = 0;
     // The worst position: the amount by which it breaks its limit.
     double worst = -std::numeric_limits<double>::infinity();
-    int line = 0;  // rs274's sequence number of its move
+    int line = 0;      // rs274's sequence number of its move
+    int fileLine = 0;  // the program's line of its move, 0 where not known
     int tool = -1;
-    SCheckPoint tip;
+    SCheckPoint tip;  // in the part's frame, where the program gives the tip
+    // A tilted tool's tip in the frame the tool stands upright in, where
+    // the depths along it were measured.
+    std::optional<SCheckPoint> alongTool;
     double amount = 0;  // what was measured there, mm
 };
 
@@ -122,7 +126,8 @@ struct SStockReport
 // holder's heights are measured along the tool, the way it comes down into
 // the block. Its arcs are sampled as arcs, each a move as rs274 gave it,
 // level there where its plane is normal to the tool and a lead's otherwise;
-// the positions reported lie in that turned frame; a tool that passes below
+// the positions reported are turned back into the part's frame, where the
+// program writes them, each with its figure along the tool; a tool that passes below
 // the block cuts what stands above it only.
 SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},

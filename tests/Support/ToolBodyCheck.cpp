@@ -240,9 +240,9 @@ std::string SBodyReport::Describe() const
     out << samples << " positions tested, " << feedTouches << " feeds and " << rapidTouches
         << " rapids with the body or holder nearer the part than allowed";
     if (found)
-        out << "; nearest: line " << line << " (" << (rapid ? "rapid" : "feed") << ", tool " << tool
-            << ") at tip (" << tip.x << ", " << tip.y << ", " << tip.z << "), the body from "
-            << height << " above the tip " << (gap < 0 ? -gap : gap)
+        out << "; nearest: " << ProgramPlace(fileLine, line) << " (" << (rapid ? "rapid" : "feed")
+            << ", tool " << tool << ") at tip (" << tip.x << ", " << tip.y << ", " << tip.z
+            << "), the body from " << height << " above the tip " << (gap < 0 ? -gap : gap)
             << (gap < 0 ? " into the part" : " from the part") << ", " << margin
             << " past its allowance";
     for (const std::string& error : errors)
@@ -276,8 +276,8 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
         const auto found = tools.find(move.tool);
         if (found == tools.end()) {
             if (!rapid)
-                report.errors.push_back("line " + std::to_string(move.line) +
-                                        ": no body for tool " + std::to_string(move.tool));
+                report.errors.push_back(ProgramPlace(move) + ": no body for tool " +
+                                        std::to_string(move.tool));
             continue;
         }
         const SBodyTool& tool = found->second;
@@ -316,6 +316,7 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
                 report.gap = nearest + nearestAllowed;
                 report.height = height;
                 report.line = move.line;
+                report.fileLine = move.fileLine;
                 report.tool = move.tool;
                 report.rapid = rapid;
                 report.tip = tip;

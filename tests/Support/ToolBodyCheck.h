@@ -71,7 +71,8 @@ struct SBodyReport
     double margin = std::numeric_limits<double>::infinity();  // gap - clearance
     double gap = std::numeric_limits<double>::infinity();     // < 0: how deep the part is in
     double height = 0;  // mm above the tip, the bottom of the piece of the body there
-    int line = 0;
+    int line = 0;       // rs274's sequence number of its move
+    int fileLine = 0;   // the program's line of its move, 0 where not known
     int tool = -1;
     bool rapid = false;
     SCheckPoint tip;
