@@ -1741,11 +1741,12 @@ SVariantCase RoughThenRestRoughing(const char* name, const char* model, double f
 }
 
 // The case with its last plan's flutes of the given length, in D, and the
-// warning that its levels step past them.
-SVariantCase WithShortRestFlutes(SVariantCase variant, double flutes)
+// warning that its levels step past them, or the one given.
+SVariantCase WithShortRestFlutes(SVariantCase variant, double flutes,
+                                 const char* warning = "the tool cuts above its flutes")
 {
     variant.plans.back() = ShortFlutes(variant.plans.back(), flutes);
-    variant.warning = "the tool cuts above its flutes";
+    variant.warning = warning;
     return variant;
 }
 
@@ -3074,6 +3075,15 @@ const SVariantCase kVariantCases[] = {
     // stands past them.
     WithShortRestFlutes(
         RoughThenRestRoughing("RestRoughingTrimmedPastFlutes", "NarrowCavity", 0.37), 0.3),
+    // The same around the rim, with flutes of 0.26 D: in the gap between
+    // the rim and the walls, too narrow for the roughing's tool, the block
+    // stands up to the roughing's level over the rim's top. The rest
+    // roughing's level just under that level drops the gap, holding less
+    // than its OverThickness there, and the level below meets that stock
+    // with its shank. The step between levels said so, but not where; the
+    // stock model the plan trims to shows the place.
+    WithShortRestFlutes(RoughThenRestRoughing("RestRoughingStockPastFlutes", "EnclosedRim", 0.37),
+                        0.26, "the stock model given as ProtectedSurfaces holds it there"),
     // A ball tilted 15 degrees about X finishes the rest after a roughing,
     // one long pass along the insert's -x wall, whose top stands higher
     // between the pass's ends than at them: the shank rubs the wall's stock

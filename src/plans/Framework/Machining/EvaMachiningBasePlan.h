@@ -17,6 +17,7 @@
 
 class EvaBoxSet;
 struct SDropContact;
+struct SStockPastFlutes;
 struct CToolGeometry;
 class LiveWorkUnit;
 class ToolBoxSet;
@@ -138,6 +139,11 @@ private:
     // surface beside it than its flutes are long: the deepest of the frags
     // output so far is kept, and told once the run is over.
     void WarnOfCutsPastFlutes(const EntityList& frags);
+    // Where the tool's shank goes through stock that the stock model given
+    // as the protected surfaces holds above its flutes and that none of the
+    // plan's frags output before took; the deepest is told once the run is
+    // over.
+    void WarnOfCutsIntoStockPastFlutes(const EntityList& frags);
     void TellRunFindings() override;
     // A trim to the protected surfaces, or to the holder, that kept none of
     // the passes that came to it: which side of the contact it keeps and
@@ -167,6 +173,11 @@ private:
     // its flutes, and where, in the tool's frame; 0 where they go nowhere.
     double m_deepestPastFlutes = 0;
     Cxyz<double> m_deepestPastFlutesAt{0, 0, 0};
+    // What the stock model holds and the frags output so far took, on a
+    // grid over the model; made by the first frags that may meet it.
+    double m_deepestIntoStockPastFlutes = 0;
+    Cxyz<double> m_deepestIntoStockPastFlutesAt{0, 0, 0};
+    std::shared_ptr<SStockPastFlutes> m_stockPastFlutes;
     // What the trims of a run took: the passes that came to them, those the
     // boundaries left and those the Z range left, those that came to the
     // trim to the protected surfaces after them and what it kept, and the

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <vector>
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/LiveWorkUnit.h"
@@ -218,7 +220,120 @@ double FarthestFromBoundaryEdges(ToolBoxSet& boundaries, double limit)
         }
     return farthest + slack;
 }
+
+// The grid holds no more cells than this: a tool far smaller than the
+// stock model gets coarser cells, which find less of the thinnest stock.
+constexpr double kMostStockCells = 2e6;
+// Cells per tool radius: fine enough that the cells a shank covers follow
+// its circle to an eighth of its radius.
+constexpr double kStockCellsPerRadius = 4;
 }  // namespace
+
+// What the stock model holds about each cell's centre (its top within the
+// needle's reach), what the part holds there within the plan's stock of it,
+// and how deep the plan's own frags have cut there so far. Heights are measured when
+// first needed; NaN until then.
+struct SStockPastFlutes
+{
+    double x0 = 0, y0 = 0, cell = 0;  // mm
+    double reach = 0;                 // mm, of a needle from its cell's centre
+    int nx = 0, ny = 0;
+    std::vector<float> stockTop, partTop, cut;
+    CCutter needle, partNeedle;
+};
+
+void EvaMachiningBasePlan::WarnOfCutsIntoStockPastFlutes(const EntityList& frags)
+{
+    if (frags.IsEmpty() || !ProtectsStockModel() || !surfaceTrimming.surfaces.Get())
+        return;
+    EvaBoxSet& stock = *surfaceTrimming.surfaces.Get();
+    const FloatBox& extent = stock.GetExtents();
+    const double flutes = GetRealParameter(ToolFluteLength);
+    const double radius = shaftRadius;
+    // Flutes as long as the stock model is tall leave nothing above them.
+    if (extent.count == 0 || !(radius > 0) || !(flutes < double(extent.zmax) - extent.zmin))
+        return;
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    if (!m_stockPastFlutes) {
+        auto grid = std::make_shared<SStockPastFlutes>();
+        const double width = double(extent.xmax) - extent.xmin + 2 * radius;
+        const double depth = double(extent.ymax) - extent.ymin + 2 * radius;
+        grid->cell =
+            std::max(radius / kStockCellsPerRadius, std::sqrt(width * depth / kMostStockCells));
+        grid->x0 = extent.xmin - radius, grid->y0 = extent.ymin - radius;
+        grid->nx = static_cast<int>(std::ceil(width / grid->cell)) + 1;
+        grid->ny = static_cast<int>(std::ceil(depth / grid->cell)) + 1;
+        const std::size_t cells = std::size_t(grid->nx) * std::size_t(grid->ny);
+        grid->stockTop.assign(cells, std::numeric_limits<float>::quiet_NaN());
+        grid->partTop.assign(cells, std::numeric_limits<float>::quiet_NaN());
+        grid->cut.assign(cells, std::numeric_limits<float>::infinity());
+        // Each cell's needle reaches its corners: the needles cover the plane.
+        grid->reach = grid->cell * std::numbers::sqrt2 / 2;
+        grid->needle.InitFromRadii(grid->reach, 0);
+        // The part as the plan leaves it, and the walls of the stock model
+        // that stand that far off it, which the tool rides beside.
+        const double leave =
+            std::max({thickness, GetRealParameter(ToolThicknessXY), 0.0}) + tolerance;
+        grid->partNeedle.InitFromRadii(grid->reach + leave, 0);
+        m_stockPastFlutes = std::move(grid);
+    }
+    SStockPastFlutes& grid = *m_stockPastFlutes;
+    EvaBoxSet& part = Surfaces();
+    const double corner = std::clamp(cornerRadius, 0.0, radius);
+    const double flat = radius - corner;
+    const double low = double(extent.zmin) - 1;
+    // A cell counts within the shank where its needle lies wholly inside it.
+    const double within = radius - grid.reach - tolerance;
+    double& deepest = m_deepestIntoStockPastFlutes;
+    Cxyz<double>& where = m_deepestIntoStockPastFlutesAt;
+    const auto visit = [&](const Cxyz<double>& tip) {
+        const double base = tip.z + flutes;
+        const int i0 =
+            std::max(0, static_cast<int>(std::floor((tip.x - radius - grid.x0) / grid.cell)));
+        const int i1 = std::min(
+            grid.nx - 1, static_cast<int>(std::ceil((tip.x + radius - grid.x0) / grid.cell)));
+        const int j0 =
+            std::max(0, static_cast<int>(std::floor((tip.y - radius - grid.y0) / grid.cell)));
+        const int j1 = std::min(
+            grid.ny - 1, static_cast<int>(std::ceil((tip.y + radius - grid.y0) / grid.cell)));
+        // First what stood there before this position, then what it cuts.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const double cx = grid.x0 + i * grid.cell, cy = grid.y0 + j * grid.cell;
+                    const double off = std::hypot(cx - tip.x, cy - tip.y);
+                    const std::size_t k = std::size_t(j) * std::size_t(grid.nx) + std::size_t(i);
+                    float& cut = grid.cut[k];
+                    if (pass == 1) {
+                        if (off > radius)
+                            continue;
+                        // z = tip + c - sqrt(c^2 - (off - flat)^2) on the corner
+                        const double beyond = std::max(0.0, off - flat);
+                        const double floor =
+                            tip.z + corner -
+                            std::sqrt(std::max(0.0, corner * corner - beyond * beyond));
+                        cut = std::min(cut, static_cast<float>(floor));
+                        continue;
+                    }
+                    if (off > within || base >= extent.zmax || !(cut > base + tolerance))
+                        continue;
+                    float& top = grid.stockTop[k];
+                    if (std::isnan(top))
+                        top = static_cast<float>(stock.DropCutter(cx, cy, low, grid.needle).tip.z);
+                    const double left = std::min(top, cut);
+                    if (!(left > base + tolerance) || left - tip.z <= deepest)
+                        continue;
+                    float& floor = grid.partTop[k];
+                    if (std::isnan(floor))
+                        floor =
+                            static_cast<float>(part.DropCutter(cx, cy, low, grid.partNeedle).tip.z);
+                    if (left > floor + tolerance)
+                        deepest = left - tip.z, where = tip;
+                }
+    };
+    ForEachFragSample(Database(), frags, grid.cell, grid.cell,
+                      std::numeric_limits<double>::infinity(), visit);
+}
 
 void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
 {
@@ -265,24 +380,27 @@ void EvaMachiningBasePlan::TellRunFindings()
 {
     // One warning a run, of the deepest place: a run outputs its frags in
     // turns, and the first that goes past the flutes need not go deepest.
-    const double deepest = m_deepestPastFlutes;
-    const Cxyz<double> where = m_deepestPastFlutesAt;
-    if (!(deepest > 0))
-        return;
     const double flutes = GetRealParameter(ToolFluteLength);
     const SAngleTriple turn{GetAngleParameter(ToolARotation), GetAngleParameter(ToolBRotation),
                             GetAngleParameter(ToolCRotation)};
-    CString text;
-    if (turn.a == 0 && turn.b == 0 && turn.c == 0) {
-        text = MessageText(kMsgCutsPastFlutes, deepest, flutes, where.x, where.y, where.z, deepest);
-    } else {
-        // The passes lie in the tool's frame; the posts turn them into the
-        // part's, where the program shows them.
-        const Cxyz<double> part = QuaternionRotate(QuaternionFromEulerAngles(turn), where);
-        text = MessageText(kMsgCutsPastFlutesTurned, deepest, flutes, part.x, part.y, part.z,
-                           where.x, where.y, where.z, deepest);
-    }
-    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+    const auto tell = [&](double deepest, const Cxyz<double>& where, int upright, int turned) {
+        if (!(deepest > 0))
+            return;
+        CString text;
+        if (turn.a == 0 && turn.b == 0 && turn.c == 0) {
+            text = MessageText(upright, deepest, flutes, where.x, where.y, where.z, deepest);
+        } else {
+            // The passes lie in the tool's frame; the posts turn them into
+            // the part's, where the program shows them.
+            const Cxyz<double> part = QuaternionRotate(QuaternionFromEulerAngles(turn), where);
+            text = MessageText(turned, deepest, flutes, part.x, part.y, part.z, where.x, where.y,
+                               where.z, deepest);
+        }
+        CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+    };
+    tell(m_deepestPastFlutes, m_deepestPastFlutesAt, kMsgCutsPastFlutes, kMsgCutsPastFlutesTurned);
+    tell(m_deepestIntoStockPastFlutes, m_deepestIntoStockPastFlutesAt, kMsgCutsIntoStockPastFlutes,
+         kMsgCutsIntoStockPastFlutesTurned);
 }
 
 bool EvaMachiningBasePlan::BoundariesReachSurfaces(double reach)
@@ -663,6 +781,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
         collection->AddKeys(working);
     }
     WarnOfCutsPastFlutes(working);
+    WarnOfCutsIntoStockPastFlutes(working);
 
     if (GetBoolParameter(ShaftProfileEnable) && m_cellsReady) {
         const Quaternion identity{0, 0, 0, 1};

@@ -18,6 +18,21 @@ const SMessageText kMachiningBaseMessages[] = {
      "tool's frame, where the plan's boundaries and Z range lie): the tool cuts above its flutes "
      "there. Give a tool with flutes of %f or longer, or keep the passes from there with a "
      "boundary or a Z range."},
+    {kMsgCutsIntoStockPastFlutes,
+     "Passes go through stock standing %f above the tool's tip, past the flute length %f "
+     "(deepest at x %f, y %f, z %f): the stock model given as ProtectedSurfaces holds it there, "
+     "and none of the plan's passes before took it. The tool cuts above its flutes there. Give "
+     "a tool with flutes of %f or longer, set OverThickness nearer 0 so that the passes above "
+     "take the thin stock they leave, or keep the passes from there with a boundary or a Z "
+     "range."},
+    {kMsgCutsIntoStockPastFlutesTurned,
+     "Passes go through stock standing %f above the tool's tip, past the flute length %f "
+     "(deepest at x %f, y %f, z %f in the part's frame, as the program gives it; x %f, y %f, z "
+     "%f in the turned tool's frame, where the plan's boundaries and Z range lie): the stock "
+     "model given as ProtectedSurfaces holds it there, and none of the plan's passes before "
+     "took it. The tool cuts above its flutes there. Give a tool with flutes of %f or longer, "
+     "set OverThickness nearer 0 so that the passes above take the thin stock they leave, or "
+     "keep the passes from there with a boundary or a Z range."},
     {kMsgZRangeHoldsNoPass,
      "The Z range from PosZLo %g to PosZHi %g holds none of the passes, which would lie between "
      "z %g and %g: the plan made nothing. Give PosZLo and PosZHi a range that reaches into "

@@ -13,6 +13,11 @@ inline constexpr int kMsgCutsPastFlutes = 5286;
 // the program gives it, and in the tool's, where its boundaries and Z range
 // lie.
 inline constexpr int kMsgCutsPastFlutesTurned = 4147;
+// Passes that put the tool's shank into stock a stock model given as the
+// protected surfaces holds, and that the plan's own passes before them left,
+// standing higher over the tip than the flutes are long; the same turned.
+inline constexpr int kMsgCutsIntoStockPastFlutes = 4148;
+inline constexpr int kMsgCutsIntoStockPastFlutesTurned = 4149;
 // A run whose Z range, or whose trim keeping the exterior of the
 // boundaries, left none of the passes it made; pencil passes that found no
 // corner for the tool.
