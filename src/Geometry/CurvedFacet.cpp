@@ -73,6 +73,22 @@ SPolynomial Combine(double x, const SPolynomial& p, double y, const SPolynomial&
     return r;
 }
 
+// The resultant's leading terms cancel exactly for some patches (the
+// controls of the two edges from P0 pulled to opposite ends, say), leaving
+// a coefficient of rounding noise, 1e-16 of the others: solved as a quartic
+// it would put every root far off the facet, and the point nowhere. A term
+// so small moves no root within reach of the facet measurably, and the
+// Newton steps of the inversion polish what it moves.
+constexpr double kRoundingTerm = 1e-12;
+void DropRoundingTerms(SPolynomial& p)
+{
+    double largest = 0;
+    for (const double c : p.c)
+        largest = std::max(largest, std::abs(c));
+    for (int i = 4; i > 0 && std::abs(p.c[i]) <= kRoundingTerm * largest; --i)
+        p.c[i] = 0;
+}
+
 class CPatchInversion
 {
 public:
@@ -292,7 +308,8 @@ std::pair<double, double> InvertCurvedFacet(const Cxy<double>& point, const Poin
     // quadratics' resultant vanishes whatever a is: the linear equations'
     // own resultant, P1 Q0 - Q1 P0, is the one whose roots place the point.
     const bool linearInB = x2 == 0 && y2 == 0;
-    const SPolynomial resultant = linearInB ? u : Combine(1, Times(r, r), -1, Times(s, u));
+    SPolynomial resultant = linearInB ? u : Combine(1, Times(r, r), -1, Times(s, u));
+    DropRoundingTerms(resultant);
     const SQuarticRoots roots = SolveQuartic(resultant.c[4], resultant.c[3], resultant.c[2],
                                              resultant.c[1], resultant.c[0]);
 

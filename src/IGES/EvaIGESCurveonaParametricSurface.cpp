@@ -16,8 +16,12 @@ constexpr const char* kSource = "IGESGeometry\\EvaIGESCurveonaParametricSurface"
 
 bool IsUnparametrisedSurface(const EvaSurface& surface)
 {
-    const std::int32_t type =
-        surface.GetDatabase().GetEntityStore().GetEntityType(surface.GetEntityKey());
+    return IsUnparametrisedSurfaceType(
+        surface.GetDatabase().GetEntityStore().GetEntityType(surface.GetEntityKey()));
+}
+
+bool IsUnparametrisedSurfaceType(std::int32_t type)
+{
     return type == kTypeIGESPlane || type == kTypeIGESPlaneSurface ||
            type == kTypeIGESRightCircularCylindricalSurface ||
            type == kTypeIGESRightCircularConicalSurface || type == kTypeIGESSphericalSurface ||

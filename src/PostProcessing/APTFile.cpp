@@ -304,9 +304,11 @@ private:
         } while (walk.Next());
     }
 
+    // A turned tool's passes are held in its own frame, where it stands
+    // along +Z; the program gives them in the part's, as the posts do.
     Cxyz<double> Turned(const Cxyz<double>& v) const
     {
-        return m_rotation ? QuaternionRotateBack(*m_rotation, v) : v;
+        return m_rotation ? QuaternionRotate(*m_rotation, v) : v;
     }
 
     CString Point(const Cxyz<double>& p) const

@@ -185,6 +185,14 @@ TEST(InvertCurvedFacet, RoundTripsFacetsWithStraightEdges)
           {-12, -21.9135284, 8.09579372},
           {-12, -23.7929134, 8.77983379}},
          {{0.300538391f, 8.23223305f}, {-0.300538391f, 8.23223305f}, {0, 8.77983379f}}},
+        // Of the insert's top by its rim, smoothed for a ball: the controls
+        // of the two edges from P0 at opposite ends, so that the quartic and
+        // cubic terms in a cancel but for rounding, and P1 -> P2 straight.
+        {"controls of the edges from P0 at opposite ends",
+         {{2.5825400352478027, -40.359424591064453, 37.550628662109375},
+          {3.8343069553375244, -38.567096710205078, 37.73211669921875},
+          {2.5802352428436279, -38.565231323242188, 37.766994476318359}},
+         {{0.43f, 37.7197f}, {-0.0f, 37.75f}, {-0.43f, 37.7522f}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

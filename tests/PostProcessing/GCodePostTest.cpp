@@ -849,6 +849,10 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         int units = 0;
         const char* retract = "G53 G0 Z0";
         bool noClearHeight = false;  // the program and the log warn that none is known
+        // The shop's retract at feed where no clear height is known, and
+        // whether the modes of the head follow it.
+        const char* feedOut = "G53 G1 Z0";
+        bool modesAfterFeedOut = false;
     } cases[] = {
         {"the program's end", {EPiece::kWall}},
         {"a tool change", {EPiece::kWall, EPiece::kOffTheBlock2}},
@@ -871,6 +875,18 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         {"cut moves only after a rapid of another tool",
          {EPiece::kOffTheBlock2, EPiece::kCutsOnly}},
         {"cut moves only, no clear height known", {EPiece::kCutsOnly}, 0, "G53 G0 Z0", true},
+        {"cut moves only, no clear height known, then the same tool",
+         {EPiece::kCutsOnly, EPiece::kOffTheBlock},
+         0,
+         "G53 G0 Z0",
+         true},
+        {"cut moves only, no clear height known, out by a shop's incremental feed",
+         {EPiece::kCutsOnly, EPiece::kOffTheBlock},
+         0,
+         "G53 G0 Z0",
+         true,
+         "G91 G1 Z30",
+         true},
     };
     std::vector<SPartTriangle> block = BoxPart({0, -20, -20}, {40, 20, 0});
     const CheckToolTable cutters = {{1, {ECheckCutterShape::kFlatEnd, 5, 0}},
@@ -889,10 +905,13 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
                           : piece == EPiece::kCutsOnlyUnderAPlane
                               ? WallCutsOnly(post, 1, 10)
                               : post.Toolpath({}, post.LinkingPlan(), 2));
-        post.Register(
-            "G-code", kPostTypePush,
+        std::string text =
             PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
-                     std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
+                     std::string("string strToolChangeRetract = \"") + c.retract + "\";");
+        const std::string feedOut = "string strFeedOutRetract = \"G53 G1 Z0\";";
+        text.replace(text.find(feedOut), feedOut.size(),
+                     std::string("string strFeedOutRetract = \"") + c.feedOut + "\";");
+        post.Register("G-code", kPostTypePush, text);
         ASSERT_TRUE(post.Post(job, "G-code", c.units)) << ::testing::PrintToString(post.Lines());
         if (!RS274Available())
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
@@ -919,5 +938,16 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
         });
         EXPECT_EQ(logged, c.noClearHeight) << ::testing::PrintToString(lines);
         EXPECT_EQ(program.find("(Warning: ") != std::string::npos, c.noClearHeight) << program;
+        // The program's own modes are written again only where the shop's
+        // text may have changed them.
+        if (c.noClearHeight) {
+            const std::vector<std::string> tape = TapeBlocks(post.output);
+            const auto out = std::find_if(tape.begin(), tape.end(), [&](const std::string& b) {
+                return b.rfind(std::string(c.feedOut) + " F", 0) == 0;
+            });
+            ASSERT_NE(out, tape.end()) << program;
+            ASSERT_NE(out + 1, tape.end()) << program;
+            EXPECT_EQ(out[1] == "G17 G21 G40 G80 G90", c.modesAfterFeedOut) << program;
+        }
     }
 }
