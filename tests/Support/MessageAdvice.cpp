@@ -372,6 +372,17 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "frame, where the plan's boundaries and Z range are taken. Give a tool with "
                "flutes at least as long as the depth the text names, or trim the passes from "
                "there with a boundary or a Z range."},
+        {4148, "A plan trimmed to a stock model drives the tool's shank through stock that the "
+               "stock model holds above the flutes and that none of the plan's own passes took "
+               "before: thin stock the negative `OverThickness` left on the levels above, or a "
+               "corner the roughing's tool could not reach. Give a tool with flutes at least as "
+               "long as the depth the text names, an `OverThickness` nearer 0 so that the levels "
+               "above take that stock, or keep the passes from there with a boundary or a Z "
+               "range."},
+        {4149, "The warning of 4148 for a tool turned off upright (3+2): the place is given in "
+               "the part's frame, where the posted program has it, and in the turned tool's "
+               "frame, where the plan's boundaries and Z range are taken. Change what 4148 "
+               "says."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "
