@@ -1192,37 +1192,25 @@ std::vector<SLinkingResult> CheckPostedPrograms(
             result.feeds += move.kind != ECanonMoveKind::kTraverse;
         programs[k] = std::move(played.moves);
     }
-    std::vector<std::vector<SCanonMove>> turned;
-    std::vector<SPartTriangle> part;
     const bool upright = toolAxis == SCheckPoint{0, 0, 1};
-    if (!upright) {
-        for (const std::vector<SCanonMove>& moves : programs)
-            turned.push_back(TurnedIntoToolFrame(moves, toolAxis));
-        part = TurnedIntoToolFrame(triangles, toolAxis);
-    }
-    const auto& checkedMoves = upright ? programs : turned;
-    const auto& checkedPart = upright ? triangles : part;
     // Above the part along the tool: no stock of the block stands higher.
-    const double top = PartBoxOf(checkedPart).high.z + kRapidClearance;
+    const double top =
+        PartBoxOf(upright ? triangles : TurnedIntoToolFrame(triangles, toolAxis)).high.z +
+        kRapidClearance;
     for (std::size_t k = 0; k < runs.size(); ++k)
         if (results[k].written) {
-            results[k].toolChanges = ToolChangeFaults(outputs[k], checkedMoves[k], top);
+            results[k].toolChanges = ToolChangeFaults(
+                outputs[k], upright ? programs[k] : TurnedIntoToolFrame(programs[k], toolAxis),
+                top);
             programs[k] = KeyedByPlan(std::move(programs[k]), outputs[k], planOfToolpath, numbers);
-            if (!upright)
-                turned[k] = KeyedByPlan(std::move(turned[k]), outputs[k], planOfToolpath, numbers);
         }
     const std::vector<SGougeReport> gouges =
-        CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
+        CheckGougesOfPrograms(programs, triangles, tools, 0, toolAxis);
     const std::vector<SGougeReport> rapids =
-        CheckRapidsOfPrograms(checkedMoves, checkedPart, tools);
+        CheckRapidsOfPrograms(programs, triangles, tools, 0, toolAxis);
     for (std::size_t k = 0; k < runs.size(); ++k) {
         results[k].gouges = gouges[k];
         results[k].rapids = rapids[k];
-        // Checked where the tool stands upright, told where the program
-        // writes the tip.
-        if (!upright)
-            for (SGougeReport* report : {&results[k].gouges, &results[k].rapids})
-                report->tip = TurnedOutOfToolFrame(report->tip, toolAxis);
     }
     return results;
 }
@@ -3709,15 +3697,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                                                   first, toolAxis);
                 }
             }
-            // The body and the holder stand along the tool, as the cutter does.
             if (bodies && checked[k].written)
-                checked[k].body =
-                    upright
-                        ? CheckToolBody(programs[k], triangles, job.bodyTools)
-                        : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
-                                        TurnedIntoToolFrame(triangles, toolAxis), job.bodyTools);
-            if (!upright && checked[k].body)
-                checked[k].body->tip = TurnedOutOfToolFrame(checked[k].body->tip, toolAxis);
+                checked[k].body = CheckToolBody(programs[k], triangles, job.bodyTools, toolAxis);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
