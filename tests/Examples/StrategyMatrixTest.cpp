@@ -345,20 +345,13 @@ SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>
     return block;
 }
 
-// Where the program's own moves begin: rs274 starts at its origin, which may
-// lie inside the block, and the program first rises from there, along the
-// tool where it stands along toolAxis, above the block's highest corner.
-std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, const SStockBlock& block,
-                           const SCheckPoint& toolAxis = {0, 0, 1})
+// Where the program's own moves begin: the first of a tool. What rs274's
+// origin makes up before the program puts the tool anywhere, the stock
+// check leaves out itself.
+std::size_t FirstMoveOfATool(const std::vector<SCanonMove>& moves)
 {
-    double top = -std::numeric_limits<double>::infinity();
-    for (const double x : {block.xLow, block.xHigh})
-        for (const double y : {block.yLow, block.yHigh})
-            for (const double z : {block.bottom, block.top})
-                top = std::max(top, Dot(SCheckPoint{x, y, z}, toolAxis));
-    top = std::min(top, block.topAlongTool);
     std::size_t k = 0;
-    while (k < moves.size() && (moves[k].tool < 0 || Dot(moves[k].start, toolAxis) < top))
+    while (k < moves.size() && moves[k].tool < 0)
         ++k;
     return k;
 }
@@ -1382,7 +1375,7 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     for (std::size_t k = 0; k < results.size(); ++k)
         if (strategy.tool == ETool::kRoughing && results[k].written)
             results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
-                                          FirstMoveAbove(programs[k], block));
+                                          FirstMoveOfATool(programs[k]));
     EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
@@ -3677,7 +3670,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 if (variant.posting == EPosting::kEach)
                     if (const std::optional<double> top = PlanValue(variant.plans[j], "PosZHi"))
                         roughed.top = std::min(roughed.top, *top);
-                const std::size_t first = FirstMoveAbove(programs[k], roughed, toolAxis);
+                const std::size_t first = FirstMoveOfATool(programs[k]);
                 const SStockBlock core =
                     BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary), toolAxis);
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
