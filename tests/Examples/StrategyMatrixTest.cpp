@@ -345,20 +345,13 @@ SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>
     return block;
 }
 
-// Where the program's own moves begin: rs274 starts at its origin, which may
-// lie inside the block, and the program first rises from there, along the
-// tool where it stands along toolAxis, above the block's highest corner.
-std::size_t FirstMoveAbove(const std::vector<SCanonMove>& moves, const SStockBlock& block,
-                           const SCheckPoint& toolAxis = {0, 0, 1})
+// Where the program's own moves begin: the first of a tool. What rs274's
+// origin makes up before the program puts the tool anywhere, the stock
+// check leaves out itself.
+std::size_t FirstMoveOfATool(const std::vector<SCanonMove>& moves)
 {
-    double top = -std::numeric_limits<double>::infinity();
-    for (const double x : {block.xLow, block.xHigh})
-        for (const double y : {block.yLow, block.yHigh})
-            for (const double z : {block.bottom, block.top})
-                top = std::max(top, Dot(SCheckPoint{x, y, z}, toolAxis));
-    top = std::min(top, block.topAlongTool);
     std::size_t k = 0;
-    while (k < moves.size() && (moves[k].tool < 0 || Dot(moves[k].start, toolAxis) < top))
+    while (k < moves.size() && moves[k].tool < 0)
         ++k;
     return k;
 }
@@ -1192,37 +1185,25 @@ std::vector<SLinkingResult> CheckPostedPrograms(
             result.feeds += move.kind != ECanonMoveKind::kTraverse;
         programs[k] = std::move(played.moves);
     }
-    std::vector<std::vector<SCanonMove>> turned;
-    std::vector<SPartTriangle> part;
     const bool upright = toolAxis == SCheckPoint{0, 0, 1};
-    if (!upright) {
-        for (const std::vector<SCanonMove>& moves : programs)
-            turned.push_back(TurnedIntoToolFrame(moves, toolAxis));
-        part = TurnedIntoToolFrame(triangles, toolAxis);
-    }
-    const auto& checkedMoves = upright ? programs : turned;
-    const auto& checkedPart = upright ? triangles : part;
     // Above the part along the tool: no stock of the block stands higher.
-    const double top = PartBoxOf(checkedPart).high.z + kRapidClearance;
+    const double top =
+        PartBoxOf(upright ? triangles : TurnedIntoToolFrame(triangles, toolAxis)).high.z +
+        kRapidClearance;
     for (std::size_t k = 0; k < runs.size(); ++k)
         if (results[k].written) {
-            results[k].toolChanges = ToolChangeFaults(outputs[k], checkedMoves[k], top);
+            results[k].toolChanges = ToolChangeFaults(
+                outputs[k], upright ? programs[k] : TurnedIntoToolFrame(programs[k], toolAxis),
+                top);
             programs[k] = KeyedByPlan(std::move(programs[k]), outputs[k], planOfToolpath, numbers);
-            if (!upright)
-                turned[k] = KeyedByPlan(std::move(turned[k]), outputs[k], planOfToolpath, numbers);
         }
     const std::vector<SGougeReport> gouges =
-        CheckGougesOfPrograms(checkedMoves, checkedPart, tools);
+        CheckGougesOfPrograms(programs, triangles, tools, 0, toolAxis);
     const std::vector<SGougeReport> rapids =
-        CheckRapidsOfPrograms(checkedMoves, checkedPart, tools);
+        CheckRapidsOfPrograms(programs, triangles, tools, 0, toolAxis);
     for (std::size_t k = 0; k < runs.size(); ++k) {
         results[k].gouges = gouges[k];
         results[k].rapids = rapids[k];
-        // Checked where the tool stands upright, told where the program
-        // writes the tip.
-        if (!upright)
-            for (SGougeReport* report : {&results[k].gouges, &results[k].rapids})
-                report->tip = TurnedOutOfToolFrame(report->tip, toolAxis);
     }
     return results;
 }
@@ -1394,7 +1375,7 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     for (std::size_t k = 0; k < results.size(); ++k)
         if (strategy.tool == ETool::kRoughing && results[k].written)
             results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
-                                          FirstMoveAbove(programs[k], block));
+                                          FirstMoveOfATool(programs[k]));
     EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
@@ -3699,7 +3680,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                 if (variant.posting == EPosting::kEach)
                     if (const std::optional<double> top = PlanValue(variant.plans[j], "PosZHi"))
                         roughed.top = std::min(roughed.top, *top);
-                const std::size_t first = FirstMoveAbove(programs[k], roughed, toolAxis);
+                const std::size_t first = FirstMoveOfATool(programs[k]);
                 const SStockBlock core =
                     BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary), toolAxis);
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
@@ -3719,15 +3700,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                                                   first, toolAxis);
                 }
             }
-            // The body and the holder stand along the tool, as the cutter does.
             if (bodies && checked[k].written)
-                checked[k].body =
-                    upright
-                        ? CheckToolBody(programs[k], triangles, job.bodyTools)
-                        : CheckToolBody(TurnedIntoToolFrame(programs[k], toolAxis),
-                                        TurnedIntoToolFrame(triangles, toolAxis), job.bodyTools);
-            if (!upright && checked[k].body)
-                checked[k].body->tip = TurnedOutOfToolFrame(checked[k].body->tip, toolAxis);
+                checked[k].body = CheckToolBody(programs[k], triangles, job.bodyTools, toolAxis);
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"

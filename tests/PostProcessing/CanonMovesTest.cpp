@@ -215,6 +215,39 @@ TEST(InterpretProgram, GivesEachMoveItsLineOfTheFile)
     EXPECT_EQ(ProgramPlace(0, 12), "command 12");
 }
 
+// rs274 starts at its own origin: a move's start and end are known once the
+// program has set every axis, words in comments setting none, or has moved
+// in machine coordinates.
+TEST(InterpretProgram, KnowsWhereTheToolIsOnceTheProgramHasPutIt)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const struct
+    {
+        const char* name;
+        std::string body;   // after the tool change
+        std::string known;  // of each move in turn, its start and its end: 1 known, 0 made up
+    } cases[] = {
+        {"one axis after the others", "G0 X10 Y10 (Z later)\nG0 Z5\nG0 X20\n", "00 01 11"},
+        {"every axis set where rs274 stands", "G0 X0 Y0 Z0\nG0 Z5\n", "01 11"},
+        {"a retract in machine coordinates first", "G53 G0 Z0\nG0 X5 Y5\nG0 Z5\n", "01 11 11"},
+        {"a feed before the axes are set", "G1 Z-1 F100 ; X0 Y0\nG0 Y3\nG0 X3\n", "00 00 01"},
+    };
+    CScratchFolder folder;
+    WriteRS274ToolTable(folder / "tools.tbl", {{7, 6}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(folder / "p.ngc", "G21 G90 G17\nT7 M6\n" + c.body + "M30\n");
+        const SInterpretedProgram played = InterpretProgram(folder / "p.ngc", folder / "tools.tbl");
+        ASSERT_EQ(played.errors, "");
+        std::string known;
+        for (const SCanonMove& move : played.moves)
+            known += std::string(known.empty() ? "" : " ") + (move.startKnown ? "1" : "0") +
+                     (move.endKnown ? "1" : "0");
+        EXPECT_EQ(known, c.known) << played.output;
+    }
+}
+
 // rs274 keeps its tool table in a file of its home: runs side by side, each
 // with tools of its own, must each find their own.
 TEST(InterpretProgram, RunsSideBySideEachWithItsOwnTools)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Support/CanonProgram.h"
+#include "Support/GeneratedParts.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -182,28 +183,24 @@ struct SPlainPosition
 };
 
 // Every position that the check tests, found without its search: the
-// feeds, or the traverses after the first feed sampled as feeds.
+// feeds, or the traverses from a start the program set sampled as feeds.
 std::vector<SPlainPosition> EveryPosition(const std::vector<SCanonMove>& moves,
                                           const std::vector<SPartTriangle>& part,
                                           const SCheckCutter& cutter, bool rapids)
 {
     std::vector<SPlainPosition> positions;
-    bool cutting = false;
-    std::size_t index = 0;  // of the move among those tested, as reports count
     for (std::size_t m = 0; m < moves.size(); ++m) {
         SCanonMove move = moves[m];
         const bool traverse = move.kind == ECanonMoveKind::kTraverse;
-        cutting = cutting || !traverse;
-        if (rapids ? !(traverse && cutting) : traverse)
+        if (rapids ? !(traverse && move.startKnown) : traverse)
             continue;
         move.kind = traverse ? ECanonMoveKind::kFeed : move.kind;
         for (const V& tip : SampleMove(move, kCheckSampleStep)) {
             double least = std::numeric_limits<double>::infinity();
             for (const SPartTriangle& t : part)
                 least = std::min(least, CutterTriangleDistance(cutter, tip, t));
-            positions.push_back({rapids ? index : m, tip, least});
+            positions.push_back({m, tip, least});
         }
-        ++index;
     }
     return positions;
 }
@@ -725,8 +722,8 @@ TEST(CheckRapids, FindsARapidThatTouchesThePartOrStopsOnTheCut)
         // From rs274's origin, inside the plate, to the first cut: no
         // machine stands there.
         {"the traverse before the first feed",
-         CCanonProgram(kBall, {20, 15, -5}).Rapid({20, 15, 10}).Feed({20, 15, 0}), ball, 0, true,
-         0},
+         CCanonProgram(kBall, {20, 15, -5}).FromOrigin().Rapid({20, 15, 10}).Feed({20, 15, 0}),
+         ball, 0, true, 0},
         {"a retract straight up from the top",
          CCanonProgram(kBall, {10, 15, 10}).Feed({10, 15, 0}).Feed({30, 15, 0}).Rapid({30, 15, 10}),
          ball, 0, false, 0},
@@ -896,6 +893,38 @@ TEST(TurnedIntoToolFrame, ChecksATiltedToolAlongItsAxis)
     EXPECT_THROW(TurnedIntoToolFrame(Plate(), V{0, 0, 0}), std::invalid_argument);
 }
 
+// Given the tool's axis, the checks turn the program and the part
+// themselves and tell a fault where the program writes the tip, the move by
+// its place in the program past the arcs that turning cuts into chords.
+TEST(TurnedIntoToolFrame, TellsATiltedToolsFaultWhereTheProgramPutsTheTip)
+{
+    const double tilt = 20 * std::numbers::pi / 180;
+    const V axis{0, -std::sin(tilt), std::cos(tilt)};
+    const CheckToolTable tools{{kBall, kBallFinish}};
+    // Over the top at 1 round an arc, then down to the top at 20, 15, where
+    // the tilted ball is R (1 - cos 20) deep in it.
+    const V dip{20, 15, 0};
+    const std::vector<SCanonMove> feeds = CCanonProgram(kBall, {10, 15, 10})
+                                              .Feed({10, 15, 1})
+                                              .Arc({30, 15, 1}, {20, 15, 1}, 2, 1)
+                                              .Feed(dip)
+                                              .Feed({10, 15, 1})
+                                              .Moves();
+    const SGougeReport gouges = CheckGouges(feeds, Plate(), tools, 0, axis);
+    EXPECT_NEAR(gouges.DeepestIntrusion(), kBallFinish.radius * (1 - std::cos(tilt)), 1e-6);
+    ExpectPoint(gouges.tip, dip, 1e-9);
+    EXPECT_TRUE(gouges.move == 2 || gouges.move == 3) << gouges.Describe();
+    EXPECT_EQ(gouges.fileLine, feeds[gouges.move].fileLine);
+
+    const V low{20, 15, -1};
+    const SGougeReport rapids =
+        CheckRapids(CCanonProgram(kBall, {20, 15, 10}).Feed({20, 15, 5}).Rapid(low).Moves(),
+                    Plate(), tools, 0, axis);
+    EXPECT_FALSE(rapids.Passed());
+    ExpectPoint(rapids.tip, low, 1e-9);
+    EXPECT_EQ(rapids.move, 1u);
+}
+
 // Programs that share most of their moves, as the linkings of one set of
 // passes do: each gets the report its own check gives, whether its nearest
 // position lies in a shared move, in one of its own or in a move of the
@@ -1024,6 +1053,51 @@ TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
 // top and left as the post leaves every program, by a retract to the
 // machine's Z zero: rs274 starts with that zero above the part, so the
 // retract rises clear of it, and the rapid check passes it.
+// Every rapid counts from where the program has put the tool, feed or no
+// feed before it; only what rs274's origin makes up is left out: here the
+// origin lies on the plate's top, between the posts.
+TEST(CheckPartProgram, ChecksEveryRapidFromWhereTheProgramPutsTheTool)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    struct Case
+    {
+        const char* name;
+        const char* body;  // from line 4, after the tool change
+        bool passes;
+        int line;  // of the rapid nearest the part, 0: not asked
+        V tip;     // of that rapid where it is deepest, when passes is false and line 0
+    };
+    const Case cases[] = {
+        {"rapids only, one through both posts", "G0 X-30 Y0 Z5\nG0 X30\n", false, 5, {}},
+        {"a rapid down into the plate first", "G0 X20 Y10 Z-2\nG0 Z20\n", false, 0, {20, 10, -2}},
+        {"a rapid across, then down into the plate",
+         "G0 X20 Y10\nG0 Z-2\n",
+         false,
+         0,
+         {20, 10, -2}},
+        {"the posts' start: up in machine coordinates, across, then down",
+         "G53 G0 Z0\nG0 X-25 Y15\nG0 Z2\nG1 Z0.01\nG1 X25\nG1 Z1\n",
+         true,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPartCheckReport report =
+            CheckProgram(TwoPostsOnPlate(), {{kFlat, kFlatFinish}}, kFlat, c.body);
+        EXPECT_EQ(report.interpreterErrors, "");
+        EXPECT_TRUE(report.gouges.Passed()) << report.gouges.Describe();
+        EXPECT_EQ(report.rapids.Passed(), c.passes) << report.rapids.Describe();
+        if (c.passes || !report.rapids.found)
+            continue;
+        if (c.line > 0)
+            EXPECT_EQ(report.rapids.fileLine, c.line) << report.rapids.Describe();
+        else
+            ExpectPoint(report.rapids.tip, c.tip, kPrinted);
+    }
+}
+
 TEST(CheckPartProgram, TheMachineRetractRisesOverAPartMetresTall)
 {
     if (!RS274Available())

@@ -50,6 +50,12 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
          1, 0, 0, 0},
         {"a rapid that grazes the top",
          CCanonProgram(kFlat, {-10, 15, 20.005}).Rapid({50, 15, 20.005}), 0, 0, 0, 0},
+        // rs274's origin, inside the block, is no place the machine stands.
+        {"a rise from rs274's origin, then a rapid over the top",
+         CCanonProgram(kFlat, {20, 15, 5}).FromOrigin().Rapid({20, 15, 25}).Rapid({-10, 15, 25}), 0,
+         0, 0, 0},
+        {"a first rapid from rs274's origin that ends in the block",
+         CCanonProgram(kFlat, {20, 15, 25}).FromOrigin().Rapid({20, 15, 10}), 1, 0, 0, 0},
         {"a drill down a drilled hole and back",
          CCanonProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})

@@ -30,6 +30,9 @@ const std::vector<double> kShank{6, 0, 6, 15};  // wider than a cutter of 4
 const std::vector<double> kNeck{2, 0, 2, 15};
 const std::vector<double> kHolder{20, 0, 20, 10};
 const std::vector<double> kConeHolder{10, 0, 30, 10};  // 5 to 15 in radius over 10
+// Its outline 10 above its bottom, which stands on the body's top: no cone
+// joins the body to it.
+const std::vector<double> kRaisedHolder{20, 10, 20, 20};
 
 TEST(ToolBodyCheck, ReadsTheBodyAboveTheFlutesAndTheHolderAboveTheBody)
 {
@@ -68,6 +71,9 @@ TEST(ToolBodyCheck, MeasuresTheGapOfEachPieceOfTheBodyAtItsHeight)
         // The cone is 7 in radius at the ledge's level, 22 above the tip.
         {"cone holder at the ledge", kNeck, kConeHolder, {0, 0, -10}, -1, 0.05, 22},
         {"holder clear beside the ledge", kNeck, kHolder, {10, -16, -10}, 1, 1e-9, 20},
+        // The ledge 25 above the tip, between the neck's top and the raised
+        // holder's bottom, 4 from the axis, where the neck goes on.
+        {"neck up into a raised holder", kNeck, kRaisedHolder, {2, 0, -13}, 3, 1e-9, 20},
     };
     const std::vector<SPartTriangle> part = LedgeAndWall();
     for (const SCase& c : cases) {
@@ -143,13 +149,14 @@ TEST(ToolBodyCheck, HoldsTheHolderToItsOwnClearance)
     }
 }
 
-TEST(ToolBodyCheck, HoldsRapidsClearAfterTheFirstFeedAndFeedsToTheirClearance)
+TEST(ToolBodyCheck, HoldsRapidsClearFromWhereTheToolIsKnownAndFeedsToTheirClearance)
 {
     const std::vector<SPartTriangle> part = LedgeAndWall();
     // From rs274's origin the program comes down through the ledge's level
     // with the holder over it; that is no machine's move. Then it feeds
     // down beside the wall, the neck 0.005 off it, and leaves at rapid.
     const std::vector<SCanonMove> moves = CCanonProgram(1, {10, 0, 0})
+                                              .FromOrigin()
                                               .Rapid({10, 0, 30})
                                               .Rapid({-1.495, -20, 30})
                                               .Feed({-1.495, -20, -10})
@@ -175,6 +182,36 @@ TEST(ToolBodyCheck, HoldsRapidsClearAfterTheFirstFeedAndFeedsToTheirClearance)
     report = CheckToolBody(CCanonProgram(1, {10, 0, 0}).Feed({10, 0, -10}).Moves(), part, tools);
     EXPECT_FALSE(report.Passed());
     EXPECT_FALSE(report.rapid);
+
+    // So does a program of rapids only, one of them down over the ledge.
+    report = CheckToolBody(CCanonProgram(1, {10, 0, 0})
+                               .FromOrigin()
+                               .Rapid({10, 0, 40})
+                               .Rapid({10, 0, -10})
+                               .Rapid({10, 0, 40})
+                               .Moves(),
+                           part, tools);
+    EXPECT_GT(report.rapidTouches, 0u) << report.Describe();
+    EXPECT_EQ(report.line, 2);
+}
+
+// Tilted 20 degrees about X, the tool leans towards -Y and its holder's rim
+// comes down 4.6 lower than upright: beside the ledge, its bottom 0.5 over
+// the ledge's level upright, it is in the ledge, and the check, given the
+// axis, tells where the program puts the tip.
+TEST(ToolBodyCheck, TellsATiltedToolsFaultWhereTheProgramPutsTheTip)
+{
+    const double tilt = 20 * std::numbers::pi / 180;
+    const V axis{0, -std::sin(tilt), std::cos(tilt)};
+    const V tip{11, 14, -7.5};
+    const std::vector<SCanonMove> moves = CCanonProgram(1, tip).Feed(tip).Moves();
+    const BodyToolTable tools{{1, Tool(kNeck, kHolder)}};
+    EXPECT_TRUE(CheckToolBody(moves, LedgeAndWall(), tools).Passed());
+    const SBodyReport report = CheckToolBody(moves, LedgeAndWall(), tools, axis);
+    EXPECT_FALSE(report.Passed()) << report.Describe();
+    EXPECT_NEAR(report.tip.x, tip.x, 1e-9);
+    EXPECT_NEAR(report.tip.y, tip.y, 1e-9);
+    EXPECT_NEAR(report.tip.z, tip.z, 1e-9);
 }
 
 TEST(ToolBodyCheck, NamesTheFeedsOfAToolItHasNoBodyFor)

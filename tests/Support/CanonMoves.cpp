@@ -264,7 +264,100 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             throw LineError("Unsupported canonical motion", line);
         }
     }
+    if (!moves.empty())
+        moves.front().startKnown = false;
     return moves;
+}
+
+namespace {
+// The axes a line of a program names (bit 0 X, 1 Y, 2 Z) and whether it
+// moves in machine coordinates. Comments, expressions and parameter names
+// hold no words.
+struct SLineWords
+{
+    unsigned axes = 0;
+    bool machine = false;
+};
+
+SLineWords LineWords(std::string_view line)
+{
+    SLineWords words;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[k])));
+        const auto skipTo = [&](char close) {
+            const std::size_t end = line.find(close, k + 1);
+            k = end == std::string_view::npos ? line.size() : end;
+        };
+        if (c == ';')
+            break;
+        if (c == '(')
+            skipTo(')');
+        else if (c == '[')
+            skipTo(']');
+        else if (c == '<')
+            skipTo('>');
+        else if (c >= 'X' && c <= 'Z')
+            words.axes |= 1u << (c - 'X');
+        else if (c == 'G') {
+            std::size_t n = k + 1;
+            while (n < line.size() && (line[n] == ' ' || line[n] == '\t'))
+                ++n;
+            double number = -1;
+            const auto [end, error] =
+                std::from_chars(line.data() + n, line.data() + line.size(), number);
+            words.machine = words.machine || (error == std::errc() && number == 53);
+        }
+    }
+    return words;
+}
+}  // namespace
+
+void MarkKnownPlaces(std::vector<SCanonMove>& moves, const std::string& program)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(program);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(std::move(line));
+    unsigned known = 0;
+    constexpr unsigned kAll = 7;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        SCanonMove& move = moves[m];
+        move.startKnown = known == kAll;
+        const bool ofLine = move.fileLine > 0 && move.fileLine <= static_cast<int>(lines.size());
+        const SLineWords words =
+            ofLine ? LineWords(lines[move.fileLine - 1]) : SLineWords{kAll, false};
+        const bool lastOfLine =
+            ofLine && (m + 1 == moves.size() || moves[m + 1].fileLine != move.fileLine);
+        for (int axis = 0; axis < 3; ++axis)
+            if ((words.axes >> axis & 1u) != 0 &&
+                (lastOfLine || Coordinate(move.start, axis) != Coordinate(move.end, axis)))
+                known |= 1u << axis;
+        if (words.machine)
+            known = kAll;
+        move.endKnown = known == kAll;
+    }
+}
+
+std::size_t FirstPlacedMove(const std::vector<SCanonMove>& moves)
+{
+    std::size_t m = 0;
+    while (m < moves.size() && !moves[m].endKnown)
+        ++m;
+    return m;
+}
+
+std::vector<SCanonMove> PlacedMoves(const std::vector<SCanonMove>& moves)
+{
+    const std::size_t first = FirstPlacedMove(moves);
+    std::vector<SCanonMove> placed(moves.begin() + static_cast<std::ptrdiff_t>(first), moves.end());
+    if (!placed.empty() && !placed.front().startKnown) {
+        // An arc whose ends meet is a whole circle.
+        placed.front().kind = placed.front().kind == ECanonMoveKind::kArc ? ECanonMoveKind::kFeed
+                                                                          : placed.front().kind;
+        placed.front().start = placed.front().end;
+        placed.front().startKnown = true;
+    }
+    return placed;
 }
 
 namespace {
@@ -649,9 +742,10 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
     // its moves up to there are the program's.
     const std::filesystem::path copy =
         toolTable.parent_path() / (program.filename().string() + ".numbered");
+    const std::string text = ReadAll(program.string());
     {
         std::ofstream out(copy, std::ios::binary);
-        out << NumberedByFileLine(ReadAll(program.string()));
+        out << NumberedByFileLine(text);
         if (!out)
             throw std::runtime_error("Cannot write the numbered program " + copy.string());
     }
@@ -669,6 +763,7 @@ SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
             found->second.second == mine->second.second)
             move.fileLine = found->second.first;
     }
+    MarkKnownPlaces(result.moves, text);
     return result;
 }
 

@@ -46,6 +46,13 @@ struct SCanonMove
     // The line of the program's file that the command came from, counted
     // from 1, as a user opening the file finds it; 0 where not known.
     int fileLine = 0;
+    // Whether the tool stands where rs274 puts it at the start and at the
+    // end: rs274 starts at its own origin, where no machine stands, and an
+    // axis stays where it made it up until the program commands that axis,
+    // or until the program's first move in machine coordinates (G53), a
+    // retract that rises clear of everything whatever the rest.
+    bool startKnown = true;
+    bool endKnown = true;
 };
 
 // Where a move stands in its program, for a report: "line N" of the file
@@ -66,8 +73,26 @@ std::size_t CanonNameStart(const std::string& line);
 // lines of any other form are skipped. Coordinates are converted to mm from
 // the length units in force, and work offsets and G92 shifts set after the
 // start are followed. A motion command that it cannot follow raises
-// std::runtime_error naming the line.
+// std::runtime_error naming the line. Not knowing the program's words, it
+// takes the first move's start only as made up (see SCanonMove::startKnown).
 std::vector<SCanonMove> ParseCanonMoves(const std::string& output);
+
+// Marks where each move's start and end are made up by rs274's origin
+// (SCanonMove::startKnown), from the words of the program's lines that the
+// moves came from (fileLine): an axis is known from the first move that a
+// line naming it gives it (the last of that line's moves, or the first
+// that moves along it), and every axis from the end of the first move of a
+// line in machine coordinates (G53). A move of no known line knows the axes
+// it moves along.
+void MarkKnownPlaces(std::vector<SCanonMove>& moves, const std::string& program);
+
+// The first move whose end is a place the program set, moves.size() where
+// none is: the moves before it are made up by rs274's origin, and it
+// starts at a place made up where its start is not known.
+std::size_t FirstPlacedMove(const std::vector<SCanonMove>& moves);
+// The moves from FirstPlacedMove on, the first standing still at its end
+// where its start is made up: what a check of where the tool goes follows.
+std::vector<SCanonMove> PlacedMoves(const std::vector<SCanonMove>& moves);
 
 // The angle an arc of rs274's turns sweeps from the angle of its start
 // about the centre to that of its end, in radians: > 0 counter-clockwise,

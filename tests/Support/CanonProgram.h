@@ -10,6 +10,15 @@ class CCanonProgram
 {
 public:
     CCanonProgram(int tool, const Cxyz<double>& start) : m_tool(tool), m_at(start) {}
+    // The start stands for rs274's origin, where no machine stands: the
+    // first move's start is made up (SCanonMove::startKnown).
+    CCanonProgram& FromOrigin()
+    {
+        m_fromOrigin = true;
+        if (!m_moves.empty())
+            m_moves.front().startKnown = false;
+        return *this;
+    }
     CCanonProgram& Tool(int tool)
     {
         m_tool = tool;
@@ -45,12 +54,14 @@ private:
         m.tool = m_tool;
         m.feed = kind == ECanonMoveKind::kTraverse ? 0 : m_feed;
         m.line = static_cast<int>(m_moves.size()) + 1;
+        m.startKnown = !m_moves.empty() || !m_fromOrigin;
         m_moves.push_back(m);
         m_at = to;
         return *this;
     }
 
     int m_tool;
+    bool m_fromOrigin = false;
     double m_feed = 300;
     Cxyz<double> m_at;
     std::vector<SCanonMove> m_moves;

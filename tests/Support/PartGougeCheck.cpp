@@ -1581,18 +1581,28 @@ struct STurn
 };
 }  // namespace
 
-std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves,
-                                            const SCheckPoint& toolAxis)
+namespace {
+// The moves turned, and of each the index of the move it comes from.
+struct STurnedMoves
+{
+    std::vector<SCanonMove> moves;
+    std::vector<std::size_t> from;
+};
+
+STurnedMoves TurnedMoves(const std::vector<SCanonMove>& moves, const SCheckPoint& toolAxis)
 {
     const STurn turn(toolAxis);
-    std::vector<SCanonMove> turned;
-    turned.reserve(moves.size());
-    for (const SCanonMove& move : moves) {
+    STurnedMoves turned;
+    turned.moves.reserve(moves.size());
+    turned.from.reserve(moves.size());
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        const SCanonMove& move = moves[m];
         if (move.kind != ECanonMoveKind::kArc) {
             SCanonMove straight = move;
             straight.start = turn(move.start);
             straight.end = turn(move.end);
-            turned.push_back(straight);
+            turned.moves.push_back(straight);
+            turned.from.push_back(m);
             continue;
         }
         const std::vector<V> points = SampleMove(move, kTurnedArcStep);
@@ -1601,10 +1611,23 @@ std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves
             chord.kind = ECanonMoveKind::kFeed;
             chord.start = turn(points[i - 1]);
             chord.end = turn(points[i]);
-            turned.push_back(chord);
+            turned.moves.push_back(chord);
+            turned.from.push_back(m);
         }
     }
     return turned;
+}
+
+bool Upright(const SCheckPoint& toolAxis)
+{
+    return toolAxis == SCheckPoint{0, 0, 1};
+}
+}  // namespace
+
+std::vector<SCanonMove> TurnedIntoToolFrame(const std::vector<SCanonMove>& moves,
+                                            const SCheckPoint& toolAxis)
+{
+    return TurnedMoves(moves, toolAxis).moves;
 }
 
 std::vector<SPartTriangle> TurnedIntoToolFrame(const std::vector<SPartTriangle>& triangles,
@@ -1764,20 +1787,22 @@ struct SMoveEqual
     bool operator()(const SCanonMove& a, const SCanonMove& b) const { return SameMove(a, b); }
 };
 
-// The traverses after the first feed, as straight feeds so that they are
-// sampled along their way.
+// The traverses from where the tool's place is known, as straight feeds so
+// that they are sampled along their way, and the index of each in moves.
 std::vector<SCanonMove> RapidsAsFeeds(const std::vector<SCanonMove>& moves,
-                                      const CheckToolTable& tools)
+                                      const CheckToolTable& tools, std::vector<std::size_t>& from)
 {
     std::vector<SCanonMove> rapids;
-    bool cutting = false;
-    for (const SCanonMove& move : moves) {
-        cutting = cutting || move.kind != ECanonMoveKind::kTraverse;
-        if (!cutting || move.kind != ECanonMoveKind::kTraverse || !tools.contains(move.tool))
+    const std::vector<SCanonMove> placed = PlacedMoves(moves);
+    const std::size_t madeUp = moves.size() - placed.size();
+    for (std::size_t m = 0; m < placed.size(); ++m) {
+        const SCanonMove& move = placed[m];
+        if (move.kind != ECanonMoveKind::kTraverse || !tools.contains(move.tool))
             continue;
         SCanonMove straight = move;
         straight.kind = ECanonMoveKind::kFeed;
         rapids.push_back(straight);
+        from.push_back(madeUp + m);
     }
     return rapids;
 }
@@ -1895,19 +1920,11 @@ double RapidClearance(const SCheckCutter& cutter)
     return std::max(cutter.clearance, cutter.stock) + kRapidClearance;
 }
 
-SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
-                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                         unsigned threads)
-{
-    return CheckProgram(moves, PreparedPart(triangles, tools), tools, threads,
-                        std::vector<bool>(moves.size(), false), {}, std::nullopt)
-        .report;
-}
-
+namespace {
 std::vector<SGougeReport>
-CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
-                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                      unsigned threads)
+UprightGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                        const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                        unsigned threads)
 {
     std::vector<SGougeReport> reports;
     if (programs.empty())
@@ -1917,6 +1934,8 @@ CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
     const SProgramCheck reference = CheckProgram(
         first, part, tools, threads, std::vector<bool>(first.size(), false), {}, std::nullopt);
     reports.push_back(reference.report);
+    if (programs.size() == 1)
+        return reports;
     std::unordered_map<SCanonMove, std::size_t, SMoveHash, SMoveEqual> index;
     for (std::size_t m = first.size(); m-- > 0;)
         index[first[m]] = m;
@@ -1953,18 +1972,80 @@ CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
 }
 
 std::vector<SGougeReport>
-CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
-                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                      unsigned threads)
+UprightRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                        const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                        unsigned threads)
 {
     std::vector<std::vector<SCanonMove>> rapids;
-    for (const std::vector<SCanonMove>& moves : programs)
-        rapids.push_back(RapidsAsFeeds(moves, tools));
-    std::vector<SGougeReport> reports =
-        CheckGougesOfPrograms(rapids, triangles, RapidTools(tools), threads);
+    std::vector<std::vector<std::size_t>> from(programs.size());
     for (std::size_t k = 0; k < programs.size(); ++k)
+        rapids.push_back(RapidsAsFeeds(programs[k], tools, from[k]));
+    std::vector<SGougeReport> reports =
+        UprightGougesOfPrograms(rapids, triangles, RapidTools(tools), threads);
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (reports[k].found)
+            reports[k].move = from[k][reports[k].move];
         CheckApproaches(programs[k], triangles, tools, reports[k]);
+    }
     return reports;
+}
+
+using ProgramsCheck = std::vector<SGougeReport> (*)(const std::vector<std::vector<SCanonMove>>&,
+                                                    const std::vector<SPartTriangle>&,
+                                                    const CheckToolTable&, unsigned);
+
+// Runs check on the programs and the part turned so that the tools stand
+// upright, and tells each report's tip where the program gives it and its
+// move by its index in the program.
+std::vector<SGougeReport> InToolFrame(ProgramsCheck check,
+                                      const std::vector<std::vector<SCanonMove>>& programs,
+                                      const std::vector<SPartTriangle>& triangles,
+                                      const CheckToolTable& tools, unsigned threads,
+                                      const SCheckPoint& toolAxis)
+{
+    if (Upright(toolAxis))
+        return check(programs, triangles, tools, threads);
+    std::vector<STurnedMoves> turned;
+    std::vector<std::vector<SCanonMove>> moves;
+    turned.reserve(programs.size());
+    moves.reserve(programs.size());
+    for (const std::vector<SCanonMove>& program : programs) {
+        turned.push_back(TurnedMoves(program, toolAxis));
+        moves.push_back(std::move(turned.back().moves));
+    }
+    std::vector<SGougeReport> reports =
+        check(moves, TurnedIntoToolFrame(triangles, toolAxis), tools, threads);
+    for (std::size_t k = 0; k < reports.size(); ++k)
+        if (reports[k].found) {
+            reports[k].tip = TurnedOutOfToolFrame(reports[k].tip, toolAxis);
+            reports[k].move = turned[k].from[reports[k].move];
+        }
+    return reports;
+}
+}  // namespace
+
+SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
+                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                         unsigned threads, const SCheckPoint& toolAxis)
+{
+    return InToolFrame(UprightGougesOfPrograms, {moves}, triangles, tools, threads, toolAxis)
+        .front();
+}
+
+std::vector<SGougeReport>
+CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads, const SCheckPoint& toolAxis)
+{
+    return InToolFrame(UprightGougesOfPrograms, programs, triangles, tools, threads, toolAxis);
+}
+
+std::vector<SGougeReport>
+CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
+                      const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                      unsigned threads, const SCheckPoint& toolAxis)
+{
+    return InToolFrame(UprightRapidsOfPrograms, programs, triangles, tools, threads, toolAxis);
 }
 
 std::string SScallopReport::Describe() const
@@ -2104,12 +2185,9 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
 
 SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                         unsigned threads)
+                         unsigned threads, const SCheckPoint& toolAxis)
 {
-    SGougeReport report =
-        CheckGouges(RapidsAsFeeds(moves, tools), triangles, RapidTools(tools), threads);
-    CheckApproaches(moves, triangles, tools, report);
-    return report;
+    return CheckRapidsOfPrograms({moves}, triangles, tools, threads, toolAxis).front();
 }
 
 bool SPartCheckReport::Passed() const

@@ -160,10 +160,13 @@ struct SGougeReport
 // Tests every feed move and arc, sampled every CheckSampleStep of its
 // cutter, against the part. Traverses are not cutting moves and are left out. threads 0: one,
 // since checks run side by side in the suite and more threads of each only
-// cost CPU; the report does not depend on it.
+// cost CPU; the report does not depend on it. The tools stand along toolAxis
+// (see TurnedIntoToolFrame): the check runs where they stand upright, and
+// the report gives the tip in the part's frame, where the program writes it,
+// and the move by its index in moves.
 SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                         unsigned threads = 0);
+                         unsigned threads = 0, const SCheckPoint& toolAxis = {0, 0, 1});
 
 // The scallop check of a ball-nose finishing over the top of the part.
 struct SScallopOptions
@@ -206,15 +209,16 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                              const std::vector<SPartTriangle>& triangles,
                              const CheckToolTable& tools, const SScallopOptions& options);
 
-// Tests every traverse after the program's first feed against the part:
-// each keeps RapidClearance of its tool, a vertical retract from the
-// surface a cut ended on too, since a cut must leave the part at feed. The
-// moves before the first feed start from rs274's origin, where no machine
-// stands. Every traverse that a feed follows must also end kApproachFeedIn
-// above the cut that feed comes to (see kApproachFeedIn).
+// Tests every traverse against the part from where the tool's place is
+// known (PlacedMoves): each keeps RapidClearance of its tool, a vertical
+// retract from the surface a cut ended on too, since a cut must leave the
+// part at feed. What rs274's origin makes up is left out: no machine
+// stands there. Every traverse that a feed follows must also end
+// kApproachFeedIn above the cut that feed comes to (see kApproachFeedIn).
+// A tilted tool's as CheckGouges does it, "above" being along the tool.
 SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                         unsigned threads = 0);
+                         unsigned threads = 0, const SCheckPoint& toolAxis = {0, 0, 1});
 
 // CheckGouges and CheckRapids of several programs over one part, each
 // report as those give it: a move that a later program shares with the
@@ -223,11 +227,11 @@ SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
 std::vector<SGougeReport>
 CheckGougesOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
                       const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                      unsigned threads = 0);
+                      unsigned threads = 0, const SCheckPoint& toolAxis = {0, 0, 1});
 std::vector<SGougeReport>
 CheckRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
                       const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
-                      unsigned threads = 0);
+                      unsigned threads = 0, const SCheckPoint& toolAxis = {0, 0, 1});
 
 // A program of a tilted tool, as the posts write it: the tip's positions in
 // the part's frame, the tool standing along toolAxis there (the tool's

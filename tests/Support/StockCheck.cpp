@@ -556,10 +556,13 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
 }
 }  // namespace
 
-SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+SStockReport CheckStock(const std::vector<SCanonMove>& played, const SStockBlock& block,
                         const StockToolTable& tools, const std::vector<SPartTriangle>& part,
                         std::size_t firstMove, const SCheckPoint& toolAxis)
 {
+    const std::vector<SCanonMove> moves = PlacedMoves(played);
+    const std::size_t madeUp = played.size() - moves.size();
+    firstMove = firstMove > madeUp ? firstMove - madeUp : 0;
     if (toolAxis == V{0, 0, 1})
         return FollowStock(moves, block, {}, tools, part, firstMove);
     // Turned so that the tool stands upright. An arc keeps its ends and

@@ -113,8 +113,9 @@ struct SStockReport
     std::string Describe() const;
 };
 
-// Follows the moves from the first on (moves before firstMove are left out:
-// rs274 starts the program at its origin, where the machine does not stand),
+// Follows the moves from where the tool's place is known (PlacedMoves) and
+// from firstMove on (moves before it are left out too: rs274 starts the
+// program at its origin, where the machine does not stand),
 // every traverse, feed and arc sampled every RimSampleStep of its cutter's
 // radius, or every twentieth of the block's cell where that is longer. Each
 // position is tested against the stock as the moves before it left it, then cuts it.

@@ -229,6 +229,11 @@ std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double
     for (std::size_t k = 0; k < body.size(); k += 2)
         section.push_back({body[k] / 2, fluteLength + body[k + 1]});
     const double top = section.empty() ? fluteLength : section.back().height;
+    // The holder's outline is not joined to the body's: where it starts
+    // above the body's top, the body goes on as its top is up into the
+    // holder, whose bottom is a face of its own there, not a cone out to it.
+    if (!section.empty() && !holder.empty() && holder[1] > 0)
+        section.push_back({section.back().radius, top + holder[1]});
     for (std::size_t k = 0; k < holder.size(); k += 2)
         section.push_back({holder[k] / 2, top + holder[k + 1]});
     return section;
@@ -251,8 +256,16 @@ std::string SBodyReport::Describe() const
 }
 
 SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
-                          const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools)
+                          const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools,
+                          const SCheckPoint& toolAxis)
 {
+    if (toolAxis != V{0, 0, 1}) {
+        SBodyReport report = CheckToolBody(TurnedIntoToolFrame(moves, toolAxis),
+                                           TurnedIntoToolFrame(triangles, toolAxis), tools);
+        if (report.found)
+            report.tip = TurnedOutOfToolFrame(report.tip, toolAxis);
+        return report;
+    }
     SBodyReport report;
     double reach = 1;
     for (const auto& [number, tool] : tools)
@@ -267,12 +280,8 @@ SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
         bottoms[k] = std::min({t.a.z, t.b.z, t.c.z});
     }
 
-    bool fed = false;
-    for (const SCanonMove& move : moves) {
+    for (const SCanonMove& move : PlacedMoves(moves)) {
         const bool rapid = move.kind == ECanonMoveKind::kTraverse;
-        fed = fed || !rapid;
-        if (!fed)
-            continue;
         const auto found = tools.find(move.tool);
         if (found == tools.end()) {
             if (!rapid)

@@ -46,9 +46,11 @@ struct SBodyTool
 
 // The section as the plan's lists give it: the body's pairs of (diameter,
 // height above the flutes) from the flutes' top, then the holder's pairs of
-// (diameter, height above the body's top). Either list may be empty; an odd
-// count raises std::invalid_argument. The holder's points follow the
-// body's body.size() / 2.
+// (diameter, height above the body's top). The holder is not joined to the
+// body: where its first height is above 0, the body goes on at its top's
+// radius up to there, and the holder's points begin with that point, at
+// body.size() / 2 as ever. Either list may be empty; an odd count raises
+// std::invalid_argument.
 std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double>& body,
                                     const std::vector<double>& holder);
 
@@ -81,7 +83,7 @@ struct SBodyReport
     std::string Describe() const;
 };
 
-// Tests every move from the program's first feed on, sampled every
+// Tests every move from where the tool's place is known (PlacedMoves), sampled every
 // RimSampleStep of the body's narrowest radius, against the triangles: at
 // each position, the body grown by its clearance (shrunk where that is below
 // 0) must miss the part: each piece of its section, a cylinder or a cone,
@@ -90,6 +92,10 @@ struct SBodyReport
 // holder's pieces by the holder's clearance at feeds. The gap reported is
 // the horizontal one from the part to that grown body, plus the clearance
 // of the piece it was measured to. Tools the table lacks are errors where they feed; a traverse of
-// such a tool is left out.
+// such a tool is left out. The tools stand along toolAxis, the body and the
+// holder as the cutter does (see TurnedIntoToolFrame): the check runs where
+// they stand upright, and the report gives the tip in the part's frame,
+// where the program writes it.
 SBodyReport CheckToolBody(const std::vector<SCanonMove>& moves,
-                          const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools);
+                          const std::vector<SPartTriangle>& triangles, const BodyToolTable& tools,
+                          const SCheckPoint& toolAxis = {0, 0, 1});
