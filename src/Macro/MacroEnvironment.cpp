@@ -7,6 +7,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/ProgramSettings.h"
+#include "Core/TextUtilities.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/SystemFunctionTable.h"
@@ -254,12 +255,73 @@ void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, cons
     // A desktop program shows a message without a database in a box; the
     // library has no user to show it to and logs it on the thread's context,
     // a line of no source at its own severity.
-    for (const auto& [prefix, severity] :
-         {std::pair<std::string_view, int>{"error: ", kLogError}, {"warning: ", kLogWarning}})
-        if (text.starts_with(prefix)) {
-            CLogFilePtr(severity, database ? database : GetThreadDatabase())
-                .AppendString(text.substr(prefix.size()));
-            return;
+    // A located line keeps its place and frame; the log's own level prefix
+    // stands in for the frame of a line of no source.
+    CString shown = text;
+    for (const std::string_view prefix : {"error: ", "warning: "})
+        if (text.starts_with(prefix))
+            shown = text.substr(prefix.size());
+    CLogFilePtr(MacroMessageLevel(text), database ? database : GetThreadDatabase())
+        .AppendString(shown);
+}
+
+std::int32_t MacroMessageLevel(const CString& line)
+{
+    return line.starts_with("warning: ") || line.find("): warning: ") != CString::npos ? kLogWarning
+                                                                                       : kLogError;
+}
+
+namespace {
+// What a name never declared was most likely meant to be: a built-in or
+// function of the environment, a global, or a variable of its own scope.
+CString NearestDeclaredName(const CMacroEnvironment& environment, const CMacroSymbolTable& scope,
+                            const CString& name)
+{
+    // A name of one or two letters is an edit away from dozens of others:
+    // any one offered would be a guess.
+    constexpr std::size_t kShortestGuessed = 3;
+    if (name.size() < kShortestGuessed)
+        return {};
+    std::vector<CString> candidates;
+    for (const auto& [function, id] : environment.FunctionIds())
+        if (environment.FindFunction(id))
+            candidates.push_back(function);
+    for (const auto& [global, symbol] : environment.Symbols())
+        if (symbol.kind == MACRO_SYMBOL_GLOBAL)
+            candidates.push_back(global);
+    for (const auto& [variable, symbol] : scope)
+        if (symbol.kind == MACRO_SYMBOL_LOCAL || symbol.kind == MACRO_SYMBOL_PARAMETER)
+            candidates.push_back(variable);
+    return NearestName(name, candidates);
+}
+}  // namespace
+
+bool ReportUndeclaredSymbols(
+    const CMacroEnvironment& environment, const CMacroSymbolTable& scope,
+    const std::function<void(const CString& text, const CMacroSymbol& symbol)>& report)
+{
+    bool none = true;
+    for (const auto& [name, symbol] : scope) {
+        const bool variable =
+            symbol.kind == MACRO_SYMBOL_LOCAL || symbol.kind == MACRO_SYMBOL_PARAMETER;
+        const bool untyped = symbol.type.code == MACRO_TYPE_UNKNOWN;
+        if (!variable)
+            report(MessageText(symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined
+                                                                     : kMsgRedefinition,
+                               name.c_str()),
+                   symbol);
+        if (untyped && symbol.kind == MACRO_SYMBOL_UNDEFINED) {
+            // Used and never declared: the line above said so, this one
+            // says what to write instead.
+            const CString nearest = NearestDeclaredName(environment, scope, name);
+            report(nearest.empty()
+                       ? MessageText(kMsgUndeclaredNameNoneNear, name.c_str())
+                       : MessageText(kMsgUndeclaredNameNear, name.c_str(), nearest.c_str()),
+                   symbol);
+        } else if (untyped) {
+            report(MessageText(kMsgIdentifierNotDefined, name.c_str()), symbol);
         }
-    CLogFilePtr(kLogWarning, database ? database : GetThreadDatabase()).AppendString(text);
+        none = none && variable && !untyped;
+    }
+    return none;
 }

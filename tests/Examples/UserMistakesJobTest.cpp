@@ -582,6 +582,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
         {"a binary file of fewer triangles than its header counts", header + facet + facet,
          "Bad STL binary file: its header counts 100 triangles and the file holds 2: it is cut "
          "short."},
+        {"a binary file cut inside a triangle", header + facet + facet + facet.substr(0, 20),
+         "Bad STL binary file: its header counts 100 triangles and the file holds 2 whole ones "
+         "and 20 bytes of the next, 4880 bytes fewer than the count takes: it is cut short."},
         {"an ASCII file with a word for a number",
          "solid a\n" + facets +
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",

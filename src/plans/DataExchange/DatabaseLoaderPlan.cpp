@@ -497,7 +497,11 @@ bool EvaDatabaseLoaderPlan::LoadSTL(LiveWorkUnit* workUnit)
     if (LoadSTLFile(file, workUnit))
         return true;
     // A file of STL name that is the start of a binary one says so, rather
-    // than that no reader knows it.
+    // than that no reader knows it. The other kinds' files come here too, as
+    // the last readers tried, and their bytes can pass for a binary STL's
+    // start.
+    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeSTL)
+        return false;
     file.SetCollectErrors(true);
     if (file.IsCutShortBinarySTL())
         m_cutShortReported = true;

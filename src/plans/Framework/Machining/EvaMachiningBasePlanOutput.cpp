@@ -32,6 +32,11 @@ using namespace MachParam;
 
 namespace {
 
+// How far above the stock it leaves a tool beside the faces is grown to
+// count as touching them: the margin the plan's own OverThickness default
+// gives a tool that leaves none.
+constexpr double kTouchingOverThickness = 0.05;  // mm
+
 std::int32_t ToolpathNumberOf(CEntityDatabase& database, CEntityKey key)
 {
     CEntityHolderR<CTessToolpath> toolpath(&database, key);
@@ -550,6 +555,12 @@ void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
         // deeper in it than that: rest stock thinner than the overthickness
         // is left, which is what the default over a stock model asks for.
         text = MessageText(kMsgShrunkTrimMeetsNone, label.c_str(), count, over, -over, -over);
+    } else if (IsZLevelKind(GetPlan().GetTypeNumber())) {
+        // A Z-level pass does not follow the faces as a finishing pass
+        // does: the nearest stand the wall stock off them.
+        const double wallStock = GetRealParameter(ToolThicknessXY);
+        text = MessageText(kMsgZLevelSurfaceTrimTouchesNone, label.c_str(), count, over, wallStock,
+                           wallStock + kTouchingOverThickness);
     } else if (GetPlan().GetTypeNumber() != kTypeTrimPassesToHolderPlan) {
         text = MessageText(kMsgSurfaceTrimTouchesNone, label.c_str(), count, over);
     } else {

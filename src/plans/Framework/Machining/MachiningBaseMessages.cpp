@@ -32,6 +32,15 @@ const SMessageText kMachiningBaseMessages[] = {
      "loops, and with KeepExteriorOfPasses false only what lies inside the loops is kept: the "
      "plan made nothing. Give boundaries whose loops reach over the passes, or set "
      "KeepExteriorOfPasses to true to keep what lies outside them."},
+    {kMsgZLevelSurfaceTrimTouchesNone,
+     "\"%s\" kept none of the %d passes it trims to the protected surfaces: at "
+     "SurfaceTrimKeepExterior false it keeps the stretches where the tool, grown by "
+     "OverThickness (%g), touches them, and along these passes it touches them nowhere: the plan "
+     "made nothing. A Z-level plan's passes stand the stock it leaves on the walls "
+     "(ToolThicknessXY %g) off them, and its inner passes farther: the tool touches the walls "
+     "only along the passes beside them, and only where OverThickness is above that stock. Set "
+     "OverThickness a little above it (%g), or SurfaceTrimKeepExterior to true to keep the "
+     "stretches clear of the surfaces."},
     {kMsgSurfaceTrimTouchesNone,
      "\"%s\" kept none of the %d passes it trims to the protected surfaces: at "
      "SurfaceTrimKeepExterior false it keeps the stretches where the tool, grown by "

@@ -35,6 +35,9 @@ inline constexpr int kMsgHolderTrimWithoutHolder = 4111;
 // The same, of a tool shrunk by a negative OverThickness that meets the
 // protected surfaces nowhere: the stock they hold is thinner than that.
 inline constexpr int kMsgShrunkTrimMeetsNone = 4153;
+// The same, of a Z-level plan trimmed to part faces: its passes stand the
+// stock it leaves off the walls, and the inner ones farther.
+inline constexpr int kMsgZLevelSurfaceTrimTouchesNone = 4167;
 // Protected surfaces given by a plan that makes no surface to trim to.
 inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
 // A trim plan given no surfaces to trim to and no other trim: it hands its
