@@ -90,6 +90,16 @@ EntityList CIGESFile::CustomColourKeys() const
     return keys;
 }
 
+std::uint64_t CIGESFile::ParameterFileLine(CEntityKey key) const
+{
+    const auto found = m_parameters.find(key);
+    if (found == m_parameters.end() || !m_parameterStart || found->second.first < 0)
+        return 0;
+    const auto sectionStart = static_cast<std::uint64_t>(m_parameterStart - View());
+    const std::uint64_t line = sectionStart / m_recordLength + found->second.first + 1;
+    return line * m_recordLength <= Size() ? line : 0;
+}
+
 const char* CIGESFile::RecordAt(std::uint64_t index) const
 {
     return View() + index * m_recordLength;

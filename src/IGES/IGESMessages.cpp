@@ -34,6 +34,9 @@ const SMessageText kIGESMessages[] = {
     {kMsgIGESDirectoryEnd, "The end of the directory section is incorrect. Expected to find first "
                            "line of first parameter record."},
     {kMsgIGESParameterRecordFailed, "Failed to input parameter record %d."},
+    {kMsgIGESRecordLeftOutAt,
+     "The entity of directory number %d is left out of the model: its parameters start at line "
+     "%llu of \"%s\". Correct them there, or export the model again."},
     {kMsgIGESUnitFlag, "Invalid global section unit flag (%d)."},
     {kMsgIGESBlankStatus, "Directory record %d: invalid blank status number (%d). Setting to %d."},
     {kMsgIGESSubordinateSwitch,

@@ -562,7 +562,7 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 
 // A mesh file that is cut short or holds a bad line names where, once; one
-// of no facet says it holds none.
+// of no facet says it holds none, and a picture given for it that it is one.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {
     std::string facet(50, '\0');
@@ -592,6 +592,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
         {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
          "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
          "so there is no triangle to load: export the model again."},
+        {"a PNG picture given for the model",
+         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0'),
+         "No reader recognises \"bad.stl\" as a model: it is a PNG picture, not a model."},
         {"an ASCII file cut short", "solid a\n" + facets,
          "Bad STL ASCII file: it ends at line 5 inside its solid, with no \"endsolid\": it is cut "
          "short."},
@@ -630,6 +633,37 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
             << run.Context();
         EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
     }
+}
+
+// An IGES entity whose parameters do not read is left out, and the run says
+// at which line of the file they start, where the user looks to correct
+// them; the rest of the model loads.
+TEST(UserMistakes, AnIGESEntityThatDoesNotReadNamesItsLine)
+{
+    std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    // The first line of the parameter section: "P" in column 73, number 1.
+    std::size_t start = 0;
+    int line = 1;
+    while (text.compare(start + 72, 8, "P      1") != 0) {
+        start = text.find('\n', start) + 1;
+        ++line;
+        ASSERT_NE(start, 0u);
+    }
+    const std::size_t number = text.find("-60.", start);
+    ASSERT_LT(number, start + 64);
+    text.replace(number, 4, "abc.");
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+                             [&](const fs::path& root) { Write(root / "part.igs", text); });
+    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(Count(run.err, "error: Failed to input parameter record 1.\n"
+                             "error: The entity of directory number 1 is left out of the model: "
+                             "its parameters start at line " +
+                                 std::to_string(line) +
+                                 " of \"part.igs\". Correct them there, or export the model "
+                                 "again."),
+              1u)
+        << run.Context();
 }
 
 // An IGES file cut short before its parameters, in its directory, loads

@@ -351,6 +351,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
                "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
                "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
+        {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
+               "which are to be corrected there; or export the model again."},
+        {4170, "Follows 5712 where the archive's header gives a version past this program's: a "
+               "newer version saved it. Open it in that version."},
+        {4168, "Follows 1208 where a post set up in the settings has a name near the one given: "
+               "most likely the name was misspelt. Give `PostProcessorName` the name offered."},
         {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
                "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
                "or run `scripts/register-posts` for the example posts."},
