@@ -1235,6 +1235,17 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
          "warning: MachStepover 20 spans the boundaries' box (20 by 20 mm): the raster's passes, "
          "that far apart, fall on its edges, where the boundaries drop them, and the plan made "
          "nothing."},
+        // Two sides of the pocket's square, not back to the first point:
+        // told as open, not as loops that keep the tool off the part.
+        {"a raster in a boundary left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2], true), \"Region\");\n"
+             "    return [e: Plan(5124, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
+         "their points do not come back to the first, so they hold no inside for the tool to "
+         "machine, and the plan made nothing. Close each loop"},
         {"boundaries of none",
          "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
          "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "

@@ -351,6 +351,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
                "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
                "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
+        {4171, "A machining plan made nothing inside ConstraintBoundaries of which some are "
+               "open: an open boundary holds no inside. As the text says: end each loop with its "
+               "first point again."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "

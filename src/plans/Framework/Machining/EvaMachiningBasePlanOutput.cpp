@@ -384,10 +384,7 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         // part.
         if ((kind == kTypeWaterlinePassesPlan || kind == kTypePencilPassesPlan) &&
             region.count > 0 && !BoundariesReachSurfaces(r)) {
-            CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
-                                          region.ymin, region.ymax,
-                                          GetRealParameter(ToolCutterDiameter)));
+            WarnBoundaryLoopsMissSurfaces();
             return false;
         }
         // The raster and spiral patterns are clipped to the boundaries,
@@ -473,10 +470,7 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                                     GetRealParameter(ToolCutterDiameter)));
                 return false;
             }
-            CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
-                                          region.ymin, region.ymax,
-                                          GetRealParameter(ToolCutterDiameter)));
+            WarnBoundaryLoopsMissSurfaces();
             return false;
         }
     }
@@ -535,6 +529,28 @@ void EvaMachiningBasePlan::NoteSurfaceTrim(std::uint64_t came, std::uint64_t kep
 {
     m_trimTally.toSurfaces += came;
     m_trimTally.onSurfaces += kept;
+}
+
+void EvaMachiningBasePlan::WarnBoundaryLoopsMissSurfaces()
+{
+    // An open boundary holds no inside, so the tool keeps out of all of it:
+    // that, not where its loops lie, is what to change.
+    std::int32_t open = 0;
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    {
+        CEntityHolderR<CEntityCollection> collection(GetDatabase(), boundaries);
+        for (const CEntityKey member : collection->GetMembers().Elements())
+            if (Database().GetEntityStore().GetEntityType(member) == kTypeToolpathFrag &&
+                !CEntityHolderR<CToolpathFrag>(GetDatabase(), member)->closed)
+                ++open;
+    }
+    const FloatBox& region = BoundaryToolBoxSet().region;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(open > 0 ? MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax,
+                                             region.ymin, region.ymax)
+                               : MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin,
+                                             region.xmax, region.ymin, region.ymax,
+                                             GetRealParameter(ToolCutterDiameter)));
 }
 
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)

@@ -132,6 +132,11 @@ const SMessageText kMachiningBaseMessages[] = {
      "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
      "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
      "the part; a loop inside another is a hole, kept out."},
+    {kMsgBoundariesOpen,
+     "%d of the ConstraintBoundaries, within x %g to %g and y %g to %g, are open: their points "
+     "do not come back to the first, so they hold no inside for the tool to machine, and the "
+     "plan made nothing. Close each loop: end it with its first point again (in "
+     "Create2DBoundary, the first point's code again at the end of ilGrid)."},
     {kMsgOffsetsStopShortOfSurfaces,
      "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets %d offsets, "
      "MachConstStepoverHorizontal %g apart, from the drive boundaries, and the tool "

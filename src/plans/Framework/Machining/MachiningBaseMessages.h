@@ -56,6 +56,9 @@ inline constexpr int kMsgToolFitsNoLevel = 5293;
 // Boundaries whose box reaches over the surfaces but whose loops keep every
 // drop of the tool off them.
 inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
+// The same where some of the boundaries are open: %d, %g x4: how many, the
+// boundaries' box
+inline constexpr int kMsgBoundariesOpen = 4171;
 // Constant stepover passes whose limit on the offsets from their drive
 // boundaries ends them before they come to the surfaces that the loops hold.
 inline constexpr int kMsgOffsetsStopShortOfSurfaces = 5300;
