@@ -1,6 +1,7 @@
 #include "IGES/IGESFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <array>
 #include <iterator>
 #include <cstring>
@@ -519,6 +520,10 @@ bool CIGESFile::ReadDirectorySection(const char*& cursor, EntityList& created)
         return false;
     if (cursor[kLetterColumn] != 'P' || !ReadSequenceNumber(cursor, number) || number != 1) {
         AddTextError(cursor, kMsgIGESDirectoryEnd);
+        // The line that should start the parameters is the one to correct.
+        const std::string_view record(cursor, std::min<std::size_t>(m_recordLength, kColumns));
+        AddError(kMsgIGESDirectoryEndAt, LineAt(cursor),
+                 CString(record.substr(0, record.find_first_of("\r\n"))).c_str());
         return false;
     }
     for (const CEntityKey key : created.Elements()) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/ExampleJobRun.h"
@@ -635,20 +636,33 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
     }
 }
 
+namespace {
+// Where the parameter section of an IGES text starts: the offset of its
+// first line ("P" in column 73, number 1) and that line's number, from 1;
+// line 0 when it has none.
+std::pair<std::size_t, int> FirstParameterLine(const std::string& text)
+{
+    int line = 1;
+    for (std::size_t start = 0; start + 80 <= text.size(); ++line) {
+        if (text.compare(start + 72, 8, "P      1") == 0)
+            return {start, line};
+        start = text.find('\n', start);
+        if (start == std::string::npos)
+            break;
+        ++start;
+    }
+    return {0, 0};
+}
+}  // namespace
+
 // An IGES entity whose parameters do not read is left out, and the run says
 // at which line of the file they start, where the user looks to correct
 // them; the rest of the model loads.
 TEST(UserMistakes, AnIGESEntityThatDoesNotReadNamesItsLine)
 {
     std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
-    // The first line of the parameter section: "P" in column 73, number 1.
-    std::size_t start = 0;
-    int line = 1;
-    while (text.compare(start + 72, 8, "P      1") != 0) {
-        start = text.find('\n', start) + 1;
-        ++line;
-        ASSERT_NE(start, 0u);
-    }
+    const auto [start, line] = FirstParameterLine(text);
+    ASSERT_NE(line, 0);
     const std::size_t number = text.find("-60.", start);
     ASSERT_LT(number, start + 64);
     text.replace(number, 4, "abc.");
@@ -662,6 +676,30 @@ TEST(UserMistakes, AnIGESEntityThatDoesNotReadNamesItsLine)
                                  std::to_string(line) +
                                  " of \"part.igs\". Correct them there, or export the model "
                                  "again."),
+              1u)
+        << run.Context();
+}
+
+// A parameter section whose first line is not marked as one fails the load
+// naming that line, which the user corrects.
+TEST(UserMistakes, AnIGESParameterSectionMisMarkedNamesItsFirstLine)
+{
+    std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    const auto [start, line] = FirstParameterLine(text);
+    ASSERT_NE(line, 0);
+    text[start + 72] = 'X';
+    const std::string record = text.substr(start, 80);
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+                             [&](const fs::path& root) { Write(root / "part.igs", text); });
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_EQ(Count(run.err, "error: The end of the directory section is incorrect. Expected to "
+                             "find first line of first parameter record.\nerror: Line " +
+                                 std::to_string(line) + ", \"" + record +
+                                 "\", follows the directory's last whole entry and is not the "
+                                 "first line of the parameter section, which has P in column 73 "
+                                 "and 1 in columns 74 to 80. Correct that line, or export the "
+                                 "model again."),
               1u)
         << run.Context();
 }

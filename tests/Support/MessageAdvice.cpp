@@ -354,6 +354,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4171, "A machining plan made nothing inside ConstraintBoundaries of which some are "
                "open: an open boundary holds no inside. As the text says: end each loop with its "
                "first point again."},
+        {4172, "Follows 5026: the line after the directory that should start the parameter "
+               "section, to be corrected there; or export the model again."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "
