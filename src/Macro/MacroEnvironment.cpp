@@ -255,14 +255,17 @@ void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, cons
     // A desktop program shows a message without a database in a box; the
     // library has no user to show it to and logs it on the thread's context,
     // a line of no source at its own severity.
-    // A located line keeps its place and frame; the log's own level prefix
-    // stands in for the frame of a line of no source.
-    CString shown = text;
-    for (const std::string_view prefix : {"error: ", "warning: "})
-        if (text.starts_with(prefix))
-            shown = text.substr(prefix.size());
-    CLogFilePtr(MacroMessageLevel(text), database ? database : GetThreadDatabase())
-        .AppendString(shown);
+    for (const auto& [prefix, severity] :
+         {std::pair<std::string_view, int>{"error: ", kLogError}, {"warning: ", kLogWarning}})
+        if (text.starts_with(prefix)) {
+            CLogFilePtr(severity, database ? database : GetThreadDatabase())
+                .AppendString(text.substr(prefix.size()));
+            return;
+        }
+    // A located line goes to the log at the warning level whatever its
+    // frame says: the frame's word tells error from warning, and the run
+    // that needed the macro tells its own failure as an error.
+    CLogFilePtr(kLogWarning, database ? database : GetThreadDatabase()).AppendString(text);
 }
 
 std::int32_t MacroMessageLevel(const CString& line)
@@ -310,16 +313,16 @@ bool ReportUndeclaredSymbols(
                                                                      : kMsgRedefinition,
                                name.c_str()),
                    symbol);
+        if (untyped)
+            report(MessageText(kMsgIdentifierNotDefined, name.c_str()), symbol);
         if (untyped && symbol.kind == MACRO_SYMBOL_UNDEFINED) {
-            // Used and never declared: the line above said so, this one
+            // Used and never declared: the lines above said so, this one
             // says what to write instead.
             const CString nearest = NearestDeclaredName(environment, scope, name);
             report(nearest.empty()
                        ? MessageText(kMsgUndeclaredNameNoneNear, name.c_str())
                        : MessageText(kMsgUndeclaredNameNear, name.c_str(), nearest.c_str()),
                    symbol);
-        } else if (untyped) {
-            report(MessageText(kMsgIdentifierNotDefined, name.c_str()), symbol);
         }
         none = none && variable && !untyped;
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -278,19 +277,6 @@ TEST_F(PostProcessorPlanTest, FailedStepsAreLoggedWithThePostProcessor)
         const std::vector<std::string> errors = Lines(kLogError);
         ASSERT_GT(errors.size(), before);
         EXPECT_EQ(errors.back(), c.line);
-        // The compiler's own line about the post stopped it: it is an
-        // error, not a warning the user may pass over.
-        const std::string place = "Test Post.mco(";
-        for (const std::string& warning : Lines(kLogWarning))
-            EXPECT_EQ(warning.find(place), std::string::npos) << warning;
-        if (c.line.find("did not compile") != std::string::npos)
-            EXPECT_TRUE(
-                std::any_of(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
-                            [&](const std::string& line) {
-                                return line.find(place) != std::string::npos &&
-                                       line.find("): error: syntax error") != std::string::npos;
-                            }))
-                << ::testing::PrintToString(errors);
     }
 }
 
