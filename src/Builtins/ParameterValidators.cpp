@@ -11,6 +11,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
+#include "Core/TextUtilities.h"
 #include "Macro/CallingFrame.h"
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Macro/SystemFunctionTable.h"
@@ -331,9 +332,14 @@ void ValidatePostProcessor(CMacroRuntimeContext& context, MList* result)
     if (!known) {
         // An entry that is there but faulty is no post that was never set up.
         const CString fault = PostProcessorEntryFault(name);
-        context.ReportValidationFailure(
-            fault.empty() ? MessageText(kMsgPostProcessorNotInstalled, name.c_str())
-                          : MessageText(kMsgPostProcessorEntryFaulty, name.c_str(), fault.c_str()));
+        CString text = fault.empty()
+                           ? MessageText(kMsgPostProcessorNotInstalled, name.c_str())
+                           : MessageText(kMsgPostProcessorEntryFaulty, name.c_str(), fault.c_str());
+        // A misspelt name of a post that is set up is the likeliest fault.
+        const CString nearest = fault.empty() ? NearestName(name, PostProcessorEntryNames()) : "";
+        if (!nearest.empty())
+            text += " " + MessageText(kMsgPostProcessorNearest, nearest.c_str());
+        context.ReportValidationFailure(text);
     }
     SetSingleValue<BoolList>(result, known);
 }

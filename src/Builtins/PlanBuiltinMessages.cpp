@@ -14,6 +14,7 @@ const SMessageText kPlanBuiltinMessages[] = {
      "Post processor \"%s\" has an entry in the settings, but %s. Correct the entry in the user "
      "settings: scripts/register-posts writes the example posts' entries, and leaves one of "
      "their names that is there as it stands."},
+    {kMsgPostProcessorNearest, "A post of a name near it is set up: did you mean \"%s\"?"},
     {kMsgKPOSTPostProcessorNotInstalled,
      "Post processor \"%s\" is not installed: KPOST/ beside the program has no post of that "
      "name."},

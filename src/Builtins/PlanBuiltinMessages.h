@@ -9,6 +9,7 @@ inline constexpr int kMsgGougeProtectionWhenDrilling = 1206;
 inline constexpr int kMsgPostProcessorNotInstalled = 1208;
 // %s, %s: the post's name, what is wrong with its entry
 inline constexpr int kMsgPostProcessorEntryFaulty = 4132;
+inline constexpr int kMsgPostProcessorNearest = 4168;  // %s: the entry's name nearest
 // The external post plan's posts come from KPOST/, which scripts/setup does not fill.
 inline constexpr int kMsgKPOSTPostProcessorNotInstalled = 1210;
 inline constexpr int kMsgFlatRadiusNegative = 6879;

@@ -32,6 +32,9 @@ const SMessageText kDatabaseMessages[] = {
     {kMsgArchiveEntitiesSkipped,
      "%d entities of the archive file could not be read and have been left out."},
     {kMsgArchiveTooOld, "The archive file was written by a version too old to be read."},
+    {kMsgArchiveOfNewerVersion,
+     "Its header gives archive version %u, and this program reads versions %u to %u: it was "
+     "saved by a newer version of the program, which opens it."},
     {kMsgDependencyCycle,
      "The plans refer to each other in a cycle, so they cannot be put in the order they depend "
      "on each other."},

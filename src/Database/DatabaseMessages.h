@@ -22,6 +22,8 @@ inline constexpr int kMsgNotAnEntityArchive = 5760;
 inline constexpr int kMsgArchiveTooLarge = 5761;
 inline constexpr int kMsgArchiveEntitiesSkipped = 5762;
 inline constexpr int kMsgArchiveTooOld = 5763;
+// %u, %u, %u: the file's archive version, the oldest and newest read here
+inline constexpr int kMsgArchiveOfNewerVersion = 4170;
 inline constexpr int kMsgDependencyCycle = 5810;
 inline constexpr int kMsgDependencyPathsTooMany = 5811;
 inline constexpr int kMsgDefaultsProfileNameRefused = 5999;

@@ -30,6 +30,9 @@ constexpr char kOtherMagic[] = "Trellanor Pathwright Archive";  // 28 characters
 constexpr std::uint64_t kDirectoryFieldPosition = 20;
 constexpr std::uint64_t kHeaderLengthPosition = 28;
 constexpr std::uint32_t kOldestVersion = 4;
+// A header version far past ours is bytes that were changed, not a newer
+// program's archive.
+constexpr std::uint32_t kNewestPlausibleVersion = 1000;
 constexpr std::uint32_t kOldestOtherVersion = 3;
 constexpr std::uint32_t kLongCountVersion = 5;
 constexpr std::uint32_t kAttributesKeyVersion = 4;
@@ -850,7 +853,14 @@ CString ArchiveDamage(const CString& path)
     try {
         std::rethrow_exception(probe.OpenFailure());
     } catch (const CException& exception) {
-        return ExceptionText(exception);
+        // "newer or corrupt" leaves the user to guess; the header's version
+        // says which, for the archive as a whole.
+        CString text = ExceptionText(exception);
+        if (probe.FileVersion() > EntityArchiveFile::kArchiveVersion &&
+            probe.FileVersion() <= kNewestPlausibleVersion)
+            text += " " + MessageText(kMsgArchiveOfNewerVersion, probe.FileVersion(),
+                                      kOldestVersion, EntityArchiveFile::kArchiveVersion);
+        return text;
     } catch (...) {
     }
     return {};

@@ -60,6 +60,8 @@ public:
     std::exception_ptr OpenFailure() const { return m_openFailure; }
     // Whether Open failed because the file does not start with the magic.
     bool FailedOnMagic() const { return m_failedOnMagic; }
+    // The version the file's header gives; 0 before it is read.
+    std::uint32_t FileVersion() const { return m_archiveVersion; }
 
     // The entity of a record index, read and created on first request, with
     // what it references; the null key when it is not in the file or could

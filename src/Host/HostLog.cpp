@@ -14,8 +14,6 @@ namespace {
 // Lines below every level: all of them.
 constexpr std::int32_t kEveryLevel = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kNoLevel = std::numeric_limits<std::int32_t>::max();
-// Compile messages of a macro are errors unless the compiler said warning.
-constexpr const char* kWarningFrame = "): warning: ";
 
 CString Variable(const char* name)
 {
@@ -104,8 +102,7 @@ void CHostLogWindow::PostLogLine(std::int32_t level, std::unique_ptr<CString> li
 
 void CHostLogWindow::MacroMessage(const CString& line)
 {
-    const std::int32_t level = line.find(kWarningFrame) == CString::npos ? kLogError : kLogWarning;
-    PostLogLine(level, std::make_unique<CString>(line + "\n"));
+    PostLogLine(MacroMessageLevel(line), std::make_unique<CString>(line + "\n"));
 }
 
 void CHostLogWindow::KeepLinesForHost()

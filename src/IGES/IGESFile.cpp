@@ -1,6 +1,7 @@
 #include "IGES/IGESFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <array>
 #include <iterator>
 #include <cstring>
@@ -88,6 +89,16 @@ EntityList CIGESFile::CustomColourKeys() const
     for (const auto& [definition, colour] : m_customColours)
         keys.InsertSorted(colour);
     return keys;
+}
+
+std::uint64_t CIGESFile::ParameterFileLine(CEntityKey key) const
+{
+    const auto found = m_parameters.find(key);
+    if (found == m_parameters.end() || !m_parameterStart || found->second.first < 0)
+        return 0;
+    const auto sectionStart = static_cast<std::uint64_t>(m_parameterStart - View());
+    const std::uint64_t line = sectionStart / m_recordLength + found->second.first + 1;
+    return line * m_recordLength <= Size() ? line : 0;
 }
 
 const char* CIGESFile::RecordAt(std::uint64_t index) const
@@ -509,6 +520,10 @@ bool CIGESFile::ReadDirectorySection(const char*& cursor, EntityList& created)
         return false;
     if (cursor[kLetterColumn] != 'P' || !ReadSequenceNumber(cursor, number) || number != 1) {
         AddTextError(cursor, kMsgIGESDirectoryEnd);
+        // The line that should start the parameters is the one to correct.
+        const std::string_view record(cursor, std::min<std::size_t>(m_recordLength, kColumns));
+        AddError(kMsgIGESDirectoryEndAt, LineAt(cursor),
+                 CString(record.substr(0, record.find_first_of("\r\n"))).c_str());
         return false;
     }
     for (const CEntityKey key : created.Elements()) {

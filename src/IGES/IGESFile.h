@@ -63,6 +63,9 @@ public:
     // pass to the caller.
     int ReadParameterRecord(CEntityKey key, CEntityDatabase& database, MSet<CEntityKey>& created,
                             bool& ask, std::int32_t& wrongSequenceNumbers);
+    // The line of the file, from 1, that the entity's parameters start at,
+    // as its directory entry points; 0 when it points nowhere in the file.
+    std::uint64_t ParameterFileLine(CEntityKey key) const;
 
     // The key of a directory number, reserved in the database when new.
     CEntityKey KeyForDirectoryNumber(std::int32_t number);

@@ -197,6 +197,13 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         bool ask = false;
         const std::uint64_t count = created.Size();
         std::uint64_t done = 0;
+        // The record's number says which entity; the line, where to look.
+        const auto recordFailed = [&](std::int32_t number, CEntityKey key) {
+            file.AddError(kMsgIGESParameterRecordFailed, number);
+            if (const std::uint64_t line = file.ParameterFileLine(key))
+                file.AddError(kMsgIGESRecordLeftOutAt, number,
+                              static_cast<unsigned long long>(line), request.fileName.c_str());
+        };
         for (const CEntityKey key : ParameterOrder(database.GetEntityStore(), created)) {
             std::int32_t number = 0;
             // Kept when the reader raises too, so that what it made goes with it.
@@ -214,16 +221,16 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
                 else if (result == CIGESFile::kLoadStopped)
                     stopped = true;
                 else
-                    file.AddError(kMsgIGESParameterRecordFailed, number);
+                    recordFailed(number, key);
             } catch (const CIGESRecordException&) {
-                file.AddError(kMsgIGESParameterRecordFailed, number);
+                recordFailed(number, key);
             } catch (const CExceptionSourceLocation& exception) {
-                file.AddError(kMsgIGESParameterRecordFailed, number);
+                recordFailed(number, key);
                 file.AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
                               exception.File().c_str(), exception.Line());
             } catch (const std::bad_alloc&) {
                 // A count the file got wrong never fails more than its entity.
-                file.AddError(kMsgIGESParameterRecordFailed, number);
+                recordFailed(number, key);
             } catch (const CPlanTerminationException&) {
                 throw;
             } catch (const CException&) {
@@ -268,7 +275,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
             for (const CEntityKey madeKey : resolveMade.Elements())
                 loaded.InsertSorted(madeKey);
             if (!resolved) {
-                file.AddError(kMsgIGESParameterRecordFailed, number);
+                recordFailed(number, key);
                 failed.InsertSorted(key);
             }
         }

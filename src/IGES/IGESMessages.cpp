@@ -33,7 +33,14 @@ const SMessageText kIGESMessages[] = {
     {kMsgIGESInvalidDelimiter, "An invalid character was specified as a delimiter"},
     {kMsgIGESDirectoryEnd, "The end of the directory section is incorrect. Expected to find first "
                            "line of first parameter record."},
+    {kMsgIGESDirectoryEndAt,
+     "Line %llu, \"%s\", follows the directory's last whole entry and is not the first line of "
+     "the parameter section, which has P in column 73 and 1 in columns 74 to 80. Correct that "
+     "line, or export the model again."},
     {kMsgIGESParameterRecordFailed, "Failed to input parameter record %d."},
+    {kMsgIGESRecordLeftOutAt,
+     "The entity of directory number %d is left out of the model: its parameters start at line "
+     "%llu of \"%s\". Correct them there, or export the model again."},
     {kMsgIGESUnitFlag, "Invalid global section unit flag (%d)."},
     {kMsgIGESBlankStatus, "Directory record %d: invalid blank status number (%d). Setting to %d."},
     {kMsgIGESSubordinateSwitch,

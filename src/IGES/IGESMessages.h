@@ -26,7 +26,12 @@ inline constexpr int kMsgIGESTypeMismatch = 5021;
 inline constexpr int kMsgIGESStringLengthInvalid = 5024;
 inline constexpr int kMsgIGESInvalidDelimiter = 5025;
 inline constexpr int kMsgIGESDirectoryEnd = 5026;
+// %llu, %s: the line after the directory's last entry, its text
+inline constexpr int kMsgIGESDirectoryEndAt = 4172;
 inline constexpr int kMsgIGESParameterRecordFailed = 5027;
+// %d, %llu, %s: the directory number, the line its parameters start at, the
+// file
+inline constexpr int kMsgIGESRecordLeftOutAt = 4169;
 inline constexpr int kMsgIGESUnitFlag = 5028;
 inline constexpr int kMsgIGESBlankStatus = 5029;
 inline constexpr int kMsgIGESSubordinateSwitch = 5030;

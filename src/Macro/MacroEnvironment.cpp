@@ -7,6 +7,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/ProgramSettings.h"
+#include "Core/TextUtilities.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/SystemFunctionTable.h"
@@ -261,5 +262,69 @@ void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, cons
                 .AppendString(text.substr(prefix.size()));
             return;
         }
+    // A located line goes to the log at the warning level whatever its
+    // frame says: the frame's word tells error from warning, and the run
+    // that needed the macro tells its own failure as an error.
     CLogFilePtr(kLogWarning, database ? database : GetThreadDatabase()).AppendString(text);
+}
+
+std::int32_t MacroMessageLevel(const CString& line)
+{
+    return line.starts_with("warning: ") || line.find("): warning: ") != CString::npos ? kLogWarning
+                                                                                       : kLogError;
+}
+
+namespace {
+// What a name never declared was most likely meant to be: a built-in or
+// function of the environment, a global, or a variable of its own scope.
+CString NearestDeclaredName(const CMacroEnvironment& environment, const CMacroSymbolTable& scope,
+                            const CString& name)
+{
+    // A name of one or two letters is an edit away from dozens of others:
+    // any one offered would be a guess.
+    constexpr std::size_t kShortestGuessed = 3;
+    if (name.size() < kShortestGuessed)
+        return {};
+    std::vector<CString> candidates;
+    for (const auto& [function, id] : environment.FunctionIds())
+        if (environment.FindFunction(id))
+            candidates.push_back(function);
+    for (const auto& [global, symbol] : environment.Symbols())
+        if (symbol.kind == MACRO_SYMBOL_GLOBAL)
+            candidates.push_back(global);
+    for (const auto& [variable, symbol] : scope)
+        if (symbol.kind == MACRO_SYMBOL_LOCAL || symbol.kind == MACRO_SYMBOL_PARAMETER)
+            candidates.push_back(variable);
+    return NearestName(name, candidates);
+}
+}  // namespace
+
+bool ReportUndeclaredSymbols(
+    const CMacroEnvironment& environment, const CMacroSymbolTable& scope,
+    const std::function<void(const CString& text, const CMacroSymbol& symbol)>& report)
+{
+    bool none = true;
+    for (const auto& [name, symbol] : scope) {
+        const bool variable =
+            symbol.kind == MACRO_SYMBOL_LOCAL || symbol.kind == MACRO_SYMBOL_PARAMETER;
+        const bool untyped = symbol.type.code == MACRO_TYPE_UNKNOWN;
+        if (!variable)
+            report(MessageText(symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined
+                                                                     : kMsgRedefinition,
+                               name.c_str()),
+                   symbol);
+        if (untyped)
+            report(MessageText(kMsgIdentifierNotDefined, name.c_str()), symbol);
+        if (untyped && symbol.kind == MACRO_SYMBOL_UNDEFINED) {
+            // Used and never declared: the lines above said so, this one
+            // says what to write instead.
+            const CString nearest = NearestDeclaredName(environment, scope, name);
+            report(nearest.empty()
+                       ? MessageText(kMsgUndeclaredNameNoneNear, name.c_str())
+                       : MessageText(kMsgUndeclaredNameNear, name.c_str(), nearest.c_str()),
+                   symbol);
+        }
+        none = none && variable && !untyped;
+    }
+    return none;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -148,9 +149,22 @@ private:
 CString FormatMacroMessageLine(int frameId, const char* sourceName, std::int32_t line,
                                const CString& text);
 
-// Delivers a message line to the sink when there is one, else as a level-2
-// log line on the database, or on the calling thread's context without one.
+// Delivers a message line to the sink when there is one, else as a log line
+// on the database, or on the calling thread's context without one.
 void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, const CString& text);
+
+// The log level of a message line: an error unless the compiler said warning.
+// An error stops the compile, and whoever reads the log must see it as one.
+std::int32_t MacroMessageLevel(const CString& line);
+
+// Tells each symbol of a scope that is not one of its variables: a name
+// declared twice, or one used and never declared. A name never declared is
+// told once, followed by a line naming the built-in, function or variable it
+// most likely meant, or saying how to declare it. report places each text at
+// its line; the answer is whether the scope had none.
+bool ReportUndeclaredSymbols(
+    const CMacroEnvironment& environment, const CMacroSymbolTable& scope,
+    const std::function<void(const CString& text, const CMacroSymbol& symbol)>& report);
 
 // Keeps the first message line of what the environment compiles while it
 // lives, which says why the text does not compile. It stands in for the

@@ -22,26 +22,14 @@ CMacroFunction::~CMacroFunction() = default;
 
 bool CMacroFunction::Check(CMacroEnvironment& environment)
 {
-    m_compiled = true;
     m_scopeLocals.clear();
     for (auto& [name, symbol] : *m_locals)
         if (symbol.kind != MACRO_SYMBOL_PARAMETER)
             m_scopeLocals.push_back(&symbol);
-    for (const auto& [name, symbol] : *m_locals) {
-        if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
-            const int id =
-                symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined : kMsgRedefinition;
-            environment.ErrorAt(MessageText(id, name.c_str()), symbol.sourceName,
-                                symbol.sourceLine);
-            m_compiled = false;
-        }
-        // An identifier used and never declared is reported once more here.
-        if (symbol.type.code == MACRO_TYPE_UNKNOWN) {
-            environment.ErrorAt(MessageText(kMsgIdentifierNotDefined, name.c_str()),
-                                symbol.sourceName, symbol.sourceLine);
-            m_compiled = false;
-        }
-    }
+    m_compiled = ReportUndeclaredSymbols(
+        environment, *m_locals, [&](const CString& text, const CMacroSymbol& symbol) {
+            environment.ErrorAt(text, symbol.sourceName, symbol.sourceLine);
+        });
     if (m_compiled && m_body)
         for (CMacroNodePtr& statement : *m_body) {
             m_compiled = statement->Check(environment, m_symbol->type);

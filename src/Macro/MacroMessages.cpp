@@ -55,6 +55,11 @@ const SMessageText kMacroMessages[] = {
                         "value, or test it before taking the remainder."},
     {kMsgVariableHoldsNoValue, "The variable \"%s\" is read before it holds a value. Give it "
                                "one before this line, in its declaration or by an assignment."},
+    {kMsgUndeclaredNameNear, "%s is no variable, built-in or function known at this line. Did you "
+                             "mean \"%s\"?"},
+    {kMsgUndeclaredNameNoneNear,
+     "%s is no variable, built-in or function known at this line: declare the variable before "
+     "its use, or define the function, or its prototype, above the call."},
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
     {kMsgWrongArgumentCount, "%s takes %d arguments, as %s %s(%s), and this call gives it %d. Give "
                              "one for each parameter, in that order."},

@@ -59,6 +59,9 @@ inline constexpr int kMsgIncludeNotFound = 4096;
 inline constexpr int kMsgDivisionByZero = 4097;
 inline constexpr int kMsgModulusByZero = 4098;
 inline constexpr int kMsgVariableHoldsNoValue = 4099;  // %s: the variable
+// %s, %s: the name never declared, the declared name nearest it
+inline constexpr int kMsgUndeclaredNameNear = 4164;
+inline constexpr int kMsgUndeclaredNameNoneNear = 4165;  // %s: the name never declared
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

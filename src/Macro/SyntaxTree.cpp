@@ -605,19 +605,9 @@ bool CMacroBlockNode::Check(CMacroEnvironment& environment, const CMacroType& re
         if (symbol.kind == MACRO_SYMBOL_LOCAL)
             m_locals.push_back(&symbol);
     m_localsKnown = true;
-    for (const auto& [name, symbol] : *m_scope) {
-        if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
-            const int id =
-                symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined : kMsgRedefinition;
-            ReportError(environment, MessageText(id, name.c_str()));
-            result = false;
-        }
-        // An identifier used and never declared is reported once more here.
-        if (symbol.type.code == MACRO_TYPE_UNKNOWN) {
-            ReportError(environment, MessageText(kMsgIdentifierNotDefined, name.c_str()));
-            result = false;
-        }
-    }
+    result = ReportUndeclaredSymbols(
+        environment, *m_scope,
+        [&](const CString& text, const CMacroSymbol&) { ReportError(environment, text); });
     for (CMacroNodePtr& statement : *m_statements) {
         if (!result)
             break;

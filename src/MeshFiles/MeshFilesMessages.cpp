@@ -11,6 +11,10 @@ const SMessageText kMeshFilesMessages[] = {
     {kMsgSTLBinaryCutShort, "Bad STL binary file: its header counts %u triangles and the file "
                             "holds %u: it is cut short. Write the mesh again, or copy the whole "
                             "file."},
+    {kMsgSTLBinaryCutMidTriangle,
+     "Bad STL binary file: its header counts %u triangles and the file holds %u whole ones and "
+     "%u bytes of the next, %llu bytes fewer than the count takes: it is cut short. Write the "
+     "mesh again, or copy the whole file."},
     {kMsgSTLAsciiCutShort, "Bad STL ASCII file: it ends at line %d inside its solid, with no "
                            "\"endsolid\": it is cut short. Write the mesh again."},
     {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "

@@ -10,6 +10,9 @@ inline constexpr int kMsgSTLColorName = 438;
 inline constexpr int kMsgSTLBadAscii = 5500;        // %d, %s: the line, its text
 inline constexpr int kMsgSTLAsciiCutShort = 5513;   // %d: the last line
 inline constexpr int kMsgSTLBinaryCutShort = 5514;  // %u, %u: triangles counted, held
+// %u, %u, %u, %llu: triangles counted, whole ones held, bytes of the next one
+// held, bytes missing
+inline constexpr int kMsgSTLBinaryCutMidTriangle = 4166;
 inline constexpr int kMsgSTLBadBinary = 5502;
 inline constexpr int kMsgSTLPropertiesCaption = 5505;
 inline constexpr int kMsgSTLNoFacets = 5506;

@@ -159,9 +159,11 @@ bool CSTLFile::IsCutShortBinarySTL()
         return false;
     const std::uint64_t count = ReadUnsigned32(View() + kHeaderBytes);
     const std::uint64_t held = (Size() - kFirstFacet) / kFacetBytes;
-    // Whole facets of finite numbers, fewer than the header counts: the
-    // start of a binary file whose end is missing, not another kind's bytes.
-    if (count > kMostFacets || held >= count || (Size() - kFirstFacet) % kFacetBytes != 0)
+    const std::uint64_t partial = (Size() - kFirstFacet) % kFacetBytes;
+    // Facets of finite numbers, fewer than the header counts: the start of
+    // a binary file whose end is missing, not another kind's bytes. A file
+    // cut inside a facet must hold one whole facet to be told from those.
+    if (count > kMostFacets || held >= count || (partial != 0 && held == 0))
         return false;
     for (std::uint64_t j = 0; j < held; ++j) {
         float xyz[12];
@@ -170,7 +172,12 @@ bool CSTLFile::IsCutShortBinarySTL()
             if (!std::isfinite(v))
                 return false;
     }
-    AddError(kMsgSTLBinaryCutShort, static_cast<unsigned>(count), static_cast<unsigned>(held));
+    if (partial == 0)
+        AddError(kMsgSTLBinaryCutShort, static_cast<unsigned>(count), static_cast<unsigned>(held));
+    else
+        AddError(kMsgSTLBinaryCutMidTriangle, static_cast<unsigned>(count),
+                 static_cast<unsigned>(held), static_cast<unsigned>(partial),
+                 static_cast<unsigned long long>(kFirstFacet + kFacetBytes * count - Size()));
     return true;
 }
 

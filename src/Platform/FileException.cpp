@@ -43,6 +43,12 @@ bool CFileException::GetErrorMessage(char* buffer, std::size_t capacity,
     // A sentence that starts with the placeholder starts with a capital.
     if (at == 0 && m_fileName.empty())
         text[0] = 'A';
+    // "an invalid path" leaves the user to find which part is wrong.
+    if (m_cause == badPath && m_osError == ENOTDIR)
+        text += " A part of it before the file's name is a file, not a folder: name a file in a "
+                "folder.";
+    else if (m_cause == badPath && m_osError == ENAMETOOLONG)
+        text += " The path, or a name in it, is longer than the system takes: give a shorter one.";
     CopyTextToBuffer(text, buffer, capacity);
     return true;
 }

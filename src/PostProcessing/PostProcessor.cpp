@@ -23,14 +23,20 @@ CString EntryKey(const CString& name)
     return RegistryKeys().postProcessors + "\\" + name;
 }
 
+// The key of one hive's "PostProcessors", whose subkeys are the entries.
+CRegKey EntriesOfHive(const CRegKey& hive)
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    return OpenRegKey(hive, registry.KernelKeyPath() + "\\" + RegistryKeys().postProcessors,
+                      ERegAccess::read);
+}
+
 // Adds the descriptions of the entries below one hive's "PostProcessors".
 // Every user of the list looks the listed texts up as entry names, so an
 // entry is only usable when its description is its name.
 void AddEntriesOfHive(const CRegKey& hive, StringList& list)
 {
-    const CRegistrySettings& registry = CRegistrySettings::Instance();
-    const CRegKey entries = OpenRegKey(
-        hive, registry.KernelKeyPath() + "\\" + RegistryKeys().postProcessors, ERegAccess::read);
+    const CRegKey entries = EntriesOfHive(hive);
     for (const CString& name : entries.SubkeyNames()) {
         const CRegKey entry = OpenRegKey(entries, name, ERegAccess::read);
         const std::optional<SSettingsValue> value = entry.QueryValue(kDescription);
@@ -157,6 +163,16 @@ void ListPostProcessors(StringList& list)
     AddEntriesOfHive(registry.UserKey(), list);
     if (!list.IsSorted())
         list.SetSorted(true);
+}
+
+std::vector<CString> PostProcessorEntryNames()
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    std::set<CString> names;
+    for (const CRegKey* hive : {&registry.MachineKey(), &registry.UserKey()})
+        for (const CString& name : EntriesOfHive(*hive).SubkeyNames())
+            names.insert(name);
+    return {names.begin(), names.end()};
 }
 
 std::int32_t GetPostProcessorType(const CString& name)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
@@ -121,6 +122,9 @@ CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,
 // Adds the descriptions of the entries of both hives, sorted case-sensitively
 // and each once; the list is left sorted.
 void ListPostProcessors(StringList& list);
+// The names of the entries of both hives, which a plan's PostProcessorName
+// gives, sorted and each once.
+std::vector<CString> PostProcessorEntryNames();
 // The entry's type when it is 0 to 4, else kPostTypeUnknown.
 std::int32_t GetPostProcessorType(const CString& name);
 // Whether the entry, followed through proxies to their targets, is a

@@ -174,8 +174,9 @@ TEST(ParameterValidators, ToolAndDrillingRules)
     ExpectValidations(cases, std::size(cases));
 }
 
-// A name with no entry is told as a post not set up; one whose entry makes
-// no post, with what is wrong with the entry.
+// A name with no entry is told as a post not set up, with the name of one
+// set up that it most likely meant; one whose entry makes no post, with
+// what is wrong with the entry.
 TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
 {
     SPostRegistry registry;
@@ -190,6 +191,11 @@ TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
          "[s: Post processor \"lathe\" is not installed. scripts/setup registers the example "
          "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
          "user settings.]"},
+        // A name a letter off one set up is most likely that one misspelt.
+        {"DDV_PostProcessor(\"mil\")", "[b: false]",
+         "[s: Post processor \"mil\" is not installed. scripts/setup registers the example "
+         "posts \"G-code\" and \"Five-axis\"; any other needs a PostProcessors section in the "
+         "user settings. A post of a name near it is set up: did you mean \"mill\"?]"},
         // An entry that is there and makes no post says what is wrong with it.
         {"DDV_PostProcessor(\"undescribed\")", "[b: false]",
          "[s: Post processor \"undescribed\" has an entry in the settings, but it has no "

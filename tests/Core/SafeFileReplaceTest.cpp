@@ -156,3 +156,24 @@ TEST(CFileException, TextsWithAndWithoutName)
     EXPECT_EQ(FailureText([] { ThrowFileException(EIO); }),
               "A hardware I/O error was reported while accessing an unnamed file.");
 }
+
+// A path that is wrong says which part of it to change.
+TEST(CFileException, AnInvalidPathSaysWhatIsWrongWithIt)
+{
+    struct Case
+    {
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOTDIR, "/x/y contains an invalid path. A part of it before the file's name is a file, "
+                  "not a folder: name a file in a folder."},
+        {ENAMETOOLONG, "/x/y contains an invalid path. The path, or a name in it, is longer than "
+                       "the system takes: give a shorter one."},
+        {ELOOP, "/x/y contains an invalid path."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(FailureText([&] { ThrowFileException(c.error, "/x/y"); }), c.text);
+    }
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Database/DatabaseFactory.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/PlanLabelDescriptions.h"
 #include "Support/PlanParameterNotes.h"
@@ -78,6 +79,25 @@ TEST(PlansReference, TheCommittedPageIsCurrent)
     EXPECT_NE(current.find("## 5124 Raster Passes Plan"), std::string::npos);
     EXPECT_NE(current.find("`ConstraintBoundaries`"), std::string::npos);
     EXPECT_TRUE(committed == current) << "docs/PLANS.md is stale: run scripts/plans-reference";
+}
+
+// A kind's section is found by its name: one the type table leaves untitled
+// is headed by the name its messages give it.
+TEST(PlansReference, EveryKindsHeadingNamesIt)
+{
+    std::istringstream lines(PlansReferenceText());
+    const std::regex heading(R"(## ([0-9]+)(.*))");
+    int kinds = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, heading))
+            continue;
+        ++kinds;
+        const int number = std::stoi(match[1]);
+        EXPECT_NE(EntityKindTitle(number), "") << line;
+        EXPECT_EQ(match[2].str(), " " + EntityKindTitle(number)) << line;
+    }
+    EXPECT_GT(kinds, 100);
 }
 
 // A reader looks a parameter up to learn what it does, in which unit to type

@@ -488,7 +488,10 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
         {"notes.stl", unrecognised("notes.stl", kind)},
         {"notes.igs", unrecognised("notes.igs", kind)},
         {"job.mco", unrecognised("job.mco", kind)},
-        {"cut.stl", unrecognised("cut.stl", kind)},
+        // A binary STL cut inside its last triangle says so, with the count.
+        {"cut.stl", "Bad STL binary file: its header counts 46634 triangles and the file holds "
+                    "46633 whole ones and 30 bytes of the next, 20 bytes fewer than the count "
+                    "takes: it is cut short."},
         // After "Bad VDA trailer", the line the file ends at and what to do.
         {"cut.vda", "The VDA-FS file ends at line "},
         // The archive reader's own reason, as a database file gets it.

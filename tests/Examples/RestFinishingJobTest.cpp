@@ -148,7 +148,9 @@ TEST(RestFinishingJob, RefusesATaperedBallAndSaysWhatToGive)
 }
 // A reference tool of a size no cutter has is refused by the check of the
 // parameter given, and by nothing else: a diameter below 0 says nothing of
-// a negative thickness the user never gave.
+// a negative thickness the user never gave. A stock the plan's own corner
+// refuses is told by its check alone too, with no warning before it of what
+// that stock would have done to the reference tool.
 TEST(RestFinishingJob, AReferenceOfNoSizeIsToldAsSuchAlone)
 {
     struct SCase
@@ -156,12 +158,11 @@ TEST(RestFinishingJob, AReferenceOfNoSizeIsToldAsSuchAlone)
         const char* diameter;
         const char* thickness;
         const char* told;
-        bool thicknessTold;
     };
     const SCase cases[] = {
-        {"-10", "0", "Validation of parameter RestReferenceToolCutterDiameter", false},
-        {"0", "0", "Validation of parameter RestReferenceToolCutterDiameter", false},
-        {"10", "-6", "The negative thickness you have specified is greater then the corner", true},
+        {"-10", "0", "Validation of parameter RestReferenceToolCutterDiameter"},
+        {"0", "0", "Validation of parameter RestReferenceToolCutterDiameter"},
+        {"10", "-6", "Validation of parameter ToolThickness"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.diameter) + " " + c.thickness);
@@ -171,12 +172,9 @@ TEST(RestFinishingJob, AReferenceOfNoSizeIsToldAsSuchAlone)
                                std::string(", \"") + c.diameter + "\", \"" + c.thickness + "\""),
             "--progress=none");
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
-        EXPECT_EQ(run.err.find("The negative thickness") != std::string::npos, c.thicknessTold)
-            << run.Context();
-        if (!c.thicknessTold) {
-            EXPECT_NE(run.exitStatus, 0) << run.Context();
-            EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "rest.ngc")) << run.Context();
-        }
+        EXPECT_EQ(run.err.find("The negative thickness"), std::string::npos) << run.Context();
+        EXPECT_NE(run.exitStatus, 0) << run.Context();
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "rest.ngc")) << run.Context();
     }
 }
 }  // namespace

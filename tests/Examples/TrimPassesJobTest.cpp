@@ -68,6 +68,27 @@ std::string TrimToSurfaces(const char* overThickness)
 )";
 }
 
+// An area clearance of the flat end mill D10, 0.5 mm of stock left, over the
+// region and trimmed to the part's own faces, at the OverThickness given
+// (empty: the default); the plan returned.
+std::string ZLevelTrimmed(const std::string& overThickness)
+{
+    const std::string names = overThickness.empty() ? "" : ", \"OverThickness\"";
+    const std::string values = overThickness.empty() ? "" : ", \"" + overThickness + "\"";
+    return "    stringList slRough = ToolParameters();\n"
+           "    slRough += [s: \"Stepdown\", \"Tolerance\", \"ToolThickness\", "
+           "\"SurfaceTrimKeepExterior\"" +
+           names +
+           "];\n"
+           "    stringList slRoughValues = FlatEndMillD10();\n"
+           "    slRoughValues += [s: \"4\", \"0.2\", \"0.5\", \"false\"" +
+           values +
+           "];\n"
+           "    return [e: Plan(5173, [s: \"Surfaces\", \"ConstraintBoundaries\", "
+           "\"ProtectedSurfaces\"], [e: ekSurfaces, ekRegion, ekSurfaces], slRough, "
+           "slRoughValues)];\n";
+}
+
 // The passes linked by the linking kind given, at full retracts, and posted
 // into edited.ngc; the plan returned.
 std::string LinkedAndPosted(int linking, const std::string& passes, const std::string& returned)
@@ -301,6 +322,17 @@ TEST(TrimPassesJob, ATrimThatKeepsNoPassSaysWhichSideItKeptAndWhatKeepsTheOther)
          "    return [e: Plan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], [e: "
          "ekRaster, ekSurfaces], [s: " +
              keepExterior + "], [s: \"true\"])];\n"},
+        // A roughing's passes stand its 0.5 mm of wall stock off the
+        // faces it is trimmed to: the advice is of that stock, not of a
+        // finishing tool that follows the faces.
+        {"an area clearance trimmed to the part's faces at the defaults",
+         ZLevelTrimmed(""),
+         {"\"Area Clearance Passes 1 [10x0, 0.5]\" kept none of the ",
+          "A Z-level plan's passes stand the stock it leaves on the walls (ToolThicknessXY 0.5) "
+          "off them, and its inner passes farther: the tool touches the walls only along the "
+          "passes beside them, and only where OverThickness is above that stock. Set "
+          "OverThickness a little above it (0.55)"},
+         ZLevelTrimmed("0.55")},
         // The holder given to the pencil passes, which keep it off the
         // part: the holder trim's default keeps its collisions, and there
         // are none.

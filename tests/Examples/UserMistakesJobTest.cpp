@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/ExampleJobRun.h"
@@ -562,7 +563,7 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 
 // A mesh file that is cut short or holds a bad line names where, once; one
-// of no facet says it holds none.
+// of no facet says it holds none, and a picture given for it that it is one.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {
     std::string facet(50, '\0');
@@ -582,6 +583,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
         {"a binary file of fewer triangles than its header counts", header + facet + facet,
          "Bad STL binary file: its header counts 100 triangles and the file holds 2: it is cut "
          "short."},
+        {"a binary file cut inside a triangle", header + facet + facet + facet.substr(0, 20),
+         "Bad STL binary file: its header counts 100 triangles and the file holds 2 whole ones "
+         "and 20 bytes of the next, 4880 bytes fewer than the count takes: it is cut short."},
         {"an ASCII file with a word for a number",
          "solid a\n" + facets +
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
@@ -589,6 +593,9 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
         {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
          "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
          "so there is no triangle to load: export the model again."},
+        {"a PNG picture given for the model",
+         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0'),
+         "No reader recognises \"bad.stl\" as a model: it is a PNG picture, not a model."},
         {"an ASCII file cut short", "solid a\n" + facets,
          "Bad STL ASCII file: it ends at line 5 inside its solid, with no \"endsolid\": it is cut "
          "short."},
@@ -627,6 +634,74 @@ TEST(UserMistakes, AnIGESFileCutShortSaysSo)
             << run.Context();
         EXPECT_EQ(Count(run.err, "without its Terminate section"), cutShort ? 1u : 0u);
     }
+}
+
+namespace {
+// Where the parameter section of an IGES text starts: the offset of its
+// first line ("P" in column 73, number 1) and that line's number, from 1;
+// line 0 when it has none.
+std::pair<std::size_t, int> FirstParameterLine(const std::string& text)
+{
+    int line = 1;
+    for (std::size_t start = 0; start + 80 <= text.size(); ++line) {
+        if (text.compare(start + 72, 8, "P      1") == 0)
+            return {start, line};
+        start = text.find('\n', start);
+        if (start == std::string::npos)
+            break;
+        ++start;
+    }
+    return {0, 0};
+}
+}  // namespace
+
+// An IGES entity whose parameters do not read is left out, and the run says
+// at which line of the file they start, where the user looks to correct
+// them; the rest of the model loads.
+TEST(UserMistakes, AnIGESEntityThatDoesNotReadNamesItsLine)
+{
+    std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    const auto [start, line] = FirstParameterLine(text);
+    ASSERT_NE(line, 0);
+    const std::size_t number = text.find("-60.", start);
+    ASSERT_LT(number, start + 64);
+    text.replace(number, 4, "abc.");
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+                             [&](const fs::path& root) { Write(root / "part.igs", text); });
+    EXPECT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(Count(run.err, "error: Failed to input parameter record 1.\n"
+                             "error: The entity of directory number 1 is left out of the model: "
+                             "its parameters start at line " +
+                                 std::to_string(line) +
+                                 " of \"part.igs\". Correct them there, or export the model "
+                                 "again."),
+              1u)
+        << run.Context();
+}
+
+// A parameter section whose first line is not marked as one fails the load
+// naming that line, which the user corrects.
+TEST(UserMistakes, AnIGESParameterSectionMisMarkedNamesItsFirstLine)
+{
+    std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+    const auto [start, line] = FirstParameterLine(text);
+    ASSERT_NE(line, 0);
+    text[start + 72] = 'X';
+    const std::string record = text.substr(start, 80);
+    const SExampleJobRun run(kSource,
+                             SExampleJobRun::SCommandLine{"build/release/kavrel --model part.igs"},
+                             [&](const fs::path& root) { Write(root / "part.igs", text); });
+    EXPECT_EQ(run.exitStatus, 1) << run.Context();
+    EXPECT_EQ(Count(run.err, "error: The end of the directory section is incorrect. Expected to "
+                             "find first line of first parameter record.\nerror: Line " +
+                                 std::to_string(line) + ", \"" + record +
+                                 "\", follows the directory's last whole entry and is not the "
+                                 "first line of the parameter section, which has P in column 73 "
+                                 "and 1 in columns 74 to 80. Correct that line, or export the "
+                                 "model again."),
+              1u)
+        << run.Context();
 }
 
 // An IGES file cut short before its parameters, in its directory, loads
@@ -1198,6 +1273,17 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
          "warning: MachStepover 20 spans the boundaries' box (20 by 20 mm): the raster's passes, "
          "that far apart, fall on its edges, where the boundaries drop them, and the plan made "
          "nothing."},
+        // Two sides of the pocket's square, not back to the first point:
+        // told as open, not as loops that keep the tool off the part.
+        {"a raster in a boundary left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2], true), \"Region\");\n"
+             "    return [e: Plan(5124, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
+         "their points do not come back to the first, so they hold no inside for the tool to "
+         "machine, and the plan made nothing. Close each loop"},
         {"boundaries of none",
          "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
          "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "

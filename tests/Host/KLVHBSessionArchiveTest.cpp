@@ -377,10 +377,23 @@ TEST(CKLVHBSession, DamagedArchiveIsToldAsDamagedAndKept)
     changed[changed.size() - 20] ^= 0x55;
     std::string recordChanged = saved;
     recordChanged[saved.size() / 2] ^= 0x55;
+    // The version word follows the 16 bytes of the magic.
+    std::string newer = saved;
+    newer[16] = 9;
+    std::string farPast = saved;
+    farPast[19] = 0x40;
+    const std::string newerText = "Its header gives archive version 9, and this program reads "
+                                  "versions 4 to 5: it was saved by a newer version of the "
+                                  "program, which opens it.";
     const SCase cases[] = {
         {"cut short", saved.substr(0, saved.size() / 2), "too short"},
         {"changed", changed, "modified since it was created"},
         {"a record changed", recordChanged, "could not be read and have been left out"},
+        // A version no program has written is bytes changed: nothing says
+        // that a newer program would open it. (The log runs on from case to
+        // case: the newer version comes last.)
+        {"of a version far past any", farPast, "or is corrupt"},
+        {"of a newer version", newer, newerText.c_str()},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,6 +405,8 @@ TEST(CKLVHBSession, DamagedArchiveIsToldAsDamagedAndKept)
         EXPECT_NE(log.find("is an archive of this program that cannot be read"), std::string::npos)
             << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("saved by a newer version") != std::string::npos, c.bytes == newer)
+            << log;
         EXPECT_NE(log.find("Restore it from a copy"), std::string::npos) << log;
         EXPECT_EQ(ReadWholeFile(project.file), c.bytes);
     }

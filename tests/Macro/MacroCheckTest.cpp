@@ -103,7 +103,31 @@ TEST(CMacroNode, StatementChecksAndTheirMessages)
         {"void f()\n{\n  { x = 1; y = 2; }\n}",
          false,
          {"t(3): error: x - identifier not defined", "t(3): error: x - identifier not defined",
-          "t(3): error: y - identifier not defined", "t(3): error: y - identifier not defined"}},
+          "t(3): error: x is no variable, built-in or function known at this line: declare the "
+          "variable before its use, or define the function, or its prototype, above the call.",
+          "t(3): error: y - identifier not defined", "t(3): error: y - identifier not defined",
+          "t(3): error: y is no variable, built-in or function known at this line: declare the "
+          "variable before its use, or define the function, or its prototype, above the call."}},
+        // A misspelt name of the block's scope, of a global or of a built-in
+        // is told twice, then with the name it most likely meant.
+        {"void f() { { int nCount; nCont = 1; } }",
+         false,
+         {"t(1): error: nCont - identifier not defined",
+          "t(1): error: nCont - identifier not defined",
+          "t(1): error: nCont is no variable, built-in or function known at this line. Did you "
+          "mean \"nCount\"?"}},
+        {"int total; void f(int count) { totl = count; }",
+         false,
+         {"t(1): error: totl - identifier not defined",
+          "t(1): error: totl - identifier not defined",
+          "t(1): error: totl is no variable, built-in or function known at this line. Did you "
+          "mean \"total\"?"}},
+        {"void f() { { string s = Righ(\"ab\", 1); } }",
+         false,
+         {"t(1): error: Righ - identifier not defined",
+          "t(1): error: Righ - identifier not defined",
+          "t(1): error: Righ is no variable, built-in or function known at this line. Did you "
+          "mean \"Right\"?"}},
         // The loop variable receives elements of the list's own code.
         {"void f() { real r; for (r in [i: 1, 2]) { } }",
          false,

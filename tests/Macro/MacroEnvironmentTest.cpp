@@ -107,19 +107,29 @@ TEST(CMacroEnvironment, FunctionsThatDoNotCompile)
         std::vector<std::string> messages;
     };
     // Each line names where the name was first met: its use, or for the
-    // function its definition.
+    // function its definition. A name never declared is told twice, then
+    // what to write in its place.
+    const CString noneNear = " is no variable, built-in or function known at this line: declare "
+                             "the variable before its use, or define the function, or its "
+                             "prototype, above the call.";
     const Case cases[] = {
         {"void f()\n{\n    x = 1;\n}",
          {"test(3): error: x - identifier not defined",
-          "test(3): error: x - identifier not defined",
+          "test(3): error: x - identifier not defined", "test(3): error: x" + noneNear,
           "test(1): error: Function f could not be compiled."}},
         {"void f() { later(); }\nvoid later() { }",
          {"test(1): error: later - identifier not defined",
-          "test(1): error: later - identifier not defined",
+          "test(1): error: later - identifier not defined", "test(1): error: later" + noneNear,
           "test(1): error: Function f could not be compiled."}},
         {"void f() { { int a; }\n a = 1; }",  // the block's scope is closed before the second a
          {"test(2): error: a - identifier not defined",
-          "test(2): error: a - identifier not defined",
+          "test(2): error: a - identifier not defined", "test(2): error: a" + noneNear,
+          "test(1): error: Function f could not be compiled."}},
+        {"void f() { real r = sqrtt(2.0); }",
+         {"test(1): error: sqrtt - identifier not defined",
+          "test(1): error: sqrtt - identifier not defined",
+          "test(1): error: sqrtt is no variable, built-in or function known at this line. Did "
+          "you mean \"sqrt\"?",
           "test(1): error: Function f could not be compiled."}},
         {"void f();", {}},
     };

@@ -202,6 +202,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4039, "The operator does not take these operand types. Check the operands."},
         {4040, "A name is used that is not defined. Check its spelling, or include the file that "
                "defines it."},
+        {4164, "Follows 4040 for a name never declared, with the declared name nearest it: a "
+               "built-in, a function of the macro, a global or a variable of the block. As the "
+               "text says: write that name, or declare the one meant."},
+        {4165, "Follows 4040 for a name never declared that is near no declared one. Declare the "
+               "variable before its use, or define the function (or its prototype) above the "
+               "first call; a function of another file needs its include."},
         {4042, "A runtime error at the macro line named. Fix the expression there; the lines after "
                "name its callers."},
         {4043, "A string holds a backslash before a letter it takes no escape of, as a Windows "
@@ -345,6 +351,17 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4131, "The macro's `main` returned an entity that is no plan (a boundary collection, a "
                "toolpath); the host shows only what plans make, and runs nothing. Return the plan "
                "over it: a Boundaries plan for boundaries, the linking plan for toolpaths."},
+        {4171, "A machining plan made nothing inside ConstraintBoundaries of which some are "
+               "open: an open boundary holds no inside. As the text says: end each loop with its "
+               "first point again."},
+        {4172, "Follows 5026: the line after the directory that should start the parameter "
+               "section, to be corrected there; or export the model again."},
+        {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
+               "which are to be corrected there; or export the model again."},
+        {4170, "Follows 5712 where the archive's header gives a version past this program's: a "
+               "newer version saved it. Open it in that version."},
+        {4168, "Follows 1208 where a post set up in the settings has a name near the one given: "
+               "most likely the name was misspelt. Give `PostProcessorName` the name offered."},
         {4132, "The post named has an entry in the settings that makes no post: its `Type` is not "
                "a kind of post, or its `Description` or `Filename` is missing. Correct the entry, "
                "or run `scripts/register-posts` for the example posts."},
@@ -687,6 +704,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "-0.3 shrinks it so that passes that finish the surfaces never do. Give "
                "`OverThickness` a little above the stock the passes leave, or set "
                "`SurfaceTrimKeepExterior` to true to keep the stretches clear of them."},
+        {4167, "A Z-level plan trimmed to part faces keeps, at SurfaceTrimKeepExterior false, "
+               "the stretches where the tool grown by `OverThickness` touches them, and its "
+               "passes stand the wall stock off them. As the text says: give `OverThickness` a "
+               "little above `ToolThicknessXY`, or set `SurfaceTrimKeepExterior` to true."},
         {4153, "A rest roughing given a stock model as its protected surfaces keeps, at the "
                "default `OverThickness` of -0.3, only the stretches where more than 0.3 mm of "
                "stock stands in the tool, and the stock left was thinner than that all along its "
@@ -798,6 +819,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "writing. Write or copy it again whole."},
         {5514, "The binary STL file holds fewer triangles than its header counts: it was cut short "
                "in copying or writing. Write or copy it again whole."},
+        {4166, "The binary STL file ends inside a triangle, before the count its header gives: "
+               "it was cut short in copying or writing. Write or copy it again whole."},
         {5605, "A RAW file's vertices do not make whole triangles; the last ones are dropped. "
                "Check the end of the file."},
         {5606, "Text after a RAW block's triangles is neither a triangle nor a name line followed "

@@ -510,7 +510,7 @@ std::vector<SKind> ReadKinds()
             built = kNoEntity;
         }
         CEntityHolderR<CPlanBase> plan(&database, key);
-        SKind kind{number, GetEntityTypeName(number), {}, {}, {}, {}};
+        SKind kind{number, EntityKindTitle(number), {}, {}, {}, {}};
         std::set<std::uint32_t> records;
         for (const CPlanIORecord& input : plan->Inputs()) {
             const CParameterDefinition* definition =

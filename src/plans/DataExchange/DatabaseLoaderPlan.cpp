@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <fstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -224,6 +225,33 @@ bool IsSolidOfNoFacet(const CString& fileName, off_t size)
            text.find("endsolid") != std::string::npos && text.find("facet") == std::string::npos;
 }
 
+// What a file that is no model at all is, by the signature its first bytes
+// carry, for the reason the load gives: a picture or a document given for
+// the model says so; null for any other content.
+const char* NonModelKind(const CString& fileName)
+{
+    struct SSignature
+    {
+        std::string_view bytes;
+        const char* kind;
+    };
+    static constexpr SSignature kSignatures[] = {
+        {"\x89PNG\r\n\x1a\n", "it is a PNG picture, not a model"},
+        {"\xff\xd8\xff", "it is a JPEG picture, not a model"},
+        {"GIF8", "it is a GIF picture, not a model"},
+        {"%PDF-", "it is a PDF document, not a model"},
+        {"PK\x03\x04", "it is a zip archive, not a model: take the model out of it"},
+    };
+    std::ifstream in(fileName.c_str(), std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    const std::string_view read(head, static_cast<std::size_t>(in.gcount()));
+    for (const SSignature& signature : kSignatures)
+        if (read.starts_with(signature.bytes))
+            return signature.kind;
+    return nullptr;
+}
+
 // A reader that recognised the file and failed to read it has said why; one
 // whose format checks all failed has not, and the plan would fail with no
 // word of why: an empty file, text, a mesh cut short. Macros pass their
@@ -254,9 +282,11 @@ void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileNam
             return;
         }
     }
+    const char* const nonModel = empty ? nullptr : NonModelKind(fileName);
     CLogFilePtr(kLogError, &database)
         .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
-                                  empty ? "the file is empty"
+                                  empty      ? "the file is empty"
+                                  : nonModel ? nonModel
                                   : IsSolidOfNoFacet(fileName, status.st_size)
                                       ? "it is an STL solid that holds no facet, so there is no "
                                         "triangle to load: export the model again"
@@ -497,7 +527,11 @@ bool EvaDatabaseLoaderPlan::LoadSTL(LiveWorkUnit* workUnit)
     if (LoadSTLFile(file, workUnit))
         return true;
     // A file of STL name that is the start of a binary one says so, rather
-    // than that no reader knows it.
+    // than that no reader knows it. The other kinds' files come here too, as
+    // the last readers tried, and their bytes can pass for a binary STL's
+    // start.
+    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeSTL)
+        return false;
     file.SetCollectErrors(true);
     if (file.IsCutShortBinarySTL())
         m_cutShortReported = true;

@@ -257,8 +257,15 @@ bool EvaPlan::Evaluate(LiveWorkUnit*)
     return false;
 }
 
+void EvaPlan::TellOnceChecked(std::int32_t level, CString text)
+{
+    m_toldOnceChecked.emplace_back(level, std::move(text));
+}
+
 bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 {
+    for (const auto& [level, text] : std::exchange(m_toldOnceChecked, {}))
+        CLogFilePtr(level, m_database).AppendString(text);
     const bool evaluated = Evaluate(workUnit);
     if (evaluated) {
         TellRunFindings();

@@ -55,6 +55,11 @@ public:
     // says why its outputs came out empty.
     virtual void TellRunFindings() {}
     virtual void ExplainEmptyOutputs() {}
+    // A log line of something a kind met in building its evaluator from the
+    // parameters, told when the run starts: the parameters' checks run after
+    // the evaluator is built, and a value they refuse is told by them alone,
+    // not first by a warning of what it would have done.
+    void TellOnceChecked(std::int32_t level, CString text);
     // Before the parameters are checked: why the plan's inputs cannot give
     // what it reads, where its parameters' checks would blame a value
     // computed from them instead; empty when they can.
@@ -233,4 +238,5 @@ private:
     bool m_inputsRebound = false;
     std::vector<SSourcePlan> m_sourcePlans;  // in the order added
     std::map<std::int32_t, std::any> m_valueCache;
+    std::vector<std::pair<std::int32_t, CString>> m_toldOnceChecked;  // level, text
 };

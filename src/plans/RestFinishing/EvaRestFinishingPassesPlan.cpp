@@ -146,11 +146,8 @@ void EvaRestFinishingPassesPlan::BuildReferenceCutter()
     const double used = std::max(corner, -thicknessZ);
     // Only a negative thickness is told of here: a corner below 0 comes from
     // a reference diameter below 0, which the plan's checks refuse by name.
-    if (thicknessZ < 0 && used > corner) {
-        CString text;
-        LoadMessageText(text, kMsgNegativeThicknessBeyondCorner);
-        CLogFilePtr(kLogRestWarning, GetDatabase()).AppendString(text);
-    }
+    if (thicknessZ < 0 && used > corner)
+        TellOnceChecked(kLogRestWarning, MessageText(kMsgNegativeThicknessBeyondCorner));
     m_referenceCutter.InitFromRadii(shaft + thicknessZ, used + thicknessZ);
 }
 

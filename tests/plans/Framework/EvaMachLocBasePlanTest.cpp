@@ -209,6 +209,10 @@ TEST(EvaMachLocBasePlan, NegativeThicknessBeyondTheCornerWarnsAndCutsWithIt)
                                                                    {ToolThicknessZ, "-2"},
                                                                    {ToolThicknessXY, "-2"}});
     CLocationTestEvaluator evaluator(plans.database, plan);
+    // Told when the run starts: the parameters' checks come between, and a
+    // value they refuse is told by them alone.
+    EXPECT_FALSE(Logged(plans, "warning: " + MessageText(kMsgNegativeThicknessBeyondCorner)));
+    EXPECT_TRUE(evaluator.EvaluateAndCommit(nullptr));
     EXPECT_TRUE(Logged(plans, "warning: " + MessageText(kMsgNegativeThicknessBeyondCorner)));
     EXPECT_EQ(MessageText(kMsgNegativeThicknessBeyondCorner),
               "The negative thickness you have specified is greater then the corner radius of "

@@ -52,6 +52,10 @@ TEST(EvaRestFinishingPassesPlan, ReferenceCutterGrowsByTheThicknessAfterTakingIt
         const auto evaluator = plans.Evaluator(plan);
         EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().radius, c.radius);
         EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().cornerRadius, c.cornerRadius);
+        // Told when the run starts, once the checks have let the stock be.
+        EXPECT_EQ(plans.LinesWith(kNegativeThickness), 0u);
+        LiveWorkUnit unit;
+        EXPECT_EQ(FailureText([&] { evaluator->EvaluateAndCommit(&unit); }), "<no exception>");
         EXPECT_EQ(plans.LinesWith(kNegativeThickness), c.warnings);
     }
 }

@@ -63,8 +63,11 @@ public:
     // The type number of the plan this evaluator serves.
     std::int32_t PlanKind() const { return m_kind; }
 
-private:
+protected:
+    // The Boundaries output of the ConstraintBoundaries plan.
     CEntityKey ReadConstraintBoundariesOutput();
+
+private:
     CEntityKey MakeCoreRoughingBox(CEntityDatabase& database, CEntityKey boundaries);
     CEntityKey MakeOffsetBoundaries(CEntityDatabase& database, float offset);
 

@@ -220,11 +220,8 @@ void EvaMachLocBasePlan::BuildCutters(bool linking)
     const double r = std::max(cornerRadius, -thickness);
     // A negative corner is refused by its own check, which says so: the
     // stock does not reach past a corner there is none of.
-    if (r > cornerRadius && cornerRadius >= 0) {
-        CString text;
-        LoadMessageText(text, kMsgNegativeThicknessBeyondCorner);
-        CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
-    }
+    if (r > cornerRadius && cornerRadius >= 0)
+        TellOnceChecked(kLogWarning, MessageText(kMsgNegativeThicknessBeyondCorner));
     const double length = std::max(flute, r);
 
     RealList definition;

@@ -149,6 +149,10 @@ private:
     // the passes that came to it: which side of the contact it keeps and
     // what keeps the other.
     void WarnSurfaceTrimKeptNothing(std::uint64_t passes);
+    // Boundaries whose box reaches over the surfaces and whose loops keep
+    // every drop of the tool off them: where they lie, or that some are
+    // open and so hold no inside.
+    void WarnBoundaryLoopsMissSurfaces();
     // Whether the ProtectedSurfaces plan is a stock model.
     bool ProtectsStockModel();
     // The tool's outline from the plan's body (and holder, unless left out);

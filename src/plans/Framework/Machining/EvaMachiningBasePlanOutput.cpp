@@ -34,6 +34,11 @@ using namespace MachParam;
 
 namespace {
 
+// How far above the stock it leaves a tool beside the faces is grown to
+// count as touching them: the margin the plan's own OverThickness default
+// gives a tool that leaves none.
+constexpr double kTouchingOverThickness = 0.05;  // mm
+
 std::int32_t ToolpathNumberOf(CEntityDatabase& database, CEntityKey key)
 {
     CEntityHolderR<CTessToolpath> toolpath(&database, key);
@@ -497,10 +502,7 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
         // part.
         if ((kind == kTypeWaterlinePassesPlan || kind == kTypePencilPassesPlan) &&
             region.count > 0 && !BoundariesReachSurfaces(r)) {
-            CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
-                                          region.ymin, region.ymax,
-                                          GetRealParameter(ToolCutterDiameter)));
+            WarnBoundaryLoopsMissSurfaces();
             return false;
         }
         // The raster and spiral patterns are clipped to the boundaries,
@@ -586,10 +588,7 @@ bool EvaMachiningBasePlan::EmptyWithoutTrimCause()
                                                     GetRealParameter(ToolCutterDiameter)));
                 return false;
             }
-            CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
-                                          region.ymin, region.ymax,
-                                          GetRealParameter(ToolCutterDiameter)));
+            WarnBoundaryLoopsMissSurfaces();
             return false;
         }
     }
@@ -650,6 +649,28 @@ void EvaMachiningBasePlan::NoteSurfaceTrim(std::uint64_t came, std::uint64_t kep
     m_trimTally.onSurfaces += kept;
 }
 
+void EvaMachiningBasePlan::WarnBoundaryLoopsMissSurfaces()
+{
+    // An open boundary holds no inside, so the tool keeps out of all of it:
+    // that, not where its loops lie, is what to change.
+    std::int32_t open = 0;
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    {
+        CEntityHolderR<CEntityCollection> collection(GetDatabase(), boundaries);
+        for (const CEntityKey member : collection->GetMembers().Elements())
+            if (Database().GetEntityStore().GetEntityType(member) == kTypeToolpathFrag &&
+                !CEntityHolderR<CToolpathFrag>(GetDatabase(), member)->closed)
+                ++open;
+    }
+    const FloatBox& region = BoundaryToolBoxSet().region;
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(open > 0 ? MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax,
+                                             region.ymin, region.ymax)
+                               : MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin,
+                                             region.xmax, region.ymin, region.ymax,
+                                             GetRealParameter(ToolCutterDiameter)));
+}
+
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
 {
     CEntityAttributesHolderR attributes;
@@ -668,6 +689,12 @@ void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
         // deeper in it than that: rest stock thinner than the overthickness
         // is left, which is what the default over a stock model asks for.
         text = MessageText(kMsgShrunkTrimMeetsNone, label.c_str(), count, over, -over, -over);
+    } else if (IsZLevelKind(GetPlan().GetTypeNumber())) {
+        // A Z-level pass does not follow the faces as a finishing pass
+        // does: the nearest stand the wall stock off them.
+        const double wallStock = GetRealParameter(ToolThicknessXY);
+        text = MessageText(kMsgZLevelSurfaceTrimTouchesNone, label.c_str(), count, over, wallStock,
+                           wallStock + kTouchingOverThickness);
     } else if (GetPlan().GetTypeNumber() != kTypeTrimPassesToHolderPlan) {
         text = MessageText(kMsgSurfaceTrimTouchesNone, label.c_str(), count, over);
     } else {

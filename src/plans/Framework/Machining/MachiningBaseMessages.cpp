@@ -47,6 +47,15 @@ const SMessageText kMachiningBaseMessages[] = {
      "loops, and with KeepExteriorOfPasses false only what lies inside the loops is kept: the "
      "plan made nothing. Give boundaries whose loops reach over the passes, or set "
      "KeepExteriorOfPasses to true to keep what lies outside them."},
+    {kMsgZLevelSurfaceTrimTouchesNone,
+     "\"%s\" kept none of the %d passes it trims to the protected surfaces: at "
+     "SurfaceTrimKeepExterior false it keeps the stretches where the tool, grown by "
+     "OverThickness (%g), touches them, and along these passes it touches them nowhere: the plan "
+     "made nothing. A Z-level plan's passes stand the stock it leaves on the walls "
+     "(ToolThicknessXY %g) off them, and its inner passes farther: the tool touches the walls "
+     "only along the passes beside them, and only where OverThickness is above that stock. Set "
+     "OverThickness a little above it (%g), or SurfaceTrimKeepExterior to true to keep the "
+     "stretches clear of the surfaces."},
     {kMsgSurfaceTrimTouchesNone,
      "\"%s\" kept none of the %d passes it trims to the protected surfaces: at "
      "SurfaceTrimKeepExterior false it keeps the stretches where the tool, grown by "
@@ -138,6 +147,11 @@ const SMessageText kMachiningBaseMessages[] = {
      "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
      "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
      "the part; a loop inside another is a hole, kept out."},
+    {kMsgBoundariesOpen,
+     "%d of the ConstraintBoundaries, within x %g to %g and y %g to %g, are open: their points "
+     "do not come back to the first, so they hold no inside for the tool to machine, and the "
+     "plan made nothing. Close each loop: end it with its first point again (in "
+     "Create2DBoundary, the first point's code again at the end of ilGrid)."},
     {kMsgOffsetsStopShortOfSurfaces,
      "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets %d offsets, "
      "MachConstStepoverHorizontal %g apart, from the drive boundaries, and the tool "

@@ -40,6 +40,9 @@ inline constexpr int kMsgHolderTrimWithoutHolder = 4111;
 // The same, of a tool shrunk by a negative OverThickness that meets the
 // protected surfaces nowhere: the stock they hold is thinner than that.
 inline constexpr int kMsgShrunkTrimMeetsNone = 4153;
+// The same, of a Z-level plan trimmed to part faces: its passes stand the
+// stock it leaves off the walls, and the inner ones farther.
+inline constexpr int kMsgZLevelSurfaceTrimTouchesNone = 4167;
 // Protected surfaces given by a plan that makes no surface to trim to.
 inline constexpr int kMsgProtectedSurfacesHoldNone = 4112;
 // A trim plan given no surfaces to trim to and no other trim: it hands its
@@ -58,6 +61,9 @@ inline constexpr int kMsgToolFitsNoLevel = 5293;
 // Boundaries whose box reaches over the surfaces but whose loops keep every
 // drop of the tool off them.
 inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
+// The same where some of the boundaries are open: %d, %g x4: how many, the
+// boundaries' box
+inline constexpr int kMsgBoundariesOpen = 4171;
 // Constant stepover passes whose limit on the offsets from their drive
 // boundaries ends them before they come to the surfaces that the loops hold.
 inline constexpr int kMsgOffsetsStopShortOfSurfaces = 5300;
