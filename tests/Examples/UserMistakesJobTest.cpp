@@ -71,7 +71,8 @@ void Write(const fs::path& path, const std::string& bytes)
 }
 // A raster over the example insert with the project's catalogue file and
 // the end mill of catalogue "Examples" under the tool id given.
-std::string CatalogueToolJob(const std::string& catalogue, const std::string& id)
+std::string CatalogueToolJob(const std::string& catalogue, const std::string& id,
+                             const std::string& named = "Examples")
 {
     return R"(include "examples/machine-job.mco"
 entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
@@ -85,8 +86,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
                              [e: Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ])],
                              [s: ], [s: ]);
     stringList slValues = [s: "1", Quoted("Flat end mill D10"), "10", "0", "25", "3", "8000",
-                              "0.05", "300", Quoted("Examples"), ")" +
-           id + R"(", "2"];
+                              "0.05", "300", Quoted(")" +
+           named + R"("), ")" + id + R"(", "2"];
     entity ekRegion = BoundaryPlan(Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10],
                                                     [i: 0, 1, 2, 3, 0], true), "Region");
     return [e: Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion],
@@ -446,7 +447,9 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
 // A tool linked to an id its catalogue does not hold fails its plan, naming
 // the id, the catalogue and the ids it holds: the plan would cut with its
 // Tool parameters, not with the tool named. So does an id whose tool has
-// other sizes than the plan's. An id it holds, of the plan's sizes, runs.
+// other sizes than the plan's, and a catalogue named by a name that the
+// project's catalogue file does not have. An id it holds, of the plan's
+// sizes, runs.
 TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
 {
     struct SCase
@@ -454,6 +457,7 @@ TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
         const char* id;
         int status;
         const char* told;
+        const char* named = "Examples";
     };
     const SCase cases[] = {
         {"999", 1,
@@ -468,12 +472,17 @@ TEST(UserMistakes, AToolIdItsCatalogueDoesNotHoldFailsThePlan)
          "ToolCutterDiameter and ToolCornerRadius are 10 and 0: the toolpath would be made for "
          "another tool than the one named. Give the plan that tool's sizes, or DatabaseIDForTool "
          "the id of the tool that has these (-1 for none)."},
+        {"1", 1,
+         "(5124) failed: DatabaseIDForTool names tool 1 of the catalogue \"Exampels\", and no "
+         "catalogue has that name: the project's tool catalogue file \"examples/tools.tdb\" holds "
+         "the catalogue \"Examples\". The plan would cut with the sizes of its Tool parameters",
+         "Exampels"},
         {"1", 0, "results: "},
         {"-1", 0, "results: "},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.id);
-        const SExampleJobRun run(kSource, CatalogueToolJob("examples/tools.tdb", c.id),
+        SCOPED_TRACE(std::string(c.named) + " " + c.id);
+        const SExampleJobRun run(kSource, CatalogueToolJob("examples/tools.tdb", c.id, c.named),
                                  "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, c.status) << run.Context();
         EXPECT_NE((run.out + run.err).find(c.told), std::string::npos) << run.Context();

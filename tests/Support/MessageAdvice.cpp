@@ -400,6 +400,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the part's frame, where the posted program has it, and in the turned tool's "
                "frame, where the plan's boundaries and Z range are taken. Change what 4148 "
                "says."},
+        {4173,
+         "The plan links its tool to a catalogue by a name that neither a registered "
+         "catalogue nor the project's catalogue file has, most often a misspelling. Give "
+         "`DatabaseForTool` the catalogue's name as the text gives it, or `DatabaseIDForTool` "
+         "-1 to cut with the plan's own Tool parameters."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

@@ -77,6 +77,12 @@ const SMessageText kFrameworkMessages[] = {
      "radius %s, and the plan's ToolCutterDiameter and ToolCornerRadius are %s and %s: the "
      "toolpath would be made for another tool than the one named. Give the plan that tool's "
      "sizes, or DatabaseIDForTool the id of the tool that has these (-1 for none)."},
+    {kMsgCatalogueNameUnknown,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\", and no catalogue has that name: "
+     "the project's tool catalogue file \"%s\" holds the catalogue \"%s\". The plan would cut "
+     "with the sizes of its Tool parameters instead of that tool, and without its holder: give "
+     "DatabaseForTool the name of the catalogue meant, or DatabaseIDForTool -1 with the tool's "
+     "sizes in ToolCutterDiameter, ToolCornerRadius and the other Tool parameters."},
     {kMsgCatalogueUnreadable,
      "DatabaseIDForTool names tool %d of the catalogue \"%s\", and the project's tool catalogue "
      "file \"%s\" cannot be read: %s Restore the file from a copy or write it anew, or give "

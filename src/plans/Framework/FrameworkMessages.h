@@ -44,6 +44,9 @@ inline constexpr int kMsgCatalogueUnreadable = 4104;
 // %d, %s, %s, %s, %s, %s, %s: the id, the catalogue, its file, the tool's
 // diameter and corner radius, the plan's
 inline constexpr int kMsgCatalogueToolSizesDiffer = 4130;
+// %d, %s, %s, %s: the id, the catalogue named, the project's catalogue file,
+// the catalogue that file holds
+inline constexpr int kMsgCatalogueNameUnknown = 4173;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

@@ -32,8 +32,10 @@ CString DistanceText(const CString& value)
 // A project file that is there but cannot be read as a catalogue sets why:
 // the tool could not be checked, and the plan would cut with the sizes of
 // its parameters as though none had been asked of the catalogue.
+// The catalogue of the name, registered or the project's own file; where
+// the project's file holds a catalogue of another name, otherName is it.
 std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, const CString& name,
-                                                 CString& unreadable)
+                                                 CString& unreadable, CString& otherName)
 {
     if (name.empty())
         return std::nullopt;
@@ -70,6 +72,8 @@ std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, cons
         unreadable = "it is not a tool catalogue, or one of another version.";
         return std::nullopt;
     }
+    if (read && file.name != name)
+        otherName = file.name;
     if (!read || file.name != name)
         return std::nullopt;
     file.path = project;
@@ -209,12 +213,19 @@ CString CatalogueToolLinkProblem(EvaPlan& evaluator)
         return {};
     const CString name = evaluator.GetStringParameter(DatabaseForTool);
     CString unreadable;
+    CString otherName;
     const std::optional<SToolCatalogueFile> catalogue =
-        KnownCatalogue(evaluator.Database(), name, unreadable);
+        KnownCatalogue(evaluator.Database(), name, unreadable, otherName);
+    const CString& project = evaluator.Database().GetProjectSettings().toolDatabase;
     if (!unreadable.empty())
-        return MessageText(kMsgCatalogueUnreadable, id, name.c_str(),
-                           evaluator.Database().GetProjectSettings().toolDatabase.c_str(),
+        return MessageText(kMsgCatalogueUnreadable, id, name.c_str(), project.c_str(),
                            unreadable.c_str());
+    // A project that names its catalogue file and a tool of a catalogue
+    // none has the name of: a misspelt name would leave the plan cutting
+    // with its own sizes and no holder, and the user none the wiser.
+    if (!catalogue && !otherName.empty() && !name.empty())
+        return MessageText(kMsgCatalogueNameUnknown, id, name.c_str(), project.c_str(),
+                           otherName.c_str());
     if (!catalogue)
         return {};
     if (const auto tool = catalogue->tools.find(id); tool != catalogue->tools.end()) {
