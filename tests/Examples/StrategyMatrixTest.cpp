@@ -1034,6 +1034,43 @@ constexpr const char* kRampRoomWarning = "no more than MinProfileDiameter";
 constexpr const char* kFlatAboveLowestLevelWarning = "too near for the level to be moved over "
                                                      "the flat";
 
+// What a plan trimmed to a stock model says where its passes drive the
+// shank into stock that model holds above the flutes, and how it begins.
+constexpr const char* kStockPastFlutesWarning =
+    "the stock model given as ProtectedSurfaces holds it there";
+constexpr const char* kStockPastFlutesStanding = "Passes go through stock standing ";
+
+// The most stock the log's warnings say the passes go through above the
+// tool's tip: what stands higher over it in the program went there by a
+// move that is not one of those passes, a lead or a link. Nothing where
+// the log names none.
+std::optional<double> StockPastFlutesNamed(const std::string& log)
+{
+    std::optional<double> most;
+    for (std::size_t at = log.find(kStockPastFlutesStanding); at != std::string::npos;
+         at = log.find(kStockPastFlutesStanding, at + 1)) {
+        double standing = 0;
+        if (std::sscanf(log.c_str() + at + std::strlen(kStockPastFlutesStanding), "%lf",
+                        &standing) == 1)
+            most = std::max(most.value_or(standing), standing);
+    }
+    return most;
+}
+
+// What of the program's cuts above the flutes the run's warning leaves
+// unexplained: a warning that names how much stock stands over the tip
+// explains no more than that, within the allowance; any other explains all.
+SStockViolation FlutesBeyondWarning(const SStockViolation& flutes, const char* warning,
+                                    const std::string& log, double allowance)
+{
+    if (std::strcmp(warning, kStockPastFlutesWarning) != 0)
+        return {};
+    const std::optional<double> named = StockPastFlutesNamed(log);
+    if (!named || flutes.count == 0 || flutes.amount <= *named + allowance)
+        return {};
+    return flutes;
+}
+
 // Whether every warning of the log that names a region left unmachined
 // says the tool could not ramp into it.
 bool EveryRegionTooSmallToRamp(const std::string& log)
@@ -1728,6 +1765,14 @@ SVariantCase WithShortRestFlutes(SVariantCase variant, double flutes,
 {
     variant.plans.back() = ShortFlutes(variant.plans.back(), flutes);
     variant.warning = warning;
+    return variant;
+}
+
+// The case with its last plan's links knowing the stock the plans before
+// it leave.
+SVariantCase LinksKnowStock(SVariantCase variant)
+{
+    variant.plans.back().linksKnowStock = true;
     return variant;
 }
 
@@ -3064,7 +3109,15 @@ const SVariantCase kVariantCases[] = {
     // with its shank. The step between levels said so, but not where; the
     // stock model the plan trims to shows the place.
     WithShortRestFlutes(RoughThenRestRoughing("RestRoughingStockPastFlutes", "EnclosedRim", 0.37),
-                        0.26, "the stock model given as ProtectedSurfaces holds it there"),
+                        0.26, kStockPastFlutesWarning),
+    // The same with the rest roughing's links knowing the stock. In both,
+    // the last level's lead-out ran on from its piece along the whole loop
+    // the piece was trimmed from, raised by the lead, through the thin
+    // column of stock the roughing's flat left standing in the walls'
+    // corner: 12.7 mm over the tip, far more than the warning names.
+    LinksKnowStock(WithShortRestFlutes(
+        RoughThenRestRoughing("RestRoughingLinksKnowStockPastFlutes", "EnclosedRim", 0.37), 0.26,
+        kStockPastFlutesWarning)),
     // A ball tilted 15 degrees about X finishes the rest after a roughing,
     // one long pass along the insert's -x wall, whose top stands higher
     // between the pass's ends than at them: the shank rubs the wall's stock
@@ -3721,7 +3774,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     checked[k].unmachined.clear();
                 else if (checked[k].stock &&
                          std::strcmp(variant.warning, kFlatAboveLowestLevelWarning) != 0)
-                    checked[k].stock->flutes = {};
+                    checked[k].stock->flutes =
+                        FlutesBeyondWarning(checked[k].stock->flutes, variant.warning, run.err,
+                                            sizes.tolerance + kProgramRounding + block.cell);
             } else if (upright &&
                        std::none_of(variant.plans.begin(), variant.plans.end(),
                                     [](const SVariantPlan& plan) { return plan.flutes > 0; })) {

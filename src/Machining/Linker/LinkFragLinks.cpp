@@ -329,7 +329,28 @@ CLinkerEngine::SVerticalLead CLinkerEngine::VerticalLead(CEntityKey key, CFragQu
     if (WithdrawsTrim(made.lead, frag.GetFrag().closed, frag.GetFragPlanLength(),
                       m_settings->LinkMaxAllowedTrimming))
         made = lead(false);
-    return made;
+    // A lead along the whole pass a trimmed piece was cut from runs on past
+    // the piece, round the pass's stretches the trim dropped: where stock
+    // stands there, thinner than the trim keeps, the lead rubs it with the
+    // shank the whole height of what stands. The lead at the piece's own
+    // end takes its place, over the stock the piece itself cuts.
+    if (made.lead.replacement == kNoEntity || !m_host->MoveLinker().ProtectedBoxSet() ||
+        !LeadPiecesGoThroughStock(WrittenVerticalLead(key, made, leadIn)))
+        return made;
+    (leadIn ? style.leadInFrag : style.leadOutFrag) = kNoEntity;
+    return lead(false);
+}
+
+CPipeThinToolpath CLinkerEngine::WrittenVerticalLead(CEntityKey key, const SVerticalLead& made,
+                                                     bool leadIn)
+{
+    CPipeThinToolpath written = MakeToolpath(m_context->firstThinning);
+    if (leadIn)
+        AppendLeadMovement(written, *made.move);
+    AppendCutLead(written, key, made, leadIn);
+    if (!leadIn)
+        AppendLeadMovement(written, *made.move);
+    return written;
 }
 
 bool CLinkerEngine::SVerticalLead::TrimsFrag() const

@@ -279,6 +279,9 @@ public:
     // again in it included, goes into the stock model by more than the
     // links' slack, tested as a lead's pieces are.
     bool WrittenLeadGoesThroughStock(const CPipeThinToolpath& lead);
+    // The same for any kind of passes: whether the lead's pieces go through
+    // the stock the linker knows of.
+    bool LeadPiecesGoThroughStock(const CPipeThinToolpath& lead);
     // Whether the stretch of the frag that the lead's trim takes, cut again
     // as part of the lead, goes into the stock model so.
     bool TrimmedStretchGoesThroughStock(CEntityKey frag, CLinkMovementConnect& move,
@@ -534,6 +537,9 @@ private:
     };
     SVerticalLead VerticalLead(CEntityKey key, CFragQueries& frag, const OrderedFragEntry& link,
                                bool leadIn);
+    // The vertical lead as it is written: down it and along the cut, or
+    // along the cut and up it.
+    CPipeThinToolpath WrittenVerticalLead(CEntityKey key, const SVerticalLead& made, bool leadIn);
     // Whether the vertical lead into the first frag (leadIn) or out of the
     // last one may trim it.
     bool EndLeadTrims(const CToolpathFrag& frag, bool leadIn) const;

@@ -414,7 +414,14 @@ bool CLinkerEngine::WrittenLeadGoesThroughStock(const CPipeThinToolpath& lead)
 {
     // A roughing's ramp is its way down into the block: a plunge in its
     // place would be worse.
-    if (!m_host->MoveLinker().ProtectedBoxSet() || IsRoughingPassesKind(m_settings->PassesKind))
+    if (IsRoughingPassesKind(m_settings->PassesKind))
+        return false;
+    return LeadPiecesGoThroughStock(lead);
+}
+
+bool CLinkerEngine::LeadPiecesGoThroughStock(const CPipeThinToolpath& lead)
+{
+    if (!m_host->MoveLinker().ProtectedBoxSet())
         return false;
     std::vector<CLinkMovementConnect::SLeadPiece> pieces;
     std::deque<Cxyz<double>> centres;
