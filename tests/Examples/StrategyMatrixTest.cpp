@@ -3140,6 +3140,55 @@ const SVariantCase kVariantCases[] = {
      EPosting::kOne,
      false,
      kShankWarning},
+    // A bull nose finishing after a flat's roughing, its links given the
+    // stock the roughing leaves: the corner the bull nose carries differs
+    // from the cutter the terraces were cut with.
+    {"RoughThenBullNoseWaterlineKnowingStockRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline", .corner = 0.125, .linking = "0", .linksKnowStock = true}},
+     EPosting::kOne},
+    // Finishings with a bull nose below the surface, by a little and by
+    // nearly its corner.
+    {"ConstantStepoverBullNoseBelowSurfaceRealMesh",
+     "mount_rush",
+     {{.strategy = "ConstantStepover", .corner = 0.125, .sideStock = -0.05, .floorStock = -0.05}}},
+    {"WaterlineBullNoseBelowSurfaceByNearlyItsCorner",
+     "insert",
+     {{.strategy = "Waterline", .corner = 0.125, .sideStock = -0.12, .floorStock = -0.12}}},
+    // Stock four times the stepover on the walls and twice on the floors.
+    {"ConstantStepoverStockPastTheStepover",
+     "gearwheel",
+     {{.strategy = "ConstantStepover",
+       .corner = 0.125,
+       .sideStock = 0.4,
+       .floorStock = 0.2,
+       .stepover = 0.1}}},
+    // A tolerance of the diagonal / 2,000, ten times the matrix's.
+    {"ConstantStepoverCoarse", "insert", {{.strategy = "ConstantStepover", .tolerance = 0.075}}},
+    // A bull nose's waterline whose Z range ends 0.005 mm above the plate.
+    {"WaterlineBullNoseRangeJustAboveTheFlat",
+     "LowSteps",
+     {{.strategy = "Waterline",
+       .corner = 0.125,
+       .planValues = {{"PosZLo", "0.005"}, {"PosZHi", "3"}, {"EnableTrimToZRange", "true"}}}}},
+    // Helical entries posted through the five-axis post with the tool
+    // upright.
+    {"FiveAxisHelixEntries",
+     "mount_rush",
+     {WideHelices("AreaClearance")},
+     EPosting::kEach,
+     false,
+     nullptr,
+     SShopPosting{.fiveAxis = true}},
+    // A core roughing inside a polygon: where the polygon cuts close past
+    // the part, a level's open passes run between them, spanning less than a
+    // ramp needs. Entered from outside, they are cut; the closed pockets too
+    // small to ramp into are warned of.
+    {.name = "CoreRoughingNearCircleRealMesh",
+     .model = "mount_rush",
+     .plans = {{.strategy = "CoreRoughing", .corner = 0.125, .boundary = EBoundary::kNearCircle}},
+     .warning = kUnmachinedWarning},
 };
 
 // The name of a run of the case.

@@ -209,7 +209,13 @@ const LevelRegionList* CLinkerEngine::RegionsForMoves() const
 bool CLinkerEngine::InaccessibleByArea(const CFragQueries& frag)
 {
     // An undeclared limit (-1) or a frag without an area diameter (-1) says
-    // nothing about reach: comparing them would mark every such frag.
+    // nothing about reach: comparing them would mark every such frag. An
+    // open pass of a core roughing is entered by its leads, from past the
+    // boundary where the block ends, and is never ramped into: the room for
+    // a ramp says nothing of it, and a small one left out would leave its
+    // sliver of the level standing without a word.
+    if (m_settings->PassesKind == PassesKind::CoreRoughing && OpenForLinking(frag))
+        return false;
     const double m = m_context->MinProfileDiameter;
     const double d = frag.GetFragAreaDiameter();
     return m >= 0 && d >= 0 && d <= m;

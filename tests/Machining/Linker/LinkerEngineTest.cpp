@@ -1253,8 +1253,10 @@ TEST(CLinkerEngine, SkippedFragsCarryTheirLeadPieceIntoTheNextLink)
     EXPECT_EQ(engine.PreviousLink(), lone);
 }
 
-// A flat area-clearance toolpath of one open pass along x at the height.
-CEntityKey AreaLevelFrag(CEntityDatabase& database, float z, std::int32_t number)
+// A flat area-clearance toolpath of one open pass along x at the height,
+// its region of the diameter.
+CEntityKey AreaLevelFrag(CEntityDatabase& database, float z, std::int32_t number,
+                         float diameter = 50)
 {
     CEntityKey key = kNoEntity;
     {
@@ -1265,10 +1267,36 @@ CEntityKey AreaLevelFrag(CEntityDatabase& database, float z, std::int32_t number
         std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
         toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
         toolpath->toolpathNumber = number;
-        toolpath->diameter = 50;
+        toolpath->diameter = diameter;
     }
     database.GetEntityStore().CommitEntity(key);
     return CreateWholePassFrag(database, key, kTypeTessToolpathAreaClear);
+}
+
+CEntityKey ToolpathOfFrag(SLinkerRun& run, CEntityKey frag)
+{
+    return CEntityHolderR<CToolpathFrag>(&run.database, frag)->toolpathKey;
+}
+
+// The toolpaths of the area cuts the linking outputs, in order.
+std::vector<CEntityKey> AreaCutToolpaths(SLinkerRun& run, CEntityKey linking)
+{
+    std::vector<CEntityKey> cuts;
+    for (const CEntityKey frag : run.Output(linking)) {
+        CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+        if (held->toolpathType == kTypeTessToolpathAreaClear)
+            cuts.push_back(held->toolpathKey);
+    }
+    return cuts;
+}
+
+// Whether the linking left out no pass as out of the tool's reach.
+bool NoneInaccessible(SLinkerRun& run, CEntityKey linking)
+{
+    CEntityHolderR<CPlanBase> plan(&run.database, linking);
+    CEntityHolderR<CEntityCollection> inaccessible(
+        &run.database, plan->FindOutputKey(LinkerParam::InaccessiblePasses));
+    return inaccessible->GetMembers().IsEmpty();
 }
 
 TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
@@ -1284,22 +1312,13 @@ TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
         run.SetText(linking, LinkerParam::ExcludeFirstLevel, exclude ? "true" : "false");
         EvaGeneralLinkerPlan linker(run.database, linking);
         ASSERT_TRUE(linker.Evaluate(nullptr));
-        std::vector<CEntityKey> cuts;
-        for (const CEntityKey frag : run.Output(linking)) {
-            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
-            if (held->toolpathType == kTypeTessToolpathAreaClear)
-                cuts.push_back(held->toolpathKey);
-        }
-        CEntityHolderR<CToolpathFrag> upperFrag(&run.database, upper);
-        CEntityHolderR<CToolpathFrag> lowerFrag(&run.database, lower);
-        const std::vector<CEntityKey> wanted =
-            exclude ? std::vector<CEntityKey>{lowerFrag->toolpathKey}
-                    : std::vector<CEntityKey>{upperFrag->toolpathKey, lowerFrag->toolpathKey};
-        EXPECT_EQ(cuts, wanted);
-        CEntityHolderR<CPlanBase> plan(&run.database, linking);
-        CEntityHolderR<CEntityCollection> inaccessible(
-            &run.database, plan->FindOutputKey(LinkerParam::InaccessiblePasses));
-        EXPECT_TRUE(inaccessible->GetMembers().IsEmpty());
+        const CEntityKey upperCut = ToolpathOfFrag(run, upper);
+        const CEntityKey lowerCut = ToolpathOfFrag(run, lower);
+        const std::vector<CEntityKey> wanted = exclude
+                                                   ? std::vector<CEntityKey>{lowerCut}
+                                                   : std::vector<CEntityKey>{upperCut, lowerCut};
+        EXPECT_EQ(AreaCutToolpaths(run, linking), wanted);
+        EXPECT_TRUE(NoneInaccessible(run, linking));
         // The levels reach the link moves as their regions, from the level to
         // the one it follows, each marked once all of its frags are linked
         // or skipped.
@@ -1310,6 +1329,36 @@ TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
             EXPECT_FLOAT_EQ(region.high, 10);
             EXPECT_TRUE(region.machined);
         }
+    }
+}
+
+// A core roughing's open pass is entered by its leads from past the
+// boundary, never by a ramp: however small its region, it is cut. A closed
+// one is ramped into, and one too small to ramp into is left out.
+TEST(CLinkerEngine, AnOpenCoreRoughingPassTooSmallToRampIntoIsStillCut)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        SLinkerRun run;
+        const CEntityKey upper = AreaLevelFrag(run.database, 10, 0);
+        const CEntityKey lower = AreaLevelFrag(run.database, 5, 1, 0.5F);
+        if (!open) {
+            CEntityHolderW<CToolpathFrag> held;
+            held.Attach(&run.database, lower);
+            held->closed = true;
+        }
+        const CEntityKey passes = run.Passes(kTypeCoreRoughingPassesPlan, {upper, lower},
+                                             run.Adjacency({{0, -1}, {1, 0}, {-1, 1}}));
+        const CEntityKey linking = run.Linked(kTypeCoreRoughingLinkingPlan, passes);
+        run.SetText(linking, LinkerParam::ExcludeFirstLevel, "false");
+        run.SetText(linking, LinkerParam::MinProfileDiameter, "2");
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        std::vector<CEntityKey> wanted{ToolpathOfFrag(run, upper)};
+        if (open)
+            wanted.push_back(ToolpathOfFrag(run, lower));
+        EXPECT_EQ(AreaCutToolpaths(run, linking), wanted);
+        EXPECT_EQ(NoneInaccessible(run, linking), open);
     }
 }
 
