@@ -260,10 +260,12 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
         // shank clears the height that depth would lift its tip to, the drop
         // lands no higher, and the place goes no deeper. Most samples of a
         // run that went past its flutes once lie there, and the full drop is
-        // spared. The slack outgrows the rounding of the depth.
+        // spared; above the model's top nothing lifts it, as above.
+        // The slack outgrows the rounding of the depth.
         const double slack = kDepthSlack * (1 + std::fabs(base) + flutes + deepest);
         const double deeper = base + (deepest - flutes) - slack;
-        if (deeper > base + rise && !model.CutterRisesAbove(tip.x, tip.y, deeper, shank))
+        if (deeper > base + rise &&
+            (deeper >= top || !model.CutterRisesAbove(tip.x, tip.y, deeper, shank)))
             return;
         if (!model.CutterRisesAbove(tip.x, tip.y, base + rise, shank))
             return;
