@@ -122,16 +122,23 @@ void TakeValue(BetweenScanPoint& p, float value)
 // point already inside stays inside, and one that is no number never
 // becomes so.
 void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxSet& reference,
-               SNearestSegment& hint, CMeasuredPointTable& measured)
+               SNearestSegment& hint, CMeasuredPointTable* measured,
+               const BetweenScanPoint* corner = nullptr)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
         p.value = std::nanf("");
         return;
     }
-    if (const float* value = measured.Find(p)) {
-        TakeValue(p, *value);
+    // The cell's own corner, measured first, ends its two sides' pieces.
+    if (corner && SameSample(p, *corner)) {
+        TakeValue(p, corner->value);
         return;
     }
+    if (measured)
+        if (const float* value = measured->Find(p)) {
+            TakeValue(p, *value);
+            return;
+        }
     if (settings.offset != -1) {
         const Cxyz<double> q{p.x, p.y, p.z};
         const double r = settings.searchRadius;
@@ -145,16 +152,18 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
         p.value = static_cast<float>(
             MeasureInteriorDistance2D(p.x, p.y, settings.searchRadius, reference));
     }
-    measured.Add(p, p.value);
+    if (measured)
+        measured->Add(p, p.value);
     if (p.value < 0)
         SetInside(p, true);
 }
 
 // Every sample of the series measured once: a point that repeats the last
-// one of the piece before takes its value and flag.
+// one of the piece before takes its value and flag, and a piece's end at
+// the cell's corner (measured, or none) the corner's value.
 void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
                           ToolBoxSet& reference, SNearestSegment& hint,
-                          CMeasuredPointTable& measured)
+                          CMeasuredPointTable& measured, const BetweenScanPoint* corner)
 {
     const BetweenScanPoint* before = nullptr;
     for (auto it = series.begin(); it != series.end(); ++it) {
@@ -167,7 +176,14 @@ void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
                 SetInside(*p, IsInside(*before));
                 continue;
             }
-            Remeasure(*p, settings, reference, hint, measured);
+            // A point inside a piece is most often no other piece's end, and
+            // where an extra line ends there its own measure gives the same
+            // value (the measure depends on the position alone): measured
+            // straight, it spares the table a probe that finds nothing.
+            if (p != piece.begin() && std::next(p) != piece.end())
+                Remeasure(*p, settings, reference, hint, nullptr);
+            else
+                Remeasure(*p, settings, reference, hint, &measured, corner);
         }
         before = piece.empty() ? nullptr : &piece.back();
     }
@@ -234,9 +250,10 @@ void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSet
         PathCell& cell = *it;
         PrefetchNode(std::next(it), row.end());
         if (cell.cornerComputed)
-            Remeasure(cell.corner, settings, reference, hint, measured);
+            Remeasure(cell.corner, settings, reference, hint, &measured);
+        const BetweenScanPoint* corner = cell.cornerComputed ? &cell.corner : nullptr;
         cell.ForEachSeries([&](BPseries& series) {
-            RemeasureSideSamples(series, settings, reference, hint, measured);
+            RemeasureSideSamples(series, settings, reference, hint, measured, corner);
         });
     }
 }

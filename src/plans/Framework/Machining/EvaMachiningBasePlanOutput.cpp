@@ -33,6 +33,8 @@
 using namespace MachParam;
 
 namespace {
+// Relative to the heights and lengths a depth past the flutes is made of.
+constexpr double kDepthSlack = 1e-9;
 
 // How far above the stock it leaves a tool beside the faces is grown to
 // count as touching them: the margin the plan's own OverThickness default
@@ -372,7 +374,20 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
     Cxyz<double>& where = m_deepestPastFlutesAt;
     const auto check = [&](const Cxyz<double>& tip) {
         const double base = tip.z + flutes - grown;
-        if (base + rise >= top || !model.CutterRisesAbove(tip.x, tip.y, base + rise, shank))
+        if (base + rise >= top)
+            return;
+        // Only a place deeper than the deepest so far is named: where the
+        // shank clears the height that depth would lift its tip to, the drop
+        // lands no higher, and the place goes no deeper. Most samples of a
+        // run that went past its flutes once lie there, and the full drop is
+        // spared; above the model's top nothing lifts it, as above.
+        // The slack outgrows the rounding of the depth.
+        const double slack = kDepthSlack * (1 + std::fabs(base) + flutes + deepest);
+        const double deeper = base + (deepest - flutes) - slack;
+        if (deeper > base + rise &&
+            (deeper >= top || !model.CutterRisesAbove(tip.x, tip.y, deeper, shank)))
+            return;
+        if (!model.CutterRisesAbove(tip.x, tip.y, base + rise, shank))
             return;
         const double depth = model.DropCutter(tip.x, tip.y, base, shank).tip.z - base + flutes;
         if (depth > deepest)
