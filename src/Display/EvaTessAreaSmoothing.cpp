@@ -88,7 +88,6 @@ private:
     std::vector<std::int32_t> m_edgeState;
     bool m_kink = false;
     bool m_fold = false;
-    std::size_t m_candidates = 0;  // triangles whose corners all lie in the band of normals
 };
 
 void CPositionSmoothing::VertexFanNormal(const Cxyz<float>* p, const TessEdge& start,
@@ -233,7 +232,6 @@ void CPositionSmoothing::ComputeTriangles()
             }
         }
         m_triangleValid[i] = valid;
-        m_candidates += valid ? 1 : 0;
     }
 }
 
@@ -358,12 +356,6 @@ bool CPositionSmoothing::Decide()
         if (m_triangleValid[i])
             kept += area;
     }
-    // An area none of whose facets the smoothing takes (a level floor, a
-    // wall steeper than the band of normals) has nothing to smooth, and no
-    // kink or fold: it is left as it is without a warning, which would
-    // otherwise come for every such face of a model.
-    if (!m_kink && !m_fold && m_candidates == 0)
-        return false;
     if (m_kink || m_fold || kept <= total * m_p.minimumProportion) {
         CLogFilePtr(kLogWarning | kLogCategory, &m_area.GetDatabase())
             .AppendText("Surface kink or fold encountered:  should not smooth this.  ")

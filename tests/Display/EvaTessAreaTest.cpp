@@ -281,26 +281,18 @@ TEST(EvaTessArea, FacetLoopsDecodeRunsAndDrawBothSides)
     EXPECT_EQ(target.CallsStartingWith("triangle").size(), 1u);
 }
 
-// A level area and a wall lie outside the band of normals the smoothing
-// takes: refused, and with no kink or fold to warn of.
 TEST(EvaTessArea, FlatAreasAreRefusedAndSphericalCapsSmoothed)
 {
     SCapturedLogDatabase logged;
     CEntityDatabase& database = logged.database;
-    std::vector<Cxyz<float>> wallCorners;
-    for (const Cxyz<float>& p : kQuad)
-        wallCorners.push_back({p.x, 0, p.y});
     const CEntityKey flat = Mesh(database, kQuad, {{0, 1, 2}, {2, 1, 3}});
-    const CEntityKey wall = Mesh(database, wallCorners, {{0, 1, 2}, {2, 1, 3}});
-    for (const CEntityKey key : {flat, wall}) {
-        EvaTriangulatedSurface plane(database, key, 12, 12, 0);
-        plane.PrepareVertices();
-        plane.BuildEdgeTable();
-        EXPECT_FALSE(plane.SmoothPositions(DisplayDefaults()));
-        for (const std::uint32_t flags : plane.GetEdgeFlags())
-            EXPECT_EQ(flags & (EdgeUpSmoothed | EdgeDownSmoothed), 0u);
-    }
-    EXPECT_EQ(logged.window.Texts(), std::vector<std::string>{});
+    EvaTriangulatedSurface plane(database, flat, 12, 12, 0);
+    plane.PrepareVertices();
+    plane.BuildEdgeTable();
+    EXPECT_FALSE(plane.SmoothPositions(DisplayDefaults()));
+    EXPECT_EQ(logged.window.Texts(), std::vector<std::string>{kRefused});
+    for (const std::uint32_t flags : plane.GetEdgeFlags())
+        EXPECT_EQ(flags & (EdgeUpSmoothed | EdgeDownSmoothed), 0u);
 
     const CEntityKey cap = SphereCap(database, 60);
     EvaTriangulatedSurface sphere(database, cap, 12, 12, 0);
