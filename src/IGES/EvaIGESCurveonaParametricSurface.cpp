@@ -16,12 +16,8 @@ constexpr const char* kSource = "IGESGeometry\\EvaIGESCurveonaParametricSurface"
 
 bool IsUnparametrisedSurface(const EvaSurface& surface)
 {
-    return IsUnparametrisedSurfaceType(
-        surface.GetDatabase().GetEntityStore().GetEntityType(surface.GetEntityKey()));
-}
-
-bool IsUnparametrisedSurfaceType(std::int32_t type)
-{
+    const std::int32_t type =
+        surface.GetDatabase().GetEntityStore().GetEntityType(surface.GetEntityKey());
     return type == kTypeIGESPlane || type == kTypeIGESPlaneSurface ||
            type == kTypeIGESRightCircularCylindricalSurface ||
            type == kTypeIGESRightCircularConicalSurface || type == kTypeIGESSphericalSurface ||

@@ -42,5 +42,3 @@ private:
 // Whether the surface is one that files give without a parameterisation of
 // their own: planes and the analytic surfaces 190 to 198.
 bool IsUnparametrisedSurface(const EvaSurface& surface);
-// The same by the surface entity's type number.
-bool IsUnparametrisedSurfaceType(std::int32_t type);

@@ -341,15 +341,9 @@ TEST_F(MachinePartJob, PrintsWhatTheReadmeShows)
     }
 }
 
-// The holes are found on the insert's trimmed planes and cylinders, whose
-// boundaries the file prefers in parameter space: surfaces of the file
-// have none of their own, and the boundaries are taken in model space
-// without a warning of it for each face.
 TEST_F(MachinePartJob, DrillsTheFourHolesWithCyclesAtTheirCentres)
 {
     const SJobRun& run = Iges();
-    EXPECT_EQ(run.err.find("Using XYZ representation of pcurve"), std::string::npos)
-        << run.Context();
     const std::vector<SCycle> cycles = Cycles(run.program);
     ASSERT_EQ(cycles.size(), 4u) << run.program.substr(0, 2000);
     for (const auto& hole : kHoles) {

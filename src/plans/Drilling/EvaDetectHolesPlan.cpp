@@ -16,12 +16,10 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
-#include "Database/GeometryBase.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "IGES/EvaIGESCurveonaParametricSurface.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "plans/Drilling/DetectHolesPlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
@@ -53,12 +51,6 @@ constexpr double kUnset = -2e10;
 constexpr double kColourMatch = static_cast<double>(0.1f);
 
 // Surface types by how their hole query is asked.
-// The trimmed surfaces whose boundaries the IGES curve-on-surface evaluator
-// builds, and the trimming preferences they are built with.
-constexpr std::int32_t kIGESTrimmedTypes[] = {kTypeIGESBoundedSurface,
-                                              kTypeIGESTrimmedParametricSurface, kTypeIGESFace};
-constexpr std::int32_t kParameterSpacePreference = 1;
-constexpr std::int32_t kModelSpacePreference = 2;
 constexpr std::int32_t kTrimmedTypes[] = {
     // IGES
     kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface, kTypeIGESFace,
@@ -443,22 +435,6 @@ bool EvaDetectHolesPlan::PassesColourFilter(CEntityKey key)
 
 // ---- recognition -------------------------------------------------------------
 
-// The boundaries of a trimmed surface are asked for in parameter space,
-// where their extent along a hole's axis is exact; a plane or an analytic
-// surface of the file has no parameter space of its own, and its
-// boundaries are taken in model space whatever is asked: asked so at once,
-// the answer is the same, without a warning for every such face.
-std::int32_t EvaDetectHolesPlan::TrimmingPreference(CEntityKey trimmed)
-{
-    CEntityStore& store = Database().GetEntityStore();
-    if (!IsOneOf(kIGESTrimmedTypes, store.GetEntityType(trimmed)))
-        return kParameterSpacePreference;
-    const CEntityHolderR<CGeometryBase> entity(&Database(), trimmed);
-    const CEntityKey base = *entity->GetKeyAddress();
-    return IsUnparametrisedSurfaceType(store.GetEntityType(base)) ? kModelSpacePreference
-                                                                  : kParameterSpacePreference;
-}
-
 bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, bool check,
                                       SWallAnswer& answer)
 {
@@ -480,9 +456,8 @@ bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, 
     CEntityKey plane = kNoEntity;
     CEntityKey placement = kNoEntity;
     CEvaluatorHolder holder;
-    const std::unique_ptr<EvaBase> made =
-        CreateGeometryEvaluator(Database(), key, plane, 0, false, holder,
-                                trimmed ? TrimmingPreference(surface) : -1, placement);
+    const std::unique_ptr<EvaBase> made = CreateGeometryEvaluator(
+        Database(), key, plane, 0, false, holder, trimmed ? 1 : -1, placement);
     SAxisSegment axis{};
     bool straightIsU = false;
     bool exact = false;

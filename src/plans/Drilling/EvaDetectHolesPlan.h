@@ -118,7 +118,6 @@ private:
     // Asks the surface's hole query; false when its type is no hole wall or
     // has no evaluator here.
     bool QuerySurface(CEntityKey surface, CEntityKey workPlane, bool check, SWallAnswer& answer);
-    std::int32_t TrimmingPreference(CEntityKey trimmed);
     CEntityKey WorkPlaneFor(const std::vector<double>& steps);
     SWallExtents MeasureExtents(CEntityKey area, const Cxyz<double>& u) const;
     CEntityKey FindArea(CEntityKey collectionKey, CEntityKey surface) const;
