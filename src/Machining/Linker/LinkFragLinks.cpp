@@ -389,10 +389,8 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(fragKey, *frag.Get(), link, true);
         lead.point = made.point;
-        // Down the lead, then along the cut to where the frag begins.
-        AppendLeadMovement(leadIn, *made.move);
         answer = CutByLead(fragKey, made, true);
-        AppendCutLead(leadIn, fragKey, made, true);
+        leadIn = WrittenVerticalLead(fragKey, made, true);
     }
     WriteApproach(m_context->ZClearance, m_context->SafeZ, lead.point, unit);
     if (!leadIn.passes.empty())
@@ -426,10 +424,8 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     } else if (lead.vertical) {
         const SVerticalLead made = VerticalLead(pending, *frag.Get(), link, false);
         lead.point = made.point;
-        // Along the cut from where the frag ends, then up the lead.
         EmitFrag(CutByLead(pending, made, false), unit);
-        AppendCutLead(leadOut, pending, made, false);
-        AppendLeadMovement(leadOut, *made.move);
+        leadOut = WrittenVerticalLead(pending, made, false);
     } else {
         EmitFrag(lead.trim != 0 ? TrimFrag(pending, lead.trim, false) : pending, unit);
     }
