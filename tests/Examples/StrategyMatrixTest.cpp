@@ -1784,6 +1784,14 @@ SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
     return plan;
 }
 
+// The case with its last plan broken into toolpaths of at most the given
+// cutting length (mm): each toolpath's first piece is entered anew.
+SVariantCase WithCuttingBreaks(SVariantCase variant, const char* length)
+{
+    variant.plans.back() = CuttingBreaks(variant.plans.back(), length);
+    return variant;
+}
+
 // A ball nose of D at the given stepover, in D.
 SVariantPlan WideStepover(const char* strategy, double stepover)
 {
@@ -3118,6 +3126,22 @@ const SVariantCase kVariantCases[] = {
     LinksKnowStock(WithShortRestFlutes(
         RoughThenRestRoughing("RestRoughingLinksKnowStockPastFlutes", "EnclosedRim", 0.37), 0.26,
         kStockPastFlutesWarning)),
+    // The same broken into toolpaths of 30 mm of cutting: a toolpath that
+    // begins with a piece trimmed from a level's loop came down onto it
+    // along the loop's stretches before it that the trim dropped, through
+    // the column of stock standing in the walls' corner, 9.5 mm over the
+    // tip.
+    LinksKnowStock(WithCuttingBreaks(
+        WithShortRestFlutes(RoughThenRestRoughing("RestRoughingBrokenLinksKnowStockPastFlutes",
+                                                  "EnclosedRim", 0.37),
+                            0.26, kStockPastFlutesWarning),
+        "30")),
+    // A rest roughing of the real mesh whose links know the stock. The lead
+    // into a piece trimmed from a level's loop ran along the loop before
+    // the piece, round what the trim dropped, and fed through 0.59 mm of
+    // the stock standing there, where the piece it entered stood in
+    // nearly none.
+    LinksKnowStock(RoughThenRestRoughing("RestRoughingLinksKnowStockRealMesh", "mount_rush")),
     // A ball tilted 15 degrees about X finishes the rest after a roughing,
     // one long pass along the insert's -x wall, whose top stands higher
     // between the pass's ends than at them: the shank rubs the wall's stock

@@ -170,6 +170,17 @@ bool CLinkerEngine::TrimmedStretchGoesThroughStock(CEntityKey frag, CLinkMovemen
     return WrittenLeadGoesThroughStock(probe);
 }
 
+bool CLinkerEngine::ReplacementLeadGoesThroughStock(CLinkMovementConnect& move,
+                                                    const SLeadRead& lead, bool leadIn)
+{
+    if (lead.replacement == kNoEntity || !m_host->MoveLinker().ProtectedBoxSet())
+        return false;
+    CPipeThinToolpath probe = MakeToolpath(m_context->firstThinning);
+    AppendFragLead(probe, lead.replacement, move, lead.trim, lead.rise, lead.reach, lead.laps,
+                   leadIn, 0);
+    return LeadPiecesGoThroughStock(probe);
+}
+
 CLinkerEngine::SEndLead CLinkerEngine::EndLead(CEntityKey key, CFragQueries& frag, bool leadIn)
 {
     SEndLead lead;
@@ -613,6 +624,22 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         }
         return lead.trim <= s.LinkMaxAllowedTrimming && lead.trim < length;
     };
+    // A lead along the whole pass a trimmed piece was cut from runs past
+    // the piece, round the stretches the trim dropped, at the lead's feed:
+    // where stock stands there, as at a toolpath's ends, the lead on that
+    // side is made again at the piece's own end. A lead-out along the pass
+    // is written only where the cut it leaves may be trimmed.
+    const bool outAlong = trimOut && ReplacementLeadGoesThroughStock(*move, outLead, false);
+    const bool inAlong = ReplacementLeadGoesThroughStock(*move, inLead, true);
+    if (outAlong || inAlong) {
+        if (outAlong)
+            style.leadOutFrag = kNoEntity;
+        if (inAlong)
+            style.leadInFrag = kNoEntity;
+        move = build(trimOut, trimIn);
+        outLead = MoveLeadOutResult(*move, current);
+        inLead = MoveLeadInResult(*move, next);
+    }
     const bool outOk = !trimOut || acceptable(outLead, *from.Get());
     const bool inOk = !trimIn || acceptable(inLead, *to.Get());
     if (!outOk || !inOk) {

@@ -286,6 +286,11 @@ public:
     // as part of the lead, goes into the stock model so.
     bool TrimmedStretchGoesThroughStock(CEntityKey frag, CLinkMovementConnect& move,
                                         const SLeadRead& lead, bool leadIn);
+    // Whether the lead that the movement lays along the pass a trimmed
+    // piece was cut from, in place of the piece's own, goes into the stock
+    // model so.
+    bool ReplacementLeadGoesThroughStock(CLinkMovementConnect& move, const SLeadRead& lead,
+                                         bool leadIn);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too
