@@ -3213,6 +3213,104 @@ const SVariantCase kVariantCases[] = {
      .model = "mount_rush",
      .plans = {{.strategy = "CoreRoughing", .corner = 0.125, .boundary = EBoundary::kNearCircle}},
      .warning = kUnmachinedWarning},
+    // Sister tools splitting a tilted bull nose's waterline before a tilted
+    // ball's raster of the same tool number, posted in inches through the
+    // five-axis post: the shop's program was compared with the defaults'
+    // by the plans' keys of its tools, which the defaults' did not carry,
+    // and strayed at its first move.
+    {"InchFiveAxisSistersTiltedSharingANumber",
+     "insert",
+     {{.strategy = "Waterline", .corner = 0.125, .tilt = 15}, {.strategy = "RasterX", .tilt = 15}},
+     EPosting::kSisters,
+     false,
+     nullptr,
+     SShopPosting{.units = 1, .fiveAxis = true}},
+    // The rest roughing after a tilted roughing, its links given the stock
+    // the roughing leaves, both standing along the tool.
+    {"RestRoughingAfterTiltedLinksKnowStock",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance",
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .tilt = 15},
+      {.strategy = "AreaClearance",
+       .diameter = 0.5,
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.25,
+       .tool = 3,
+       .tilt = 15,
+       .linksKnowStock = true,
+       .restOfStock = true}},
+     EPosting::kOne},
+    // The last retract returns to a home point the user set inside the
+    // pocket's floor: no safe way leads there, and the program ends over it
+    // at the clearance plane, saying so.
+    {"RasterReturnsToAHomeInsideThePart",
+     "insert",
+     {{.strategy = "RasterX",
+       .linkValues = {{"LinkReturnToHomePoint", "true"},
+                      {"LinkHomePointX", "0"},
+                      {"LinkHomePointY", "0"},
+                      {"LinkHomePointZ", "10"}}}},
+     EPosting::kEach,
+     false,
+     "Unable to find a safe path to the specified home point"},
+    // Finishings past the linkings' bidirectional default after a roughing,
+    // their links given its stock: a raster one way with horizontal leads
+    // and ramps down to the passes, and a waterline down milling with
+    // horizontal leads.
+    {"RoughThenOneWayRasterLeadsAndRampsKnowingStock",
+     "insert",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "RasterX",
+       .linkValues = {{"LinkDirectionStyle", "0"},
+                      {"HorizontalLeadInRadius", "2"},
+                      {"HorizontalLeadOutRadius", "2"},
+                      {"LinkRampDownToPasses", "true"}},
+       .linksKnowStock = true}},
+     EPosting::kOne},
+    {"RoughThenDownMillingWaterlineLeadsKnowingStockRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Waterline",
+       .linking = "1",
+       .linkValues = {{"LinkDirectionStyle", "2"},
+                      {"HorizontalLeadInRadius", "2"},
+                      {"HorizontalLeadOutRadius", "2"}},
+       .linksKnowStock = true}},
+     EPosting::kOne},
+    // A raster that fills in the steep stretches between its passes after a
+    // roughing, its links given the roughing's stock.
+    {"RoughThenFillInRasterKnowingStockRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "RasterX", .linksKnowStock = true, .planValues = {{"RasterStepoverMode", "2"}}}},
+     EPosting::kOne},
+    // Zig-zag levels with their profiles smoothed, trimmed to a polygon
+    // after they are made; a low level's pocket too small to ramp into is
+    // named.
+    {"ZigZagRoughingSmoothedTrimmedToAPolygon",
+     "mount_rush",
+     {{.strategy = "ZigZagRoughing",
+       .corner = 0,
+       .stepdown = 0.5,
+       .boundary = EBoundary::kNearCircle,
+       .planValues = {{"ProfileSmoothing", "true"}, {"EnableTrimToBoundaries", "true"}}}},
+     EPosting::kEach,
+     false,
+     kUnmachinedWarning},
+    // A tilted bull nose's waterline at levels its cusp height spaces,
+    // inserted where neighbouring levels lie far apart across the slopes.
+    {"WaterlineAdaptiveStepdownTilted",
+     "TwoPostsOnPlate",
+     {{.strategy = "Waterline",
+       .corner = 0.125,
+       .tilt = 20,
+       .planValues = {{"CuspHeightEnabled", "true"}, {"AdaptiveStepdown", "true"}}}}},
 };
 
 // The name of a run of the case.
@@ -3535,7 +3633,13 @@ std::string ShopPostingFaults(const fs::path& root, const std::string& file,
     // own, which each program makes its own way: the shop rows' parts stand
     // far lower, and their shop texts rise past it.
     matching.retracts = 500;  // mm
-    const std::string differences = CanonMoveDifferences(reference.moves, moves, matching);
+    // The moves played are keyed by the plan whose toolpath they belong to
+    // where plans share a tool number (KeyedByPlan); the reference's hold
+    // the numbers the program gives.
+    std::vector<SCanonMove> numbered = moves;
+    for (SCanonMove& move : numbered)
+        move.tool %= kPlanKeyStep;
+    const std::string differences = CanonMoveDifferences(reference.moves, numbered, matching);
     if (!differences.empty())
         add("posted the shop's way it strays from the defaults' program: " + differences);
     return faults;

@@ -400,6 +400,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the part's frame, where the posted program has it, and in the turned tool's "
                "frame, where the plan's boundaries and Z range are taken. Change what 4148 "
                "says."},
+        {4154, "As the text says: the flag is fixed in the plan's kind. Leave it out, or give it "
+               "the value the text names; a plan of another kind may offer the other."},
         {4173,
          "The plan links its tool to a catalogue by a name that neither a registered "
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "

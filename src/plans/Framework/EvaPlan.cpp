@@ -504,7 +504,7 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
                                       inputs.c_str(), definition.GetName().c_str()));
         return;
     }
-    if (ExplainBallNoseNeeded(definition))
+    if (ExplainBallNoseNeeded(definition) || ExplainOnlyValueAdmitted(definition))
         return;
     // A check of the DDV_ built-ins says what it wants, but not that the
     // value is the user's own to change, nor that leaving it out gives the
@@ -568,6 +568,25 @@ bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
                                   ValueTextOrUnknown(definition.id).c_str(),
                                   FormatReal(diameter, 4, false, ".", true, false).c_str(),
                                   FormatReal(diameter / 2, 4, false, ".", true, false).c_str()));
+    return true;
+}
+
+// A flag whose check is the flag itself, or its negation, is fixed in the
+// kind: the check reads no other parameter, and its text says which value
+// passes only to one who reads it as code.
+bool EvaPlan::ExplainOnlyValueAdmitted(const CParameterDefinition& definition)
+{
+    if (definition.TypeText() != "bool")
+        return false;
+    const CString name = definition.GetName();
+    const bool admitsTrue = definition.validationText == name + "()";
+    if (!admitsTrue && definition.validationText != "!" + name + "()")
+        return false;
+    const char* const value = admitsTrue ? "true" : "false";
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgOnlyValueAdmitted, name.c_str(), value,
+                                  EntityKindText(m_plan->GetTypeNumber()).c_str(), name.c_str(),
+                                  value));
     return true;
 }
 

@@ -183,6 +183,9 @@ public:
     // Logs what to give where the corner radius fails the ball nose test
     // that is its whole check; false for any other parameter or check.
     bool ExplainBallNoseNeeded(const CParameterDefinition& definition);
+    // Logs the one value a flag takes where its whole check is the flag
+    // itself or its negation; false for any other parameter or check.
+    bool ExplainOnlyValueAdmitted(const CParameterDefinition& definition);
     // Checks the parameter, logging a failure and what to change.
     bool ValidateParameter(std::int32_t id);
     // The same through the function of the check, or of a part of it, given.

@@ -26,6 +26,9 @@ const SMessageText kFrameworkMessages[] = {
      "grown on each side by ToolThicknessXY less ToolThicknessZ): the tool is a flat or bull "
      "nose end mill. Give ToolCornerRadius %s, or leave it out for half the diameter; a tool "
      "named by DatabaseIDForTool must be a ball nose of its catalogue."},
+    {kMsgOnlyValueAdmitted,
+     "%s can only be %s in a plan of kind %s: the kind has no other way of working, so the plan "
+     "was not run. Leave %s out, or give it %s."},
     {kMsgValueNotAChoice,
      "%s is %d, which is none of its choices, so the plan was not run. Give %s one of %s."},
     {kMsgChoiceTextNotANumber,

@@ -15,6 +15,9 @@ inline constexpr int kMsgCheckComputedFrom = 4362;
 inline constexpr int kMsgValueRefusedByCheck = 4127;
 // %s, %s, %s, %s: the kind and its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
+// %s, %s, %s, %s, %s: the flag, the one value it admits, the kind and its
+// name, the flag again, the value again
+inline constexpr int kMsgOnlyValueAdmitted = 4154;
 // %s, %d, %s, %s: the parameter, its value, the parameter again, its values
 inline constexpr int kMsgValueNotAChoice = 4286;
 // %s, %s, %s: the parameter, its text, its values

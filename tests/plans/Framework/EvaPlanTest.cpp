@@ -15,6 +15,18 @@
 namespace {
 const char* const kFarplaneFailure =
     "error: Please enter a number greater than 100 for parameter BitmapFarplane (1).\n";
+
+// The error lines of validating a bare test plan declared by declare, which
+// must fail.
+template <class F> std::vector<std::string> FailedValidationLines(F declare)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, declare);
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    return fixture.ErrorLines();
+}
 }  // namespace
 
 TEST(EvaPlan, ReadsDefaultsAndEvaluatorExpressions)
@@ -129,15 +141,10 @@ TEST(EvaPlan, ParameterThatDoesNotCompileIsToldWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        SPlanFixture fixture;
-        const CEntityKey key = fixture.Create(kTypeBareTestPlan);
-        fixture.Edit(key, [&](CPlanBase& plan) {
+        const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
             plan.DeclareDistanceParameter(kToolThickness, 0, "true", "true", "");
             plan.FindParameter(c.id)->defaultText = c.text;
         });
-        EvaPlan evaluator(fixture.database, key);
-        EXPECT_FALSE(evaluator.ValidateParameters());
-        const std::vector<std::string> lines = fixture.ErrorLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), c.told);
     }
@@ -234,6 +241,45 @@ TEST(EvaPlan, ValueFailingACheckOfAnotherParameterNamesWhatTheCheckReads)
                   "false, computed as ToolCutterDiameter() > 2 * ToolThickness() from "
                   "ToolCutterDiameter = 6, ToolThickness = 4. Change those values until the check "
                   "holds.\n"}));
+}
+
+// A flag whose check is the flag itself or its negation takes that one value
+// in the kind, as a linking that enters by vertical leads refuses ramps:
+// the failure says which value, and that leaving the flag out gives it. It
+// once named the check alone, which reads nothing the user could change.
+// A check that reads another parameter as well says what that one holds.
+TEST(EvaPlan, FlagFixedByItsKindSaysTheOneValueItTakes)
+{
+    struct SCase
+    {
+        const char* value;
+        const char* check;
+        const char* told;  // the line after the failure
+    };
+    const SCase cases[] = {
+        {"true", "!%1",
+         "error: MetaIndices can only be false in a plan of kind 9912: the kind has no other way "
+         "of "
+         "working, so the plan was not run. Leave MetaIndices out, or give it false.\n"},
+        {"false", "%1",
+         "error: MetaIndices can only be true in a plan of kind 9912: the kind has no other way of "
+         "working, so the plan was not run. Leave MetaIndices out, or give it true.\n"},
+        {"true", "!%1 || ToolCutterDiameter() > 8",
+         "error: MetaIndices fails its check !MetaIndices() || ToolCutterDiameter() > 8, which "
+         "reads ToolCutterDiameter = 6. Change those values until the check holds.\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.check);
+        const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+            plan.DeclareParameter(kMetaIndices, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
+                                  c.value, c.check, "true", "", 0);
+        });
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("error: Validation of parameter MetaIndices (7299) failed.", 0),
+                  0u);
+        EXPECT_EQ(lines[1], c.told);
+    }
 }
 
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
