@@ -284,7 +284,7 @@ SBodyTool PlanBodyTool(const SJobSizes& sizes, const SPlanTool& tool, std::vecto
     for (SBodyPoint& point : bodyTool.section)
         point.radius += widen;
     bodyTool.clearance = cutter.clearance;
-    bodyTool.holderFrom = body.size() / 2;
+    bodyTool.holderFrom = BodySectionHolderFrom(body);
     bodyTool.holderClearance = cutter.clearance - std::min(0.0, cutter.stock);
     bodyTool.cutterRadius = CutterRadiusAt(cutter, flutes);
     return bodyTool;
