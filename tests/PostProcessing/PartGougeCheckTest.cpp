@@ -1112,14 +1112,15 @@ TEST(CheckPartProgram, ChecksEveryRapidFromWhereTheProgramPutsTheTool)
 }
 
 // An approach is judged from where the program has put the tool: a rapid
-// that stops at the height rs274's origin makes up for an axis not yet set
-// stops where no machine stands, while a short approach after it is the
-// program's own.
+// that stops at the height rs274's origin makes up for an axis not yet set,
+// the machine's zero, stops where no machine stands, while a short approach
+// after it is the program's own. The cuts lie just above that zero.
 TEST(CheckPartProgram, JudgesNoApproachFromAHeightTheOriginMakesUp)
 {
     if (!RS274Available())
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
-    const std::string madeUp = "G0 X20 Y15\nG1 Z0.1\nG1 X25\nG1 Z5\n";
+    const auto z = [](double above) { return " Z" + Fixed(kRS274MachineZeroAbove + above); };
+    const std::string madeUp = "G0 X20 Y15\nG1" + z(0.1) + "\nG1 X25\nG1" + z(5) + "\n";
     struct Case
     {
         const char* name;
@@ -1130,7 +1131,7 @@ TEST(CheckPartProgram, JudgesNoApproachFromAHeightTheOriginMakesUp)
     const Case cases[] = {
         {"across at the made-up height, then fed up", madeUp, 0, 0},
         {"then an approach that stops 0.05 above its cut",
-         madeUp + "G0 X30\nG0 Z0.15\nG1 Z0.1\nG1 X35\nG1 Z5\n", 1, 9},
+         madeUp + "G0 X30\nG0" + z(0.15) + "\nG1" + z(0.1) + "\nG1 X35\nG1" + z(5) + "\n", 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
