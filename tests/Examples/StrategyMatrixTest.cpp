@@ -284,7 +284,7 @@ SBodyTool PlanBodyTool(const SJobSizes& sizes, const SPlanTool& tool, std::vecto
     for (SBodyPoint& point : bodyTool.section)
         point.radius += widen;
     bodyTool.clearance = cutter.clearance;
-    bodyTool.holderFrom = body.size() / 2;
+    bodyTool.holderFrom = BodySectionHolderFrom(body);
     bodyTool.holderClearance = cutter.clearance - std::min(0.0, cutter.stock);
     bodyTool.cutterRadius = CutterRadiusAt(cutter, flutes);
     return bodyTool;
@@ -329,13 +329,25 @@ std::array<double, 4> LoopsBox(const std::vector<std::vector<double>>& loops)
     return box;
 }
 
-// The block cut to the box of the boundary's loops, the box standing along
-// the tool where it stands along toolAxis: a tilted plan takes its
+// Whether the loops are one rectangle along the axes, which its box is.
+bool IsOneBox(const std::vector<std::vector<double>>& loops)
+{
+    if (loops.size() != 1 || loops.front().size() != 8)
+        return false;
+    const std::vector<double>& c = loops.front();
+    return (c[0] == c[2] && c[3] == c[5] && c[4] == c[6] && c[7] == c[1]) ||
+           (c[1] == c[3] && c[2] == c[4] && c[5] == c[7] && c[6] == c[0]);
+}
+
+// The block cut to the boundary's loops and their box, the box standing
+// along the tool where it stands along toolAxis: a tilted plan takes its
 // boundary's XY as its own frame's, where the tool stands upright.
 SStockBlock BlockWithin(SStockBlock block, const std::vector<std::vector<double>>& loops,
                         const SCheckPoint& toolAxis = {0, 0, 1})
 {
     const auto [x0, y0, x1, y1] = LoopsBox(loops);
+    if (!IsOneBox(loops))
+        block.outline = loops;
     if (toolAxis != SCheckPoint{0, 0, 1}) {
         block.boxAlongTool = {x0, y0, x1, y1};
         return block;
@@ -1581,9 +1593,10 @@ struct SVariantCase
     // at the block's corners say, is met deeper by a level below. A core
     // roughing takes the block to be what its boundary holds: beyond it the
     // cutter overhangs and its leads come down and go up, so the levels are
-    // held to this in the block cut to the boundary's box, and only rapids,
-    // flutes and holders to the whole block. A tilted one takes the
-    // boundary's XY in the tool's frame, and its box stands along the tool.
+    // held to this in the block cut to the boundary's own outline, a
+    // polygon's too, not its box, and only rapids, flutes and holders to the
+    // whole block. A tilted one takes the boundary's XY in the tool's frame,
+    // and its box stands along the tool.
     bool levelsMeetTheirStep = false;
 };
 
@@ -3212,7 +3225,8 @@ const SVariantCase kVariantCases[] = {
     {.name = "CoreRoughingNearCircleRealMesh",
      .model = "mount_rush",
      .plans = {{.strategy = "CoreRoughing", .corner = 0.125, .boundary = EBoundary::kNearCircle}},
-     .warning = kUnmachinedWarning},
+     .warning = kUnmachinedWarning,
+     .levelsMeetTheirStep = true},
     // Sister tools splitting a tilted bull nose's waterline before a tilted
     // ball's raster of the same tool number, posted in inches through the
     // five-axis post: the shop's program was compared with the defaults'
@@ -3915,8 +3929,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                     BlockWithin(roughed, BoundaryLoops(sizes, variant.plans[j].boundary), toolAxis);
                 if (variant.levelsMeetTheirStep && variant.posting == EPosting::kEach &&
                     std::strcmp(variant.plans[j].strategy, "CoreRoughing") == 0 &&
-                    (core.boxAlongTool || core.xLow > roughed.xLow || core.xHigh < roughed.xHigh ||
-                     core.yLow > roughed.yLow || core.yHigh < roughed.yHigh)) {
+                    (core.boxAlongTool || !core.outline.empty() || core.xLow > roughed.xLow ||
+                     core.xHigh < roughed.xHigh || core.yLow > roughed.yLow ||
+                     core.yHigh < roughed.yHigh)) {
                     StockToolTable unbounded = job.stockTools;
                     for (auto& [number, tool] : unbounded)
                         tool.maxEngagement = std::numeric_limits<double>::infinity();

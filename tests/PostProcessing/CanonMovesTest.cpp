@@ -232,6 +232,14 @@ TEST(InterpretProgram, KnowsWhereTheToolIsOnceTheProgramHasPutIt)
         {"every axis set where rs274 stands", "G0 X0 Y0 Z0\nG0 Z5\n", "01 11"},
         {"a retract in machine coordinates first", "G53 G0 Z0\nG0 X5 Y5\nG0 Z5\n", "01 11 11"},
         {"a feed before the axes are set", "G1 Z-1 F100 ; X0 Y0\nG0 Y3\nG0 X3\n", "00 00 01"},
+        // A return with no axis words goes through where the tool stands to
+        // the place the run stores; one with axis words takes only those.
+        {"a return home first", "G28\nG0 X5\n", "00 01 11"},
+        {"a return to the second place first", "G30\nG0 Z5\n", "00 01 11"},
+        {"a return home of Z alone", "G91 G28 Z0\nG90\nG0 X5 Y5\n", "00 00 01"},
+        {"a return of X by a point", "G30 X5\nG0 Y5\nG0 Z5\n", "00 00 00 01"},
+        // The program stores the place where rs274 made up the tool's.
+        {"a return to a place the program stored", "G28.1\nG28\nG0 X5\n", "00 00 00"},
     };
     CScratchFolder folder;
     WriteRS274ToolTable(folder / "tools.tbl", {{7, 6}});
@@ -311,6 +319,8 @@ TEST(ToolChangeFaults, FindsWhatAMachineWouldTripOver)
          "the spindle stops with the tip at z -1, below 10"},
         {"program ended in the cut", first + "G1 Z-1\nM2\n",
          "the spindle stops with the tip at z -1, below 10"},
+        {"tape ended in the cut", "%\n" + first + "G1 Z-1\n%\n",
+         "the program ends with the tip at z -1, below 10"},
         {"rapid down with the spindle stopped",
          first + change + "G43 H2\nG0 X10 Y0 Z5\nS1000 M3\nG1 Z-1\nG0 Z20\nM5\nM30\n",
          "a move with the spindle stopped takes the tip at z 5, below 10"},

@@ -1063,7 +1063,7 @@ TEST(CheckPartProgram, ChecksEveryRapidFromWhereTheProgramPutsTheTool)
     struct Case
     {
         const char* name;
-        const char* body;  // from line 4, after the tool change
+        std::string body;  // from line 4, after the tool change
         bool passes;
         int line;  // of the rapid nearest the part, 0: not asked
         V tip;     // of that rapid where it is deepest, when passes is false and line 0
@@ -1081,6 +1081,19 @@ TEST(CheckPartProgram, ChecksEveryRapidFromWhereTheProgramPutsTheTool)
          true,
          0,
          {}},
+        // A return home takes every axis to the machine's zero, over the
+        // origin: down from there and across through a post.
+        {"home, then down and across through a post",
+         "G28\nG91 G0 Z" + Fixed(5 - kRS274MachineZeroAbove) + "\nG0 X30\nG90\n",
+         false,
+         6,
+         {}},
+        // Z alone goes home: Y stays where rs274 made it up.
+        {"Z home, then down and across",
+         "G91 G28 Z0\nG0 Z" + Fixed(5 - kRS274MachineZeroAbove) + "\nG0 X30\nG90\n",
+         true,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1095,6 +1108,42 @@ TEST(CheckPartProgram, ChecksEveryRapidFromWhereTheProgramPutsTheTool)
             EXPECT_EQ(report.rapids.fileLine, c.line) << report.rapids.Describe();
         else
             ExpectPoint(report.rapids.tip, c.tip, kPrinted);
+    }
+}
+
+// An approach is judged from where the program has put the tool: a rapid
+// that stops at the height rs274's origin makes up for an axis not yet set,
+// the machine's zero, stops where no machine stands, while a short approach
+// after it is the program's own. The cuts lie just above that zero.
+TEST(CheckPartProgram, JudgesNoApproachFromAHeightTheOriginMakesUp)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const auto z = [](double above) { return " Z" + Fixed(kRS274MachineZeroAbove + above); };
+    const std::string madeUp = "G0 X20 Y15\nG1" + z(0.1) + "\nG1 X25\nG1" + z(5) + "\n";
+    struct Case
+    {
+        const char* name;
+        std::string body;  // from line 4, after the tool change
+        std::size_t shortApproaches;
+        int line;  // of the first short approach
+    };
+    const Case cases[] = {
+        {"across at the made-up height, then fed up", madeUp, 0, 0},
+        {"then an approach that stops 0.05 above its cut",
+         madeUp + "G0 X30\nG0" + z(0.15) + "\nG1" + z(0.1) + "\nG1 X35\nG1" + z(5) + "\n", 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPartCheckReport report =
+            CheckProgram(Plate(), {{kFlat, kFlatFinish}}, kFlat, c.body);
+        EXPECT_EQ(report.interpreterErrors, "");
+        EXPECT_TRUE(report.gouges.Passed()) << report.gouges.Describe();
+        EXPECT_EQ(report.rapids.gouges, 0u) << report.rapids.Describe();
+        EXPECT_EQ(report.rapids.shortApproaches, c.shortApproaches) << report.rapids.Describe();
+        if (c.shortApproaches > 0) {
+            EXPECT_EQ(report.rapids.shortApproachFileLine, c.line) << report.rapids.Describe();
+        }
     }
 }
 

@@ -273,6 +273,37 @@ TEST(CheckStock, TiltedToolMeetsNoStockPastTheBoxAlongIt)
     EXPECT_GT(CheckStock(through.Moves(), kBlock, Tools(), {}, 0, away).rapids.count, 0u);
 }
 
+// A plan that roughs what its boundary holds: past the boundary's own
+// outline no stock stands for it, inside its box or in a hole of it. A
+// rapid plunges 10 into the block at each place.
+TEST(CheckStock, MeetsNoStockPastTheBoundarysOutline)
+{
+    const std::vector<double> diamond{20, 0, 40, 15, 20, 30, 0, 15};
+    const std::vector<double> hole{14, 9, 26, 9, 26, 21, 14, 21};
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::vector<double>> outline;
+        double x, y;
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"inside the outline", {diamond}, 20, 15, true},
+        // 7.8 from its side, past the cutter's radius of 5.
+        {"in its box, outside it", {diamond}, 3, 3, false},
+        {"in a hole of it, 1 from the hole's sides", {diamond, hole}, 20, 15, false},
+        {"inside it beside the hole", {diamond, hole}, 20, 4, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SStockBlock block = kBlock;
+        block.outline = c.outline;
+        const CCanonProgram plunge = CCanonProgram(kFlat, {c.x, c.y, 30}).Rapid({c.x, c.y, 10});
+        const SStockReport report = CheckStock(plunge.Moves(), block, Tools());
+        EXPECT_EQ(report.rapids.count > 0, c.fault) << report.Describe();
+    }
+}
+
 // A lead arc at the passes' feed in a plane along the tool dips into the
 // block, which no lead may: upright, and with the tool leaning 45 degrees
 // in that plane, where the arc stands across the levels along the tool as

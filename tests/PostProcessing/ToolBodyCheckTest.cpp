@@ -45,6 +45,15 @@ TEST(ToolBodyCheck, ReadsTheBodyAboveTheFlutesAndTheHolderAboveTheBody)
     EXPECT_DOUBLE_EQ(section[2].height, 20);
     EXPECT_DOUBLE_EQ(section[3].height, 30);
     EXPECT_THROW(BodySection(5, {6, 0, 6}, {}), std::invalid_argument);
+    EXPECT_EQ(BodySectionHolderFrom(kShank), 2u);
+    // A body list whose last height is 0 is left out: the holder stands on
+    // the flutes.
+    const std::vector<SBodyPoint> flat = BodySection(5, {16, 0}, kHolder);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_DOUBLE_EQ(flat[0].radius, 10);
+    EXPECT_DOUBLE_EQ(flat[0].height, 5);
+    EXPECT_DOUBLE_EQ(flat[1].height, 15);
+    EXPECT_EQ(BodySectionHolderFrom({16, 0}), 0u);
 }
 
 TEST(ToolBodyCheck, MeasuresTheGapOfEachPieceOfTheBodyAtItsHeight)
@@ -74,6 +83,10 @@ TEST(ToolBodyCheck, MeasuresTheGapOfEachPieceOfTheBodyAtItsHeight)
         // The ledge 25 above the tip, between the neck's top and the raised
         // holder's bottom, 4 from the axis, where the neck goes on.
         {"neck up into a raised holder", kNeck, kRaisedHolder, {2, 0, -13}, 3, 1e-9, 20},
+        // A body whose last height is 0 is no body: the raised holder stands
+        // on the flutes, its bottom above the ledge, where a body of 8 in
+        // radius would have met it.
+        {"a body of no height under a raised holder", {16, 0}, kRaisedHolder, {0, 0, 0}, 1, 0, 0},
     };
     const std::vector<SPartTriangle> part = LedgeAndWall();
     for (const SCase& c : cases) {
@@ -140,7 +153,7 @@ TEST(ToolBodyCheck, HoldsTheHolderToItsOwnClearance)
         SCOPED_TRACE(c.name);
         SBodyTool tool = Tool(kNeck, kHolder);
         tool.clearance = c.body;
-        tool.holderFrom = kNeck.size() / 2;
+        tool.holderFrom = BodySectionHolderFrom(kNeck);
         tool.holderClearance = c.holder;
         const SBodyReport report = CheckToolBody(grazing, LedgeAndWall(), {{1, tool}});
         EXPECT_EQ(report.Passed(), c.passes) << report.Describe();

@@ -270,13 +270,16 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
 }
 
 namespace {
-// The axes a line of a program names (bit 0 X, 1 Y, 2 Z) and whether it
-// moves in machine coordinates. Comments, expressions and parameter names
-// hold no words.
+// The axes a line of a program names (bit 0 X, 1 Y, 2 Z), whether it
+// moves in machine coordinates, and the returns to a stored place it makes
+// (G28 bit 0, G30 bit 1) and the places it stores (G28.1, G30.1).
+// Comments, expressions and parameter names hold no words.
 struct SLineWords
 {
     unsigned axes = 0;
     bool machine = false;
+    unsigned returns = 0;
+    unsigned stores = 0;
 };
 
 SLineWords LineWords(std::string_view line)
@@ -305,7 +308,13 @@ SLineWords LineWords(std::string_view line)
             double number = -1;
             const auto [end, error] =
                 std::from_chars(line.data() + n, line.data() + line.size(), number);
-            words.machine = words.machine || (error == std::errc() && number == 53);
+            if (error != std::errc())
+                continue;
+            words.machine = words.machine || number == 53;
+            for (const auto& [code, bit] : {std::pair{28.0, 1u}, std::pair{30.0, 2u}}) {
+                words.returns |= number == code ? bit : 0;
+                words.stores |= std::abs(number - (code + 0.1)) < 1e-9 ? bit : 0;
+            }
         }
     }
     return words;
@@ -318,14 +327,24 @@ void MarkKnownPlaces(std::vector<SCanonMove>& moves, const std::string& program)
     std::istringstream text(program);
     for (std::string line; std::getline(text, line);)
         lines.push_back(std::move(line));
+    // A return with no axis words takes every axis to the place stored for
+    // it, which the parameters the run starts with set, unless the program
+    // stores one of its own: that is where the tool stood then, which may be
+    // made up.
+    unsigned stored = 3;
+    for (const std::string& line : lines)
+        stored &= ~LineWords(line).stores;
     unsigned known = 0;
     constexpr unsigned kAll = 7;
     for (std::size_t m = 0; m < moves.size(); ++m) {
         SCanonMove& move = moves[m];
         move.startKnown = known == kAll;
         const bool ofLine = move.fileLine > 0 && move.fileLine <= static_cast<int>(lines.size());
-        const SLineWords words =
-            ofLine ? LineWords(lines[move.fileLine - 1]) : SLineWords{kAll, false};
+        SLineWords words = ofLine ? LineWords(lines[move.fileLine - 1]) : SLineWords{kAll};
+        if ((words.returns & ~stored) != 0)
+            words.axes = 0;
+        else if (words.axes == 0 && words.returns != 0)
+            words.axes = kAll;
         const bool lastOfLine =
             ofLine && (m + 1 == moves.size() || moves[m + 1].fileLine != move.fileLine);
         for (int axis = 0; axis < 3; ++axis)
@@ -587,6 +606,11 @@ std::string ToolChangeFaults(const std::string& output, const std::vector<SCanon
     }
     for (; next < commands.size(); ++next)
         follow(commands[next]);
+    // A tape may end without a program end (a "%" after its last block):
+    // the machine stops wherever its last move left the tool.
+    if (moved && z < clear)
+        once(stoppedLow, commands.empty() ? moves.back().line : commands.back().sequence,
+             "the program ends with " + low(z));
     return offsetTaken + spindleOff + stoppedLow + movedStopped;
 }
 
@@ -608,9 +632,12 @@ std::string RS274Home(const std::filesystem::path& toolTable)
 
 std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTable)
 {
-    // rs274 reads its parameters in inches: 5220 selects G54, 5223 is its Z.
+    // rs274 reads its parameters in inches: 5161 to 5163 are G28's place in
+    // machine coordinates, 5181 to 5183 G30's, 5220 selects G54, 5223 is its Z.
     const std::filesystem::path path = std::filesystem::path(RS274Home(toolTable)) / "rs274.var";
     std::ofstream out(path);
+    for (const int parameter : {5161, 5162, 5163, 5181, 5182, 5183})
+        out << parameter << "\t0\n";
     out << "5220\t1\n5223\t" << -kRS274MachineZeroAbove / kMillimetresPerInch << "\n";
     if (!out)
         throw std::runtime_error("Cannot write the rs274 parameters " + path.string());

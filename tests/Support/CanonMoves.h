@@ -82,8 +82,12 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output);
 // moves came from (fileLine): an axis is known from the first move that a
 // line naming it gives it (the last of that line's moves, or the first
 // that moves along it), and every axis from the end of the first move of a
-// line in machine coordinates (G53). A move of no known line knows the axes
-// it moves along.
+// line in machine coordinates (G53). A return to a stored place (G28, G30)
+// names every axis where it names none, as it takes them all there: the
+// stored places are the run's own parameters (WriteRS274Parameters), and a
+// return to a place the program stores (G28.1, G30.1), where the tool may
+// have stood made up, makes nothing known. A move of no known line knows
+// the axes it moves along.
 void MarkKnownPlaces(std::vector<SCanonMove>& moves, const std::string& program);
 
 // The first move whose end is a place the program set, moves.size() where
@@ -136,7 +140,8 @@ bool RS274Available();
 // (its canonical commands and the moves read from them) changes tools and
 // ends: a move after a tool change before the tool's length offset is
 // taken, a feed or an arc with the spindle stopped, the spindle stopping
-// or the program ending with the tip below clear, and a move below clear
+// or the program ending with the tip below clear (at its program end, or
+// at its last move where it has none), and a move below clear
 // with the spindle stopped (the first move only by its end: it starts at
 // rs274's origin). One line a kind of fault, naming its first command;
 // empty when there is none.
@@ -158,7 +163,8 @@ std::string RS274Home(const std::filesystem::path& toolTable);
 inline constexpr double kRS274MachineZeroAbove = 10160;  // 400 inches
 
 // Writes the parameter file that starts rs274 in that frame, beside the tool
-// table, and answers its path.
+// table, and answers its path. The places that G28 and G30 return to are
+// the machine's zero, over the work's, kRS274MachineZeroAbove up.
 std::filesystem::path WriteRS274Parameters(const std::filesystem::path& toolTable);
 
 // Runs rs274 -t toolTable -v parameters -g program (no shell, its home the

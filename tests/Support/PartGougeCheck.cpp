@@ -1985,7 +1985,8 @@ UprightRapidsOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
     for (std::size_t k = 0; k < programs.size(); ++k) {
         if (reports[k].found)
             reports[k].move = from[k][reports[k].move];
-        CheckApproaches(programs[k], triangles, tools, reports[k]);
+        // An approach whose end rs274 made up stops where no machine stands.
+        CheckApproaches(PlacedMoves(programs[k]), triangles, tools, reports[k]);
     }
     return reports;
 }

@@ -214,7 +214,8 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
 // retract from the surface a cut ended on too, since a cut must leave the
 // part at feed. What rs274's origin makes up is left out: no machine
 // stands there. Every traverse that a feed follows must also end
-// kApproachFeedIn above the cut that feed comes to (see kApproachFeedIn).
+// kApproachFeedIn above the cut that feed comes to (see kApproachFeedIn),
+// from where the tool's place is known as well.
 // A tilted tool's as CheckGouges does it, "above" being along the tool.
 SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
                          const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,

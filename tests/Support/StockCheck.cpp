@@ -307,6 +307,24 @@ std::string SStockReport::Describe() const
 }
 
 namespace {
+// Whether an odd number of the loops (each its corners' x and y in turn)
+// hold the point.
+bool InsideLoops(const std::vector<std::vector<double>>& loops, double x, double y)
+{
+    bool inside = false;
+    for (const std::vector<double>& loop : loops) {
+        const std::size_t corners = loop.size() / 2;
+        for (std::size_t k = 0; k < corners; ++k) {
+            const std::size_t next = (k + 1) % corners;
+            const double x0 = loop[2 * k], y0 = loop[2 * k + 1];
+            const double x1 = loop[2 * next], y1 = loop[2 * next + 1];
+            if ((y0 > y) != (y1 > y) && x < x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 // The check in the frame the tool stands upright in: block is the grid over
 // the stock, from its lowest bottom to its highest top, and faces, where
 // given, the block's own faces turned into that frame.
@@ -327,17 +345,19 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         stock.SetPastTheSides(-kInfinity);
     } else {
         TurnedBlockColumns(faces, stock, bottoms, block.topAlongTool);
-        if (block.boxAlongTool) {
-            const auto [x0, y0, x1, y1] = *block.boxAlongTool;
-            for (std::size_t c = 0; c < stock.Size(); ++c) {
-                const int i = static_cast<int>(c % stock.Columns()),
-                          j = static_cast<int>(c / stock.Columns());
-                if (stock.CentreX(i) < x0 || stock.CentreX(i) > x1 || stock.CentreY(j) < y0 ||
-                    stock.CentreY(j) > y1)
-                    stock.At(c) = -kInfinity;
-            }
-        }
     }
+    // What stands beyond the plan's boundary is no stock it roughs.
+    const bool boxed = !faces.empty() && block.boxAlongTool;
+    const std::array<double, 4> box =
+        boxed ? *block.boxAlongTool : std::array{-kInfinity, -kInfinity, kInfinity, kInfinity};
+    if (boxed || !block.outline.empty())
+        for (std::size_t c = 0; c < stock.Size(); ++c) {
+            const double x = stock.CentreX(static_cast<int>(c % stock.Columns())),
+                         y = stock.CentreY(static_cast<int>(c / stock.Columns()));
+            if (x < box[0] || x > box[2] || y < box[1] || y > box[3] ||
+                (!block.outline.empty() && !InsideLoops(block.outline, x, y)))
+                stock.At(c) = -kInfinity;
+        }
     // What stands in a column above the underside: none where the tool has
     // cut the column through, or where it passes below the block.
     const auto inside = [&](std::size_t c, double h, double underside) {
@@ -595,6 +615,7 @@ SStockReport CheckStock(const std::vector<SCanonMove>& played, const SStockBlock
     grid.top = std::min(grid.top, block.topAlongTool);
     grid.topAlongTool = block.topAlongTool;
     grid.boxAlongTool = block.boxAlongTool;
+    grid.outline = block.outline;
     SStockReport report = FollowStock(turned, grid, faces, tools,
                                       TurnedIntoToolFrame(part, toolAxis), first, moves, toolAxis);
     for (SStockViolation* v :

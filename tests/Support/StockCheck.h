@@ -31,6 +31,11 @@ struct SStockBlock
     // boundary along the tool: no stock it roughs stands past this box of
     // the tool's frame, (x0, y0, x1, y1) there, in mm. Unset: none.
     std::optional<std::array<double, 4>> boxAlongTool = std::nullopt;
+    // A plan that roughs what its boundary holds takes no stock outside it:
+    // the boundary's loops, each its corners' x and y in turn, a point
+    // inside where an odd number of them hold it, in the frame the tool
+    // stands upright in (a tilted tool's own, as boxAlongTool). Empty: none.
+    std::vector<std::vector<double>> outline = {};
 };
 
 // One tool as the check sees it: its cutter, the length of its flutes, the

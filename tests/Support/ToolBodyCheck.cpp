@@ -220,13 +220,20 @@ std::vector<V> Positions(const SCanonMove& move, double step)
 
 }  // namespace
 
+std::size_t BodySectionHolderFrom(const std::vector<double>& body)
+{
+    // A body whose top is no higher than the flutes' is no body: the tool
+    // definition leaves it out whole, and the holder stands on the flutes.
+    return body.empty() || body.back() == 0 ? 0 : body.size() / 2;
+}
+
 std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double>& body,
                                     const std::vector<double>& holder)
 {
     if (body.size() % 2 != 0 || holder.size() % 2 != 0)
         throw std::invalid_argument("a body or holder list of diameter and height pairs is odd");
     std::vector<SBodyPoint> section;
-    for (std::size_t k = 0; k < body.size(); k += 2)
+    for (std::size_t k = 0; k < 2 * BodySectionHolderFrom(body); k += 2)
         section.push_back({body[k] / 2, fluteLength + body[k + 1]});
     const double top = section.empty() ? fluteLength : section.back().height;
     // The holder's outline is not joined to the body's: where it starts

@@ -49,10 +49,16 @@ struct SBodyTool
 // (diameter, height above the body's top). The holder is not joined to the
 // body: where its first height is above 0, the body goes on at its top's
 // radius up to there, and the holder's points begin with that point, at
-// body.size() / 2 as ever. Either list may be empty; an odd count raises
+// BodySectionHolderFrom(body) as ever. A body list whose last height is 0
+// is left out whole, as the tool definition leaves it: the holder's points
+// begin the section. Either list may be empty; an odd count raises
 // std::invalid_argument.
 std::vector<SBodyPoint> BodySection(double fluteLength, const std::vector<double>& body,
                                     const std::vector<double>& holder);
+// Where the holder's points begin in the section of that body
+// (SBodyTool::holderFrom): the body list's point count, 0 where it is
+// left out.
+std::size_t BodySectionHolderFrom(const std::vector<double>& body);
 
 using BodyToolTable = std::map<int, SBodyTool>;
 
