@@ -150,9 +150,21 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         const bool blindFlag =
             offsetMode && ds > settings.segmentRadius && vp >= capped && vn >= capped;
 
+        // Across a change of side, ends farther from the offset than the
+        // tolerance, or a chord too long, decide the crossing test before
+        // the intervals are known.
+        const double crossingLimit = kCrossingChordFactor * settings.offset;
+        const bool endOverrun = (pIn && vp >= 0) || (nIn && vn >= 0);
+        const bool crossingDecided =
+            differ && !endOverrun &&
+            (tol < std::min(std::fabs(vp), std::fabs(vn)) || chord > crossingLimit * crossingLimit);
+        // The second bisection in a row takes the middle: when it is due
+        // whatever the intervals say, nothing reads them.
+        const bool middleDue = ds >= step && budget > 0 && c >= 1 && (stepFlag || crossingDecided);
+
         IntervalList inside;
         // A blind gap is bisected whatever its chord meets: no query.
-        if (offsetMode && finite && !blindFlag) {
+        if (offsetMode && finite && !blindFlag && !middleDue) {
             const double vmax = std::max(vp, vn);
             // The values are distances with heights scaled: a bound from
             // the ends must take the chord as long as they measure it, and
@@ -187,12 +199,10 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
 
         bool crossingFlag = false;
         if (differ) {
-            const double m = std::min(std::fabs(vp), std::fabs(vn));
-            const double limit = kCrossingChordFactor * settings.offset;
-            if (tol < m) {
+            if (crossingDecided) {
                 crossingFlag = true;
-            } else if (chord > limit * limit) {
-                crossingFlag = true;
+            } else if (endOverrun) {
+                crossingFlag = false;
             } else if (offsetMode) {
                 double kc;
                 if (!pIn)
@@ -202,8 +212,6 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 const double w = std::fabs(vn) <= std::fabs(vp) ? (1 - kc) * (1 - kc) : kc * kc;
                 crossingFlag = tol * tol < w * chord;
             }
-            if ((pIn && vp >= 0) || (nIn && vn >= 0))
-                crossingFlag = false;
         }
 
         double k = kMiddle;
