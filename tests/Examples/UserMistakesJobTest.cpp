@@ -1293,6 +1293,32 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
          "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
          "their points do not come back to the first, so they hold no inside for the tool to "
          "machine, and the plan made nothing. Close each loop"},
+        // Four corners of a square without the first again: open as
+        // well, where the crossings of its three sides made passes as if
+        // closed, or only some of them, by the strategy.
+        {"a raster in four corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2, 3], true), \"Region\");\n"
+             "    return [e: Plan(5124, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
+         "their points do not come back to the first, so they hold no inside for the tool to "
+         "machine, and the plan made nothing. Close each loop"},
+        {"an area clearance in four corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2, 3], true), \"Region\");\n"
+             "    return [e: Plan(5173, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open"},
+        {"an area clearance in three corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2], true), \"Region\");\n"
+             "    return [e: Plan(5173, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open"},
         {"boundaries of none",
          "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
          "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "

@@ -356,6 +356,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "first point again."},
         {4172, "Follows 5026: the line after the directory that should start the parameter "
                "section, to be corrected there; or export the model again."},
+        {4179, "A Z-level roughing left regions beside the passes it cut at their levels, whose "
+               "passes span less than its linking's MinProfileDiameter: slivers a boundary's "
+               "corner cuts off, or pockets narrower than the tool ramps into. Move the "
+               "boundary's side off such a sliver, or as the text says: a smaller tool, or "
+               "ToolBottomCutting true for a tool that may plunge."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "

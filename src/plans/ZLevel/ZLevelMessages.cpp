@@ -14,6 +14,12 @@ const SMessageText kZLevelMessages[] = {
      "MinProfileDiameter %g, the least a tool that does not cut with its bottom ramps into. Give "
      "a smaller tool, set ToolBottomCutting to true if the tool may plunge, or give "
      "MinProfileDiameter the least span it ramps into."},
+    {kMsgRegionsBesideCutTooSmallToRamp,
+     "%d regions left unmachined beside the passes cut at their levels: their passes span no "
+     "more than MinProfileDiameter %g, the least a tool that does not cut with its bottom ramps "
+     "into. The widest spans %g mm, at x %f, y %f at level %f. Give a smaller tool, set "
+     "ToolBottomCutting to true if the tool may plunge, or give MinProfileDiameter the least "
+     "span it ramps into."},
     {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
                      "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
     {kMsgStepPastFlutes,

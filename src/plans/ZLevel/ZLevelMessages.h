@@ -10,6 +10,9 @@ inline constexpr int kMsgZProfileLevelFailed = 5727;
 inline constexpr int kMsgRegionLeftUnmachined = 5280;
 // The same, of passes too small for the tool to ramp into.
 inline constexpr int kMsgRegionTooSmallToRamp = 5298;
+// The same of regions beside passes cut at their levels, once a run: %d,
+// %g x2, %f x3: how many, MinProfileDiameter, the widest span and where.
+inline constexpr int kMsgRegionsBesideCutTooSmallToRamp = 4179;
 // A stepdown that makes more levels than a run ends in reasonable time.
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.
