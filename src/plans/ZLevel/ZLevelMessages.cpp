@@ -25,6 +25,11 @@ const SMessageText kZLevelMessages[] = {
     {kMsgStepPastFlutes,
      "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
      "above its flutes. Set Stepdown to the flute length less the corner radius or less."},
+    {kMsgFlutesLeaveNoStep,
+     "Levels %f apart reach past the flute length %f, which is no longer than the corner radius "
+     "%f and so leaves no step the flutes could take: the tool cuts above its flutes. "
+     "ToolFluteLength defaults to the corner radius, 0 for a flat end mill: give the tool's "
+     "own ToolFluteLength, then a Stepdown of at most the flute length less the corner radius."},
     {kMsgTrimmedStepPastFlutes,
      "Levels %f apart, with up to %f mm of stock that trimming to the stock model at OverThickness "
      "%g leaves over a level for the level below, and with a corner radius of %f, reach past the "

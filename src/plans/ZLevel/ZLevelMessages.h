@@ -17,6 +17,9 @@ inline constexpr int kMsgRegionsBesideCutTooSmallToRamp = 4179;
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
+// The same where the flutes are no longer than the corner radius: %f x3:
+// the step, the flute length, the corner radius.
+inline constexpr int kMsgFlutesLeaveNoStep = 4183;
 // The same, with the stock that the trim to a stock model leaves over a
 // level for the level below.
 inline constexpr int kMsgTrimmedStepPastFlutes = 4163;
