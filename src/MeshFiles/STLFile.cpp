@@ -364,7 +364,7 @@ bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
     // the file there.
     const char* const first = View();
     const char* const end = first + Size();
-    const char* at = m_badVertexLine ? m_badVertexLine
+    const char* at = m_badVertexLine  ? m_badVertexLine
                      : cursor.AtEnd() ? end
                                       : std::min(cursor.Position(), end);
     const char* start = at;

@@ -1270,8 +1270,7 @@ TEST(UserMistakes, LevelsPastTheFlutesSayWhetherTheStepOrTheFlutesAreToChange)
         SCOPED_TRACE(c.what);
         const SExampleJobRun run(
             kSource,
-            FacePlanJob(5173,
-                        std::string("\"ToolCutterDiameter\", \"ToolCornerRadius\"") + c.names,
+            FacePlanJob(5173, std::string("\"ToolCutterDiameter\", \"ToolCornerRadius\"") + c.names,
                         std::string("\"10\", \"0\"") + c.values),
             "--progress=none --summary");
         EXPECT_EQ(run.exitStatus, 0) << run.Context();
