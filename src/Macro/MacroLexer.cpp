@@ -127,12 +127,19 @@ int MacroLanguageLexer::Scan()
         if (c == kEndOfSource) {
             if (EndOfInput()) {
                 m_start = EStart::Initial;
+                m_atEnd = true;
                 return Code(EMacroToken::End);
             }
             continue;
         }
         m_match.assign(1, static_cast<char16_t>(c));
         const int token = m_start == EStart::Include ? ScanInclude(c) : ScanInitial(c);
+        // Braces are counted as scanned, so that an input ending inside a
+        // block can say which one it ended in.
+        if (token == '{')
+            m_openBlocks.push_back(m_line);
+        else if (token == '}' && !m_openBlocks.empty())
+            m_openBlocks.pop_back();
         if (token != kNoToken)
             return token;
     }
@@ -174,6 +181,13 @@ void MacroLanguageLexer::ReportWarning(const CString& text)
 }
 
 void MacroLanguageLexer::IncludeHook(const CString&) {}
+
+void MacroLanguageLexer::Reset()
+{
+    ResetScanner(1);
+    m_atEnd = false;
+    m_openBlocks.clear();
+}
 
 void MacroLanguageLexer::ResetScanner(std::int32_t line)
 {
@@ -379,9 +393,11 @@ int MacroLanguageLexer::StringLiteral()
     }
     if (!closed) {
         // An unterminated string matches no rule: the opening quote is
-        // skipped and the rest scanned as ordinary input.
+        // skipped and the rest scanned as ordinary input. Its words then
+        // read as names never declared, so the quote is named first.
         Unput(failed);
         PushBackFrom(1);
+        ReportScanError(MessageText(kMsgUnterminatedString, m_line));
         AcceptText();
         return kNoToken;
     }

@@ -100,8 +100,8 @@ public:
     // Always a name interned by the environment.
     const char* SourceName() const { return m_sourceName; }
     void SetSourceName(const char* internedName) { m_sourceName = internedName; }
-    // Line 1, empty buffers, normal scanning.
-    void Reset() { ResetScanner(1); }
+    // Line 1, empty buffers, normal scanning, no block open.
+    void Reset();
 
     void PushScope();
     // Closes the innermost scope; the caller keeps its table.
@@ -118,6 +118,10 @@ public:
     void ReportScanError(const CString& text);
 
     CMacroEnvironment& Environment() const { return m_environment; }
+    // Whether the last token was the end of the input.
+    bool AtEnd() const { return m_atEnd; }
+    // The line of the innermost { scanned that no } has closed, or 0.
+    std::int32_t OpenBlockLine() const { return m_openBlocks.empty() ? 0 : m_openBlocks.back(); }
 
 protected:
     // The next UTF-16 unit of the source, -1 at its end (again on every call).
@@ -168,4 +172,6 @@ private:
     std::u16string m_match;       // the match being made
     CString m_text;               // the last match, UTF-8
     SMacroTokenValue m_value;
+    bool m_atEnd = false;
+    std::vector<std::int32_t> m_openBlocks;  // lines of the { not yet closed
 };

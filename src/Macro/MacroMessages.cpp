@@ -57,6 +57,13 @@ const SMessageText kMacroMessages[] = {
                                "one before this line, in its declaration or by an assignment."},
     {kMsgUndeclaredNameNear, "%s is no variable, built-in or function known at this line. Did you "
                              "mean \"%s\"?"},
+    {kMsgUnterminatedString,
+     "The string opened with \" on line %d has no closing \" on its line: a string ends on "
+     "the line it starts, and the rest of the line was read as if it were no string. Close it "
+     "with \" where it should end (\\\" for a quote inside it, \\n for a line break)."},
+    {kMsgEndOfFileInBlock,
+     "The text ended inside a block: the { on line %d has no } to close it, or a block inside "
+     "it has none. Close each block with } where it ends."},
     {kMsgUndeclaredNameNoneNear,
      "%s is no variable, built-in or function known at this line: declare the variable before "
      "its use, or define the function, or its prototype, above the call."},

@@ -62,6 +62,8 @@ inline constexpr int kMsgVariableHoldsNoValue = 4099;  // %s: the variable
 // %s, %s: the name never declared, the declared name nearest it
 inline constexpr int kMsgUndeclaredNameNear = 4164;
 inline constexpr int kMsgUndeclaredNameNoneNear = 4165;  // %s: the name never declared
+inline constexpr int kMsgUnterminatedString = 4180;      // %d: the line the string opens on
+inline constexpr int kMsgEndOfFileInBlock = 4181;        // %d: the line of the unclosed {
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MacroMessageTexts();

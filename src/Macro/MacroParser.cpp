@@ -31,6 +31,10 @@ void MacroLanguageParser::ErrorOutput(const char* message)
     text += " : ";
     text += m_lexer.TokenText();
     m_lexer.ReportError(text);
+    // A syntax error at the end of the input where a block is still open is
+    // a } left out: "syntax error" alone does not say so.
+    if (m_lexer.AtEnd() && m_lexer.OpenBlockLine() > 0)
+        m_lexer.ReportError(MessageText(kMsgEndOfFileInBlock, m_lexer.OpenBlockLine()));
 }
 
 void MacroLanguageParser::StackOverflow()

@@ -8,6 +8,10 @@ const SMessageText kMeshFilesMessages[] = {
                       "Each facet is \"facet normal X Y Z\", \"outer loop\", three lines "
                       "\"vertex X Y Z\" of numbers, \"endloop\" and \"endfacet\", and the "
                       "solid ends with \"endsolid\"."},
+    {kMsgSTLAsciiVertexNotFinite,
+     "Bad STL ASCII file: line %d, \"%s\", does not give its vertex three finite numbers X Y "
+     "Z that a float holds: one is a nan, an inf, a word, or past 3.4e38 either way. Correct "
+     "that vertex, or write the mesh again."},
     {kMsgSTLBinaryCutShort, "Bad STL binary file: its header counts %u triangles and the file "
                             "holds %u: it is cut short. Write the mesh again, or copy the whole "
                             "file."},

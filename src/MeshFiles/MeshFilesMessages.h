@@ -7,7 +7,9 @@
 // string table.
 inline constexpr int kMsgSTLName = 437;
 inline constexpr int kMsgSTLColorName = 438;
-inline constexpr int kMsgSTLBadAscii = 5500;        // %d, %s: the line, its text
+inline constexpr int kMsgSTLBadAscii = 5500;  // %d, %s: the line, its text
+// The same where the line is a vertex's whose numbers are no finite floats.
+inline constexpr int kMsgSTLAsciiVertexNotFinite = 4182;
 inline constexpr int kMsgSTLAsciiCutShort = 5513;   // %d: the last line
 inline constexpr int kMsgSTLBinaryCutShort = 5514;  // %u, %u: triangles counted, held
 // %u, %u, %u, %llu: triangles counted, whole ones held, bytes of the next one

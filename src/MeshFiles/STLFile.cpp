@@ -270,14 +270,26 @@ bool CSTLFile::ReadVertex(CSTLRecordPtr& cursor, std::int32_t vertex)
 {
     if (!cursor.MatchKeyword("vertex"))
         return false;
+    // A nan, an inf or a word in a vertex's numbers is told on the vertex's
+    // line as a number that is none, not as a line out of place. Numbers
+    // missing from the line leave the reading on the next line, the one
+    // told then.
+    const char* const line = cursor.Position();
     double xyz[3];
-    for (double& v : xyz)
-        if (!cursor.ReadNumber(v))
+    for (double& v : xyz) {
+        if (!cursor.ReadNumber(v)) {
+            const char* const stop = cursor.AtEnd() ? line : cursor.Position();
+            if (std::find(line, stop, '\n') == stop && !cursor.AtEnd())
+                m_badVertexLine = line;
             return false;
+        }
+    }
     MeshCorner corner;
     if (!ToFiniteFloat(xyz[0], corner.x) || !ToFiniteFloat(xyz[1], corner.y) ||
-        !ToFiniteFloat(xyz[2], corner.z))
+        !ToFiniteFloat(xyz[2], corner.z)) {
+        m_badVertexLine = line;
         return false;
+    }
     corner.index = vertex;
     m_vertices.push_back(corner);
     return true;
@@ -352,7 +364,9 @@ bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
     // the file there.
     const char* const first = View();
     const char* const end = first + Size();
-    const char* at = cursor.AtEnd() ? end : std::min(cursor.Position(), end);
+    const char* at = m_badVertexLine  ? m_badVertexLine
+                     : cursor.AtEnd() ? end
+                                      : std::min(cursor.Position(), end);
     const char* start = at;
     while (start > first && start[-1] != '\n')
         --start;
@@ -365,6 +379,8 @@ bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
     const auto line = static_cast<int>(1 + std::count(first, start, '\n'));
     if (at == end && text.empty())
         AddTextError(at, kMsgSTLAsciiCutShort, line);
+    else if (m_badVertexLine)
+        AddTextError(at, kMsgSTLAsciiVertexNotFinite, line, text.c_str());
     else
         AddTextError(at, kMsgSTLBadAscii, line, text.c_str());
     return false;

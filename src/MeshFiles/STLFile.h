@@ -117,6 +117,8 @@ private:
     void FlushWritten();
 
     std::vector<MeshCorner> m_vertices;  // uncoloured facets and every ASCII facet
+    // Where the ASCII read stopped in a vertex's numbers on its own line.
+    const char* m_badVertexLine = nullptr;
     std::vector<STLColorGroup> m_colorGroups;
     std::unique_ptr<STLFileProperties> m_properties;
     std::string m_written;  // records not yet written

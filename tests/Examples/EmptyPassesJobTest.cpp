@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
@@ -573,6 +574,65 @@ TEST(EmptyPasses, PocketTooSmallToRampIntoNamesItsSpanAndMinProfileDiameter)
         EXPECT_NE(text.find("set ToolBottomCutting to true if the tool may plunge"),
                   std::string::npos)
             << text;
+    }
+}
+
+// A region too small to ramp into beside passes cut at its level is told
+// too, once a run however many there are, by their count and the widest:
+// the roughing example's region, with its long sides at y +-28 as they
+// stood, cut off a corner of the first level a third of a millimetre
+// across, which the run left without a word. At +-27 it leaves none.
+TEST(EmptyPasses, RegionsTooSmallToRampBesideCutPassesAreToldOnceARun)
+{
+    const std::string example =
+        SExampleJobRun::ReadWhole(kSource / "examples/strategies/roughing.mco");
+    const std::string sides = "[r: -40, -27, 40, -27, 40, 27, -40, 27]";
+    ASSERT_NE(example.find(sides), std::string::npos);
+    struct SCase
+    {
+        const char* name;
+        const char* boundary;
+        bool told;
+    };
+    const SCase cases[] = {
+        {"sides at y +-28", "[r: -40, -28, 40, -28, 40, 28, -40, 28]", true},
+        {"sides at y +-27", "[r: -40, -27, 40, -27, 40, 27, -40, 27]", false},
+    };
+    constexpr const char* kTold = "warning: 1 regions left unmachined beside the passes cut at "
+                                  "their levels: their passes span no more than "
+                                  "MinProfileDiameter 11, the least a tool that does not cut "
+                                  "with its bottom ramps into. The widest spans ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string macro = example;
+        macro.replace(macro.find(sides), sides.size(), c.boundary);
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_NE(run.out.find("toolpaths: "), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("Region left unmachined"), std::string::npos) << run.Context();
+        const std::size_t at = run.err.find(kTold);
+        if (!c.told) {
+            EXPECT_EQ(run.err.find("regions left unmachined"), std::string::npos) << run.Context();
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("regions left unmachined", at + std::strlen(kTold)),
+                  std::string::npos)
+            << run.Context();
+        double span = 0, x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(run.err.c_str() + at + std::strlen(kTold),
+                              "%lf mm, at x %lf, y %lf at level %lf", &span, &x, &y, &z),
+                  4)
+            << run.Context();
+        // In the boundary's corner, below the top (39.3) by less than a
+        // step and the stock.
+        EXPECT_GT(span, 0);
+        EXPECT_LT(span, 1);
+        EXPECT_NEAR(x, 40, 1);
+        EXPECT_NEAR(y, -28, 1);
+        EXPECT_GT(z, 39.3 - 2.5);
+        EXPECT_NE(run.err.find("set ToolBottomCutting to true if the tool may plunge", at),
+                  std::string::npos)
+            << run.Context();
     }
 }
 

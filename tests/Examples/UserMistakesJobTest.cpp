@@ -598,7 +598,8 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
         {"an ASCII file with a word for a number",
          "solid a\n" + facets +
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
-         "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", is not the next line of a facet."},
+         "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", does not give its vertex three "
+         "finite numbers X Y Z that a float holds"},
         {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
          "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
          "so there is no triangle to load: export the model again."},
@@ -1239,6 +1240,47 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
     }
 }
 
+// A roughing whose levels reach past the flutes says what to change: the
+// Stepdown where the flutes leave room for a step, the flute length where
+// they leave none, as a flat end mill's do at their default, its corner
+// radius of 0.
+TEST(UserMistakes, LevelsPastTheFlutesSayWhetherTheStepOrTheFlutesAreToChange)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* names;
+        const char* values;
+        const char* told;  // null: no warning of the flutes
+    };
+    const SCase cases[] = {
+        {"flutes left at their default", "", "",
+         "warning: Levels 2.000000 apart reach past the flute length 0.000000, which is no longer "
+         "than the corner radius 0.000000 and so leaves no step the flutes could take: the tool "
+         "cuts above its flutes. ToolFluteLength defaults to the corner radius, 0 for a flat end "
+         "mill: give the tool's own ToolFluteLength, then a Stepdown of at most the flute length "
+         "less the corner radius."},
+        {"flutes shorter than the step", ", \"ToolFluteLength\"", ", \"1\"",
+         "warning: Levels 2.000000 apart with a corner radius of 0.000000 reach past the flute "
+         "length 1.000000: the tool cuts above its flutes. Set Stepdown to the flute length less "
+         "the corner radius or less."},
+        {"flutes longer than the step", ", \"ToolFluteLength\"", ", \"25\"", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource,
+            FacePlanJob(5173, std::string("\"ToolCutterDiameter\", \"ToolCornerRadius\"") + c.names,
+                        std::string("\"10\", \"0\"") + c.values),
+            "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        if (c.told)
+            EXPECT_EQ(Count(run.err, c.told), 1u) << run.Context();
+        else
+            EXPECT_EQ(run.err.find("above its flutes"), std::string::npos) << run.Context();
+    }
+}
+
 // A plan returned that made nothing is told by its label and kind, with
 // what making nothing means for the kind and what to change, where the
 // error named the kind's number alone.
@@ -1293,6 +1335,32 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
          "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
          "their points do not come back to the first, so they hold no inside for the tool to "
          "machine, and the plan made nothing. Close each loop"},
+        // Four corners of a square without the first again: open as
+        // well, where the crossings of its three sides made passes as if
+        // closed, or only some of them, by the strategy.
+        {"a raster in four corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2, 3], true), \"Region\");\n"
+             "    return [e: Plan(5124, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open: "
+         "their points do not come back to the first, so they hold no inside for the tool to "
+         "machine, and the plan made nothing. Close each loop"},
+        {"an area clearance in four corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2, 3], true), \"Region\");\n"
+             "    return [e: Plan(5173, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open"},
+        {"an area clearance in three corners left open",
+         surfaces +
+             "    entity ekRegion = BoundaryPlan(Create2DBoundary([r: -40, -28, 40, -28, 40, 28, "
+             "-40, 28], [i: 0, 1, 2], true), \"Region\");\n"
+             "    return [e: Plan(5173, " +
+             ball + ")];\n",
+         "warning: 1 of the ConstraintBoundaries, within x -40 to 40 and y -28 to 28, are open"},
         {"boundaries of none",
          "    entityList elNone;\n    return [e: Plan(5159, [s: \"BoundariesIn\"], "
          "[e: Create2DBoundaryCollectionEx(0, 0, 0, elNone)], [s: \"DefaultEntityLabel\"], "

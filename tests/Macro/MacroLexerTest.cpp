@@ -103,7 +103,6 @@ TEST(MacroLanguageLexer, TokensOfText)
         {"\"\" \"x y\"", "s\"\" s\"x y\""},
         {"\"a\\tb\\n\\\"\\\\\"", "s\"a\tb\n\"\\\""},
         {"\"a\tb\r\"", "s\"a\tb\r\""},
-        {"\"open\nx", "open x"},
         {"\"\xc3\xa9\" \xc3\xa9 x", "s\"\xc3\xa9\" x"},
         {"include \"f.mco\";", ";"},
         {"include\"f.mco\"x", "x"},
@@ -135,6 +134,17 @@ TEST(MacroLanguageLexer, LexicalErrors)
         {"\"C:\\parts/x.igs\" y", "s\"C:parts/x.igs\" y",
          "t(1): error: Invalid escape character. \\p is none a string knows: it knows \\n, \\r, "
          "\\t, \\\" and \\\\. Write \\\\ for a backslash, or / between the folders of a path."},
+        // The quote is skipped and the rest scanned, as ordinary input.
+        {"\"open\nx", "open x",
+         "t(1): error: The string opened with \" on line 1 has no closing \" on its line: a "
+         "string ends on the line it starts, and the rest of the line was read as if it were no "
+         "string. Close it with \" where it should end (\\\" for a quote inside it, \\n for a "
+         "line break)."},
+        {"x\n\"a b", "x a b",
+         "t(2): error: The string opened with \" on line 2 has no closing \" on its line: a "
+         "string ends on the line it starts, and the rest of the line was read as if it were no "
+         "string. Close it with \" where it should end (\\\" for a quote inside it, \\n for a "
+         "line break)."},
         {"include x \"f\"", "s\"f\"", "t(1): error: Bad include filename."},
         {"include\n\"f\" y", "s\"f\" y", "t(2): error: Bad include filename."},
         {"\n2147483648 x", "<error>",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Macro/MacroFunction.h"
 #include "MacroTestSupport.h"
 
@@ -97,6 +100,36 @@ TEST(MacroLanguageParser, ErrorsThatStopTheParse)
         SMacroFixture fixture;
         EXPECT_FALSE(fixture.environment.CompileString(c.source, "test"));
         EXPECT_EQ(fixture.sink.lines, std::vector<std::string>{c.message});
+    }
+}
+
+// A } left out ends the text inside a block, where the parse stops with a
+// syntax error at the end: a second line names the { still open. A syntax
+// error elsewhere, or at the end outside every block, is told alone.
+TEST(MacroLanguageParser, AnEndInsideABlockNamesTheBraceLeftOpen)
+{
+    struct Case
+    {
+        const char* source;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"void f()\n{\n  if (true) {\n    int i = 1;\n}\n",
+         {"test(6): error: syntax error : \n",
+          "test(6): error: The text ended inside a block: the { on line 2 has no } to close it, "
+          "or a block inside it has none. Close each block with } where it ends."}},
+        {"void f()\n{\n  int i = 1;\n  {\n    i = 2;\n",
+         {"test(6): error: syntax error : \n",
+          "test(6): error: The text ended inside a block: the { on line 4 has no } to close it, "
+          "or a block inside it has none. Close each block with } where it ends."}},
+        {"void f()\n{\n  x = 1\n}", {"test(4): error: syntax error : }"}},
+        {"void f() { }\nint x = 1\n", {"test(3): error: syntax error : \n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SMacroFixture fixture;
+        EXPECT_FALSE(fixture.environment.CompileString(c.source, "test"));
+        EXPECT_EQ(fixture.sink.lines, c.messages);
     }
 }
 

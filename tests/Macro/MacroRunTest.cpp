@@ -309,6 +309,9 @@ TEST(RunMacroFile, AFileWhoseScanToldAnErrorIsNotRun)
          "*/. Close it with */ where it should end."},
         {"an invalid escape", "string s = \"C:\\Users\";\n" + main,
          "(1): error: Invalid escape character. \\U"},
+        // What follows the lone quote is nothing, so the file parses.
+        {"a string without its end", "string s = \"a\"; \"\n" + main,
+         "(1): error: The string opened with \" on line 1 has no closing \" on its line"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -382,6 +382,24 @@ TEST(CSTLFile, AsciiSolids)
          "error: Bad STL ASCII file: line 12, \"endloop\", is not the next line of a facet. "
          "Each facet is \"facet normal X Y Z\", \"outer loop\", three lines \"vertex X Y Z\" of "
          "numbers, \"endloop\" and \"endfacet\", and the solid ends with \"endsolid\".\n"},
+        // A vertex's number that is none (a nan, past a float) is told as
+        // that, on its line.
+        {"nan in a vertex",
+         "solid n\n" + facet +
+             "facet normal 0 0 1\nouter loop\nvertex 0 0 nan\n"
+             "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
+         true, false, -1, "n",
+         "error: Bad STL ASCII file: line 11, \"vertex 0 0 nan\", does not give its vertex three "
+         "finite numbers X Y Z that a float holds: one is a nan, an inf, a word, or past 3.4e38 "
+         "either way. Correct that vertex, or write the mesh again.\n"},
+        {"number past a float in a vertex",
+         "solid n\n" + facet +
+             "facet normal 0 0 1\nouter loop\nVERTEX 0 1e39 0\n"
+             "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
+         true, false, -1, "n",
+         "error: Bad STL ASCII file: line 11, \"VERTEX 0 1e39 0\", does not give its vertex "
+         "three finite numbers X Y Z that a float holds: one is a nan, an inf, a word, or past "
+         "3.4e38 either way. Correct that vertex, or write the mesh again.\n"},
         {"second solid",
          "solid first\n" + facet + "endsolid first\nsolid second\n" + facet + "endsolid second\n",
          true, true, 1, "first",

@@ -356,6 +356,23 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "first point again."},
         {4172, "Follows 5026: the line after the directory that should start the parameter "
                "section, to be corrected there; or export the model again."},
+        {4179, "A Z-level roughing left regions beside the passes it cut at their levels, whose "
+               "passes span less than its linking's MinProfileDiameter: slivers a boundary's "
+               "corner cuts off, or pockets narrower than the tool ramps into. Move the "
+               "boundary's side off such a sliver, or as the text says: a smaller tool, or "
+               "ToolBottomCutting true for a tool that may plunge."},
+        {4180, "A macro's string has no closing quote on the line it opens on; the rest of the "
+               "line is read as macro text, so the lines that follow it name its words as "
+               "undeclared. As the text says: close the string on its line."},
+        {4181, "Follows the syntax error at the end of a macro where a block is still open: a } "
+               "is missing, in the block named or one inside it. Close each block with }."},
+        {4182, "An ASCII STL vertex line whose numbers are no finite floats (nan, inf, a word, "
+               "or past 3.4e38): the exporter wrote a broken mesh. Correct the vertex, or export "
+               "the mesh again."},
+        {4183, "A Z-level plan's levels go deeper than its flutes, and the flute length, most "
+               "often left at its default (the corner radius, 0 for a flat end mill), leaves no "
+               "room for any step. Give the tool's `ToolFluteLength`, then a `Stepdown` within "
+               "it."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "

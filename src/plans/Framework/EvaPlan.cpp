@@ -266,10 +266,15 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 {
     for (const auto& [level, text] : std::exchange(m_toldOnceChecked, {}))
         CLogFilePtr(level, m_database).AppendString(text);
-    const bool evaluated = Evaluate(workUnit);
-    if (evaluated) {
-        TellRunFindings();
-        ExplainEmptyOutputs();
+    bool evaluated = true;
+    if (const CString nothing = InputsHoldNothing(); !nothing.empty()) {
+        CLogFilePtr(kLogWarning, m_database).AppendString(nothing);
+    } else {
+        evaluated = Evaluate(workUnit);
+        if (evaluated) {
+            TellRunFindings();
+            ExplainEmptyOutputs();
+        }
     }
     const std::int32_t kind = m_plan->GetTypeNumber();
     if (std::find(std::begin(kSelfCommittingKinds), std::end(kSelfCommittingKinds), kind) ==

@@ -64,6 +64,11 @@ public:
     // what it reads, where its parameters' checks would blame a value
     // computed from them instead; empty when they can.
     virtual CString InputsProblem() { return {}; }
+    // Once the parameters are checked: a warning that the inputs hold
+    // nothing for the plan to make (boundaries left open hold no inside),
+    // told in place of a run, which would make from them what they do not
+    // hold; empty when they hold something.
+    virtual CString InputsHoldNothing() { return {}; }
     // Each declared parameter's validation function in id order; logs message
     // 6883 for the first that fails and evaluates no further; when its
     // function calls other parameters of the plan, 4348 lists their values.

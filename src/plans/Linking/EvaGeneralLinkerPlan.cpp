@@ -475,11 +475,22 @@ void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()
         const auto at = std::lower_bound(levels.begin(), levels.end(), z - kLevelHeightTolerance);
         return at != levels.end() && *at <= z + kLevelHeightTolerance;
     };
+    // Regions beside passes cut at their level are told once a run, by how
+    // many and the widest: a level of many small pockets is one finding,
+    // not one line each. A region's passes lie on one toolpath.
+    std::vector<CEntityKey> besideCut;
+    std::size_t widest = 0;
     for (std::size_t k = 0; k < m_inaccessible.size(); ++k) {
         const Cxyz<double> at = startOf(m_inaccessible[k]);
-        if (near(reached, at.z) || std::any_of(named.begin(), named.end(), [&](double z) {
-                return std::abs(z - at.z) <= kLevelHeightTolerance;
-            }))
+        if (near(reached, at.z)) {
+            besideCut.push_back(
+                CEntityHolderR<CToolpathFrag>(&Database(), m_inaccessible[k])->toolpathKey);
+            if (besideCut.size() == 1 || m_inaccessibleSpans[k] > m_inaccessibleSpans[widest])
+                widest = k;
+            continue;
+        }
+        if (std::any_of(named.begin(), named.end(),
+                        [&](double z) { return std::abs(z - at.z) <= kLevelHeightTolerance; }))
             continue;
         named.push_back(at.z);
         // The tool cannot ramp into passes that span no more than the least
@@ -488,4 +499,13 @@ void EvaGeneralLinkerPlan::WarnOfLevelsOutOfReach()
             .AppendString(MessageText(kMsgRegionTooSmallToRamp, at.x, at.y, at.z,
                                       m_inaccessibleSpans[k], m_context.MinProfileDiameter));
     }
+    if (besideCut.empty())
+        return;
+    std::sort(besideCut.begin(), besideCut.end());
+    const auto regions = std::unique(besideCut.begin(), besideCut.end()) - besideCut.begin();
+    const Cxyz<double> at = startOf(m_inaccessible[widest]);
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgRegionsBesideCutTooSmallToRamp, static_cast<int>(regions),
+                                  m_context.MinProfileDiameter, m_inaccessibleSpans[widest], at.x,
+                                  at.y, at.z));
 }

@@ -259,9 +259,17 @@ void EvaZProfilePlan::WarnOfStepsPastFlutes(double deepestStep)
     const double left = StockTrimLeavesOverLevel();
     if (!(deepestStep + left + corner > flutes + kStepPastFlutesAllowance))
         return;
-    const CString text = left > 0 ? MessageText(kMsgTrimmedStepPastFlutes, deepestStep, left,
-                                                GetRealParameter(OverThickness), corner, flutes)
-                                  : MessageText(kMsgStepPastFlutes, deepestStep, corner, flutes);
+    // Flutes no longer than the corner leave no step to set: the flute
+    // length is the one to give, most often left at its default, the
+    // corner radius, which for a flat end mill is 0.
+    CString text;
+    if (flutes <= corner)
+        text = MessageText(kMsgFlutesLeaveNoStep, deepestStep, flutes, corner);
+    else if (left > 0)
+        text = MessageText(kMsgTrimmedStepPastFlutes, deepestStep, left,
+                           GetRealParameter(OverThickness), corner, flutes);
+    else
+        text = MessageText(kMsgStepPastFlutes, deepestStep, corner, flutes);
     CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }
 

@@ -14,11 +14,22 @@ const SMessageText kZLevelMessages[] = {
      "MinProfileDiameter %g, the least a tool that does not cut with its bottom ramps into. Give "
      "a smaller tool, set ToolBottomCutting to true if the tool may plunge, or give "
      "MinProfileDiameter the least span it ramps into."},
+    {kMsgRegionsBesideCutTooSmallToRamp,
+     "%d regions left unmachined beside the passes cut at their levels: their passes span no "
+     "more than MinProfileDiameter %g, the least a tool that does not cut with its bottom ramps "
+     "into. The widest spans %g mm, at x %f, y %f at level %f. Give a smaller tool, set "
+     "ToolBottomCutting to true if the tool may plunge, or give MinProfileDiameter the least "
+     "span it ramps into."},
     {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
                      "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
     {kMsgStepPastFlutes,
      "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
      "above its flutes. Set Stepdown to the flute length less the corner radius or less."},
+    {kMsgFlutesLeaveNoStep,
+     "Levels %f apart reach past the flute length %f, which is no longer than the corner radius "
+     "%f and so leaves no step the flutes could take: the tool cuts above its flutes. "
+     "ToolFluteLength defaults to the corner radius, 0 for a flat end mill: give the tool's "
+     "own ToolFluteLength, then a Stepdown of at most the flute length less the corner radius."},
     {kMsgTrimmedStepPastFlutes,
      "Levels %f apart, with up to %f mm of stock that trimming to the stock model at OverThickness "
      "%g leaves over a level for the level below, and with a corner radius of %f, reach past the "

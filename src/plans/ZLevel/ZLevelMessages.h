@@ -10,10 +10,16 @@ inline constexpr int kMsgZProfileLevelFailed = 5727;
 inline constexpr int kMsgRegionLeftUnmachined = 5280;
 // The same, of passes too small for the tool to ramp into.
 inline constexpr int kMsgRegionTooSmallToRamp = 5298;
+// The same of regions beside passes cut at their levels, once a run: %d,
+// %g x2, %f x3: how many, MinProfileDiameter, the widest span and where.
+inline constexpr int kMsgRegionsBesideCutTooSmallToRamp = 4179;
 // A stepdown that makes more levels than a run ends in reasonable time.
 inline constexpr int kMsgManyLevels = 4351;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
+// The same where the flutes are no longer than the corner radius: %f x3:
+// the step, the flute length, the corner radius.
+inline constexpr int kMsgFlutesLeaveNoStep = 4183;
 // The same, with the stock that the trim to a stock model leaves over a
 // level for the level below.
 inline constexpr int kMsgTrimmedStepPastFlutes = 4163;

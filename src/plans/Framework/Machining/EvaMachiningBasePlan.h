@@ -57,6 +57,10 @@ public:
     // A strategy whose passes all went names the trim or the Z range that
     // took them.
     void ExplainEmptyOutputs() override;
+    // A strategy machines inside its ConstraintBoundaries, and a loop of
+    // them left open holds no inside: how many are open, where, and how to
+    // close them.
+    CString InputsHoldNothing() override;
     // Whether the run's passes came out empty though neither the trims nor
     // the Z range took them; where one did, it is named in a warning.
     bool EmptyWithoutTrimCause();
@@ -150,9 +154,12 @@ private:
     // what keeps the other.
     void WarnSurfaceTrimKeptNothing(std::uint64_t passes);
     // Boundaries whose box reaches over the surfaces and whose loops keep
-    // every drop of the tool off them: where they lie, or that some are
-    // open and so hold no inside.
+    // every drop of the tool off them: where they lie.
     void WarnBoundaryLoopsMissSurfaces();
+    // The loops of the ConstraintBoundaries that do not come back to their
+    // first point: passes of the boundaries their frags lie on, each once;
+    // extent becomes the box of the boundaries.
+    std::int32_t CountOpenConstraintLoops(FloatBox& extent);
     // Whether the ProtectedSurfaces plan is a stock model.
     bool ProtectsStockModel();
     // The tool's outline from the plan's body (and holder, unless left out);

@@ -3,6 +3,8 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "Core/EntityTypeNumbers.h"
@@ -23,6 +25,7 @@
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
@@ -666,24 +669,53 @@ void EvaMachiningBasePlan::NoteSurfaceTrim(std::uint64_t came, std::uint64_t kep
 
 void EvaMachiningBasePlan::WarnBoundaryLoopsMissSurfaces()
 {
-    // An open boundary holds no inside, so the tool keeps out of all of it:
-    // that, not where its loops lie, is what to change.
-    std::int32_t open = 0;
-    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
-    {
-        CEntityHolderR<CEntityCollection> collection(GetDatabase(), boundaries);
-        for (const CEntityKey member : collection->GetMembers().Elements())
-            if (Database().GetEntityStore().GetEntityType(member) == kTypeToolpathFrag &&
-                !CEntityHolderR<CToolpathFrag>(GetDatabase(), member)->closed)
-                ++open;
-    }
     const FloatBox& region = BoundaryToolBoxSet().region;
     CLogFilePtr(kLogWarning, GetDatabase())
-        .AppendString(open > 0 ? MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax,
-                                             region.ymin, region.ymax)
-                               : MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin,
-                                             region.xmax, region.ymin, region.ymax,
-                                             GetRealParameter(ToolCutterDiameter)));
+        .AppendString(MessageText(kMsgBoundaryLoopsMissSurfaces, region.xmin, region.xmax,
+                                  region.ymin, region.ymax, GetRealParameter(ToolCutterDiameter)));
+}
+
+std::int32_t EvaMachiningBasePlan::CountOpenConstraintLoops(FloatBox& extent)
+{
+    CEntityKey constraint = kNoEntity;
+    if (!TryGetEntityKeyParameter(ConstraintBoundaries, constraint) || constraint == kNoEntity)
+        return 0;
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    if (boundaries == kNoEntity)
+        return 0;
+    // A closed loop whose codes change their flags is cut into several
+    // frags, none of them closed: the loop's own grid tells.
+    std::set<std::pair<CEntityKey, std::uint64_t>> open;
+    CEntityHolderR<CTessBoundaryCollection> collection(GetDatabase(), boundaries);
+    extent = collection->extent;
+    for (const CEntityKey member : collection->GetMembers().Elements()) {
+        if (Database().GetEntityStore().GetEntityType(member) != kTypeToolpathFrag)
+            continue;
+        CEntityHolderR<CToolpathFrag> frag(GetDatabase(), member);
+        if (frag->closed || frag->toolpathKey == kNoEntity)
+            continue;
+        CEntityHolderR<CTessLinearBase> loops(GetDatabase(), frag->toolpathKey);
+        if (frag->passIndex < loops->passes.size() && !loops->passes[frag->passIndex].closed)
+            open.emplace(frag->toolpathKey, frag->passIndex);
+    }
+    return static_cast<std::int32_t>(open.size());
+}
+
+CString EvaMachiningBasePlan::InputsHoldNothing()
+{
+    const std::int32_t kind = PlanKind();
+    if (!FollowsSurfacesKind(kind) && !IsZLevelKind(kind))
+        return {};
+    FloatBox region;
+    const std::int32_t open = CountOpenConstraintLoops(region);
+    if (open == 0)
+        return {};
+    // Inside tests count the crossings of the loops' segments, and an open
+    // loop's make whatever its shape gives: a square left open on one side
+    // is machined as closed across one way and not at all the other. The
+    // plan makes nothing rather than guess at the user's loop.
+    return MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax, region.ymin,
+                       region.ymax);
 }
 
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)
