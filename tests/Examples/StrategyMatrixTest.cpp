@@ -307,6 +307,10 @@ SStockTool StockTool(const SJobSizes& sizes, const SPlanTool& tool)
     return stock;
 }
 
+// Degrees: the steepest the roughings' linkings ramp down by default
+// (MaxRampAngle).
+constexpr double kRoughingRampAngle = 2;
+
 // The block a roughing starts from: the outline, from the model's top to
 // below its bottom. Its cells are fine against the cutter.
 SStockBlock RoughedBlock(const SJobSizes& sizes)
@@ -1789,6 +1793,19 @@ SVariantCase LinksKnowStock(SVariantCase variant)
     return variant;
 }
 
+// A roughing of the insert with a cutter of D whose corner is given, in D,
+// that leaves D / 20, then a rest roughing of the same strategy with a
+// flat of D / 2 at a stepdown of D / 4, its links knowing the stock the
+// first leaves; in one program.
+SVariantCase RestRoughingKnowingStock(const char* name, const char* strategy, double corner)
+{
+    SVariantCase variant = RoughThenRestRoughing(name, "insert");
+    variant.plans.front().strategy = strategy;
+    variant.plans.front().corner = corner;
+    variant.plans.back().strategy = strategy;
+    return LinksKnowStock(variant);
+}
+
 // The plan broken into toolpaths of at most the given cutting length (mm).
 SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
 {
@@ -3149,6 +3166,13 @@ const SVariantCase kVariantCases[] = {
                                                   "EnclosedRim", 0.37),
                             0.26, kStockPastFlutesWarning),
         "30")),
+    // Rest roughings of the insert whose links know the stock, after a
+    // flat's roughing and a bull nose's. Each level's helix comes down from
+    // the cleared level above through the stock the level removes, each
+    // turn cutting its drop at 1.9 degrees: the stock check held it to the
+    // depth of the cut it enters, as it holds a finishing's lead.
+    RestRoughingKnowingStock("ZigZagRestRoughingAfterFlatLinksKnowStock", "ZigZagRoughing", 0),
+    RestRoughingKnowingStock("RestRoughingAfterBullNoseLinksKnowStock", "AreaClearance", 0.125),
     // A rest roughing of the real mesh whose links know the stock. The lead
     // into a piece trimmed from a level's loop ran along the loop before
     // the piece, round what the trim dropped, and fed through 0.59 mm of
@@ -3779,6 +3803,14 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             stockTool.passFeed = kPassFeed;
             stockTool.leadEngagement =
                 tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding);
+            // A roughing's helix comes down through the stock its level
+            // removes, as steep as its linking lets it ramp.
+            if (strategy.tool == ETool::kRoughing) {
+                stockTool.rampAngle = kRoughingRampAngle;
+                for (const auto& [name, value] : plan.linkValues)
+                    if (name == "MaxRampAngle")
+                        stockTool.rampAngle = std::stod(value);
+            }
         }
         operations.push_back(std::move(operation));
         runs.push_back(RunName(variant, plan));

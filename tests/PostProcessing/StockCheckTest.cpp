@@ -726,6 +726,82 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
     }
 }
 
+// A roughing end mill D4 with 10 mm flutes, that ramps at 2 degrees, comes
+// down onto its level in the slot the D10 cut 5 mm deep: a helix of radius
+// 1.9 about (20, 17.5) whose cutter reaches 1.4 mm into the slot's wall at
+// y = 20, each turn cutting its drop out of the wall, then a pass along the
+// slot's floor from the helix's foot, where no stock stands. Judged as a
+// lead the helix may go through no more than that pass's start does; as
+// the ramp it is, through what the wall holds, no steeper than 2 degrees.
+TEST(CheckStock, ARoughingsHelixRampsDownNoSteeperThanItsAngle)
+{
+    constexpr int kRougher = 4;
+    constexpr double kLeadFeed = 100;
+    const V centre{20, 17.5, 0};
+    constexpr double kRadius = 1.9, kTop = 20.5, kLevel = 15;
+    const V foot{centre.x, centre.y - kRadius, kLevel};
+    const auto slotted = [&] {
+        return CCanonProgram(kFlat, {-10, 15, 25})
+            .Rapid({-10, 15, kLevel})
+            .Feed({50, 15, kLevel})
+            .Rapid({50, 15, 25})
+            .Tool(kRougher)
+            .Rapid({foot.x, foot.y, 25})
+            .Rate(kLeadFeed);
+    };
+    // From over the slot's floor down to the top, then down the helix in
+    // thirds of a turn at no more than degrees, whole turns that end at its
+    // foot, then the pass.
+    const auto helix = [&](double degrees) {
+        CCanonProgram program = slotted().Feed({foot.x, foot.y, kTop});
+        const double third = 2 * std::numbers::pi / 3;
+        const int steps =
+            3 * static_cast<int>(
+                    std::ceil((kTop - kLevel) /
+                              (kRadius * 3 * third * std::tan(degrees * std::numbers::pi / 180))));
+        for (int k = 1; k <= steps; ++k) {
+            const double angle = -std::numbers::pi / 2 + k * third;
+            program.Arc({centre.x + kRadius * std::cos(angle), centre.y + kRadius * std::sin(angle),
+                         kTop - (kTop - kLevel) * k / steps},
+                        {centre.x, centre.y, kTop - (kTop - kLevel) * (k - 1) / steps}, 2, 1);
+        }
+        return program.Rate(300).Feed({35, foot.y, kLevel});
+    };
+    struct SCase
+    {
+        const char* name;
+        CCanonProgram program;
+        double rampAngle;  // degrees, 0 for a tool that has none
+        bool fault;
+    };
+    const SCase cases[] = {
+        {"a helix at 1.9 degrees", helix(1.9), 2, false},
+        {"a helix at 1.9 degrees by a tool that has no ramp", helix(1.9), 0, true},
+        {"a helix at 4 degrees", helix(4), 2, true},
+        {"a plunge down the wall beside the helix's top, then along the floor to the pass",
+         slotted()
+             .Feed({centre.x, centre.y + kRadius, kTop})
+             .Feed({centre.x, centre.y + kRadius, kLevel})
+             .Feed(foot)
+             .Rate(300)
+             .Feed({35, foot.y, kLevel}),
+         2, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockToolTable tools = Tools();
+        tools[kRougher] = DefaultHolderTool(ECheckCutterShape::kFlatEnd, 2, 10);
+        tools[kRougher].passFeed = 300;
+        tools[kRougher].leadEngagement = 0.005;
+        tools[kRougher].rampAngle = c.rampAngle;
+        const SStockReport report = CheckStock(c.program.Moves(), kBlock, tools);
+        EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
+        EXPECT_EQ(report.flutes.count + report.rapids.count + report.holders.count, 0u)
+            << report.Describe();
+        EXPECT_TRUE(report.errors.empty()) << report.Describe();
+    }
+}
+
 // An end mill D1 leaves a wall 0.025 thick across a block 2 x 1 of cells
 // of 0.005, and a ball of 0.04 across goes at rapid through it along x, from
 // 0.075 before it to 0.075 past: at half the wall's height it goes through

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -20,6 +21,10 @@ constexpr double kWallNormalZ = 1e-6;
 constexpr double kFeedRounding = 1.3;  // mm/min
 // A move that rises or falls less than this keeps its level (mm).
 constexpr double kLevelRise = 1e-4;
+// How far a move's drop may stray from its ramp's, as the program rounds
+// its two ends: half the last digit of a height posted in inches at four
+// decimals is 0.00127 mm at each (mm).
+constexpr double kRampRounding = 0.003;
 // The stock is known at its cells' centres alone: samples this many to a
 // cell sweep every centre the cutter passes over but for slivers at its rim
 // far thinner than the allowance, and finer ones add nothing. On a block of
@@ -231,6 +236,21 @@ bool IsMoveBetweenCuts(const SCanonMove& move, const StockToolTable& tools)
         return false;
     return std::abs(move.feed - found->second.passFeed) > kFeedRounding ||
            (move.kind == ECanonMoveKind::kArc && move.axis != 2);
+}
+
+// Whether the move is a roughing's ramp into the stock: a helix about the
+// tool that comes down no steeper than the tool's ramp angle, its ends as
+// the program rounds them.
+bool IsRampDown(const SCanonMove& move, const SStockTool& tool)
+{
+    if (!(tool.rampAngle > 0) || move.kind != ECanonMoveKind::kArc || move.axis != 2)
+        return false;
+    const double drop = move.start.z - move.end.z;
+    if (drop < kLevelRise)
+        return false;
+    const double length = MoveLength(move);
+    const double run = std::sqrt(std::max(0.0, length * length - drop * drop));
+    return drop <= run * std::tan(tool.rampAngle * std::numbers::pi / 180) + kRampRounding;
 }
 
 // Whether it is one of the leads and approaches among them: a level move
@@ -472,6 +492,7 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         }
         lead = (between && runStaysDown) ||
                (lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2)));
+        const bool ramp = IsRampDown(move, tool);
         if (!between &&
             (rapid || k == firstMove || IsMoveBetweenCuts(moves[k - 1], tools) ||
              moves[k - 1].kind == ECanonMoveKind::kTraverse || moves[k - 1].tool != move.tool)) {
@@ -542,7 +563,7 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
                 }
                 if (through > tool.maxEngagement)
                     Record(report.engagements, through - tool.maxEngagement, through, move, tip);
-                const bool overLimit = lead && through > leadLimit;
+                const bool overLimit = lead && !ramp && through > leadLimit;
                 if (overLimit)
                     Record(report.leads, through - leadLimit, through, move, tip);
                 if (between && runStaysDown) {
@@ -550,7 +571,7 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
                     if (standing <= kRapidContactAllowance &&
                         tip.z > runFromZ + kRapidContactAllowance) {
                         riseClear();
-                    } else if (runRisenClear && !overLimit && excess > dipExcess &&
+                    } else if (runRisenClear && !overLimit && !ramp && excess > dipExcess &&
                                std::hypot(tip.x - nextCut.x, tip.y - nextCut.y) > tool.radius) {
                         dipExcess = excess;
                         dipThrough = through;

@@ -71,6 +71,13 @@ struct SStockTool
     // leadEngagement there, however deep its cuts lie. 0: not told.
     double passFeed = 0;
     double leadEngagement = std::numeric_limits<double>::infinity();
+    // Degrees: the steepest a roughing's helix may come down (its plan's
+    // MaxRampAngle). Such a helix is the way its level enters the stock it
+    // has to remove, each turn cutting its drop: judged as a cut (flutes,
+    // engagement), not held to the depth of the cut it joins as a lead is.
+    // A steeper helix, or any other descent, still is. 0: the tool has no
+    // ramp, and its helices are leads.
+    double rampAngle = 0;
 };
 
 using StockToolTable = std::map<int, SStockTool>;
