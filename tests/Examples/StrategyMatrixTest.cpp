@@ -1040,6 +1040,8 @@ constexpr const char* kRetractsBelowTopWarning =
 
 // What the engine says of a region of a level it leaves standing.
 constexpr const char* kUnmachinedWarning = "Region left unmachined at";
+// The same of regions beside passes cut at their level, told once a run.
+constexpr const char* kUnmachinedBesideCutWarning = "regions left unmachined beside the passes";
 
 // What it adds of a region whose passes are too small for the tool to ramp
 // into.
@@ -3252,16 +3254,18 @@ const SVariantCase kVariantCases[] = {
      .warning = kUnmachinedWarning,
      .levelsMeetTheirStep = true},
     // Sister tools splitting a tilted bull nose's waterline before a tilted
-    // ball's raster of the same tool number, posted in inches through the
-    // five-axis post: the shop's program was compared with the defaults'
-    // by the plans' keys of its tools, which the defaults' did not carry,
-    // and strayed at its first move.
+    // raster by the same tool, posted in inches through the five-axis post:
+    // the shop's program was compared with the defaults' by the plans' keys
+    // of its tools, which the defaults' did not carry, and strayed at its
+    // first move. (Two tools of other sizes under one number are refused by
+    // the posts.)
     {"InchFiveAxisSistersTiltedSharingANumber",
      "insert",
-     {{.strategy = "Waterline", .corner = 0.125, .tilt = 15}, {.strategy = "RasterX", .tilt = 15}},
+     {{.strategy = "Waterline", .corner = 0.125, .tilt = 15},
+      {.strategy = "RasterX", .corner = 0.125, .tilt = 15}},
      EPosting::kSisters,
      false,
-     nullptr,
+     kUnmachinedBesideCutWarning,
      SShopPosting{.units = 1, .fiveAxis = true}},
     // The rest roughing after a tilted roughing, its links given the stock
     // the roughing leaves, both standing along the tool.
