@@ -85,8 +85,8 @@ std::vector<SPageBlock> FencedBlocks(const std::string& page)
 // The job guide's blocks, read in order, are one job: its frame with every
 // fragment after it put in place of its "...". Run as a reader would copy
 // them, the model loads, the roughing is linked and the posts write its
-// programs: in millimetres and inches, linked to a home point, and shared
-// between sister tools. A block that no longer fits the others fails, named
+// programs: in millimetres and inches, with a second tool, linked to a home
+// point, and shared between sister tools. A block that no longer fits the others fails, named
 // by its line on the page.
 TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
 {
@@ -155,6 +155,15 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "home.ngc");
     EXPECT_NE(home.find("\nG0 X-60 Y-40 Z100\r\nG53 G0 Z0\r\n"), std::string::npos)
         << home.substr(home.size() > 400 ? home.size() - 400 : 0);
+    // The ball nose's finishing follows the roughing with its own tool change.
+    const std::string twoTools =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "two-tools.ngc");
+    const std::size_t roughing = twoTools.find("(Toolpath: Roughing)");
+    const std::size_t ball = twoTools.find("\nT2 M6\r\n");
+    const std::size_t finishing = twoTools.find("(Toolpath: Finishing)");
+    EXPECT_LT(roughing, ball) << twoTools.substr(0, 600);
+    EXPECT_LT(ball, finishing);
+    EXPECT_NE(finishing, std::string::npos);
     // Its two sister pieces change to the second tool between them.
     const std::string sister =
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "sister.ngc");
