@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/DocumentedCommands.h"
@@ -92,7 +93,21 @@ std::string CheckCommand(const std::string& command)
         if (!IsExecutable(kSource / program))
             return program + " is not an executable script of the project";
         if (program == "./scripts/bench") {
-            const std::string benchmarks = SourcesOf(kSource / "bench", ".cpp");
+            // A benchmark given a name of its own is filtered by that name
+            // only: the function's name is no case name.
+            std::string benchmarks = SourcesOf(kSource / "bench", ".cpp");
+            static const std::regex renamed(R"re(BENCHMARK\(([\w<>]+)\)\s*->Name\("([^"]+)"\))re");
+            std::smatch found;
+            std::string rest = benchmarks;
+            std::vector<std::pair<std::string, std::string>> names;
+            while (std::regex_search(rest, found, renamed)) {
+                names.emplace_back(found[1], found[2]);
+                rest = found.suffix();
+            }
+            for (const auto& [function, name] : names)
+                for (std::size_t at = benchmarks.find(function); at != std::string::npos;
+                     at = benchmarks.find(function, at + name.size()))
+                    benchmarks.replace(at, function.size(), name);
             for (std::size_t i = 1; i < words.size(); ++i) {
                 const std::string filter = "--benchmark_filter=";
                 if (words[i].rfind(filter, 0) != 0)

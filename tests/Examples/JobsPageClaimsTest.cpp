@@ -84,9 +84,10 @@ std::vector<SPageBlock> FencedBlocks(const std::string& page)
 
 // The job guide's blocks, read in order, are one job: its frame with every
 // fragment after it put in place of its "...". Run as a reader would copy
-// them, the model loads, the roughing is linked and the post writes its
-// program; a block that no longer fits the others fails, named by its line
-// on the page.
+// them, the model loads, the roughing is linked and the posts write its
+// programs: in millimetres and inches, with a second tool, linked to a home
+// point, and shared between sister tools. A block that no longer fits the others fails, named
+// by its line on the page.
 TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
 {
     const std::filesystem::path source = KAVREL_SOURCE_DIR;
@@ -148,6 +149,31 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_NEAR(xi * 25.4, x, 0.001);
     EXPECT_NEAR(yi * 25.4, y, 0.001);
     EXPECT_NEAR(zi * 25.4, z, 0.001);
+    // The roughing linked to its home point ends there, as the page says,
+    // before the post's own retract (the post ends its blocks with CR LF).
+    const std::string home =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "home.ngc");
+    EXPECT_NE(home.find("\nG0 X-60 Y-40 Z100\r\nG53 G0 Z0\r\n"), std::string::npos)
+        << home.substr(home.size() > 400 ? home.size() - 400 : 0);
+    // The ball nose's finishing follows the roughing with its own tool change.
+    const std::string twoTools =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "two-tools.ngc");
+    const std::size_t roughing = twoTools.find("(Toolpath: Roughing)");
+    const std::size_t ball = twoTools.find("\nT2 M6\r\n");
+    const std::size_t finishing = twoTools.find("(Toolpath: Finishing)");
+    EXPECT_LT(roughing, ball) << twoTools.substr(0, 600);
+    EXPECT_LT(ball, finishing);
+    EXPECT_NE(finishing, std::string::npos);
+    // Its two sister pieces change to the second tool between them.
+    const std::string sister =
+        SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "sister.ngc");
+    const std::size_t firstTool = sister.find("\nT1 M6\r\n");
+    const std::size_t secondTool = sister.find("\nT6 M6\r\n");
+    EXPECT_NE(firstTool, std::string::npos) << sister.substr(0, 600);
+    EXPECT_NE(secondTool, std::string::npos) << sister.substr(0, 600);
+    EXPECT_LT(firstTool, secondTool);
+    EXPECT_NE(sister.find("(Toolpath: Sister Area Clearance Toolpath [2 of 2])"),
+              std::string::npos);
 }
 
 // The stock model example as docs/EXAMPLES.md shows it: the plan and its one

@@ -71,8 +71,8 @@ TEST(PostProcessorEvents, TheExamplePostsDeclareTheEventsAsThePageDoes)
 // Each event's example is written with the five-axis post's own helpers
 // (the G-code post's, less the rotary words): put in that post in place of
 // its own handler of the event, or beside the others where it has none, the
-// post still compiles and calls nothing that is not there, so a reader can
-// paste it into a copy of the post.
+// post and the example still compile and call nothing that is not there, so
+// a reader can paste it into a copy of the post.
 TEST(PostProcessorEvents, EachExampleCompilesInTheExamplePost)
 {
     const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/POST-PROCESSORS.md");
@@ -118,6 +118,10 @@ TEST(PostProcessorEvents, EachExampleCompilesInTheExamplePost)
         const CPostProcessorHandle opened = FindPostProcessor("post");
         ASSERT_TRUE(opened);
         EXPECT_TRUE(opened->Open(&registry.logged.database));
+        // A function that does not compile still lets the post open: it is
+        // told only in the log, and fails the post when the event comes.
+        for (const std::string& text : registry.logged.window.Texts())
+            EXPECT_EQ(text.find("could not be compiled"), std::string::npos) << text;
         ++examples;
     }
     EXPECT_GT(examples, 30);
