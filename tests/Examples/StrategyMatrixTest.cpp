@@ -652,6 +652,18 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             set("MachStepover", Number(d / 2));
             drives = drivesOf;
             break;
+        case 5222: {
+            // A drill's flutes are its point, which its tip angle gives;
+            // it cuts as deep as its body is long.
+            values[static_cast<std::size_t>(std::find(names.begin(), names.end(), "ToolName") -
+                                            names.begin())] = Quoted("Drill");
+            set("FluteDiameter", Number(2 * operation.tool.radius));
+            set("ToolBodyLength", Number(FluteLength(sizes, operation.tool)));
+            const auto flutes = std::find(names.begin(), names.end(), "ToolFluteLength");
+            values.erase(values.begin() + (flutes - names.begin()));
+            names.erase(flutes);
+            break;
+        }
         default:
             set("MachStepover", Number(d / 2));
             if (std::strcmp(strategy.name, "Raster45") == 0)
@@ -774,12 +786,27 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             if (!operation.linksKnowStock)
                 stock.clear();
         }
-        m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
-          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
-          << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
-          << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
-          << MacroList(values, false) << ");\n"
-          << "    elResults += " << passes << ";\n";
+        if (strategy.kind == 5222) {
+            // The holes hole detection finds on the surfaces, as drilling
+            // data, drilled by the plan.
+            const std::string holes = "ekHoles" + std::to_string(o),
+                              data = "ekHoleData" + std::to_string(o);
+            m << "    entity " << holes << " = Plan(5226, [s: \"Surfaces\"], [e: ekSurfaces], "
+              << "[s: ], [s: ]);\n"
+              << "    entity " << data << " = Plan(5221, [s: \"DetectHolesPlan\"], [e: " << holes
+              << "], [s: ], [s: ]);\n"
+              << "    entity " << passes << " = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
+              << "\"ConstraintBoundaries\"" << protectedInput << "], [e: Folder([e: " << data
+              << "]), ekSurfaces, " << constraint << protectedSurfaces << "], "
+              << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
+              << "    elResults += " << passes << ";\n";
+        } else
+            m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
+              << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
+              << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
+              << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
+              << MacroList(values, false) << ");\n"
+              << "    elResults += " << passes << ";\n";
         // What the linkings take: the passes, or the passes edited.
         std::string linkedPasses = passes;
         if (operation.edit != 0) {
@@ -1440,6 +1467,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The Z-level roughing kinds that only the second table runs.
 const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing};
 const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing};
+// Drilling the holes that hole detection finds on the surfaces, linked by
+// the drilling cycle linking: the cycles as rs274 plays them back.
+const SStrategy kDrilling{"Drilling", 5222, 5223, ETool::kFinishing};
 
 // The strategy and the model a case names; a name neither table has is a
 // fault of the case.
@@ -1448,7 +1478,7 @@ const SStrategy& StrategyNamed(const std::string& name)
     for (const SStrategy& strategy : kStrategies)
         if (name == strategy.name)
             return strategy;
-    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing})
+    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing, &kDrilling})
         if (name == strategy->name)
             return *strategy;
     throw std::invalid_argument("no strategy " + name);
@@ -1480,7 +1510,10 @@ const SModel& ModelNamed(const std::string& name)
 struct SVariantPlan
 {
     const char* strategy = "";
-    double diameter = 1, corner = 0.5;     // in D: a ball nose of D
+    double diameter = 1, corner = 0.5;  // in D: a ball nose of D
+    // In mm, in place of diameter, and then the flutes, the body and the
+    // holder in mm as well: a drill sized for the holes.
+    double diameterMM = 0;
     double taper = 0;                      // degrees, the flank's angle (ToolTaperAngle)
     double sideStock = 0, floorStock = 0;  // in D
     double stepdown = 0;                   // in D; 0: the strategy's own
@@ -1818,6 +1851,51 @@ SVariantPlan PencilHuggingLinks(double corner)
             .corner = corner,
             .linking = "0",
             .linkValues = {{"LinkClearSurfaceWithin", "3"}, {"LinkClearSurfaceBy", "0.02"}}};
+}
+
+// The insert's four through holes of D8 drilled as the example drills
+// them, with a drill of the given diameter: from a plane at 40, above the
+// whole top, down to 2.4 below the bottom, in the cycle and with the values
+// given.
+SVariantPlan InsertDrilling(double diameter, int cycle,
+                            std::vector<std::pair<std::string, std::string>> values = {},
+                            const char* linking = kDefaults)
+{
+    std::vector<std::pair<std::string, std::string>> planValues = {
+        {"DrillingCycleType", std::to_string(cycle)},
+        {"DrillingFromPlane", "true"},
+        {"DrillingMeasureDepthFromPlane", "true"},
+        {"DrillingPlaneDistance", "40"},
+        {"DrillingDepth", "42.4"},
+        {"HighestDiameter", "8"}};
+    planValues.insert(planValues.end(), values.begin(), values.end());
+    return {.strategy = "Drilling",
+            .corner = 0,
+            .diameterMM = diameter,
+            .linking = linking,
+            .planValues = planValues};
+}
+
+// The plan drilling each hole from its own top, where the insert's freeform
+// top meets it, up to 0.9 apart from one hole to the next: 37 deep and on
+// through the hole by the drill's point. Between the holes the top stands
+// higher than the cycle's retract plane over the lower ones.
+SVariantPlan FromHoleTops(SVariantPlan plan)
+{
+    plan.planValues.insert(plan.planValues.end(), {{"DrillingFromPlane", "false"},
+                                                   {"DrillingMeasureDepthFromPlane", "false"},
+                                                   {"DrillingDepth", "37"},
+                                                   {"DrillingDepthOvershoot", "true"}});
+    return plan;
+}
+
+// The drill of the plan 15 long above its point, in a holder of D20.
+SVariantPlan DrillToHolder(SVariantPlan plan)
+{
+    plan.flutes = plan.diameterMM / 2 / std::tan(59 * std::numbers::pi / 180);
+    plan.body = {plan.diameterMM, 0, plan.diameterMM, 15};
+    plan.holder = {20, 0, 20, 20};
+    return plan;
 }
 
 const SVariantCase kVariantCases[] = {
@@ -3311,6 +3389,34 @@ const SVariantCase kVariantCases[] = {
        .corner = 0.125,
        .tilt = 20,
        .planValues = {{"CuspHeightEnabled", "true"}, {"AdaptiveStepdown", "true"}}}}},
+    // The insert's holes drilled as the example drills them, and past it:
+    // each from the top of its own hole at its own height, the top between
+    // them standing above the retract plane of the cycle; a dwell and
+    // pecks; as deep as the holder lets the drill; the inch and five-axis
+    // posts.
+    {"DrillSpot", "insertIGES", {InsertDrilling(8, 0)}},
+    {"DrillDwellFromHoleTops",
+     "insertIGES",
+     {FromHoleTops(InsertDrilling(8, 0, {{"DrillingDwell", "500"}}, "0"))}},
+    {"DrillPeckFromHoleTops",
+     "insertIGES",
+     {FromHoleTops(InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}}, "2"))}},
+    {"DrillPeckToDepthOfHolder",
+     "insertIGES",
+     {DrillToHolder(InsertDrilling(8, 1,
+                                   {{"DrillingToDepth", "true"},
+                                    {"DrillingFromPlane", "false"},
+                                    {"DrillingPeckDepth", "4"}}))}},
+    {.name = "DrillPeckDwellInch",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(
+         InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingDwell", "300"}}, "1"))},
+     .shop = SShopPosting{.units = 1}},
+    {.name = "DrillPeckFiveAxisNoClearance",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(
+         InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingSetUpClearance", "0"}}))},
+     .shop = SShopPosting{.fiveAxis = true}},
 };
 
 // The name of a run of the case.
@@ -3689,12 +3795,13 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     bool bodies = false;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
+        const double unit = plan.diameterMM > 0 ? 1 : d;
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
-                             plan.diameter * d / 2,
+                             plan.diameterMM > 0 ? plan.diameterMM / 2 : plan.diameter * d / 2,
                              plan.corner * d,
                              plan.sideStock * d,
                              plan.floorStock * d,
-                             plan.flutes * d,
+                             plan.flutes * unit,
                              plan.taper};
         SOperation operation{&strategy,
                              tool,
@@ -3729,9 +3836,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
         std::vector<double> body, holder;
         for (const double v : plan.body)
-            body.push_back(v * d);
+            body.push_back(v * unit);
         for (const double v : plan.holder)
-            holder.push_back(v * d);
+            holder.push_back(v * unit);
         planBodies.push_back(PlanBodyTool(sizes, tool, body, holder, planCutters.back()));
         if (!body.empty() || !holder.empty()) {
             if (body.empty())
