@@ -103,6 +103,50 @@ struct SModel
     SCheckPoint move = {0, 0, 0};  // mm
 };
 
+// A plate 60 x 20 x 10 (z 0..10) with square holes 4 wide from its top:
+// blind at (10, 10) with a floor at z 4, through at (20, 10) and (50, 10),
+// and between the through holes a boss 8 x 12, 6 high, that stands above
+// the drill's retract plane over them.
+std::vector<SPartTriangle> HolesBesideABoss()
+{
+    struct SHole
+    {
+        double x0, y0, x1, y1, floor;
+    };
+    const SHole holes[] = {{8, 8, 12, 12, 4}, {18, 8, 22, 12, 0}, {48, 8, 52, 12, 0}};
+    const double xs[] = {0, 8, 12, 18, 22, 48, 52, 60}, ys[] = {0, 8, 12, 20};
+    const double top = 10;
+    std::vector<SPartTriangle> out = BoxPart({26, 4, top}, {34, 16, top + 6});
+    for (std::size_t i = 0; i + 1 < std::size(xs); ++i)
+        for (std::size_t j = 0; j + 1 < std::size(ys); ++j) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+            const auto in = [&](const SHole& h) { return h.x0 == x0 && h.y0 == y0; };
+            const SHole* hole = nullptr;
+            for (const SHole& h : holes)
+                if (in(h))
+                    hole = &h;
+            if (!hole || hole->floor > 0)
+                AddPartQuad(out, {x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0});
+            if (!hole) {
+                AddPartQuad(out, {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top});
+                continue;
+            }
+            const double z0 = hole->floor;
+            if (z0 > 0)
+                AddPartQuad(out, {x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0});
+            // The walls face into the hole.
+            AddPartQuad(out, {x0, y0, z0}, {x0, y0, top}, {x1, y0, top}, {x1, y0, z0});
+            AddPartQuad(out, {x1, y1, z0}, {x1, y1, top}, {x0, y1, top}, {x0, y1, z0});
+            AddPartQuad(out, {x0, y1, z0}, {x0, y1, top}, {x0, y0, top}, {x0, y0, z0});
+            AddPartQuad(out, {x1, y0, z0}, {x1, y0, top}, {x1, y1, top}, {x1, y1, z0});
+        }
+    AddPartQuad(out, {0, 0, 0}, {60, 0, 0}, {60, 0, top}, {0, 0, top});
+    AddPartQuad(out, {60, 20, 0}, {0, 20, 0}, {0, 20, top}, {60, 20, top});
+    AddPartQuad(out, {0, 20, 0}, {0, 0, 0}, {0, 0, top}, {0, 20, top});
+    AddPartQuad(out, {60, 0, 0}, {60, 20, 0}, {60, 20, top}, {60, 0, top});
+    return out;
+}
+
 const SModel kModels[] = {
     {"sphere", "models/sphere.stl"},
     {"30sphere", "models/30sphere.stl"},
@@ -529,6 +573,9 @@ struct SOperation
     int edit = 0;
     std::vector<std::pair<std::string, std::string>> editValues = {};
     EBoundary trim = EBoundary::kOutline;
+    // A drilling's holes from this points file in the job's folder, in
+    // place of those hole detection finds.
+    std::string holesFile = {};
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -791,11 +838,17 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             // data, drilled by the plan.
             const std::string holes = "ekHoles" + std::to_string(o),
                               data = "ekHoleData" + std::to_string(o);
-            m << "    entity " << holes << " = Plan(5226, [s: \"Surfaces\"], [e: ekSurfaces], "
-              << "[s: ], [s: ]);\n"
-              << "    entity " << data << " = Plan(5221, [s: \"DetectHolesPlan\"], [e: " << holes
-              << "], [s: ], [s: ]);\n"
-              << "    entity " << passes << " = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
+            if (operation.holesFile.empty())
+                m << "    entity " << holes << " = Plan(5226, [s: \"Surfaces\"], [e: ekSurfaces], "
+                  << "[s: ], [s: ]);\n"
+                  << "    entity " << data
+                  << " = Plan(5221, [s: \"DetectHolesPlan\"], [e: " << holes
+                  << "], [s: ], [s: ]);\n";
+            else
+                m << "    entity " << data << " = Plan(5221, [s: ], [e: ], [s: "
+                  << "\"DrillingLoadFromTextFile\", \"DrillingFilename\"], [s: \"true\", "
+                  << Quoted("./" + operation.holesFile) << "]);\n";
+            m << "    entity " << passes << " = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
               << "\"ConstraintBoundaries\"" << protectedInput << "], [e: Folder([e: " << data
               << "]), ekSurfaces, " << constraint << protectedSurfaces << "], "
               << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
@@ -1493,6 +1546,7 @@ const SModel kScaledModels[] = {
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
+    {.name = "HolesBesideABoss", .make = HolesBesideABoss},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -1514,6 +1568,9 @@ struct SVariantPlan
     // In mm, in place of diameter, and then the flutes, the body and the
     // holder in mm as well: a drill sized for the holes.
     double diameterMM = 0;
+    // A drilling's holes, each the top it is drilled from, in mm: in place
+    // of those hole detection finds.
+    std::vector<SCheckPoint> holes = {};
     double taper = 0;                      // degrees, the flank's angle (ToolTaperAngle)
     double sideStock = 0, floorStock = 0;  // in D
     double stepdown = 0;                   // in D; 0: the strategy's own
@@ -1887,6 +1944,25 @@ SVariantPlan FromHoleTops(SVariantPlan plan)
                                                    {"DrillingDepth", "37"},
                                                    {"DrillingDepthOvershoot", "true"}});
     return plan;
+}
+
+// The plate's holes drilled with a D3 from their tops, depth deep, in the
+// cycle and with the values given.
+SVariantPlan PlateDrilling(std::vector<SCheckPoint> holes, double depth, int cycle,
+                           std::vector<std::pair<std::string, std::string>> values,
+                           const char* linking)
+{
+    std::vector<std::pair<std::string, std::string>> planValues = {
+        {"DrillingCycleType", std::to_string(cycle)},
+        {"DrillingDepth", Number(depth)},
+        {"HighestDiameter", "3"}};
+    planValues.insert(planValues.end(), values.begin(), values.end());
+    return {.strategy = "Drilling",
+            .corner = 0,
+            .diameterMM = 3,
+            .holes = std::move(holes),
+            .linking = linking,
+            .planValues = planValues};
 }
 
 // The drill of the plan 15 long above its point, in a holder of D20.
@@ -3389,12 +3465,10 @@ const SVariantCase kVariantCases[] = {
        .corner = 0.125,
        .tilt = 20,
        .planValues = {{"CuspHeightEnabled", "true"}, {"AdaptiveStepdown", "true"}}}}},
-    // The insert's holes drilled as the example drills them, and past it:
-    // each from the top of its own hole at its own height, the top between
-    // them standing above the retract plane of the cycle; a dwell and
-    // pecks; as deep as the holder lets the drill; the inch and five-axis
-    // posts.
-    {"DrillSpot", "insertIGES", {InsertDrilling(8, 0)}},
+    // The insert's holes drilled past the example: each from the top of
+    // its own hole at its own height, the top between them standing above
+    // the retract plane over the lower ones; a dwell and pecks; as deep as
+    // the holder lets the drill; the inch and five-axis posts.
     {"DrillDwellFromHoleTops",
      "insertIGES",
      {FromHoleTops(InsertDrilling(8, 0, {{"DrillingDwell", "500"}}, "0"))}},
@@ -3412,6 +3486,14 @@ const SVariantCase kVariantCases[] = {
      .plans = {FromHoleTops(
          InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingDwell", "300"}}, "1"))},
      .shop = SShopPosting{.units = 1}},
+    // The plate's holes from a points file, through and blind in one
+    // program: between the through holes the boss stands above the cycle's
+    // retract plane.
+    {"DrillHolesBesideABoss",
+     "HolesBesideABoss",
+     {PlateDrilling({{20, 10, 10}, {50, 10, 10}}, 12, 0, {}, "1"),
+      PlateDrilling({{10, 10, 10}}, 6, 1, {{"DrillingPeckDepth", "2"}}, "1")},
+     EPosting::kOne},
     {.name = "DrillPeckFiveAxisNoClearance",
      .model = "insertIGES",
      .plans = {FromHoleTops(
@@ -3815,6 +3897,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.edit,
                              plan.editValues,
                              plan.trim};
+        if (!plan.holes.empty())
+            operation.holesFile = "holes" + std::to_string(operations.size()) + ".txt";
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
@@ -3971,6 +4055,13 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         block.topAlongTool = PartBoxOf(TurnedIntoToolFrame(triangles, toolAxis)).high.z;
     // The shop's copy of the post, beside the example it copies.
     const SExampleJobRun::Prepare prepare = [&](const fs::path& root) {
+        for (std::size_t k = 0; k < variant.plans.size(); ++k) {
+            if (operations[k].holesFile.empty())
+                continue;
+            std::ofstream points(root / operations[k].holesFile);
+            for (const SCheckPoint& hole : variant.plans[k].holes)
+                points << Number(hole.x) << " " << Number(hole.y) << " " << Number(hole.z) << "\n";
+        }
         if (variant.shop)
             RegisterShopPost(root,
                              kSource / "examples" /
