@@ -1520,8 +1520,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The Z-level roughing kinds that only the second table runs.
 const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing};
 const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing};
-// Drilling the holes that hole detection finds on the surfaces, linked by
-// the drilling cycle linking: the cycles as rs274 plays them back.
+// Drilling the holes of a part, those hole detection finds on its surfaces
+// or those a points file lists, linked by the drilling cycle linking: the
+// cycles as rs274 plays them back.
 const SStrategy kDrilling{"Drilling", 5222, 5223, ETool::kFinishing};
 
 // The strategy and the model a case names; a name neither table has is a
@@ -1546,6 +1547,7 @@ const SModel kScaledModels[] = {
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
+    // And a plate that only the drilling rows drill.
     {.name = "HolesBesideABoss", .make = HolesBesideABoss},
 };
 
