@@ -103,6 +103,50 @@ struct SModel
     SCheckPoint move = {0, 0, 0};  // mm
 };
 
+// A plate 60 x 20 x 10 (z 0..10) with square holes 4 wide from its top:
+// blind at (10, 10) with a floor at z 4, through at (20, 10) and (50, 10),
+// and between the through holes a boss 8 x 12, 6 high, that stands above
+// the drill's retract plane over them.
+std::vector<SPartTriangle> HolesBesideABoss()
+{
+    struct SHole
+    {
+        double x0, y0, x1, y1, floor;
+    };
+    const SHole holes[] = {{8, 8, 12, 12, 4}, {18, 8, 22, 12, 0}, {48, 8, 52, 12, 0}};
+    const double xs[] = {0, 8, 12, 18, 22, 48, 52, 60}, ys[] = {0, 8, 12, 20};
+    const double top = 10;
+    std::vector<SPartTriangle> out = BoxPart({26, 4, top}, {34, 16, top + 6});
+    for (std::size_t i = 0; i + 1 < std::size(xs); ++i)
+        for (std::size_t j = 0; j + 1 < std::size(ys); ++j) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+            const auto in = [&](const SHole& h) { return h.x0 == x0 && h.y0 == y0; };
+            const SHole* hole = nullptr;
+            for (const SHole& h : holes)
+                if (in(h))
+                    hole = &h;
+            if (!hole || hole->floor > 0)
+                AddPartQuad(out, {x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0});
+            if (!hole) {
+                AddPartQuad(out, {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top});
+                continue;
+            }
+            const double z0 = hole->floor;
+            if (z0 > 0)
+                AddPartQuad(out, {x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0});
+            // The walls face into the hole.
+            AddPartQuad(out, {x0, y0, z0}, {x0, y0, top}, {x1, y0, top}, {x1, y0, z0});
+            AddPartQuad(out, {x1, y1, z0}, {x1, y1, top}, {x0, y1, top}, {x0, y1, z0});
+            AddPartQuad(out, {x0, y1, z0}, {x0, y1, top}, {x0, y0, top}, {x0, y0, z0});
+            AddPartQuad(out, {x1, y0, z0}, {x1, y0, top}, {x1, y1, top}, {x1, y1, z0});
+        }
+    AddPartQuad(out, {0, 0, 0}, {60, 0, 0}, {60, 0, top}, {0, 0, top});
+    AddPartQuad(out, {60, 20, 0}, {0, 20, 0}, {0, 20, top}, {60, 20, top});
+    AddPartQuad(out, {0, 20, 0}, {0, 0, 0}, {0, 0, top}, {0, 20, top});
+    AddPartQuad(out, {60, 0, 0}, {60, 20, 0}, {60, 20, top}, {60, 0, top});
+    return out;
+}
+
 const SModel kModels[] = {
     {"sphere", "models/sphere.stl"},
     {"30sphere", "models/30sphere.stl"},
@@ -545,6 +589,9 @@ struct SOperation
     int edit = 0;
     std::vector<std::pair<std::string, std::string>> editValues = {};
     EBoundary trim = EBoundary::kOutline;
+    // A drilling's holes from this points file in the job's folder, in
+    // place of those hole detection finds.
+    std::string holesFile = {};
 };
 
 // A program the job posts: in turn the linked toolpaths it names, each as
@@ -668,6 +715,18 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             set("MachStepover", Number(d / 2));
             drives = drivesOf;
             break;
+        case 5222: {
+            // A drill's flutes are its point, which its tip angle gives;
+            // it cuts as deep as its body is long.
+            values[static_cast<std::size_t>(std::find(names.begin(), names.end(), "ToolName") -
+                                            names.begin())] = Quoted("Drill");
+            set("FluteDiameter", Number(2 * operation.tool.radius));
+            set("ToolBodyLength", Number(FluteLength(sizes, operation.tool)));
+            const auto flutes = std::find(names.begin(), names.end(), "ToolFluteLength");
+            values.erase(values.begin() + (flutes - names.begin()));
+            names.erase(flutes);
+            break;
+        }
         default:
             set("MachStepover", Number(d / 2));
             if (std::strcmp(strategy.name, "Raster45") == 0)
@@ -790,12 +849,33 @@ std::string JobMacro(const fs::path& model, const SJobSizes& sizes,
             if (!operation.linksKnowStock)
                 stock.clear();
         }
-        m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
-          << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
-          << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
-          << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
-          << MacroList(values, false) << ");\n"
-          << "    elResults += " << passes << ";\n";
+        if (strategy.kind == 5222) {
+            // The holes hole detection finds on the surfaces, as drilling
+            // data, drilled by the plan.
+            const std::string holes = "ekHoles" + std::to_string(o),
+                              data = "ekHoleData" + std::to_string(o);
+            if (operation.holesFile.empty())
+                m << "    entity " << holes << " = Plan(5226, [s: \"Surfaces\"], [e: ekSurfaces], "
+                  << "[s: ], [s: ]);\n"
+                  << "    entity " << data
+                  << " = Plan(5221, [s: \"DetectHolesPlan\"], [e: " << holes
+                  << "], [s: ], [s: ]);\n";
+            else
+                m << "    entity " << data << " = Plan(5221, [s: ], [e: ], [s: "
+                  << "\"DrillingLoadFromTextFile\", \"DrillingFilename\"], [s: \"true\", "
+                  << Quoted("./" + operation.holesFile) << "]);\n";
+            m << "    entity " << passes << " = Plan(5222, [s: \"DrillingPlansIn\", \"Surfaces\", "
+              << "\"ConstraintBoundaries\"" << protectedInput << "], [e: Folder([e: " << data
+              << "]), ekSurfaces, " << constraint << protectedSurfaces << "], "
+              << MacroList(names, true) << ", " << MacroList(values, false) << ");\n"
+              << "    elResults += " << passes << ";\n";
+        } else
+            m << "    entity " << passes << " = Plan(" << strategy.kind << ", [s: \"Surfaces\", "
+              << (drives.empty() ? "" : "\"DriveBoundaries\", ") << "\"ConstraintBoundaries\""
+              << protectedInput << "], [e: ekSurfaces, " << (drives.empty() ? "" : drives + ", ")
+              << constraint << protectedSurfaces << "], " << MacroList(names, true) << ", "
+              << MacroList(values, false) << ");\n"
+              << "    elResults += " << passes << ";\n";
         // What the linkings take: the passes, or the passes edited.
         std::string linkedPasses = passes;
         if (operation.edit != 0) {
@@ -1458,6 +1538,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The Z-level roughing kinds that only the second table runs.
 const SStrategy kCoreRoughing{"CoreRoughing", 5216, 5217, ETool::kRoughing};
 const SStrategy kZigZagRoughing{"ZigZagRoughing", 5240, 5241, ETool::kRoughing};
+// Drilling the holes of a part, those hole detection finds on its surfaces
+// or those a points file lists, linked by the drilling cycle linking: the
+// cycles as rs274 plays them back.
+const SStrategy kDrilling{"Drilling", 5222, 5223, ETool::kFinishing};
 
 // The strategy and the model a case names; a name neither table has is a
 // fault of the case.
@@ -1466,7 +1550,7 @@ const SStrategy& StrategyNamed(const std::string& name)
     for (const SStrategy& strategy : kStrategies)
         if (name == strategy.name)
             return strategy;
-    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing})
+    for (const SStrategy* strategy : {&kCoreRoughing, &kZigZagRoughing, &kDrilling})
         if (name == strategy->name)
             return *strategy;
     throw std::invalid_argument("no strategy " + name);
@@ -1481,6 +1565,8 @@ const SModel kScaledModels[] = {
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
+    // And a plate that only the drilling rows drill.
+    {.name = "HolesBesideABoss", .make = HolesBesideABoss},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -1498,7 +1584,13 @@ const SModel& ModelNamed(const std::string& name)
 struct SVariantPlan
 {
     const char* strategy = "";
-    double diameter = 1, corner = 0.5;     // in D: a ball nose of D
+    double diameter = 1, corner = 0.5;  // in D: a ball nose of D
+    // In mm, in place of diameter, and then the flutes, the body and the
+    // holder in mm as well: a drill sized for the holes.
+    double diameterMM = 0;
+    // A drilling's holes, each the top it is drilled from, in mm: in place
+    // of those hole detection finds.
+    std::vector<SCheckPoint> holes = {};
     double taper = 0;                      // degrees, the flank's angle (ToolTaperAngle)
     double sideStock = 0, floorStock = 0;  // in D
     double stepdown = 0;                   // in D; 0: the strategy's own
@@ -1850,6 +1942,70 @@ SVariantPlan PencilHuggingLinks(double corner)
             .corner = corner,
             .linking = "0",
             .linkValues = {{"LinkClearSurfaceWithin", "3"}, {"LinkClearSurfaceBy", "0.02"}}};
+}
+
+// The insert's four through holes of D8 drilled as the example drills
+// them, with a drill of the given diameter: from a plane at 40, above the
+// whole top, down to 2.4 below the bottom, in the cycle and with the values
+// given.
+SVariantPlan InsertDrilling(double diameter, int cycle,
+                            std::vector<std::pair<std::string, std::string>> values = {},
+                            const char* linking = kDefaults)
+{
+    std::vector<std::pair<std::string, std::string>> planValues = {
+        {"DrillingCycleType", std::to_string(cycle)},
+        {"DrillingFromPlane", "true"},
+        {"DrillingMeasureDepthFromPlane", "true"},
+        {"DrillingPlaneDistance", "40"},
+        {"DrillingDepth", "42.4"},
+        {"HighestDiameter", "8"}};
+    planValues.insert(planValues.end(), values.begin(), values.end());
+    return {.strategy = "Drilling",
+            .corner = 0,
+            .diameterMM = diameter,
+            .linking = linking,
+            .planValues = planValues};
+}
+
+// The plan drilling each hole from its own top, where the insert's freeform
+// top meets it, up to 0.9 apart from one hole to the next: 37 deep and on
+// through the hole by the drill's point. Between the holes the top stands
+// higher than the cycle's retract plane over the lower ones.
+SVariantPlan FromHoleTops(SVariantPlan plan)
+{
+    plan.planValues.insert(plan.planValues.end(), {{"DrillingFromPlane", "false"},
+                                                   {"DrillingMeasureDepthFromPlane", "false"},
+                                                   {"DrillingDepth", "37"},
+                                                   {"DrillingDepthOvershoot", "true"}});
+    return plan;
+}
+
+// The plate's holes drilled with a D3 from their tops, depth deep, in the
+// cycle and with the values given.
+SVariantPlan PlateDrilling(std::vector<SCheckPoint> holes, double depth, int cycle,
+                           std::vector<std::pair<std::string, std::string>> values,
+                           const char* linking)
+{
+    std::vector<std::pair<std::string, std::string>> planValues = {
+        {"DrillingCycleType", std::to_string(cycle)},
+        {"DrillingDepth", Number(depth)},
+        {"HighestDiameter", "3"}};
+    planValues.insert(planValues.end(), values.begin(), values.end());
+    return {.strategy = "Drilling",
+            .corner = 0,
+            .diameterMM = 3,
+            .holes = std::move(holes),
+            .linking = linking,
+            .planValues = planValues};
+}
+
+// The drill of the plan 15 long above its point, in a holder of D20.
+SVariantPlan DrillToHolder(SVariantPlan plan)
+{
+    plan.flutes = plan.diameterMM / 2 / std::tan(59 * std::numbers::pi / 180);
+    plan.body = {plan.diameterMM, 0, plan.diameterMM, 15};
+    plan.holder = {20, 0, 20, 20};
+    return plan;
 }
 
 const SVariantCase kVariantCases[] = {
@@ -3353,6 +3509,40 @@ const SVariantCase kVariantCases[] = {
        .corner = 0.125,
        .tilt = 20,
        .planValues = {{"CuspHeightEnabled", "true"}, {"AdaptiveStepdown", "true"}}}}},
+    // The insert's holes drilled past the example: each from the top of
+    // its own hole at its own height, the top between them standing above
+    // the retract plane over the lower ones; a dwell and pecks; as deep as
+    // the holder lets the drill; the inch and five-axis posts.
+    {"DrillDwellFromHoleTops",
+     "insertIGES",
+     {FromHoleTops(InsertDrilling(8, 0, {{"DrillingDwell", "500"}}, "0"))}},
+    {"DrillPeckFromHoleTops",
+     "insertIGES",
+     {FromHoleTops(InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}}, "2"))}},
+    {"DrillPeckToDepthOfHolder",
+     "insertIGES",
+     {DrillToHolder(InsertDrilling(8, 1,
+                                   {{"DrillingToDepth", "true"},
+                                    {"DrillingFromPlane", "false"},
+                                    {"DrillingPeckDepth", "4"}}))}},
+    {.name = "DrillPeckDwellInch",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(
+         InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingDwell", "300"}}, "1"))},
+     .shop = SShopPosting{.units = 1}},
+    // The plate's holes from a points file, through and blind in one
+    // program: between the through holes the boss stands above the cycle's
+    // retract plane.
+    {"DrillHolesBesideABoss",
+     "HolesBesideABoss",
+     {PlateDrilling({{20, 10, 10}, {50, 10, 10}}, 12, 0, {}, "1"),
+      PlateDrilling({{10, 10, 10}}, 6, 1, {{"DrillingPeckDepth", "2"}}, "1")},
+     EPosting::kOne},
+    {.name = "DrillPeckFiveAxisNoClearance",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(
+         InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingSetUpClearance", "0"}}))},
+     .shop = SShopPosting{.fiveAxis = true}},
 };
 
 // The name of a run of the case.
@@ -3731,12 +3921,13 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
     bool bodies = false;
     for (const SVariantPlan& plan : variant.plans) {
         const SStrategy& strategy = StrategyNamed(plan.strategy);
+        const double unit = plan.diameterMM > 0 ? 1 : d;
         const SPlanTool tool{plan.tool ? plan.tool : static_cast<int>(strategy.tool),
-                             plan.diameter * d / 2,
+                             plan.diameterMM > 0 ? plan.diameterMM / 2 : plan.diameter * d / 2,
                              plan.corner * d,
                              plan.sideStock * d,
                              plan.floorStock * d,
-                             plan.flutes * d,
+                             plan.flutes * unit,
                              plan.taper};
         SOperation operation{&strategy,
                              tool,
@@ -3750,6 +3941,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                              plan.edit,
                              plan.editValues,
                              plan.trim};
+        if (!plan.holes.empty())
+            operation.holesFile = "holes" + std::to_string(operations.size()) + ".txt";
         if (plan.tolerance > 0)
             operation.values.emplace_back("Tolerance", Number(plan.tolerance));
         if (plan.stepdownMM > 0 || plan.stepdown > 0)
@@ -3771,9 +3964,9 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError));
         std::vector<double> body, holder;
         for (const double v : plan.body)
-            body.push_back(v * d);
+            body.push_back(v * unit);
         for (const double v : plan.holder)
-            holder.push_back(v * d);
+            holder.push_back(v * unit);
         planBodies.push_back(PlanBodyTool(sizes, tool, body, holder, planCutters.back()));
         if (!body.empty() || !holder.empty()) {
             if (body.empty())
@@ -3914,6 +4107,13 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
         block.topAlongTool = PartBoxOf(TurnedIntoToolFrame(triangles, toolAxis)).high.z;
     // The shop's copy of the post, beside the example it copies.
     const SExampleJobRun::Prepare prepare = [&](const fs::path& root) {
+        for (std::size_t k = 0; k < variant.plans.size(); ++k) {
+            if (operations[k].holesFile.empty())
+                continue;
+            std::ofstream points(root / operations[k].holesFile);
+            for (const SCheckPoint& hole : variant.plans[k].holes)
+                points << Number(hole.x) << " " << Number(hole.y) << " " << Number(hole.z) << "\n";
+        }
         if (variant.shop)
             RegisterShopPost(root,
                              kSource / "examples" /
