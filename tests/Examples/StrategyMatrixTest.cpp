@@ -3385,6 +3385,12 @@ const SVariantCase kVariantCases[] = {
        .stepover = 0.1}}},
     // A tolerance of the diagonal / 2,000, ten times the matrix's.
     {"ConstantStepoverCoarse", "insert", {{.strategy = "ConstantStepover", .tolerance = 0.075}}},
+    // A constant stepover with the tool turned 30 degrees about Y: the
+    // lines subdivision lays across the ring's steep rim meet the cells'
+    // sides where they split them, and go on with their pocket from one
+    // offset to the next.
+    TiltedAboutY(
+        {"ConstantStepoverTiltedBoredRing", "BoredRing", {{.strategy = "ConstantStepover"}}}, 30),
     // A bull nose's waterline whose Z range ends 0.005 mm above the plate.
     {"WaterlineBullNoseRangeJustAboveTheFlat",
      "LowSteps",

@@ -30,11 +30,22 @@ void ClearPartners(PathCell& cell)
 // does or it starts cut.
 std::int32_t TagAt(const BPseries& series, bool alongY, double t)
 {
-    for (const BetweenScanPieces& piece : series) {
-        if (piece.empty())
+    for (auto it = series.begin(); it != series.end(); ++it) {
+        if (it->empty())
             continue;
-        if (ScanCoordinate(piece.front(), alongY) <= t && t <= ScanCoordinate(piece.back(), alongY))
-            return piece.start.kind != ScanEndOpen ? -1 : piece.tag;
+        if (!(ScanCoordinate(it->front(), alongY) <= t && t <= ScanCoordinate(it->back(), alongY)))
+            continue;
+        // A line laid across the series split it where they cross: the piece
+        // that ends there and the one that starts there both hold t. The
+        // later one's start is the crossing, cut or not; the earlier one's
+        // start lies elsewhere and says nothing of the line.
+        auto next = std::next(it);
+        while (next != series.end() && next->empty())
+            ++next;
+        if (t == ScanCoordinate(it->back(), alongY) && next != series.end() &&
+            ScanCoordinate(next->front(), alongY) == t)
+            continue;
+        return it->start.kind != ScanEndOpen ? -1 : it->tag;
     }
     return -1;
 }

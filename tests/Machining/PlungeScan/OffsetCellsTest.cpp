@@ -134,6 +134,46 @@ TEST(PlungeScanRegionCells, SquareOffsetsToItsInsetSquares)
     }
 }
 
+// A fixed-y line laid across a cell split the cell's vertical where they
+// cross, open there. The line's run that ends open at the vertical belongs
+// to the run of the vertical it meets, whose start is cut lower down, and
+// goes with that group into its copy.
+TEST(PlungeScanRegionCells, ALineOpenAtAVerticalSplitWhereItCrossesKeepsItsGroup)
+{
+    SHandCells cells;
+    PathCell& cell = cells.Add(3, 2);
+    const double x0 = cells.X(2), x1 = cells.X(3), y0 = cells.Y(1), y1 = cells.Y(2);
+    const double t = (y0 + y1) / 2;
+    cell.corner = Sample(x1, y1, 0, 1, false);
+    cell.cornerComputed = true;
+    cell.vertical.AppendPieceFromEnds(Sample(x1, y0 + 0.1, 0, 0, false), true,
+                                      Sample(x1, t, 0, 1, false), false, false, cells.pool);
+    cell.vertical.back().start.profileIndex = 0;
+    cell.vertical.AppendPieceFromEnds(Sample(x1, t, 0, 1, false), false,
+                                      Sample(x1, y1, 0, 1, false), false, false, cells.pool);
+    PathCellExtraSeries& line = cell.extras.emplace_back();
+    line.coordinate = t;
+    line.series.AppendPieceFromEnds(Sample(x0, t, 0, 1, false), false, Sample(x1, t, 0, 1, false),
+                                    false, false, cells.pool);
+
+    PlungeProfiles profiles(1);
+    profiles[0].group = 0;
+    cells.engine->LabelPiecesByGroup(profiles);
+    for (const BetweenScanPieces& piece : cell.vertical)
+        EXPECT_EQ(piece.tag, 0);
+    ASSERT_EQ(line.series.size(), 1u);
+    EXPECT_EQ(line.series.front().tag, 0);
+
+    TArray<TList<PathCell>> rows;
+    cells.engine->CopyGroupRows(*cells.engine, rows, 0);
+    ASSERT_EQ(rows[2].size(), 1u);
+    ASSERT_EQ(rows[2].front().extras.size(), 1u);
+    EXPECT_EQ(rows[2].front().extras[0].series.size(), 1u);
+    for (TList<PathCell>& row : rows)
+        for (PathCell& copy : row)
+            copy.Reset(cells.pool);
+}
+
 // The dumbbell's bar vanishes at offset 2: two groups, whose cells copy
 // apart into rows that share no node; an instance assigned one group
 // traces that group alone.
