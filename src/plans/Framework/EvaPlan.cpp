@@ -515,21 +515,9 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     if (definition.validationText.find("DDV_") != CString::npos) {
         // Only a bound says which values pass; the other checks (a post
         // that is not installed, a file) say what to give in their words.
-        const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
-                           definition.validationText.find("DDV_Max") != CString::npos;
-        const CString value = ValueTextOrUnknown(id);
-        if (bound && value == MessageText(kMsgUnknownValue)) {
-            const CString name = definition.GetName();
-            CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
-                                          definition.defaultText.c_str(), name.c_str(),
-                                          definition.TypeText().c_str()));
-        } else if (bound) {
-            const CString name = definition.GetName();
-            CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(),
-                                          name.c_str()));
-        }
+        if (definition.validationText.find("DDV_Min") != CString::npos ||
+            definition.validationText.find("DDV_Max") != CString::npos)
+            ReportRefusedValue(definition);
         return;
     }
     const auto& definitions = m_plan->Definitions();
@@ -543,11 +531,34 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         if (!from.empty())
             reads += ", computed as " + check.defaultText + " from " + from;
     }
+    // A check that reads the value alone (a lead radius that must be 0)
+    // is the user's to meet with another value, as a bound is; a text
+    // that gives no value is told where it failed to compile.
+    if (reads.empty() &&
+        definition.validationText.find(definition.GetName() + "()") != CString::npos &&
+        ValueTextOrUnknown(id) != MessageText(kMsgUnknownValue))
+        ReportRefusedValue(definition);
     if (reads.empty())
         return;
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
+}
+
+void EvaPlan::ReportRefusedValue(const CParameterDefinition& definition)
+{
+    const CString name = definition.GetName();
+    const CString value = ValueTextOrUnknown(definition.id);
+    if (value == MessageText(kMsgUnknownValue)) {
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
+                                      definition.defaultText.c_str(), name.c_str(),
+                                      definition.TypeText().c_str()));
+        return;
+    }
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(
+            MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(), name.c_str()));
 }
 
 // A plan that cuts only with a ball nose checks its corner radius by the

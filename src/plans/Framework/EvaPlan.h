@@ -180,6 +180,9 @@ public:
     // Checks a value given outright once, after the values of that kind its
     // check reads: false at the first that fails.
     bool ValidateGivenValue(std::int32_t id, SValidationOrder& order);
+    // Logs that the value its check refuses is the user's to change, or,
+    // where it has none, that its text gives none.
+    void ReportRefusedValue(const CParameterDefinition& definition);
     // Logs what to give where the corner radius fails the ball nose test
     // that is its whole check; false for any other parameter or check.
     bool ExplainBallNoseNeeded(const CParameterDefinition& definition);

@@ -300,6 +300,24 @@ TEST(EvaPlan, FlagFixedByItsKindSaysTheOneValueItTakes)
     }
 }
 
+// A check that reads the value alone and no bound of the DDV_ built-ins, as
+// a linking that takes no horizontal leads holds their radius to 0, says the
+// value is the user's to change. It once said nothing after the failed check.
+TEST(EvaPlan, ValueRefusedByACheckOfItselfAloneIsTheOneToChange)
+{
+    const std::vector<std::string> lines = FailedValidationLines([](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolThickness, 1, "%1 == 0.0", "true", "");
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error: Validation of parameter ToolThickness (6851) failed. Function "
+                         "is 1. Validation function is ToolThickness() == 0.0. Current "
+                         "evaluation is 1\n",
+                         "error: ToolThickness is 1, which its check refuses, so the plan was not "
+                         "run. Give ToolThickness a value that the check's own line above asks "
+                         "for; one given in the plan's parameters may instead be left out, for "
+                         "the plan's own value.\n"}));
+}
+
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
 {
     SPlanFixture fixture;
