@@ -417,8 +417,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the part's frame, where the posted program has it, and in the turned tool's "
                "frame, where the plan's boundaries and Z range are taken. Change what 4148 "
                "says."},
-        {4154, "As the text says: the flag is fixed in the plan's kind. Leave it out, or give it "
-               "the value the text names; a plan of another kind may offer the other."},
+        {4154, "As the text says: the flag or choice is fixed in the plan's kind. Leave it out, or "
+               "give it a value the text names; a plan of another kind may offer the others."},
+        {4202, "As the text says: the flag or choice takes only the values named while the other "
+               "values its check reads (a value of the plan an input names, as the passes' "
+               "levels) are as they are. Give it one of those, or change what the check reads."},
         {4173,
          "The plan links its tool to a catalogue by a name that neither a registered "
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "

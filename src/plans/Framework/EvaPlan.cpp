@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string_view>
 #include <typeinfo>
@@ -519,21 +520,9 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     if (definition.validationText.find("DDV_") != CString::npos) {
         // Only a bound says which values pass; the other checks (a post
         // that is not installed, a file) say what to give in their words.
-        const bool bound = definition.validationText.find("DDV_Min") != CString::npos ||
-                           definition.validationText.find("DDV_Max") != CString::npos;
-        const CString value = ValueTextOrUnknown(id);
-        if (bound && value == MessageText(kMsgUnknownValue)) {
-            const CString name = definition.GetName();
-            CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
-                                          definition.defaultText.c_str(), name.c_str(),
-                                          definition.TypeText().c_str()));
-        } else if (bound) {
-            const CString name = definition.GetName();
-            CLogFilePtr(kLogError, m_database)
-                .AppendString(MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(),
-                                          name.c_str()));
-        }
+        if (definition.validationText.find("DDV_Min") != CString::npos ||
+            definition.validationText.find("DDV_Max") != CString::npos)
+            ReportRefusedValue(definition);
         return;
     }
     const auto& definitions = m_plan->Definitions();
@@ -547,11 +536,34 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         if (!from.empty())
             reads += ", computed as " + check.defaultText + " from " + from;
     }
+    // A check that reads the value alone (a lead radius that must be 0)
+    // is the user's to meet with another value, as a bound is; a text
+    // that gives no value is told where it failed to compile.
+    if (reads.empty() &&
+        definition.validationText.find(definition.GetName() + "()") != CString::npos &&
+        ValueTextOrUnknown(id) != MessageText(kMsgUnknownValue))
+        ReportRefusedValue(definition);
     if (reads.empty())
         return;
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
+}
+
+void EvaPlan::ReportRefusedValue(const CParameterDefinition& definition)
+{
+    const CString name = definition.GetName();
+    const CString value = ValueTextOrUnknown(definition.id);
+    if (value == MessageText(kMsgUnknownValue)) {
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgValueNotComputed, name.c_str(),
+                                      definition.defaultText.c_str(), name.c_str(),
+                                      definition.TypeText().c_str()));
+        return;
+    }
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(
+            MessageText(kMsgValueRefusedByCheck, name.c_str(), value.c_str(), name.c_str()));
 }
 
 // A plan that cuts only with a ball nose checks its corner radius by the
@@ -576,23 +588,112 @@ bool EvaPlan::ExplainBallNoseNeeded(const CParameterDefinition& definition)
     return true;
 }
 
-// A flag whose check is the flag itself, or its negation, is fixed in the
-// kind: the check reads no other parameter, and its text says which value
-// passes only to one who reads it as code.
+// A parameter of a few values (a flag, a choice) whose check reads it
+// takes only those the check passes. Where the check reads nothing else,
+// they are fixed in the kind; where it reads other values too, the user
+// set this one, and it is the one to change: naming only what else the
+// check reads sends the user to values that were never wrong. The values
+// are found by trying each in turn.
 bool EvaPlan::ExplainOnlyValueAdmitted(const CParameterDefinition& definition)
 {
-    if (definition.TypeText() != "bool")
-        return false;
     const CString name = definition.GetName();
-    const bool admitsTrue = definition.validationText == name + "()";
-    if (!admitsTrue && definition.validationText != "!" + name + "()")
+    const CString& check = definition.validationText;
+    if (check.find(name + "()") == CString::npos || check.find("DDV_") != CString::npos)
         return false;
-    const char* const value = admitsTrue ? "true" : "false";
+    const SParameterChoices* choices = FindParameterChoices(definition.id);
+    std::vector<CString> values;
+    std::vector<CString> shown;
+    if (definition.TypeText() == "bool") {
+        values = {"false", "true"};
+        shown = values;
+    } else if (choices && definition.TypeText() == "int") {
+        for (std::size_t value = 0; value < choices->meanings.size(); ++value) {
+            values.push_back(std::to_string(value));
+            shown.push_back(ChoiceText(*choices, value));
+        }
+    } else {
+        return false;
+    }
+    const CString current = ValueTextOrUnknown(definition.id);
+    CString admitted;
+    CString give;
+    std::size_t passing = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!PassesWithValue(definition, values[i]))
+            continue;
+        ++passing;
+        admitted += (admitted.empty() ? "" : " or ") + shown[i];
+        give += (give.empty() ? "" : " or ") + values[i];
+    }
+    if (passing == 0 || passing == values.size())
+        return false;
+    const CString kind = EntityKindText(m_plan->GetTypeNumber());
+    const CString reads = CheckReadsText(definition);
+    if (reads.empty()) {
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgOnlyValueAdmitted, name.c_str(), admitted.c_str(),
+                                      kind.c_str(), name.c_str(), give.c_str()));
+        return true;
+    }
+    CString currentShown = current;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == current)
+            currentShown = shown[i];
+    }
     CLogFilePtr(kLogError, m_database)
-        .AppendString(MessageText(kMsgOnlyValueAdmitted, name.c_str(), value,
-                                  EntityKindText(m_plan->GetTypeNumber()).c_str(), name.c_str(),
-                                  value));
+        .AppendString(MessageText(kMsgValueAdmittedOnlyWith, name.c_str(), currentShown.c_str(),
+                                  kind.c_str(), admitted.c_str(), check.c_str(), reads.c_str(),
+                                  name.c_str(), give.c_str()));
     return true;
+}
+
+bool EvaPlan::PassesWithValue(const CParameterDefinition& definition, const CString& value)
+{
+    bool passed = false;
+    if (SetParameterExpression(definition.id, value)) {
+        try {
+            passed = RunCheck(definition.id, definition.GetValidateName(), nullptr);
+        } catch (const CMacroRuntimeException&) {
+        } catch (const CExceptionSourceLocation&) {
+        }
+    }
+    SetParameterExpression(definition.id, definition.defaultText);
+    return passed;
+}
+
+// What a check reads besides the parameter itself: the other parameters
+// with their values, and a value it reads from the plan an input names
+// (EvaluateR(MachiningPasses(), 6873)) by that value's name, as the input's
+// own value (a key) tells the user nothing.
+CString EvaPlan::CheckReadsText(const CParameterDefinition& definition)
+{
+    const CString& check = definition.validationText;
+    std::set<CString> throughInputs;
+    CString reads;
+    // Ids are of a few digits; a longer run of them names no parameter.
+    static const std::regex kReadFromInput(
+        R"(Evaluate[A-Za-z]*\(\s*([A-Za-z_]\w*)\(\)\s*,\s*(\d{1,9})\b)");
+    for (auto match = std::sregex_iterator(check.begin(), check.end(), kReadFromInput);
+         match != std::sregex_iterator(); ++match) {
+        const CString input = (*match)[1];
+        const CString read = CParameterFactory::Instance()->GetName(std::stoi((*match)[2]));
+        const CString text = (read.empty() ? "parameter " + (*match)[2].str() : read) +
+                             " of the plan " + input + " names";
+        if (reads.find(text) == CString::npos)
+            reads += (reads.empty() ? "" : "; ") + text;
+        throughInputs.insert(input);
+    }
+    const auto& definitions = m_plan->Definitions();
+    for (const std::int32_t input : ParametersCalledIn(check, definition.id, definitions)) {
+        const CString name = definitions.at(input).GetName();
+        if (throughInputs.contains(name))
+            continue;
+        // An input's value is the key of what it names, which reads as
+        // nothing: its name says what to change.
+        const CString value = ValueTextOrUnknown(input);
+        reads += (reads.empty() ? "" : "; ") + name + (value.empty() ? "" : " = " + value);
+    }
+    return reads;
 }
 
 bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)

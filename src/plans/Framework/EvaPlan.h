@@ -185,12 +185,21 @@ public:
     // Checks a value given outright once, after the values of that kind its
     // check reads: false at the first that fails.
     bool ValidateGivenValue(std::int32_t id, SValidationOrder& order);
+    // Logs that the value its check refuses is the user's to change, or,
+    // where it has none, that its text gives none.
+    void ReportRefusedValue(const CParameterDefinition& definition);
     // Logs what to give where the corner radius fails the ball nose test
     // that is its whole check; false for any other parameter or check.
     bool ExplainBallNoseNeeded(const CParameterDefinition& definition);
-    // Logs the one value a flag takes where its whole check is the flag
-    // itself or its negation; false for any other parameter or check.
+    // Logs the values a flag or a choice takes where its check reads it,
+    // and with which values of what else the check reads; false for any
+    // other parameter or check, and where no value or every one passes.
     bool ExplainOnlyValueAdmitted(const CParameterDefinition& definition);
+    // Whether the check passes with the value's text as the parameter's;
+    // the parameter keeps its own text.
+    bool PassesWithValue(const CParameterDefinition& definition, const CString& value);
+    // What the check reads besides the parameter, for the user to change.
+    CString CheckReadsText(const CParameterDefinition& definition);
     // Checks the parameter, logging a failure and what to change.
     bool ValidateParameter(std::int32_t id);
     // The same through the function of the check, or of a part of it, given.

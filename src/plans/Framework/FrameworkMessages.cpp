@@ -29,6 +29,9 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgOnlyValueAdmitted,
      "%s can only be %s in a plan of kind %s: the kind has no other way of working, so the plan "
      "was not run. Leave %s out, or give it %s."},
+    {kMsgValueAdmittedOnlyWith,
+     "%s is %s, and a plan of kind %s takes only %s for it while its check %s reads %s, so "
+     "the plan was not run. Give %s %s, or change what the check reads."},
     {kMsgValueNotAChoice,
      "%s is %d, which is none of its choices, so the plan was not run. Give %s one of %s."},
     {kMsgChoiceTextNotANumber,

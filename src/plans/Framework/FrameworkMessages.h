@@ -18,6 +18,10 @@ inline constexpr int kMsgBallNoseNeeded = 4236;
 // %s, %s, %s, %s, %s: the flag, the one value it admits, the kind and its
 // name, the flag again, the value again
 inline constexpr int kMsgOnlyValueAdmitted = 4154;
+// %s, %s, %s, %s, %s, %s, %s, %s: the parameter, its value, the kind and its
+// name, the values it takes, its check, what else the check reads, the
+// parameter again, the values again
+inline constexpr int kMsgValueAdmittedOnlyWith = 4202;
 // %s, %d, %s, %s: the parameter, its value, the parameter again, its values
 inline constexpr int kMsgValueNotAChoice = 4286;
 // %s, %s, %s: the parameter, its text, its values

@@ -125,10 +125,15 @@ std::span<const SParameterChoices> AllParameterChoices()
     return kChoices;
 }
 
+CString ChoiceText(const SParameterChoices& choices, std::size_t value)
+{
+    return std::to_string(value) + " (" + choices.meanings[value] + ")";
+}
+
 CString ChoicesText(const SParameterChoices& choices)
 {
     std::string text;
     for (std::size_t value = 0; value < choices.meanings.size(); ++value)
-        text += (value ? ", " : "") + std::to_string(value) + " (" + choices.meanings[value] + ")";
-    return text.c_str();
+        text += (value ? ", " : "") + ChoiceText(choices, value);
+    return text;
 }

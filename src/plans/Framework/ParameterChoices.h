@@ -20,5 +20,7 @@ struct SParameterChoices
 const SParameterChoices* FindParameterChoices(std::int32_t id);
 std::span<const SParameterChoices> AllParameterChoices();
 
+// "1 (Minimal vertical retract)"
+CString ChoiceText(const SParameterChoices& choices, std::size_t value);
 // "0 (Shortest route), 1 (Minimal vertical retract), 2 (Full vertical retract)"
 CString ChoicesText(const SParameterChoices& choices);

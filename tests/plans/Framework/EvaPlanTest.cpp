@@ -247,39 +247,75 @@ TEST(EvaPlan, ValueFailingACheckOfAnotherParameterNamesWhatTheCheckReads)
 // in the kind, as a linking that enters by vertical leads refuses ramps:
 // the failure says which value, and that leaving the flag out gives it. It
 // once named the check alone, which reads nothing the user could change.
-// A check that reads another parameter as well says what that one holds.
+// A check that reads another parameter as well says which value passes
+// with what that one holds: the flag is still the one the user set. A
+// choice says the values it takes by what each means; it once said nothing
+// after the failed check.
 TEST(EvaPlan, FlagFixedByItsKindSaysTheOneValueItTakes)
 {
+    constexpr std::int32_t kLinkOrderingType = 7630;
     struct SCase
     {
+        std::int32_t id;
         const char* value;
         const char* check;
         const char* told;  // the line after the failure
     };
     const SCase cases[] = {
-        {"true", "!%1",
+        {kMetaIndices, "true", "!%1",
          "error: MetaIndices can only be false in a plan of kind 9912: the kind has no other way "
-         "of "
-         "working, so the plan was not run. Leave MetaIndices out, or give it false.\n"},
-        {"false", "%1",
+         "of working, so the plan was not run. Leave MetaIndices out, or give it false.\n"},
+        {kMetaIndices, "false", "%1",
          "error: MetaIndices can only be true in a plan of kind 9912: the kind has no other way of "
          "working, so the plan was not run. Leave MetaIndices out, or give it true.\n"},
-        {"true", "!%1 || ToolCutterDiameter() > 8",
-         "error: MetaIndices fails its check !MetaIndices() || ToolCutterDiameter() > 8, which "
-         "reads ToolCutterDiameter = 6. Change those values until the check holds.\n"},
+        {kMetaIndices, "true", "!%1 || ToolCutterDiameter() > 8",
+         "error: MetaIndices is true, and a plan of kind 9912 takes only false for it while its "
+         "check !MetaIndices() || ToolCutterDiameter() > 8 reads ToolCutterDiameter = 6, so the "
+         "plan was not run. Give MetaIndices false, or change what the check reads.\n"},
+        {kLinkOrderingType, "2", "%1 == 1",
+         "error: LinkOrderingType can only be 1 (Adjacent ordering) in a plan of kind 9912: the "
+         "kind has no other way of working, so the plan was not run. Leave LinkOrderingType out, "
+         "or give it 1.\n"},
+        {kLinkOrderingType, "0", "%1 != 0",
+         "error: LinkOrderingType can only be 1 (Adjacent ordering) or 2 (Pocket ordering) in a "
+         "plan of kind 9912: the kind has no other way of working, so the plan was not run. Leave "
+         "LinkOrderingType out, or give it 1 or 2.\n"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.check);
         const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
             plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
-            plan.DeclareParameter(kMetaIndices, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
-                                  c.value, c.check, "true", "", 0);
+            const bool flag = c.id == kMetaIndices;
+            plan.DeclareParameter(c.id,
+                                  {MACRO_FLAG_SINGLET, flag ? MACRO_TYPE_BOOL : MACRO_TYPE_INT},
+                                  kUnitPlain, c.value, c.check, "true", "", 0);
         });
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].rfind("error: Validation of parameter MetaIndices (7299) failed.", 0),
+        const std::string name = c.id == kMetaIndices ? "MetaIndices" : "LinkOrderingType";
+        EXPECT_EQ(lines[0].rfind("error: Validation of parameter " + name + " (" +
+                                     std::to_string(c.id) + ") failed.",
+                                 0),
                   0u);
         EXPECT_EQ(lines[1], c.told);
     }
+}
+
+// A check that reads the value alone and no bound of the DDV_ built-ins, as
+// a linking that takes no horizontal leads holds their radius to 0, says the
+// value is the user's to change. It once said nothing after the failed check.
+TEST(EvaPlan, ValueRefusedByACheckOfItselfAloneIsTheOneToChange)
+{
+    const std::vector<std::string> lines = FailedValidationLines([](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolThickness, 1, "%1 == 0.0", "true", "");
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error: Validation of parameter ToolThickness (6851) failed. Function "
+                         "is 1. Validation function is ToolThickness() == 0.0. Current "
+                         "evaluation is 1\n",
+                         "error: ToolThickness is 1, which its check refuses, so the plan was not "
+                         "run. Give ToolThickness a value that the check's own line above asks "
+                         "for; one given in the plan's parameters may instead be left out, for "
+                         "the plan's own value.\n"}));
 }
 
 TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -322,4 +323,90 @@ TEST(CImportedLinkingKinds, PercentBoundsStayUnconvertedInInches)
     EXPECT_TRUE(Logged(over.plans, "LinkClearSurfaceBy"));
     over.Set({{6952, "2"}});
     EXPECT_TRUE(over.Runs());
+}
+
+// A choice or a flag that the linking takes only in part for the passes it
+// links is refused with the values it takes, as the user set it and it is
+// the one to change. Once the refusal named only what else the check reads
+// (the passes, as an empty text), and the user changed the wrong thing.
+TEST(CImportedLinkingKinds, ValueRefusedForThePassesSaysWhichValuesTheyTake)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        std::int32_t passesKind;
+        PlanRecipe passes;
+        std::vector<std::pair<std::int32_t, const char*>> set;  // the refused one last
+        const char* told;                                       // the line after the failure
+    };
+    const PlanRecipe spiralRest =
+        Both(Reals({{7530, "1"}}), Ints({{RestAreasToMachine, "0"}, {8130, "1"}}));
+    const Case cases[] = {
+        {kTypeRestFinishingPassesLinkingPlan,
+         kTypeRestFinishingPassesPlan,
+         spiralRest,
+         {{6768, "2"}},
+         "error: LinkDirectionStyle is 2 (Down mill), and a plan of kind 5252 (Rest "
+         "Finishing Passes Linker Plan) takes only 1 (Bi-directional) for it while its "
+         "check ((EvaluateIRecursively(MachiningPasses(), 8130, 1)) == 0) ? true : false ? "
+         "true : (LinkDirectionStyle() == 1) reads SpiralConnections of the plan "
+         "MachiningPasses names, so the plan was not run. Give LinkDirectionStyle 1, or "
+         "change what the check reads.\n"},
+        {kTypeImportedPassesLinkingPlan,
+         kTypeImportedPassesPlan,
+         ConstantLevels(true),
+         {{6768, "3"}},
+         "error: LinkDirectionStyle is 3 (Up mill), and a plan of kind 5237 (Imported "
+         "Linking Plan ) takes only 0 (One way) or 1 (Bi-directional) for it while its "
+         "check !( EvaluateB(MachiningPasses(),7863) && (LinkDirectionStyle() == 2 || "
+         "LinkDirectionStyle() == 3) ) reads PassesConstantZLevels of the plan "
+         "MachiningPasses names, so the plan was not run. Give LinkDirectionStyle 0 or 1, "
+         "or change what the check reads.\n"},
+        {kTypeImportedPassesLinkingPlan,
+         kTypeImportedPassesPlan,
+         ConstantLevels(false),
+         {{7630, "2"}},
+         "error: LinkOrderingType is 2 (Pocket ordering), and a plan of kind 5237 "
+         "(Imported Linking Plan ) takes only 1 (Adjacent ordering) for it while its check "
+         "LinkOrderingType() == 1 || (LinkOrderingType() == 2 && "
+         "EvaluateB(MachiningPasses(),7863)) reads PassesConstantZLevels of the plan "
+         "MachiningPasses names, so the plan was not run. Give LinkOrderingType 1, or "
+         "change what the check reads.\n"},
+        {kTypeImportedPassesLinkingPlan,
+         kTypeImportedPassesPlan,
+         ConstantLevels(true),
+         {{7630, "0"}},
+         "error: LinkOrderingType is 0 (Simple ordering), and a plan of kind 5237 "
+         "(Imported Linking Plan ) takes only 1 (Adjacent ordering) or 2 (Pocket ordering) "
+         "for it while its check LinkOrderingType() == 1 || (LinkOrderingType() == 2 && "
+         "EvaluateB(MachiningPasses(),7863)) reads PassesConstantZLevels of the plan "
+         "MachiningPasses names, so the plan was not run. Give LinkOrderingType 1 or 2, or "
+         "change what the check reads.\n"},
+        {kTypeImportedPassesLinkingPlan,
+         kTypeImportedPassesPlan,
+         ConstantLevels(true),
+         {{7630, "2"}, {6805, "false"}},
+         "error: LinkHeadNorthwards is false, and a plan of kind 5237 (Imported Linking "
+         "Plan ) takes only true for it while its check LinkOrderingType() == 2 && "
+         "EvaluateB(MachiningPasses(),7863) ? LinkHeadNorthwards() : true reads "
+         "PassesConstantZLevels of the plan MachiningPasses names; LinkOrderingType = 2, "
+         "so the plan was not run. Give LinkHeadNorthwards true, or change what the check "
+         "reads.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.set.back().second);
+        SOverPasses over(c.kind, c.passesKind, c.passes);
+        for (const auto& [id, text] : c.set)
+            over.Set({{id, text}});
+        const std::int32_t refused = c.set.back().first;
+        EXPECT_FALSE(over.Runs());
+        const std::vector<std::string> texts = over.plans.log.window.Texts();
+        const auto failed = std::ranges::find_if(texts, [&](const std::string& text) {
+            return text.starts_with("error: Validation of parameter ") &&
+                   text.find(" (" + std::to_string(refused) + ") failed.") != std::string::npos;
+        });
+        ASSERT_NE(failed, texts.end());
+        ASSERT_NE(failed + 1, texts.end());
+        EXPECT_EQ(*(failed + 1), c.told);
+    }
 }

@@ -536,3 +536,24 @@ TEST(MachiningGroupValues, EveryParameterEvaluatesInBothCuspModes)
             }
         }
 }
+
+// Per-level trimming set over passes that are not at Z levels is refused
+// with the value the plan takes for them: the user set the flag, and the
+// input, which names a plan and reads as no value, is what else decides.
+TEST(MachiningGroupValues, PerLevelTrimmingRefusedSaysTheValueThePassesTake)
+{
+    SRecipeDatabase plans;
+    const CEntityKey rasterSource = plans.Make(GroupsOf({5124}), 5124);
+    const CEntityKey trim = plans.Make(GroupsOf({5151, 8, MachiningPassesIn}));
+    plans.BindInput(trim, MachiningPassesIn, rasterSource);
+    plans.SetText(trim, TrimToSurfacePerZLevel, "true");
+    EvaPlan evaluator(plans.database, trim);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    const std::vector<std::string> texts = plans.log.window.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1],
+              "error: TrimToSurfacePerZLevel is true, and a plan of kind 9985 takes only false for "
+              "it while its check IsZProfilePassesPlan(PlanTypeNumber(MachiningPassesIn())) || "
+              "!TrimToSurfacePerZLevel() reads MachiningPassesIn, so the plan was not run. Give "
+              "TrimToSurfacePerZLevel false, or change what the check reads.\n");
+}
