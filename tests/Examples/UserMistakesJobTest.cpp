@@ -774,7 +774,8 @@ TEST(UserMistakes, AValueItsCheckRefusesIsToldAsTheOneToChange)
         {"HelixDiameter", "[s: \"2\", Quoted(\"Roughing\")]",
          "[s: \"2\", Quoted(\"Roughing\"), \"0\"]", "\"Roughing\" (5149)",
          "Please enter a number greater than 0 for parameter HelixDiameter (0)."},
-        {"Stepdown", "[s: \"2\", \"0.2\", \"0.5\"]", "[s: \"0\", \"0.2\", \"0.5\"]", "(5173)",
+        {"Stepdown", "[s: \"2\", \"0.2\", \"0.5\", \"20.5\"]",
+         "[s: \"0\", \"0.2\", \"0.5\", \"20.5\"]", "(5173)",
          "Please enter a number greater than 0 for parameter Stepdown (0)."},
     };
     for (const SCase& c : cases) {

@@ -516,7 +516,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4290, "A roughing's `PosZLo` lies a little under a flat of the model, less than the "
                "lowest level may be moved off a flat, so the level stays under the flat and the "
                "flat keeps all the stock of the last step. Set `PosZLo` to the height the text "
-               "names; a flat between other levels keeps its step by design."},
+               "names; a flat between other levels is told by 4209."},
+        {4209, "A roughing's step from one level to the next passes a flat of the model, which "
+               "keeps all the stock the level above left on it. Set `PosZLo` to the height the "
+               "text names where nothing below the flat is to be roughed, or machine the flat "
+               "with Horizontal Area Passes (5178)."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},
         {4353, "A number prompt (68 to 71, 61715) as `%1`, with the parameter whose check refused "

@@ -74,6 +74,14 @@ struct SZLevelStepping
     double inflexionTolerance = 0;
 };
 
+// A facet of the surfaces that faces up no steeper than the inflexion
+// gradient: its height and its box in plan.
+struct SModelFloor
+{
+    double height = 0;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
 // The proposed next level below a (the level just machined) and whether it
 // is the last; first is the weave's first step. Ends at posZLo and never
 // returns to a level above a.
@@ -193,6 +201,9 @@ public:
     // near under to be moved over it.
     void WarnOfFlatAboveLowestLevel(const CZLevelWeave& weave, double proposed, double level,
                                     double above, double lift);
+    // Warns of the floors in the weave's reach that the step from the level
+    // above down to level passes, each once a run.
+    void WarnOfFlatsBetweenLevels(const CZLevelWeave& weave, double level, double above);
     // The pending level that NextLevel steps next.
     ZLevelQueue::iterator ChooseLevel();
 
@@ -271,6 +282,11 @@ public:
     // The tool's heights on the flats already warned of as left above the
     // lowest level: every part of a split level reaches that level.
     std::vector<double> FlatsAboveLowestLevel;
+    // The same of the floors between two levels.
+    std::vector<double> FlatsBetweenLevels;
+    // The floors of the surfaces, collected at the first step.
+    std::vector<SModelFloor> ModelFloors;
+    bool ModelFloorsCollected = false;
     // A point of the last region whose diagram could not be built, for the
     // warning that gives the region up.
     Cxy<double> FailedRegionAt{0, 0};

@@ -145,29 +145,52 @@ std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectBandHeights(const CWeave& 
 }
 
 namespace {
-// The heights of the facets near a weave that face up and lie no steeper
-// than the slope limit, within a window: floors a tool stands on. A flat
+// Whether the facet faces up and lies no steeper than the slope limit (the
+// sine of the steepest slope that counts): a floor a tool stands on. A flat
 // that faces down, as the part's underside, is none.
+bool FacesUpFlat(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r,
+                 double slopeLimit)
+{
+    const Cxyz<double> a{p.x, p.y, p.z}, b{q.x, q.y, q.z}, c{r.x, r.y, r.z};
+    const Cxyz<double> n = Cross(b - a, c - a);
+    if (!(n.z > 0))
+        return false;
+    const bool flat = p.z == q.z && q.z == r.z;
+    return flat || n.x * n.x + n.y * n.y <= Dot(n, n) * slopeLimit * slopeLimit;
+}
+
+// The heights of the facets near a weave that are floors, within a window.
 struct SUpwardFlats
 {
     double low = 0, high = 0;  // facet heights
-    double slopeLimit = 0;     // the sine of the steepest slope that counts
+    double slopeLimit = 0;
     std::vector<double> heights;
 
     void AddTriangle(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r)
     {
         const double bottom = std::min({p.z, q.z, r.z});
         const double top = std::max({p.z, q.z, r.z});
-        if (top < low || bottom > high)
-            return;
-        const Cxyz<double> a{p.x, p.y, p.z}, b{q.x, q.y, q.z}, c{r.x, r.y, r.z};
-        const Cxyz<double> n = Cross(b - a, c - a);
-        if (!(n.z > 0))
-            return;
-        const bool flat = p.z == q.z && q.z == r.z;
-        if (!flat && n.x * n.x + n.y * n.y > Dot(n, n) * slopeLimit * slopeLimit)
+        if (top < low || bottom > high || !FacesUpFlat(p, q, r, slopeLimit))
             return;
         heights.push_back(bottom);
+    }
+    void AddPoint(const Cxyz<float>&) {}
+    void AddSegment(const Cxyz<float>&, const Cxyz<float>&) {}
+};
+
+// Every floor of the surfaces, with its box in plan.
+struct SModelFloors
+{
+    double slopeLimit = 0;
+    std::vector<SModelFloor> floors;
+
+    void AddTriangle(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r)
+    {
+        if (!FacesUpFlat(p, q, r, slopeLimit))
+            return;
+        floors.push_back({std::min({p.z, q.z, r.z}), std::min({p.x, q.x, r.x}),
+                          std::max({p.x, q.x, r.x}), std::min({p.y, q.y, r.y}),
+                          std::max({p.y, q.y, r.y})});
     }
     void AddPoint(const Cxyz<float>&) {}
     void AddSegment(const Cxyz<float>&, const Cxyz<float>&) {}
@@ -203,6 +226,43 @@ void EvaZProfilePlan::WarnOfFlatAboveLowestLevel(const CZLevelWeave& weave, doub
     CLogFilePtr(kLogWarning, GetDatabase())
         .AppendString(
             MessageText(kMsgFlatAboveLowestLevel, level, on - level, lowest, above - on, on));
+}
+
+// A level stops where its step ends, and a floor that the step passes keeps
+// all the stock the level above it left there, however flat and wide: the
+// levels are the user's (Stepdown, PosZLo), and the warning names the floor
+// and what machines it. Floors under less than the tolerance are cut.
+void EvaZProfilePlan::WarnOfFlatsBetweenLevels(const CZLevelWeave& weave, double level,
+                                               double above)
+{
+    if (!ModelFloorsCollected) {
+        SModelFloors collect{GetRealParameter(StepDownInflexionGradient), {}};
+        VisitFlatHeights(collect, Surfaces(),
+                         FloatBox{6, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX},
+                         true);
+        ModelFloors = std::move(collect.floors);
+        ModelFloorsCollected = true;
+    }
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    const double margin = GetRealParameter(StepDownInflexionToleranceAvoidance);
+    // A level given at the height the warning prints stands on the flat:
+    // the print and the facets' floats round it by less than this.
+    constexpr double kOnFloor = 1e-5;
+    const auto warned = [&](const std::vector<double>& heights, double on) {
+        return std::any_of(heights.begin(), heights.end(),
+                           [&](double h) { return std::abs(h - on) <= margin; });
+    };
+    for (const SModelFloor& floor : ModelFloors) {
+        const double on = floor.height + thickness;
+        if (!(on > level + kOnFloor && above - on > tolerance) || floor.xmax < weave.box[0] ||
+            floor.xmin > weave.box[1] || floor.ymax < weave.box[2] || floor.ymin > weave.box[3] ||
+            warned(FlatsAboveLowestLevel, on) || warned(FlatsBetweenLevels, on))
+            continue;
+        FlatsBetweenLevels.push_back(on);
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(
+                MessageText(kMsgFlatBetweenLevels, above, level, floor.height, on, above - on, on));
+    }
 }
 
 void EvaZProfilePlan::SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& unit)
@@ -396,6 +456,8 @@ void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
     // below follows.
     if (heights && w.LastLevel && !first && (ClearsAreas || ZigZagKind))
         WarnOfFlatAboveLowestLevel(w, proposedZ, w.LevelZ, a, lift);
+    if (!first && (ClearsAreas || ZigZagKind))
+        WarnOfFlatsBetweenLevels(w, w.LevelZ, a);
 }
 
 bool EvaZProfilePlan::StepStockShaft(double height, LiveWorkUnit& unit)

@@ -40,6 +40,11 @@ const SMessageText kZLevelMessages[] = {
      "at z %f, too near for the level to be moved over the flat: the flat keeps up to %f mm of "
      "stock more than the plan leaves. Set PosZLo to %f, the tool's height on the flat, to "
      "machine it."},
+    {kMsgFlatBetweenLevels,
+     "The levels at z %f and %f step past a flat of the model at z %f: the tool stands on it at "
+     "z %f, and the level above leaves %f mm of stock on it more than the plan leaves. Set "
+     "PosZLo to %f where nothing below the flat is to be roughed, or machine the flat with "
+     "horizontal area passes (5178)."},
 };
 }  // namespace
 

@@ -25,6 +25,10 @@ inline constexpr int kMsgFlutesLeaveNoStep = 4183;
 inline constexpr int kMsgTrimmedStepPastFlutes = 4163;
 // A flat just above the lowest level, which keeps the whole last step.
 inline constexpr int kMsgFlatAboveLowestLevel = 4290;
+// A flat that the step between two levels passes, which keeps the step:
+// %f x6: the levels above and below, the flat, the tool's height on it, the
+// stock over the plan's and the PosZLo that machines it.
+inline constexpr int kMsgFlatBetweenLevels = 4209;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> ZLevelMessageTexts();

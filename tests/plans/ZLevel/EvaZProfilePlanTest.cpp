@@ -686,6 +686,65 @@ TEST(EvaZProfilePlan, AreaClearanceFillsTheCavityLevelByLevel)
     EXPECT_EQ(passes.follows, (std::vector<std::pair<std::int32_t, std::int32_t>>{
                                   {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}}));
 }
+
+// The cavity's floor at z 8 between two levels keeps all the stock the
+// level above left on it, and the run says where and what to set; a level
+// that lands on the floor, or one less than the tolerance above it, leaves
+// nothing to tell. The top round the cavity, above every level, is none of
+// these. The run said nothing of the floor it left.
+TEST(EvaZProfilePlan, AFloorBetweenTwoLevelsIsNamedWithWhatMachinesIt)
+{
+    struct SCase
+    {
+        const char* hi;
+        const char* lo;
+        const char* thickness;
+        const char* warning;  // nullptr: no warning of a floor
+    };
+    const SCase cases[] = {
+        {"18", "0", "0",
+         "The levels at z 10.000000 and 6.000000 step past a flat of the model at z 8.000000: "
+         "the tool stands on it at z 8.000000, and the level above leaves 2.000000 mm of stock on "
+         "it more than the plan leaves. Set PosZLo to 8.000000 where nothing below the flat is to "
+         "be roughed, or machine the flat with horizontal area passes (5178)."},
+        {"18", "0", "0.5",
+         "The levels at z 10.000000 and 6.000000 step past a flat of the model at z 8.000000: "
+         "the tool stands on it at z 8.500000, and the level above leaves 1.500000 mm of stock on "
+         "it more than the plan leaves. Set PosZLo to 8.500000"},
+        // 0.1 above the floor, more than the tolerance of 0.05.
+        {"12.1", "0", "0",
+         "The levels at z 8.100000 and 4.100000 step past a flat of the model at z 8.000000: "
+         "the tool stands on it at z 8.000000, and the level above leaves 0.100000 mm"},
+        // The last level on the floor.
+        {"18", "8", "0", nullptr},
+        // A level of the ladder on the floor: 16, 12, 8, 4.
+        {"16", "0", "0", nullptr},
+        // The same with the stock: 16.5, 12.5, 8.5, 4.5.
+        {"16.5", "0", "0.5", nullptr},
+        // 0.01 above the floor, within the tolerance.
+        {"12.01", "0", "0", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.hi) + " to " + c.lo + ", stock " + c.thickness);
+        SZLevelDatabase db;
+        const CEntityKey plan = MakeCavityPlan(
+            db, c.hi, c.lo, {{ToolThickness, c.thickness}, {StepMachTolerance, "0.05"}});
+        {
+            EvaAreaClearancePlan engine(db.database, plan);
+            EXPECT_TRUE(engine.Evaluate(nullptr));
+        }
+        if (c.warning) {
+            EXPECT_TRUE(db.Logged(std::string("warning: ") + c.warning));
+        }
+        EXPECT_EQ(db.Logged("step past a flat"), c.warning != nullptr);
+        const std::vector<std::string> lines = db.Lines();
+        EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("step past a flat") != std::string::npos;
+                                }),
+                  1);
+    }
+}
 }  // namespace
 namespace {
 // A negative flat radius widens the weave's cutter; the offsets then start
