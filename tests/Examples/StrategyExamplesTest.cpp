@@ -246,6 +246,29 @@ TEST(StrategyExample, PeckDrillingInInchesDrillsAsInMillimetres)
                                 kSource / "examples/parts/insert.stl", {{3, cutter}});
 }
 
+// The drilling example in the cycle type, with the parameter given its
+// value and, where peck is not empty, pecked that deep a peck, posted
+// through the example post named, registered as a shop's own.
+SExampleJobRun RunDrillingThrough(const char* post, const char* cycleType, const char* name,
+                                  const char* value, const char* peck)
+{
+    std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+    const bool pecked = *peck != 0;
+    Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+            std::string("\"HighestDiameter\", \"Tolerance\", \"") + name + "\"" +
+                (pecked ? ", \"DrillingPeckDepth\"]" : "]"));
+    Replace(macro, "\"0.0667\", \"0\", \"true\"",
+            std::string("\"0.0667\", \"") + cycleType + "\", \"true\"");
+    Replace(macro, "\"8\", \"0.02\"]",
+            std::string("\"8\", \"0.02\", \"") + value + "\"" +
+                (pecked ? std::string(", \"") + peck + "\"]" : "]"));
+    Replace(macro, "Quoted(\"G-code\")", "Quoted(\"Drilling post\")");
+    return SExampleJobRun(kSource, macro, "", [&](const fs::path& root) {
+        RegisterShopPost(root, kSource / "examples" / post, "drilling-post.mco", "Drilling post",
+                         {});
+    });
+}
+
 // The drilling example with a dwell of 1250 ms, drilled in one go and
 // pecked 10 mm a peck, through each example post: the drill dwells 1.25 s
 // at each hole's bottom, and pecking at each peck's, five a hole from the
@@ -270,21 +293,8 @@ TEST(StrategyExample, DrillingDwellsTheGivenMillisecondsAtEachHolesBottom)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string("cycle type ") + c.cycleType + " through " + c.post);
-        std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
-        const bool pecked = *c.peck != 0;
-        Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
-                std::string("\"HighestDiameter\", \"Tolerance\", \"DrillingDwell\"") +
-                    (pecked ? ", \"DrillingPeckDepth\"]" : "]"));
-        Replace(macro, "\"0.0667\", \"0\", \"true\"",
-                std::string("\"0.0667\", \"") + c.cycleType + "\", \"true\"");
-        Replace(macro, "\"8\", \"0.02\"]",
-                std::string("\"8\", \"0.02\", \"1250\"") +
-                    (pecked ? std::string(", \"") + c.peck + "\"]" : "]"));
-        Replace(macro, "Quoted(\"G-code\")", "Quoted(\"Drilling post\")");
-        const SExampleJobRun run(kSource, macro, "", [&](const fs::path& root) {
-            RegisterShopPost(root, kSource / "examples" / c.post, "drilling-post.mco",
-                             "Drilling post", {});
-        });
+        const SExampleJobRun run =
+            RunDrillingThrough(c.post, c.cycleType, "DrillingDwell", "1250", c.peck);
         ASSERT_EQ(run.exitStatus, 0) << run.Context();
         if (!RS274Available())
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
@@ -403,6 +413,69 @@ TEST(StrategyExample, DrillingWarnsOfHolesTheDrillCutsBeyond)
         const std::string program =
             SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "drilling.ngc");
         EXPECT_EQ(CycleBlocks(program), 4u) << program;
+    }
+}
+
+// The R planes of a program's cycle blocks, in order.
+std::vector<double> CycleRPlanes(const std::string& program)
+{
+    std::vector<double> planes;
+    std::istringstream lines(program);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("G85 ", 0) != 0 && line.rfind("G89 ", 0) != 0)
+            continue;
+        const std::size_t at = line.find(" R");
+        if (at != std::string::npos)
+            planes.push_back(std::stod(line.substr(at + 2)));
+    }
+    return planes;
+}
+
+// The drilling example with a set-up clearance of 3 and 5 mm, drilled in one
+// go and pecked, through each example post: the engine's toolpath starts
+// each hole that clearance above the plane at 40 it drills from, and the
+// cycles' R planes stand there, or where the link over the part stops its
+// rapid above it, never a second clearance higher. The posts added the
+// clearance once more, R 46 and 50, and every hole and peck fed through it.
+TEST(StrategyExample, DrillingCyclesFeedTheSetUpClearanceOnce)
+{
+    struct SCase
+    {
+        const char* clearance;
+        const char* cycleType;
+        const char* peck;  // "" to drill in one go
+        const char* post;
+    };
+    const SCase cases[] = {
+        {"3", "0", "", "gcode-post.mco"},
+        {"5", "1", "10", "gcode-post.mco"},
+        {"3", "1", "10", "five-axis-post.mco"},
+        {"5", "0", "", "five-axis-post.mco"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("clearance ") + c.clearance + ", cycle type " + c.cycleType +
+                     " through " + c.post);
+        const bool pecked = *c.peck != 0;
+        const SExampleJobRun run =
+            RunDrillingThrough(c.post, c.cycleType, "DrillingSetUpClearance", c.clearance, c.peck);
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        const fs::path root = run.folder.Path();
+        const std::string program = SExampleJobRun::ReadWhole(root / "drilling.ngc");
+        const double start = 40 + std::stod(c.clearance);
+        const std::vector<double> planes = CycleRPlanes(program);
+        EXPECT_GE(planes.size(), pecked ? 4u * 5 : 4u) << program;
+        for (const double r : planes) {
+            EXPECT_GE(r, start) << program;
+            EXPECT_LT(r, start + std::stod(c.clearance)) << program;
+        }
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        SCheckCutter cutter{ECheckCutterShape::kFlatEnd, 4,
+                            -(0.02 + kTessellation + kProgramRounding)};
+        WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
+        ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
+                                    kSource / "examples/parts/insert.stl", {{3, cutter}});
     }
 }
 
