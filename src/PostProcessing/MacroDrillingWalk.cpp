@@ -284,13 +284,12 @@ bool CMacroPostProcessor::OutputDrillingCycle(EvaPlan& drilling, const SDrilling
 bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrillingCycle& cycle,
                                                  const Quaternion& rotation)
 {
-    const double clearance = drilling.GetRealParameter(kParamDrillingSetUpClearance);
     const double peck = drilling.GetRealParameter(kParamDrillingPeckDepth);
     const double diameter = drilling.GetRealParameter(kParamHighestDiameter);
     const BoolList* emulate = AsBoolList(Context()->FindGlobal("bEmulateBoreMilling"));
     const bool chosen = emulate && emulate->Size() == 1 && emulate->Elements().front();
     if (Handler(kCycleBoreMilling) && !chosen) {
-        SCycleLists lists(cycle, rotation, clearance);
+        SCycleLists lists(cycle, rotation, drilling.GetRealParameter(kParamDrillingSetUpClearance));
         RealList peckList, diameterList;
         peckList.Add(peck);
         diameterList.Add(diameter);
@@ -299,7 +298,10 @@ bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrill
     double r = 0;
     if (!EmulationRadius(drilling, diameter, r))
         return false;
-    const Cxyz<double> up{0, 0, clearance};
+    // A hole's top is where the drilling toolpath starts it, already the
+    // set-up clearance above where it is milled from: the turns start
+    // there, from a rapid. Raised by the clearance once more, each hole fed
+    // down through it and then turned down through the first.
     const Cxyz<double> aside{r, 0, 0};
     const std::size_t n = cycle.points.size();
     std::size_t j = 0;
@@ -308,11 +310,9 @@ bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrill
         const Cxyz<double> bottom = cycle.points[j + 1];
         j += 2;
         const double depth = Length(bottom - top);
-        if (hole == 0 && !EmulatedGoto(top + up, 0, rotation))
+        if (hole == 0 && !EmulatedGoto(top, 0, rotation))
             return false;
-        if (!EmulatedGoto(top + aside + up, 0, rotation))
-            return false;
-        if (clearance > 0 && !EmulatedGoto(top + aside, 2, rotation))
+        if (!EmulatedGoto(top + aside, 0, rotation))
             return false;
         // Without a peck depth the hole is milled in one turn.
         const double turnDepth = peck > 0 ? peck : depth;

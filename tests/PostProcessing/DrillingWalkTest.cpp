@@ -281,31 +281,21 @@ TEST(DrillingWalk, BoreMillingIsEmulatedInHelicalTurns)
         std::vector<double> turnHeights;  // where each quarter of the descent starts
     };
     const std::vector<double> pecks = {0, -1, -2, -3, -4, -5, -6, -7, -8, -8.5, -9, -9.5};
+    // The hole's top, where the drilling toolpath starts it, already stands
+    // the set-up clearance up: the tool rapids there and turns down from it,
+    // whatever the clearance. It rapided to the clearance above that and
+    // fed down through it first.
+    const Lines approach = {"feed 0", "goto 0,0,0 1 0", "feed 0", "goto 5,0,0 1 0"};
     const Case cases[] = {
-        {"no bore-milling handler",
-         {8, 2, 0, 4, 20},
-         "",
-         {},
-         {"feed 0", "goto 0,0,2 1 0", "feed 0", "goto 5,0,2 1 0", "feed 2", "goto 5,0,0 1 0"},
-         pecks},
+        {"no bore-milling handler", {8, 2, 0, 4, 20}, "", {}, approach, pecks},
         {"emulation chosen",
          {8, 2, 0, 4, 20},
          "bool bEmulateBoreMilling = true;\n",
          {"bore milling"},
-         {"feed 0", "goto 0,0,2 1 0", "feed 0", "goto 5,0,2 1 0", "feed 2", "goto 5,0,0 1 0"},
+         approach,
          pecks},
-        {"no clearance",
-         {8, 0, 0, 4, 20},
-         "",
-         {},
-         {"feed 0", "goto 0,0,0 1 0", "feed 0", "goto 5,0,0 1 0"},
-         pecks},
-        {"no peck depth: one turn",
-         {8, 2, 0, 0, 20},
-         "",
-         {},
-         {"feed 0", "goto 0,0,2 1 0", "feed 0", "goto 5,0,2 1 0", "feed 2", "goto 5,0,0 1 0"},
-         {0, -2.5, -5, -7.5}},
+        {"no clearance", {8, 0, 0, 4, 20}, "", {}, approach, pecks},
+        {"no peck depth: one turn", {8, 2, 0, 0, 20}, "", {}, approach, {0, -2.5, -5, -7.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
