@@ -1132,6 +1132,10 @@ constexpr const char* kRampRoomWarning = "no more than MinProfileDiameter";
 constexpr const char* kFlatAboveLowestLevelWarning = "too near for the level to be moved over "
                                                      "the flat";
 
+// What a roughing says of a flat that the step between two of its levels
+// passes: the program is still held to every check.
+constexpr const char* kFlatBetweenLevelsWarning = "step past a flat of the model";
+
 // What a plan trimmed to a stock model says where its passes drive the
 // shank into stock that model holds above the flutes, and how it begins.
 constexpr const char* kStockPastFlutesWarning =
@@ -3280,6 +3284,18 @@ const SVariantCase kVariantCases[] = {
      EPosting::kEach,
      false,
      kFlatAboveLowestLevelWarning},
+    // The insert roughed 2 mm a level from its top at 39.84 down to its
+    // bottom, the default PosZLo, as the job guide's roughing was: the
+    // levels step from 21.84 to 19.84, past the pocket's floor at 20, which
+    // keeps the whole step over its stock. Each roughing says so, where the
+    // floor lies and where to set PosZLo; they said nothing.
+    {"RoughingStepsPastAFloor",
+     "insert",
+     {{.strategy = "AreaClearance", .corner = 0, .stepdownMM = 2},
+      {.strategy = "ZigZagRoughing", .corner = 0, .stepdownMM = 2, .linking = "1"}},
+     EPosting::kEach,
+     false,
+     kFlatBetweenLevelsWarning},
     // The rest roughing after a roughing at 0.37 D, its levels falling
     // between the roughing's: the plate's top keeps 0.46 mm over its stock
     // under the roughing's lowest level over it, which the rest roughing's
@@ -4207,7 +4223,8 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                      EveryRegionTooSmallToRamp(run.err)))
                     checked[k].unmachined.clear();
                 else if (checked[k].stock &&
-                         std::strcmp(variant.warning, kFlatAboveLowestLevelWarning) != 0)
+                         std::strcmp(variant.warning, kFlatAboveLowestLevelWarning) != 0 &&
+                         std::strcmp(variant.warning, kFlatBetweenLevelsWarning) != 0)
                     checked[k].stock->flutes =
                         FlutesBeyondWarning(checked[k].stock->flutes, variant.warning, run.err,
                                             sizes.tolerance + kProgramRounding + block.cell);
