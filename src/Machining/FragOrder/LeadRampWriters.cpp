@@ -17,10 +17,14 @@
 namespace {
 // A closed pass walked round this often has given all the length it has.
 constexpr int kMaxCurveWraps = 3;
-// A profile ramp's walk along an open frag ends after this many steps, on a
-// frag so short that its steps back and forth would come to no end; and
-// when a step goes less than this share of its length.
-constexpr int kMaxRampWalkSteps = 100000;
+// A profile ramp's walk along an open frag ends after this many steps, or
+// its own count of steps where that is more: a pass so short that keeping
+// the ramp's slope would take more turns on it is a point to the cutter,
+// which the ramp enters as a plunge whatever its slope, and a walk to and
+// fro along it ten thousand times over would only hold the cutter rubbing
+// on the spot. The walk ends too when a step goes less than the share
+// below of its length.
+constexpr std::int32_t kMaxRampWalkSteps = 1000;
 constexpr double kShortestRampStep = 1e-9;
 constexpr double kTwoPi = 6.283185307179586476925;
 
@@ -166,7 +170,8 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
     // The steps still to go. A step that goes its full length takes a whole
     // one off, so that a ramp of full steps keeps whole counts.
     double remaining = steps;
-    for (int walk = 0; remaining > 0 && stepLength > 0 && walk < kMaxRampWalkSteps; ++walk) {
+    const std::int32_t most = std::max(steps, kMaxRampWalkSteps);
+    for (std::int32_t walk = 0; remaining > 0 && stepLength > 0 && walk < most; ++walk) {
         const double length = std::min(1.0, remaining) * stepLength;
         double left = forwards ? length : -length;
         Cxyz<double> axis;
@@ -193,7 +198,8 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
             break;
     }
     // A walk stopped before its length, on a frag far shorter than a step:
-    // the ramp comes down over what it went, steeper than its steps would.
+    // the ramp comes down over what it went, steeper than its steps would
+    // on a longer frag but no steeper than they would turning at its ends.
     if (remaining > 0 && remaining < steps)
         for (SRampPosition& p : walked)
             p.remaining = (p.remaining - remaining) * steps / (steps - remaining);

@@ -383,6 +383,24 @@ TEST(LeadRampWriters, RampOnAPassShorterThanItsStepKeepsItsAngle)
     }
 }
 
+// A pass a thousandth of a step long is a point to the cutter: keeping
+// the slope of 3 steps on it would take 3000 turns. The walk turns a
+// thousand times, the ramp sharing its drop evenly among them from the
+// top at its last place to the level at its first.
+TEST(LeadRampWriters, RampOnAPassFarShorterThanItsStepTurnsAThousandTimesAtMost)
+{
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {0.001f, 0, 0}}}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    std::vector<SRampPosition> positions;
+    ProfileRampPositions(*queries.Get(), 3, 1, positions, false);
+    ASSERT_EQ(positions.size(), 1001u);
+    EXPECT_NEAR(positions.front().remaining, 0, 1e-9);
+    EXPECT_NEAR(positions.back().remaining, 3, 1e-9);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        ASSERT_NEAR(positions[i].remaining - positions[i - 1].remaining, 0.003, 1e-6) << i;
+}
+
 TEST(LeadRampWriters, ClosedRampDescendsRoundTheLoopToItsExit)
 {
     SOrderFixture f;
