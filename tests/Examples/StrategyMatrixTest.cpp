@@ -1904,6 +1904,19 @@ SVariantCase RestRoughingKnowingStock(const char* name, const char* strategy, do
     return LinksKnowStock(variant);
 }
 
+// A roughing of mount_rush with a flat of D that leaves D / 20, then a
+// core roughing with a cutter of D / 2 whose corner is given, in D, at a
+// stepdown of D / 4, its links knowing the stock the first leaves; in one
+// program.
+SVariantCase CoreRoughingKnowingStock(const char* name, double corner = 0)
+{
+    SVariantCase variant = RoughThenRestRoughing(name, "mount_rush");
+    variant.plans.back().strategy = "CoreRoughing";
+    variant.plans.back().corner = corner;
+    variant.plans.back().restOfStock = false;
+    return LinksKnowStock(variant);
+}
+
 // The plan broken into toolpaths of at most the given cutting length (mm).
 SVariantPlan CuttingBreaks(SVariantPlan plan, const char* length)
 {
@@ -3347,6 +3360,23 @@ const SVariantCase kVariantCases[] = {
     // depth of the cut it enters, as it holds a finishing's lead.
     RestRoughingKnowingStock("ZigZagRestRoughingAfterFlatLinksKnowStock", "ZigZagRoughing", 0),
     RestRoughingKnowingStock("RestRoughingAfterBullNoseLinksKnowStock", "AreaClearance", 0.125),
+    // After a bull nose's, a zig-zag rest roughing's profile ramps on its
+    // passes shorter than a ramp's step, 0.725 mm and 0.63 mm long, dropped
+    // a whole step's drop on every stretch to an end and back, at 2.8 and
+    // 3.25 degrees against a ramp angle of 2, and fed 0.07 mm through the
+    // stock as leads; each ramp along its own pass no steeper than its
+    // angle takes only what its pass's level removes.
+    RestRoughingKnowingStock("ZigZagRestRoughingAfterBullNoseLinksKnowStock", "ZigZagRoughing",
+                             0.125),
+    // A core roughing of the real mesh after an area clearance of twice
+    // its stepdown, its links knowing the stock. The smaller tool ramps
+    // into a level's loop back along the loop from the level above,
+    // through the band of stock the coarser levels left by the wall: no
+    // steeper than 2 degrees, through no more than the 0.36 mm it has come
+    // down by, which the stock check held to the none the loop's start
+    // stood under, as a lead; with a flat and with a bull nose.
+    CoreRoughingKnowingStock("CoreRoughingAfterRoughingLinksKnowStockRealMesh"),
+    CoreRoughingKnowingStock("CoreRoughingBullNoseAfterRoughingLinksKnowStockRealMesh", 0.125),
     // A rest roughing of the real mesh whose links know the stock. The lead
     // into a piece trimmed from a level's loop ran along the loop before
     // the piece, round what the trim dropped, and fed through 0.59 mm of
@@ -4012,19 +4042,23 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             toolTable.emplace_back(tool.number, 2 * tool.radius);
         numbers.push_back(tool.number);
         SStockTool& stockTool = planStock.emplace_back(StockTool(sizes, tool));
+        // What a level of the plan's may take, as the program rounds it.
+        const double levelDepth = RoughingStepdown(plan, d) + tool.corner + tolerance +
+                                  (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
+                                  model.meshError;
         if (variant.levelsMeetTheirStep)
-            stockTool.maxEngagement = RoughingStepdown(plan, d) + tool.corner + tolerance +
-                                      (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
-                                      model.meshError;
+            stockTool.maxEngagement = levelDepth;
         // Links that know the stock bring the tool through air or what was
         // cut to its passes, not through the block.
         if (plan.linksKnowStock) {
             stockTool.passFeed = kPassFeed;
             stockTool.leadEngagement =
                 tolerance + (variant.shop ? variant.shop->Rounding() : kProgramRounding);
-            // A roughing's helix comes down through the stock its level
-            // removes, as steep as its linking lets it ramp.
+            // A roughing's helix, or its ramp along its pass, comes down
+            // through the stock its level removes, as steep as its linking
+            // lets it ramp; the ramp no deeper than a level.
             if (strategy.tool == ETool::kRoughing) {
+                stockTool.rampDepth = levelDepth;
                 stockTool.rampAngle = kRoughingRampAngle;
                 for (const auto& [name, value] : plan.linkValues)
                     if (name == "MaxRampAngle")

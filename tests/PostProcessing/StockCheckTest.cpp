@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -726,6 +727,43 @@ TEST(CheckStock, LeadsAndApproachesKeepOutOfTheBlock)
     }
 }
 
+namespace {
+// A program whose roughing tool comes down onto its level, and whether the
+// stock check finds a lead through the stock in it.
+struct SRampCase
+{
+    const char* name;
+    CCanonProgram program;
+    double rampAngle;  // degrees, 0 for a tool that has none
+    bool fault;
+    // The most a ramp along its pass may go through (SStockTool::rampDepth).
+    double rampDepth = std::numeric_limits<double>::infinity();
+};
+
+// Each case judged with the tool of the number a roughing end mill D4 with
+// 10 mm flutes, its passes at the feed, allowed 0.005 mm past the depth of
+// the cut a lead joins: a lead through the stock as the case says, and no
+// other fault.
+template <std::size_t N>
+void ExpectRampsJudged(const SRampCase (&cases)[N], int rougher, double passFeed)
+{
+    for (const SRampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockToolTable tools = Tools();
+        tools[rougher] = DefaultHolderTool(ECheckCutterShape::kFlatEnd, 2, 10);
+        tools[rougher].passFeed = passFeed;
+        tools[rougher].leadEngagement = 0.005;
+        tools[rougher].rampAngle = c.rampAngle;
+        tools[rougher].rampDepth = c.rampDepth;
+        const SStockReport report = CheckStock(c.program.Moves(), kBlock, tools);
+        EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
+        EXPECT_EQ(report.flutes.count + report.rapids.count + report.holders.count, 0u)
+            << report.Describe();
+        EXPECT_TRUE(report.errors.empty()) << report.Describe();
+    }
+}
+}  // namespace
+
 // A roughing end mill D4 with 10 mm flutes, that ramps at 2 degrees, comes
 // down onto its level in the slot the D10 cut 5 mm deep: a helix of radius
 // 1.9 about (20, 17.5) whose cutter reaches 1.4 mm into the slot's wall at
@@ -767,14 +805,7 @@ TEST(CheckStock, ARoughingsHelixRampsDownNoSteeperThanItsAngle)
         }
         return program.Rate(300).Feed({35, foot.y, kLevel});
     };
-    struct SCase
-    {
-        const char* name;
-        CCanonProgram program;
-        double rampAngle;  // degrees, 0 for a tool that has none
-        bool fault;
-    };
-    const SCase cases[] = {
+    const SRampCase cases[] = {
         {"a helix at 1.9 degrees", helix(1.9), 2, false},
         {"a helix at 1.9 degrees by a tool that has no ramp", helix(1.9), 0, true},
         {"a helix at 4 degrees", helix(4), 2, true},
@@ -787,19 +818,70 @@ TEST(CheckStock, ARoughingsHelixRampsDownNoSteeperThanItsAngle)
              .Feed({35, foot.y, kLevel}),
          2, true},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        StockToolTable tools = Tools();
-        tools[kRougher] = DefaultHolderTool(ECheckCutterShape::kFlatEnd, 2, 10);
-        tools[kRougher].passFeed = 300;
-        tools[kRougher].leadEngagement = 0.005;
-        tools[kRougher].rampAngle = c.rampAngle;
-        const SStockReport report = CheckStock(c.program.Moves(), kBlock, tools);
-        EXPECT_EQ(report.leads.count > 0, c.fault) << report.Describe();
-        EXPECT_EQ(report.flutes.count + report.rapids.count + report.holders.count, 0u)
-            << report.Describe();
-        EXPECT_TRUE(report.errors.empty()) << report.Describe();
-    }
+    ExpectRampsJudged(cases, kRougher, 300);
+}
+
+// A roughing end mill D4 with 10 mm flutes, that ramps at 2 degrees,
+// enters a pass along the floor of the slot the D10 cut 5 mm deep, 0.5 mm
+// below that floor, from the hole the D10 sank 0.5 mm deeper at the pass's
+// start, where no stock stands over the pass. It comes down into the hole
+// onto the slot's floor, ramps along the pass to and fro down to the
+// level, the last 0.5 mm of its drop, through the floor's stock beside
+// the hole, then cuts the pass. Judged as a lead the ramp may go through
+// no more than the pass's start does, which is none; as the ramp it is,
+// along its own pass no steeper than 2 degrees, through what it has come
+// down by and no more than one of its plan's levels takes.
+TEST(CheckStock, ARoughingsRampAlongItsPassComesDownNoSteeperThanItsAngle)
+{
+    constexpr int kRougher = 4;
+    constexpr double kRampFeed = 100, kPassFeed = 300;
+    constexpr double kFloor = 15, kLevel = 14.5;
+    const V entry{5, 15, kLevel}, passEnd{35, 15, kLevel};
+    const auto slotted = [&] {
+        return CCanonProgram(kFlat, {-10, 15, 25})
+            .Rapid({-10, 15, kFloor})
+            .Feed({50, 15, kFloor})
+            .Rapid({50, 15, 25})
+            .Rapid({entry.x, entry.y, 25})
+            .Feed(entry)
+            .Rapid({entry.x, entry.y, 25})
+            .Tool(kRougher)
+            .Rapid({entry.x, entry.y, 25})
+            .Rate(kRampFeed);
+    };
+    // Down onto the given top over the entry, then to and fro along y at
+    // the given offset from the pass, in legs of the given degrees that
+    // share the drop to the level, back onto the pass's start and along it.
+    const auto ramp = [&](double top, double degrees, double offset) {
+        CCanonProgram program = slotted().Feed({entry.x, entry.y + offset, top});
+        constexpr int kLegs = 2;
+        const double leg = (top - kLevel) / kLegs / std::tan(degrees * std::numbers::pi / 180);
+        for (int k = 1; k <= kLegs; ++k)
+            program.Feed(
+                {entry.x + (k % 2) * leg, entry.y + offset, top - (top - kLevel) * k / kLegs});
+        if (offset != 0)
+            program.Feed(entry);
+        return program.Rate(kPassFeed).Feed(passEnd);
+    };
+    const SRampCase cases[] = {
+        {"a ramp at 1.9 degrees", ramp(kFloor, 1.9, 0), 2, false},
+        {"a ramp at 1.9 degrees by a tool that has no ramp", ramp(kFloor, 1.9, 0), 0, true},
+        {"a ramp at 4 degrees", ramp(kFloor, 4, 0), 2, true},
+        {"a ramp at 1.9 degrees 1 mm beside the pass", ramp(kFloor, 1.9, 1), 2, true},
+        {"a ramp at 1.9 degrees of a plan whose levels take 0.2 mm", ramp(kFloor, 1.9, 0), 2, true,
+         0.2},
+        {"a ramp at 1 degree from 0.25 mm under the floor's stock", ramp(kFloor - 0.25, 1, 0), 2,
+         true},
+        {"a plunge to the level over the floor's stock, then along the pass to its start",
+         slotted()
+             .Feed({12, 15, kFloor})
+             .Feed({12, 15, kLevel})
+             .Feed(entry)
+             .Rate(kPassFeed)
+             .Feed(passEnd),
+         2, true},
+    };
+    ExpectRampsJudged(cases, kRougher, kPassFeed);
 }
 
 // An end mill D1 leaves a wall 0.025 thick across a block 2 x 1 of cells

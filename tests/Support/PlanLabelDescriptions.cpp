@@ -134,7 +134,9 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         {"ProfileRampDropPerStep",
          "How far (mm) the tool drops over each step (ProfileRampScanForward long) of a ramp along "
          "a profile; the ramp takes as many steps as its height needs. By default the step length "
-         "times tan(MaxRampAngle), a descent at the largest ramp angle."},
+         "times tan(MaxRampAngle), a descent at the largest ramp angle. A step that the end of an "
+         "open pass cuts short drops only its share, the ramp going to and fro until it has gone "
+         "the length of all its steps, so that it is no steeper on a pass shorter than a step."},
         {"ProfileLinkRadius", "The radius (mm) of the arcs that join the end of one profile of a "
                               "level to the next profile when the tool stays down."},
         {"ProfileLinkAdvanceRound",

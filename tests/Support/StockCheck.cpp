@@ -238,12 +238,13 @@ bool IsMoveBetweenCuts(const SCanonMove& move, const StockToolTable& tools)
            (move.kind == ECanonMoveKind::kArc && move.axis != 2);
 }
 
-// Whether the move is a roughing's ramp into the stock: a helix about the
-// tool that comes down no steeper than the tool's ramp angle, its ends as
-// the program rounds them.
-bool IsRampDown(const SCanonMove& move, const SStockTool& tool)
+// Whether the move comes down at all, and no steeper than the tool's ramp
+// angle: a line, or an arc about the tool, its ends as the program rounds
+// them.
+bool ComesDownWithinRampAngle(const SCanonMove& move, const SStockTool& tool)
 {
-    if (!(tool.rampAngle > 0) || move.kind != ECanonMoveKind::kArc || move.axis != 2)
+    if (!(tool.rampAngle > 0) || move.kind == ECanonMoveKind::kTraverse ||
+        (move.kind == ECanonMoveKind::kArc && move.axis != 2))
         return false;
     const double drop = move.start.z - move.end.z;
     if (drop < kLevelRise)
@@ -251,6 +252,137 @@ bool IsRampDown(const SCanonMove& move, const SStockTool& tool)
     const double length = MoveLength(move);
     const double run = std::sqrt(std::max(0.0, length * length - drop * drop));
     return drop <= run * std::tan(tool.rampAngle * std::numbers::pi / 180) + kRampRounding;
+}
+
+// Whether the move is a roughing's ramp into the stock: a helix about the
+// tool that comes down no steeper than the tool's ramp angle, its ends as
+// the program rounds them.
+bool IsRampDown(const SCanonMove& move, const SStockTool& tool)
+{
+    return move.kind == ECanonMoveKind::kArc && ComesDownWithinRampAngle(move, tool);
+}
+
+// The XY distance from p to the segment from a to b.
+double DistanceToSegmentXY(const V& p, const V& a, const V& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double squared = dx * dx + dy * dy;
+    const double t =
+        squared > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The box in XY of all a move can pass over: an arc's whole circle.
+std::array<double, 4> MoveBoxXY(const SCanonMove& move)
+{
+    if (move.kind == ECanonMoveKind::kArc) {
+        const double r =
+            std::max(std::hypot(move.start.x - move.centre.x, move.start.y - move.centre.y),
+                     std::hypot(move.end.x - move.centre.x, move.end.y - move.centre.y));
+        return {move.centre.x - r, move.centre.y - r, move.centre.x + r, move.centre.y + r};
+    }
+    return {std::min(move.start.x, move.end.x), std::min(move.start.y, move.end.y),
+            std::max(move.start.x, move.end.x), std::max(move.start.y, move.end.y)};
+}
+
+// Steps along a ramp and the cut it joins at which the two are compared:
+// a chord of a cut's arc this long strays from it by less than the
+// rounding where the arc's radius is a tenth of a millimetre or more (mm).
+constexpr double kRampPathStep = 0.02;
+
+// For each move, the height its ramp comes down from where the move is a
+// roughing's ramp along the cut it enters; NaN elsewhere. Such a ramp is a
+// run of moves of one tool, each coming down no steeper than the tool's
+// ramp angle, and never below the slope of that angle from where the run
+// began, that ends at the height of the cut its next move begins, and
+// every point of which lies on that cut's path in XY, as the program rounds
+// it: a profile ramp that follows its level's pass, back and forth along
+// an open one or back round a loop. The cutter goes over only what that
+// pass goes over, between the pass's level and the ramp's top: the stock
+// the level removes, its bottom cutting the ramp's slope.
+std::vector<double> RampsAlongTheirCuts(const std::vector<SCanonMove>& moves,
+                                        const StockToolTable& tools, std::size_t firstMove)
+{
+    std::vector<double> tops(moves.size(), std::numeric_limits<double>::quiet_NaN());
+    // A move of a ramp: one between cuts that comes down within the angle,
+    // or one the program's rounding leaves level, as it does a short move
+    // of a ramp's.
+    const auto shallow = [&](std::size_t m) {
+        const auto found = tools.find(moves[m].tool);
+        if (found == tools.end() || !IsMoveBetweenCuts(moves[m], tools))
+            return false;
+        const SCanonMove& move = moves[m];
+        const double drop = move.start.z - move.end.z;
+        return ComesDownWithinRampAngle(move, found->second) ||
+               (found->second.rampAngle > 0 && std::abs(drop) < kLevelRise &&
+                (move.kind == ECanonMoveKind::kFeed || move.axis == 2));
+    };
+    for (std::size_t k = firstMove; k < moves.size();) {
+        if (!shallow(k)) {
+            ++k;
+            continue;
+        }
+        const int toolNumber = moves[k].tool;
+        const SStockTool& tool = tools.at(toolNumber);
+        const double slope = std::tan(tool.rampAngle * std::numbers::pi / 180);
+        const double top = moves[k].start.z;
+        // The run, as long as it stays on or over its slope from the top.
+        std::size_t end = k;
+        double along = 0;
+        while (end < moves.size() && moves[end].tool == toolNumber && shallow(end)) {
+            const double length = MoveLength(moves[end]);
+            const double drop = moves[end].start.z - moves[end].end.z;
+            along += std::sqrt(std::max(0.0, length * length - drop * drop));
+            if (top - moves[end].end.z > along * slope + kRampRounding)
+                break;
+            ++end;
+        }
+        if (end == k) {
+            ++k;
+            continue;
+        }
+        const std::size_t from = k;
+        k = end;
+        if (top - moves[end - 1].end.z < kLevelRise)
+            continue;
+        // The cut it enters: level moves of the tool's passes from its foot.
+        const double level = moves[end - 1].end.z;
+        std::size_t cutEnd = end;
+        while (cutEnd < moves.size() && moves[cutEnd].tool == toolNumber &&
+               moves[cutEnd].kind != ECanonMoveKind::kTraverse &&
+               !IsMoveBetweenCuts(moves[cutEnd], tools) &&
+               std::abs(moves[cutEnd].start.z - level) < kLevelRise &&
+               std::abs(moves[cutEnd].end.z - level) < kLevelRise)
+            ++cutEnd;
+        if (cutEnd == end)
+            continue;
+        std::vector<V> rampPoints;
+        std::array<double, 4> box{kInfinity, kInfinity, -kInfinity, -kInfinity};
+        for (std::size_t m = from; m < end; ++m)
+            for (const V& p : SampleMove(moves[m], kRampPathStep)) {
+                rampPoints.push_back(p);
+                box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x),
+                       std::max(box[3], p.y)};
+            }
+        std::vector<std::pair<V, V>> path;
+        for (std::size_t m = end; m < cutEnd; ++m) {
+            const std::array<double, 4> near = MoveBoxXY(moves[m]);
+            if (near[0] > box[2] + kRampRounding || near[2] < box[0] - kRampRounding ||
+                near[1] > box[3] + kRampRounding || near[3] < box[1] - kRampRounding)
+                continue;
+            const std::vector<V> points = SampleMove(moves[m], kRampPathStep);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                path.emplace_back(points[i - 1], points[i]);
+        }
+        const bool onPath = std::all_of(rampPoints.begin(), rampPoints.end(), [&](const V& p) {
+            return std::any_of(path.begin(), path.end(), [&](const std::pair<V, V>& s) {
+                return DistanceToSegmentXY(p, s.first, s.second) <= kRampRounding;
+            });
+        });
+        if (onPath)
+            std::fill(tops.begin() + from, tops.begin() + end, top);
+    }
+    return tops;
 }
 
 // Whether it is one of the leads and approaches among them: a level move
@@ -445,6 +577,7 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         runRisenClear = true;
     };
     std::size_t cutStart = firstMove;  // the first move of the last cut
+    const std::vector<double> rampTops = RampsAlongTheirCuts(moves, tools, firstMove);
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
         const auto found = tools.find(move.tool);
@@ -492,7 +625,8 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
         }
         lead = (between && runStaysDown) ||
                (lead && (runMeetsRapid || (move.kind == ECanonMoveKind::kArc && move.axis != 2)));
-        const bool ramp = IsRampDown(move, tool);
+        const bool helix = IsRampDown(move, tool);
+        const double rampTop = rampTops[k];
         if (!between &&
             (rapid || k == firstMove || IsMoveBetweenCuts(moves[k - 1], tools) ||
              moves[k - 1].kind == ECanonMoveKind::kTraverse || moves[k - 1].tool != move.tool)) {
@@ -563,6 +697,11 @@ SStockReport FollowStock(const std::vector<SCanonMove>& moves, const SStockBlock
                 }
                 if (through > tool.maxEngagement)
                     Record(report.engagements, through - tool.maxEngagement, through, move, tip);
+                // A ramp along its cut goes through no more than it has come
+                // down by, nor than a level's depth, below what the lead may.
+                const bool ramp =
+                    helix || (!std::isnan(rampTop) &&
+                              through <= leadLimit + std::min(rampTop - tip.z, tool.rampDepth));
                 const bool overLimit = lead && !ramp && through > leadLimit;
                 if (overLimit)
                     Record(report.leads, through - leadLimit, through, move, tip);

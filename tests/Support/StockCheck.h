@@ -75,9 +75,19 @@ struct SStockTool
     // MaxRampAngle). Such a helix is the way its level enters the stock it
     // has to remove, each turn cutting its drop: judged as a cut (flutes,
     // engagement), not held to the depth of the cut it joins as a lead is.
-    // A steeper helix, or any other descent, still is. 0: the tool has no
-    // ramp, and its helices are leads.
+    // So is a profile ramp no steeper that follows the path of the cut it
+    // enters in XY, back along a loop or to and fro along an open pass,
+    // where it goes through no more stock than it has come down by since
+    // it began, nor than rampDepth: it takes the stock that cut's level
+    // removes. A steeper
+    // ramp, one off its cut's path or through more than its drop, a plunge
+    // or any other descent, still is. 0: the tool has no ramp, and its
+    // helices and ramps are leads.
     double rampAngle = 0;
+    // The most stock such a profile ramp may go through below what the
+    // lead may, however far it has come down: the depth of one of its
+    // plan's levels (mm).
+    double rampDepth = std::numeric_limits<double>::infinity();
 };
 
 using StockToolTable = std::map<int, SStockTool>;

@@ -17,6 +17,15 @@
 namespace {
 // A closed pass walked round this often has given all the length it has.
 constexpr int kMaxCurveWraps = 3;
+// A profile ramp's walk along an open frag ends after this many steps, or
+// its own count of steps where that is more: a pass so short that keeping
+// the ramp's slope would take more turns on it is a point to the cutter,
+// which the ramp enters as a plunge whatever its slope, and a walk to and
+// fro along it ten thousand times over would only hold the cutter rubbing
+// on the spot. The walk ends too when a step goes less than the share
+// below of its length.
+constexpr std::int32_t kMaxRampWalkSteps = 1000;
+constexpr double kShortestRampStep = 1e-9;
 constexpr double kTwoPi = 6.283185307179586476925;
 
 Cxyz<double> PointOf(const FMsArray& points, const CGridVal& code)
@@ -154,12 +163,17 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
     const FragPosition exit = frag.GetFragEndPosition();
     bool forwards = !(closed || startAtExit);
     FragPosition position = forwards ? entry : exit;
-    std::vector<SRampPosition> walked{{position, steps}};
+    std::vector<SRampPosition> walked{{position, static_cast<double>(steps)}};
     // A closed frag of no length would go round for ever: every step comes
     // back to where it started, so one round is enough.
     const int kMaxSeamCrossings = 3;
-    for (std::int32_t step = 1; step <= steps && stepLength > 0; ++step) {
-        double left = forwards ? stepLength : -stepLength;
+    // The steps still to go. A step that goes its full length takes a whole
+    // one off, so that a ramp of full steps keeps whole counts.
+    double remaining = steps;
+    const std::int32_t most = std::max(steps, kMaxRampWalkSteps);
+    for (std::int32_t walk = 0; remaining > 0 && stepLength > 0 && walk < most; ++walk) {
+        const double length = std::min(1.0, remaining) * stepLength;
+        double left = forwards ? length : -length;
         Cxyz<double> axis;
         position = frag.OffsetFragPosition(position, left, axis);
         for (int crossings = 0; closed && left != 0 && crossings < kMaxSeamCrossings; ++crossings) {
@@ -168,12 +182,27 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
             position = forwards ? entry : exit;
             position = frag.OffsetFragPosition(position, left, axis);
         }
+        const double gone = length - std::abs(left);
+        if (left == 0)
+            remaining = remaining > 1 ? remaining - 1 : 0;
+        else
+            remaining = std::max(0.0, remaining - gone / stepLength);
         // A step that ended on an end of an open frag: the next runs back.
         if (!closed && (left != 0 || SameFragPosition(position, forwards ? exit : entry)))
             forwards = !forwards;
         if (!SameFragPosition(position, walked.back().position))
-            walked.push_back({position, steps - step});
+            walked.push_back({position, remaining});
+        // A frag of no length gives no step any way to go: the walk would
+        // turn on the spot.
+        if (!(gone > kShortestRampStep * stepLength))
+            break;
     }
+    // A walk stopped before its length, on a frag far shorter than a step:
+    // the ramp comes down over what it went, steeper than its steps would
+    // on a longer frag but no steeper than they would turning at its ends.
+    if (remaining > 0 && remaining < steps)
+        for (SRampPosition& p : walked)
+            p.remaining = (p.remaining - remaining) * steps / (steps - remaining);
     out.insert(out.end(), walked.rbegin(), walked.rend());
     return closed || startAtExit;
 }

@@ -58,11 +58,13 @@ bool SameFragPosition(const FragPosition& a, const FragPosition& b);
 // The point at the fraction from a to b; a itself when they are equal.
 Cxyz<double> InterpolatePoints(float fraction, const Cxyz<double>& a, const Cxyz<double>& b);
 
-// A place a profile ramp passes, with the steps still to go there.
+// A place a profile ramp passes, with the steps still to go there: whole
+// steps where every step before it went its full length, a step that ended
+// short at an end of an open frag counting the share of a step it went.
 struct SRampPosition
 {
     FragPosition position;
-    std::int32_t remaining = 0;
+    double remaining = 0;
 };
 
 // The places of a profile ramp of up to steps steps of the length along the
@@ -70,7 +72,11 @@ struct SRampPosition
 // turning back at each end it reaches; a closed one, or any with
 // startAtExit, from its exit backwards, a closed one carrying on round the
 // loop. A place equal to the one recorded before it is not recorded again.
-// Fewer than one step count as one.
+// Fewer than one step count as one. A step cut short at an end of an open
+// frag drops only its share of a step: the walk goes on until it has gone
+// the length of all its steps, so that the ramp's heights, shared out by
+// the steps still to go, come down no steeper on a pass shorter than a
+// step than on a long one.
 // True for a closed frag or a walk from the exit.
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
                           std::vector<SRampPosition>& out, bool startAtExit);

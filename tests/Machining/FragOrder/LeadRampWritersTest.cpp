@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <functional>
 #include <vector>
 
@@ -88,20 +89,22 @@ TEST(LeadRampWriters, InterpolatePoints)
 TEST(LeadRampWriters, RampOnShortOpenFragRunsBackAndForth)
 {
     // An open frag 3 long, steps of 5: each step stops at an end and the
-    // next runs back, so the ramp turns at both ends.
+    // next runs back, so the ramp turns at both ends. A step of 3 counts
+    // as three fifths of one, and the walk goes on until it has gone the
+    // three steps' 15.
     SOrderFixture f;
     const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {3, 0, 0}}}})[0];
     const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
     std::vector<SRampPosition> positions;
     EXPECT_FALSE(ProfileRampPositions(*queries.Get(), 3, 5, positions, false));
-    ASSERT_EQ(positions.size(), 4u);
-    // Handed over last first: start, end, start, end.
-    const double xs[] = {3, 0, 3, 0};
-    const std::int32_t remaining[] = {0, 1, 2, 3};
+    ASSERT_EQ(positions.size(), 6u);
+    // Handed over last first: end, start, end, start, end, start.
+    const double xs[] = {3, 0, 3, 0, 3, 0};
+    const double remaining[] = {0, 0.6, 1.2, 1.8, 2.4, 3};
     for (std::size_t i = 0; i < positions.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(positions[i].position.point.x, xs[i], 1e-9);
-        EXPECT_EQ(positions[i].remaining, remaining[i]);
+        EXPECT_NEAR(positions[i].remaining, remaining[i], 1e-9);
     }
 }
 
@@ -301,7 +304,7 @@ TEST(LeadRampWriters, OpenRampRunsToAndFroDownToWhereItsWalkStarted)
          3,
          5,
          false,
-         {{3, 0, 3}, {0, 0, 2}, {3, 0, 1}, {0, 0, 0}}},
+         {{3, 0, 3}, {0, 0, 2.4}, {3, 0, 1.8}, {0, 0, 1.2}, {3, 0, 0.6}, {0, 0, 0}}},
         {"vertices, back to the entry",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
          1,
@@ -319,7 +322,14 @@ TEST(LeadRampWriters, OpenRampRunsToAndFroDownToWhereItsWalkStarted)
          3,
          1.5,
          false,
-         {{0.5, 0, 3}, {1, 0, 8.0 / 3}, {2, 0, 2}, {1.5, 0, 1}, {1, 0, 2.0 / 3}, {0, 0, 0}}},
+         {{0.5, 0, 3},
+          {0, 0, 8.0 / 3},
+          {0.5, 0, 7.0 / 3},
+          {1, 0, 2},
+          {2, 0, 4.0 / 3},
+          {1.5, 0, 1},
+          {1, 0, 2.0 / 3},
+          {0, 0, 0}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +349,56 @@ TEST(LeadRampWriters, OpenRampRunsToAndFroDownToWhereItsWalkStarted)
             EXPECT_NEAR(points[i].z, c.expected[i].z, 1e-9);
         }
     }
+}
+
+// A pass shorter than a ramp's step, as a rest roughing leaves between
+// what the roughing before it cut: 0.725 long, steps of 1.02 that drop
+// 1.02 tan 2 degrees each at most, 0.62 down. Every stretch of the ramp
+// comes down at no more than 2 degrees, as on a pass long enough for its
+// steps, where each step turning at the pass's end with a full step's drop
+// came down at 2.8 degrees.
+TEST(LeadRampWriters, RampOnAPassShorterThanItsStepKeepsItsAngle)
+{
+    constexpr double kStep = 1.02, kTop = 0.62;
+    const double slope = std::tan(2 * std::numbers::pi / 180);
+    const auto steps = static_cast<std::int32_t>(kTop / (kStep * slope) + 1);
+    for (const bool atExit : {false, true}) {
+        SCOPED_TRACE(atExit ? "walked back from the exit" : "walked on from the entry");
+        SOrderFixture f;
+        const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {0.725f, 0, 0}}}})[0];
+        const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+        std::vector<SRampPosition> positions;
+        const bool fromExit = ProfileRampPositions(*queries.Get(), steps, kStep, positions, atExit);
+        CPipeThinToolpath toolpath;
+        WriteOpenProfileRamp(toolpath, *queries.Get(), positions, kTop, fromExit);
+        const std::vector<PipePoint> points = PassPoints(toolpath);
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_NEAR(points.front().z, kTop, 1e-9);
+        EXPECT_NEAR(points.back().z, 0, 1e-9);
+        EXPECT_NEAR(points.back().x, atExit ? 0.725 : 0, 1e-6);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const double run = std::abs(points[i].x - points[i - 1].x);
+            EXPECT_LE(points[i - 1].z - points[i].z, run * slope + 1e-9) << i;
+        }
+    }
+}
+
+// A pass a thousandth of a step long is a point to the cutter: keeping
+// the slope of 3 steps on it would take 3000 turns. The walk turns a
+// thousand times, the ramp sharing its drop evenly among them from the
+// top at its last place to the level at its first.
+TEST(LeadRampWriters, RampOnAPassFarShorterThanItsStepTurnsAThousandTimesAtMost)
+{
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {0.001f, 0, 0}}}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    std::vector<SRampPosition> positions;
+    ProfileRampPositions(*queries.Get(), 3, 1, positions, false);
+    ASSERT_EQ(positions.size(), 1001u);
+    EXPECT_NEAR(positions.front().remaining, 0, 1e-9);
+    EXPECT_NEAR(positions.back().remaining, 3, 1e-9);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        ASSERT_NEAR(positions[i].remaining - positions[i - 1].remaining, 0.003, 1e-6) << i;
 }
 
 TEST(LeadRampWriters, ClosedRampDescendsRoundTheLoopToItsExit)
