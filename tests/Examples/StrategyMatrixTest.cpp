@@ -1642,18 +1642,15 @@ const SModel kScaledModels[] = {
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
     // And a plate that only the drilling rows drill.
     {.name = "HolesBesideABoss", .make = HolesBesideABoss},
-    // The insert 5 m off the origin in X and Y and 800 mm below it; its IGES
-    // file saying inches; its mesh with faults; a wall thinner than the tool.
-    {.name = "insertFar",
-     .file = kSource / "examples/parts/insert.stl",
-     .move = {5000, 5000, -800}},
+    // The insert's IGES file saying inches; its mesh with faults; a wall
+    // thinner than the tool, 5 m off the origin in X and Y and 800 mm below.
     {.name = "insertIGESInches",
      .file = kSource / "examples/parts/insert.igs",
      .checkMesh = kSource / "examples/parts/insert.stl",
      .meshError = 0.002 * 25.4,
      .inches = true},
     {.name = "insertFaulty", .make = InsertFaulty},
-    {.name = "ThinWallOnPlate", .make = ThinWallOnPlate},
+    {.name = "ThinWallFar", .make = ThinWallOnPlate, .move = {5000, 5000, -800}},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -3666,9 +3663,10 @@ const SVariantCase kVariantCases[] = {
       {.strategy = "ConstantStepover"},
       {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25}}},
     // A roughing, a waterline and a rest finishing whose links know the
-    // stock, on the insert 5 m off the origin in X and Y and 800 mm below
-    // it, where the mesh's floats hold 0.0005 mm.
-    RoughWaterlineRest("RoughWaterlineRestFarFromTheOrigin", "insertFar"),
+    // stock, beside a wall 0.3 mm thick, a fifth of the tool, on a plate 5 m
+    // off the origin in X and Y and 800 mm below it, where the mesh's floats
+    // hold 0.0005 mm.
+    RoughWaterlineRest("RoughWaterlineRestThinWallFarFromTheOrigin", "ThinWallFar"),
     // The IGES insert whose file says inches, loaded into a job in mm, and
     // posted in inches: a part of 3 m by 2 m, 1 m high.
     {.name = "IGESInInchesRoughThenWaterlineInchPost",
@@ -3681,8 +3679,15 @@ const SVariantCase kVariantCases[] = {
     // twice, slivers of no area, every other one facing in, and a second
     // shell over the first.
     RoughWaterlineRest("RoughWaterlineRestFaultyMesh", "insertFaulty"),
-    // A wall 0.3 mm thick, a fifth of the tool's diameter, on a plate.
-    RoughWaterlineRest("RoughWaterlineRestThinWall", "ThinWallOnPlate"),
+    // A constant stepover with the tool turned 15 degrees about X on the
+    // 2 mm part, at a tolerance of 0.0001 mm: where a pass climbs a steep
+    // wall, its samples stood the least spacing (0.003 mm) apart at most,
+    // and the chord from one up to the wall's top edge cut 0.0025 mm into
+    // it. Closer than that, a chord that may gouge past the tolerance is
+    // split on.
+    {"ConstantStepoverTiltedTwoMillimetrePart",
+     "mount_rush2mm",
+     {{.strategy = "ConstantStepover", .tilt = 15}}},
     // Three tools finishing in one program, each after the one before: a
     // flat's waterline, a bull nose's raster, a ball's constant stepover,
     // changed in turn, the program ending at a home point above the part.
