@@ -101,6 +101,10 @@ struct SModel
     // diagonal is this, in place of scale, and then moved by move.
     double diagonal = 0;           // mm; 0: as scale gives it
     SCheckPoint move = {0, 0, 0};  // mm
+    // A surface model whose file says its numbers are inches where the
+    // project's says millimetres: the same part 25.4 times as large, its
+    // check mesh scaled to match.
+    bool inches = false;
 };
 
 // A plate 60 x 20 x 10 (z 0..10) with square holes 4 wide from its top:
@@ -471,6 +475,7 @@ enum class EBoundary
     kHole,        // the outline with a hole in it: the box's middle half in X and Y
     kStrip,       // a strip of 0.4 D across the box in X, at 0.6 h
     kComb,        // 40 slots along Y across the box, each 0.02 w wide, 0.005 w apart
+    kMiddle,      // the box's middle half in X and Y alone: the hole of kHole, kept
 };
 
 // The loops of the boundary, each as its corners' X and Y in turn.
@@ -515,6 +520,8 @@ std::vector<std::vector<double>> BoundaryLoops(const SJobSizes& sizes, EBoundary
         }
         return loops;
     }
+    case EBoundary::kMiddle:
+        return {rectangle(mx - w / 4, my - h / 4, mx + w / 4, my + h / 4)};
     }
     return {outline};
 }
@@ -1465,6 +1472,28 @@ void LoadModel(const SModel& model, const fs::path& scratch, fs::path& file,
         ASSERT_TRUE(fs::exists(mesh)) << mesh;
         triangles = ReadPartTriangles(mesh);
     }
+    if (model.inches) {
+        const fs::path copy = scratch / (std::string(model.name) + ".igs");
+        std::ifstream in(file);
+        std::ofstream out(copy);
+        std::string line;
+        bool said = false;
+        while (std::getline(in, line)) {
+            // The global section's model scale, units flag and units name.
+            const std::size_t at = line.find("1.,2,2HMM,");
+            if (line.size() >= 73 && line[72] == 'G' && at != std::string::npos) {
+                line.replace(at, 10, "1.,1,2HIN,");
+                said = true;
+            }
+            out << line << "\n";
+        }
+        ASSERT_TRUE(said) << file << " does not say millimetres where the test looks";
+        file = copy;
+        for (SPartTriangle& triangle : triangles)
+            for (SCheckPoint* corner : {&triangle.a, &triangle.b, &triangle.c})
+                *corner = *corner * 25.4;
+        return;
+    }
     const double scale =
         model.diagonal > 0 ? model.diagonal / PartBoxOf(triangles).Diagonal() : model.scale;
     if (scale != 1 || model.move != SCheckPoint{0, 0, 0}) {
@@ -1560,6 +1589,52 @@ const SStrategy& StrategyNamed(const std::string& name)
     throw std::invalid_argument("no strategy " + name);
 }
 
+// The example insert's mesh, which the faulty copy below is made from.
+std::vector<SPartTriangle> InsertMesh()
+{
+    return ReadPartTriangles(kSource / "examples/parts/insert.stl");
+}
+
+// The insert as a user's file brings it, with what exporters and scans leave
+// in a mesh: every 37th triangle missing, so that the part has open edges;
+// every 7th twice; beside every 11th a triangle with a corner twice and one
+// of three corners in a line, of no area; every other one turned to face
+// in; and the whole mesh again as a second shell, 0.9, 0.6 and 0.3 mm off
+// the first, through it. The checks hold the programs to these triangles.
+std::vector<SPartTriangle> InsertFaulty()
+{
+    const std::vector<SPartTriangle> all = InsertMesh();
+    std::vector<SPartTriangle> out;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        SPartTriangle t = all[k];
+        if (k % 37 == 5)
+            continue;
+        if (k % 2 == 0)
+            std::swap(t.b, t.c);
+        out.push_back(t);
+        if (k % 7 == 0)
+            out.push_back(t);
+        if (k % 11 == 0) {
+            out.push_back({t.a, t.a, t.b});
+            out.push_back({t.a, t.b, (t.a + t.b) * 0.5});
+        }
+    }
+    const std::vector<SPartTriangle> moved = MovedPart(all, 0.9, 0.6, 0.3);
+    out.insert(out.end(), moved.begin(), moved.end());
+    return out;
+}
+
+// A plate 60 x 20 x 3 with a wall 0.3 thick, 16 long and 10 high across its
+// middle, a box of its own standing on the plate's top: a fifth as thick as
+// the tool the diagonal gives (1.6 mm).
+std::vector<SPartTriangle> ThinWallOnPlate()
+{
+    std::vector<SPartTriangle> out = BoxPart({0, 0, 0}, {60, 20, 3});
+    const std::vector<SPartTriangle> wall = BoxPart({29.85, 2, 3}, {30.15, 18, 13});
+    out.insert(out.end(), wall.begin(), wall.end());
+    return out;
+}
+
 // Models of the first table brought far smaller or larger, or far from the
 // origin, as a shop machines a 2 mm electrode detail or a 3 m mould: only
 // the second table's cases name them.
@@ -1571,6 +1646,15 @@ const SModel kScaledModels[] = {
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
     // And a plate that only the drilling rows drill.
     {.name = "HolesBesideABoss", .make = HolesBesideABoss},
+    // The insert's IGES file saying inches; its mesh with faults; a wall
+    // thinner than the tool, 5 m off the origin in X and Y and 800 mm below.
+    {.name = "insertIGESInches",
+     .file = kSource / "examples/parts/insert.igs",
+     .checkMesh = kSource / "examples/parts/insert.stl",
+     .meshError = 0.002 * 25.4,
+     .inches = true},
+    {.name = "insertFaulty", .make = InsertFaulty},
+    {.name = "ThinWallFar", .make = ThinWallOnPlate, .move = {5000, 5000, -800}},
 };
 
 const SModel& ModelNamed(const std::string& name)
@@ -2023,6 +2107,25 @@ SVariantPlan DrillToHolder(SVariantPlan plan)
     plan.body = {plan.diameterMM, 0, plan.diameterMM, 15};
     plan.holder = {20, 0, 20, 20};
     return plan;
+}
+
+// A flat's roughing that leaves D / 20, a waterline linked by the shortest
+// route, then a rest finishing of a ball of D / 2 linked by minimal
+// retracts, in one program, the links of both finishings knowing the stock
+// the plans before them leave.
+SVariantCase RoughWaterlineRest(const char* name, const char* model)
+{
+    return {name,
+            model,
+            {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+             {.strategy = "Waterline", .linking = "0", .linksKnowStock = true},
+             {.strategy = "RestFinishing",
+              .diameter = 0.5,
+              .corner = 0.25,
+              .linking = "1",
+              .reference = 1,
+              .linksKnowStock = true}},
+            EPosting::kOne};
 }
 
 const SVariantCase kVariantCases[] = {
@@ -3595,6 +3698,75 @@ const SVariantCase kVariantCases[] = {
      .plans = {FromHoleTops(
          InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingSetUpClearance", "0"}}))},
      .shop = SShopPosting{.fiveAxis = true}},
+    // The finishings no other case runs over the insert's IGES faces, each
+    // a job of its own with the first table's tool.
+    {"IGESOtherFinishings",
+     "insertIGES",
+     {{.strategy = "Raster45"},
+      {.strategy = "Radial"},
+      {.strategy = "Boundary"},
+      {.strategy = "Morphed"},
+      {.strategy = "ConstantStepover"},
+      {.strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25}}},
+    // A roughing, a waterline and a rest finishing whose links know the
+    // stock, beside a wall 0.3 mm thick, a fifth of the tool, on a plate 5 m
+    // off the origin in X and Y and 800 mm below it, where the mesh's floats
+    // hold 0.0005 mm.
+    RoughWaterlineRest("RoughWaterlineRestThinWallFarFromTheOrigin", "ThinWallFar"),
+    // The IGES insert whose file says inches, loaded into a job in mm, and
+    // posted in inches: a part of 3 m by 2 m, 1 m high.
+    {.name = "IGESInInchesRoughThenWaterlineInchPost",
+     .model = "insertIGESInches",
+     .plans = {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+               {.strategy = "Waterline", .linksKnowStock = true}},
+     .posting = EPosting::kOne,
+     .shop = SShopPosting{.units = 1}},
+    // The insert as a user's file brings it: some triangles missing, some
+    // twice, slivers of no area, every other one facing in, and a second
+    // shell over the first.
+    RoughWaterlineRest("RoughWaterlineRestFaultyMesh", "insertFaulty"),
+    // A constant stepover with the tool turned 15 degrees about X on the
+    // 2 mm part, at a tolerance of 0.0001 mm: where a pass climbs a steep
+    // wall, its samples stood the least spacing (0.003 mm) apart at most,
+    // and the chord from one up to the wall's top edge cut 0.0025 mm into
+    // it. Closer than that, a chord that may gouge past the tolerance is
+    // split on.
+    {"ConstantStepoverTiltedTwoMillimetrePart",
+     "mount_rush2mm",
+     {{.strategy = "ConstantStepover", .tilt = 15}}},
+    // Three tools finishing in one program, each after the one before: a
+    // flat's waterline, a bull nose's raster, a ball's constant stepover,
+    // changed in turn, the program ending at a home point above the part.
+    {"FlatBullBallFinishingsToAHomePoint",
+     "insert",
+     {{.strategy = "Waterline", .corner = 0, .tool = 1},
+      {.strategy = "RasterX", .corner = 0.125, .linking = "1", .tool = 6},
+      {.strategy = "ConstantStepover",
+       .linking = "2",
+       .tool = 2,
+       .linkValues = {{"LinkReturnToHomePoint", "true"},
+                      {"LinkHomePointX", "0"},
+                      {"LinkHomePointY", "0"},
+                      {"LinkHomePointZ", "70"}}}},
+     EPosting::kOne},
+    // A roughing inside a boundary that is the part's middle alone, then a
+    // waterline of the whole part whose links know the block standing
+    // all round it.
+    RoughThenFinishingKnowingStock("RoughMiddleOnlyThenWaterlineKnowingStock", "insert",
+                                   "Waterline", EBoundary::kMiddle, EBoundary::kOutline),
+    // A tilted roughing split between sister tools, then a tilted waterline
+    // whose links know its stock, posted in inches through the G-code post.
+    {.name = "InchSisterRoughingThenWaterlineKnowingStockTilted",
+     .model = "TwoPostsOnPlate",
+     .plans = {{.strategy = "AreaClearance",
+                .corner = 0,
+                .sideStock = 0.05,
+                .floorStock = 0.05,
+                .stepdown = 0.5,
+                .tilt = 20},
+               {.strategy = "Waterline", .tilt = 20, .linksKnowStock = true}},
+     .posting = EPosting::kSisters,
+     .shop = SShopPosting{.units = 1}},
 };
 
 // The name of a run of the case.
@@ -4344,4 +4516,5 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
 
 INSTANTIATE_TEST_SUITE_P(PastTheDefaults, StrategyVariants, ::testing::ValuesIn(kVariantCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

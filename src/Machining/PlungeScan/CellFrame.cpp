@@ -193,6 +193,7 @@ SampleSpacingTest MakeCellSpacingTest(const SStepControl& limits)
                            limits.contactPointChordChange, limits.maxVerticalChange, *limits.cutter,
                            -1, -1);
     test.cuspLimit = limits.machTolerance;
+    test.chordTolerance = limits.machTolerance;
     return test;
 }
 
@@ -443,6 +444,20 @@ void CellFrame::SpacingSplit(CellSplitDecision& decision, CellSplitPlacement& pl
                             SquaredLimit(spacing.normalLimit))) {
                 wanted = true;
             }
+        }
+        // Nearer than the least spacing, a chord from a wall up to its top
+        // edge still cuts into the edge by as much as it leaves the edge
+        // short of where the cutter clears it: a few microns, which a fine
+        // tolerance does not allow. Where the path may turn between the ends
+        // and the chord could gouge past the tolerance, the cell is split on,
+        // down to a chord no longer in XY than the tolerance.
+        if (!wanted && d2 <= SquaredLimit(xyLimit) && On(spacing.chordTolerance)) {
+            const auto sample = [](const BetweenScanPoint& p) {
+                SSpacingSample q{{p.x, p.y, p.z}, p.contact};
+                q.contact.code &= ~kScanInsideFlag;
+                return q;
+            };
+            wanted = strong = spacing.ChordMayGouge(sample(a), sample(b), true);
         }
         if (!wanted && acceptA != acceptB && d2 >= SquaredLimit(xyLimit))
             wanted = true;
