@@ -289,6 +289,131 @@ double CapsuleFirstTouch(const Point& a, const Point& b, const Point& c, double 
     return first;
 }
 
+// The point of the triangle nearest to p: a vertex, a point of an edge or
+// of the face, by where p lies against the triangle's corner regions.
+Point NearestOnTriangle(const Point& p, const Point& a, const Point& b, const Point& c)
+{
+    const Point ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const Point bp = p - b;
+    const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + (d1 / (d1 - d3)) * ab;
+    const Point cp = p - c;
+    const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + (d2 / (d2 - d6)) * ac;
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    const double sum = va + vb + vc;
+    // A triangle of no area has no face region.
+    if (!(sum > 0))
+        return a;
+    return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+// Below this a rate of the capsule's touch equations (the side's along the
+// line, the ball's on an edge's line, the side's on it) or the face
+// normal's component along the line leaves the touch too little for its
+// bound below: the touch's quotients by it could fall short of the bound
+// by more than its margin, or the touching discriminant's slack take in a
+// band wider than the widening.
+constexpr double kBoundLeastRate = 1e-4;
+// No triangle wider than this along an axis is bounded: the face's slack,
+// relative to its size, then stays far within the widening.
+constexpr double kBoundWidestFacet = 100;
+// How much the bound's capsule is wider than the ball, and how far short
+// the bound is kept of where the plane puts it: far past every slack and
+// rounding of CapsuleFirstTouch, which then never finds a touch before it.
+constexpr double kBoundWidening = 1e-5;
+constexpr double kBoundMargin = 1e-5;
+constexpr double kBoundRounding = 1e-12;
+// The point a tangent is taken at is kept this far inside where the touch
+// is finite, where its slope is bounded.
+constexpr double kBoundInside = 0.95;
+
+// The radius of the capsule a bound of the ball's touch is taken for.
+double BoundRadius(double radius)
+{
+    return std::sqrt(radius * radius + kBoundWidening) + kBoundWidening;
+}
+
+// A lower bound of CapsuleFirstTouch(a, b, c, radius, u), far cheaper than
+// it, for wide the BoundRadius of the radius, where BoundHolds: the line
+// parameter at which the capsule first touches a point is x less how far
+// ahead the capsule reaches at the point's offset and height, a convex
+// function of the point (its sublevel sets are the capsule swept back
+// along the line), so that its tangent plane anywhere lies below it, and
+// over the triangle the plane's least value is at a vertex. The tangent is
+// taken at the triangle's point nearest the ball's centre at near, where a
+// touch about there comes from. Infinitely low where none is taken.
+[[gnu::always_inline]] inline double TangentTouchBound(const Point& a, const Point& b,
+                                                       const Point& c, double wide, const Point& u,
+                                                       double near)
+{
+    const double lean = -u.x, upright = u.z;
+    const Point q = NearestOnTriangle(Along(near), a, b, c);
+    const double y = std::clamp(q.y, -kBoundInside * wide, kBoundInside * wide);
+    const double rho2 = wide * wide - y * y;
+    const double rho = std::sqrt(rho2);
+    const double z = std::max(q.z, -kBoundInside * rho);
+    // Ahead of the reference point the disc of the ball's section reaches
+    // up to the knee, the side of the half-line's above it.
+    const bool sideways = z > rho * lean;
+    const double ahead =
+        sideways ? (rho - z * lean) / upright : std::sqrt(std::max(rho2 - z * z, 0.0));
+    if (!(ahead > 0))
+        return -HUGE_VAL;
+    const double t = q.x - ahead;
+    const double gy = sideways ? y / (rho * upright) : y / ahead;
+    const double gz = sideways ? lean / upright : z / ahead;
+    double bound = HUGE_VAL, size = std::abs(t);
+    for (const Point& p : {a, b, c}) {
+        const double dx = p.x - q.x, dy = gy * (p.y - y), dz = gz * (p.z - z);
+        bound = std::min(bound, t + dx + dy + dz);
+        size = std::max(size, std::abs(t) + std::abs(dx) + std::abs(dy) + std::abs(dz));
+    }
+    return bound - kBoundMargin - kBoundRounding * size;
+}
+
+// Whether TangentTouchBound holds for the triangle and the axis u of a line
+// that does not rise: the capsule is widened past the slacks of the touch,
+// and here the rates its quotients divide by are kept from 0, so that
+// whatever the touch's rounding, it never comes before the bound.
+bool BoundHolds(const Point& a, const Point& b, const Point& c, const Point& u)
+{
+    const double upright = u.z;
+    const double least2 = kBoundLeastRate * kBoundLeastRate;
+    if (!(u.x <= 0) || !(upright * upright >= kBoundLeastRate))
+        return false;
+    const Point v[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        const Point d = v[(i + 1) % 3] - v[i];
+        const double side2 = d.y * d.y + d.z * d.z, d2 = side2 + d.x * d.x;
+        const double ud = u.x * d.x + u.z * d.z;
+        if (!(d2 > 0) || !(side2 >= kBoundLeastRate * d2) ||
+            !(upright * upright * d.y * d.y >= least2 * d2) ||
+            !(d2 - ud * ud >= kBoundLeastRate * d2) ||
+            !(std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}) <= kBoundWidestFacet))
+            return false;
+    }
+    // The face's test reads barycentric coordinates about a, which a
+    // sliver's small sine there leaves to rounding.
+    const Point cross = Cross(b - a, c - a);
+    const double c2 = LengthSquared(cross);
+    return cross.x * cross.x >= least2 * c2 &&
+           c2 >= kBoundLeastRate * LengthSquared(b - a) * LengthSquared(c - a);
+}
+
 bool FinitePoint(const Cxyz<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -1323,6 +1448,14 @@ bool CToolProjectPos::CapsuleTouchesBy(const Point& a, const Point& b, const Poi
     return !(CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis, reach) > reach);
 }
 
+double CToolProjectPos::CapsuleTouchBound(const Point& a, const Point& b, const Point& c,
+                                          double near) const
+{
+    if (!std::isfinite(near) || !BoundHolds(a, b, c, frame.axis))
+        return -HUGE_VAL;
+    return TangentTouchBound(a, b, c, BoundRadius(cutter.cornerRadius), frame.axis, near);
+}
+
 void CToolProjectPos::SolveNearestFirst()
 {
     // The result is the low end of the first interval reaching 0 or
@@ -1404,6 +1537,7 @@ void CToolProjectPos::SolveNearestFirst()
             return before(y, x);
         };
         std::make_heap(m_order.begin(), m_order.end(), after);
+        const double wide = BoundRadius(cutter.cornerRadius);
         auto untaken = m_order.end();
         m_touched.clear();
         const std::uint32_t least = m_order.empty() ? kNoCandidate : m_order.front().index;
@@ -1437,6 +1571,12 @@ void CToolProjectPos::SolveNearestFirst()
                     continue;
                 Point a, b, c;
                 local(untaken->index, a, b, c);
+                // Most facets that come this far are touched past the reach
+                // all the same: the bound, far cheaper, spares them the search.
+                if (std::isfinite(reach) &&
+                    TangentTouchBound(a, b, c, wide, frame.axis, reach) > reach &&
+                    BoundHolds(a, b, c, frame.axis))
+                    continue;
                 double touch =
                     CapsuleFirstTouch(a, b, c, cutter.cornerRadius, frame.axis, -HUGE_VAL, reach);
                 // A touch the capsule cannot place is solved whenever reached.

@@ -286,6 +286,12 @@ public:
     // first touch found by then. Public for the tests.
     bool CapsuleTouchesBy(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                           double reach) const;
+    // For the same capsule, a lower bound of where CapsuleTouchesBy would
+    // find the first touch, far cheaper: a facet bounded past the reach is
+    // not touched by it. Infinitely low where no bound is taken; near is
+    // about where a touch is looked for. Public for the tests.
+    double CapsuleTouchBound(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                             double near) const;
 
     const CCutter& cutter;
     Cxyz<double> origin;

@@ -518,6 +518,69 @@ TEST(CToolProjectPos, EarliestTouchNeverPassesTheFirstContact)
 }  // namespace
 
 namespace {
+// The cheap bound that spares a ball's facets the capsule's search must
+// never lie past the touch the search finds, or the search would have
+// taken a facet the bound passes over: over facets of every size, placed
+// anywhere about the line, lines falling gently to steeply, a search
+// window anywhere along them, and facets that graze the capsule within
+// the rounding of its touching tests. And it must spare most of the
+// facets touched well past the window, or it costs more than it saves.
+TEST(CToolProjectPos, CapsuleTouchBoundNeverPassesTheSearch)
+{
+    const CFloatingPointTraps traps;
+    int bounded = 0, later = 0, spared = 0;
+    for (const double radius : {0.6, 2.0})
+        for (const double fall : {0.05, 0.4, 1.0, 4.0}) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", fall " << fall);
+            const CCutter ball = FromRadii(radius, radius);
+            const Point x = Point{1, 0.3, -fall} / std::sqrt(1.09 + fall * fall);
+            const Point origin{0, 0, 5};
+            CToolProjectPos query(ball, x, origin, {-40, 40}, -100, 100);
+            std::mt19937 random(23);
+            std::uniform_real_distribution<double> along(-6, 6), offset(-1.5, 1.5), size(0.05, 4),
+                unit(-0.5, 0.5), window(-1, 1);
+            for (int i = 0; i < 3000; ++i) {
+                SCOPED_TRACE(i);
+                const double spread = size(random) * radius;
+                // In the line's frame: the line is the x axis.
+                const Point centre = Point{along(random), 0, 0} +
+                                     radius * Point{offset(random), offset(random), offset(random)};
+                Point v[3];
+                for (Point& p : v)
+                    p = centre + spread * Point{unit(random), unit(random), unit(random)};
+                // Every fourth facet has a corner moved onto the capsule's
+                // surface at some place along the line, within rounding.
+                if (i % 4 == 0) {
+                    const double t = along(random);
+                    Point n{0, unit(random), unit(random) + 0.6};
+                    n = n / Length(n);
+                    v[0] = Point{t, 0, 0} + radius * n + Point{0, 0, 1e-13 * unit(random)};
+                }
+                const double full = query.CapsuleTouch(v[0], v[1], v[2]);
+                for (int k = 0; k < 4; ++k) {
+                    const double reach =
+                        std::isfinite(full) && k < 2 ? full + 0.3 * window(random) : along(random);
+                    const double bound = query.CapsuleTouchBound(v[0], v[1], v[2], reach);
+                    if (!(bound > -HUGE_VAL))
+                        continue;
+                    ++bounded;
+                    EXPECT_LE(bound, full);
+                    if (bound > reach) {
+                        EXPECT_FALSE(query.CapsuleTouchesBy(v[0], v[1], v[2], reach));
+                    }
+                    if (full > reach + 0.1 && full < reach + 2 * radius) {
+                        ++later;
+                        spared += bound > reach ? 1 : 0;
+                    }
+                }
+            }
+        }
+    EXPECT_GT(bounded, 40000);
+    EXPECT_GT(spared, later / 2);
+}
+}  // namespace
+
+namespace {
 // Bit for bit, where the cutter came to rest and its contact.
 void ExpectSameResult(const CToolProjectPos& query, const CToolProjectPos& expected)
 {
