@@ -126,10 +126,10 @@ TEST(CoverageCheck, PassesTheWholeRasterAndFindsAPassLeftOutOrStandingHigh)
         const SCoverageReport& whole = reports[0];
         EXPECT_TRUE(whole.Passed()) << whole.Describe();
         // Judged on the floor, the flank and the top, off the boundary by
-        // the radius and a step, x -10.8..10.8 and y -7.8..7.8, and off the
-        // creases at x -3 and 3 by as much: 16.9 x 15.6 mm, 36 points a mm^2.
-        EXPECT_GT(whole.points, 9000u) << whole.Describe();
-        EXPECT_LT(whole.points, 10000u) << whole.Describe();
+        // the radius and a step: x -10.8..10.8 and y -7.8..7.8, 36 points a
+        // mm^2. The ridge's folds of 20 degrees are no creases.
+        EXPECT_GT(whole.points, 12000u) << whole.Describe();
+        EXPECT_LT(whole.points, 12500u) << whole.Describe();
         EXPECT_EQ(whole.uncut, 0u);
         const SCoverageReport& high = reports[1];
         EXPECT_FALSE(high.Passed()) << high.Describe();

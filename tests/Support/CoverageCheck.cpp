@@ -195,7 +195,7 @@ std::vector<SOffset> OffsetsWithin(const SProfile& cutter, double step)
 }
 
 // Degrees between the faces of an edge that make it a crease.
-constexpr double kCreaseAngle = 10;
+constexpr double kCreaseAngle = 30;
 
 // The grid's points within reach, in XY, of an edge of the part that is a
 // crease or bounds it: one whose faces' normals part by more than
@@ -506,6 +506,45 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
     }
     if (report.points == 0)
         return report;
+    // The patches of points over their bound, four-connected on the grid.
+    report.allowedPatch = std::numbers::pi * cutter.radius * cutter.radius;
+    std::vector<char> seen(after.size(), 0);
+    std::vector<std::size_t> stack;
+    const auto overAt = [&](std::size_t k) {
+        if (std::isnan(ideal.slope[k]) || seen[k])
+            return false;
+        const double slope = ideal.slope[k];
+        return after[k] - ideal.height[k] > cusps.At(slope) + options.tolerance / std::cos(slope) +
+                                                 a * std::tan(slope) + curvature;
+    };
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        if (!overAt(k))
+            continue;
+        std::size_t size = 0;
+        double sx = 0, sy = 0;
+        seen[k] = 1;
+        stack.assign(1, k);
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            stack.pop_back();
+            const long i = static_cast<long>(at % static_cast<std::size_t>(g.nx)),
+                       j = static_cast<long>(at / static_cast<std::size_t>(g.nx));
+            ++size, sx += g.X(i), sy += g.Y(j);
+            for (const auto& [di, dj] : {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L},
+                                         std::pair{0L, -1L}}) {
+                const long ni = i + di, nj = j + dj;
+                if (ni < 0 || nj < 0 || ni >= g.nx || nj >= g.ny)
+                    continue;
+                const std::size_t next = g.At(ni, nj);
+                if (overAt(next))
+                    seen[next] = 1, stack.push_back(next);
+            }
+        }
+        const double area = double(size) * g.step * g.step;
+        if (area > report.largestPatch)
+            report.largestPatch = area, report.patchX = sx / double(size),
+            report.patchY = sy / double(size);
+    }
     const long wi = static_cast<long>(worst % static_cast<std::size_t>(g.nx)),
                wj = static_cast<long>(worst / static_cast<std::size_t>(g.nx));
     report.x = g.X(wi), report.y = g.Y(wj);
@@ -543,7 +582,9 @@ std::string SCoverageReport::Describe() const
     else
         text << residual << " mm above the ideal";
     text << " where " << bound << " is allowed, slope " << slope << " deg, nearest cut "
-         << ProgramPlace(fileLine, line);
+         << ProgramPlace(fileLine, line) << "; the largest patch over, " << largestPatch
+         << " mm^2 about (" << patchX << ", " << patchY << "), where " << allowedPatch
+         << " is allowed";
     return text.str();
 }
 

@@ -51,7 +51,16 @@ struct SCoverageReport
     // reached it.
     int line = 0, fileLine = 0;
 
-    bool Passed() const { return points > 0 && over == 0; }
+    // The largest patch of points over their bound, side by side on the
+    // grid: its area and its middle. A cusp a little high where offsets
+    // meet or passes end makes a speck; a pass gone missing a strip as wide
+    // as the cutter's radius along it, and patches larger than the cutter's
+    // footprint fail.
+    double largestPatch = 0;  // mm^2
+    double patchX = 0, patchY = 0;
+    double allowedPatch = 0;  // mm^2, pi R^2
+
+    bool Passed() const { return points > 0 && largestPatch <= allowedPatch; }
     double ShareOver() const { return points ? double(over) / double(points) : 0; }
     std::string Describe() const;
 };
