@@ -1051,7 +1051,8 @@ struct SLinkingResult
         if (body && !body->Passed())
             parts += (parts.empty() ? "" : "; ") + ("body: " + body->Describe());
         if (coverage && !coverage->Passed())
-            parts += (parts.empty() ? "" : "; ") + ("surface left standing: " + coverage->Describe());
+            parts +=
+                (parts.empty() ? "" : "; ") + ("surface left standing: " + coverage->Describe());
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         if (!toolChanges.empty())
@@ -1392,10 +1393,9 @@ const SCoverageOff kCoverageOff[] = {
 
 bool CoverageOff(const std::string& model, const std::string& strategy)
 {
-    return std::any_of(std::begin(kCoverageOff), std::end(kCoverageOff),
-                       [&](const SCoverageOff& off) {
-                           return model == off.model && strategy == off.strategy;
-                       });
+    return std::any_of(
+        std::begin(kCoverageOff), std::end(kCoverageOff),
+        [&](const SCoverageOff& off) { return model == off.model && strategy == off.strategy; });
 }
 
 // How the coverage check judges a finishing of the strategy by the tool,
@@ -1408,9 +1408,9 @@ std::optional<SCoverageOptions> CoverageOptions(const SStrategy& strategy, const
                                                 std::vector<std::vector<double>> boundary,
                                                 const SCheckPoint& toolAxis = {0, 0, 1})
 {
-    const auto found =
-        std::find_if(std::begin(kCoverageStrategies), std::end(kCoverageStrategies),
-                     [&](const SCoverageStrategy& c) { return std::strcmp(c.name, strategy.name) == 0; });
+    const auto found = std::find_if(
+        std::begin(kCoverageStrategies), std::end(kCoverageStrategies),
+        [&](const SCoverageStrategy& c) { return std::strcmp(c.name, strategy.name) == 0; });
     if (found == std::end(kCoverageStrategies) || tool.taper != 0 ||
         tool.sideStock != tool.floorStock)
         return std::nullopt;
@@ -1479,9 +1479,9 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
                                            << result.body->Describe();
     }
     if (result.coverage) {
-        EXPECT_TRUE(result.coverage->Passed()) << "the finishing leaves the surface standing: "
-                                               << cell << "\n"
-                                               << result.coverage->Describe();
+        EXPECT_TRUE(result.coverage->Passed())
+            << "the finishing leaves the surface standing: " << cell << "\n"
+            << result.coverage->Describe();
     }
     EXPECT_EQ(result.unmachined, "") << cell;
     EXPECT_EQ(result.posting, "") << cell;
@@ -4301,8 +4301,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             // A plan of its own that keeps a stepover over the whole surface
             // inside its boundary finishes it: not one whose passes are
             // trimmed to stock, faces, boundaries or a Z range.
-            if (variant.posting == EPosting::kEach && checked[k].written &&
-                checked[k].feeds > 0) {
+            if (variant.posting == EPosting::kEach && checked[k].written && checked[k].feeds > 0) {
                 const SVariantPlan& plan = variant.plans[j];
                 const SStrategy& strategy = StrategyNamed(plan.strategy);
                 const SPlanTool& tool = job.operations.front().tool;
@@ -4314,8 +4313,7 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
                         : (plan.stepover > 0 ? plan.stepover * d : d / 2);
                 const double tolerance =
                     (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) +
-                    (variant.shop ? variant.shop->Rounding() : kProgramRounding) +
-                    model.meshError;
+                    (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError;
                 if (const std::optional<SCoverageOptions> coverage =
                         trimmed ? std::nullopt
                                 : CoverageOptions(strategy, tool, stepover, tolerance,

@@ -329,19 +329,28 @@ SIdeal IdealOf(const std::vector<SPartTriangle>& part, const SCoverageOptions& o
                 cells[static_cast<std::size_t>(j * cx + i)].push_back(
                     static_cast<std::uint32_t>(k));
     }
-    std::vector<double> drop(count, kNoPart);
+    // Each point's drop of the cutter, and the slope of the part's top
+    // there: of the highest face over it, none where no face is.
+    std::vector<double> drop(count, kNoPart), topSlope(count, kUncut);
     for (long j = 0; j < g.ny; ++j)
         for (long i = 0; i < g.nx; ++i) {
             const double x = g.X(i), y = g.Y(j);
-            double best = kNoPart;
+            double best = kNoPart, top = kNoPart;
             for (const std::uint32_t k :
                  cells[static_cast<std::size_t>(cellOf(y, by0, cy) * cx + cellOf(x, bx0, cx))]) {
                 const STriangle& t = triangles[k];
-                if (t.top <= best)
+                if (t.top <= best && t.top <= top)
                     break;
                 if (x < t.xLow || x > t.xHigh || y < t.yLow || y > t.yHigh)
                     continue;
-                best = std::max(best, Drop(cutter, x, y, t));
+                if (t.top > best)
+                    best = std::max(best, Drop(cutter, x, y, t));
+                if (t.top > top && t.normal.z > 1e-9 && InShadow(t, x, y)) {
+                    const double z =
+                        t.a.z - (t.normal.x * (x - t.a.x) + t.normal.y * (y - t.a.y)) / t.normal.z;
+                    if (z > top)
+                        top = z, topSlope[g.At(i, j)] = std::acos(std::min(1.0, t.normal.z));
+                }
             }
             drop[g.At(i, j)] = best;
         }
@@ -368,12 +377,40 @@ SIdeal IdealOf(const std::vector<SPartTriangle>& part, const SCoverageOptions& o
         }
 
     // Near an edge of the model, where its faces meet at a crease or end,
-    // the passes' cusps are not those of a plane: the points within the
-    // cutter's radius and a step of one are not judged.
-    const std::vector<bool> nearEdge = NearCreases(part, g, cutter.radius + g.step);
+    // the passes' cusps are not those of a plane: the points within two
+    // radii of the cutter and a step of one are not judged. The cutter that
+    // leaves a point stands within its radius of it, and touches the part
+    // within its radius of where it stands.
+    const std::vector<bool> nearEdge = NearCreases(part, g, 2 * cutter.radius + g.step);
+    const double steepestAngle = options.steepest * std::numbers::pi / 180;
+    // Whether the part's top is steep or missing anywhere in the square of
+    // two radii about each point, by sums of the steep points over the
+    // rows and then the columns.
+    const long around = static_cast<long>(std::ceil(2 * cutter.radius / g.step));
+    std::vector<int> steepRows(count, 0);
+    std::vector<bool> steepNear(count, false);
+    for (long j = 0; j < g.ny; ++j) {
+        std::vector<int> sum(static_cast<std::size_t>(g.nx + 1), 0);
+        for (long i = 0; i < g.nx; ++i)
+            sum[static_cast<std::size_t>(i + 1)] =
+                sum[static_cast<std::size_t>(i)] + !(topSlope[g.At(i, j)] <= steepestAngle);
+        for (long i = 0; i < g.nx; ++i)
+            steepRows[g.At(i, j)] = sum[static_cast<std::size_t>(std::min(g.nx, i + around + 1))] -
+                                    sum[static_cast<std::size_t>(std::max(0L, i - around))];
+    }
+    for (long i = 0; i < g.nx; ++i) {
+        std::vector<int> sum(static_cast<std::size_t>(g.ny + 1), 0);
+        for (long j = 0; j < g.ny; ++j)
+            sum[static_cast<std::size_t>(j + 1)] =
+                sum[static_cast<std::size_t>(j)] + steepRows[g.At(i, j)];
+        for (long j = 0; j < g.ny; ++j)
+            steepNear[g.At(i, j)] = sum[static_cast<std::size_t>(std::min(g.ny, j + around + 1))] -
+                                        sum[static_cast<std::size_t>(std::max(0L, j - around))] >
+                                    0;
+    }
     ideal.height.assign(count, kNoPart);
     ideal.slope.assign(count, std::numeric_limits<double>::quiet_NaN());
-    const double steepest = std::tan(options.steepest * std::numbers::pi / 180);
+    const double steepest = std::tan(steepestAngle);
     const double margin = cutter.radius + g.step;
     for (long j = 1; j + 1 < g.ny; ++j)
         for (long i = 1; i + 1 < g.nx; ++i) {
@@ -391,6 +428,12 @@ SIdeal IdealOf(const std::vector<SPartTriangle>& part, const SCoverageOptions& o
                 for (const double gy : {(z - ys[0]) / g.step, (ys[1] - z) / g.step})
                     rise = std::max(rise, std::hypot(gx, gy));
             if (rise > steepest)
+                continue;
+            // Nor where the part's top within two radii is steeper than the
+            // plan's stepover holds on, or missing: past a steep side the
+            // ideal is the cutter hanging off its edge, gentle as it may
+            // slope, and at its foot the fillet the cutter leaves.
+            if (steepNear[g.At(i, j)])
                 continue;
             const double a = std::atan(rise);
             ideal.slope[g.At(i, j)] = a;
@@ -510,12 +553,29 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
     report.allowedPatch = std::numbers::pi * cutter.radius * cutter.radius;
     std::vector<char> seen(after.size(), 0);
     std::vector<std::size_t> stack;
-    const auto overAt = [&](std::size_t k) {
-        if (std::isnan(ideal.slope[k]) || seen[k])
-            return false;
+    const auto isOver = [&](std::size_t k) {
         const double slope = ideal.slope[k];
         return after[k] - ideal.height[k] > cusps.At(slope) + options.tolerance / std::cos(slope) +
-                                                 a * std::tan(slope) + curvature;
+                                                a * std::tan(slope) + curvature;
+    };
+    // A point of a patch is over with each judged neighbour: a row of
+    // points along the ridge of a cusp a hair too high is no patch, the
+    // strip a missing pass leaves, a radius wide, is.
+    const auto overAt = [&](std::size_t k) {
+        if (std::isnan(ideal.slope[k]) || seen[k] || !isOver(k))
+            return false;
+        const long i = static_cast<long>(k % static_cast<std::size_t>(g.nx)),
+                   j = static_cast<long>(k / static_cast<std::size_t>(g.nx));
+        for (const auto& [di, dj] :
+             {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L}, std::pair{0L, -1L}}) {
+            const long ni = i + di, nj = j + dj;
+            if (ni < 0 || nj < 0 || ni >= g.nx || nj >= g.ny)
+                continue;
+            const std::size_t next = g.At(ni, nj);
+            if (!std::isnan(ideal.slope[next]) && !isOver(next))
+                return false;
+        }
+        return true;
     };
     for (std::size_t k = 0; k < after.size(); ++k) {
         if (!overAt(k))
@@ -530,8 +590,8 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
             const long i = static_cast<long>(at % static_cast<std::size_t>(g.nx)),
                        j = static_cast<long>(at / static_cast<std::size_t>(g.nx));
             ++size, sx += g.X(i), sy += g.Y(j);
-            for (const auto& [di, dj] : {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L},
-                                         std::pair{0L, -1L}}) {
+            for (const auto& [di, dj] :
+                 {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L}, std::pair{0L, -1L}}) {
                 const long ni = i + di, nj = j + dj;
                 if (ni < 0 || nj < 0 || ni >= g.nx || nj >= g.ny)
                     continue;

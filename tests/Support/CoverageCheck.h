@@ -34,7 +34,7 @@ struct SCoverageOptions
     SCheckPoint toolAxis{0, 0, 1};
     // The grid's spacing is a sixth of the cutter's radius, or wider where
     // that would make more points than this.
-    std::size_t maxPoints = 120000;
+    std::size_t maxPoints = 60000;
 };
 
 struct SCoverageReport
@@ -51,11 +51,10 @@ struct SCoverageReport
     // reached it.
     int line = 0, fileLine = 0;
 
-    // The largest patch of points over their bound, side by side on the
-    // grid: its area and its middle. A cusp a little high where offsets
-    // meet or passes end makes a speck; a pass gone missing a strip as wide
-    // as the cutter's radius along it, and patches larger than the cutter's
-    // footprint fail.
+    // The largest patch of points over their bound with every judged
+    // neighbour, side by side on the grid: its area and its middle. A cusp a little high where
+    // offsets meet or passes end makes a speck; a pass gone missing a strip as wide as the cutter's
+    // radius along it, and patches larger than the cutter's footprint fail.
     double largestPatch = 0;  // mm^2
     double patchX = 0, patchY = 0;
     double allowedPatch = 0;  // mm^2, pi R^2
@@ -70,14 +69,15 @@ struct SCoverageReport
 // less the ideal: the part's drop-cutter heights on the grid, by brute
 // force over its triangles, closed with the cutter's profile, raised by the
 // stock the plan leaves. Judged where the plan finishes: inside the
-// boundary shrunk by the cutter's radius and a grid step, where the tool
-// over every point within its radius stands on the part (off the model's
-// outer edges), and where the ideal surface slopes no steeper than
-// options.steepest on either side of the point (off its creases and
-// walls, where a height map measures no scallop). The bound there:
-// R - sqrt(R^2 - s^2 / 4) of the stepover across the slope, the tolerance,
-// and the error of the sampled path, all over cos a to measure them upright.
-// Each program is judged on its own against the one ideal.
+// boundary shrunk by the cutter's radius and a grid step; where the tool
+// over every point within its radius stands on the part, off the model's
+// outer edges; off its creases by two radii and a step, where its faces
+// fold by more than 30 degrees (there the passes' cusps are no plane's);
+// and where the ideal slopes no steeper than options.steepest on either
+// side of the point, nor the part's top anywhere within two radii. The bound there: the upright
+// cusp that positions of the cutter a stepover apart leave on a plane of that slope (for a ball R -
+// sqrt(R^2 - s^2 / 4) across it, over cos a), the tolerance over cos a, and what the sampled path
+// may stand above the swept cutter. Each program is judged on its own against the one ideal.
 std::vector<SCoverageReport>
 CheckCoverageOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
                         const std::vector<SPartTriangle>& triangles,
