@@ -174,6 +174,19 @@ struct SGrid
     double Y(long j) const { return y0 + j * step; }
 };
 
+// Calls visit with each of the grid point's four neighbours on the grid.
+template <class F> void ForEachNeighbour(const SGrid& g, std::size_t k, F&& visit)
+{
+    const long i = static_cast<long>(k % static_cast<std::size_t>(g.nx)),
+               j = static_cast<long>(k / static_cast<std::size_t>(g.nx));
+    for (const auto& [di, dj] :
+         {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L}, std::pair{0L, -1L}}) {
+        const long ni = i + di, nj = j + dj;
+        if (ni >= 0 && nj >= 0 && ni < g.nx && nj < g.ny)
+            visit(g.At(ni, nj));
+    }
+}
+
 // A grid offset within the cutter's radius and the profile's rise there.
 struct SOffset
 {
@@ -527,14 +540,18 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
     const double a = sampleStep / 2;
     const double curvature = cutter.corner > 0 ? a * a / (2 * cutter.corner) : 0;
     const SCuspTable cusps(cutter, options);
+    const auto boundAt = [&](std::size_t k) {
+        const double slope = ideal.slope[k];
+        return cusps.At(slope) + options.tolerance / std::cos(slope) + a * std::tan(slope) +
+               curvature;
+    };
     std::size_t worst = 0;
     for (std::size_t k = 0; k < after.size(); ++k) {
         const double slope = ideal.slope[k];
         if (std::isnan(slope))
             continue;
         ++report.points;
-        const double bound =
-            cusps.At(slope) + options.tolerance / std::cos(slope) + a * std::tan(slope) + curvature;
+        const double bound = boundAt(k);
         const double residual = after[k] - ideal.height[k];
         if (after[k] == kUncut)
             ++report.uncut;
@@ -553,29 +570,18 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
     report.allowedPatch = std::numbers::pi * cutter.radius * cutter.radius;
     std::vector<char> seen(after.size(), 0);
     std::vector<std::size_t> stack;
-    const auto isOver = [&](std::size_t k) {
-        const double slope = ideal.slope[k];
-        return after[k] - ideal.height[k] > cusps.At(slope) + options.tolerance / std::cos(slope) +
-                                                a * std::tan(slope) + curvature;
-    };
+    const auto isOver = [&](std::size_t k) { return after[k] - ideal.height[k] > boundAt(k); };
     // A point of a patch is over with each judged neighbour: a row of
     // points along the ridge of a cusp a hair too high is no patch, the
     // strip a missing pass leaves, a radius wide, is.
     const auto overAt = [&](std::size_t k) {
         if (std::isnan(ideal.slope[k]) || seen[k] || !isOver(k))
             return false;
-        const long i = static_cast<long>(k % static_cast<std::size_t>(g.nx)),
-                   j = static_cast<long>(k / static_cast<std::size_t>(g.nx));
-        for (const auto& [di, dj] :
-             {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L}, std::pair{0L, -1L}}) {
-            const long ni = i + di, nj = j + dj;
-            if (ni < 0 || nj < 0 || ni >= g.nx || nj >= g.ny)
-                continue;
-            const std::size_t next = g.At(ni, nj);
-            if (!std::isnan(ideal.slope[next]) && !isOver(next))
-                return false;
-        }
-        return true;
+        bool all = true;
+        ForEachNeighbour(g, k, [&](std::size_t next) {
+            all = all && (std::isnan(ideal.slope[next]) || isOver(next));
+        });
+        return all;
     };
     for (std::size_t k = 0; k < after.size(); ++k) {
         if (!overAt(k))
@@ -590,15 +596,10 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
             const long i = static_cast<long>(at % static_cast<std::size_t>(g.nx)),
                        j = static_cast<long>(at / static_cast<std::size_t>(g.nx));
             ++size, sx += g.X(i), sy += g.Y(j);
-            for (const auto& [di, dj] :
-                 {std::pair{1L, 0L}, std::pair{-1L, 0L}, std::pair{0L, 1L}, std::pair{0L, -1L}}) {
-                const long ni = i + di, nj = j + dj;
-                if (ni < 0 || nj < 0 || ni >= g.nx || nj >= g.ny)
-                    continue;
-                const std::size_t next = g.At(ni, nj);
+            ForEachNeighbour(g, at, [&](std::size_t next) {
                 if (overAt(next))
                     seen[next] = 1, stack.push_back(next);
-            }
+            });
         }
         const double area = double(size) * g.step * g.step;
         if (area > report.largestPatch)
