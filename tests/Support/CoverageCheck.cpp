@@ -524,6 +524,9 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
                        cj = std::lround((p.y - g.y0) / g.step);
             for (long j = std::max(0L, cj - reach); j <= std::min(g.ny - 1, cj + reach); ++j)
                 for (long i = std::max(0L, ci - reach); i <= std::min(g.nx - 1, ci + reach); ++i) {
+                    // Only the judged points count.
+                    if (std::isnan(ideal.slope[g.At(i, j)]))
+                        continue;
                     const double d = std::hypot(g.X(i) - p.x, g.Y(j) - p.y);
                     if (d > cutter.radius)
                         continue;
