@@ -1367,37 +1367,6 @@ const SCoverageStrategy kCoverageStrategies[] = {{"ConstantStepover", true, 80},
                                                  {"Radial", false, 30},
                                                  {"Spiral", false, 30}};
 
-// Rows of the first table whose finishing is known to leave a patch of the
-// surface standing, wider than the cutter's footprint, each with what was
-// found: their coverage is not judged, so that the rest of the table is.
-struct SCoverageOff
-{
-    const char* model;
-    const char* strategy;
-    const char* reason;
-};
-const SCoverageOff kCoverageOff[] = {
-    {"TwoPostsOnPlate", "ConstantStepover",
-     "its offsets close about the plate's middle between the posts, (0, 0), and leave a spot "
-     "of 2.8 mm^2 there up to 0.39 mm above the ideal, 0.13 being its cusp"},
-    {"LowSteps", "ConstantStepover",
-     "its offsets close about (-3, 0) and leave a spot of 1.9 mm^2 there up to 0.23 mm above the "
-     "ideal, 0.09 being its cusp"},
-    {"PlateOnPost", "ConstantStepover",
-     "its offsets close about the plate's middle, (0, 0), and leave a spot of 3.0 mm^2 there up "
-     "to 0.31 mm above the ideal, 0.13 being its cusp"},
-    {"SheetOverFloor", "ConstantStepover",
-     "its offsets close about (0, -11) on the floor and leave a strip of 4.6 mm^2 there up to "
-     "0.21 mm above the ideal, 0.13 being its cusp"},
-};
-
-bool CoverageOff(const std::string& model, const std::string& strategy)
-{
-    return std::any_of(
-        std::begin(kCoverageOff), std::end(kCoverageOff),
-        [&](const SCoverageOff& off) { return model == off.model && strategy == off.strategy; });
-}
-
 // How the coverage check judges a finishing of the strategy by the tool,
 // at the stepover and tolerance (with what the program's decimals and the
 // mesh add) inside the boundary: nothing where its strategy keeps no
@@ -1609,11 +1578,8 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
     // A finishing that keeps a stepover leaves no more of the surface than
     // its cusps; the linkings share the ideal.
     if (const std::optional<SCoverageOptions> coverage =
-            CoverageOff(model.name, strategy.name)
-                ? std::nullopt
-                : CoverageOptions(strategy, tool, sizes.diameter / 2,
-                                  sizes.tolerance + kProgramRounding,
-                                  BoundaryLoops(sizes, EBoundary::kOutline))) {
+            CoverageOptions(strategy, tool, sizes.diameter / 2, sizes.tolerance + kProgramRounding,
+                            BoundaryLoops(sizes, EBoundary::kOutline))) {
         const std::vector<SCoverageReport> reports =
             CheckCoverageOfPrograms(programs, triangles, *coverage);
         for (std::size_t k = 0; k < results.size(); ++k)
