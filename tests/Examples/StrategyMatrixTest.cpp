@@ -25,6 +25,7 @@
 #include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/CanonProgram.h"
+#include "Support/CoverageCheck.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/GeneratedParts.h"
 #include "Support/JobMacroText.h"
@@ -993,12 +994,15 @@ struct SLinkingResult
     // Where a program posted past the post's defaults strays from the one
     // posted with them.
     std::string posting;
+    // What a finishing leaves of the surface it is meant to finish, where
+    // its strategy keeps a stepover (CoverageOptions).
+    std::optional<SCoverageReport> coverage;
 
     bool Passed() const
     {
         return written && interpreterErrors.empty() && toolChanges.empty() && gouges.Passed() &&
                rapids.Passed() && (!stock || stock->Passed()) && (!body || body->Passed()) &&
-               unmachined.empty() && posting.empty();
+               (!coverage || coverage->Passed()) && unmachined.empty() && posting.empty();
     }
     // One cell of the matrix's table.
     std::string Summary() const
@@ -1053,6 +1057,9 @@ struct SLinkingResult
         }
         if (body && !body->Passed())
             parts += (parts.empty() ? "" : "; ") + ("body: " + body->Describe());
+        if (coverage && !coverage->Passed())
+            parts +=
+                (parts.empty() ? "" : "; ") + ("surface left standing: " + coverage->Describe());
         if (!unmachined.empty())
             parts += (parts.empty() ? "" : "; ") + unmachined;
         if (!toolChanges.empty())
@@ -1354,6 +1361,56 @@ std::vector<SLinkingResult> CheckPostedPrograms(
     return results;
 }
 
+// The finishings that keep a stepover over the surface, and the steepest
+// slope each keeps it on: a constant stepover along the surface, up to
+// where a height map still measures its cusps upright; the patterns laid
+// in XY up to where their stepover across the slope has grown by
+// 1 / cos 30.
+struct SCoverageStrategy
+{
+    const char* name;
+    bool alongSurface;
+    double steepest;  // degrees
+};
+const SCoverageStrategy kCoverageStrategies[] = {{"ConstantStepover", true, 80},
+                                                 {"RasterX", false, 30},
+                                                 {"Raster45", false, 30},
+                                                 {"Radial", false, 30},
+                                                 {"Spiral", false, 30}};
+
+// How the coverage check judges a finishing of the strategy by the tool,
+// at the stepover and tolerance (with what the program's decimals and the
+// mesh add) inside the boundary: nothing where its strategy keeps no
+// stepover, or its tool is tapered or leaves other stock on the walls than
+// on the floors, where no one cutter's ideal stands for it.
+std::optional<SCoverageOptions> CoverageOptions(const SStrategy& strategy, const SPlanTool& tool,
+                                                double stepover, double tolerance,
+                                                std::vector<std::vector<double>> boundary,
+                                                const SCheckPoint& toolAxis = {0, 0, 1})
+{
+    const auto found = std::find_if(
+        std::begin(kCoverageStrategies), std::end(kCoverageStrategies),
+        [&](const SCoverageStrategy& c) { return std::strcmp(c.name, strategy.name) == 0; });
+    if (found == std::end(kCoverageStrategies) || tool.taper != 0 ||
+        tool.sideStock != tool.floorStock)
+        return std::nullopt;
+    SCoverageOptions options;
+    options.tool = tool.number;
+    options.cutter.shape = tool.corner <= 0             ? ECheckCutterShape::kFlatEnd
+                           : tool.corner >= tool.radius ? ECheckCutterShape::kBallNose
+                                                        : ECheckCutterShape::kBullNose;
+    options.cutter.radius = tool.radius;
+    options.cutter.corner = tool.corner;
+    options.cutter.stock = tool.floorStock;
+    options.stepover = stepover;
+    options.alongSurface = found->alongSurface;
+    options.steepest = found->steepest;
+    options.tolerance = tolerance;
+    options.boundary = std::move(boundary);
+    options.toolAxis = toolAxis;
+    return options;
+}
+
 // Records the result as the run's cell of the table and expects it clean,
 // unless the case lists it as known to fail: then its reason and today's
 // result join known. A run that machined nothing must say why, in words of
@@ -1368,6 +1425,8 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
     if (!result.written || result.feeds == 0)
         cell += ": " + complaints.substr(0, complaints.find('\n'));
     ::testing::Test::RecordProperty(result.linking, cell);
+    if (result.coverage)
+        ::testing::Test::RecordProperty(result.linking + " coverage", result.coverage->Describe());
     if (const SKnownFailure* failure = KnownFailure(model, strategy, result.linking)) {
         known.push_back(result.linking + ": " + failure->reason + " (today: " + cell + ")");
         return;
@@ -1398,6 +1457,11 @@ void ExpectRunClean(const std::string& model, const std::string& strategy,
     if (result.body) {
         EXPECT_TRUE(result.body->Passed()) << "the body or holder meets the part: " << cell << "\n"
                                            << result.body->Describe();
+    }
+    if (result.coverage) {
+        EXPECT_TRUE(result.coverage->Passed())
+            << "the finishing leaves the surface standing: " << cell << "\n"
+            << result.coverage->Describe();
     }
     EXPECT_EQ(result.unmachined, "") << cell;
     EXPECT_EQ(result.posting, "") << cell;
@@ -1544,6 +1608,17 @@ TEST_P(StrategyMatrix, MachinesClearOfThePartOrSaysWhy)
         if (strategy.tool == ETool::kRoughing && results[k].written)
             results[k].stock = CheckStock(programs[k], block, stockTools, triangles,
                                           FirstMoveOfATool(programs[k]));
+    // A finishing that keeps a stepover leaves no more of the surface than
+    // its cusps; the linkings share the ideal.
+    if (const std::optional<SCoverageOptions> coverage =
+            CoverageOptions(strategy, tool, sizes.diameter / 2, sizes.tolerance + kProgramRounding,
+                            BoundaryLoops(sizes, EBoundary::kOutline))) {
+        const std::vector<SCoverageReport> reports =
+            CheckCoverageOfPrograms(programs, triangles, *coverage);
+        for (std::size_t k = 0; k < results.size(); ++k)
+            if (results[k].written && results[k].feeds > 0)
+                results[k].coverage = reports[k];
+    }
     EXPECT_EQ(run.err.find(kShankWarning), std::string::npos) << run.Context();
     for (SLinkingResult& result : results) {
         result.unmachined = unmachined;
@@ -4411,6 +4486,28 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             }
             if (bodies && checked[k].written)
                 checked[k].body = CheckToolBody(programs[k], triangles, job.bodyTools, toolAxis);
+            // A plan of its own that keeps a stepover over the whole surface
+            // inside its boundary finishes it: not one whose passes are
+            // trimmed to stock, faces, boundaries or a Z range.
+            if (variant.posting == EPosting::kEach && checked[k].written && checked[k].feeds > 0) {
+                const SVariantPlan& plan = variant.plans[j];
+                const SStrategy& strategy = StrategyNamed(plan.strategy);
+                const SPlanTool& tool = job.operations.front().tool;
+                const bool trimmed = plan.edit != 0 || plan.protectedFaces || plan.restOfStock ||
+                                     PlanValue(plan, "PosZLo") || PlanValue(plan, "PosZHi");
+                const double stepover =
+                    std::strcmp(plan.strategy, "ConstantStepover") == 0
+                        ? PlanValue(plan, "MachConstStepoverHorizontal").value_or(d / 2)
+                        : (plan.stepover > 0 ? plan.stepover * d : d / 2);
+                const double tolerance =
+                    (plan.tolerance > 0 ? plan.tolerance : sizes.tolerance) +
+                    (variant.shop ? variant.shop->Rounding() : kProgramRounding) + model.meshError;
+                if (const std::optional<SCoverageOptions> coverage =
+                        trimmed ? std::nullopt
+                                : CoverageOptions(strategy, tool, stepover, tolerance,
+                                                  BoundaryLoops(sizes, plan.boundary), toolAxis))
+                    checked[k].coverage = CheckCoverage(programs[k], triangles, *coverage);
+            }
             if (variant.warning) {
                 EXPECT_NE(run.err.find(variant.warning), std::string::npos)
                     << "no warning \"" << variant.warning << "\"\n"
