@@ -373,6 +373,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "often left at its default (the corner radius, 0 for a flat end mill), leaves no "
                "room for any step. Give the tool's `ToolFluteLength`, then a `Stepdown` within "
                "it."},
+        {4184, "Follows 5502: the binary STL triangle, counted from 1, and the vertex whose "
+               "coordinates hold a nan or an inf, and the file. The exporter wrote a broken "
+               "mesh: correct that triangle, or export the mesh again."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "
