@@ -23,7 +23,8 @@ const fs::path kSource = KAVREL_SOURCE_DIR;
 
 // Inside the plate's edge, so that nothing but its top and the posts is
 // left to the rest roughing.
-std::string JobMacro(const std::string& overThickness)
+std::string JobMacro(const std::string& overThickness, const std::string& stockTop = "10",
+                     const std::string& stockRegion = "ekRegion")
 {
     const std::string overName = overThickness.empty() ? "" : ", \"OverThickness\"";
     const std::string overValue = overThickness.empty() ? "" : ", \"" + overThickness + "\"";
@@ -41,8 +42,11 @@ std::string JobMacro(const std::string& overThickness)
       << "    entity ekRoughed = Plan(5149, [s: \"MachiningPasses\"], [e: ekRough], [s: ], "
          "[s: ]);\n"
       << "    entity ekStock = Plan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], "
-         "[e: ekRegion, Folder([e: ekRoughed])], [s: \"PosZLo\", \"PosZHi\", "
-         "\"MachWeaveResolution\"], [s: \"-8\", \"10\", \"0.2\"]);\n"
+         "[e: "
+      << stockRegion
+      << ", Folder([e: ekRoughed])], [s: \"PosZLo\", \"PosZHi\", \"MachWeaveResolution\"], [s: "
+         "\"-8\", \""
+      << stockTop << "\", \"0.2\"]);\n"
       << "    return [e: Plan(5173, [s: \"Surfaces\", \"ConstraintBoundaries\", "
          "\"ProtectedSurfaces\"], [e: ekSurfaces, ekRegion, ekStock], [s: \"ToolToolNumber\", "
          "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolFluteLength\", \"Tolerance\", "
@@ -109,5 +113,49 @@ TEST(RestRoughingJob, StockThinnerThanTheOverThicknessIsLeftAndTheRunSaysWhy)
         ASSERT_NE(at, std::string::npos) << run.Context();
         EXPECT_NE(run.err.find(c.told, at), std::string::npos) << run.Context();
         EXPECT_LT(at, run.err.find("made no passes")) << run.Context();
+    }
+}
+
+// A stock model whose block is lower than the part, or narrower than where
+// the rest roughing machines, holds air where the part's material stands:
+// the rest roughing says so, naming both plans, the heights and the sides.
+// It once took the block as it came, and could rapid into that material.
+TEST(RestRoughingJob, AStockModelSmallerThanThePartIsWarnedOf)
+{
+    const std::string narrow = "BoundaryPlan(Create2DBoundary([r: -20, -18, 20, -18, 20, 18, -20, "
+                               "18], [i: 0, 1, 2, 3, 0], true), \"Narrow\")";
+    struct SCase
+    {
+        const char* what;
+        std::string top, region;
+        const char* told;  // null: no warning
+    } cases[] = {
+        {"the block up to the part's top", "10", "ekRegion", nullptr},
+        {"the block 8 below the part's top", "2", "ekRegion",
+         "the part reaches z 10 and x -28 to 28, y -18 to 18 where the plan machines, the block "
+         "z 2 (PosZHi) and x "},
+        {"the block narrower than the region", "10", narrow,
+         "the part reaches z 10 and x -28 to 28, y -18 to 18 where the plan machines, the block "
+         "z 10 (PosZHi) and x "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource, JobMacro("0", c.top, c.region), "--summary",
+            [](const fs::path& root) { WritePartTriangles(root / "part.stl", TwoPostsOnPlate()); });
+        const std::size_t at = run.err.find("warning: The plan \"Rest Area Clearance Passes 2 "
+                                            "[2x0, 0.1]\" reads the stock model of \"");
+        if (!c.told) {
+            EXPECT_EQ(at, std::string::npos) << run.Context();
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << run.Context();
+        const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_NE(line.find(c.told), std::string::npos) << line;
+        EXPECT_NE(line.find("Give \"Stock Model"), std::string::npos) << line;
+        EXPECT_NE(line.find("a PosZHi at or above the part's top and ConstraintBoundaries round "
+                            "the part where the plan machines."),
+                  std::string::npos)
+            << line;
     }
 }

@@ -162,6 +162,11 @@ private:
     std::int32_t CountOpenConstraintLoops(FloatBox& extent);
     // Whether the ProtectedSurfaces plan is a stock model.
     bool ProtectsStockModel();
+    // A plan that machines the part and reads a stock model as the material
+    // left: where the part, inside the plan's boundaries, stands above the
+    // stock model's block or outside it in XY by more than the tolerance,
+    // the stock model takes real material for air; told as a warning.
+    void WarnOfPartPastStockModel();
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.
     static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,
