@@ -159,3 +159,61 @@ TEST(RestRoughingJob, AStockModelSmallerThanThePartIsWarnedOf)
             << line;
     }
 }
+
+// The same of a linking given a stock model to know: a raster finishing's
+// links over a block lower than the part. A linking given the stock model
+// its passes read already leaves the telling to their plan, once.
+TEST(RestRoughingJob, ALinkingGivenAStockModelLowerThanThePartWarnsOfIt)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string top;
+        bool raster;
+        std::vector<std::string> warned;  // plans named, once each
+    } cases[] = {
+        {"a raster's links over the block up to the part's top", "10", true, {}},
+        {"a raster's links over a block 8 below", "2", true, {"Raster Passes 2 [6x3, 0] Linked"}},
+        {"a rest roughing's links over its own block",
+         "2",
+         false,
+         {"Rest Area Clearance Passes 2 [2x0, 0.1]"}},
+    };
+    const std::string rest = "    return [e: Plan(5173, ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string macro = JobMacro("0", c.top);
+        const std::size_t at = macro.find(rest);
+        ASSERT_NE(at, std::string::npos);
+        if (c.raster) {
+            macro.replace(
+                at, macro.find("\n}\n", at) - at,
+                "    entity ekRaster = Plan(5124, [s: \"Surfaces\", "
+                "\"ConstraintBoundaries\"], [e: ekSurfaces, ekRegion], ToolParameters(), "
+                "BallNoseD6());\n"
+                "    return [e: Plan(5163, [s: \"MachiningPasses\", \"LinkClampSurfaces\"], "
+                "[e: ekRaster, ekStock], [s: \"DefaultEntityLabel\"], "
+                "[s: Quoted(\"Raster Passes 2 [6x3, 0] Linked\")])];");
+        } else {
+            const std::size_t end = macro.find("])];\n", at);
+            macro.replace(end, 5, "]), ekStock], [s: ], [s: ])];\n");
+            macro.replace(at, rest.size(),
+                          "    return [e: Plan(5149, [s: \"MachiningPasses\", "
+                          "\"LinkClampSurfaces\"], [e: Plan(5173, ");
+        }
+        const SExampleJobRun run(kSource, macro, "--summary", [](const fs::path& root) {
+            WritePartTriangles(root / "part.stl", TwoPostsOnPlate());
+        });
+        std::vector<std::string> warned;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string head = "warning: The plan \"";
+            if (!line.starts_with(head) ||
+                line.find("reads the stock model of") == std::string::npos)
+                continue;
+            warned.push_back(line.substr(head.size(), line.find('"', head.size()) - head.size()));
+            EXPECT_NE(line.find("the block z 2 (PosZHi)"), std::string::npos) << line;
+        }
+        EXPECT_EQ(warned, c.warned) << run.Context();
+    }
+}

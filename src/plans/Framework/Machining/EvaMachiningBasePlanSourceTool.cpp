@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "Core/EntityTypeNumbers.h"
+#include "Database/EntityStore.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -190,8 +191,9 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
         SetupTrimOfSourcePasses();
     LiveWorkUnit unit;
     PrepareSurfaceTrimming(*this, unit);
-    if (!trimsSource)
-        WarnOfPartPastStockModel();
+    if (!trimsSource && ProtectsStockModel())
+        WarnOfPartPastStockModel(InputKey(GetPlan(), ProtectedSurfaces),
+                                 *surfaceTrimming.surfaces.Get());
     if (trimsSource) {
         SetupSurfaceTrimLevels(*this, nullptr, surfaceTrimming.sourcePasses);
     } else if (IsParameterDeclared(TrimToSurfacePerZLevel) &&
@@ -202,11 +204,11 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
     }
 }
 
-void EvaMachiningBasePlan::WarnOfPartPastStockModel()
+void EvaMachiningBasePlan::WarnOfPartPastStockModel(CEntityKey stockPlan, EvaBoxSet& block)
 {
-    if (!ProtectsStockModel() || !surfaces.Get() || !surfaceTrimming.surfaces.Get())
+    if (!surfaces.Get() || stockPlan == kNoEntity ||
+        Database().GetEntityStore().GetEntityType(stockPlan) != kTypeStockModelPlan)
         return;
-    const CEntityKey stockPlan = InputKey(GetPlan(), ProtectedSurfaces);
     EvaPlan stock(Database(), stockPlan);
     // A stock model of another tool axis is refused by its own check; the
     // two boxes are then in frames of their own.
@@ -217,8 +219,8 @@ void EvaMachiningBasePlan::WarnOfPartPastStockModel()
     if (!stock.IsParameterDeclared(PosZHi))
         return;
     FloatBox part = Surfaces().GetExtents();
-    const FloatBox block = surfaceTrimming.surfaces.Get()->GetExtents();
-    if (part.count == 0 || block.count == 0)
+    const FloatBox& sides = block.GetExtents();
+    if (part.count == 0 || sides.count == 0)
         return;
     // Only the part where the plan machines: inside its boundaries' box,
     // when it has any.
@@ -242,8 +244,8 @@ void EvaMachiningBasePlan::WarnOfPartPastStockModel()
                                          ? stock.GetRealParameter(MachWeaveResolution)
                                          : 0.0);
     const bool above = part.zmax > top + tolerance;
-    const bool outside = part.xmin < block.xmin - side || part.xmax > block.xmax + side ||
-                         part.ymin < block.ymin - side || part.ymax > block.ymax + side;
+    const bool outside = part.xmin < sides.xmin - side || part.xmax > sides.xmax + side ||
+                         part.ymin < sides.ymin - side || part.ymax > sides.ymax + side;
     if (!above && !outside)
         return;
     const auto label = [this](CEntityKey key) {
@@ -257,8 +259,8 @@ void EvaMachiningBasePlan::WarnOfPartPastStockModel()
         .AppendString(MessageText(
             kMsgPartPastStockModel, plan.c_str(), stockLabel.c_str(), number(part.zmax).c_str(),
             number(part.xmin).c_str(), number(part.xmax).c_str(), number(part.ymin).c_str(),
-            number(part.ymax).c_str(), number(top).c_str(), number(block.xmin).c_str(),
-            number(block.xmax).c_str(), number(block.ymin).c_str(), number(block.ymax).c_str(),
+            number(part.ymax).c_str(), number(top).c_str(), number(sides.xmin).c_str(),
+            number(sides.xmax).c_str(), number(sides.ymin).c_str(), number(sides.ymax).c_str(),
             stockLabel.c_str()));
 }
 
