@@ -140,8 +140,10 @@ int MacroLanguageLexer::Scan()
             m_openBlocks.push_back(m_line);
         else if (token == '}' && !m_openBlocks.empty())
             m_openBlocks.pop_back();
-        if (token != kNoToken)
+        if (token != kNoToken) {
+            m_endedInComment = false;
             return token;
+        }
     }
 }
 
@@ -186,6 +188,7 @@ void MacroLanguageLexer::Reset()
 {
     ResetScanner(1);
     m_atEnd = false;
+    m_endedInComment = false;
     m_openBlocks.clear();
 }
 
@@ -346,6 +349,7 @@ void MacroLanguageLexer::BlockComment()
         const int c = Input();
         if (c == kEndOfSource) {
             ReportScanError(MessageText(kMsgEndOfFileInComment, opened));
+            m_endedInComment = true;
             return;
         }
         if (previous == '*' && c == '/')

@@ -120,6 +120,9 @@ public:
     CMacroEnvironment& Environment() const { return m_environment; }
     // Whether the last token was the end of the input.
     bool AtEnd() const { return m_atEnd; }
+    // Whether the last thing before the end of the input was a comment
+    // with no */, told already.
+    bool EndedInComment() const { return m_endedInComment; }
     // The line of the innermost { scanned that no } has closed, or 0.
     std::int32_t OpenBlockLine() const { return m_openBlocks.empty() ? 0 : m_openBlocks.back(); }
 
@@ -173,5 +176,6 @@ private:
     CString m_text;               // the last match, UTF-8
     SMacroTokenValue m_value;
     bool m_atEnd = false;
+    bool m_endedInComment = false;
     std::vector<std::int32_t> m_openBlocks;  // lines of the { not yet closed
 };

@@ -27,6 +27,12 @@ CMacroEnvironment& MacroLanguageParser::Environment() const
 
 void MacroLanguageParser::ErrorOutput(const char* message)
 {
+    // A comment left open swallows the rest of the text, the } of the
+    // blocks it stood in among it: the comment's own line says what to
+    // change, and a syntax error at the end, or a block said to be open,
+    // would send the user looking for a } that is there.
+    if (m_lexer.AtEnd() && m_lexer.EndedInComment())
+        return;
     CString text = message;
     text += " : ";
     text += m_lexer.TokenText();

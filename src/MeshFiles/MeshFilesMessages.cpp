@@ -23,6 +23,10 @@ const SMessageText kMeshFilesMessages[] = {
                            "\"endsolid\": it is cut short. Write the mesh again."},
     {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "
                        "number."},
+    {kMsgSTLBinaryVertexNotFinite,
+     "Triangle %u of the %u in \"%s\" (its record starts at byte %llu) has vertex %d at X Y Z "
+     "= %g %g %g: a nan or an inf is no coordinate. Correct that triangle, or write the mesh "
+     "again."},
     {kMsgSTLPropertiesCaption, "STL File Properties"},
     {kMsgSTLNoFacets, "There are no facets.  The STL file has not been written"},
     {kMsgSTLBadFacets, "There is an error in the facets.  The STL file has not been written"},

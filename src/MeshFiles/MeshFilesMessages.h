@@ -16,6 +16,9 @@ inline constexpr int kMsgSTLBinaryCutShort = 5514;  // %u, %u: triangles counted
 // held, bytes missing
 inline constexpr int kMsgSTLBinaryCutMidTriangle = 4166;
 inline constexpr int kMsgSTLBadBinary = 5502;
+// %u, %u, %s, %llu, %d, %g, %g, %g: the triangle from 1, the count, the file,
+// the triangle's first byte, its vertex from 1, the vertex's coordinates
+inline constexpr int kMsgSTLBinaryVertexNotFinite = 4184;
 inline constexpr int kMsgSTLPropertiesCaption = 5505;
 inline constexpr int kMsgSTLNoFacets = 5506;
 inline constexpr int kMsgSTLBadFacets = 5507;

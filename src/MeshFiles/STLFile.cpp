@@ -194,6 +194,18 @@ bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit, const MeshChunkSink& sink)
         return true;
     if (!ReadBinaryFacets(count, View() + kFirstFacet, workUnit, sink)) {
         AddTextError(View(), kMsgSTLBadBinary);
+        // The line above names no triangle, and a mesh of thousands cannot
+        // be searched by hand: the one to correct is counted from 1, as
+        // the ASCII reader counts its lines.
+        const std::uint64_t at = kFirstFacet + kFacetBytes * std::uint64_t{m_badFacet};
+        // A signalling NaN would trap when widened for the text.
+        const CFloatingPointMask mask;
+        float xyz[3];
+        std::memcpy(xyz, View() + at + kVertexOffset + 12 * (m_badCoordinate / 3), sizeof xyz);
+        AddError(kMsgSTLBinaryVertexNotFinite, m_badFacet + 1, count, FileName().c_str(),
+                 static_cast<unsigned long long>(at), m_badCoordinate / 3 + 1,
+                 static_cast<double>(xyz[0]), static_cast<double>(xyz[1]),
+                 static_cast<double>(xyz[2]));
         return false;
     }
     return true;
@@ -210,9 +222,13 @@ bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWork
         const char* facet = first + kFacetBytes * std::size_t{j};
         float xyz[9];
         std::memcpy(xyz, facet + kVertexOffset, sizeof xyz);
-        for (const float v : xyz)
-            if (!std::isfinite(v))
+        for (int k = 0; k < 9; ++k) {
+            if (!std::isfinite(xyz[k])) {
+                m_badFacet = j;
+                m_badCoordinate = k;
                 return false;
+            }
+        }
         std::uint16_t word = 0;
         std::memcpy(&word, facet + kAttributeOffset, sizeof word);
         ++perWord[word];

@@ -119,6 +119,10 @@ private:
     std::vector<MeshCorner> m_vertices;  // uncoloured facets and every ASCII facet
     // Where the ASCII read stopped in a vertex's numbers on its own line.
     const char* m_badVertexLine = nullptr;
+    // The first binary facet, from 0, with a coordinate that is no finite
+    // number, and which of its nine; the count when none.
+    std::uint32_t m_badFacet = 0;
+    int m_badCoordinate = 0;
     std::vector<STLColorGroup> m_colorGroups;
     std::unique_ptr<STLFileProperties> m_properties;
     std::string m_written;  // records not yet written

@@ -247,3 +247,62 @@ TEST(DocumentedCommands, TheHostProgramsFailedMacroPrintsWhatItsPageShows)
     EXPECT_EQ(DocumentedBlock(kSource / "docs/KAVREL.md", printed.front()), printed)
         << "docs/KAVREL.md no longer shows what it prints";
 }
+
+// The host program's page shows what a plan left without an input prints,
+// line for line, and what the same plan given a Boundaries plan over no
+// boundary prints instead. The page once showed a line no run printed.
+TEST(DocumentedCommands, APlanWithoutItsInputPrintsWhatItsPageShows)
+{
+    struct SCase
+    {
+        const char* inputs;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"[s: \"Surfaces\"], [e: ekSurfaces]", nullptr},
+        {"[s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, BoundaryPlan([e: ], "
+         "\"Nothing\")]",
+         "failed: No boundaries were provided for the process."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.inputs);
+        const SExampleJobRun run(
+            kSource, SExampleJobRun::SCommandLine{"build/release/kavrel no-boundaries.mco"},
+            [&](const fs::path& root) {
+                std::ofstream(root / "no-boundaries.mco")
+                    << "include \"examples/machine-job.mco\"\n"
+                       "entityList main(const entity& ekBoundaryPlan, const entityList& "
+                       "elSelected)\n"
+                       "{\n"
+                       "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                       "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                       "\"true\"]);\n"
+                       "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], "
+                       "[s: ]);\n"
+                       "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: "
+                       "\"Tolerance\"], [s: \"0.002\"]);\n"
+                       "    return [e: Plan(5124, "
+                    << c.inputs
+                    << ", ToolParameters(), BallNoseD6())];\n"
+                       "}\n";
+            });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        std::vector<std::string> printed;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("kavrel: "))
+                printed.push_back(line);
+        ASSERT_EQ(printed.size(), 2u) << run.Context();
+        if (c.told) {
+            EXPECT_NE(printed.front().find(c.told), std::string::npos) << run.Context();
+            const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/KAVREL.md");
+            EXPECT_NE(
+                page.find(std::string("fails with \"") + (c.told + std::string("failed: ").size())),
+                std::string::npos)
+                << "docs/KAVREL.md no longer says what it prints";
+        } else {
+            EXPECT_EQ(DocumentedBlock(kSource / "docs/KAVREL.md", printed.front()), printed)
+                << "docs/KAVREL.md no longer shows what it prints";
+        }
+    }
+}

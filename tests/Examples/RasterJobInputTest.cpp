@@ -366,8 +366,12 @@ TEST_F(RasterJobInput, CoordinatesThatAreNotFiniteAreRefusedWithTheSystemsMessag
         {"a binary mesh",
          models / "binary.stl",
          Rectangle(-3, -3, 43, 43),
-         {"\" (5153) failed: Bad STL binary file: a triangle holds a coordinate that is not a "
-          "finite number.\nkavrel: error 101 (plan failed)"}},
+         {"error: Bad STL binary file: a triangle holds a coordinate that is not a finite "
+          "number.\nerror: Triangle 8 of the 800 in \"",
+          "\" (5153) failed: Triangle 8 of the 800 in \"",
+          "/binary.stl\" (its record starts at byte 434) has vertex 2 at X Y Z = 2 8 nan: a nan "
+          "or an inf is no coordinate. Correct that triangle, or write the mesh again.\nkavrel: "
+          "error 101 (plan failed)"}},
         {"an ASCII mesh",
          models / "ascii.stl",
          Rectangle(-3, -3, 43, 43),

@@ -23,7 +23,8 @@ const fs::path kSource = KAVREL_SOURCE_DIR;
 
 // Inside the plate's edge, so that nothing but its top and the posts is
 // left to the rest roughing.
-std::string JobMacro(const std::string& overThickness)
+std::string JobMacro(const std::string& overThickness, const std::string& stockTop = "10",
+                     const std::string& stockRegion = "ekRegion")
 {
     const std::string overName = overThickness.empty() ? "" : ", \"OverThickness\"";
     const std::string overValue = overThickness.empty() ? "" : ", \"" + overThickness + "\"";
@@ -41,8 +42,11 @@ std::string JobMacro(const std::string& overThickness)
       << "    entity ekRoughed = Plan(5149, [s: \"MachiningPasses\"], [e: ekRough], [s: ], "
          "[s: ]);\n"
       << "    entity ekStock = Plan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], "
-         "[e: ekRegion, Folder([e: ekRoughed])], [s: \"PosZLo\", \"PosZHi\", "
-         "\"MachWeaveResolution\"], [s: \"-8\", \"10\", \"0.2\"]);\n"
+         "[e: "
+      << stockRegion
+      << ", Folder([e: ekRoughed])], [s: \"PosZLo\", \"PosZHi\", \"MachWeaveResolution\"], [s: "
+         "\"-8\", \""
+      << stockTop << "\", \"0.2\"]);\n"
       << "    return [e: Plan(5173, [s: \"Surfaces\", \"ConstraintBoundaries\", "
          "\"ProtectedSurfaces\"], [e: ekSurfaces, ekRegion, ekStock], [s: \"ToolToolNumber\", "
          "\"ToolCutterDiameter\", \"ToolCornerRadius\", \"ToolFluteLength\", \"Tolerance\", "
@@ -109,5 +113,107 @@ TEST(RestRoughingJob, StockThinnerThanTheOverThicknessIsLeftAndTheRunSaysWhy)
         ASSERT_NE(at, std::string::npos) << run.Context();
         EXPECT_NE(run.err.find(c.told, at), std::string::npos) << run.Context();
         EXPECT_LT(at, run.err.find("made no passes")) << run.Context();
+    }
+}
+
+// A stock model whose block is lower than the part, or narrower than where
+// the rest roughing machines, holds air where the part's material stands:
+// the rest roughing says so, naming both plans, the heights and the sides.
+// It once took the block as it came, and could rapid into that material.
+TEST(RestRoughingJob, AStockModelSmallerThanThePartIsWarnedOf)
+{
+    const std::string narrow = "BoundaryPlan(Create2DBoundary([r: -20, -18, 20, -18, 20, 18, -20, "
+                               "18], [i: 0, 1, 2, 3, 0], true), \"Narrow\")";
+    struct SCase
+    {
+        const char* what;
+        std::string top, region;
+        const char* told;  // null: no warning
+    } cases[] = {
+        {"the block up to the part's top", "10", "ekRegion", nullptr},
+        {"the block 8 below the part's top", "2", "ekRegion",
+         "the part reaches z 10 and x -28 to 28, y -18 to 18 where the plan machines, the block "
+         "z 2 (PosZHi) and x "},
+        {"the block narrower than the region", "10", narrow,
+         "the part reaches z 10 and x -28 to 28, y -18 to 18 where the plan machines, the block "
+         "z 10 (PosZHi) and x "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(
+            kSource, JobMacro("0", c.top, c.region), "--summary",
+            [](const fs::path& root) { WritePartTriangles(root / "part.stl", TwoPostsOnPlate()); });
+        const std::size_t at = run.err.find("warning: The plan \"Rest Area Clearance Passes 2 "
+                                            "[2x0, 0.1]\" reads the stock model of \"");
+        if (!c.told) {
+            EXPECT_EQ(at, std::string::npos) << run.Context();
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << run.Context();
+        const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_NE(line.find(c.told), std::string::npos) << line;
+        EXPECT_NE(line.find("Give \"Stock Model"), std::string::npos) << line;
+        EXPECT_NE(line.find("a PosZHi at or above the part's top and ConstraintBoundaries round "
+                            "the part where the plan machines."),
+                  std::string::npos)
+            << line;
+    }
+}
+
+// The same of a linking given a stock model to know: a raster finishing's
+// links over a block lower than the part. A linking given the stock model
+// its passes read already leaves the telling to their plan, once.
+TEST(RestRoughingJob, ALinkingGivenAStockModelLowerThanThePartWarnsOfIt)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string top;
+        bool raster;
+        std::vector<std::string> warned;  // plans named, once each
+    } cases[] = {
+        {"a raster's links over the block up to the part's top", "10", true, {}},
+        {"a raster's links over a block 8 below", "2", true, {"Raster Passes 2 [6x3, 0] Linked"}},
+        {"a rest roughing's links over its own block",
+         "2",
+         false,
+         {"Rest Area Clearance Passes 2 [2x0, 0.1]"}},
+    };
+    const std::string rest = "    return [e: Plan(5173, ";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string macro = JobMacro("0", c.top);
+        const std::size_t at = macro.find(rest);
+        ASSERT_NE(at, std::string::npos);
+        if (c.raster) {
+            macro.replace(
+                at, macro.find("\n}\n", at) - at,
+                "    entity ekRaster = Plan(5124, [s: \"Surfaces\", "
+                "\"ConstraintBoundaries\"], [e: ekSurfaces, ekRegion], ToolParameters(), "
+                "BallNoseD6());\n"
+                "    return [e: Plan(5163, [s: \"MachiningPasses\", \"LinkClampSurfaces\"], "
+                "[e: ekRaster, ekStock], [s: \"DefaultEntityLabel\"], "
+                "[s: Quoted(\"Raster Passes 2 [6x3, 0] Linked\")])];");
+        } else {
+            const std::size_t end = macro.find("])];\n", at);
+            macro.replace(end, 5, "]), ekStock], [s: ], [s: ])];\n");
+            macro.replace(at, rest.size(),
+                          "    return [e: Plan(5149, [s: \"MachiningPasses\", "
+                          "\"LinkClampSurfaces\"], [e: Plan(5173, ");
+        }
+        const SExampleJobRun run(kSource, macro, "--summary", [](const fs::path& root) {
+            WritePartTriangles(root / "part.stl", TwoPostsOnPlate());
+        });
+        std::vector<std::string> warned;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string head = "warning: The plan \"";
+            if (!line.starts_with(head) ||
+                line.find("reads the stock model of") == std::string::npos)
+                continue;
+            warned.push_back(line.substr(head.size(), line.find('"', head.size()) - head.size()));
+            EXPECT_NE(line.find("the block z 2 (PosZHi)"), std::string::npos) << line;
+        }
+        EXPECT_EQ(warned, c.warned) << run.Context();
     }
 }

@@ -124,6 +124,16 @@ TEST(MacroLanguageParser, AnEndInsideABlockNamesTheBraceLeftOpen)
           "or a block inside it has none. Close each block with } where it ends."}},
         {"void f()\n{\n  x = 1\n}", {"test(4): error: syntax error : }"}},
         {"void f() { }\nint x = 1\n", {"test(3): error: syntax error : \n"}},
+        // A comment left open swallows the } that closes the block: its own
+        // line is the one error, since the } is there.
+        {"void f()\n{\n  int i = 1;\n  /* i = 2;\n}\n",
+         {"test(6): error: End of file found in comment: the comment opened with /* on line 4 "
+          "has no */. Close it with */ where it should end."}},
+        // A comment closed before the end leaves the block told as open.
+        {"void f()\n{\n  /* i */ int i = 1;\n",
+         {"test(4): error: syntax error : \n",
+          "test(4): error: The text ended inside a block: the { on line 2 has no } to close it, "
+          "or a block inside it has none. Close each block with } where it ends."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -324,9 +324,51 @@ TEST(CSTLFile, NonFiniteVertexFailsAndLeavesTheTrapsAsTheyWere)
         EXPECT_EQ(fegetexcept(), before);
         EXPECT_FALSE(loaded.loaded);
         EXPECT_TRUE(loaded.meshes.empty());
+        ASSERT_GE(loaded.log.size(), 2u);
+        EXPECT_EQ(loaded.log[loaded.log.size() - 2], "error: Bad STL binary file: a triangle holds "
+                                                     "a coordinate that is not a finite number.\n");
+    }
+}
+
+// The binary reader's own line names no triangle; the next one names the
+// triangle from 1, where its record starts, the vertex and the file.
+TEST(CSTLFile, NonFiniteVertexIsToldByItsTriangleAndFile)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct SCase
+    {
+        std::size_t facet;
+        int coordinate;
+        float bad;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {0, 0, nan,
+         "Triangle 1 of the 3 in \"*\" (its record starts at byte 84) has vertex 1 at "
+         "X Y Z = nan 0 0: a nan or an inf is no coordinate."},
+        {1, 7, -inf,
+         "Triangle 2 of the 3 in \"*\" (its record starts at byte 134) has vertex 3 "
+         "at X Y Z = 2 -inf 0: a nan or an inf is no coordinate."},
+        {2, 5, inf,
+         "Triangle 3 of the 3 in \"*\" (its record starts at byte 184) has vertex 2 at "
+         "X Y Z = 5 0 inf: a nan or an inf is no coordinate."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::vector<SStlFacet> facets = {Facet(0, 0), Facet(2, 0), Facet(4, 0)};
+        facets[c.facet].xyz[c.coordinate] = c.bad;
+        const SLoaded loaded = LoadStl(BinaryStl("bad", facets));
+        EXPECT_FALSE(loaded.loaded);
         ASSERT_FALSE(loaded.log.empty());
-        EXPECT_EQ(loaded.log.back(), "error: Bad STL binary file: a triangle holds a coordinate "
-                                     "that is not a finite number.\n");
+        // The file is the test's scratch copy, named "mesh".
+        std::string told = loaded.log.back();
+        const std::size_t open = told.find('"');
+        const std::size_t close = told.find("/mesh\"", open);
+        ASSERT_NE(close, std::string::npos) << told;
+        told.replace(open + 1, close + 5 - open - 1, "*");
+        EXPECT_EQ(told, "error: " + std::string(c.told) +
+                            " Correct that triangle, or write the mesh again.\n");
     }
 }
 

@@ -373,6 +373,14 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "often left at its default (the corner radius, 0 for a flat end mill), leaves no "
                "room for any step. Give the tool's `ToolFluteLength`, then a `Stepdown` within "
                "it."},
+        {4186, "A plan machining the part reads a stock model whose block (PosZLo to PosZHi, "
+               "inside its ConstraintBoundaries) is lower than the part, or narrower than where "
+               "the plan machines: the stock model holds air where the part's material stands, "
+               "and the plan may rapid or link into it. Give the stock model plan a PosZHi at or "
+               "above the part's top and boundaries round the part."},
+        {4184, "Follows 5502: the binary STL triangle, counted from 1, and the vertex whose "
+               "coordinates hold a nan or an inf, and the file. The exporter wrote a broken "
+               "mesh: correct that triangle, or export the mesh again."},
         {4169, "Follows 5027: the line of the IGES file where the entity's parameters start, "
                "which are to be corrected there; or export the model again."},
         {4170, "Follows 5712 where the archive's header gives a version past this program's: a "
@@ -510,8 +518,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4359, "As the text says: give the corners' indices in turn."},
         {4360, "As the text says: give codes from 0 to the number of points less one."},
         {4361, "As the text says: give finite coordinates."},
-        {4362, "As the text says: the check is another parameter, computed from the values "
-               "named; change those the check needs changed."},
+        {4362, "As the text says: the check reads the values named (the parameter's own first, "
+               "where the check compares it with another), some computed from others; change "
+               "those the check needs changed."},
         {4351, "As the text says: cancel, and give a larger `Stepdown`."},
         {4290, "A roughing's `PosZLo` lies a little under a flat of the model, less than the "
                "lowest level may be moved off a flat, so the level stays under the flat and the "

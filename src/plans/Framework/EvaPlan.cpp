@@ -30,6 +30,7 @@
 #include "plans/Framework/ParameterBuiltins.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/Framework/ParameterChoices.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/ParameterProgramCache.h"
 #include "plans/Framework/PlanBase.h"
@@ -367,24 +368,47 @@ bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
     // A run-time error in a check (a definition that calls itself, a
     // built-in refusing its arguments) fails the check like a false.
     bool emptyRange = false;
+    // A check that reads an input left empty cannot be evaluated whatever
+    // the value (a per-level trim asks for the kind of passes that are not
+    // there), so it fails as a check fails, and the user learns which input
+    // to give, not the value "<null>" it reads.
+    std::vector<CString> emptyInputs;
     try {
         if (RunCheck(id, check, &emptyRange))
             return IsOneOfItsChoices(id);
     } catch (const CMacroRuntimeException&) {
     } catch (CExceptionSourceLocation& error) {
+        if (error.MessageId() == kMsgRecordNotOfExpectedType)
+            emptyInputs = EmptyInputsTheCheckReads(definition);
         // A record the parameter's computation reads is not there: the
         // plan fails with it, and the user learns which parameter was
         // being computed, from what, and that a value of its own needs
         // no computing.
-        ExplainMissingRecord(id, error);
-        throw;
+        if (emptyInputs.empty()) {
+            ExplainMissingRecord(id, error);
+            throw;
+        }
     }
-    const CString value = ValueTextOrUnknown(id);
+    CString value;
+    if (emptyInputs.empty()) {
+        value = ValueTextOrUnknown(id);
+    } else {
+        // A value computed from the empty input has none.
+        try {
+            if (!GetParameterValueText(id, value))
+                value = MessageText(kMsgUnknownValue);
+        } catch (const CException&) {
+            value = MessageText(kMsgUnknownValue);
+        }
+    }
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(), id,
                                   definition.defaultText.c_str(), definition.validationText.c_str(),
                                   value.c_str()));
-    ReportInputsOfFailedParameter(id, definition, emptyRange);
+    if (!emptyInputs.empty())
+        CLogFilePtr(kLogError, m_database).AppendString(RecordMissingText(emptyInputs));
+    else
+        ReportInputsOfFailedParameter(id, definition, emptyRange);
     return false;
 }
 
@@ -470,6 +494,25 @@ void EvaPlan::ExplainMissingRecord(std::int32_t id, CExceptionSourceLocation& er
     ReportInputsOfFailedParameter(culprit, FindDefinition(culprit), false);
 }
 
+std::vector<CString> EvaPlan::EmptyInputsTheCheckReads(const CParameterDefinition& definition)
+{
+    const auto& definitions = m_plan->Definitions();
+    std::vector<std::int32_t> read =
+        ParametersCalledIn(definition.validationText, definition.id, definitions);
+    for (std::size_t k = 0; k < read.size(); ++k)
+        for (const std::int32_t id :
+             ParametersCalledIn(definitions.at(read[k]).defaultText, read[k], definitions))
+            if (id != definition.id && std::ranges::find(read, id) == read.end())
+                read.push_back(id);
+    std::vector<CString> empty;
+    for (const CPlanIORecord& input : m_plan->Inputs()) {
+        const auto id = static_cast<std::int32_t>(input.parameterId);
+        if (std::ranges::find(read, id) != read.end() && InputHoldsNothing(*m_database, input.key))
+            empty.push_back(CParameterFactory::Instance()->GetName(id));
+    }
+    return empty;
+}
+
 std::int32_t EvaPlan::ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried)
 {
     for (const std::int32_t called :
@@ -545,6 +588,13 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         ReportRefusedValue(definition);
     if (reads.empty())
         return;
+    // A check of the value against another (a depth's maximum at least its
+    // minimum) is failed by the pair: the user may have set either, and
+    // reads both.
+    const std::vector<std::string_view> called = NamesCalledIn(
+        std::string_view(definition.validationText.c_str(), definition.validationText.size()));
+    if (std::ranges::find(called, std::string_view(definition.GetName().c_str())) != called.end())
+        reads = definition.GetName() + " = " + ValueTextOrUnknown(id) + "; " + reads;
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));

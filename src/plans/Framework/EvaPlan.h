@@ -214,6 +214,9 @@ public:
     // calls that fails while all it calls have values, and logs what that
     // one is computed from and that a value of its own needs no computing.
     void ExplainMissingRecord(std::int32_t id, CExceptionSourceLocation& error);
+    // The inputs holding nothing that the check reads, itself or through
+    // the parameters it calls, by name in declaration order.
+    std::vector<CString> EmptyInputsTheCheckReads(const CParameterDefinition& definition);
 
 private:
     // CheckParameter through the function of the check, or of a part of it.

@@ -31,6 +31,7 @@
 #include "Tessellation/ToolpathStatistics.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/Framework/PlanOutputCollections.h"
 #include "plans/Linking/ZLevelLinkingPlans.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/ZLevelMessages.h"
@@ -38,6 +39,7 @@
 namespace {
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
+constexpr std::int32_t kParamLinkClampSurfaces = 7354;
 // Frags of one Z level lie at its height as the passes plan wrote it (mm).
 constexpr double kLevelHeightTolerance = 1e-6;
 // The source plan's output holding the trim boundaries of core roughing.
@@ -322,6 +324,19 @@ void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
         LiveWorkUnit child(unit, 0.3f);
         m_protected->PrepareForPlan(*this, box, margin, false, child);
     }
+    // Only a stock model the linking is given itself, and not the one its
+    // passes read, which their plan told.
+    CEntityKey clamp = kNoEntity;
+    CEntityKey passesPlan = kNoEntity;
+    TryGetEntityKeyParameter(LinkerParam::MachiningPasses, passesPlan);
+    CEntityKey passesStock = kNoEntity;
+    if (passesPlan != kNoEntity) {
+        CEntityHolderR<CPlanBase> plan(&Database(), passesPlan);
+        passesStock = FindInputKey(*plan, LinkerParam::ProtectedSurfaces);
+    }
+    if (TryGetEntityKeyParameter(kParamLinkClampSurfaces, clamp) && clamp == protectedPlan &&
+        clamp != passesStock)
+        WarnOfPartPastStockModel(protectedPlan, *m_protected.Get());
 }
 
 void EvaGeneralLinkerPlan::EvaGeneralLinker(LiveWorkUnit& unit)

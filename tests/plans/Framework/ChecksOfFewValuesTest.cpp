@@ -97,7 +97,10 @@ TEST(PlanKindChecks, RefusedFlagOrChoiceIsNamedAsWhatToChange)
                 continue;
             ASSERT_NE(line + 1, lines.end()) << "nothing said what to change";
             const std::string& told = *(line + 1);
-            if (told.find("<null>") != std::string::npos)
+            // A check that reads an input left empty names the input to
+            // give, never the "<null>" it reads.
+            EXPECT_EQ(told.find("<null>"), std::string::npos) << told;
+            if (told.find(": the input is empty") != std::string::npos)
                 continue;
             EXPECT_TRUE(told.find("Give " + parameter.name + " ") != std::string::npos ||
                         told.find("Leave " + parameter.name + " out") != std::string::npos)

@@ -5,12 +5,16 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Core/EntityTypeNumbers.h"
 #include "Core/MathConstants.h"
+#include "Database/DatabaseFactory.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/RuntimeContext.h"
 #include "PlanTestSupport.h"
 #include "Support/FailureText.h"
+#include "plans/Drilling/DetectHolesPlan.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanBase.h"
 
 namespace {
 const char* const kFarplaneFailure =
@@ -241,6 +245,67 @@ TEST(EvaPlan, ValueFailingACheckOfAnotherParameterNamesWhatTheCheckReads)
                   "false, computed as ToolCutterDiameter() > 2 * ToolThickness() from "
                   "ToolCutterDiameter = 6, ToolThickness = 4. Change those values until the check "
                   "holds.\n"}));
+}
+
+// A check of the value against another parameter is failed by the pair:
+// the failure names both with their values, the other's computation where
+// it has one. It once named the other alone, as if the value the user set
+// were not in it.
+TEST(EvaPlan, ValueFailingACheckAgainstAnotherNamesBothAndTheirValues)
+{
+    struct SCase
+    {
+        const char* diameter;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {"6", "ToolThickness = 8; ToolCutterDiameter = 6"},
+        {"ToolThickness() - 3",
+         "ToolThickness = 8; ToolCutterDiameter = 5, computed as ToolThickness() - 3 from "
+         "ToolThickness = 8"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.diameter);
+        SPlanFixture fixture;
+        const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+        fixture.Edit(key, [&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+            plan.FindParameter(kToolCutterDiameter)->defaultText = c.diameter;
+            plan.DeclareDistanceParameter(kToolThickness, 8,
+                                          "ToolThickness() < ToolCutterDiameter()", "true", "");
+        });
+        EvaPlan evaluator(fixture.database, key);
+        EXPECT_FALSE(evaluator.ValidateParameters());
+        const std::vector<std::string> lines = fixture.ErrorLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "error: ToolThickness fails its check ToolThickness() < "
+                            "ToolCutterDiameter(), which reads " +
+                                std::string(c.told) +
+                                ". Change those values until the check holds.\n");
+    }
+}
+
+// The same on a plan kind's own check: a hole depth's maximum under its
+// minimum.
+TEST(EvaPlan, HoleDepthsOutOfOrderNameBothDepths)
+{
+    SPlanFixture fixture;
+    CEntityKey key = kNoEntity;
+    ASSERT_TRUE(fixture.database.CreateEntity(kTypeDetectHolesPlan, key));
+    const CEntityKey kindTemplate = fixture.database.GetDefaultPlan(kTypeDetectHolesPlan);
+    fixture.Edit(key, [&](CPlanBase& plan) {
+        plan.CopyParametersFrom(*CEntityHolderR<CPlanBase>(&fixture.database, kindTemplate));
+        plan.FindParameter(kParamDetectByDepth)->defaultText = "true";
+        plan.FindParameter(kParamDetectDepthMinimum)->defaultText = "5";
+        plan.FindParameter(kParamDetectDepthMaximum)->defaultText = "3";
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    const std::vector<std::string> lines = fixture.ErrorLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "error: DetectDepthMaximum fails its check DetectDepthMaximum() >= "
+                        "DetectDepthMinimum(), which reads DetectDepthMaximum = 3; "
+                        "DetectDepthMinimum = 5. Change those values until the check holds.\n");
 }
 
 // A flag whose check is the flag itself or its negation takes that one value

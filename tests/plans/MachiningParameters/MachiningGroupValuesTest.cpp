@@ -557,3 +557,28 @@ TEST(MachiningGroupValues, PerLevelTrimmingRefusedSaysTheValueThePassesTake)
               "!TrimToSurfacePerZLevel() reads MachiningPassesIn, so the plan was not run. Give "
               "TrimToSurfacePerZLevel false, or change what the check reads.\n");
 }
+
+// With no passes to trim, the per-level check cannot ask their kind, true or
+// false: it fails as a check fails, naming the input to give. It once threw
+// past the checks, and its line named "MachiningPassesIn = <null>".
+TEST(MachiningGroupValues, PerLevelTrimmingWithoutPassesNamesTheInputToGive)
+{
+    for (const char* value : {"true", "false"}) {
+        SCOPED_TRACE(value);
+        SRecipeDatabase plans;
+        const CEntityKey trim = plans.Make(GroupsOf({5151, 8, MachiningPassesIn}));
+        plans.SetText(trim, TrimToSurfacePerZLevel, value);
+        EvaPlan evaluator(plans.database, trim);
+        bool valid = true;
+        EXPECT_NO_THROW(valid = evaluator.ValidateParameters());
+        EXPECT_FALSE(valid);
+        const std::vector<std::string> texts = plans.log.window.Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(texts[0].starts_with("error: Validation of parameter TrimToSurfacePerZLevel "
+                                         "(7400) failed."))
+            << texts[0];
+        EXPECT_EQ(texts[1], "error: Give MachiningPassesIn the passes to work on (a passes plan "
+                            "that makes some): the input is empty, so the plan found nothing to "
+                            "read in it.\n");
+    }
+}

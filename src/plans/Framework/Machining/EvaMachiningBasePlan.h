@@ -110,6 +110,13 @@ public:
     CShaftProfiler& ShaftProfiler() { return m_profiler; }
 
 protected:
+    // A plan that machines the part and reads the stock model of stockPlan
+    // as the material left (block, in the plan's frame): where the part,
+    // inside the plan's boundaries, stands above the stock model's block or
+    // outside it in XY by more than the tolerance, the stock model takes
+    // real material for air; told as a warning. Nothing for another kind
+    // of plan.
+    void WarnOfPartPastStockModel(CEntityKey stockPlan, EvaBoxSet& block);
     // Whether a holder, or a body wider than the cutter, may keep the tool
     // from where its cutter alone would reach.
     bool HolderOrBodyMayHoldOff();

@@ -3,9 +3,12 @@
 #include <numbers>
 
 #include "Core/EntityTypeNumbers.h"
+#include "Database/EntityStore.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/NumberText.h"
+#include "Database/EntityAttributes.h"
 #include "Core/RotationAngles.h"
 #include "Machining/Tools/CutterOutline.h"
 #include "Machining/Tools/ToolGeometry.h"
@@ -14,6 +17,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Stepover/SurfaceTrimming.h"
 
@@ -187,6 +191,9 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
         SetupTrimOfSourcePasses();
     LiveWorkUnit unit;
     PrepareSurfaceTrimming(*this, unit);
+    if (!trimsSource && ProtectsStockModel())
+        WarnOfPartPastStockModel(InputKey(GetPlan(), ProtectedSurfaces),
+                                 *surfaceTrimming.surfaces.Get());
     if (trimsSource) {
         SetupSurfaceTrimLevels(*this, nullptr, surfaceTrimming.sourcePasses);
     } else if (IsParameterDeclared(TrimToSurfacePerZLevel) &&
@@ -195,6 +202,66 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
         boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
         SetupSurfaceTrimLevels(*this, &boundaries, kNoEntity);
     }
+}
+
+void EvaMachiningBasePlan::WarnOfPartPastStockModel(CEntityKey stockPlan, EvaBoxSet& block)
+{
+    if (!surfaces.Get() || stockPlan == kNoEntity ||
+        Database().GetEntityStore().GetEntityType(stockPlan) != kTypeStockModelPlan)
+        return;
+    EvaPlan stock(Database(), stockPlan);
+    // A stock model of another tool axis is refused by its own check; the
+    // two boxes are then in frames of their own.
+    for (const std::int32_t rotation : {ToolARotation, ToolBRotation, ToolCRotation})
+        if (!stock.IsParameterDeclared(rotation) ||
+            stock.GetRealParameter(rotation) != GetRealParameter(rotation))
+            return;
+    if (!stock.IsParameterDeclared(PosZHi))
+        return;
+    FloatBox part = Surfaces().GetExtents();
+    const FloatBox& sides = block.GetExtents();
+    if (part.count == 0 || sides.count == 0)
+        return;
+    // Only the part where the plan machines: inside its boundaries' box,
+    // when it has any.
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    if (boundaries != kNoEntity) {
+        CEntityHolderR<CTessBoundaryCollection> collection(GetDatabase(), boundaries);
+        const FloatBox& region = collection->extent;
+        if (region.count > 0) {
+            part.xmin = std::max(part.xmin, region.xmin);
+            part.xmax = std::min(part.xmax, region.xmax);
+            part.ymin = std::max(part.ymin, region.ymin);
+            part.ymax = std::min(part.ymax, region.ymax);
+            if (part.xmin > part.xmax || part.ymin > part.ymax)
+                return;
+        }
+    }
+    const double top = stock.GetRealParameter(PosZHi);
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    // The block's sides are known to its grid's spacing only.
+    const double side = tolerance + (stock.IsParameterDeclared(MachWeaveResolution)
+                                         ? stock.GetRealParameter(MachWeaveResolution)
+                                         : 0.0);
+    const bool above = part.zmax > top + tolerance;
+    const bool outside = part.xmin < sides.xmin - side || part.xmax > sides.xmax + side ||
+                         part.ymin < sides.ymin - side || part.ymax > sides.ymax + side;
+    if (!above && !outside)
+        return;
+    const auto label = [this](CEntityKey key) {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&Database(), key, true);
+        return attributes->GetDisplayName();
+    };
+    const auto number = [](double value) { return FormatReal(value, 4, false, ".", true, false); };
+    const CString plan = label(PlanKey()), stockLabel = label(stockPlan);
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(
+            kMsgPartPastStockModel, plan.c_str(), stockLabel.c_str(), number(part.zmax).c_str(),
+            number(part.xmin).c_str(), number(part.xmax).c_str(), number(part.ymin).c_str(),
+            number(part.ymax).c_str(), number(top).c_str(), number(sides.xmin).c_str(),
+            number(sides.xmax).c_str(), number(sides.ymin).c_str(), number(sides.ymax).c_str(),
+            stockLabel.c_str()));
 }
 
 void EvaMachiningBasePlan::SetupTrimOfSourcePasses()

@@ -147,6 +147,13 @@ const SMessageText kMachiningBaseMessages[] = {
      "clear of the part (round a corner of it, round it in a hole of theirs, or over a hole "
      "through it): the plan made nothing. Give ConstraintBoundaries whose inside reaches over "
      "the part; a loop inside another is a hole, kept out."},
+    {kMsgPartPastStockModel,
+     "The plan \"%s\" reads the stock model of \"%s\" as the material left, and the part "
+     "stands past that stock model's block: the part reaches z %s and x %s to %s, y %s to %s "
+     "where the plan machines, the block z %s (PosZHi) and x %s to %s, y %s to %s. The plan "
+     "takes the part's material outside the block for air and may rapid or link into it. Give "
+     "\"%s\" a PosZHi at or above the part's top and ConstraintBoundaries round the part "
+     "where the plan machines."},
     {kMsgBoundariesOpen,
      "%d of the ConstraintBoundaries, within x %g to %g and y %g to %g, are open: their points "
      "do not come back to the first, so they hold no inside for the tool to machine, and the "

@@ -64,6 +64,10 @@ inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
 // The same where some of the boundaries are open: %d, %g x4: how many, the
 // boundaries' box
 inline constexpr int kMsgBoundariesOpen = 4171;
+// %s, %s, %s, %s, %s, %s: the plan, the stock model plan, the part's top
+// and XY box, the stock model's PosZHi and XY box, the stock model plan
+// again
+inline constexpr int kMsgPartPastStockModel = 4186;
 // Constant stepover passes whose limit on the offsets from their drive
 // boundaries ends them before they come to the surfaces that the loops hold.
 inline constexpr int kMsgOffsetsStopShortOfSurfaces = 5300;
