@@ -1716,6 +1716,7 @@ std::vector<SPartTriangle> ThinWallOnPlate()
 const SModel kScaledModels[] = {
     {.name = "mount_rush20mm", .mesh = "bench/mount_rush.stl", .diagonal = 20},
     {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
+    {.name = "mount_rush1500mm", .mesh = "bench/mount_rush.stl", .diagonal = 1500},
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
@@ -3561,6 +3562,13 @@ const SVariantCase kVariantCases[] = {
     // the stock standing there, where the piece it entered stood in
     // nearly none.
     LinksKnowStock(RoughThenRestRoughing("RestRoughingLinksKnowStockRealMesh", "mount_rush")),
+    // The same at a diagonal of 1.5 m. A level's ramp down its closed loop
+    // from the level above, 1.9 degrees against a ramp angle of 2, goes
+    // through 13.4 mm of the stock the roughing left there: the lead's
+    // 9.5 mm and the 4 mm it has come down by, which its own pass's level
+    // removes.
+    LinksKnowStock(
+        RoughThenRestRoughing("RestRoughingLinksKnowStockRealMesh1500mm", "mount_rush1500mm")),
     // A ball tilted 15 degrees about X finishes the rest after a roughing,
     // one long pass along the insert's -x wall, whose top stands higher
     // between the pass's ends than at them: the shank rubs the wall's stock
