@@ -1718,6 +1718,7 @@ const SModel kScaledModels[] = {
     {.name = "mount_rush2mm", .mesh = "bench/mount_rush.stl", .diagonal = 2},
     {.name = "mount_rush1500mm", .mesh = "bench/mount_rush.stl", .diagonal = 1500},
     {.name = "BoredRing2mm", .make = BoredRing, .diagonal = 2},
+    {.name = "insert3mm", .file = kSource / "examples/parts/insert.stl", .diagonal = 3},
     {.name = "insert5m", .file = kSource / "examples/parts/insert.stl", .diagonal = 5000},
     {.name = "BoredRing5m", .make = BoredRing, .diagonal = 5000},
     // And a plate that only the drilling rows drill.
@@ -1975,6 +1976,19 @@ RoughThenFinishingKnowingStock(const char* name, const char* model, const char* 
               .linkValues = std::move(linkValues),
               .boundary = finishing,
               .linksKnowStock = true}},
+            EPosting::kOne};
+}
+
+// A zig-zag roughing with a flat of D that leaves D / 20, then a raster
+// with the given linking whose links know the roughing's stock, in one
+// program.
+SVariantCase ZigZagThenRasterKnowingStock(const char* name, const char* model,
+                                          const char* linking = kDefaults)
+{
+    return {name,
+            model,
+            {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}),
+             {.strategy = "RasterX", .linking = linking, .linksKnowStock = true}},
             EPosting::kOne};
 }
 
@@ -3719,6 +3733,31 @@ const SVariantCase kVariantCases[] = {
                       {"HorizontalLeadOutRadius", "2"}},
        .linksKnowStock = true}},
      EPosting::kOne},
+    // A zig-zag roughing, then a raster whose links know its stock, on the
+    // insert scaled to 3 mm: the linkings' lead and clearance lengths, made
+    // for parts of millimetres, are larger than its holes, and a lead that
+    // cannot be kept clear of the part there becomes a retract, a rapid
+    // and a plunge instead, at every retract style.
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockThreeMillimetrePart", "insert3mm"),
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockThreeMillimetrePartStyle0",
+                                 "insert3mm", "0"),
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockThreeMillimetrePartStyle1",
+                                 "insert3mm", "1"),
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockThreeMillimetrePartStyle2",
+                                 "insert3mm", "2"),
+    // And on the parts of 2 mm.
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockTwoMillimetrePart", "mount_rush2mm"),
+    ZigZagThenRasterKnowingStock("ZigZagThenRasterKnowingStockTwoMillimetreRing", "BoredRing2mm"),
+    // The same after a zig-zag split between two sister tools, with a
+    // spiral, posted the shop's way in inches.
+    {"ZigZagSistersThenSpiralKnowingStockThreeMillimetrePartInches",
+     "insert3mm",
+     {ZLevelPlan("ZigZagRoughing", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "Spiral", .linksKnowStock = true}},
+     EPosting::kSisters,
+     false,
+     nullptr,
+     SShopPosting{.units = 1}},
     // A raster that fills in the steep stretches between its passes after a
     // roughing, its links given the roughing's stock.
     {"RoughThenFillInRasterKnowingStockRealMesh",

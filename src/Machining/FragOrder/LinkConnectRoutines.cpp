@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Geometry/VerticalArc.h"
 #include "Machining/FragOrder/FragOrderTables.h"
@@ -419,7 +420,17 @@ void CLinkMovementConnect::BuildWithLeads(CFragQueries* previous, CFragQueries* 
     m_startPoint = out.LeadOut(previous, noArcOut, searchOut);
     m_endPoint = in.LeadIn(next, noArcIn, searchIn);
     StartPath();
-    if (retract)
+    // A lead that could not be kept clear leaves its cut's end bare; the
+    // link from or to it is not known to be clear low down either, so it
+    // goes by the clearance plane, plunging at feed below the stop height.
+    const bool leadFailed = out.Failed() || in.Failed();
+    if (leadFailed) {
+        const double clearance =
+            std::max({m_linker->ClearancePlaneHeight(), m_startPoint.z, m_endPoint.z,
+                      heightGiven ? height : -std::numeric_limits<double>::infinity()});
+        Retract(true, clearance);
+        m_topHeight = std::max(m_topHeight, clearance);
+    } else if (retract)
         Retract(heightGiven, height);
     else
         ConnectWithCurls(m_linker->CurlOverRadius(), m_linker->CurlDownRadius());

@@ -193,6 +193,20 @@ Cxyz<double> CLinkMovementConnect::Lead(CFragQueries* frag, bool noArc, bool sea
     linkEnd = farEnd();
     const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
     Cxyz<double> out = BuildLead(frag, radius, skip, search, startSide);
+    if (m_failed) {
+        // The lead could not be kept clear of the model. Its failure left
+        // the cut's end as the whole path, and the lead node it answered is
+        // gone with the rest: a link from there would run straight through
+        // the part. The cut is left and entered at its own end, whole, and
+        // the link rises straight from it.
+        if (cutEnd != end())
+            out = cutEnd->Position();
+        StoreLeadResult(startSide, 0, 0, 0, 0);
+        (startSide ? m_leadOutCut : m_leadInCut) = kNoEntity;
+        linkEnd = farEnd();
+        m_pathLength = PathLength(m_startNode, m_endNode);
+        return out;
+    }
     const double rise = LeadRise(frag, noArc, startSide);
     if (rise > 0) {
         out.z += rise;

@@ -825,3 +825,61 @@ TEST(LinkLeads, AnUnrolledLeadOnALoopJoinsTheLoopsEnd)
             EXPECT_EQ(move->size(), 2u);
         }
 }
+
+// A lead that cannot be kept clear (here its path needs more points than a
+// link may hold, at a spacing no split can meet) leaves its cut at the cut's
+// own end: the point it answers is that end, the cut is not trimmed, and the
+// link between the two cuts goes up to the clearance plane, across and down,
+// in place of a chord from the lead's lost arc through whatever stands there.
+TEST(LinkLeads, ALeadThatCannotBeMadeClearFallsBackToARetract)
+{
+    SLinkModel model(BareFloor(), 5, 1e-6, 0);
+    CTestLinker linker(model);
+    linker.clearancePlane = 10;
+    linker.curlOver = linker.curlDown = 3;
+    OrderedFragEntry style;
+    const std::vector<SOrderPass> passes = {StraightCut(0, 10), StraightCut(30, 40)};
+    const std::vector<CEntityKey> keys = model.FragsOf(passes, 0, std::nullopt);
+    CFragQueriesHolder previous(model.database, keys[0], Quaternion{0, 0, 0, 1}, 0);
+    CFragQueriesHolder next(model.database, keys[1], Quaternion{0, 0, 0, 1}, 0);
+    const auto make = [&] {
+        Settings settings;
+        settings.minArcAngle = 5 * 3.141592653589793 / 180;
+        settings.clearSurfaceWithin = 1;
+        return std::make_unique<CLeadProbe>(linker, nullptr, &model.spacing, 0, 2, &style,
+                                            settings);
+    };
+    {
+        SCOPED_TRACE("a lead alone");
+        auto out = make();
+        ExpectNear(out->LeadOut(previous.Get(), false, true), {10, 0, 0});
+        EXPECT_TRUE(out->Failed());
+        EXPECT_EQ(out->LeadOutResult().trim, 0);
+        auto in = make();
+        ExpectNear(in->LeadIn(next.Get(), false, true), {30, 0, 0});
+        EXPECT_EQ(in->LeadInResult().trim, 0);
+    }
+    for (const bool retract : {false, true}) {
+        SCOPED_TRACE(retract ? "RetractWithLeads" : "ConnectWithLeads");
+        auto move = make();
+        if (retract)
+            move->RetractWithLeads(previous.Get(), next.Get(), false, false, true, true, true, 6);
+        else
+            move->ConnectWithLeads(previous.Get(), next.Get(), false, false, true, true);
+        ExpectNear(move->StartNode()->Position(), {10, 0, 0});
+        ExpectNear(move->EndNode()->Position(), {30, 0, 0});
+        EXPECT_EQ(move->LeadOutResult().trim, 0);
+        EXPECT_EQ(move->LeadInResult().trim, 0);
+        // Straight up over the first cut's end and straight down over the
+        // next one's start; between them only at the clearance plane.
+        bool across = false;
+        for (const CSCutLConnect& n : *move) {
+            if (n.x != 10 && n.x != 30)
+                ADD_FAILURE() << "a point off the two verticals at " << n.x << ", " << n.z;
+            EXPECT_EQ(n.y, 0);
+            across = across || (n.x == 30 && n.z == 10);
+        }
+        EXPECT_TRUE(across);
+        EXPECT_EQ(move->TopHeight(), 10);
+    }
+}
