@@ -664,11 +664,9 @@ bool CToolDropPos::CornerAloneUnsmoothed(const EvaBoxSet& set) const
 }
 
 namespace {
-// How far ahead of the axis its region reaches along the last step, and as
-// far behind it: this many steps, and at most this part of the cutter's
-// reach; longer serves more drops with a looser list. A scan that refines
-// between its points steps back as often as on, and the part behind serves
-// those drops from the same list.
+// How far ahead of the axis its region reaches along the last step: this
+// many steps, and at most this part of the cutter's reach; longer serves
+// more drops with a looser list.
 constexpr double kRegionSteps = 5;
 constexpr double kRegionReachPart = 1.0 / 6;
 // An element's bound over a region stands this much above its top less the
@@ -756,12 +754,12 @@ void CToolDropPos::GatherRegion(EvaBoxSet& set) const
     const double length = std::min(kRegionSteps * step, kRegionReachPart * reach);
     if (!region.hasLast || !region.lastRose || !(step > 0) || step > length)
         return;
-    const double ax = ux / step * length, ay = uy / step * length;
+    const double ex = X + ux / step * length, ey = Y + uy / step * length;
     const double pad = 1e-9 * (1 + std::fabs(X) + std::fabs(Y));
-    region.low[0] = X - std::fabs(ax) - pad;
-    region.low[1] = Y - std::fabs(ay) - pad;
-    region.high[0] = X + std::fabs(ax) + pad;
-    region.high[1] = Y + std::fabs(ay) + pad;
+    region.low[0] = std::min(X, ex) - pad;
+    region.low[1] = std::min(Y, ey) - pad;
+    region.high[0] = std::max(X, ex) + pad;
+    region.high[1] = std::max(Y, ey) + pad;
     // The last contact is a point of the part: at every axis of the box the
     // cutter clears it, and stands about as high as where its profile at
     // the box's farthest corner touches it, or higher. The floor only

@@ -170,10 +170,10 @@ private:
     // floor, or another contact tied at the tip.
     bool RegionApplies(const EvaBoxSet& set, const SHomeCell& home) const;
     bool DropOnRegion(EvaBoxSet& set, const SHomeCell& home);
-    // The region along the axis's step from the last drop, as far behind
-    // the axis as ahead of it, gathered from the cells, with a floor from
-    // the last drop's contact; none live when that drop rose on nothing, or
-    // its contact stands too far for a floor.
+    // The region ahead of the axis along its step from the last drop,
+    // gathered from the cells, with a floor from the last drop's contact;
+    // none live when that drop rose on nothing, or its contact stands too
+    // far for a floor.
     void GatherRegion(EvaBoxSet& set) const;
     // The axis and contact of a finished drop, for the next region.
     void NoteRegionDrop(EvaBoxSet& set, double startZ) const;

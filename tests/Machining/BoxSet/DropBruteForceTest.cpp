@@ -318,10 +318,7 @@ TEST_P(DropAgainstEveryTriangle, ALeadChangesNoDrop)
 // place of the rings: every one must come out as the walk makes it, tip
 // and contact to the bit, and on a real mesh the rows must have read
 // regions, or this tests nothing. The same rows at 45 degrees, whose
-// regions are boxes across the step; and the rows back and forth, each
-// pair of columns taken in turn backwards, as a scan refining between its
-// points steps: the region reaches behind the axis as well, and the drops
-// there must read it too.
+// regions are boxes across the step.
 TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
 {
     LoadCase();
@@ -334,13 +331,7 @@ TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
     constexpr int kRows = 6;
     const double step = radius / 20;
     const int columns = static_cast<int>((box.xmax - box.xmin) / step) + 1;
-    int regionDrops = 0, behindDrops = 0;
-    enum class EOrder
-    {
-        kRow,
-        kDiagonal,
-        kBackAndForth,
-    };
+    int regionDrops = 0;
     for (const CCutter& cutter : {CutterFromRadii(radius, radius), CutterFromRadii(radius, 0),
                                   CutterFromRadii(radius, radius / 3)}) {
         SCOPED_TRACE(testing::Message() << "cutter kind " << cutter.kind);
@@ -348,24 +339,16 @@ TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
         BuildFor(set, cutter, radius, start);
         ASSERT_TRUE(set.built);
         int misses = 0;
-        for (const EOrder order : {EOrder::kRow, EOrder::kDiagonal, EOrder::kBackAndForth})
+        for (const bool diagonal : {false, true})
             for (int j = 0; j < kRows && misses < 5; ++j)
                 for (int i = 0; i < columns && misses < 5; ++i) {
                     const double y0 = box.ymin + (box.ymax - box.ymin) * (j + 0.5) / kRows;
-                    const int column = order == EOrder::kBackAndForth ? i ^ 1 : i;
-                    const double x = box.xmin + step * column;
-                    const double y = order == EOrder::kDiagonal ? y0 + step * i : y0;
-                    const EvaBoxSet::SDropRegion& region = set.dropRegion;
-                    const auto holds = [&] {
-                        return region.live && x >= region.low[0] && x <= region.high[0] &&
-                               y >= region.low[1] && y <= region.high[1];
-                    };
-                    // An odd column follows a step back: of regions that
-                    // reached only ahead of their axes, none would hold it
-                    // before its drop.
-                    behindDrops += order == EOrder::kBackAndForth && column % 2 == 1 && holds();
+                    const double x = box.xmin + step * i;
+                    const double y = diagonal ? y0 + step * i : y0;
                     const CToolDropPos along = set.DropCutterPos(x, y, start, cutter);
-                    const bool read = holds();
+                    const EvaBoxSet::SDropRegion& region = set.dropRegion;
+                    const bool read = region.live && x >= region.low[0] && x <= region.high[0] &&
+                                      y >= region.low[1] && y <= region.high[1];
                     regionDrops += read ? 1 : 0;
                     // The region kept aside, the drop walks the rings.
                     EvaBoxSet::SDropRegion kept = set.dropRegion;
@@ -383,7 +366,6 @@ TEST_P(DropAgainstEveryTriangle, ARegionChangesNoDrop)
     }
     if (c.file) {
         EXPECT_GT(regionDrops, 0);
-        EXPECT_GT(behindDrops, 0);
     }
 }
 
