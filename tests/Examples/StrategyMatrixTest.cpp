@@ -102,9 +102,9 @@ struct SModel
     // diagonal is this, in place of scale, and then moved by move.
     double diagonal = 0;           // mm; 0: as scale gives it
     SCheckPoint move = {0, 0, 0};  // mm
-    // A surface model whose file says its numbers are inches where the
-    // project's says millimetres: the same part 25.4 times as large, its
-    // check mesh scaled to match.
+    // A surface model whose file says its numbers are inches where the job
+    // works in millimetres: the same part 25.4 times as large, its check
+    // mesh scaled to match.
     bool inches = false;
 };
 

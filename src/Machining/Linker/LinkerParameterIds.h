@@ -148,5 +148,8 @@ inline constexpr std::int32_t LinkORClusterCurveTolerance = 7396;
 inline constexpr std::int32_t LinkORClusterWeaveOffset = 7397;
 inline constexpr std::int32_t LinkORClusterEnablePreOrder = 7398;
 inline constexpr std::int32_t ProtectedSurfaces = 7288;
+// A stock model the linking is given itself, in place of the one its
+// passes read.
+inline constexpr std::int32_t LinkClampSurfaces = 7354;
 inline constexpr std::int32_t ShaftProfileEnable = 7327;
 }  // namespace LinkerParam

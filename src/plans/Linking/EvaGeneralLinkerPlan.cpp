@@ -39,7 +39,6 @@
 namespace {
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-constexpr std::int32_t kParamLinkClampSurfaces = 7354;
 // Frags of one Z level lie at its height as the passes plan wrote it (mm).
 constexpr double kLevelHeightTolerance = 1e-6;
 // The source plan's output holding the trim boundaries of core roughing.
@@ -334,7 +333,7 @@ void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
         CEntityHolderR<CPlanBase> plan(&Database(), passesPlan);
         passesStock = FindInputKey(*plan, LinkerParam::ProtectedSurfaces);
     }
-    if (TryGetEntityKeyParameter(kParamLinkClampSurfaces, clamp) && clamp == protectedPlan &&
+    if (TryGetEntityKeyParameter(LinkerParam::LinkClampSurfaces, clamp) && clamp == protectedPlan &&
         clamp != passesStock)
         WarnOfPartPastStockModel(protectedPlan, *m_protected.Get());
 }

@@ -7,6 +7,7 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
+#include "Machining/Linker/LinkerParameterIds.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanWords.h"
@@ -19,7 +20,6 @@ const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 
 thread_local CLinkingDeclarationTrace* t_trace = nullptr;
 
-constexpr std::int32_t kParamLinkClampSurfaces = 7354;
 constexpr std::int32_t kParamTrimBoundaries = 7363;
 constexpr std::int32_t kParamPassesConstantZLevels = 7863;
 
@@ -151,7 +151,7 @@ void DeclareLinkingRows(CPlanBase& plan, std::span<const SParameterRow> rows)
 CGeneralLinkerPlan::CGeneralLinkerPlan(std::int32_t kind) : CMachiningBasePlan(kind)
 {
     TraceInput(*this, MachiningPasses);
-    TraceInput(*this, kParamLinkClampSurfaces);
+    TraceInput(*this, LinkerParam::LinkClampSurfaces);
     TraceInput(*this, kParamTrimBoundaries);
     const SParameterRow sources[] = {
         LinkingRow(Surfaces, kEntity, kUnitPlain, "EvaluateE(MachiningPasses(), 6831)"),
