@@ -136,7 +136,7 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     // those of the millimetre program divided by 25.4.
     const std::string inches =
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part-inch.ngc");
-    EXPECT_NE(inches.find("G17 G20 G40 G49 G80 G90"), std::string::npos) << run.Context();
+    EXPECT_NE(inches.find("G17 G20 G40 G49 G80 G90 G94"), std::string::npos) << run.Context();
     const auto firstMove = [](const std::string& text) {
         const std::size_t at = text.find("\nG0 X");
         return at == std::string::npos ? std::string()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -432,12 +433,14 @@ std::vector<double> CycleRPlanes(const std::string& program)
     return planes;
 }
 
-// The drilling example with a set-up clearance of 3 and 5 mm, drilled in one
-// go and pecked, through each example post: the engine's toolpath starts
-// each hole that clearance above the plane at 40 it drills from, and the
-// cycles' R planes stand there, or where the link over the part stops its
-// rapid above it, never a second clearance higher. The posts added the
-// clearance once more, R 46 and 50, and every hole and peck fed through it.
+// The drilling example with a set-up clearance of 1 (the plan's own), 3 and
+// 5 mm, drilled in one go and pecked, through each example post: the
+// engine's toolpath starts each hole that clearance above the plane at 40 it
+// drills from and rapids down to there, and so do the cycles: no feed goes
+// down from higher, as the tool plays the program back. The posts added the
+// clearance once more, R 46 and 50, and every hole and peck fed through it;
+// then they took R where the engine's link stopped its rapid, which fed a
+// second clearance's millimetre down onto every hole after the first.
 TEST(StrategyExample, DrillingCyclesFeedTheSetUpClearanceOnce)
 {
     struct SCase
@@ -448,10 +451,9 @@ TEST(StrategyExample, DrillingCyclesFeedTheSetUpClearanceOnce)
         const char* post;
     };
     const SCase cases[] = {
-        {"3", "0", "", "gcode-post.mco"},
-        {"5", "1", "10", "gcode-post.mco"},
-        {"3", "1", "10", "five-axis-post.mco"},
-        {"5", "0", "", "five-axis-post.mco"},
+        {"1", "0", "", "gcode-post.mco"},       {"3", "0", "", "gcode-post.mco"},
+        {"5", "1", "10", "gcode-post.mco"},     {"1", "1", "10", "five-axis-post.mco"},
+        {"3", "1", "10", "five-axis-post.mco"}, {"5", "0", "", "five-axis-post.mco"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string("clearance ") + c.clearance + ", cycle type " + c.cycleType +
@@ -476,6 +478,77 @@ TEST(StrategyExample, DrillingCyclesFeedTheSetUpClearanceOnce)
         WriteRS274ToolTable(root / "tools.tbl", {{3, 8}});
         ExpectProgramClearOfThePart(root / "drilling.ngc", root / "tools.tbl",
                                     kSource / "examples/parts/insert.stl", {{3, cutter}});
+        const SInterpretedProgram played =
+            InterpretProgram(root / "drilling.ngc", root / "tools.tbl");
+        std::size_t descents = 0;
+        for (const SCanonMove& move : played.moves) {
+            if (move.kind == ECanonMoveKind::kTraverse || move.end.z >= move.start.z)
+                continue;
+            ++descents;
+            EXPECT_LE(move.start.z, start + kProgramRounding)
+                << "a feed down from " << move.start.z << " at " << ProgramPlace(move) << "\n"
+                << program;
+        }
+        EXPECT_GE(descents, pecked ? 4u * 5 : 4u) << program;
+    }
+}
+
+// Points of the host's listing of a linked toolpath ("  point (x, y, z)
+// kind k"), in order, each with the kind of the move that reaches it.
+struct SListedPoint
+{
+    Cxyz<double> at;
+    int kind = 0;
+};
+std::vector<SListedPoint> ListedPoints(const std::string& out)
+{
+    std::vector<SListedPoint> points;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        SListedPoint p;
+        if (std::sscanf(line.c_str(), "  point (%lf, %lf, %lf) kind %d", &p.at.x, &p.at.y, &p.at.z,
+                        &p.kind) == 4)
+            points.push_back(p);
+    }
+    return points;
+}
+
+// The drilling example's linked toolpath as the host lists it, with the
+// plan's set-up clearance and 3 mm: the drilling toolpath starts each hole
+// that clearance above where it is drilled from, and the link rapids down
+// onto that start, over the first hole and every one after it. The link
+// stopped its rapid 1 mm higher over every hole after the first and fed on
+// down, through air above the clearance.
+TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
+{
+    for (const char* clearance : {"1", "3"}) {
+        SCOPED_TRACE(std::string("clearance ") + clearance);
+        std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
+        Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
+                "\"HighestDiameter\", \"Tolerance\", \"DrillingSetUpClearance\"]");
+        Replace(macro, "\"8\", \"0.02\"]", std::string("\"8\", \"0.02\", \"") + clearance + "\"]");
+        const SExampleJobRun run(kSource, macro);
+        ASSERT_EQ(run.exitStatus, 0) << run.Context();
+        const std::vector<SListedPoint> points = ListedPoints(run.out);
+        const double start = 40 + std::stod(clearance);
+        std::size_t holes = 0;
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            // A hole: the drill goes down from its start, cutting.
+            const SListedPoint& top = points[i];
+            const SListedPoint& below = points[i + 1];
+            if (below.kind != 2 || below.at.x != top.at.x || below.at.y != top.at.y ||
+                below.at.z >= top.at.z)
+                continue;
+            ++holes;
+            EXPECT_NEAR(top.at.z, start, 1e-6) << run.out;
+            // Down onto the start straight from above, at rapid.
+            const SListedPoint& above = points[i - 1];
+            EXPECT_EQ(top.kind, 0) << "into the hole at (" << top.at.x << ", " << top.at.y << ")\n"
+                                   << run.out;
+            EXPECT_GT(above.at.z, top.at.z) << run.out;
+        }
+        EXPECT_EQ(holes, 4u) << run.out;
     }
 }
 

@@ -190,8 +190,8 @@ TEST(FiveAxisPost, AShopsRetractBeforeTurningBackLeavesTheModesAsTheyWere)
         std::istringstream lines(ReadWholeFile(shop.output));
         for (std::string line; std::getline(lines, line);)
             blocks.push_back(line.substr(0, line.find('\r')));
-        const std::vector<std::string> run = {retract, "G17 G21 G40 G80 G90", "G43 H1", "S12000 M3",
-                                              "G0 A0 B0"};
+        const std::vector<std::string> run = {retract, "G17 G21 G40 G80 G90 G94", "G43 H1",
+                                              "S12000 M3", "G0 A0 B0"};
         EXPECT_NE(std::search(blocks.begin(), blocks.end(), run.begin(), run.end()), blocks.end())
             << ReadWholeFile(shop.output);
         const SInterpretedProgram played = InterpretProgram(shop.output, tools);

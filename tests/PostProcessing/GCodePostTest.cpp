@@ -70,7 +70,7 @@ double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
 // What a shop's programs hold: a milling toolpath with flood coolant (a
 // rapid approach, a ramp down, lines, arcs about Z in both senses, a helix,
 // then vertical half circles in the XZ and in the YZ plane) and a drilling
-// toolpath of another tool with mist (three holes joined by links of three
+// toolpath of another tool with mist (three holes joined by links of five
 // segments), drilled in one go or pecked 4 deep.
 std::vector<CEntityKey> ShopJob(SGCodePost& post, bool pecked = false)
 {
@@ -101,9 +101,14 @@ std::vector<CEntityKey> ShopJob(SGCodePost& post, bool pecked = false)
     auto hole = [&](float x) {
         return CreateTestFrag(database, Line({x, 0, 0}, {x, 0, -10}), 5089);
     };
+    // Out of the hole at feed to 5, where the drill stands clear, up at
+    // rapid to 8, across, down at rapid to 5 and on at feed to the next top.
     auto link = [&](float from, float to) {
         const STestPass pass{
-            {{from, 0, -10}, {from, 0, 5}, {to, 0, 5}, {to, 0, 0}}, {0, 1, 2, 3}, {}, {}};
+            {{from, 0, -10}, {from, 0, 5}, {from, 0, 8}, {to, 0, 8}, {to, 0, 5}, {to, 0, 0}},
+            {0, 1, 2, 3, 4, 5},
+            {},
+            {}};
         return CreateTestFrag(database, pass, 5076);
     };
     const STestPass approach{{{60, 0, 20}, {60, 0, 5}, {60, 0, 0}}, {0, 1, 2}, {}, {}};
@@ -169,7 +174,7 @@ TEST(GCodePost, WritesTheConventionsOfAShop)
         std::vector<std::string> blocks;
     } rows[] = {
         {"modes, then the first tool at the tool-change height, spindle, then flood",
-         {"G17 G21 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3", "M8",
+         {"G17 G21 G40 G49 G80 G90 G94", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3", "M8",
           "G0 X0 Y0 Z20"}},
         {"only the axis words that change; F where the feed does",
          {"G0 X10 Z5", "G1 Z0 F300", "G1 X20 F1000"}},
@@ -210,10 +215,10 @@ TEST(GCodePost, SettingsAtTheTopChangeTheTape)
     } rows[] = {
         {"bool bLineNumbers = false;",
          "bool bLineNumbers = true;",
-         {"N10 G17 G21 G40 G49 G80 G90", "N20 G53 G0 Z0", "N30 T1 M6"}},
+         {"N10 G17 G21 G40 G49 G80 G90 G94", "N20 G53 G0 Z0", "N30 T1 M6"}},
         {"int nLineStep = 10;",
          "bool bLineNumbers = true; int nLineStep = 5;",
-         {"N5 G17 G21 G40 G49 G80 G90", "N10 G53 G0 Z0"}},
+         {"N5 G17 G21 G40 G49 G80 G90 G94", "N10 G53 G0 Z0"}},
         {"string strToolChangeRetract = \"G53 G0 Z0\";",
          "string strToolChangeRetract = \"G53 G0 Z0 X0\";",
          {"G53 G0 Z0 X0", "M5", "M9", "T2 M6"}},
@@ -425,7 +430,7 @@ TEST(GCodePost, AnInchTapeCutsAsTheMillimetreOne)
         std::vector<std::string> blocks;
     } rows[] = {
         {"inches, the spindle's speed as in mm",
-         {"G17 G20 G40 G49 G80 G90", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3"}},
+         {"G17 G20 G40 G49 G80 G90 G94", "G53 G0 Z0", "T1 M6", "G43 H1", "S12000 M3"}},
         {"moves and feeds of 300 and 1000 mm a minute",
          {"G0 X0.3937 Z0.19685", "G1 Z0 F11.8", "G1 X0.7874 F39.4"}},
         {"arcs and their centres",
@@ -518,6 +523,53 @@ TEST(GCodePost, ArcsTooShortForTheDecimalsGoOutStraight)
     }
 }
 
+// The feeds of a program played back after the program before it left the
+// controller feeding a revolution (G95), with the shop's retract given:
+// each feed's mode as rs274 sets it ("SET_FEED_MODE(0, 1)" a revolution),
+// one line a feed move that goes in any mode but a minute's.
+std::string FeedsNotAMinute(const std::string& retract)
+{
+    SGCodePost post;
+    const std::string tools =
+        PostShopJob(post, PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
+                                   "string strToolChangeRetract = \"" + retract + "\";"));
+    const std::string after = post.folder / "after-g95.ngc";
+    WriteWholeFile(after, "G95\n" + ReadWholeFile(post.output));
+    const SInterpretedProgram played = InterpretProgram(after, tools);
+    EXPECT_EQ(played.errors, "") << ReadWholeFile(after);
+    std::string faults;
+    bool perMinute = true;
+    std::size_t feeds = 0;
+    std::istringstream lines(played.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("SET_FEED_MODE(") != std::string::npos)
+            perMinute = line.find("SET_FEED_MODE(0, 0)") != std::string::npos;
+        const bool feed = line.find("STRAIGHT_FEED(") != std::string::npos ||
+                          line.find("ARC_FEED(") != std::string::npos;
+        feeds += feed;
+        if (feed && !perMinute)
+            faults += line + "\n";
+    }
+    EXPECT_GT(feeds, 0u);
+    return faults;
+}
+
+// The post writes its feeds a minute, and says so at the program's head and
+// again after a shop's text that may set a mode: a controller that the
+// program before left feeding a revolution, or a shop's retract that feeds
+// a revolution, would read F300 as 300 mm a turn. The head and the modes
+// after a shop's text named no feed mode.
+TEST(GCodePost, FeedsGoAMinuteWhateverTheProgramBeforeOrAShopsTextLeft)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    for (const char* retract : {"G53 G0 Z0", "G95 G53 G0 Z0"}) {
+        SCOPED_TRACE(retract);
+        EXPECT_EQ(FeedsNotAMinute(retract), "");
+    }
+}
+
 // A shop's own retract that sets modes of its own, the G91 of "G91 G28 Z0"
 // above all, leaves none of them to the moves after it: the program goes
 // back to its modes, and the shop job, its second tool's holes included,
@@ -547,9 +599,10 @@ TEST(GCodePost, AShopsRetractLeavesTheProgramsModesAsTheyWere)
                     PostWith("string strToolChangeRetract = \"G53 G0 Z0\";",
                              std::string("string strToolChangeRetract = \"") + c.retract + "\";"));
         const std::vector<std::string> tape = TapeBlocks(post.output);
-        const std::vector<std::string> change = {c.retract, "G17 G21 G40 G80 G90", "M5", "M9",
+        const std::vector<std::string> change = {c.retract, "G17 G21 G40 G80 G90 G94", "M5", "M9",
                                                  "T2 M6"};
-        const std::vector<std::string> end = {c.retract, "G17 G21 G40 G80 G90", "M5", "M9", "M30"};
+        const std::vector<std::string> end = {c.retract, "G17 G21 G40 G80 G90 G94", "M5", "M9",
+                                              "M30"};
         EXPECT_EQ(FindRun(tape, change) < tape.size(), c.restores)
             << ::testing::PrintToString(tape);
         EXPECT_EQ(FindRun(tape, end) < tape.size(), c.restores) << ::testing::PrintToString(tape);
@@ -947,7 +1000,7 @@ TEST(GCodePost, AToolpathThatEndsOrStartsInItsCutLeavesAndEntersItAtFeed)
             });
             ASSERT_NE(out, tape.end()) << program;
             ASSERT_NE(out + 1, tape.end()) << program;
-            EXPECT_EQ(out[1] == "G17 G21 G40 G80 G90", c.modesAfterFeedOut) << program;
+            EXPECT_EQ(out[1] == "G17 G21 G40 G80 G90 G94", c.modesAfterFeedOut) << program;
         }
     }
 }

@@ -403,6 +403,9 @@ public:
     // margin clears every sample of the move, which stands that margin
     // above CutLevelAt too.
     bool RapidStandsClear(const Cxyz<double>& from, const Cxyz<double>& to);
+    // The lowest height straight above a hole's start, no lower than it,
+    // down to which a rapid from top (clear, straight above it) keeps clear.
+    double DrillingRapidStop(const Cxyz<double>& top, const Cxyz<double>& start);
     // The height down to which the levels linked so far have cut the stock
     // at (x, y), their ridges included; the top level's height where no
     // level's pocket holds the point, and -infinity for passes without

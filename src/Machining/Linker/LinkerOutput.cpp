@@ -23,6 +23,18 @@ constexpr Quaternion kIdentity{0, 0, 0, 1};
 // its first kFeedInLength, so that the tool feeds in onto the cut.
 constexpr double kLeastFeedIn = 0.25;  // mm
 constexpr double kFeedInLength = 2.0;  // mm
+// How closely the rapid down onto a hole finds the lowest height at which
+// it still stands clear.
+constexpr double kDrillingStopResolution = 0.01;  // mm
+// A drilling cycle's post sees the points of the links between holes, not
+// which of their moves are rapids: where the tool must feed all the way
+// between a hole's start and the height the link crosses at, the rapid
+// goes on this much below the crossing over the hole, down or up, so that
+// the feed starts or ends at a point of its own and the cycle's retract
+// plane stays there. A rapid straight down onto or up from the start has
+// the crossing alone over the hole. The crossing stands clear by a rapid's
+// margin, far more than this.
+constexpr double kDrillingRapidMark = 0.001;  // mm
 
 void AddKey(EntityList& keys, CEntityKey key)
 {
@@ -257,6 +269,18 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         if (lastRapid <= firstRapid)
             firstRapid = points.size();
     }
+    // A drilling toolpath starts each hole the plan's set-up clearance above
+    // where the hole is drilled from: that clearance is the hole's feed in,
+    // and a second one fed down to it would cut only air. The drop onto it
+    // goes at rapid as far as a rapid stands clear, all the way where it
+    // does, and feeds the rest.
+    double drillStop = -std::numeric_limits<double>::infinity();
+    if (m_settings->PassesKind == PassesKind::DrillingCycle && firstRapid < lastRapid &&
+        lastRapid + 2 == points.size() && vertical(lastRapid, lastRapid + 1) &&
+        at(lastRapid + 1).z < at(lastRapid).z) {
+        drillStop = DrillingRapidStop(at(lastRapid), at(lastRapid + 1));
+        ++lastRapid;
+    }
     // A rapid must stop high enough over the feed after it for the tool to
     // feed in: where that feed keeps level or climbs on, over a hump of
     // the model, the link goes at feed whole. A movement that ends sooner
@@ -332,14 +356,17 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     }
     Cxyz<double> dropEnd{};
     bool dropped = false;
+    const bool drilling = m_settings->PassesKind == PassesKind::DrillingCycle;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const SRun& run = runs[r];
         Cxyz<double> start = points[run.from]->Position();
         Cxyz<double> end = points[run.to]->Position();
         if (run.rapid && run.to > run.from) {
             if (vertical(run.from, run.from + 1)) {
-                const Cxyz<double> lift =
-                    ClearPointAbove(start, points[run.from + 1]->Position().z);
+                const double over = points[run.from + 1]->Position().z;
+                Cxyz<double> lift = ClearPointAbove(start, over);
+                if (lift != start && drilling && lift.z >= over)
+                    lift.z = std::max(start.z, over - kDrillingRapidMark);
                 if (lift != start) {
                     toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, false);
                     toolpath.AddPoint(lift, true);
@@ -354,7 +381,9 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
             if (vertical(run.to - 1, run.to) && run.to - 1 > run.from) {
                 const double above = points[run.to - 1]->Position().z;
                 end = RapidStopAbove(end, above);
-                end.z = std::max(end.z, std::min(rapidFloor, above));
+                end.z = std::max({end.z, std::min(rapidFloor, above), std::min(drillStop, above)});
+                if (drilling && end.z >= above)
+                    end.z = std::max(points[run.to]->Position().z, above - kDrillingRapidMark);
                 dropped = end != points[run.to]->Position();
                 dropEnd = end;
             }
@@ -389,6 +418,24 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         toolpath.AddPoint(points.back()->Position(), true);
         toolpath.EndChain();
     }
+}
+
+double CLinkerEngine::DrillingRapidStop(const Cxyz<double>& top, const Cxyz<double>& start)
+{
+    if (RapidStandsClear(top, start))
+        return start.z;
+    // Clear at the top, where the link crossed at rapid, and not at the
+    // hole's start: the lowest height between that still stands clear, to
+    // a hundredth of a millimetre, kept on the clear side.
+    double clear = top.z, blocked = start.z;
+    while (clear - blocked > kDrillingStopResolution) {
+        const double middle = (clear + blocked) / 2;
+        if (RapidStandsClear(top, {start.x, start.y, middle}))
+            clear = middle;
+        else
+            blocked = middle;
+    }
+    return clear;
 }
 
 void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,

@@ -3,7 +3,7 @@
 (T1 : diameter 0, corner radius 0)
 (T2 : diameter 0, corner radius 0)
 (T3 : diameter 0, corner radius 0)
-G17 G21 G40 G49 G80 G90
+G17 G21 G40 G49 G80 G90 G94
 G53 G0 Z0
 T1 M6
 G43 H1
