@@ -522,7 +522,9 @@ std::vector<SListedPoint> ListedPoints(const std::string& out)
 // down, through air above the clearance.
 TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
 {
-    for (const char* clearance : {"1", "3"}) {
+    // Below the least feed in of an approach, 0.25 mm, the rapid stops that
+    // high over the plane all the same and the drill feeds the rest.
+    for (const char* clearance : {"0", "0.1", "1", "3"}) {
         SCOPED_TRACE(std::string("clearance ") + clearance);
         std::string macro = SExampleJobRun::ReadWhole(kSource / "examples/strategies/drilling.mco");
         Replace(macro, "\"HighestDiameter\", \"Tolerance\"]",
@@ -541,12 +543,23 @@ TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
                 below.at.z >= top.at.z)
                 continue;
             ++holes;
-            EXPECT_NEAR(top.at.z, start, 1e-6) << run.out;
-            // Down onto the start straight from above, at rapid.
-            const SListedPoint& above = points[i - 1];
-            EXPECT_EQ(top.kind, 0) << "into the hole at (" << top.at.x << ", " << top.at.y << ")\n"
-                                   << run.out;
-            EXPECT_GT(above.at.z, top.at.z) << run.out;
+            EXPECT_NEAR(top.at.z, start, 1e-5) << run.out;
+            // Down onto the start straight from above, at rapid as far as
+            // the least feed in over the plane lets it. The first hole's
+            // approach comes from the safe height, not from a link.
+            const double stop = holes == 1 ? start : std::max(start, 40.25);
+            const SListedPoint& rapid = stop > start ? points[i - 1] : top;
+            EXPECT_EQ(rapid.kind, 0)
+                << "into the hole at (" << top.at.x << ", " << top.at.y << ")\n"
+                << run.out;
+            EXPECT_NEAR(rapid.at.z, stop, 1e-5) << run.out;
+            if (stop > start)
+                EXPECT_NE(top.kind, 0) << run.out;
+            ASSERT_GE(i, stop > start ? 2u : 1u) << run.out;
+            const SListedPoint& above = stop > start ? points[i - 2] : points[i - 1];
+            EXPECT_GT(above.at.z, rapid.at.z) << run.out;
+            EXPECT_EQ(above.at.x, top.at.x) << run.out;
+            EXPECT_EQ(above.at.y, top.at.y) << run.out;
         }
         EXPECT_EQ(holes, 4u) << run.out;
     }

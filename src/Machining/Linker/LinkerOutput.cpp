@@ -273,12 +273,16 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     // where the hole is drilled from: that clearance is the hole's feed in,
     // and a second one fed down to it would cut only air. The drop onto it
     // goes at rapid as far as a rapid stands clear, all the way where it
-    // does, and feeds the rest.
+    // does, and feeds the rest. Where the set-up clearance is less than the
+    // least feed in of every approach, the rapid stops that high over the
+    // hole all the same.
     double drillStop = -std::numeric_limits<double>::infinity();
     if (m_settings->PassesKind == PassesKind::DrillingCycle && firstRapid < lastRapid &&
         lastRapid + 2 == points.size() && vertical(lastRapid, lastRapid + 1) &&
         at(lastRapid + 1).z < at(lastRapid).z) {
-        drillStop = DrillingRapidStop(at(lastRapid), at(lastRapid + 1));
+        const double hole = at(lastRapid + 1).z - m_settings->DrillingSetUpClearance;
+        drillStop = std::max(DrillingRapidStop(at(lastRapid), at(lastRapid + 1)),
+                             std::min(hole + kLeastFeedIn, at(lastRapid).z));
         ++lastRapid;
     }
     // A rapid must stop high enough over the feed after it for the tool to

@@ -83,6 +83,8 @@ inline constexpr std::int32_t TrimPassARotation = 6770;
 inline constexpr std::int32_t TrimPassBRotation = 6771;
 inline constexpr std::int32_t TrimPassCRotation = 7428;
 inline constexpr std::int32_t PosZHi = 6856;
+// Of a drilling plan: how far above each hole its toolpath starts.
+inline constexpr std::int32_t DrillingSetUpClearance = 7555;
 // The boundaries a boundary plan puts out.
 inline constexpr std::int32_t BoundariesOutput = 6980;
 inline constexpr std::int32_t TrimToSurfaceSimultanious = 7399;

@@ -220,6 +220,9 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     if (!TrimToSurfaces && source->GetBoolParameter(EnableTrimToSurfaces))
         TrimToSurfaces = source->GetBoolParameter(TrimToSurfaceSimultanious);
     ReadBoundaryTrim(*source);
+    DrillingSetUpClearance = PassesKind == ::PassesKind::DrillingCycle
+                                 ? DeclaredReal(*source, LinkerParam::DrillingSetUpClearance, 0)
+                                 : 0;
     EnableZProfileRamp = linking.GetBoolParameter(LinkerParam::EnableZProfileRamp);
     MachineAlongCurveSide = 0;
     MachineAlongCurveCutterComp = 0;

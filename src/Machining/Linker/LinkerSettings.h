@@ -143,6 +143,8 @@ struct SLinkerSettings
     double LinkMinSmoothingAngle = 0;
     double LinkClearSurfaceWithin = 0;
     double LinkClearSurfaceBy = 0;
+    // A drilling source's: each hole's toolpath starts this far above it.
+    double DrillingSetUpClearance = 0;
     double LinkMinArcAngle = 0;
     double LinkMinThinningTolerance = 0;
     double LinkRampHeightOffset = 0;
