@@ -10,15 +10,15 @@
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/ArcSpan2D.h"
 #include "Geometry/CurveDiameter.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
-#include "Display/EvaToolpathFrag.h"
-#include "Geometry/ArcSpan2D.h"
-#include "Machining/Toolpath/FragIterator.h"
-#include "Database/EntityStore.h"
 #include "Machining/Fibre/Weave.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
@@ -34,8 +34,8 @@ constexpr Quaternion kIdentityRotation{0, 0, 0, 1};
 constexpr const char* kOffsetBoundaryName = "Offset Boundary";
 
 // The frag's points in XY appended to the loop, its first only where the
-// loop is still empty; arcs by chords that keep within a small part of
-// within of them.
+// loop is still empty; arcs by chords that keep within half of within of
+// them.
 void AppendFlatFrag(CEntityDatabase& database, CEntityKey key, double within, FlatLoop& loop)
 {
     EvaluatorHolder<EvaToolpathFrag> frag(database, key, kIdentityRotation, 0);
