@@ -48,10 +48,15 @@ struct SPassesPlan
     std::vector<std::vector<double>> drives = {};
     // Values its linking sets beyond LinkRetractStyle 2.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    // The region's list of loops named twice over, the same boundaries
+    // twice, as a boundary plan run twice into one collection leaves them.
+    bool loopsNamedTwice = false;
 };
 
-// The macro lines that make the boundary plan ek<name> of the loops.
-std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const std::string& name)
+// The macro lines that make the boundary plan ek<name> of the loops, their
+// list named twice over where asked.
+std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const std::string& name,
+                          bool twice = false)
 {
     std::ostringstream m;
     for (std::size_t k = 0; k < loops.size(); ++k) {
@@ -64,6 +69,8 @@ std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const s
           << "Create2DBoundary([r: " << points.str() << "], [i: " << indices.str()
           << "0], true);\n";
     }
+    if (twice)
+        m << "    el" << name << " += el" << name << ";\n";
     m << "    entity ek" << name << " = BoundaryPlan(el" << name << ", \"" << name << "\");\n";
     return m.str();
 }
@@ -77,7 +84,7 @@ std::string RegionMacro(const SPassesPlan& plan)
         const double* r = plan.region;
         loops.push_back({r[0], r[1], r[2], r[1], r[2], r[3], r[0], r[3]});
     }
-    return BoundaryMacro(loops, "Region") +
+    return BoundaryMacro(loops, "Region", plan.loopsNamedTwice) +
            (plan.drives.empty() ? "" : BoundaryMacro(plan.drives, "Drives"));
 }
 
@@ -1202,7 +1209,8 @@ TEST(EmptyPasses, BoundaryLoopsOnAPointOrALineSayTheyHoldNoArea)
 // outline's corners or named no level "z -inf", and the core roughing with
 // a ball machined the part inside the outline. The same holds of the loop
 // given the other way round, from another corner, or within the tolerance of
-// the first; a loop 1 mm inside the other leaves a ring, no twin.
+// the first, and of the same boundary named twice in the collection; a loop
+// 1 mm inside the other leaves a ring, no twin.
 TEST(EmptyPasses, ABoundaryLoopGivenTwiceHoldsNothingForEveryStrategy)
 {
     const std::vector<double> outline = {-33, -23, 33, -23, 33, 23, -33, 23};
@@ -1219,6 +1227,7 @@ TEST(EmptyPasses, ABoundaryLoopGivenTwiceHoldsNothingForEveryStrategy)
          {-33.004, -23.003, 0, -23.006, 33.005, -23, 33.002, 23.004, -32.997, 22.996},
          true},
         {"1 mm inside", {-32, -22, 32, -22, 32, 22, -32, 22}, false},
+        {"the same boundary named twice", {}, true},
     };
     constexpr const char* kWarning = "warning: Loops 1 and 2 of the ConstraintBoundaries, both "
                                      "within x -33 to 33 and y -23 to 23, lie on one another";
@@ -1227,7 +1236,11 @@ TEST(EmptyPasses, ABoundaryLoopGivenTwiceHoldsNothingForEveryStrategy)
             SCOPED_TRACE(std::string(k.name) + ", " + second.name);
             if (!second.twin && k.kind != 5124 && k.kind != 5173)
                 continue;
-            const SPassesPlan plan = KindPlan(k, {outline, second.loop});
+            SPassesPlan plan = KindPlan(k, {outline, second.loop});
+            if (second.loop.empty()) {
+                plan.loops = {outline};
+                plan.loopsNamedTwice = true;
+            }
             const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
             EXPECT_EQ(run.exitStatus, 0) << run.Context();
             EXPECT_EQ(run.err.find("-inf"), std::string::npos) << run.Context();

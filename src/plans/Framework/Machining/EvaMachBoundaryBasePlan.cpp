@@ -179,7 +179,10 @@ void EvaMachBoundaryBasePlan::FindCancellingLoops(CEntityKey boundaries)
 {
     m_cancelling.emplace();
     SCancellingLoops& found = *m_cancelling;
-    std::map<std::pair<CEntityKey, std::uint64_t>, std::size_t> loopOf;
+    // The copies of each pass the collection names, each a loop: a frag
+    // named again starts the pass's next copy.
+    std::map<std::pair<CEntityKey, std::uint64_t>, std::vector<std::size_t>> copiesOf;
+    std::vector<std::set<CEntityKey>> fragsOf;
     CEntityHolderR<CTessBoundaryCollection> collection(GetDatabase(), boundaries);
     const FloatBox& e = collection->extent;
     // The loops' points are held in single precision.
@@ -188,7 +191,8 @@ void EvaMachBoundaryBasePlan::FindCancellingLoops(CEntityKey boundaries)
     found.tolerance = GetRealParameter(MachParam::StepMachTolerance);
     const double within = std::max(found.tolerance, 1e-6 * size);
     const std::vector<CEntityKey> members = collection->GetMembers().Elements();
-    for (const CEntityKey member : members) {
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        const CEntityKey member = members[index];
         if (Database().GetEntityStore().GetEntityType(member) != kTypeToolpathFrag)
             continue;
         std::pair<CEntityKey, std::uint64_t> pass;
@@ -198,27 +202,37 @@ void EvaMachBoundaryBasePlan::FindCancellingLoops(CEntityKey boundaries)
         }
         // A closed loop whose codes change their flags is cut into several
         // frags: the loop is the pass they lie on.
-        const auto [at, added] = loopOf.emplace(pass, found.loops.size());
-        if (added) {
+        std::vector<std::size_t>& copies = copiesOf[pass];
+        const auto copy = std::find_if(copies.begin(), copies.end(), [&](std::size_t loop) {
+            return fragsOf[loop].count(member) == 0;
+        });
+        std::size_t loop = 0;
+        if (copy != copies.end()) {
+            loop = *copy;
+        } else {
+            loop = found.loops.size();
+            copies.push_back(loop);
             found.loops.emplace_back();
-            m_loopFrags.emplace_back();
+            fragsOf.emplace_back();
+            m_loopMembers.emplace_back();
         }
-        m_loopFrags[at->second].push_back(member);
-        AppendFlatFrag(Database(), member, within, found.loops[at->second]);
+        fragsOf[loop].insert(member);
+        m_loopMembers[loop].push_back(index);
+        AppendFlatFrag(Database(), member, within, found.loops[loop]);
     }
     found.pairs = PairCoincidentLoops(found.loops, within);
     if (found.pairs.empty() || 2 * found.pairs.size() == found.loops.size())
         return;
-    std::set<CEntityKey> cancelled;
-    for (const auto& [i, j] : found.pairs) {
-        cancelled.insert(m_loopFrags[i].begin(), m_loopFrags[i].end());
-        cancelled.insert(m_loopFrags[j].begin(), m_loopFrags[j].end());
-    }
+    std::vector<bool> cancelled(members.size(), false);
+    for (const auto& [i, j] : found.pairs)
+        for (const std::size_t loop : {i, j})
+            for (const std::size_t index : m_loopMembers[loop])
+                cancelled[index] = true;
     CEntityHolderW<CTessBoundaryCollection> kept(GetDatabase(), kTypeTessBoundaryCollection,
                                                  m_keptLoopsKey);
-    for (const CEntityKey member : members)
-        if (cancelled.count(member) == 0)
-            kept->AddKey(member);
+    for (std::size_t index = 0; index < members.size(); ++index)
+        if (!cancelled[index])
+            kept->AddKey(members[index]);
     kept->CopySettingsFrom(*collection);
 }
 

@@ -95,7 +95,8 @@ private:
     void FindCancellingLoops(CEntityKey boundaries);
 
     std::optional<SCancellingLoops> m_cancelling;
-    std::vector<std::vector<CEntityKey>> m_loopFrags;
+    // Of each loop, the places in the collection of the frags on it.
+    std::vector<std::vector<std::size_t>> m_loopMembers;
     CEntityKey m_keptLoopsKey = kNoEntity;
 
     std::int32_t m_kind = 0;
