@@ -48,10 +48,15 @@ struct SPassesPlan
     std::vector<std::vector<double>> drives = {};
     // Values its linking sets beyond LinkRetractStyle 2.
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    // The region's list of loops named twice over, the same boundaries
+    // twice, as a boundary plan run twice into one collection leaves them.
+    bool loopsNamedTwice = false;
 };
 
-// The macro lines that make the boundary plan ek<name> of the loops.
-std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const std::string& name)
+// The macro lines that make the boundary plan ek<name> of the loops, their
+// list named twice over where asked.
+std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const std::string& name,
+                          bool twice = false)
 {
     std::ostringstream m;
     for (std::size_t k = 0; k < loops.size(); ++k) {
@@ -64,6 +69,8 @@ std::string BoundaryMacro(const std::vector<std::vector<double>>& loops, const s
           << "Create2DBoundary([r: " << points.str() << "], [i: " << indices.str()
           << "0], true);\n";
     }
+    if (twice)
+        m << "    el" << name << " += el" << name << ";\n";
     m << "    entity ek" << name << " = BoundaryPlan(el" << name << ", \"" << name << "\");\n";
     return m.str();
 }
@@ -77,7 +84,7 @@ std::string RegionMacro(const SPassesPlan& plan)
         const double* r = plan.region;
         loops.push_back({r[0], r[1], r[2], r[1], r[2], r[3], r[0], r[3]});
     }
-    return BoundaryMacro(loops, "Region") +
+    return BoundaryMacro(loops, "Region", plan.loopsNamedTwice) +
            (plan.drives.empty() ? "" : BoundaryMacro(plan.drives, "Drives"));
 }
 
@@ -197,6 +204,52 @@ constexpr const char* kExteriorWarning =
 constexpr const char* kPencilWarning = "warning: The pencil passes found no corner";
 constexpr const char* kClearOfPartWarning = "warning: The boundaries, from x ";
 constexpr const char* kFilteredOutWarning = "warning: The linking leaves out all ";
+
+// The strategies that read the constraint boundaries' loops, each with a
+// tool it machines the plate with: a ball, a flat for the roughings.
+struct SLoopsKind
+{
+    const char* name;
+    int kind, linking;
+    double corner = 3;
+};
+const SLoopsKind kLoopsKinds[] = {
+    {"raster", 5124, 5163},
+    {"waterline", 5174, 5148},
+    {"spiral", 5144, 5164},
+    {"radial", 5143, 5165},
+    {"morphed", 5171, 5167},
+    {"boundary passes", 5138, 5166},
+    {"constant stepover", 5132, 5152},
+    {"pencil", 5135, 5186},
+    {"rest finishing", 5248, 5252},
+    {"area clearance", 5173, 5149, 0},
+    {"zig-zag roughing", 5240, 5241, 0},
+    {"core roughing, flat", 5216, 5217, 0},
+    {"core roughing, ball", 5216, 5217},
+};
+
+// The plan of the kind inside the loops: driven passes between two
+// rectangles over the plate, a rest finishing after a ball of 20, the
+// roughings 2 down at a time, radial and spiral passes about the origin.
+SPassesPlan KindPlan(const SLoopsKind& k, std::vector<std::vector<double>> loops)
+{
+    SPassesPlan plan{.kind = k.kind, .linking = k.linking, .corner = k.corner};
+    plan.loops = std::move(loops);
+    if (k.kind == 5171 || k.kind == 5138)
+        plan.drives = {{-20, -12, 20, -12, 20, 12, -20, 12}, {-8, -4, 8, -4, 8, 4, -8, 4}};
+    if (k.kind == 5248)
+        plan.values = {{"RestReferenceToolCutterDiameter", "20"},
+                       {"RestReferenceToolCornerRadius", "10"}};
+    if (k.kind == 5173 || k.kind == 5240 || k.kind == 5216)
+        plan.values = {{"Stepdown", "2"}};
+    // Their centre and reach default to the box of the boundaries as given,
+    // loops that cancel among them.
+    if (k.kind == 5143 || k.kind == 5144)
+        plan.values = {
+            {"RadialFocalPointX", "0"}, {"RadialFocalPointY", "0"}, {"RadialFarRad", "45"}};
+    return plan;
+}
 }  // namespace
 
 // A Z range that holds no pass is named with the heights the passes would
@@ -1144,5 +1197,138 @@ TEST(EmptyPasses, BoundaryLoopsOnAPointOrALineSayTheyHoldNoArea)
             << run.Context();
         for (const char* internal : {"Structured exception", "Generic algorithm failure", "-inf"})
             EXPECT_EQ(run.err.find(internal), std::string::npos) << run.Context();
+    }
+}
+
+// A boundary loop given twice (the outline picked twice, or a boundary plan
+// run twice into one collection) holds no inside: a point is inside the
+// boundaries where it is inside an odd number of their loops. Every
+// strategy makes nothing and says so in the one warning that names the two
+// loops, where they once disagreed: the finishing kinds told of loops that
+// keep the tool off the part, the roughings cleared slivers at the
+// outline's corners or named no level "z -inf", and the core roughing with
+// a ball machined the part inside the outline. The same holds of the loop
+// given the other way round, from another corner, or within the tolerance of
+// the first, and of the same boundary named twice in the collection; a loop
+// 1 mm inside the other leaves a ring, no twin.
+TEST(EmptyPasses, ABoundaryLoopGivenTwiceHoldsNothingForEveryStrategy)
+{
+    const std::vector<double> outline = {-33, -23, 33, -23, 33, 23, -33, 23};
+    struct SSecond
+    {
+        const char* name;
+        std::vector<double> loop;
+        bool twin;
+    };
+    const SSecond seconds[] = {
+        {"the same loop", outline, true},
+        {"the other way round, from another corner", {33, 23, 33, -23, -33, -23, -33, 23}, true},
+        {"within the tolerance, with a corner more",
+         {-33.004, -23.003, 0, -23.006, 33.005, -23, 33.002, 23.004, -32.997, 22.996},
+         true},
+        {"1 mm inside", {-32, -22, 32, -22, 32, 22, -32, 22}, false},
+        {"the same boundary named twice", {}, true},
+    };
+    constexpr const char* kWarning = "warning: Loops 1 and 2 of the ConstraintBoundaries, both "
+                                     "within x -33 to 33 and y -23 to 23, lie on one another";
+    for (const SLoopsKind& k : kLoopsKinds) {
+        for (const SSecond& second : seconds) {
+            SCOPED_TRACE(std::string(k.name) + ", " + second.name);
+            if (!second.twin && k.kind != 5124 && k.kind != 5173)
+                continue;
+            SPassesPlan plan = KindPlan(k, {outline, second.loop});
+            if (second.loop.empty()) {
+                plan.loops = {outline};
+                plan.loopsNamedTwice = true;
+            }
+            const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+            EXPECT_EQ(run.exitStatus, 0) << run.Context();
+            EXPECT_EQ(run.err.find("-inf"), std::string::npos) << run.Context();
+            if (!second.twin) {
+                EXPECT_EQ(run.err.find("lie on one another"), std::string::npos) << run.Context();
+                continue;
+            }
+            EXPECT_EQ(FragsOf(run.out), 0) << run.Context();
+            const std::size_t at = run.err.find(kWarning);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "no warning of the two loops\n" << run.Context();
+                continue;
+            }
+            EXPECT_NE(run.err.find("(2 of 2 loops): the boundaries hold no inside and the plan "
+                                   "made nothing. Remove one of the two loops of each pair",
+                                   at),
+                      std::string::npos)
+                << run.Context();
+            // The one warning, no other guess at why the plan is empty.
+            EXPECT_EQ(run.err.find("warning: ", at + 1), std::string::npos) << run.Context();
+            if (at > 0) {
+                EXPECT_EQ(run.err.rfind("warning: ", at - 1), std::string::npos) << run.Context();
+            }
+        }
+    }
+}
+
+// A loop given twice among other loops cancels alone: the plan machines as
+// it does inside the other loops given without the pair, and warns once,
+// naming the pair. The pair may be the outline round an island's loop,
+// whose inside is all there is left to machine, or a square inside the
+// outline, which leaves the outline whole.
+TEST(EmptyPasses, ALoopGivenTwiceAmongOthersCancelsAlone)
+{
+    const std::vector<double> outline = {-33, -23, 33, -23, 33, 23, -33, 23};
+    const std::vector<double> island = {-26, -12, 12, -12, 12, 16, -26, 16};
+    struct SLoops
+    {
+        const char* name;
+        std::vector<std::vector<double>> given, left;
+        const char* pair;
+    };
+    const SLoops cases[] = {
+        {"the outline twice round an island",
+         {outline, island, outline},
+         {island},
+         "warning: Loops 1 and 3 of the ConstraintBoundaries, both within x -33 to 33 and y -23 "
+         "to 23, lie on one another"},
+        {"an island twice inside the outline",
+         {outline, island, island},
+         {outline},
+         "warning: Loops 2 and 3 of the ConstraintBoundaries, both within x -26 to 12 and y -12 "
+         "to 16, lie on one another"},
+    };
+    for (const SLoopsKind& k : kLoopsKinds) {
+        for (const SLoops& c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+            SPassesPlan plan = KindPlan(k, c.given);
+            const SExampleJobRun given = RunPlan(TwoPostsOnPlate(), plan);
+            plan.loops = c.left;
+            const SExampleJobRun left = RunPlan(TwoPostsOnPlate(), plan);
+            EXPECT_EQ(given.exitStatus, 0) << given.Context();
+            EXPECT_GT(FragsOf(given.out).value_or(0), 0) << given.Context();
+            EXPECT_EQ(given.out, left.out) << given.Context() << left.Context();
+            const std::size_t at = given.err.find(c.pair);
+            EXPECT_NE(at, std::string::npos) << given.Context();
+            EXPECT_NE(given.err.find("the plan machines inside the other loops alone (2 of 3 "
+                                     "loops have such a twin)",
+                                     at),
+                      std::string::npos)
+                << given.Context();
+            EXPECT_EQ(left.err.find("lie on one another"), std::string::npos) << left.Context();
+        }
+    }
+}
+
+// A roughing whose Z range lies above the part has no level below the
+// part's top: it names none, where it once told of no room "at z -inf, the
+// first level below it".
+TEST(EmptyPasses, RoughingAboveThePartNamesNoLevelBelowTheTop)
+{
+    for (const int kind : {5173, 5240}) {
+        SCOPED_TRACE(kind);
+        SPassesPlan plan{.kind = kind, .linking = kind == 5173 ? 5149 : 5241, .corner = 0};
+        plan.values = {{"Stepdown", "2"}, {"PosZLo", "12"}, {"PosZHi", "20"}};
+        const SExampleJobRun run = RunPlan(TwoPostsOnPlate(), plan);
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        EXPECT_EQ(run.err.find("-inf"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("finds no room below the top"), std::string::npos) << run.Context();
     }
 }

@@ -530,6 +530,12 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "keeps all the stock the level above left on it. Set `PosZLo` to the height the "
                "text names where nothing below the flat is to be roughed, or machine the flat "
                "with Horizontal Area Passes (5178)."},
+        {4210, "A machining plan made nothing because every loop of its ConstraintBoundaries has "
+               "a twin lying on it, and under the even-odd rule a loop given twice holds no "
+               "inside. As the text says: remove one loop of each pair."},
+        {4211, "Two loops of the ConstraintBoundaries lie on one another and cancel; the plan "
+               "machines inside the other loops alone. As the text says: remove one of the two "
+               "to machine inside it."},
         {4352, "No reader's check passed: the file is empty, of another kind, or cut short. Check "
                "that `FileName` names the model itself; export it again if it was cut short."},
         {4353, "A number prompt (68 to 71, 61715) as `%1`, with the parameter whose check refused "

@@ -148,6 +148,12 @@ void EvaConstantStepoverPassesPlan::PrepareScan(LiveWorkUnit& unit)
     {
         CEntityHolderR<CPlanBase> plan(GetDatabase(), sourcePlan);
         collectionKey = plan->FindOutputKey(kOutputBoundaries);
+        // Drives that are the constraint boundaries themselves are read as
+        // those are, without loops that cancel in pairs.
+        CEntityKey constraintPlan = kNoEntity;
+        if (TryGetEntityKeyParameter(ConstraintBoundaries, constraintPlan) &&
+            constraintPlan == sourcePlan && collectionKey != kNoEntity)
+            collectionKey = ReadConstraintBoundariesOutput();
         CEntityHolderR<CTessCollection> collection(GetDatabase(), collectionKey);
         boundaryKeys = EntityList(collection->GetMembers().IsSorted());
         for (const CEntityKey key : collection->GetMembers().Elements())

@@ -232,9 +232,9 @@ void EvaZProfilePlan::ExplainEmptyOutputs()
     // the tool's radius, cover the boundaries there, and the levels stop at
     // the first of them. Levels that had regions but came to no pass, or no
     // level below the top (a Z range above the part), are the base's to
-    // tell.
-    if (!IsClearingKind(PlanKind()) || RoomBelowTop || !(HighestLevelBelowTop < modelTop) ||
-        !levelBoxSet) {
+    // tell: no level noted leaves the highest at minus infinity.
+    if (!IsClearingKind(PlanKind()) || RoomBelowTop || !std::isfinite(HighestLevelBelowTop) ||
+        !(HighestLevelBelowTop < modelTop) || !levelBoxSet) {
         EvaMachiningBasePlan::ExplainEmptyOutputs();
         return;
     }

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/ArcSpan2D.h"
 #include "Geometry/CurveDiameter.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Fibre/Weave.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
@@ -26,6 +32,32 @@ namespace {
 constexpr std::int32_t kOutputBoundaries = 6980;
 constexpr Quaternion kIdentityRotation{0, 0, 0, 1};
 constexpr const char* kOffsetBoundaryName = "Offset Boundary";
+
+// The frag's points in XY appended to the loop, its first only where the
+// loop is still empty; arcs by chords that keep within half of within of
+// them.
+void AppendFlatFrag(CEntityDatabase& database, CEntityKey key, double within, FlatLoop& loop)
+{
+    EvaluatorHolder<EvaToolpathFrag> frag(database, key, kIdentityRotation, 0);
+    CFragIterator walk(*frag.Get(), false);
+    do {
+        if (!walk.loaded)
+            continue;
+        if (loop.empty())
+            loop.push_back({walk.start.x, walk.start.y});
+        if (IsHelicalKind(walk.kind) && walk.radius > 0) {
+            const ArcSpan2D span{walk.centre.x, walk.centre.y, walk.radius, walk.start.x,
+                                 walk.start.y,  walk.end.x,    walk.end.y,  walk.IsHelixSegment()};
+            const double chord = 2 * std::sqrt(within * walk.radius);
+            const double pieces =
+                std::ceil(walk.radius * span.SweepAngle() / std::max(chord, within));
+            const int count = static_cast<int>(std::clamp(pieces, 1.0, 1e5));
+            for (int i = 1; i < count; ++i)
+                loop.push_back(span.PointAtParameter(static_cast<double>(i) / count));
+        }
+        loop.push_back({walk.end.x, walk.end.y});
+    } while (walk.Next());
+}
 
 }  // namespace
 
@@ -116,15 +148,92 @@ CEntityKey EvaMachBoundaryBasePlan::ReadConstraintBoundariesOutput()
 {
     CEntityKey constraint = kNoEntity;
     TryGetEntityKeyParameter(MachParam::ConstraintBoundaries, constraint);
+    CEntityKey boundaries = kNoEntity;
     try {
         CEntityHolderR<CPlanBase> plan(GetDatabase(), constraint);
-        return plan->FindOutputKey(kOutputBoundaries);
+        boundaries = plan->FindOutputKey(kOutputBoundaries);
     } catch (CExceptionSourceLocation& failure) {
         // A linking plan's constraint is no input but read through its
         // passes: the host names the input from the parameter.
         failure.SetReadParameter(MachParam::ConstraintBoundaries);
         throw;
     }
+    if (boundaries == kNoEntity || !IsParameterDeclared(MachParam::StepMachTolerance))
+        return boundaries;
+    if (!m_cancelling)
+        FindCancellingLoops(boundaries);
+    return m_keptLoopsKey != kNoEntity ? m_keptLoopsKey : boundaries;
+}
+
+const EvaMachBoundaryBasePlan::SCancellingLoops&
+EvaMachBoundaryBasePlan::CancellingConstraintLoops()
+{
+    if (!m_cancelling)
+        ReadConstraintBoundariesOutput();
+    if (!m_cancelling)
+        m_cancelling.emplace();
+    return *m_cancelling;
+}
+
+void EvaMachBoundaryBasePlan::FindCancellingLoops(CEntityKey boundaries)
+{
+    m_cancelling.emplace();
+    SCancellingLoops& found = *m_cancelling;
+    // The copies of each pass the collection names, each a loop: a frag
+    // named again starts the pass's next copy.
+    std::map<std::pair<CEntityKey, std::uint64_t>, std::vector<std::size_t>> copiesOf;
+    std::vector<std::set<CEntityKey>> fragsOf;
+    CEntityHolderR<CTessBoundaryCollection> collection(GetDatabase(), boundaries);
+    const FloatBox& e = collection->extent;
+    // The loops' points are held in single precision.
+    const double size =
+        std::max({std::abs(e.xmin), std::abs(e.xmax), std::abs(e.ymin), std::abs(e.ymax), 1.0f});
+    found.tolerance = GetRealParameter(MachParam::StepMachTolerance);
+    const double within = std::max(found.tolerance, 1e-6 * size);
+    const std::vector<CEntityKey> members = collection->GetMembers().Elements();
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        const CEntityKey member = members[index];
+        if (Database().GetEntityStore().GetEntityType(member) != kTypeToolpathFrag)
+            continue;
+        std::pair<CEntityKey, std::uint64_t> pass;
+        {
+            CEntityHolderR<CToolpathFrag> frag(GetDatabase(), member);
+            pass = {frag->toolpathKey, frag->passIndex};
+        }
+        // A closed loop whose codes change their flags is cut into several
+        // frags: the loop is the pass they lie on.
+        std::vector<std::size_t>& copies = copiesOf[pass];
+        const auto copy = std::find_if(copies.begin(), copies.end(), [&](std::size_t loop) {
+            return fragsOf[loop].count(member) == 0;
+        });
+        std::size_t loop = 0;
+        if (copy != copies.end()) {
+            loop = *copy;
+        } else {
+            loop = found.loops.size();
+            copies.push_back(loop);
+            found.loops.emplace_back();
+            fragsOf.emplace_back();
+            m_loopMembers.emplace_back();
+        }
+        fragsOf[loop].insert(member);
+        m_loopMembers[loop].push_back(index);
+        AppendFlatFrag(Database(), member, within, found.loops[loop]);
+    }
+    found.pairs = PairCoincidentLoops(found.loops, within);
+    if (found.pairs.empty() || 2 * found.pairs.size() == found.loops.size())
+        return;
+    std::vector<bool> cancelled(members.size(), false);
+    for (const auto& [i, j] : found.pairs)
+        for (const std::size_t loop : {i, j})
+            for (const std::size_t index : m_loopMembers[loop])
+                cancelled[index] = true;
+    CEntityHolderW<CTessBoundaryCollection> kept(GetDatabase(), kTypeTessBoundaryCollection,
+                                                 m_keptLoopsKey);
+    for (std::size_t index = 0; index < members.size(); ++index)
+        if (!cancelled[index])
+            kept->AddKey(members[index]);
+    kept->CopySettingsFrom(*collection);
 }
 
 CEntityKey EvaMachBoundaryBasePlan::ResolveMachiningBoundaries(CEntityDatabase& database,

@@ -1,10 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Core/EntityKey.h"
 #include "Core/ValueList.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/CoincidentLoops.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "plans/Framework/EvaPlan.h"
@@ -63,13 +68,36 @@ public:
     // The type number of the plan this evaluator serves.
     std::int32_t PlanKind() const { return m_kind; }
 
+    // The loops of the ConstraintBoundaries plan's output in the order its
+    // collection first names them, and the pairs of them that lie on one
+    // another within StepMachTolerance (the plan's own points' precision
+    // at least) and so cancel under the even-odd rule.
+    struct SCancellingLoops
+    {
+        std::vector<FlatLoop> loops;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        double tolerance = 0;
+    };
+    // Found once a run; none for a plan without StepMachTolerance.
+    const SCancellingLoops& CancellingConstraintLoops();
+
 protected:
-    // The Boundaries output of the ConstraintBoundaries plan.
+    // The Boundaries output of the ConstraintBoundaries plan; where loops of
+    // it cancel in pairs and others are left, a copy of it without the
+    // pairs, made once a run, so that every strategy reads the region the
+    // other loops hold and none the pairs' slivers.
     CEntityKey ReadConstraintBoundariesOutput();
 
 private:
     CEntityKey MakeCoreRoughingBox(CEntityDatabase& database, CEntityKey boundaries);
     CEntityKey MakeOffsetBoundaries(CEntityDatabase& database, float offset);
+    // The loops of the collection, each with the frags that lie on it.
+    void FindCancellingLoops(CEntityKey boundaries);
+
+    std::optional<SCancellingLoops> m_cancelling;
+    // Of each loop, the places in the collection of the frags on it.
+    std::vector<std::vector<std::size_t>> m_loopMembers;
+    CEntityKey m_keptLoopsKey = kNoEntity;
 
     std::int32_t m_kind = 0;
     CEntityKey m_boundaryCollectionKey = kNoEntity;

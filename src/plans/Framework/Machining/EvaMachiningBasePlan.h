@@ -167,6 +167,10 @@ private:
     // first point: passes of the boundaries their frags lie on, each once;
     // extent becomes the box of the boundaries.
     std::int32_t CountOpenConstraintLoops(FloatBox& extent);
+    // Two loops of the ConstraintBoundaries that lie on one another cancel
+    // under the even-odd rule: the text that says which, and whether they
+    // left the boundaries no inside at all; empty when no two do.
+    CString TellCancellingConstraintLoops(bool& nothingInside);
     // Whether the ProtectedSurfaces plan is a stock model.
     bool ProtectsStockModel();
     // The tool's outline from the plan's body (and holder, unless left out);

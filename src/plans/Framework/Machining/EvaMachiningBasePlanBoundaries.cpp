@@ -13,7 +13,6 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kOutputBoundaries = 6980;
 constexpr std::int32_t kCoreRoughingTrimBoundaries = 7525;
 constexpr std::int32_t kTrimBoundaries = 7801;
 constexpr std::int32_t kMachineAlongCurveTrimOffset = 7803;
@@ -54,11 +53,11 @@ void EvaMachiningBasePlan::ResolveConstraintBoundaries()
 {
     CEntityKey constraintPlan = kNoEntity;
     TryGetEntityKeyParameter(ConstraintBoundaries, constraintPlan);
-    CEntityKey constraint = kNoEntity;
     {
+        // Raised here as it always was, not with the read parameter named.
         CEntityHolderR<CPlanBase> plan(&Database(), constraintPlan);
-        constraint = plan->FindOutputKey(kOutputBoundaries);
     }
+    const CEntityKey constraint = ReadConstraintBoundariesOutput();
 
     const auto offsetInto = [&](std::int32_t outputId, double offset) {
         const CEntityKey target = GetPlan().FindOutputKey(outputId);

@@ -708,14 +708,45 @@ CString EvaMachiningBasePlan::InputsHoldNothing()
         return {};
     FloatBox region;
     const std::int32_t open = CountOpenConstraintLoops(region);
-    if (open == 0)
-        return {};
     // Inside tests count the crossings of the loops' segments, and an open
     // loop's make whatever its shape gives: a square left open on one side
     // is machined as closed across one way and not at all the other. The
     // plan makes nothing rather than guess at the user's loop.
-    return MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax, region.ymin,
-                       region.ymax);
+    if (open > 0)
+        return MessageText(kMsgBoundariesOpen, open, region.xmin, region.xmax, region.ymin,
+                           region.ymax);
+    // Loops that cancel are told before any strategy reads the boundaries,
+    // each of which comes to the empty region its own way: through a weave
+    // that leaves slivers along the loops, or no pass at all.
+    bool nothingInside = false;
+    CString cancelling = TellCancellingConstraintLoops(nothingInside);
+    if (nothingInside)
+        return cancelling;
+    if (!cancelling.empty())
+        CLogFilePtr(kLogWarning, GetDatabase()).AppendString(cancelling);
+    return {};
+}
+
+CString EvaMachiningBasePlan::TellCancellingConstraintLoops(bool& nothingInside)
+{
+    nothingInside = false;
+    CEntityKey constraint = kNoEntity;
+    if (!TryGetEntityKeyParameter(ConstraintBoundaries, constraint) || constraint == kNoEntity)
+        return {};
+    const SCancellingLoops& found = CancellingConstraintLoops();
+    if (found.pairs.empty())
+        return {};
+    FloatBox box;
+    for (const Cxy<double>& p : found.loops[found.pairs.front().first])
+        box.Extend(Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y), 0});
+    const auto first = static_cast<int>(found.pairs.front().first + 1);
+    const auto second = static_cast<int>(found.pairs.front().second + 1);
+    const auto cancelled = static_cast<int>(2 * found.pairs.size());
+    const auto all = static_cast<int>(found.loops.size());
+    nothingInside = cancelled == all;
+    return MessageText(nothingInside ? kMsgBoundaryLoopsAllCancel : kMsgBoundaryLoopsCancel, first,
+                       second, box.xmin, box.xmax, box.ymin, box.ymax, found.tolerance, cancelled,
+                       all);
 }
 
 void EvaMachiningBasePlan::WarnSurfaceTrimKeptNothing(std::uint64_t passes)

@@ -159,6 +159,20 @@ const SMessageText kMachiningBaseMessages[] = {
      "do not come back to the first, so they hold no inside for the tool to machine, and the "
      "plan made nothing. Close each loop: end it with its first point again (in "
      "Create2DBoundary, the first point's code again at the end of ilGrid)."},
+    {kMsgBoundaryLoopsAllCancel,
+     "Loops %d and %d of the ConstraintBoundaries, both within x %g to %g and y %g to %g, lie on "
+     "one another (within StepMachTolerance %g): a point is inside the boundaries where it is "
+     "inside an odd number of their loops, so a loop given twice holds no inside, and here each "
+     "loop has such a twin (%d of %d loops): the boundaries hold no inside and the plan made "
+     "nothing. Remove one of the two loops of each pair (a loop picked twice, or a boundary plan "
+     "run twice into one collection), and the plan machines inside the one left."},
+    {kMsgBoundaryLoopsCancel,
+     "Loops %d and %d of the ConstraintBoundaries, both within x %g to %g and y %g to %g, lie on "
+     "one another (within StepMachTolerance %g): a point is inside the boundaries where it is "
+     "inside an odd number of their loops, so a loop given twice holds no inside, and the plan "
+     "machines inside the other loops alone (%d of %d loops have such a twin). Remove one of the "
+     "two loops of each pair (a loop picked twice, or a boundary plan run twice into one "
+     "collection) to machine inside the one left."},
     {kMsgOffsetsStopShortOfSurfaces,
      "MachConstLimitOffsets stops the passes after MachConstNumberOfOffsets %d offsets, "
      "MachConstStepoverHorizontal %g apart, from the drive boundaries, and the tool "

@@ -64,6 +64,12 @@ inline constexpr int kMsgBoundaryLoopsMissSurfaces = 5294;
 // The same where some of the boundaries are open: %d, %g x4: how many, the
 // boundaries' box
 inline constexpr int kMsgBoundariesOpen = 4171;
+// Two loops of the ConstraintBoundaries that lie on one another, where every
+// loop has such a twin: %d, %d, %g x5, %d, %d: the first two loops' numbers,
+// the first's box, the tolerance, how many loops cancel and of how many
+inline constexpr int kMsgBoundaryLoopsAllCancel = 4210;
+// The same where other loops are left to machine inside
+inline constexpr int kMsgBoundaryLoopsCancel = 4211;
 // %s, %s, %s, %s, %s, %s: the plan, the stock model plan, the part's top
 // and XY box, the stock model's PosZHi and XY box, the stock model plan
 // again
