@@ -233,7 +233,9 @@ void EvaZProfilePlan::ExplainEmptyOutputs()
     // the first of them. Levels that had regions but came to no pass, or no
     // level below the top (a Z range above the part), are the base's to
     // tell.
-    if (!IsClearingKind(PlanKind()) || RoomBelowTop || !(HighestLevelBelowTop < modelTop) ||
+    // No level below the top leaves the highest at minus infinity, which is
+    // below the top all the same.
+    if (!IsClearingKind(PlanKind()) || RoomBelowTop || !std::isfinite(HighestLevelBelowTop) ||
         !levelBoxSet) {
         EvaMachiningBasePlan::ExplainEmptyOutputs();
         return;
