@@ -3986,14 +3986,28 @@ const SVariantCase kVariantCases[] = {
        .linking = "0",
        .tool = 3}},
      EPosting::kOne},
-    // A raster, then a waterline of another ball of the same size, after a
-    // roughing, the links of both knowing the stock the plans before leave.
-    {"RoughRasterThenWaterlineKnowingStock",
-     "insert",
-     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
-      {.strategy = "RasterX", .linksKnowStock = true},
-      {.strategy = "Waterline", .linking = "1", .tool = 4, .linksKnowStock = true}},
-     EPosting::kOne},
+    // No vertical leads, and links that clear the part by 0 or by 0.01: the
+    // first approach of a spiral, onto the floor of the rim's bore, and of a
+    // constant stepover stopped where the linking cutter, grown by the
+    // clearance and the thinning tolerance, cleared the cut, 0.1 mm over it,
+    // and the tool fed no more than that onto the floor.
+    {"FirstApproachWithoutLeadsOrClearance",
+     "EnclosedRim",
+     {{.strategy = "Spiral",
+       .linking = "0",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0"}}},
+      {.strategy = "Spiral",
+       .linking = "1",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0.01"}}},
+      {.strategy = "ConstantStepover",
+       .linking = "2",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0"}}}}},
     // Z ranges whose ends lie on the plate's top, within the tolerance above
     // and below it, on the posts' tops, and one level below them: each
     // roughing reaches its bottom and steps no more than its stepdown.
