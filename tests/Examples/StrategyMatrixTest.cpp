@@ -2218,6 +2218,38 @@ SVariantCase RoughWaterlineRest(const char* name, const char* model)
             EPosting::kOne};
 }
 
+// The plan's tool on flutes of 2 D and a shank of its cutter's width 1 D
+// long, in a holder of 3 D, 2 D high.
+SVariantPlan InAHolderBelowTheWalls(SVariantPlan plan)
+{
+    plan.flutes = 2;
+    plan.body = {plan.diameter, 0, plan.diameter, 1};
+    plan.holder = {3, 0, 3, 2};
+    return plan;
+}
+
+// Pencil passes and a rest finishing at each retract style, each ending at
+// a home point over the origin: the pencil's at z 16, the rest's at z 5.
+std::vector<SVariantPlan> PencilAndRestToAHomeBelowTheClearancePlane()
+{
+    std::vector<SVariantPlan> plans;
+    for (const SVariantPlan& plan :
+         {SVariantPlan{.strategy = "Pencil"},
+          SVariantPlan{
+              .strategy = "RestFinishing", .diameter = 0.5, .corner = 0.25, .reference = 1}})
+        for (const char* style : kRetractStyles) {
+            SVariantPlan home = plan;
+            home.linking = style;
+            const char* const z = std::strcmp(plan.strategy, "Pencil") == 0 ? "16" : "5";
+            home.linkValues = {{"LinkReturnToHomePoint", "true"},
+                               {"LinkHomePointX", "0"},
+                               {"LinkHomePointY", "0"},
+                               {"LinkHomePointZ", z}};
+            plans.push_back(home);
+        }
+    return plans;
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -3889,6 +3921,111 @@ const SVariantCase kVariantCases[] = {
                {.strategy = "Waterline", .tilt = 20, .linksKnowStock = true}},
      .posting = EPosting::kSisters,
      .shop = SShopPosting{.units = 1}},
+    // A ball of D on flutes of 2 D and a shank of its own width 1 D long, in
+    // a holder three times as wide below the enclosure's walls, 15 mm high:
+    // between the rim and the walls the holder meets the walls long before
+    // the ball meets the floor. Every finishing keeps the holder and the
+    // shank clear of the part, four to a program, and says where its flutes
+    // are too short for the walls beside them.
+    {"FinishingsInAHolderBelowTheWalls",
+     "EnclosedRim",
+     {InAHolderBelowTheWalls({.strategy = "RasterX"}),
+      InAHolderBelowTheWalls({.strategy = "Waterline", .linking = "1"}),
+      InAHolderBelowTheWalls({.strategy = "Radial", .linking = "2"}),
+      InAHolderBelowTheWalls({.strategy = "Spiral", .linking = "0"})},
+     EPosting::kOne,
+     false,
+     kShankWarning},
+    {"MoreFinishingsInAHolderBelowTheWalls",
+     "EnclosedRim",
+     {InAHolderBelowTheWalls({.strategy = "ConstantStepover"}),
+      InAHolderBelowTheWalls({.strategy = "Pencil", .linking = "1"}),
+      InAHolderBelowTheWalls({.strategy = "Boundary", .linking = "2"}),
+      InAHolderBelowTheWalls({.strategy = "Morphed", .linking = "0"})},
+     EPosting::kOne,
+     false,
+     kShankWarning},
+    // The Z-level roughings with a flat in the same holder: no level takes
+    // the holder into the walls or into the block.
+    {"RoughingsInAHolderBelowTheWalls",
+     "EnclosedRim",
+     {InAHolderBelowTheWalls({.strategy = "AreaClearance", .corner = 0}),
+      InAHolderBelowTheWalls({.strategy = "ZigZagRoughing", .corner = 0, .linking = "1"}),
+      InAHolderBelowTheWalls({.strategy = "CoreRoughing", .corner = 0, .linking = "2"})}},
+    // The same holder on a raster and a waterline after a roughing, their
+    // links given its stock: no link takes the holder through the block.
+    {"RoughThenFinishingsInAHolderKnowingStock",
+     "EnclosedRim",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      InAHolderBelowTheWalls({.strategy = "RasterX", .linking = "1", .linksKnowStock = true}),
+      InAHolderBelowTheWalls(
+          {.strategy = "Waterline", .linking = "0", .tool = 4, .linksKnowStock = true})},
+     EPosting::kOne,
+     false,
+     kShankWarning},
+    // Pencil and rest finishing ending in the enclosure at each retract
+    // style, the program closing at a home point below the clearance plane:
+    // over the middle of the walls' top, and inside the rim's bore, 10 mm
+    // below the walls' top. The last retract comes down to it clear of the
+    // walls and the rim.
+    {"PencilAndRestToAHomeBelowTheClearancePlane", "EnclosedRim",
+     PencilAndRestToAHomeBelowTheClearancePlane()},
+    // The plate's through holes drilled between two roughings of two tools,
+    // in one program: the drill follows a roughing through the block, and a
+    // roughing follows the drill.
+    {"DrillingBetweenTwoRoughings",
+     "HolesBesideABoss",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      PlateDrilling({{20, 10, 10}, {50, 10, 10}}, 12, 0, {}, "1"),
+      {.strategy = "ZigZagRoughing",
+       .diameter = 0.5,
+       .corner = 0,
+       .sideStock = 0.05,
+       .floorStock = 0.05,
+       .stepdown = 0.5,
+       .linking = "0",
+       .tool = 3}},
+     EPosting::kOne},
+    // No vertical leads, and links that clear the part by 0 or by 0.01: the
+    // first approach of a spiral, onto the floor of the rim's bore, and of a
+    // constant stepover stopped where the linking cutter, grown by the
+    // clearance and the thinning tolerance, cleared the cut, 0.1 mm over it,
+    // and the tool fed no more than that onto the floor.
+    {"FirstApproachWithoutLeadsOrClearance",
+     "EnclosedRim",
+     {{.strategy = "Spiral",
+       .linking = "0",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0"}}},
+      {.strategy = "Spiral",
+       .linking = "1",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0.01"}}},
+      {.strategy = "ConstantStepover",
+       .linking = "2",
+       .linkValues = {{"LinkVerticalLeadInRadius", "0"},
+                      {"LinkVerticalLeadOutRadius", "0"},
+                      {"LinkClearSurfaceBy", "0"}}}}},
+    // Z ranges whose ends lie on the plate's top, within the tolerance above
+    // and below it, on the posts' tops, and one level below them: each
+    // roughing reaches its bottom and steps no more than its stepdown.
+    {"RoughingRangesOnFlatsAndLevels",
+     "TwoPostsOnPlate",
+     {{.strategy = "AreaClearance", .corner = 0, .planValues = {{"PosZLo", "0"}, {"PosZHi", "10"}}},
+      {.strategy = "ZigZagRoughing",
+       .corner = 0,
+       .linking = "1",
+       .planValues = {{"PosZLo", "0.0018"}, {"PosZHi", "10"}}},
+      {.strategy = "CoreRoughing",
+       .corner = 0,
+       .linking = "2",
+       .planValues = {{"PosZLo", "-0.0018"}, {"PosZHi", "9.0786"}}},
+      {.strategy = "AreaClearance",
+       .corner = 0.125,
+       .linking = "0",
+       .planValues = {{"PosZLo", "5.4"}, {"PosZHi", "10"}}}}},
 };
 
 // The name of a run of the case.

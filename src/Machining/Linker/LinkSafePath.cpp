@@ -391,8 +391,13 @@ Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<dou
     const Cxyz<double>& above = std::prev(path.end(), 2)->point;
     if (above.x != point.x || above.y != point.y)
         return point;
-    const Cxyz<double> end =
-        descends ? RapidStopAbove(point, above.z) : ClearPointAbove(point, above.z);
+    Cxyz<double> end = descends ? RapidStopAbove(point, above.z) : ClearPointAbove(point, above.z);
+    // A rapid that has to stop above the point, the linking cutter meeting
+    // the model or its stock there, stops high enough for the tool to feed
+    // in, as a retract link's does above the cut it comes down to: at a
+    // link clearance near 0 and no lead the cutter clears the cut by less.
+    if (descends && end.z > point.z)
+        end.z = std::max(end.z, std::min(above.z, point.z + kLeastFeedIn + ClearingRidgeHeight()));
     path.back().point = end;
     // Clear only at the top of the path: the feed takes all of it.
     if (end == above)

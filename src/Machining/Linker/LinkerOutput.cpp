@@ -19,9 +19,8 @@
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-// A rapid stops at least this much above the lowest point of the feed over
-// its first kFeedInLength, so that the tool feeds in onto the cut.
-constexpr double kLeastFeedIn = 0.25;  // mm
+// A rapid stops at least kLeastFeedIn above the lowest point of the feed
+// over its first kFeedInLength.
 constexpr double kFeedInLength = 2.0;  // mm
 // How closely the rapid down onto a hole finds the lowest height at which
 // it still stands clear.

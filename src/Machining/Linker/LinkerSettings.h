@@ -66,6 +66,10 @@ constexpr bool IsProfilePassesKind(std::int32_t kind)
 // the surfaces and the posted program's rounding.
 inline constexpr double kLinkRapidMargin = 0.02;  // mm
 
+// A rapid stops at least this much above the cut it comes down to, so that
+// the tool feeds in onto it.
+inline constexpr double kLeastFeedIn = 0.25;  // mm
+
 // The height of the clearance plane over surfaces whose top is given: the
 // links' clearance above it, and at a clearance of 0 the rapids' margin, so
 // that no rapid along the plane touches the top.

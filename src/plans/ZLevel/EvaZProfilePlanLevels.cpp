@@ -231,7 +231,9 @@ void EvaZProfilePlan::WarnOfFlatAboveLowestLevel(const CZLevelWeave& weave, doub
 // A level stops where its step ends, and a floor that the step passes keeps
 // all the stock the level above it left there, however flat and wide: the
 // levels are the user's (Stepdown, PosZLo), and the warning names the floor
-// and what machines it. Floors under less than the tolerance are cut.
+// and what machines it. Floors under less than the tolerance are cut. No
+// stock stands above PosZHi: the first level is the range's top, lifted off
+// a flat there, and the flat it is lifted off keeps nothing.
 void EvaZProfilePlan::WarnOfFlatsBetweenLevels(const CZLevelWeave& weave, double level,
                                                double above)
 {
@@ -252,16 +254,17 @@ void EvaZProfilePlan::WarnOfFlatsBetweenLevels(const CZLevelWeave& weave, double
         return std::any_of(heights.begin(), heights.end(),
                            [&](double h) { return std::abs(h - on) <= margin; });
     };
+    const double stockTop = std::min(above, PosZHi);
     for (const SModelFloor& floor : ModelFloors) {
         const double on = floor.height + thickness;
-        if (!(on > level + kOnFloor && above - on > tolerance) || floor.xmax < weave.box[0] ||
+        if (!(on > level + kOnFloor && stockTop - on > tolerance) || floor.xmax < weave.box[0] ||
             floor.xmin > weave.box[1] || floor.ymax < weave.box[2] || floor.ymin > weave.box[3] ||
             warned(FlatsAboveLowestLevel, on) || warned(FlatsBetweenLevels, on))
             continue;
         FlatsBetweenLevels.push_back(on);
         CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(
-                MessageText(kMsgFlatBetweenLevels, above, level, floor.height, on, above - on, on));
+            .AppendString(MessageText(kMsgFlatBetweenLevels, above, level, floor.height, on,
+                                      stockTop - on, on));
     }
 }
 

@@ -745,6 +745,59 @@ TEST(EvaZProfilePlan, AFloorBetweenTwoLevelsIsNamedWithWhatMachinesIt)
                   1);
     }
 }
+
+// The range's top on the block's top, a flat at z 20: the first level, lifted
+// off it, cuts nothing, and no stock stands on the flat for the levels below
+// to leave. A range's top higher than the flat by more than the tolerance
+// stands that much stock on it, which the first level does not cut. The run
+// told of 0.005 mm of stock on the block's top wherever the range's top lay
+// on it, the default for a part whose top is flat.
+TEST(EvaZProfilePlan, AFlatAtTheRangesTopKeepsNoStock)
+{
+    struct SCase
+    {
+        const char* hi;
+        const char* warning;  // nullptr: no warning of the top's flat
+    };
+    const SCase cases[] = {
+        {"20", nullptr},
+        {"20.003", "step past a flat of the model at z 20.000000: the tool stands on it at z "
+                   "20.000000, and the level above leaves 0.003000 mm of stock on it"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("PosZHi ") + c.hi);
+        SZLevelDatabase db;
+        const CEntityKey plan = MakeCavityPlan(
+            db, c.hi, "0",
+            {{StepDownInflexionToleranceEnable, "true"}, {StepMachTolerance, "0.001"}});
+        {
+            EvaAreaClearancePlan engine(db.database, plan);
+            EXPECT_TRUE(engine.Evaluate(nullptr));
+        }
+        EXPECT_EQ(db.Logged("step past a flat of the model at z 20.000000"), c.warning != nullptr);
+        if (c.warning) {
+            EXPECT_TRUE(db.Logged(c.warning));
+        }
+        // The cavity's floor between the levels is still named.
+        EXPECT_TRUE(db.Logged("step past a flat of the model at z 8.000000"));
+    }
+}
+
+// A range above the block's top at z 20 clears the stock it says stands
+// there and no level comes below the top: the run said the tool found no
+// room at z -inf, the first level below the top, beside the passes it made.
+TEST(EvaZProfilePlan, ARangeAboveThePartSaysNothingOfLevelsBelowIt)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeCavityPlan(db, "30", "22");
+    {
+        EvaAreaClearancePlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+        engine.ExplainEmptyOutputs();
+    }
+    EXPECT_FALSE(ReadPasses(db, plan).boxes.empty());
+    EXPECT_FALSE(db.Logged("finds no room")) << ::testing::PrintToString(db.Lines());
+}
 }  // namespace
 namespace {
 // A negative flat radius widens the weave's cutter; the offsets then start
