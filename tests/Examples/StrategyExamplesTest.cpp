@@ -553,8 +553,9 @@ TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
                 << "into the hole at (" << top.at.x << ", " << top.at.y << ")\n"
                 << run.out;
             EXPECT_NEAR(rapid.at.z, stop, 1e-5) << run.out;
-            if (stop > start)
+            if (stop > start) {
                 EXPECT_NE(top.kind, 0) << run.out;
+            }
             ASSERT_GE(i, stop > start ? 2u : 1u) << run.out;
             const SListedPoint& above = stop > start ? points[i - 2] : points[i - 1];
             EXPECT_GT(above.at.z, rapid.at.z) << run.out;
