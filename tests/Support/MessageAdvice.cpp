@@ -435,6 +435,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "
          "`DatabaseForTool` the catalogue's name as the text gives it, or `DatabaseIDForTool` "
          "-1 to cut with the plan's own Tool parameters."},
+        {4217, "The plan takes its tool from a catalogue, and the project's catalogue file "
+               "(ProjectToolDatabase) names no file from the folder the job runs in, as the text "
+               "says. Correct the path, or give the file's whole path."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

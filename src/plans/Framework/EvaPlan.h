@@ -9,6 +9,7 @@
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 #include "Evaluator/evaBase.h"
+#include "Macro/CallingFrame.h"
 #include "plans/Framework/EntityHolders.h"
 #include "Platform/CString.h"
 
@@ -223,13 +224,18 @@ private:
     bool RunCheck(std::int32_t id, const CString& check, bool* emptyRange);
     std::int32_t ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried);
     // 4348 with the parameters the failed value is computed from; for a
-    // range no value passes, 4357 with those its check's ends come from.
+    // range no value passes, 4357 with those its check's ends come from;
+    // for a check that reads others, a bound of the DDV_ built-ins among
+    // them, 4362 with each and its value.
     void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,
                                        bool emptyRange);
     // "Name = value" of each parameter of the plan that id's function calls,
     // or that the text calls.
     CString InputsText(std::int32_t id, std::set<std::int32_t>& named);
     CString InputsText(const CString& text, std::int32_t id, std::set<std::int32_t>& named);
+    // Whether a bound of the DDV_ built-ins that refused the value comes
+    // from another parameter the user may change, not from a number.
+    bool BoundFromAnotherParameter(const CParameterDefinition& definition);
     struct SSourcePlan
     {
         CEntityKey key;
@@ -258,5 +264,7 @@ private:
     bool m_inputsRebound = false;
     std::vector<SSourcePlan> m_sourcePlans;  // in the order added
     std::map<std::int32_t, std::any> m_valueCache;
+    // The number checks that refused the value in the last check run.
+    std::vector<SFailedBound> m_failedBounds;
     std::vector<std::pair<std::int32_t, CString>> m_toldOnceChecked;  // level, text
 };

@@ -48,6 +48,9 @@ inline constexpr int kMsgPlanOfPlansCycle = 5998;
 inline constexpr int kMsgCatalogueToolMissing = 5938;
 // %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, why it cannot be read
 inline constexpr int kMsgCatalogueUnreadable = 4104;
+// %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, the
+// folder a relative path is read from
+inline constexpr int kMsgCatalogueFileMissing = 4217;
 // %d, %s, %s, %s, %s, %s, %s: the id, the catalogue, its file, the tool's
 // diameter and corner radius, the plan's
 inline constexpr int kMsgCatalogueToolSizesDiffer = 4130;
