@@ -952,7 +952,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "triangulated or trimmed surfaces."},
         {5925, "The surfaces' plans read each other in a loop. Break the loop."},
         {5926, "The surfaces' plans nest too deeply. Give the surfaces more directly."},
-        {5927, "The hole's end lies above its start; it is left out. Check the hole's data."},
+        {5927, "As the text says: the hole's depth comes to less than 0, from a DrillingDepth "
+               "below 0 or a plane below the hole's top; it is left out. Give a depth above 0, or "
+               "a plane above the hole."},
         {5928, "Nothing lies below the hole to drill to; it is left out. Check the hole's position "
                "against the model."},
         {5929, "As the text says: make one cycle for each tool axis."},
