@@ -1407,8 +1407,9 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
     }
 }
 
-// A parameter's text of another type has no value to check, and a value far
-// out of the part's scale takes the plan's arithmetic out of range: each
+// A parameter's text of another type has no value to check, one of no
+// finite number none to use, and a value far out of the part's scale takes
+// the plan's arithmetic out of range: each
 // fails its plan saying what to give, where the first was told as the value
 // "unknown." refused by its check and the second by a fault's code alone.
 TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
@@ -1428,6 +1429,15 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
          "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
          "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
          "of the part's scale."},
+        // A text that computes no number, or one too large to hold, is told
+        // as its own, where the first failed the plan as bad input data and
+        // the second as a fault of the plan's arithmetic by its code.
+        {"Tolerance", "\"1e400\"",
+         "error: Tolerance has no number for its value: its text 1e400 computes none (as the log "
+         "of a negative number does) or one too large to hold, so the plan was not run. Give "
+         "Tolerance a number, or an expression that computes one."},
+        {"RasterAngle", "\"acos(2)\"",
+         "error: RasterAngle has no number for its value: its text acos(2) computes none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

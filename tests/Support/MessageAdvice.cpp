@@ -438,6 +438,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4217, "The plan takes its tool from a catalogue, and the project's catalogue file "
                "(ProjectToolDatabase) names no file from the folder the job runs in, as the text "
                "says. Correct the path, or give the file's whole path."},
+        {4218, "As the text says: a real parameter's text computes no number or one too large "
+               "(the log of a negative number, 1e400). Give it a number."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

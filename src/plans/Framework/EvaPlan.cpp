@@ -12,6 +12,7 @@
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
+#include "Core/FloatingPointScope.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
@@ -375,6 +376,8 @@ bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
     // there), so it fails as a check fails, and the user learns which input
     // to give, not the value "<null>" it reads.
     std::vector<CString> emptyInputs;
+    if (!IsFiniteIfANumber(id))
+        return false;
     try {
         if (RunCheck(id, check, &emptyRange))
             return IsOneOfItsChoices(id);
@@ -411,6 +414,33 @@ bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
         CLogFilePtr(kLogError, m_database).AppendString(RecordMissingText(emptyInputs));
     else
         ReportInputsOfFailedParameter(id, definition, emptyRange);
+    return false;
+}
+
+bool EvaPlan::IsFiniteIfANumber(std::int32_t id)
+{
+    const CParameterDefinition& definition = FindDefinition(id);
+    // A number computed from others is the plan's own; one given is the
+    // user's, whose text may compute none (the log of a negative number) or
+    // one too large to hold, which every bound of the checks lets through
+    // or names as "nan".
+    if (definition.TypeText() != "real" ||
+        !ParametersCalledIn(definition.defaultText, id, m_plan->Definitions()).empty())
+        return true;
+    double value = 0;
+    try {
+        // Masked, the trap of a run raises no fault of the arithmetic far
+        // from the text that caused it: the value is told here as none.
+        const CFloatingPointEnvironmentScope masked;
+        if (!TryGetRealParameter(id, value) || std::isfinite(value))
+            return true;
+    } catch (const CException&) {
+        return true;
+    }
+    const CString name = definition.GetName();
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgValueNotFinite, name.c_str(), definition.defaultText.c_str(),
+                                  name.c_str()));
     return false;
 }
 

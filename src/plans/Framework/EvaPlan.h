@@ -209,6 +209,10 @@ public:
     // values; another is no way at all, and the user hears which ones there
     // are. True for every other parameter.
     bool IsOneOfItsChoices(std::int32_t id);
+    // A real the user gives is a finite number; one whose text computes no
+    // number or one too large is refused naming the text. True for every
+    // other parameter.
+    bool IsFiniteIfANumber(std::int32_t id);
     // A record that computing id reads is not there (error is "Record is
     // not of expected type."; any other is left alone): names on error the
     // parameter whose own computation missed it, the deepest of those id

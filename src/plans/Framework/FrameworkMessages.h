@@ -13,6 +13,8 @@ inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 inline constexpr int kMsgCheckComputedFrom = 4362;
 // %s, %s, %s: the parameter, its value, the parameter again
 inline constexpr int kMsgValueRefusedByCheck = 4127;
+// %s, %s, %s: the parameter, its text, the parameter
+inline constexpr int kMsgValueNotFinite = 4218;
 // %s, %s, %s, %s: the kind and its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
 // %s, %s, %s, %s, %s: the flag, the one value it admits, the kind and its

@@ -315,6 +315,29 @@ TEST(EvaPlan, TextThatGivesNoValueIsToldAsWhatToChangeWhateverItsCheck)
     }
 }
 
+// A text that computes no number, or one too large to hold, is refused
+// naming the text, whatever its check: a check of true let an angle of
+// log(-1) through, a bound named the value "nan", and a tolerance of 1e400
+// failed the plan later as bad input data.
+TEST(EvaPlan, TextThatComputesNoFiniteNumberIsRefusedNamingIt)
+{
+    for (const char* text : {"log(-1)", "acos(2)", "pow(-8, 0.5)", "1e400", "-1e400"}) {
+        for (const char* check : {"true", "DDV_MinDistanceEx(%1, 0)"}) {
+            SCOPED_TRACE(std::string(text) + " " + check);
+            const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
+                plan.DeclareDistanceParameter(kToolThickness, 4, check, "true", "");
+                plan.FindParameter(kToolThickness)->defaultText = text;
+            });
+            EXPECT_EQ(lines, (std::vector<std::string>{
+                                 "error: ToolThickness has no number for its value: its text " +
+                                 std::string(text) +
+                                 " computes none (as the log of a negative number does) or one "
+                                 "too large to hold, so the plan was not run. Give ToolThickness "
+                                 "a number, or an expression that computes one.\n"}));
+        }
+    }
+}
+
 // A bound of the DDV_ built-ins read from another parameter, as a top at
 // least the bottom, is failed by the pair as well: the failure names both
 // with their values, where it once gave the bound's number alone and told
