@@ -12,6 +12,7 @@
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Core/TextUtilities.h"
+#include "Macro/BuiltinMessages.h"
 #include "Macro/CallingFrame.h"
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Macro/SystemFunctionTable.h"
@@ -112,8 +113,10 @@ void ValidateBound(CMacroRuntimeContext& context, MList* result)
     const double tolerance =
         Bound == EBound::Above || Bound == EBound::Below ? 0.0 : ToleranceOf(Value);
     const bool valid = Meets(value, bound, Bound, tolerance);
-    if (!valid)
+    if (!valid) {
+        CCheckedParameterScope::NoteFailedBound(MessageOf(Bound), {bound});
         context.ReportValidationFailureReal(MessageOf(Bound), Shown(bound, Value));
+    }
     SetSingleValue<BoolList>(result, valid);
 }
 
@@ -125,8 +128,10 @@ template <EValue Value> void ValidateRange(CMacroRuntimeContext& context, MList*
     const double tolerance = ToleranceOf(Value);
     const bool valid = Meets(value, minimum, EBound::AtLeast, tolerance) &&
                        Meets(value, maximum, EBound::AtMost, tolerance);
-    if (!valid)
+    if (!valid) {
+        CCheckedParameterScope::NoteFailedBound(kMsgNumberOutOfRange, {minimum, maximum});
         context.ReportRangeFailure(Shown(minimum, Value), Shown(maximum, Value));
+    }
     SetSingleValue<BoolList>(result, valid);
 }
 

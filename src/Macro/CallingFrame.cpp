@@ -110,6 +110,12 @@ void CCheckedParameterScope::NoteEmptyRange()
         t_checkedParameter->m_emptyRange = true;
 }
 
+void CCheckedParameterScope::NoteFailedBound(int promptId, std::vector<double> bounds)
+{
+    if (t_checkedParameter)
+        t_checkedParameter->m_failedBounds.push_back({promptId, std::move(bounds)});
+}
+
 void CMacroRuntimeContext::ReportValidationFailureReal(int messageId, double value)
 {
     ReportValidationFailure(

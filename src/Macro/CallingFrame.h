@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "Platform/CString.h"
 
@@ -39,6 +40,14 @@ CString InsertNumbered(int messageId, std::initializer_list<std::string_view> in
 // would pass but not of what: inside a scope they name the parameter and its
 // value after them. The value is read only when a prompt is reported; checks
 // that reading it runs go unnamed.
+// A number check that refused the value: the prompt it asked with (at
+// least, above, between, ...) and its bounds as given, not as shown.
+struct SFailedBound
+{
+    int promptId;
+    std::vector<double> bounds;
+};
+
 class CCheckedParameterScope
 {
 public:
@@ -55,9 +64,13 @@ public:
     // Whether a check of this scope met such a range.
     bool MetEmptyRange() const { return m_emptyRange; }
 
+    static void NoteFailedBound(int promptId, std::vector<double> bounds);
+    const std::vector<SFailedBound>& FailedBounds() const { return m_failedBounds; }
+
 private:
     CString m_name;
     std::function<CString()> m_value;
     CCheckedParameterScope* m_outer;
     bool m_emptyRange = false;
+    std::vector<SFailedBound> m_failedBounds;
 };

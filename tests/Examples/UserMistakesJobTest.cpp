@@ -444,6 +444,29 @@ TEST(UserMistakes, AProjectCatalogueThatCannotBeReadFailsThePlanNamingIt)
     }
 }
 
+// A project catalogue path that names no file fails the plan saying so and
+// from which folder the path was read, where it was told as a file cut short
+// or damaged that the user was to restore from a copy.
+TEST(UserMistakes, AProjectCataloguePathOfNoFileSaysItIsNotThere)
+{
+    for (const char* path : {"nothere.tdb", "tools/tools.tdb"}) {
+        SCOPED_TRACE(path);
+        const SExampleJobRun run(kSource, CatalogueToolJob(path, "1"), "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find("(5124) failed: DatabaseIDForTool names tool 1 of the catalogue "
+                               "\"Examples\", and the project's tool catalogue file \"" +
+                               std::string(path) + "\" is not there: no file has that path from "),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find(", the folder the job runs in. The plan would cut with the sizes "
+                               "of its Tool parameters instead of that tool: give "
+                               "ProjectToolDatabase the path of the catalogue file"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.Context();
+    }
+}
+
 // A tool linked to an id its catalogue does not hold fails its plan, naming
 // the id, the catalogue and the ids it holds: the plan would cut with its
 // Tool parameters, not with the tool named. So does an id whose tool has
@@ -1203,11 +1226,14 @@ TEST(UserMistakes, AToolSizeGivenWronglyIsTheFirstErrorTold)
          "\"6\", \"1\", \"-2\"",
          "error: Please enter a number greater than or equal to -1 for parameter ToolThickness "
          "(-2).",
-         "ToolThickness is -2, which its check refuses"},
+         "error: ToolThickness fails its check DDV_MinDistance(ToolThickness(), "
+         "-ToolCornerRadius()), which reads ToolThickness = -2; ToolCornerRadius = 1. Change "
+         "those values until the check holds."},
         {5124, "\"ToolFluteLength\"", "\"-5\"",
          "error: Please enter a number greater than or equal to 3.5 for parameter ToolFluteLength "
          "(-5).",
-         "ToolFluteLength is -5, which its check refuses"},
+         "which reads ToolFluteLength = -5; ToolTaperAngle = 0; ToolCornerRadius = 3.5. Change "
+         "those values until the check holds."},
         {5124, "\"ToolTaperAngle\"", "\"95\"",
          "error: Please enter a number between 0 and 90 for parameter ToolTaperAngle (95).",
          "ToolTaperAngle is 95, which its check refuses"},
@@ -1381,8 +1407,9 @@ TEST(UserMistakes, APlanThatMadeNothingIsToldByItsLabelAndWhatItMeans)
     }
 }
 
-// A parameter's text of another type has no value to check, and a value far
-// out of the part's scale takes the plan's arithmetic out of range: each
+// A parameter's text of another type has no value to check, one of no
+// finite number none to use, and a value far out of the part's scale takes
+// the plan's arithmetic out of range: each
 // fails its plan saying what to give, where the first was told as the value
 // "unknown." refused by its check and the second by a fault's code alone.
 TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
@@ -1402,6 +1429,15 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
          "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
          "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
          "of the part's scale."},
+        // A text that computes no number, or one too large to hold, is told
+        // as its own, where the first failed the plan as bad input data and
+        // the second as a fault of the plan's arithmetic by its code.
+        {"Tolerance", "\"1e400\"",
+         "error: Tolerance has no number for its value: its text 1e400 computes none (as the log "
+         "of a negative number does) or one too large to hold, so the plan was not run. Give "
+         "Tolerance a number, or an expression that computes one."},
+        {"RasterAngle", "\"acos(2)\"",
+         "error: RasterAngle has no number for its value: its text acos(2) computes none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -435,6 +435,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "
          "`DatabaseForTool` the catalogue's name as the text gives it, or `DatabaseIDForTool` "
          "-1 to cut with the plan's own Tool parameters."},
+        {4217, "The plan takes its tool from a catalogue, and the project's catalogue file "
+               "(ProjectToolDatabase) names no file from the folder the job runs in, as the text "
+               "says. Correct the path, or give the file's whole path."},
+        {4218, "As the text says: a real parameter's text computes no number or one too large "
+               "(the log of a negative number, 1e400). Give it a number."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "
@@ -955,7 +960,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "triangulated or trimmed surfaces."},
         {5925, "The surfaces' plans read each other in a loop. Break the loop."},
         {5926, "The surfaces' plans nest too deeply. Give the surfaces more directly."},
-        {5927, "The hole's end lies above its start; it is left out. Check the hole's data."},
+        {5927, "As the text says: the hole's depth comes to less than 0, from a DrillingDepth "
+               "below 0 or a plane below the hole's top; it is left out. Give a depth above 0, or "
+               "a plane above the hole."},
         {5928, "Nothing lies below the hole to drill to; it is left out. Check the hole's position "
                "against the model."},
         {5929, "As the text says: make one cycle for each tool axis."},

@@ -16,7 +16,9 @@ const SMessageText kTexts[] = {
     {kMsgHolderRequiredToDepth, "A holder definition is required when drilling to depth\nwith "
                                 "gouge protection set to holder only"},
     {kMsgHoleNegativeDepth,
-     "The hole at (%s, %s, %s) ends above its start and is left out of the cycle."},
+     "The hole at (%s, %s, %s) ends above its start and is left out of the cycle. Its depth "
+     "comes to %s: give DrillingDepth a depth above 0, or, drilling from a plane "
+     "(DrillingFromPlane), a DrillingPlaneDistance that puts the plane above the hole."},
     {kMsgHoleNothingTouched, "Drilling to depth: nothing is touched below the hole at (%s, %s, "
                              "%s), so it has no bottom and is left out of the cycle."},
     {kMsgCycleMemberAxisDiffers,

@@ -314,7 +314,12 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                 double endHeight = startHeight - holeDepth;
                 EOutcome outcome = EOutcome::kKeep;
                 if (startHeight - endHeight < 0) {
-                    LogHole(kLogWarning, kMsgHoleNegativeDepth, top, startHeight);
+                    // The depth says what made the hole turn upwards: a depth
+                    // given below 0, or a plane below the hole's top.
+                    CLogFilePtr(kLogWarning, GetDatabase())
+                        .AppendString(MessageText(
+                            kMsgHoleNegativeDepth, Length(top.x).c_str(), Length(top.y).c_str(),
+                            Length(startHeight).c_str(), Length(holeDepth).c_str()));
                     outcome = EOutcome::kOmit;
                 } else if (!m_checkOff) {
                     outcome =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "Core/EntityTypeNumbers.h"
 #include "Core/Exceptions.h"
+#include "Core/FloatingPointScope.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
@@ -20,6 +22,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Macro/BuiltinMessages.h"
 #include "Macro/CallingFrame.h"
 #include "plans/Framework/EmptyInputs.h"
 #include "Macro/MacroEnvironment.h"
@@ -373,6 +376,8 @@ bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
     // there), so it fails as a check fails, and the user learns which input
     // to give, not the value "<null>" it reads.
     std::vector<CString> emptyInputs;
+    if (!IsFiniteIfANumber(id))
+        return false;
     try {
         if (RunCheck(id, check, &emptyRange))
             return IsOneOfItsChoices(id);
@@ -412,6 +417,33 @@ bool EvaPlan::ValidateParameter(std::int32_t id, const CString& check)
     return false;
 }
 
+bool EvaPlan::IsFiniteIfANumber(std::int32_t id)
+{
+    const CParameterDefinition& definition = FindDefinition(id);
+    // A number computed from others is the plan's own; one given is the
+    // user's, whose text may compute none (the log of a negative number) or
+    // one too large to hold, which every bound of the checks lets through
+    // or names as "nan".
+    if (definition.TypeText() != "real" ||
+        !ParametersCalledIn(definition.defaultText, id, m_plan->Definitions()).empty())
+        return true;
+    double value = 0;
+    try {
+        // Masked, the trap of a run raises no fault of the arithmetic far
+        // from the text that caused it: the value is told here as none.
+        const CFloatingPointEnvironmentScope masked;
+        if (!TryGetRealParameter(id, value) || std::isfinite(value))
+            return true;
+    } catch (const CException&) {
+        return true;
+    }
+    const CString name = definition.GetName();
+    CLogFilePtr(kLogError, m_database)
+        .AppendString(MessageText(kMsgValueNotFinite, name.c_str(), definition.defaultText.c_str(),
+                                  name.c_str()));
+    return false;
+}
+
 bool EvaPlan::IsOneOfItsChoices(std::int32_t id)
 {
     const CParameterDefinition& definition = FindDefinition(id);
@@ -438,10 +470,12 @@ bool EvaPlan::RunCheck(std::int32_t id, const CString& check, bool* emptyRange)
     const CValidatedUnitScope unit(definition.unitKind);
     const CCheckedParameterScope checked(definition.GetName(),
                                          [this, id] { return ValueTextOrUnknown(id); });
+    m_failedBounds.clear();
     bool valid = false;
     const bool passed = EvaluateBoolFunction(check, valid) && valid;
     if (emptyRange)
         *emptyRange = checked.MetEmptyRange();
+    m_failedBounds = checked.FailedBounds();
     return passed;
 }
 
@@ -555,20 +589,34 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     }
     if (ExplainBallNoseNeeded(definition) || ExplainOnlyValueAdmitted(definition))
         return;
+    // A text that gives no value (a word for a number) fails whatever the
+    // check reads, even a check of true: what to change is that text, and
+    // the compiler's line above says only what it could not read.
+    if (ValueTextOrUnknown(id) == MessageText(kMsgUnknownValue)) {
+        ReportRefusedValue(definition);
+        return;
+    }
     // A check of the DDV_ built-ins says what it wants, but not that the
     // value is the user's own to change, nor that leaving it out gives the
     // plan's; one that is another parameter says nothing, and the user
     // learns what it computes and from which values, the failed
     // parameter's own among them.
+    const auto& definitions = m_plan->Definitions();
     if (definition.validationText.find("DDV_") != CString::npos) {
         // Only a bound says which values pass; the other checks (a post
         // that is not installed, a file) say what to give in their words.
-        if (definition.validationText.find("DDV_Min") != CString::npos ||
-            definition.validationText.find("DDV_Max") != CString::npos)
+        if (definition.validationText.find("DDV_Min") == CString::npos &&
+            definition.validationText.find("DDV_Max") == CString::npos)
+            return;
+        // A bound read from another parameter (a top at least the bottom)
+        // gives its number but not where it comes from: the pair fails it,
+        // and the user may have set either, so both are named below as any
+        // check against another parameter is.
+        if (!BoundFromAnotherParameter(definition)) {
             ReportRefusedValue(definition);
-        return;
+            return;
+        }
     }
-    const auto& definitions = m_plan->Definitions();
     CString reads;
     for (const std::int32_t input :
          ParametersCalledIn(definition.validationText, id, definitions)) {
@@ -580,11 +628,9 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
             reads += ", computed as " + check.defaultText + " from " + from;
     }
     // A check that reads the value alone (a lead radius that must be 0)
-    // is the user's to meet with another value, as a bound is; a text
-    // that gives no value is told where it failed to compile.
+    // is the user's to meet with another value, as a bound is.
     if (reads.empty() &&
-        definition.validationText.find(definition.GetName() + "()") != CString::npos &&
-        ValueTextOrUnknown(id) != MessageText(kMsgUnknownValue))
+        definition.validationText.find(definition.GetName() + "()") != CString::npos)
         ReportRefusedValue(definition);
     if (reads.empty())
         return;
@@ -598,6 +644,105 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
+}
+
+namespace {
+// The prompt a bound of the DDV_ built-ins of this name asks with.
+int PromptOfBound(std::string_view name)
+{
+    const bool exclusive = name.ends_with("Ex");
+    if (name.starts_with("DDV_MinMax"))
+        return kMsgNumberOutOfRange;
+    if (name.starts_with("DDV_Min"))
+        return exclusive ? kMsgEnterGreaterThan : kMsgEnterAtLeast;
+    return exclusive ? kMsgEnterLessThan : kMsgEnterAtMost;
+}
+
+bool IsNumber(std::string_view text, double& number)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    if (text.empty())
+        return false;
+    const std::string owned(text);
+    char* end = nullptr;
+    number = std::strtod(owned.c_str(), &end);
+    return end == owned.c_str() + owned.size();
+}
+
+// The arguments of the call whose opening parenthesis is at open, split at
+// the commas outside any parentheses or brackets.
+std::vector<std::string_view> CallArguments(std::string_view text, std::size_t open)
+{
+    std::vector<std::string_view> arguments;
+    int depth = 0;
+    std::size_t start = open + 1;
+    for (std::size_t k = open; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && --depth == 0) {
+            arguments.push_back(text.substr(start, k - start));
+            break;
+        } else if (c == ',' && depth == 1) {
+            arguments.push_back(text.substr(start, k - start));
+            start = k + 1;
+        }
+    }
+    return arguments;
+}
+
+// Whether a bound of numbers alone in the check (as the 0 of a corner
+// radius at least 0 and at most the shaft's radius) is what refused the
+// value: the same prompt with the same numbers.
+bool RefusedByANumberBound(std::string_view check, const std::vector<SFailedBound>& failed)
+{
+    for (std::size_t at = check.find("DDV_M"); at != std::string_view::npos;
+         at = check.find("DDV_M", at + 1)) {
+        const std::size_t open = check.find('(', at);
+        if (open == std::string_view::npos)
+            break;
+        const std::string_view name = check.substr(at, open - at);
+        const std::vector<std::string_view> arguments = CallArguments(check, open);
+        std::vector<double> bounds;
+        double number = 0;
+        for (std::size_t k = 1; k < arguments.size() && IsNumber(arguments[k], number); ++k)
+            bounds.push_back(number);
+        if (bounds.empty() || bounds.size() + 1 != arguments.size())
+            continue;
+        const int prompt = PromptOfBound(name);
+        if (std::ranges::any_of(failed, [&](const SFailedBound& bound) {
+                return bound.promptId == prompt && bound.bounds == bounds;
+            }))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kNotToAdjust = "DO NOT ADJUST";
+}  // namespace
+
+bool EvaPlan::BoundFromAnotherParameter(const CParameterDefinition& definition)
+{
+    const std::string_view check(definition.validationText.c_str(),
+                                 definition.validationText.size());
+    if (RefusedByANumberBound(check, m_failedBounds))
+        return false;
+    // A constant the plan keeps for itself (the tolerance of the ball nose
+    // tests) is no more the user's to change than a number is; one the plan
+    // computes is, through what it is computed from.
+    const auto& definitions = m_plan->Definitions();
+    for (const std::int32_t read :
+         ParametersCalledIn(definition.validationText, definition.id, definitions)) {
+        const CParameterDefinition& other = definitions.at(read);
+        std::set<std::int32_t> named{read};
+        if (!std::string_view(other.helpText.c_str()).starts_with(kNotToAdjust) ||
+            !InputsText(read, named).empty())
+            return true;
+    }
+    return false;
 }
 
 void EvaPlan::ReportRefusedValue(const CParameterDefinition& definition)

@@ -9,6 +9,7 @@
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 #include "Evaluator/evaBase.h"
+#include "Macro/CallingFrame.h"
 #include "plans/Framework/EntityHolders.h"
 #include "Platform/CString.h"
 
@@ -208,6 +209,10 @@ public:
     // values; another is no way at all, and the user hears which ones there
     // are. True for every other parameter.
     bool IsOneOfItsChoices(std::int32_t id);
+    // A real the user gives is a finite number; one whose text computes no
+    // number or one too large is refused naming the text. True for every
+    // other parameter.
+    bool IsFiniteIfANumber(std::int32_t id);
     // A record that computing id reads is not there (error is "Record is
     // not of expected type."; any other is left alone): names on error the
     // parameter whose own computation missed it, the deepest of those id
@@ -223,13 +228,18 @@ private:
     bool RunCheck(std::int32_t id, const CString& check, bool* emptyRange);
     std::int32_t ParameterMissingARecord(std::int32_t id, std::set<std::int32_t>& tried);
     // 4348 with the parameters the failed value is computed from; for a
-    // range no value passes, 4357 with those its check's ends come from.
+    // range no value passes, 4357 with those its check's ends come from;
+    // for a check that reads others, a bound of the DDV_ built-ins among
+    // them, 4362 with each and its value.
     void ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,
                                        bool emptyRange);
     // "Name = value" of each parameter of the plan that id's function calls,
     // or that the text calls.
     CString InputsText(std::int32_t id, std::set<std::int32_t>& named);
     CString InputsText(const CString& text, std::int32_t id, std::set<std::int32_t>& named);
+    // Whether a bound of the DDV_ built-ins that refused the value comes
+    // from another parameter the user may change, not from a number.
+    bool BoundFromAnotherParameter(const CParameterDefinition& definition);
     struct SSourcePlan
     {
         CEntityKey key;
@@ -258,5 +268,7 @@ private:
     bool m_inputsRebound = false;
     std::vector<SSourcePlan> m_sourcePlans;  // in the order added
     std::map<std::int32_t, std::any> m_valueCache;
+    // The number checks that refused the value in the last check run.
+    std::vector<SFailedBound> m_failedBounds;
     std::vector<std::pair<std::int32_t, CString>> m_toldOnceChecked;  // level, text
 };

@@ -83,6 +83,15 @@ const SMessageText kFrameworkMessages[] = {
      "radius %s, and the plan's ToolCutterDiameter and ToolCornerRadius are %s and %s: the "
      "toolpath would be made for another tool than the one named. Give the plan that tool's "
      "sizes, or DatabaseIDForTool the id of the tool that has these (-1 for none)."},
+    {kMsgValueNotFinite,
+     "%s has no number for its value: its text %s computes none (as the log of a negative "
+     "number does) or one too large to hold, so the plan was not run. Give %s a number, or an "
+     "expression that computes one."},
+    {kMsgCatalogueFileMissing,
+     "DatabaseIDForTool names tool %d of the catalogue \"%s\", and the project's tool catalogue "
+     "file \"%s\" is not there: no file has that path from %s, the folder the job runs in. The "
+     "plan would cut with the sizes of its Tool parameters instead of that tool: give "
+     "ProjectToolDatabase the path of the catalogue file, or its whole path."},
     {kMsgCatalogueNameUnknown,
      "DatabaseIDForTool names tool %d of the catalogue \"%s\", and no catalogue has that name: "
      "the project's tool catalogue file \"%s\" holds the catalogue \"%s\". The plan would cut "

@@ -13,6 +13,8 @@ inline constexpr int kMsgRangeEndsComputedFrom = 4357;
 inline constexpr int kMsgCheckComputedFrom = 4362;
 // %s, %s, %s: the parameter, its value, the parameter again
 inline constexpr int kMsgValueRefusedByCheck = 4127;
+// %s, %s, %s: the parameter, its text, the parameter
+inline constexpr int kMsgValueNotFinite = 4218;
 // %s, %s, %s, %s: the kind and its name, the corner radius, the diameter, half of it
 inline constexpr int kMsgBallNoseNeeded = 4236;
 // %s, %s, %s, %s, %s: the flag, the one value it admits, the kind and its
@@ -48,6 +50,9 @@ inline constexpr int kMsgPlanOfPlansCycle = 5998;
 inline constexpr int kMsgCatalogueToolMissing = 5938;
 // %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, why it cannot be read
 inline constexpr int kMsgCatalogueUnreadable = 4104;
+// %d, %s, %s, %s: the id, the catalogue, the project's catalogue file, the
+// folder a relative path is read from
+inline constexpr int kMsgCatalogueFileMissing = 4217;
 // %d, %s, %s, %s, %s, %s, %s: the id, the catalogue, its file, the tool's
 // diameter and corner radius, the plan's
 inline constexpr int kMsgCatalogueToolSizesDiffer = 4130;

@@ -33,9 +33,11 @@ CString DistanceText(const CString& value)
 // the tool could not be checked, and the plan would cut with the sizes of
 // its parameters as though none had been asked of the catalogue.
 // The catalogue of the name, registered or the project's own file; where
-// the project's file holds a catalogue of another name, otherName is it.
+// the project's file holds a catalogue of another name, otherName is it;
+// where no file has the project's path, missing is set.
 std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, const CString& name,
-                                                 CString& unreadable, CString& otherName)
+                                                 CString& unreadable, CString& otherName,
+                                                 bool& missing)
 {
     if (name.empty())
         return std::nullopt;
@@ -53,6 +55,12 @@ std::optional<SToolCatalogueFile> KnownCatalogue(CEntityDatabase& database, cons
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         unreadable = std::filesystem::is_directory(status) ? "it is a folder, not a file."
                                                            : "it is not a file.";
+        return std::nullopt;
+    }
+    // A path that names nothing is no damaged file: the user corrects the
+    // path, not the catalogue.
+    if (!std::filesystem::exists(status)) {
+        missing = true;
         return std::nullopt;
     }
     SToolCatalogueFile file;
@@ -214,9 +222,16 @@ CString CatalogueToolLinkProblem(EvaPlan& evaluator)
     const CString name = evaluator.GetStringParameter(DatabaseForTool);
     CString unreadable;
     CString otherName;
+    bool missing = false;
     const std::optional<SToolCatalogueFile> catalogue =
-        KnownCatalogue(evaluator.Database(), name, unreadable, otherName);
+        KnownCatalogue(evaluator.Database(), name, unreadable, otherName, missing);
     const CString& project = evaluator.Database().GetProjectSettings().toolDatabase;
+    if (missing) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        return MessageText(kMsgCatalogueFileMissing, id, name.c_str(), project.c_str(),
+                           folder.string().c_str());
+    }
     if (!unreadable.empty())
         return MessageText(kMsgCatalogueUnreadable, id, name.c_str(), project.c_str(),
                            unreadable.c_str());

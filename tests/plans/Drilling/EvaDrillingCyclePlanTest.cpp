@@ -236,6 +236,45 @@ TEST(EvaDrillingCyclePlan, ANegativeDepthLeavesOutThatHoleOnly)
     EXPECT_TRUE(LoggedText(f, "ends above its start"));
 }
 
+// A hole left out for ending above its start says what its depth came to
+// and what to change, where it once said only that it was left out: a
+// depth given below 0, or a plane below the hole's top.
+TEST(EvaDrillingCyclePlan, AHoleEndingAboveItsStartSaysItsDepthAndWhatToChange)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::pair<std::int32_t, std::string>> parameters;
+        const char* at;  // where the hole starts
+        const char* depth;
+    };
+    const SCase cases[] = {
+        {"a depth below 0", {{kParamCycleDrillingDepth, "-5"}}, "(5, 5, 30)", "-5"},
+        {"a plane below the hole",
+         {{kParamDrillingFromPlane, "true"},
+          {kParamDrillingPlaneDistance, "10"},
+          {kParamCycleDrillingDepth, "5"}},
+         "(5, 5, 10)",
+         "-15"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDrillingCycleDatabase f;
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+        auto parameters = c.parameters;
+        parameters.emplace_back(kParamDrillingGougeProtection, "0");
+        const CEntityKey plan = f.CyclePlan({f.DataPlan({{5, 5, 30}})}, surfaces, parameters);
+        f.Run(plan);
+        EXPECT_TRUE(LoggedText(f, "The hole at " + std::string(c.at) +
+                                      " ends above its start and is left out of the cycle. Its "
+                                      "depth comes to " +
+                                      c.depth +
+                                      ": give DrillingDepth a depth above 0, or, drilling from a "
+                                      "plane (DrillingFromPlane), a DrillingPlaneDistance that "
+                                      "puts the plane above the hole."));
+    }
+}
+
 TEST(EvaDrillingCyclePlan, NoHolesAndMixedAxes)
 {
     SDrillingCycleDatabase f;

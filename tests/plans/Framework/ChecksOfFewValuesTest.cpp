@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,11 @@ struct SFewValued
     std::vector<std::string> values;
 };
 
-std::vector<SFewValued> FewValuedParametersOfEveryKind()
+// Each parameter of each kind's template plan, with its kind and the
+// template's other parameters.
+template <class F> void ForEachTemplateParameter(F visit)
 {
     SPlanFixture probe;
-    std::vector<SFewValued> found;
     for (std::int32_t kind = kTypeRasterPassesPlan; kind <= kTypeConvertToStockModelPlan; ++kind) {
         if (!IsPlanCategory(GetEntityCategory(kind)))
             continue;
@@ -34,23 +36,78 @@ std::vector<SFewValued> FewValuedParametersOfEveryKind()
         if (key == kNoEntity)
             continue;
         CEntityHolderR<CPlanBase> plan(&probe.database, key);
-        for (const auto& [id, definition] : plan->Definitions()) {
-            const std::string name = definition.GetName();
-            const std::string& check = definition.validationText;
-            if (check.find(name + "()") == std::string::npos ||
-                check.find("DDV_") != std::string::npos)
-                continue;
-            std::vector<std::string> values;
-            if (definition.TypeText() == "bool")
-                values = {"false", "true"};
-            else if (const SParameterChoices* choices = FindParameterChoices(id);
-                     choices && definition.TypeText() == "int")
-                for (std::size_t value = 0; value < choices->meanings.size(); ++value)
-                    values.push_back(std::to_string(value));
-            if (!values.empty())
-                found.push_back({kind, id, name, values});
-        }
+        for (const auto& [id, definition] : plan->Definitions())
+            visit(kind, id, definition, plan->Definitions());
     }
+}
+
+std::vector<SFewValued> FewValuedParametersOfEveryKind()
+{
+    std::vector<SFewValued> found;
+    ForEachTemplateParameter([&](std::int32_t kind, std::int32_t id,
+                                 const CParameterDefinition& definition, const auto&) {
+        const std::string name = definition.GetName();
+        const std::string& check = definition.validationText;
+        if (check.find(name + "()") == std::string::npos || check.find("DDV_") != std::string::npos)
+            return;
+        std::vector<std::string> values;
+        if (definition.TypeText() == "bool")
+            values = {"false", "true"};
+        else if (const SParameterChoices* choices = FindParameterChoices(id);
+                 choices && definition.TypeText() == "int")
+            for (std::size_t value = 0; value < choices->meanings.size(); ++value)
+                values.push_back(std::to_string(value));
+        if (!values.empty())
+            found.push_back({kind, id, name, values});
+    });
+    return found;
+}
+
+// A parameter whose check is one bound of the DDV_ built-ins read from other
+// parameters of its plan alone, as a bottom at most the top, and a value
+// far on the wrong side of it, with the parameters the bound reads.
+struct SBoundByOthers
+{
+    std::int32_t kind;
+    std::int32_t id;
+    std::string name;
+    std::string value;
+    std::vector<std::string> others;
+};
+
+std::vector<SBoundByOthers> BoundsByOtherParametersOfEveryKind()
+{
+    static const std::regex bound(R"(^DDV_(Min|Max)(Int|Real|Distance)(Ex)?\((\w+)\(\), *(.*)\)$)");
+    std::vector<SBoundByOthers> found;
+    ForEachTemplateParameter([&](std::int32_t kind, std::int32_t id,
+                                 const CParameterDefinition& definition, const auto& definitions) {
+        const std::string name = definition.GetName();
+        std::smatch match;
+        const std::string& check = definition.validationText;
+        if (!std::regex_match(check, match, bound) || match[4] != name)
+            return;
+        const std::string bounds = match[5];
+        // One bound alone: a second, of a number, may be the one that fails.
+        if (bounds.find("DDV_") != std::string::npos)
+            return;
+        std::vector<std::string> others;
+        for (const std::string_view called : NamesCalledIn(bounds))
+            for (const auto& [otherId, other] : definitions)
+                // A constant the plan keeps for itself is no parameter to
+                // change, and the failure names none.
+                if (otherId != id && other.GetName() == called &&
+                    (!other.helpText.starts_with("DO NOT ADJUST") ||
+                     !NamesCalledIn(other.defaultText).empty()))
+                    others.emplace_back(called);
+        if (others.empty())
+            return;
+        const bool integer = match[2] == "Int";
+        const bool minimum = match[1] == "Min";
+        found.push_back(
+            {kind, id, name,
+             integer ? (minimum ? "-1000000" : "1000000") : (minimum ? "-1000000.0" : "1000000.0"),
+             others});
+    });
     return found;
 }
 }  // namespace
@@ -107,4 +164,55 @@ TEST(PlanKindChecks, RefusedFlagOrChoiceIsNamedAsWhatToChange)
                 << told;
         }
     }
+}
+
+// Each kind's parameters whose check is a bound read from other parameters,
+// as a raster's bottom at most its top, set far past it in the kind's
+// template plan: the failure names the value and each parameter the bound
+// reads with its value, so the user knows which of them to change. It once
+// gave the bound's number alone and sent the user to change the value.
+TEST(PlanKindChecks, BoundReadFromAnotherParameterNamesItWithItsValue)
+{
+    const std::vector<SBoundByOthers> parameters = BoundsByOtherParametersOfEveryKind();
+    const auto raster = std::ranges::find_if(parameters, [](const SBoundByOthers& p) {
+        return p.kind == kTypeRasterPassesPlan && p.name == "PosZLo";
+    });
+    ASSERT_NE(raster, parameters.end()) << "a raster's bottom is among them";
+    bool rasterTold = false;
+    for (const SBoundByOthers& parameter : parameters) {
+        SCOPED_TRACE(std::to_string(parameter.kind) + " " + parameter.name);
+        SPlanFixture fixture;
+        CEntityKey key = kNoEntity;
+        ASSERT_TRUE(fixture.database.CreateEntity(static_cast<std::uint32_t>(parameter.kind), key));
+        const CEntityKey kindTemplate = fixture.database.GetDefaultPlan(parameter.kind);
+        fixture.Edit(key, [&](CPlanBase& plan) {
+            plan.CopyParametersFrom(*CEntityHolderR<CPlanBase>(&fixture.database, kindTemplate));
+            plan.FindParameter(parameter.id)->defaultText = parameter.value;
+        });
+        EvaPlan evaluator(fixture.database, key);
+        try {
+            evaluator.ValidateParameters();
+        } catch (const CException&) {
+            // An empty input some check reads: not this check's words.
+            continue;
+        }
+        const std::vector<std::string> lines = fixture.ErrorLines();
+        const std::string failed = "error: Validation of parameter " + parameter.name + " (" +
+                                   std::to_string(parameter.id) + ") failed.";
+        const auto line = std::ranges::find_if(
+            lines, [&](const std::string& text) { return text.starts_with(failed); });
+        // Another parameter failed first, or the bound held: its own words.
+        if (line == lines.end() || line + 1 == lines.end())
+            continue;
+        const std::string& told = *(line + 1);
+        if (told.find(": the input is empty") != std::string::npos)
+            continue;
+        if (parameter.kind == raster->kind && parameter.name == raster->name)
+            rasterTold = true;
+        EXPECT_NE(told.find(" fails its check "), std::string::npos) << told;
+        EXPECT_NE(told.find("which reads " + parameter.name + " = "), std::string::npos) << told;
+        for (const std::string& other : parameter.others)
+            EXPECT_NE(told.find(other + " = "), std::string::npos) << other << ": " << told;
+    }
+    EXPECT_TRUE(rasterTold) << "a raster's bottom above its top fails naming the top";
 }

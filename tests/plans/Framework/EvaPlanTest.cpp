@@ -117,7 +117,11 @@ TEST(EvaPlan, ParameterThatDoesNotCompileFailsValidationAlone)
                   "error: The functions of parameter ToolThickness (6851) could not be compiled; "
                   "its expression is 1 +: syntax error at the end of the text.\n",
                   "error: Validation of parameter ToolThickness (6851) failed. Function is 1 +. "
-                  "Validation function is ToolThickness() > 0. Current evaluation is unknown.\n"}));
+                  "Validation function is ToolThickness() > 0. Current evaluation is unknown.\n",
+                  "error: ToolThickness has no value: its text 1 + gives none (the error above "
+                  "that quotes the text says why), so the plan was not run. Give ToolThickness an "
+                  "expression of its type, real: a number without quotes, a string quoted once "
+                  "more.\n"}));
 }
 
 // The line of a text that does not compile says why, as the compiler would
@@ -282,6 +286,109 @@ TEST(EvaPlan, ValueFailingACheckAgainstAnotherNamesBothAndTheirValues)
                             "ToolCutterDiameter(), which reads " +
                                 std::string(c.told) +
                                 ". Change those values until the check holds.\n");
+    }
+}
+
+// A text that gives no value, as a word where a number goes, is what to
+// change whatever its check reads: the failure says so and what the type
+// takes. A check of true once left the user with the compiler's line
+// alone, and one against another parameter read the value as "unknown.".
+TEST(EvaPlan, TextThatGivesNoValueIsToldAsWhatToChangeWhateverItsCheck)
+{
+    for (const char* check :
+         {"true", "%1 < ToolCutterDiameter()", "DDV_MinDistance(%1, ToolCutterDiameter())",
+          "DDV_MinDistance(%1, 0)"}) {
+        SCOPED_TRACE(check);
+        const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+            plan.DeclareDistanceParameter(kToolThickness, 4, check, "true", "");
+            plan.FindParameter(kToolThickness)->defaultText = "abc";
+        });
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(),
+                  "error: ToolThickness has no value: its text abc gives none (the error above "
+                  "that quotes the text says why), so the plan was not run. Give ToolThickness "
+                  "an expression of its type, real: a number without quotes, a string quoted "
+                  "once more.\n");
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("unknown.;"), std::string::npos) << line;
+    }
+}
+
+// A text that computes no number, or one too large to hold, is refused
+// naming the text, whatever its check: a check of true let an angle of
+// log(-1) through, a bound named the value "nan", and a tolerance of 1e400
+// failed the plan later as bad input data.
+TEST(EvaPlan, TextThatComputesNoFiniteNumberIsRefusedNamingIt)
+{
+    for (const char* text : {"log(-1)", "acos(2)", "pow(-8, 0.5)", "1e400", "-1e400"}) {
+        for (const char* check : {"true", "DDV_MinDistanceEx(%1, 0)"}) {
+            SCOPED_TRACE(std::string(text) + " " + check);
+            const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
+                plan.DeclareDistanceParameter(kToolThickness, 4, check, "true", "");
+                plan.FindParameter(kToolThickness)->defaultText = text;
+            });
+            EXPECT_EQ(lines, (std::vector<std::string>{
+                                 "error: ToolThickness has no number for its value: its text " +
+                                 std::string(text) +
+                                 " computes none (as the log of a negative number does) or one "
+                                 "too large to hold, so the plan was not run. Give ToolThickness "
+                                 "a number, or an expression that computes one.\n"}));
+        }
+    }
+}
+
+// A bound of the DDV_ built-ins read from another parameter, as a top at
+// least the bottom, is failed by the pair as well: the failure names both
+// with their values, where it once gave the bound's number alone and told
+// the user to change the value, not which other parameter the number is.
+// A bound of a number is still the value's alone to meet.
+TEST(EvaPlan, BuiltInBoundFromAnotherParameterNamesBothAndTheirValues)
+{
+    struct SCase
+    {
+        const char* check;
+        const char* diameter;
+        const char* first;  // the check's own line
+        const char* told;   // the line after the failure
+    };
+    const SCase cases[] = {
+        {"DDV_MinDistance(%1, ToolCutterDiameter())", "6",
+         "error: Please enter a number greater than or equal to 6 for parameter ToolThickness "
+         "(4).\n",
+         "error: ToolThickness fails its check DDV_MinDistance(ToolThickness(), "
+         "ToolCutterDiameter()), which reads ToolThickness = 4; ToolCutterDiameter = 6. Change "
+         "those values until the check holds.\n"},
+        {"DDV_MinDistanceEx(%1, ToolCutterDiameter())", "ToolThickness() + 3",
+         "error: Please enter a number greater than 7 for parameter ToolThickness (4).\n",
+         "error: ToolThickness fails its check DDV_MinDistanceEx(ToolThickness(), "
+         "ToolCutterDiameter()), which reads ToolThickness = 4; ToolCutterDiameter = 7, computed "
+         "as ToolThickness() + 3 from ToolThickness = 4. Change those values until the check "
+         "holds.\n"},
+        {"DDV_MinMaxDistance(%1, 0, ToolCutterDiameter() / 2)", "6",
+         "error: Please enter a number between 0 and 3 for parameter ToolThickness (4).\n",
+         "error: ToolThickness fails its check DDV_MinMaxDistance(ToolThickness(), 0, "
+         "ToolCutterDiameter() / 2), which reads ToolThickness = 4; ToolCutterDiameter = 6. "
+         "Change those values until the check holds.\n"},
+        {"DDV_MinDistance(%1, 5)", "6",
+         "error: Please enter a number greater than or equal to 5 for parameter ToolThickness "
+         "(4).\n",
+         "error: ToolThickness is 4, which its check refuses, so the plan was not run. Give "
+         "ToolThickness a value that the check's own line above asks for; one given in the "
+         "plan's parameters may instead be left out, for the plan's own value.\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.check);
+        const std::vector<std::string> lines = FailedValidationLines([&](CPlanBase& plan) {
+            plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+            plan.FindParameter(kToolCutterDiameter)->defaultText = c.diameter;
+            plan.DeclareDistanceParameter(kToolThickness, 4, c.check, "true", "");
+        });
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], c.first);
+        EXPECT_EQ(lines[1].rfind("error: Validation of parameter ToolThickness (6851) failed.", 0),
+                  0u);
+        EXPECT_EQ(lines[2], c.told);
     }
 }
 
