@@ -38,6 +38,7 @@ constexpr const char* kNoDescription = "*no description yet*";
 struct SParameter
 {
     std::string name, type, unit, value, evaluated, help;
+    std::int32_t id = 0;                 // what a macro's EvaluateR and its kin name it by
     std::string range;                   // what its check lets through, empty without one
     std::vector<std::string> dependsOn;  // the kind's names its formula calls, when it has no value
     std::map<int, std::string> choices;  // an enumerated value and its meaning
@@ -535,6 +536,7 @@ std::vector<SKind> ReadKinds()
                 continue;
             SParameter parameter;
             parameter.name = definition.GetName();
+            parameter.id = id;
             parameter.type = definition.TypeText();
             if (const SParameterChoices* choices = FindParameterChoices(id))
                 for (std::size_t value = 0; value < choices->meanings.size(); ++value)
@@ -645,10 +647,11 @@ std::string DescriptionCell(const SParameter& p)
 
 void WriteParameters(std::ostringstream& out, const std::vector<const SParameter*>& parameters)
 {
-    out << "| parameter | type | unit | default | description |\n|---|---|---|---|---|\n";
+    out << "| parameter | id | type | unit | default | description |\n|---|---|---|---|---|---|\n";
     for (const SParameter* p : parameters)
-        out << "| " << Cell(p->name, true) << " | " << Cell(p->type, false) << " | " << p->unit
-            << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p) << " |\n";
+        out << "| " << Cell(p->name, true) << " | " << p->id << " | " << Cell(p->type, false)
+            << " | " << p->unit << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p)
+            << " |\n";
 }
 }  // namespace
 
@@ -699,7 +702,13 @@ std::string PlansReferenceText()
            "included; \"above\" and \"below\" leave them out), or by the check as the\n"
            "code writes it: a value outside fails the plan before it runs.\n"
            "*Returned from `main`* tells what `kavrel` prints when the macro's `main`\n"
-           "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n\n"
+           "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n"
+           "The *id* is the number a macro or a post reads the parameter by,\n"
+           "`EvaluateR(ekPlan, 6952)` for `LinkClearSurfaceBy` and the other built-ins\n"
+           "of [BUILTINS.md](BUILTINS.md#plans-and-parameters); one name has one id in\n"
+           "every kind. Where a description sends the reader to \"the HARBECK\n"
+           "documentation\", HARBECK is this program under its other title, and its\n"
+           "documentation is this page and [JOBS.md](JOBS.md).\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
            "fails when it is out of date.\n\n"
            "## Protected surfaces\n\n"
