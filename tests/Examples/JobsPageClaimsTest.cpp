@@ -149,6 +149,14 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_NEAR(xi * 25.4, x, 0.001);
     EXPECT_NEAR(yi * 25.4, y, 0.001);
     EXPECT_NEAR(zi * 25.4, z, 0.001);
+    // The roughing comes down from the height the linking section works out
+    // for it: the insert's top with the roughing's linking clearance over
+    // its stepdown and the curls, rounded up.
+    const std::string guide = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    const std::string worked = "rounded up to a whole millimetre: ";
+    const std::size_t claim = guide.find(worked);
+    ASSERT_NE(claim, std::string::npos);
+    EXPECT_EQ(z, std::atof(guide.c_str() + claim + worked.size())) << firstMove(program);
     // The roughing linked to its home point ends there, as the page says,
     // before the post's own retract (the post ends its blocks with CR LF).
     const std::string home =
@@ -164,6 +172,19 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_LT(roughing, ball) << twoTools.substr(0, 600);
     EXPECT_LT(ball, finishing);
     EXPECT_NE(finishing, std::string::npos);
+    // Each tool starts the coolant its ToolCoolant names after its spindle:
+    // flood for the end mill (2), mist for the ball (3), the flood stopped
+    // before the mist starts.
+    const auto after = [&](const std::string& block, std::size_t from) {
+        return twoTools.find("\n" + block + "\r\n", from);
+    };
+    const std::size_t flood = after("M8", twoTools.find("\nT1 M6\r\n"));
+    EXPECT_LT(after("S8000 M3", twoTools.find("\nT1 M6\r\n")), flood) << twoTools.substr(0, 600);
+    EXPECT_LT(flood, roughing) << twoTools.substr(0, 600);
+    const std::size_t mist = after("M7", ball);
+    EXPECT_LT(after("M9", flood), ball);
+    EXPECT_LT(mist, finishing) << twoTools.substr(ball, 300);
+    EXPECT_EQ(after("M8", ball), std::string::npos) << twoTools.substr(ball, 300);
     // Its two sister pieces change to the second tool between them.
     const std::string sister =
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "sister.ngc");
