@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +134,14 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part.ngc");
     EXPECT_NE(program.find("(Toolpath: Roughing)"), std::string::npos) << run.Context();
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << run.Context();
+    // The end mill's feeds, as the tools section works them out: its cutting
+    // feed and its ramp-down feed, and no other.
+    std::set<std::string> feeds;
+    const std::regex feed(R"( (F[0-9.]+)\r?\n)");
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), feed);
+         it != std::sregex_iterator(); ++it)
+        feeds.insert((*it)[1]);
+    EXPECT_EQ(feeds, (std::set<std::string>{"F1200", "F300"}));
     // The inch post of the same toolpath: G20, and the first move's words
     // those of the millimetre program divided by 25.4.
     const std::string inches =
