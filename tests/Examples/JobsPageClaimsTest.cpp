@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <regex>
 #include <set>
@@ -217,4 +218,42 @@ TEST(JobsPageClaims, TheStockModelExamplePrintsItsPlanAndOneResult)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_NE(run.out.find("stock model\n"), std::string::npos) << run.Context();
     EXPECT_NE(run.out.find("results: 1\n"), std::string::npos) << run.Context();
+}
+
+// The guide's PostOutputRoot section, as a reader copies it into the user
+// settings with folders of their own: a post without project settings
+// writes into a folder it lists, or one inside it, and a second folder that
+// does not exist does no harm; without the section the post is refused.
+TEST(JobsPageClaims, APostWritesIntoTheFoldersPostOutputRootLists)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    const std::string page = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    const std::size_t line = page.find("\n    \"PostOutputRoot\"=\"");
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t section = page.rfind("\n    [", line);
+    ASSERT_NE(section, std::string::npos);
+    const std::string header = page.substr(section + 5, line - section - 5);
+    std::string macro = SExampleJobRun::ReadWhole(source / "examples/strategies/roughing.mco");
+    const std::size_t settings = macro.find("    CreatePlan(5201,");
+    ASSERT_NE(settings, std::string::npos);
+    macro.erase(settings, macro.find(";\n", settings) + 2 - settings);
+    macro.replace(macro.find("Quoted(\"./roughing.ngc\")"), 24, "Quoted(\"nc/shop/r.ngc\")");
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        const SExampleJobRun run(
+            source, macro, "--summary --progress=none", [&](const std::filesystem::path& root) {
+                std::filesystem::create_directories(root / "nc/shop");
+                if (listed)
+                    std::ofstream(root / "settings/user/settings", std::ios::app)
+                        << header << "\n\"PostOutputRoot\"=\"" << (root / "missing").string() << ";"
+                        << (root / "nc").string() << "\"\n";
+            });
+        const std::filesystem::path written =
+            std::filesystem::path(run.folder.Path()) / "nc/shop/r.ngc";
+        EXPECT_EQ(run.exitStatus, listed ? 0 : 1) << run.Context();
+        EXPECT_EQ(std::filesystem::exists(written), listed) << run.Context();
+        EXPECT_EQ(run.err.find("or in PostOutputRoot: the output file") != std::string::npos,
+                  !listed)
+            << run.Context();
+    }
 }
