@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Examples/PostedProgramCheck.h"
+#include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 
 // The subtraction example of docs/JOBS.md, run as the page shows it: two
@@ -206,6 +208,28 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_LT(firstTool, secondTool);
     EXPECT_NE(sister.find("(Toolpath: Sister Area Clearance Toolpath [2 of 2])"),
               std::string::npos);
+    // The rest roughing follows the roughing with its own tool, and cuts.
+    const std::filesystem::path restProgram = std::filesystem::path(run.folder.Path()) / "rest.ngc";
+    const std::string rest = SExampleJobRun::ReadWhole(restProgram);
+    const std::size_t restTool = rest.find("\nT4 M6\r\n");
+    const std::size_t restToolpath = rest.find("(Toolpath: Rest roughing)");
+    EXPECT_LT(rest.find("\nT1 M6\r\n"), restTool) << rest.substr(0, 600);
+    EXPECT_LT(restTool, restToolpath);
+    ASSERT_NE(restToolpath, std::string::npos);
+    EXPECT_NE(rest.find("\nG1 ", restToolpath), std::string::npos);
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    // Both tools keep the 0.5 mm they leave, within the roughing's tolerance
+    // (a third of that stock), the model's tessellation and the program's
+    // rounding.
+    const double keeps = 0.5 - (AreaClearanceMachiningTolerance(0.02, 0.5) + 0.002 + 0.001);
+    SCheckCutter endMill{ECheckCutterShape::kFlatEnd, 5, keeps};
+    SCheckCutter restMill{ECheckCutterShape::kFlatEnd, 2, keeps};
+    endMill.stock = restMill.stock = 0.5;
+    const std::filesystem::path table = std::filesystem::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{1, 10}, {4, 4}});
+    ExpectProgramClearOfThePart(restProgram, table, source / "examples/parts/insert.stl",
+                                {{1, endMill}, {4, restMill}});
 }
 
 // The stock model example as docs/EXAMPLES.md shows it: the plan and its one

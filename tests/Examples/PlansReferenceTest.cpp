@@ -371,3 +371,42 @@ TEST(PlansReference, TheIdsAreThoseAMacroReadsTheParametersBy)
                   std::string::npos)
             << run.Context();
 }
+
+// The protected surfaces section's default OverThickness of a stock model,
+// as the plans compute it: -0.3 where the plan leaves the stock the
+// roughing left, or less, and the difference plus 0.05 where it leaves more.
+TEST(PlansReference, TheProtectedSurfacesOverThicknessOfAStockModelIsThePlans)
+{
+    const std::string page = CommittedPage();
+    EXPECT_NE(page.find("the default is the difference plus 0.05 mm (0.55\nfor a plan leaving 1 "
+                        "mm after a roughing that left 0.5)"),
+              std::string::npos);
+    const std::string id = Cells(ParameterRow(page, 5173, "OverThickness"))[1];
+    std::string before = R"(    entity ekRough = Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                          [e: ekSurfaces, ekOutline], [s: "Stepdown", "ToolThickness"],
+                          [s: "19.5", "0.5"]);
+    entity ekLinked = Plan(5149, [s: "MachiningPasses"], [e: ekRough], [s: ], [s: ]);
+    entity ekStock = Plan(5141, [s: "ConstraintBoundaries", "MachiningPassesIn"],
+                          [e: ekOutline, Folder([e: ekLinked])], [s: "PosZLo", "PosZHi"],
+                          [s: "0", "40"]);
+)";
+    // Named by words: the host tells a warning once whose words, numbers
+    // aside, came before.
+    const struct
+    {
+        const char *stock, *words, *expected;
+    } cases[] = {{"0.5", "the same", "-0.3"}, {"1", "more", "0.55"}, {"0", "less", "-0.3"}};
+    for (const auto& c : cases)
+        before += std::string("    LogFile(2, \"leaving ") + c.words +
+                  " it grows the tool by \" + RealToString(EvaluateR(Plan(5173, [s: "
+                  "\"Surfaces\", \"ConstraintBoundaries\", \"ProtectedSurfaces\"], [e: "
+                  "ekSurfaces, ekOutline, ekStock], [s: \"ToolThickness\", \"Stepdown\"], [s: \"" +
+                  c.stock + "\", \"19.5\"]), " + id + "), 3, false, \".\", true, false));\n";
+    const SExampleJobRun run(kSource, InsertJob("ekLinked", before), "--summary --progress=none");
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const auto& c : cases)
+        EXPECT_NE(run.err.find(std::string("leaving ") + c.words + " it grows the tool by " +
+                               c.expected + "\n"),
+                  std::string::npos)
+            << run.Context();
+}
