@@ -224,6 +224,33 @@ TEST(DocumentedCommands, TheHostProgramsExamplesPrintWhatItsPageShows)
     }
 }
 
+// The host program's page says that a warning whose words came before is
+// only counted, and that --log - sends every line to standard error: there,
+// where no file keeps the lines, the second of two values a macro shows is
+// shown too, and nothing is counted.
+TEST(DocumentedCommands, TheLogOnStandardErrorShowsEveryWarning)
+{
+    const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/KAVREL.md");
+    EXPECT_NE(page.find("`--log -` sends every line to standard error"), std::string::npos);
+    const std::string macro =
+        R"(entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    LogFile(2, "the value is 1");
+    LogFile(2, "the value is 2");
+    return [e: ];
+}
+)";
+    const SExampleJobRun folded(kSource, macro, "--progress=none");
+    ASSERT_EQ(folded.exitStatus, 0) << folded.Context();
+    EXPECT_EQ(folded.err, "warning: the value is 1\nwarning: (1 more) the value is 1\n");
+    const SExampleJobRun everyLine(kSource, macro, "--progress=none --log -");
+    ASSERT_EQ(everyLine.exitStatus, 0) << everyLine.Context();
+    EXPECT_NE(everyLine.err.find("warning: the value is 1\nwarning: the value is 2\n"),
+              std::string::npos)
+        << everyLine.Context();
+    EXPECT_EQ(everyLine.err.find("more)"), std::string::npos) << everyLine.Context();
+}
+
 // The host program's page says an IGES file's lengths are scaled from the
 // unit it declares: the example insert with its global section's unit made
 // inches ("1.,1,2HIN" for "1.,2,2HMM") is told as an inch file, and its box
