@@ -65,7 +65,7 @@ const char* const kHelp =
     "                       without it the macro runs once without a database file\n"
     "  --output FILE        write the results to FILE instead of standard output\n"
     "  --log FILE           append the engine's log lines to FILE; - for standard\n"
-    "                       error only\n"
+    "                       error only, every warning shown, none counted\n"
     "  --summary            leave out the moves and points: only the summaries of\n"
     "                       the toolpaths, the NC files and the other results' headers\n"
     "  --progress=MODE      bar: one line on standard error that names the running\n"
@@ -130,6 +130,9 @@ struct SRun
     SToolpathSummary toolpath;
     std::unique_ptr<CProgressDisplay> progress;
     bool showLogLines = true;  // KAVREL_LOG_STDERR=0 silences them
+    // With --log - no file keeps the lines: a warning counted and not shown
+    // would be lost, so each is shown as it comes.
+    bool foldWarnings = true;
     CWarningTally warnings;
     // The failed plan told last, until its error record comes.
     struct SFailure
@@ -454,7 +457,8 @@ void ShowPlanMessage(const std::uint8_t* data)
             }
         }
         if (g_run.showLogLines &&
-            g_run.warnings.Note(text, kind == HostRecord::kMessageDiagnostic)) {
+            (!g_run.foldWarnings ||
+             g_run.warnings.Note(text, kind == HostRecord::kMessageDiagnostic))) {
             ClearProgress();
             std::fprintf(stderr, "%s\n", text.c_str());
         }
@@ -1126,6 +1130,7 @@ int main(int argc, char** argv)
     }
     if (!log.empty())
         ::setenv(kLogFileVariable, log.c_str(), 1);
+    g_run.foldWarnings = log != "-";
     // The engine's warning and error lines come as records, shown unless the
     // user silenced them with KAVREL_LOG_STDERR=0.
     if (const char* shown = std::getenv(kLogToStandardErrorVariable))

@@ -202,13 +202,15 @@ TEST(DocumentedCommands, ReadsCommandsAndTheirOutputFromAPage)
     EXPECT_EQ(CheckCommand("make all"), "no check knows the program make");
 }
 
-// The host program's page shows the outlines job and the summary of the
-// example insert's model, each with what it prints.
+// The host program's page shows the outlines job and the summaries of the
+// example insert's model and of its mesh, which declares no unit, each with
+// what it prints.
 TEST(DocumentedCommands, TheHostProgramsExamplesPrintWhatItsPageShows)
 {
     const char* const commands[] = {
         "build/release/kavrel examples/outlines.mco",
         "build/release/kavrel --model examples/parts/insert.igs",
+        "build/release/kavrel --model examples/parts/insert.stl",
     };
     for (const char* command : commands) {
         SCOPED_TRACE(command);
@@ -220,6 +222,73 @@ TEST(DocumentedCommands, TheHostProgramsExamplesPrintWhatItsPageShows)
              DocumentedOutputMismatches(kSource, command, run.out, run.folder.Path()))
             ADD_FAILURE() << mismatch;
     }
+}
+
+// The host program's page says that a warning whose words came before is
+// only counted, and that --log - sends every line to standard error: there,
+// where no file keeps the lines, the second of two values a macro shows is
+// shown too, and nothing is counted.
+TEST(DocumentedCommands, TheLogOnStandardErrorShowsEveryWarning)
+{
+    const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/KAVREL.md");
+    EXPECT_NE(page.find("`--log -` sends every line to standard error"), std::string::npos);
+    const std::string macro =
+        R"(entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    LogFile(2, "the value is 1");
+    LogFile(2, "the value is 2");
+    return [e: ];
+}
+)";
+    const SExampleJobRun folded(kSource, macro, "--progress=none");
+    ASSERT_EQ(folded.exitStatus, 0) << folded.Context();
+    EXPECT_EQ(folded.err, "warning: the value is 1\nwarning: (1 more) the value is 1\n");
+    const SExampleJobRun everyLine(kSource, macro, "--progress=none --log -");
+    ASSERT_EQ(everyLine.exitStatus, 0) << everyLine.Context();
+    EXPECT_NE(everyLine.err.find("warning: the value is 1\nwarning: the value is 2\n"),
+              std::string::npos)
+        << everyLine.Context();
+    EXPECT_EQ(everyLine.err.find("more)"), std::string::npos) << everyLine.Context();
+}
+
+// The host program's page says an IGES file's lengths are scaled from the
+// unit it declares: the example insert with its global section's unit made
+// inches ("1.,1,2HIN" for "1.,2,2HMM") is told as an inch file, and its box
+// is the millimetre file's 25.4 times, within the tessellation's tolerance
+// at that size.
+TEST(DocumentedCommands, AnInchIGESFilesBoxIsItsNumbersInMillimetres)
+{
+    const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/KAVREL.md");
+    EXPECT_NE(page.find("an inch file's\nbox is 25.4 times its numbers"), std::string::npos);
+    const auto box = [](const SExampleJobRun& run) {
+        std::smatch found;
+        std::vector<double> corners;
+        if (std::regex_search(run.out, found,
+                              std::regex(R"(\nbox \((.*), (.*), (.*)\) \((.*), (.*), (.*)\)\n)")))
+            for (std::size_t i = 1; i <= 6; ++i)
+                corners.push_back(std::stod(found[i]));
+        return corners;
+    };
+    const SExampleJobRun millimetres(
+        kSource,
+        SExampleJobRun::SCommandLine{"build/release/kavrel --model examples/parts/insert.igs"});
+    const SExampleJobRun inches(
+        kSource, SExampleJobRun::SCommandLine{"build/release/kavrel --model inch.igs"},
+        [](const fs::path& root) {
+            std::string text = SExampleJobRun::ReadWhole(kSource / "examples/parts/insert.igs");
+            const std::size_t unit = text.find("1.,2,2HMM,");
+            ASSERT_NE(unit, std::string::npos);
+            text.replace(unit, 10, "1.,1,2HIN,");
+            std::ofstream(root / "inch.igs", std::ios::binary) << text;
+        });
+    ASSERT_EQ(inches.exitStatus, 0) << inches.Context();
+    EXPECT_NE(inches.out.find("model: IGES, unit inch (flag 1)\n"), std::string::npos)
+        << inches.Context();
+    const std::vector<double> mm = box(millimetres), inch = box(inches);
+    ASSERT_EQ(mm.size(), 6u) << millimetres.Context();
+    ASSERT_EQ(inch.size(), 6u) << inches.Context();
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(inch[i], 25.4 * mm[i], 0.5) << i << "\n" << inches.Context();
 }
 
 // The host program's page shows what a macro that divides by zero at its

@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Examples/PostedProgramCheck.h"
+#include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 
 // The subtraction example of docs/JOBS.md, run as the page shows it: two
@@ -132,6 +137,14 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "part.ngc");
     EXPECT_NE(program.find("(Toolpath: Roughing)"), std::string::npos) << run.Context();
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << run.Context();
+    // The end mill's feeds, as the tools section works them out: its cutting
+    // feed and its ramp-down feed, and no other.
+    std::set<std::string> feeds;
+    const std::regex feed(R"( (F[0-9.]+)\r?\n)");
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), feed);
+         it != std::sregex_iterator(); ++it)
+        feeds.insert((*it)[1]);
+    EXPECT_EQ(feeds, (std::set<std::string>{"F1200", "F300"}));
     // The inch post of the same toolpath: G20, and the first move's words
     // those of the millimetre program divided by 25.4.
     const std::string inches =
@@ -149,6 +162,14 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_NEAR(xi * 25.4, x, 0.001);
     EXPECT_NEAR(yi * 25.4, y, 0.001);
     EXPECT_NEAR(zi * 25.4, z, 0.001);
+    // The roughing comes down from the height the linking section works out
+    // for it: the insert's top with the roughing's linking clearance over
+    // its stepdown and the curls, rounded up.
+    const std::string guide = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    const std::string worked = "rounded up to a whole millimetre: ";
+    const std::size_t claim = guide.find(worked);
+    ASSERT_NE(claim, std::string::npos);
+    EXPECT_EQ(z, std::atof(guide.c_str() + claim + worked.size())) << firstMove(program);
     // The roughing linked to its home point ends there, as the page says,
     // before the post's own retract (the post ends its blocks with CR LF).
     const std::string home =
@@ -164,6 +185,19 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_LT(roughing, ball) << twoTools.substr(0, 600);
     EXPECT_LT(ball, finishing);
     EXPECT_NE(finishing, std::string::npos);
+    // Each tool starts the coolant its ToolCoolant names after its spindle:
+    // flood for the end mill (2), mist for the ball (3), the flood stopped
+    // before the mist starts.
+    const auto after = [&](const std::string& block, std::size_t from) {
+        return twoTools.find("\n" + block + "\r\n", from);
+    };
+    const std::size_t flood = after("M8", twoTools.find("\nT1 M6\r\n"));
+    EXPECT_LT(after("S8000 M3", twoTools.find("\nT1 M6\r\n")), flood) << twoTools.substr(0, 600);
+    EXPECT_LT(flood, roughing) << twoTools.substr(0, 600);
+    const std::size_t mist = after("M7", ball);
+    EXPECT_LT(after("M9", flood), ball);
+    EXPECT_LT(mist, finishing) << twoTools.substr(ball, 300);
+    EXPECT_EQ(after("M8", ball), std::string::npos) << twoTools.substr(ball, 300);
     // Its two sister pieces change to the second tool between them.
     const std::string sister =
         SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "sister.ngc");
@@ -174,6 +208,28 @@ TEST(JobsPageClaims, TheGuidesFragmentsMakeOneJobThatPostsItsProgram)
     EXPECT_LT(firstTool, secondTool);
     EXPECT_NE(sister.find("(Toolpath: Sister Area Clearance Toolpath [2 of 2])"),
               std::string::npos);
+    // The rest roughing follows the roughing with its own tool, and cuts.
+    const std::filesystem::path restProgram = std::filesystem::path(run.folder.Path()) / "rest.ngc";
+    const std::string rest = SExampleJobRun::ReadWhole(restProgram);
+    const std::size_t restTool = rest.find("\nT4 M6\r\n");
+    const std::size_t restToolpath = rest.find("(Toolpath: Rest roughing)");
+    EXPECT_LT(rest.find("\nT1 M6\r\n"), restTool) << rest.substr(0, 600);
+    EXPECT_LT(restTool, restToolpath);
+    ASSERT_NE(restToolpath, std::string::npos);
+    EXPECT_NE(rest.find("\nG1 ", restToolpath), std::string::npos);
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    // Both tools keep the 0.5 mm they leave, within the roughing's tolerance
+    // (a third of that stock), the model's tessellation and the program's
+    // rounding.
+    const double keeps = 0.5 - (AreaClearanceMachiningTolerance(0.02, 0.5) + 0.002 + 0.001);
+    SCheckCutter endMill{ECheckCutterShape::kFlatEnd, 5, keeps};
+    SCheckCutter restMill{ECheckCutterShape::kFlatEnd, 2, keeps};
+    endMill.stock = restMill.stock = 0.5;
+    const std::filesystem::path table = std::filesystem::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{1, 10}, {4, 4}});
+    ExpectProgramClearOfThePart(restProgram, table, source / "examples/parts/insert.stl",
+                                {{1, endMill}, {4, restMill}});
 }
 
 // The stock model example as docs/EXAMPLES.md shows it: the plan and its one
@@ -186,4 +242,42 @@ TEST(JobsPageClaims, TheStockModelExamplePrintsItsPlanAndOneResult)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     EXPECT_NE(run.out.find("stock model\n"), std::string::npos) << run.Context();
     EXPECT_NE(run.out.find("results: 1\n"), std::string::npos) << run.Context();
+}
+
+// The guide's PostOutputRoot section, as a reader copies it into the user
+// settings with folders of their own: a post without project settings
+// writes into a folder it lists, or one inside it, and a second folder that
+// does not exist does no harm; without the section the post is refused.
+TEST(JobsPageClaims, APostWritesIntoTheFoldersPostOutputRootLists)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    const std::string page = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    const std::size_t line = page.find("\n    \"PostOutputRoot\"=\"");
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t section = page.rfind("\n    [", line);
+    ASSERT_NE(section, std::string::npos);
+    const std::string header = page.substr(section + 5, line - section - 5);
+    std::string macro = SExampleJobRun::ReadWhole(source / "examples/strategies/roughing.mco");
+    const std::size_t settings = macro.find("    CreatePlan(5201,");
+    ASSERT_NE(settings, std::string::npos);
+    macro.erase(settings, macro.find(";\n", settings) + 2 - settings);
+    macro.replace(macro.find("Quoted(\"./roughing.ngc\")"), 24, "Quoted(\"nc/shop/r.ngc\")");
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        const SExampleJobRun run(
+            source, macro, "--summary --progress=none", [&](const std::filesystem::path& root) {
+                std::filesystem::create_directories(root / "nc/shop");
+                if (listed)
+                    std::ofstream(root / "settings/user/settings", std::ios::app)
+                        << header << "\n\"PostOutputRoot\"=\"" << (root / "missing").string() << ";"
+                        << (root / "nc").string() << "\"\n";
+            });
+        const std::filesystem::path written =
+            std::filesystem::path(run.folder.Path()) / "nc/shop/r.ngc";
+        EXPECT_EQ(run.exitStatus, listed ? 0 : 1) << run.Context();
+        EXPECT_EQ(std::filesystem::exists(written), listed) << run.Context();
+        EXPECT_EQ(run.err.find("or in PostOutputRoot: the output file") != std::string::npos,
+                  !listed)
+            << run.Context();
+    }
 }

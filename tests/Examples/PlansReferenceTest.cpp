@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -114,10 +115,10 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
             continue;
         ++rows;
         const std::vector<std::string> cells = Cells(line);
-        ASSERT_EQ(cells.size(), 5u) << line;
-        const std::string& unit = cells[2];
-        const std::string& value = cells[3];
-        const std::string& description = cells[4];
+        ASSERT_EQ(cells.size(), 6u) << line;
+        const std::string& unit = cells[3];
+        const std::string& value = cells[4];
+        const std::string& description = cells[5];
         EXPECT_FALSE(unit.empty()) << "no unit: " << line;
         EXPECT_FALSE(description.empty()) << "no description: " << line;
         // A parameter that its plan and dialogs leave undescribed takes a line
@@ -127,8 +128,8 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
         EXPECT_EQ(description.find("Kavrel undocumented parameter"), std::string::npos) << line;
         EXPECT_EQ(value.find("*computed*"), std::string::npos) << line;
         const std::string expression = value.substr(0, value.find("` = `"));
-        if (std::regex_search(expression, formula) && cells[1].find("List") == std::string::npos &&
-            cells[1] != "entity") {
+        if (std::regex_search(expression, formula) && cells[2].find("List") == std::string::npos &&
+            cells[2] != "entity") {
             EXPECT_TRUE(value.find("` = `") != std::string::npos ||
                         value.find("`, from `") != std::string::npos)
                 << "a formula without its value or what it reads: " << line;
@@ -155,19 +156,19 @@ TEST(PlansReference, EveryParameterSaysWhatItIsItsUnitAndItsDefault)
     // The values whose meaning users asked for, as the dialogs offer them.
     const std::string page = PlansReferenceText();
     for (const char* expected :
-         {"| `LinkRetractStyle` | int | choice | `false ? 2 : 1` = `1` | 0: Shortest route; 1: "
-          "Minimal vertical retract; 2: Full vertical retract |",
-          "| `ToolCuttingFeedrate` | real | mm/tooth |",
-          "| `PosSmoothMinProportionSmoothed` | real | ratio |",
-          "| `ToolRampDown` | real | mm/min |", "| `ToolSpindleSpeed` | int | rpm |"})
+         {"| `LinkRetractStyle` | 6939 | int | choice | `false ? 2 : 1` = `1` | 0: Shortest route; "
+          "1: Minimal vertical retract; 2: Full vertical retract |",
+          "| `ToolCuttingFeedrate` | 7145 | real | mm/tooth |",
+          "| `PosSmoothMinProportionSmoothed` | 7408 | real | ratio |",
+          "| `ToolRampDown` | 7805 | real | mm/min |", "| `ToolSpindleSpeed` | 7141 | int | rpm |"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
 
     // A shared parameter that a kind gives another default than the shared
     // table's is listed under the kind with its own: the roughing's stepdown
     // and the raster's stepover are not the shared 0.
     for (const auto& [kind, row] :
-         {std::pair{"5173", "| `Stepdown` | real | mm | `ToolStepDown()` = `1.16667` |"},
-          {"5124", "| `MachStepover` | real | mm | `CuspHeightEnabled() ? "}}) {
+         {std::pair{"5173", "| `Stepdown` | 6874 | real | mm | `ToolStepDown()` = `1.16667` |"},
+          {"5124", "| `MachStepover` | 6873 | real | mm | `CuspHeightEnabled() ? "}}) {
         const std::size_t section = page.find(std::string("\n## ") + kind + " ");
         ASSERT_NE(section, std::string::npos) << kind;
         const std::size_t next = page.find("\n## ", section + 1);
@@ -316,4 +317,96 @@ TEST(PlansReference, ThePagesRangesAreWhatThePlansCheck)
                 << run.Context();
         }
     }
+}
+
+// A macro or a post reads a parameter by the id the page gives it: the id of
+// each row, handed to EvaluateR or EvaluateI, reads back the text the plan
+// was given under the row's name. One name has one id on the whole page.
+TEST(PlansReference, TheIdsAreThoseAMacroReadsTheParametersBy)
+{
+    const std::string page = CommittedPage();
+    std::map<std::string, std::string> idOf;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| `", 0) != 0)
+            continue;
+        const std::vector<std::string> cells = Cells(line);
+        ASSERT_GE(cells.size(), 2u) << line;
+        EXPECT_TRUE(std::regex_match(cells[1], std::regex(R"(\d+)"))) << line;
+        const auto [known, added] = idOf.emplace(cells[0], cells[1]);
+        EXPECT_EQ(known->second, cells[1]) << "two ids for " << cells[0];
+    }
+    const struct
+    {
+        int kind;
+        const char* parameter;
+        const char* text;
+        const char* evaluate;  // and how its value is written out
+    } cases[] = {
+        {5173, "Stepdown", "19.5", "RealToString(EvaluateR(%, ID), 2, false, \".\", true, false)"},
+        {5173, "ToolCoolant", "3", "IntToString(EvaluateI(%, ID))"},
+        {5149, "LinkClearSurfaceBy", "7.25",
+         "RealToString(EvaluateR(%, ID), 2, false, \".\", true, false)"},
+        {5149, "LinkRetractStyle", "2", "IntToString(EvaluateI(%, ID))"},
+    };
+    std::string before = R"(    entity ekRough = Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                          [e: ekSurfaces, ekOutline], [s: "Stepdown", "ToolCoolant"],
+                          [s: "19.5", "3"]);
+    entity ekLinked = Plan(5149, [s: "MachiningPasses"], [e: ekRough],
+                           [s: "LinkClearSurfaceBy", "LinkRetractStyle"], [s: "7.25", "2"]);
+)";
+    for (const auto& c : cases) {
+        const std::string row = ParameterRow(page, c.kind, c.parameter);
+        ASSERT_FALSE(row.empty()) << c.kind << " " << c.parameter;
+        std::string evaluate = c.evaluate;
+        evaluate.replace(evaluate.find('%'), 1, c.kind == 5173 ? "ekRough" : "ekLinked");
+        evaluate.replace(evaluate.find("ID"), 2, Cells(row)[1]);
+        before +=
+            std::string("    LogFile(2, \"") + c.parameter + " reads \" + " + evaluate + ");\n";
+    }
+    const SExampleJobRun run(kSource, InsertJob("ekLinked", before), "--summary --progress=none");
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const auto& c : cases)
+        EXPECT_NE(run.err.find(std::string(c.parameter) + " reads " + c.text + "\n"),
+                  std::string::npos)
+            << run.Context();
+}
+
+// The protected surfaces section's default OverThickness of a stock model,
+// as the plans compute it: -0.3 where the plan leaves the stock the
+// roughing left, or less, and the difference plus 0.05 where it leaves more.
+TEST(PlansReference, TheProtectedSurfacesOverThicknessOfAStockModelIsThePlans)
+{
+    const std::string page = CommittedPage();
+    EXPECT_NE(page.find("the default is the difference plus 0.05 mm (0.55\nfor a plan leaving 1 "
+                        "mm after a roughing that left 0.5)"),
+              std::string::npos);
+    const std::string id = Cells(ParameterRow(page, 5173, "OverThickness"))[1];
+    std::string before = R"(    entity ekRough = Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                          [e: ekSurfaces, ekOutline], [s: "Stepdown", "ToolThickness"],
+                          [s: "19.5", "0.5"]);
+    entity ekLinked = Plan(5149, [s: "MachiningPasses"], [e: ekRough], [s: ], [s: ]);
+    entity ekStock = Plan(5141, [s: "ConstraintBoundaries", "MachiningPassesIn"],
+                          [e: ekOutline, Folder([e: ekLinked])], [s: "PosZLo", "PosZHi"],
+                          [s: "0", "40"]);
+)";
+    // Named by words: the host tells a warning once whose words, numbers
+    // aside, came before.
+    const struct
+    {
+        const char *stock, *words, *expected;
+    } cases[] = {{"0.5", "the same", "-0.3"}, {"1", "more", "0.55"}, {"0", "less", "-0.3"}};
+    for (const auto& c : cases)
+        before += std::string("    LogFile(2, \"leaving ") + c.words +
+                  " it grows the tool by \" + RealToString(EvaluateR(Plan(5173, [s: "
+                  "\"Surfaces\", \"ConstraintBoundaries\", \"ProtectedSurfaces\"], [e: "
+                  "ekSurfaces, ekOutline, ekStock], [s: \"ToolThickness\", \"Stepdown\"], [s: \"" +
+                  c.stock + "\", \"19.5\"]), " + id + "), 3, false, \".\", true, false));\n";
+    const SExampleJobRun run(kSource, InsertJob("ekLinked", before), "--summary --progress=none");
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    for (const auto& c : cases)
+        EXPECT_NE(run.err.find(std::string("leaving ") + c.words + " it grows the tool by " +
+                               c.expected + "\n"),
+                  std::string::npos)
+            << run.Context();
 }

@@ -9,6 +9,7 @@
 #include "PostProcessing/MacroPostProcessor.h"
 #include "PostProcessing/PostRegistryFixture.h"
 #include "Support/BuiltinsReference.h"
+#include "Support/ExampleJobFolder.h"
 #include "Support/ExampleJobRun.h"
 
 // docs/POST-PROCESSORS.md lists every event a macro post receives, as the
@@ -125,4 +126,60 @@ TEST(PostProcessorEvents, EachExampleCompilesInTheExamplePost)
         ++examples;
     }
     EXPECT_GT(examples, 30);
+}
+
+// The page's tool sheet: a Toolsheet plan, as the page writes it and not
+// returned from main, writes its file with the post registered under the
+// name it is given; left at its own name, which no example registers, it
+// fails as a post that is not installed, and writes nothing.
+TEST(PostProcessorEvents, AToolsheetPlanWritesWithThePostRegisteredUnderItsName)
+{
+    const std::string page = SExampleJobRun::ReadWhole(kSource / "docs/POST-PROCESSORS.md");
+    const std::size_t begin = page.find("    CreatePlan(5203,");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string sheet = page.substr(begin, page.find("false);\n", begin) + 8 - begin);
+    const auto job = [](const std::string& plan) {
+        return R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.stl"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: ], [s: ]);
+    stringList slNames = ToolParameters();
+    slNames += [s: "Stepdown"];
+    stringList slValues = FlatEndMillD10();
+    slValues += [s: "10"];
+    entity ekRough = Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                          [e: ekSurfaces, BoundaryPlan(Outline(), "Outline")], slNames, slValues);
+    entity ekLinked = Plan(5149, [s: "MachiningPasses"], [e: ekRough], [s: ], [s: ]);
+)" + plan + "\n    return [e: ekLinked];\n}\n";
+    };
+    {
+        const SExampleJobRun run(kSource, job(sheet), "--summary --progress=none",
+                                 [](const std::filesystem::path& root) {
+                                     RegisterShopPost(root, kSource / "examples/gcode-post.mco",
+                                                      "sheet-post.mco", "Shop sheet", {});
+                                 });
+        ASSERT_EQ(run.exitStatus, 0) << run.Context() << "\n" << job(sheet);
+        const std::string written =
+            SExampleJobRun::ReadWhole(std::filesystem::path(run.folder.Path()) / "sheet.txt");
+        EXPECT_NE(written.find("(T1 Flat end mill D10: diameter 10, corner radius 0)"),
+                  std::string::npos)
+            << run.Context();
+    }
+    {
+        std::string own = sheet;
+        own.replace(own.find("\"PostProcessorName\", "), 21, "");
+        own.replace(own.find("Quoted(\"Shop sheet\"), "), 22, "");
+        const SExampleJobRun run(kSource, job(own), "--summary --progress=none");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context() << "\n" << job(own);
+        EXPECT_NE(run.err.find("Post processor \"Extended Toolsheet\" is not installed."),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::path(run.folder.Path()) / "sheet.txt"));
+    }
 }

@@ -131,6 +131,10 @@ TEST(UserMistakes, CommandLineMistakesAreRefusedBeforeTheMacroRuns)
         EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "a.txt"));
         EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "b.txt"));
     }
+    // A switch without a value says the same however often it is given.
+    const SExampleJobRun twice(kSource, kOutlines, "--summary --summary");
+    EXPECT_EQ(twice.exitStatus, 0) << twice.Context();
+    EXPECT_NE(twice.out.find("results: "), std::string::npos) << twice.Context();
     // The log makes its own folder: a log in a new one is no mistake.
     const SExampleJobRun logged(kSource, kOutlines, "--log new/job.log --summary");
     EXPECT_EQ(logged.exitStatus, 0) << logged.Context();

@@ -570,8 +570,8 @@ const std::map<std::string, const char*>& BuiltinDescriptions()
          "The overthickness to trim passes against a stock model with: when the plan is a stock "
          "model plan (3D or 2D) whose input `nPassesID` is a folder of plans, the largest of "
          "`rOverthicknessDefault` and the larger of `rPassesZThick` and `rPassesXYThick` less the "
-         "least thickness (`nThickZID`, `nThickXYID`) those plans leave, plus `rThickTol`; else "
-         "`rOverthicknessDefault`."},
+         "least thickness (`nThickZID`, `nThickXYID`) those plans leave, plus `rThickTol`, where "
+         "that larger thickness differs from the least; else `rOverthicknessDefault`."},
         {"UserVariablesComment", "The comments of the project's user variables in number order, "
                                  "padded with empty texts up to 25."},
         {"UserVariablesName",

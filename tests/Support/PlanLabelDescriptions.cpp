@@ -217,8 +217,10 @@ const std::map<std::string, std::string>& PlanLabelDescriptions()
         // Lead and search settings of the sister tooling.
         {"SearchLeadInDistance", "How far back (mm) along the toolpath a sister tool's piece looks "
                                  "for the place to start where the previous tool left off."},
-        {"SearchLeadOutDistance", "How far ahead (mm) along the toolpath a sister tool's piece "
-                                  "looks for the place to end, past its share of the tool life."},
+        {"SearchLeadOutDistance",
+         "How far ahead (mm) along the toolpath a sister tool's piece looks for the place to end, "
+         "past its share: the toolpath's cutting length over NumberSisterTools (the tool's "
+         "ToolLife is not read)."},
         {"IndexSisterTool", "Which of the sister tools (1 to NumberSisterTools) this plan's piece "
                             "of the toolpath is cut with."},
         // Tolerances and stepovers.

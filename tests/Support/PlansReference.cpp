@@ -38,6 +38,7 @@ constexpr const char* kNoDescription = "*no description yet*";
 struct SParameter
 {
     std::string name, type, unit, value, evaluated, help;
+    std::int32_t id = 0;                 // what a macro's EvaluateR and its kin name it by
     std::string range;                   // what its check lets through, empty without one
     std::vector<std::string> dependsOn;  // the kind's names its formula calls, when it has no value
     std::map<int, std::string> choices;  // an enumerated value and its meaning
@@ -535,6 +536,7 @@ std::vector<SKind> ReadKinds()
                 continue;
             SParameter parameter;
             parameter.name = definition.GetName();
+            parameter.id = id;
             parameter.type = definition.TypeText();
             if (const SParameterChoices* choices = FindParameterChoices(id))
                 for (std::size_t value = 0; value < choices->meanings.size(); ++value)
@@ -645,10 +647,11 @@ std::string DescriptionCell(const SParameter& p)
 
 void WriteParameters(std::ostringstream& out, const std::vector<const SParameter*>& parameters)
 {
-    out << "| parameter | type | unit | default | description |\n|---|---|---|---|---|\n";
+    out << "| parameter | id | type | unit | default | description |\n|---|---|---|---|---|---|\n";
     for (const SParameter* p : parameters)
-        out << "| " << Cell(p->name, true) << " | " << Cell(p->type, false) << " | " << p->unit
-            << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p) << " |\n";
+        out << "| " << Cell(p->name, true) << " | " << p->id << " | " << Cell(p->type, false)
+            << " | " << p->unit << " | " << DefaultCell(*p) << " | " << DescriptionCell(*p)
+            << " |\n";
 }
 }  // namespace
 
@@ -699,7 +702,13 @@ std::string PlansReferenceText()
            "included; \"above\" and \"below\" leave them out), or by the check as the\n"
            "code writes it: a value outside fails the plan before it runs.\n"
            "*Returned from `main`* tells what `kavrel` prints when the macro's `main`\n"
-           "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n\n"
+           "returns a plan of the kind. [JOBS.md](JOBS.md) shows how a job uses them.\n"
+           "The *id* is the number a macro or a post reads the parameter by,\n"
+           "`EvaluateR(ekPlan, 6952)` for `LinkClearSurfaceBy` and the other built-ins\n"
+           "of [BUILTINS.md](BUILTINS.md#plans-and-parameters); one name has one id in\n"
+           "every kind. Where a description sends the reader to \"the HARBECK\n"
+           "documentation\", HARBECK is this program under its other title, and its\n"
+           "documentation is this page and [JOBS.md](JOBS.md).\n\n"
            "`scripts/plans-reference` writes this page from the plans themselves; a test\n"
            "fails when it is out of date.\n\n"
            "## Protected surfaces\n\n"
@@ -717,10 +726,14 @@ std::string PlansReferenceText()
            "`Surfaces`, so that the tool keeps clear of all of it, and those faces as\n"
            "`ProtectedSurfaces`: a Surface Tessellation Plan (5156) of a Detect Top\n"
            "Surfaces Plan (5155) whose `IncludeGeometryLevels` names the faces' levels.\n"
-           "Unless they are a stock model, `OverThickness` defaults to `-0.3`: the tool\n"
-           "is shrunk by 0.3 mm to look for contact, and one that follows the faces then\n"
-           "never touches them. Set it a little above the stock the plan leaves (`0.05`\n"
-           "with none). With `TrimToSurfaceSimultanious` (the default) the passes are\n"
+           "`OverThickness` defaults to `-0.3`: the tool is shrunk by 0.3 mm to look\n"
+           "for contact, and one that follows the faces then never touches them. Set it\n"
+           "a little above the stock the plan leaves (`0.05` with none). Of a stock\n"
+           "model the plan so keeps where more than 0.3 mm of material stands into its\n"
+           "tool; where the plan leaves more stock than the thinnest that the stock\n"
+           "model's toolpaths leave, the default is the difference plus 0.05 mm (0.55\n"
+           "for a plan leaving 1 mm after a roughing that left 0.5).\n"
+           "With `TrimToSurfaceSimultanious` (the default) the passes are\n"
            "trimmed as they are written; with it `false`, once they are all made.\n\n"
            "## Shared parameters\n\n"
            "Parameters that many kinds declare (the tool, tolerances, stock, linking,\n"
