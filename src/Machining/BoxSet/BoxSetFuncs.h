@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -708,9 +709,13 @@ void VisitStockGridCell(V& v, EvaStockModel& stock, std::int32_t column, std::in
 // and the home's own column or row only counts as nearer than it is. Without
 // it such an axis gives false, and no further model walked: the whole areas
 // must answer then.
-template <class Visit>
+// pass answers as WalkStockCellRings's does, its calls given the model and
+// the cell with its offsets first: SideEnds(stock, column, columnOffset, row,
+// rowOffset, rowSide) and Cells(stock, column, columnOffset, row, rowOffset,
+// alongColumns, dir, count).
+template <class Visit, class Pass>
 bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit&& visit,
-                         double offGridReach = -1)
+                         Pass&& pass, double offGridReach)
 {
     for (EvaTessBase* member : stocks) {
         auto* stock = dynamic_cast<EvaStockModel*>(member);
@@ -730,11 +735,49 @@ bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit
             c = x < g.xmin ? 0 : x > g.xmax ? g.nx - 1 : std::clamp(c, 0, g.nx - 1);
             r = y < g.ymin ? 0 : y > g.ymax ? g.ny - 1 : std::clamp(r, 0, g.ny - 1);
         }
-        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
-            return visit(*stock, c + dc, dc, r + dr, dr);
-        });
+        struct SAtHome
+        {
+            Pass& pass;
+            EvaStockModel& stock;
+            std::int32_t c, r;
+            bool SideEnds(std::int32_t dc, std::int32_t dr, bool rowSide)
+            {
+                return pass.SideEnds(stock, c + dc, dc, r + dr, dr, rowSide);
+            }
+            std::int32_t Cells(std::int32_t dc, std::int32_t dr, bool alongColumns,
+                               std::int32_t dir, std::int32_t count)
+            {
+                return pass.Cells(stock, c + dc, dc, r + dr, dr, alongColumns, dir, count);
+            }
+        };
+        WalkStockCellRings(
+            [&](std::int32_t dc, std::int32_t dr) { return visit(*stock, c + dc, dc, r + dr, dr); },
+            SAtHome{pass, *stock, c, r});
     }
     return true;
+}
+
+// The pass that spares nothing.
+struct SStockModelCellsUnpassed
+{
+    bool SideEnds(EvaStockModel&, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                  bool) const
+    {
+        return false;
+    }
+    std::int32_t Cells(EvaStockModel&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool,
+                       std::int32_t, std::int32_t) const
+    {
+        return 0;
+    }
+};
+
+template <class Visit>
+bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit&& visit,
+                         double offGridReach = -1)
+{
+    SStockModelCellsUnpassed unpassed;
+    return WalkStockModelRings(stocks, x, y, std::forward<Visit>(visit), unpassed, offGridReach);
 }
 }  // namespace box_set_walk
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <concepts>
 #include <cstdint>
+#include <utility>
 
 #include "Core/HeapContainers.h"
 #include "Machining/BoxSet/BoxGrid.h"
@@ -230,7 +231,18 @@ inline SCellRingOrder CellRingOrderOf(std::int32_t columns, std::int32_t rows, s
 
 // The stock-model form: the visit is the test as well (false closes a side
 // or ends a direction), given the column and row offsets from the home cell.
-template <class Visit> void WalkStockCellRings(Visit&& visit)
+// pass may spare the visit cells it would leave untouched, answering from
+// what the visit would do:
+//   pass.SideEnds(dc, dr, rowSide)  true when no cell of the side, from its
+//                      middle (dc, dr) at this ring through every later ring,
+//                      would be touched: the side closes there
+//   pass.Cells(dc, dr, alongColumns, dir, count)  how many cells from (dc,
+//                      dr) on, at most count, stepping dir along the side
+//                      (across the columns for a row side), would be left
+//                      untouched: the walk steps over them
+// A side or a direction ends for good at its first false, so sparing a cell
+// that would have ended it changes nothing the visits see.
+template <class Visit, class Pass> void WalkStockCellRings(Visit&& visit, Pass&& pass)
 {
     visit(0, 0);
     std::array<bool, 4> closed{};
@@ -238,15 +250,24 @@ template <class Visit> void WalkStockCellRings(Visit&& visit)
         const auto side = [&](bool rowSide, std::int32_t sign, bool& isClosed) {
             const std::int32_t dc = rowSide ? 0 : sign * i;
             const std::int32_t dr = rowSide ? sign * i : 0;
-            if (!visit(dc, dr)) {
+            if (pass.SideEnds(dc, dr, rowSide) || !visit(dc, dr)) {
                 isClosed = true;
                 return;
             }
             const std::int32_t last = rowSide ? i - 1 : i;
             for (const std::int32_t dir : {1, -1})
-                for (std::int32_t off = 1; off <= last; ++off)
-                    if (!(rowSide ? visit(dir * off, dr) : visit(dc, dir * off)))
+                for (std::int32_t off = 1; off <= last;) {
+                    const std::int32_t c = rowSide ? dir * off : dc;
+                    const std::int32_t r = rowSide ? dr : dir * off;
+                    const std::int32_t passed = pass.Cells(c, r, rowSide, dir, last - off + 1);
+                    if (passed > 0) {
+                        off += passed;
+                        continue;
+                    }
+                    if (!visit(c, r))
                         break;
+                    ++off;
+                }
         };
         if (!closed[0])
             side(true, 1, closed[0]);
@@ -257,4 +278,19 @@ template <class Visit> void WalkStockCellRings(Visit&& visit)
         if (!closed[3])
             side(false, 1, closed[3]);
     }
+}
+
+// The pass that spares nothing.
+struct SStockCellsUnpassed
+{
+    bool SideEnds(std::int32_t, std::int32_t, bool) const { return false; }
+    std::int32_t Cells(std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t) const
+    {
+        return 0;
+    }
+};
+
+template <class Visit> void WalkStockCellRings(Visit&& visit)
+{
+    WalkStockCellRings(std::forward<Visit>(visit), SStockCellsUnpassed{});
 }

@@ -15,11 +15,29 @@ void CToolDropPos::DropOnStockModels(EvaBoxSet& set)
         return;
     }
     const SProfileSpan span = ProfileSpanOf(*Cutter);
+    // Cells the visit would leave untouched, the cutter's reach far wider
+    // than the cells of a fine stock, are passed over by the cells' tops.
+    struct SBelowThreshold
+    {
+        const CToolDropPos& drop;
+        const SProfileSpan& span;
+        bool SideEnds(const EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
+                      std::int32_t dr, bool rowSide) const
+        {
+            return stock.DropSideBelow(drop, c, dc, r, dr, rowSide, span);
+        }
+        std::int32_t Cells(const EvaStockModel& stock, std::int32_t c, std::int32_t dc,
+                           std::int32_t r, std::int32_t dr, bool alongColumns, std::int32_t dir,
+                           std::int32_t count) const
+        {
+            return stock.DropCellsBelow(drop, c, dc, r, dr, alongColumns, dir, count, span);
+        }
+    } pass{*this, span};
     m_stockRingsWalked = box_set_walk::WalkStockModelRings(
         set.stockModels, X, Y,
         [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
             std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr, span); },
-        Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
+        pass, Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
     if (!m_stockRingsWalked)
         searchFlags = kRingStockGridMissed;
 }

@@ -1,6 +1,8 @@
 #include "Machining/StockModel/EvaStockModel.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -170,8 +172,61 @@ std::int32_t EvaStockModel::PrepareGeometry()
     Grid = CBoxGrid();
     if (nx > 0 && ny > 0)
         Grid.InitFromBoundaries(model.XSamples, model.YSamples, ZRange);
+    BuildBlockTops();
     SetActiveVertices(m_points.data(), m_points.size(), areaBox);
     return static_cast<std::int32_t>(m_points.size());
+}
+
+void EvaStockModel::BuildBlockTops()
+{
+    for (TArray<float>* tops : {&RowBlockTops, &ColumnBlockTops, &RowsUpTops, &RowsDownTops,
+                                &ColumnsUpTops, &ColumnsDownTops})
+        tops->clear();
+    const std::int32_t columns = Grid.nx, rows = Grid.ny;
+    if (columns <= 0 || rows <= 0 ||
+        CellZRanges.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+        return;
+    const std::int32_t rowBlocks = (columns + kTopBlock - 1) / kTopBlock;
+    const std::int32_t columnBlocks = (rows + kTopBlock - 1) / kTopBlock;
+    const float lowest = -std::numeric_limits<float>::infinity();
+    RowBlockTops.assign(static_cast<std::size_t>(rowBlocks) * rows, lowest);
+    ColumnBlockTops.assign(static_cast<std::size_t>(columnBlocks) * columns, lowest);
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t c = 0; c < columns; ++c) {
+            const float top =
+                CellZRanges[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * columns]
+                    .ZMax;
+            float& alongRow = RowBlockTops[static_cast<std::size_t>(c / kTopBlock + r * rowBlocks)];
+            float& alongColumn =
+                ColumnBlockTops[static_cast<std::size_t>(r / kTopBlock + c * columnBlocks)];
+            // A top that is not a number is never below a threshold: its
+            // run is never stepped over.
+            const float high = std::isnan(top) ? std::numeric_limits<float>::infinity() : top;
+            alongRow = std::max(alongRow, high);
+            alongColumn = std::max(alongColumn, high);
+        }
+    // The tops of whole rows and columns from their blocks', then run out
+    // both ways.
+    RowsUpTops.assign(static_cast<std::size_t>(rows), lowest);
+    ColumnsUpTops.assign(static_cast<std::size_t>(columns), lowest);
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t b = 0; b < rowBlocks; ++b)
+            RowsUpTops[static_cast<std::size_t>(r)] =
+                std::max(RowsUpTops[static_cast<std::size_t>(r)],
+                         RowBlockTops[static_cast<std::size_t>(b + r * rowBlocks)]);
+    for (std::int32_t c = 0; c < columns; ++c)
+        for (std::int32_t b = 0; b < columnBlocks; ++b)
+            ColumnsUpTops[static_cast<std::size_t>(c)] =
+                std::max(ColumnsUpTops[static_cast<std::size_t>(c)],
+                         ColumnBlockTops[static_cast<std::size_t>(b + c * columnBlocks)]);
+    RowsDownTops = RowsUpTops;
+    ColumnsDownTops = ColumnsUpTops;
+    for (TArray<float>* tops : {&RowsUpTops, &ColumnsUpTops})
+        for (std::size_t k = tops->size() - 1; k-- > 0;)
+            (*tops)[k] = std::max((*tops)[k], (*tops)[k + 1]);
+    for (TArray<float>* tops : {&RowsDownTops, &ColumnsDownTops})
+        for (std::size_t k = 1; k < tops->size(); ++k)
+            (*tops)[k] = std::max((*tops)[k], (*tops)[k - 1]);
 }
 
 void EvaStockModel::VisitPoints(CPointVisitor& visitor)

@@ -26,10 +26,14 @@ void SetStockMemoryStatusSource(StockMemoryStatusSource source);
 // How low and how high a cutter's profile stands over its tip anywhere
 // within its reach, each a hair further out than any rounding of the
 // profile's height there: bounds of the drop walk's thresholds.
+// Whether the profile never falls with distance by more than half the slack
+// (rises), and the slack: a height the walk's bounds keep below the profile.
 struct SProfileSpan
 {
     double low = 0;
     double high = 0;
+    bool rises = false;
+    double slack = 0;
 };
 SProfileSpan ProfileSpanOf(const CCutter& cutter);
 
@@ -95,6 +99,21 @@ public:
     // is ProfileSpanOf the drop's cutter.
     bool VisitDropCell(CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
                        std::int32_t row, std::int32_t rowOffset, const SProfileSpan& span);
+    // How many cells from the one at the offsets on, at most count, stepping
+    // dir along the row (alongColumns) or the column, lie wholly below the
+    // drop's threshold at their distance: VisitDropCell would hand none of
+    // their elements on. 0 whenever that is not certain.
+    std::int32_t DropCellsBelow(const CToolDropPos& drop, std::int32_t column,
+                                std::int32_t columnOffset, std::int32_t row, std::int32_t rowOffset,
+                                bool alongColumns, std::int32_t dir, std::int32_t count,
+                                const SProfileSpan& span) const;
+    // Whether no cell from the side's middle at the offsets outwards (rows
+    // beyond it for a row side, columns for a column side) reaches the
+    // drop's threshold at the middle's distance: VisitDropCell would hand on
+    // nothing of the side from this ring on. False whenever not certain.
+    bool DropSideBelow(const CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
+                       std::int32_t row, std::int32_t rowOffset, bool rowSide,
+                       const SProfileSpan& span) const;
     // The cell's elements for the drop (StockDropCell.h holds VisitDropCell).
     void VisitDropCellElements(CToolDropPos& drop, std::int32_t column, std::int32_t row);
     // The profile kernels' visits of the cell at the offsets from the home
@@ -180,6 +199,7 @@ public:
 private:
     void ReadModel();
     void BuildVertexArray();
+    void BuildBlockTops();
     void AppendPoint(const Cxyz<float>& p);
     bool HasCellCodes(std::int32_t slot) const
     {
@@ -199,6 +219,18 @@ private:
     TArray<Range> CodeRanges;
     TArray<std::int32_t> InsetStarts;
     TArray<SStockCellZRange> CellZRanges;
+    // The highest ZMax of each run of kTopBlock cells along every row (X
+    // fastest within a row) and along every column (Y fastest within a
+    // column): a drop's walk steps over a run below its threshold at once.
+    static constexpr std::int32_t kTopBlock = 16;
+    TArray<float> RowBlockTops;
+    TArray<float> ColumnBlockTops;
+    // The highest ZMax of the rows from each row up and down to it, and of
+    // the columns likewise.
+    TArray<float> RowsUpTops;
+    TArray<float> RowsDownTops;
+    TArray<float> ColumnsUpTops;
+    TArray<float> ColumnsDownTops;
     std::pair<float, float> ZRange{99999.99f, -8.88888e28f};
     std::uint32_t VisitStamp = 1;
     CBoxGrid Grid;

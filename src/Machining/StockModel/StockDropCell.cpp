@@ -4,6 +4,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/StockDropCell.h"
+#include "Machining/Tools/CutterCornerHeight.h"
 
 namespace {
 // Relative to the profile's size: far more than the rounding of any of its
@@ -24,7 +25,22 @@ SProfileSpan ProfileSpanOf(const CCutter& cutter)
         size = std::max(size, std::fabs(row.height));
     }
     const double slack = kProfileSpanSlack * (1 + size);
-    return {span.low - slack, span.high + slack};
+    // Rising: from 0 at the axis up the analytic corner, then along the rows,
+    // each fall summed. An outline cutter's rows reach back to the axis by
+    // their first two, and a profile without its radius table is read as
+    // its last row beyond the axis: neither is taken as rising.
+    const auto& rows = cutter.profile;
+    bool rises = cutter.kind != kCutterOutline && !rows.empty() &&
+                 cutter.profileRadiusSquared.size() == rows.size();
+    if (rises) {
+        const double cornerTop =
+            CornerHeightAtRadiusSquared(cutter, cutter.profileRadiusSquared.front());
+        double falls = std::max(0.0, cornerTop - rows.front().height);
+        for (std::size_t k = 1; k < rows.size(); ++k)
+            falls += std::max(0.0, rows[k - 1].height - rows[k].height);
+        rises = !(falls > slack / 2);
+    }
+    return {span.low - slack, span.high + slack, rises, slack};
 }
 
 void EvaStockModel::VisitDropCellElements(CToolDropPos& drop, std::int32_t column, std::int32_t row)

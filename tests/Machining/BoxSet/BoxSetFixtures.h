@@ -10,6 +10,7 @@
 #include "Display/DisplayFixtures.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Tools/Cutter.h"
+#include "Support/TestCutters.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -100,14 +101,6 @@ inline CEntityKey MakeFacets(CEntityDatabase& database,
         }
     words[0] = FacetRunStart(kRunTriangleList, words[0]);
     return MakeTriangulatedSurface(database, points, {words});
-}
-
-// A cutter of radius and corner radius.
-inline CCutter CutterFromRadii(double radius, double corner)
-{
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
-    return cutter;
 }
 
 // A drop at (x, y) from height z with the start contact there, both modes 0.

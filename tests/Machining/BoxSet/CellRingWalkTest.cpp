@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Machining/BoxSet/CellRingWalk.h"
@@ -185,5 +188,81 @@ TEST(CellRingWalk, StockFormVisitsTheDiscOnceAndClosesOnFalse)
                     EXPECT_EQ(visits, 1) << dc << ", " << dr << " r " << r;
                 }
         EXPECT_EQ(seen.size(), expected);
+    }
+}
+
+TEST(CellRingWalk, StockFormStepsOverPassedCellsAndKeepsTheOrderOfTheRest)
+{
+    // Passing runs of cells leaves the other visits as the plain walk makes
+    // them, in its order, and never a cell of the disc out.
+    for (const double r : {2.5, 3.5, 6.2}) {
+        std::vector<std::pair<int, int>> plain;
+        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
+            if (dc * dc + dr * dr > r * r)
+                return false;
+            plain.push_back({dc, dr});
+            return true;
+        });
+        std::vector<std::pair<int, int>> visited;
+        std::map<std::pair<int, int>, int> covered;
+        // Passes runs of up to two cells here and there, and ends a side at
+        // the ring before the disc's edge: every cell of it from there out
+        // counts as covered.
+        struct SPass
+        {
+            double r;
+            std::map<std::pair<int, int>, int>& covered;
+            void Cover(int c, int w)
+            {
+                if (c * c + w * w <= r * r)
+                    ++covered[{c, w}];
+            }
+            bool SideEnds(std::int32_t dc, std::int32_t dr, bool rowSide)
+            {
+                const int ring = std::abs(rowSide ? dr : dc);
+                if (ring + 1 < r)
+                    return false;
+                for (int k = ring; k <= ring + 8; ++k)
+                    for (int a = -k; a <= k; ++a) {
+                        const int along = rowSide ? k - 1 : k;
+                        if (std::abs(a) > along)
+                            continue;
+                        const int sign = (rowSide ? dr : dc) > 0 ? 1 : -1;
+                        if (rowSide)
+                            Cover(a, sign * k);
+                        else
+                            Cover(sign * k, a);
+                    }
+                return true;
+            }
+            std::int32_t Cells(std::int32_t dc, std::int32_t dr, bool alongColumns,
+                               std::int32_t dir, std::int32_t count)
+            {
+                if ((dc * 7 + dr * 3 + 50) % 4 != 0)
+                    return 0;
+                const std::int32_t run = std::min(count, 2);
+                for (std::int32_t k = 0; k < run; ++k)
+                    Cover(alongColumns ? dc + dir * k : dc, alongColumns ? dr : dr + dir * k);
+                return run;
+            }
+        } pass{r, covered};
+        WalkStockCellRings(
+            [&](std::int32_t dc, std::int32_t dr) {
+                if (dc * dc + dr * dr > r * r)
+                    return false;
+                visited.push_back({dc, dr});
+                ++covered[{dc, dr}];
+                return true;
+            },
+            pass);
+        std::vector<std::pair<int, int>> kept;
+        for (const auto& cell : plain)
+            if (std::find(visited.begin(), visited.end(), cell) != visited.end())
+                kept.push_back(cell);
+        EXPECT_EQ(visited, kept) << "r " << r;
+        EXPECT_LT(visited.size(), plain.size()) << "r " << r;
+        EXPECT_EQ(covered.size(), plain.size()) << "r " << r;
+        for (const auto& [cell, times] : covered)
+            EXPECT_EQ(times, 1) << cell.first << ", " << cell.second << " r " << r;
     }
 }

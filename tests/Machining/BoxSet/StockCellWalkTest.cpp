@@ -655,6 +655,47 @@ TEST_F(StockCellWalk, DropsOnAStockGiveTheSameHeightsWithOrWithoutTheAccelerator
     }
 }
 
+TEST_F(StockCellWalk, AHolderReachingAcrossManyFineCellsRestsOnTheFarPostsItMeets)
+{
+    // Low ground of fine cells with a few tall posts, under cutters whose
+    // shank and holder reach dozens of cells from the tip: the walk steps
+    // over runs of cells below the profile at their distance, and must never
+    // step over a post the shank or holder comes down on.
+    auto model = Grid(96, 72, 0.5f);
+    std::mt19937 random(5);
+    for (SStockNode& node : model->Nodes)
+        node.Z = static_cast<float>(random() % 5) * 0.1f;
+    for (int k = 0; k < 14; ++k)
+        model
+            ->Node(static_cast<std::int32_t>(random() % 96),
+                   static_cast<std::int32_t>(random() % 72))
+            .Z = 5 + static_cast<float>(random() % 30);
+    model->ComputeBlockExtents();
+    const CEntityKey key = Store(database, *model);
+    EvaStockModel eva(database, key, kIdentity, 0);
+    SFacetRecorder triangles;
+    VisitTessAreaTriangles(triangles, &eva);
+    CCutter offset;
+    offset.InitOffset(TaperedBullNoseCutter(), 1.5, 0.25, 0);
+    const CCutter cutters[] = {TaperedBullNoseCutter(), offset};
+    const FloatBox box{6, -5, 53, -5, 41, -5, 40};
+    for (const CCutter& c : cutters) {
+        SCOPED_TRACE(c.radius);
+        ASSERT_GT(c.profile.back().radius, 20 * 0.5) << "the reach spans many cells";
+        // Plain cells only: the model has nothing to accelerate.
+        const auto set = StockDropSet(database, key, c, box, false);
+        std::uniform_real_distribution<double> x(-3, 50), y(-3, 38);
+        int onPosts = 0;
+        for (int k = 0; k < 300; ++k) {
+            const double px = x(random), py = y(random);
+            const double truth = DropOnTriangles(c, px, py, triangles.facets);
+            EXPECT_NEAR(DropOnSet(*set, c, px, py), truth, 1e-9) << px << ", " << py;
+            onPosts += truth > 0.5 ? 1 : 0;
+        }
+        EXPECT_GT(onPosts, 30) << "the fixture lifts drops by their shank or holder";
+    }
+}
+
 TEST_F(StockCellWalk, CellsMadeOnTheSpotHandTheirOwnPointsOnlyToVisitorsThatCopy)
 {
     // Every side of every walked triangle reaches a visitor that copies what
