@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -110,6 +111,38 @@ std::vector<SBoundByOthers> BoundsByOtherParametersOfEveryKind()
     });
     return found;
 }
+
+// The line told after the one that names the parameter as failed, where the
+// kind's template plan with that one parameter set to value is validated:
+// nothing where validation stops on an empty input some other check reads
+// (not this check's words) or the parameter did not fail; empty where no
+// line follows.
+std::optional<std::string> ToldOfFailure(int kind, std::int32_t id, const std::string& name,
+                                         const std::string& value)
+{
+    SPlanFixture fixture;
+    CEntityKey key = kNoEntity;
+    EXPECT_TRUE(fixture.database.CreateEntity(static_cast<std::uint32_t>(kind), key));
+    const CEntityKey kindTemplate = fixture.database.GetDefaultPlan(kind);
+    fixture.Edit(key, [&](CPlanBase& plan) {
+        plan.CopyParametersFrom(*CEntityHolderR<CPlanBase>(&fixture.database, kindTemplate));
+        plan.FindParameter(id)->defaultText = value;
+    });
+    EvaPlan evaluator(fixture.database, key);
+    try {
+        evaluator.ValidateParameters();
+    } catch (const CException&) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> lines = fixture.ErrorLines();
+    const std::string failed =
+        "error: Validation of parameter " + name + " (" + std::to_string(id) + ") failed.";
+    const auto line = std::ranges::find_if(
+        lines, [&](const std::string& text) { return text.starts_with(failed); });
+    if (line == lines.end())
+        return std::nullopt;
+    return line + 1 == lines.end() ? std::string() : *(line + 1);
+}
 }  // namespace
 
 // Each kind's flags and choices whose checks read them, as a linking's
@@ -128,32 +161,12 @@ TEST(PlanKindChecks, RefusedFlagOrChoiceIsNamedAsWhatToChange)
     for (const SFewValued& parameter : parameters) {
         for (const std::string& value : parameter.values) {
             SCOPED_TRACE(std::to_string(parameter.kind) + " " + parameter.name + " " + value);
-            SPlanFixture fixture;
-            CEntityKey key = kNoEntity;
-            ASSERT_TRUE(
-                fixture.database.CreateEntity(static_cast<std::uint32_t>(parameter.kind), key));
-            const CEntityKey kindTemplate = fixture.database.GetDefaultPlan(parameter.kind);
-            fixture.Edit(key, [&](CPlanBase& plan) {
-                plan.CopyParametersFrom(
-                    *CEntityHolderR<CPlanBase>(&fixture.database, kindTemplate));
-                plan.FindParameter(parameter.id)->defaultText = value;
-            });
-            EvaPlan evaluator(fixture.database, key);
-            try {
-                evaluator.ValidateParameters();
-            } catch (const CException&) {
-                // An empty input some other check reads: not this check's words.
+            const std::optional<std::string> said =
+                ToldOfFailure(parameter.kind, parameter.id, parameter.name, value);
+            if (!said)
                 continue;
-            }
-            const std::vector<std::string> lines = fixture.ErrorLines();
-            const std::string failed = "error: Validation of parameter " + parameter.name + " (" +
-                                       std::to_string(parameter.id) + ") failed.";
-            const auto line = std::ranges::find_if(
-                lines, [&](const std::string& text) { return text.starts_with(failed); });
-            if (line == lines.end())
-                continue;
-            ASSERT_NE(line + 1, lines.end()) << "nothing said what to change";
-            const std::string& told = *(line + 1);
+            const std::string& told = *said;
+            ASSERT_FALSE(told.empty()) << "nothing said what to change";
             // A check that reads an input left empty names the input to
             // give, never the "<null>" it reads.
             EXPECT_EQ(told.find("<null>"), std::string::npos) << told;
@@ -181,30 +194,12 @@ TEST(PlanKindChecks, BoundReadFromAnotherParameterNamesItWithItsValue)
     bool rasterTold = false;
     for (const SBoundByOthers& parameter : parameters) {
         SCOPED_TRACE(std::to_string(parameter.kind) + " " + parameter.name);
-        SPlanFixture fixture;
-        CEntityKey key = kNoEntity;
-        ASSERT_TRUE(fixture.database.CreateEntity(static_cast<std::uint32_t>(parameter.kind), key));
-        const CEntityKey kindTemplate = fixture.database.GetDefaultPlan(parameter.kind);
-        fixture.Edit(key, [&](CPlanBase& plan) {
-            plan.CopyParametersFrom(*CEntityHolderR<CPlanBase>(&fixture.database, kindTemplate));
-            plan.FindParameter(parameter.id)->defaultText = parameter.value;
-        });
-        EvaPlan evaluator(fixture.database, key);
-        try {
-            evaluator.ValidateParameters();
-        } catch (const CException&) {
-            // An empty input some check reads: not this check's words.
+        const std::optional<std::string> said =
+            ToldOfFailure(parameter.kind, parameter.id, parameter.name, parameter.value);
+        // Another parameter failed first: its own words.
+        if (!said || said->empty())
             continue;
-        }
-        const std::vector<std::string> lines = fixture.ErrorLines();
-        const std::string failed = "error: Validation of parameter " + parameter.name + " (" +
-                                   std::to_string(parameter.id) + ") failed.";
-        const auto line = std::ranges::find_if(
-            lines, [&](const std::string& text) { return text.starts_with(failed); });
-        // Another parameter failed first, or the bound held: its own words.
-        if (line == lines.end() || line + 1 == lines.end())
-            continue;
-        const std::string& told = *(line + 1);
+        const std::string& told = *said;
         if (told.find(": the input is empty") != std::string::npos)
             continue;
         if (parameter.kind == raster->kind && parameter.name == raster->name)
