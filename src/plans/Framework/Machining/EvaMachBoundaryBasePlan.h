@@ -76,7 +76,10 @@ public:
     {
         std::vector<FlatLoop> loops;
         std::vector<std::pair<std::size_t, std::size_t>> pairs;
-        double tolerance = 0;
+        // No initializer: one would leave the struct not default-constructible
+        // for optional's emplace until the plan's class is complete. Emplaced
+        // with no arguments it is value-initialised, 0.
+        double tolerance;
     };
     // Found once a run; none for a plan without StepMachTolerance.
     const SCancellingLoops& CancellingConstraintLoops();
