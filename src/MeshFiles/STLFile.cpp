@@ -165,6 +165,8 @@ bool CSTLFile::IsCutShortBinarySTL()
     // cut inside a facet must hold one whole facet to be told from those.
     if (count > kMostFacets || held >= count || (partial != 0 && held == 0))
         return false;
+    // A signalling NaN would trap when tested; it is no finite number.
+    const CFloatingPointMask mask;
     for (std::uint64_t j = 0; j < held; ++j) {
         float xyz[12];
         std::memcpy(xyz, View() + kFirstFacet + kFacetBytes * j, sizeof xyz);

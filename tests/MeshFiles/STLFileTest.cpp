@@ -330,6 +330,29 @@ TEST(CSTLFile, NonFiniteVertexFailsAndLeavesTheTrapsAsTheyWere)
     }
 }
 
+// A binary file cut short whose facet holds a signalling NaN is no binary
+// file cut short, and testing it raises no trap: the trap thrown from a
+// test of it once left the header's text behind.
+TEST(CSTLFile, CutShortTestOfASignallingNaNRaisesNoTrap)
+{
+    SStlFacet facet = Facet(0, 0);
+    facet.xyz[4] = std::numeric_limits<float>::signaling_NaN();
+    std::string bytes = BinaryStl("short", {facet, Facet(2, 0)});
+    bytes.resize(bytes.size() - 50);
+    const CFloatingPointTraps traps;
+    const int before = fegetexcept();
+    bool cutShort = true;
+    LoadMeshBytes<CSTLFile>(
+        bytes,
+        [&](CSTLFile& file) {
+            cutShort = file.IsCutShortBinarySTL();
+            return false;
+        },
+        [](CSTLFile&) {});
+    EXPECT_FALSE(cutShort);
+    EXPECT_EQ(fegetexcept(), before);
+}
+
 // The binary reader's own line names no triangle; the next one names the
 // triangle from 1, where its record starts, the vertex and the file.
 TEST(CSTLFile, NonFiniteVertexIsToldByItsTriangleAndFile)
