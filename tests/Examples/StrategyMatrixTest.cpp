@@ -103,8 +103,8 @@ struct SModel
     double diagonal = 0;           // mm; 0: as scale gives it
     SCheckPoint move = {0, 0, 0};  // mm
     // A surface model whose file says its numbers are inches where the job
-    // works in millimetres: the same part 25.4 times as large, its check
-    // mesh scaled to match.
+    // works in millimetres: the same shape, every length times 25.4, its
+    // check mesh scaled to match.
     bool inches = false;
 };
 
