@@ -275,10 +275,10 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     // does, and feeds the rest. Where the set-up clearance is less than the
     // least feed in of every approach, the rapid stops that high over the
     // hole all the same.
+    const bool drilling = m_settings->PassesKind == PassesKind::DrillingCycle;
     double drillStop = -std::numeric_limits<double>::infinity();
-    if (m_settings->PassesKind == PassesKind::DrillingCycle && firstRapid < lastRapid &&
-        lastRapid + 2 == points.size() && vertical(lastRapid, lastRapid + 1) &&
-        at(lastRapid + 1).z < at(lastRapid).z) {
+    if (drilling && firstRapid < lastRapid && lastRapid + 2 == points.size() &&
+        vertical(lastRapid, lastRapid + 1) && at(lastRapid + 1).z < at(lastRapid).z) {
         const double hole = at(lastRapid + 1).z - m_settings->DrillingSetUpClearance;
         drillStop = std::max(DrillingRapidStop(at(lastRapid), at(lastRapid + 1)),
                              std::min(hole + kLeastFeedIn, at(lastRapid).z));
@@ -359,7 +359,6 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
     }
     Cxyz<double> dropEnd{};
     bool dropped = false;
-    const bool drilling = m_settings->PassesKind == PassesKind::DrillingCycle;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const SRun& run = runs[r];
         Cxyz<double> start = points[run.from]->Position();
