@@ -35,6 +35,17 @@ constexpr std::int32_t kLastPlanKind = kTypeConvertToStockModelPlan;
 constexpr double kSharedShare = 0.2;
 constexpr const char* kNoDescription = "*no description yet*";
 
+// A description with its runs of spaces made one, so that two texts that
+// differ only in how they were spaced read as one.
+std::string SpacedOnce(const std::string& text)
+{
+    std::string spaced;
+    for (char c : text)
+        if (c != ' ' || spaced.empty() || spaced.back() != ' ')
+            spaced += c;
+    return spaced;
+}
+
 struct SParameter
 {
     std::string name, type, unit, value, evaluated, help;
@@ -665,8 +676,10 @@ std::string PlansReferenceText()
     for (const SKind& kind : kinds)
         for (const auto& [name, parameter] : kind.parameters) {
             ++declaring[name];
-            // A kind that checks a parameter otherwise tells its own row.
-            const std::string form = parameter.value + "\n" + parameter.range;
+            // A kind that checks or describes a parameter otherwise tells its
+            // own row.
+            const std::string form =
+                parameter.value + "\n" + parameter.range + "\n" + SpacedOnce(parameter.help);
             ++forms[name][form];
             sample[name].try_emplace(form, &parameter);
         }
@@ -780,11 +793,12 @@ std::string PlansReferenceText()
                 own.push_back(&parameter);
                 continue;
             }
-            // A shared parameter whose default here is not the one the
-            // shared table shows is listed with its own: a reader looks its
-            // default up under the kind.
+            // A shared parameter whose default or meaning here is not the
+            // one the shared table shows is listed with its own: a reader
+            // looks it up under the kind.
             const SParameter& common = *sharedDefault.at(name);
-            if (parameter.value == common.value && parameter.range == common.range) {
+            if (parameter.value == common.value && parameter.range == common.range &&
+                (parameter.help.empty() || SpacedOnce(parameter.help) == SpacedOnce(common.help))) {
                 sharedTaken.push_back(name);
             } else if (parameter.help.empty()) {
                 // What it is the shared row says, where this kind says nothing.

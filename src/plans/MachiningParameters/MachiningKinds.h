@@ -22,6 +22,14 @@ constexpr bool IsClearingKind(std::int32_t kind)
            kind == kTypeZigZagRoughingPassesPlan;
 }
 
+// The plans that drop the tool along a pattern of lines: raster, radial,
+// spiral and morphed.
+constexpr bool IsPatternKind(std::int32_t kind)
+{
+    return kind == kTypeRasterPassesPlan || kind == kTypeRadialPassesPlan ||
+           kind == kTypeSpiralPassesPlan || kind == kTypeMorphedPassesPlan;
+}
+
 // The two plans that trim passes of another plan to something.
 constexpr bool IsTrimPassesKind(std::int32_t kind)
 {

@@ -43,12 +43,6 @@ bool IsAreaDetectionKind(std::int32_t kind)
                           kTypeDetectTheoreticalRestAreasPlan, kTypeDetectContactAreasPlan});
 }
 
-bool IsPatternKind(std::int32_t kind)
-{
-    return IsOneOf(kind, {kTypeRasterPassesPlan, kTypeRadialPassesPlan, kTypeSpiralPassesPlan,
-                          kTypeMorphedPassesPlan});
-}
-
 bool IsConstantStepoverKind(std::int32_t kind)
 {
     return IsOneOf(kind, {kTypeConstantStepoverPassesFrom2DBoundariesPlan,

@@ -12,6 +12,13 @@ namespace {
 using namespace MachParam;
 
 constexpr const char* kLowHelp = "The low Z of the calculation: nothing is machined below it.";
+// A pattern's passes keep the points where the tool touches the surfaces at
+// or above the range's bottom; the tip under such a contact on a slope runs
+// lower, which a user setting a floor to stop at needs to know.
+constexpr const char* kContactLowHelp =
+    "The low Z of the calculation: the passes keep only the points where the tool touches the "
+    "surfaces at or above it, so on a slope the tool's tip runs below it by up to its corner "
+    "radius.";
 constexpr const char* kHighHelp = "The high Z of the calculation: nothing is machined above it.";
 constexpr const char* kContactOnlyHelp =
     "Create passes only where the cutter is in contact with the surfaces. The option also "
@@ -30,11 +37,11 @@ CString ExtentText(int corner, const char* widening)
 
 void DeclareRange(CPlanBase& plan, const CString& low, const CString& lowValidation,
                   const CString& lowEnabled, const CString& high, const CString& highEnabled,
-                  bool remember)
+                  bool remember, const char* lowHelp = kLowHelp)
 {
     const std::int32_t flag = remember ? 0 : 1;
     const SParameterRow rows[] = {
-        {PosZLo, MachType::Real, kUnitDistance, low, lowValidation, lowEnabled, kLowHelp, flag},
+        {PosZLo, MachType::Real, kUnitDistance, low, lowValidation, lowEnabled, lowHelp, flag},
         {PosZHi, MachType::Real, kUnitDistance, high,
          MakeDistanceValidationParameter(kMinDistance, PosZLo), highEnabled, kHighHelp, flag},
     };
@@ -42,10 +49,11 @@ void DeclareRange(CPlanBase& plan, const CString& low, const CString& lowValidat
 }
 }  // namespace
 
-void DeclareZRangeFromExtents(CPlanBase& plan, std::int32_t /*kind*/, bool remember)
+void DeclareZRangeFromExtents(CPlanBase& plan, std::int32_t kind, bool remember)
 {
     DeclareRange(plan, ExtentText(0, " < 0"), MakeDistanceValidationParameter(kMaxDistance, PosZHi),
-                 "true", ExtentText(1, " > 0"), "true", remember);
+                 "true", ExtentText(1, " > 0"), "true", remember,
+                 IsPatternKind(kind) ? kContactLowHelp : kLowHelp);
 }
 
 void DeclareZRangeFromSource(CPlanBase& plan, std::int32_t kind, std::int32_t category,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/EntityTypeNumbers.h"
@@ -111,6 +112,24 @@ TEST(EvaRasterPassesPlan, StaggeredLevelsLinkOnAcrossLevels)
     }
     EXPECT_EQ(out.follows, ChainPairs(35));
     EXPECT_EQ(out.groupLinks, (std::map<std::int64_t, std::int64_t>{{0, 1}, {1, 2}}));
+}
+
+// The range's bottom holds the points where the ball touches the model, not
+// its tip: on the hemisphere's flank the tip under a contact at the bottom
+// runs lower, by less than the ball's radius.
+TEST(EvaRasterPassesPlan, TheRangesBottomHoldsTheContactsAndTheTipRunsBelowItOnASlope)
+{
+    constexpr double kBottom = 12;
+    SRasterFixture f({{PosZLo, "12"}});
+    ASSERT_TRUE(f.Run());
+    const SPatternOutput out = f.Read(f.plan);
+    ASSERT_FALSE(out.passes.empty());
+    double lowest = 1e9;
+    for (const SWrittenPass& pass : out.passes)
+        for (const Cxyz<double>& p : pass.points)
+            lowest = std::min(lowest, p.z);
+    EXPECT_LT(lowest, kBottom - 0.5);
+    EXPECT_GE(lowest, kBottom - f.brute.radius - f.machTolerance - 1e-4);
 }
 
 TEST(EvaRasterPassesPlan, OneBandRaisesNoHeight)
