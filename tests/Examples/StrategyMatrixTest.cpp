@@ -3893,6 +3893,13 @@ const SVariantCase kVariantCases[] = {
                PlateBoreMilling({{10, 10, 10}}, 6, "0")},
      .posting = EPosting::kOne,
      .shop = SShopPosting{.fiveAxis = true}},
+    // The shortest route, which fed from hole to hole over the part: the
+    // cycles went along it at rapid, up from each hole's start on its rim.
+    // The holes are linked by vertical retracts, with a word.
+    {.name = "DrillFromHoleTopsShortestRouteNoClearance",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(InsertDrilling(8, 0, {{"DrillingSetUpClearance", "0"}}, "0"))},
+     .warning = "The drilling cycle linking joins its holes by vertical retracts"},
     {.name = "DrillPeckFiveAxisNoClearance",
      .model = "insertIGES",
      .plans = {FromHoleTops(
