@@ -85,14 +85,34 @@ bool EmulationRadius(EvaPlan& drilling, double diameter, double& radius)
         .AppendString(MessageText(kMsgBoreMillingToolTooWide, diameters.c_str()));
     return false;
 }
+
+bool IsRapidFrag(const EvaToolpathFrag& frag)
+{
+    return frag.GetFrag().toolpathType == kTypeTessToolpathRapid;
+}
+
+// How the bore-milling emulation moves: as the engine's frag that reaches
+// the point does, at rapid only where that frag is one.
+constexpr std::int32_t kEmulatedRapid = 0;
+constexpr std::int32_t kEmulatedFeed = 2;
+std::int32_t EmulatedFeedKind(const EvaToolpathFrag& frag)
+{
+    return IsRapidFrag(frag) ? kEmulatedRapid : kEmulatedFeed;
+}
 }  // namespace
 
 // Stored coordinates: the outputs turn them. One link count per hole: the
-// positions of every link frag before the next hole.
+// positions of every link frag before the next hole. The cycle handlers see
+// the points alone; the emulation moves as the engine does, so it keeps how
+// each link point is reached, where each hole's own frag leaves it and the
+// approach's moves onto the first hole, each point with how it is reached.
 struct CMacroPostProcessor::SDrillingCycle
 {
     std::vector<Cxyz<double>> points;
     std::vector<std::int32_t> linkCounts;
+    std::vector<std::int32_t> feedKinds;
+    std::vector<Cxyz<double>> holeEnds;
+    std::vector<std::pair<Cxyz<double>, std::int32_t>> approach;
 };
 
 // The four lists every cycle event starts with, the points turned into
@@ -172,6 +192,11 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
             for (int step = 0; step < 2 && walk.Next(); ++step)
                 if (answer)
                     answer = rapidGoto(walk.start);
+            CFragIterator moves(*frag.Get(), false);
+            do {
+                if (moves.loaded)
+                    cycle.approach.emplace_back(moves.end, EmulatedFeedKind(*frag.Get()));
+            } while (moves.Next());
             child.SetProgress(i, frags.size());
         }
         for (; answer && i < frags.size(); ++i) {
@@ -189,6 +214,8 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
                 } while (walk.Next());
                 cycle.points.push_back(ends.first);
                 cycle.points.push_back(bottom);
+                cycle.feedKinds.insert(cycle.feedKinds.end(), 2, kEmulatedFeed);
+                cycle.holeEnds.push_back(ends.second);
                 cycle.linkCounts.push_back(0);
             } else {
                 const std::size_t before = cycle.points.size();
@@ -198,6 +225,7 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
                 } while (walk.Next());
                 if (cycle.points.size() == before)
                     cycle.points.push_back(ends.first);
+                cycle.feedKinds.resize(cycle.points.size(), EmulatedFeedKind(*frag.Get()));
                 cycle.linkCounts.back() += static_cast<std::int32_t>(cycle.points.size() - before);
             }
             child.SetProgress(i, frags.size());
@@ -300,8 +328,13 @@ bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrill
         return false;
     // A hole's top is where the drilling toolpath starts it, already the
     // set-up clearance above where it is milled from: the turns start
-    // there, from a rapid. Raised by the clearance once more, each hole fed
-    // down through it and then turned down through the first.
+    // there. The emulation goes where the engine's toolpath goes, at rapid
+    // only where it does: onto the first hole along the approach, out of
+    // each hole as the hole's own frag leaves it, and along each link as
+    // its frags go, feeding the last of a drop where a rapid would not stand
+    // clear. The move out to the first turn's start puts the tool's side on
+    // the hole's wall, drawn up through the top: it is fed, as the turns
+    // are, whatever stands round the top.
     const Cxyz<double> aside{r, 0, 0};
     const std::size_t n = cycle.points.size();
     std::size_t j = 0;
@@ -310,9 +343,14 @@ bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrill
         const Cxyz<double> bottom = cycle.points[j + 1];
         j += 2;
         const double depth = Length(bottom - top);
-        if (hole == 0 && !EmulatedGoto(top, 0, rotation))
-            return false;
-        if (!EmulatedGoto(top + aside, 0, rotation))
+        if (hole == 0) {
+            for (const auto& [point, kind] : cycle.approach)
+                if (!EmulatedGoto(point, kind, rotation))
+                    return false;
+            if (cycle.approach.empty() && !EmulatedGoto(top, kEmulatedRapid, rotation))
+                return false;
+        }
+        if (!EmulatedGoto(top + aside, kEmulatedFeed, rotation))
             return false;
         // Without a peck depth the hole is milled in one turn.
         const double turnDepth = peck > 0 ? peck : depth;
@@ -330,14 +368,20 @@ bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrill
                 return false;
             z = top.z - reached;
         }
-        if (!EmulatedHelixTurn(bottom, r, 0, rotation) || !EmulatedGoto(bottom, 2, rotation))
+        if (!EmulatedHelixTurn(bottom, r, 0, rotation) ||
+            !EmulatedGoto(bottom, kEmulatedFeed, rotation))
+            return false;
+        // The tool stands on the floor of a blind hole: it feeds out as far
+        // as the hole's frag goes, to where the link takes it on.
+        const Cxyz<double> out = hole < cycle.holeEnds.size() ? cycle.holeEnds[hole] : bottom;
+        if (Length(out - bottom) > 0 && !EmulatedGoto(out, kEmulatedFeed, rotation))
             return false;
         const std::size_t links =
             hole < cycle.linkCounts.size()
                 ? std::min<std::size_t>(static_cast<std::size_t>(cycle.linkCounts[hole]), n - j)
                 : 0;
         for (std::size_t k = j; k < j + links; ++k)
-            if (!EmulatedGoto(cycle.points[k], 0, rotation))
+            if (!EmulatedGoto(cycle.points[k], cycle.feedKinds[k], rotation))
                 return false;
         j += links;
     }

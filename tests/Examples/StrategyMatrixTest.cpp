@@ -2190,6 +2190,27 @@ SVariantPlan PlateDrilling(std::vector<SCheckPoint> holes, double depth, int cyc
             .planValues = planValues};
 }
 
+// The plate's holes milled by the posts' emulation of bore milling with an
+// end mill of D2, from their tops at the set-up clearance given, depth
+// deep, with the values given: it turns 1 mm off each square hole's axis,
+// its side on the hole's walls, and on the blind hole's floor at the bottom.
+SVariantPlan PlateBoreMilling(std::vector<SCheckPoint> holes, double depth, const char* clearance,
+                              std::vector<std::pair<std::string, std::string>> values = {})
+{
+    std::vector<std::pair<std::string, std::string>> planValues = {
+        {"DrillingCycleType", "8"},
+        {"DrillingDepth", Number(depth)},
+        {"HighestDiameter", "4"},
+        {"DrillingSetUpClearance", clearance}};
+    planValues.insert(planValues.end(), values.begin(), values.end());
+    return {.strategy = "Drilling",
+            .corner = 0,
+            .diameterMM = 2,
+            .holes = std::move(holes),
+            .linking = "1",
+            .planValues = planValues};
+}
+
 // The drill of the plan 15 long above its point, in a holder of D20.
 SVariantPlan DrillToHolder(SVariantPlan plan)
 {
@@ -3847,6 +3868,38 @@ const SVariantCase kVariantCases[] = {
      {PlateDrilling({{20, 10, 10}, {50, 10, 10}}, 12, 0, {}, "1"),
       PlateDrilling({{10, 10, 10}}, 6, 1, {{"DrillingPeckDepth", "2"}}, "1")},
      EPosting::kOne},
+    // The holes bore milled by the posts' emulation: the insert's from
+    // their own tops, where the link feeds the last of each drop, and the
+    // plate's, through and blind, with the start on the plate's top and
+    // 1 mm over it; through each example post.
+    {"BoreMillFromHoleTopsNoClearance",
+     "insertIGES",
+     {FromHoleTops(InsertDrilling(6, 8, {{"DrillingSetUpClearance", "0"}}))}},
+    {.name = "BoreMillFromHoleTopsFiveAxis",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(InsertDrilling(6, 8, {{"DrillingSetUpClearance", "0.1"}}))},
+     .shop = SShopPosting{.fiveAxis = true}},
+    {"BoreMillHolesBesideABoss",
+     "HolesBesideABoss",
+     {PlateBoreMilling({{20, 10, 10}, {50, 10, 10}}, 12, "0"),
+      PlateBoreMilling({{10, 10, 10}}, 8, "1",
+                       {{"DrillingFromPlane", "true"},
+                        {"DrillingMeasureDepthFromPlane", "true"},
+                        {"DrillingPlaneDistance", "12"}})},
+     EPosting::kOne},
+    {.name = "BoreMillHolesBesideABossFiveAxis",
+     .model = "HolesBesideABoss",
+     .plans = {PlateBoreMilling({{20, 10, 10}, {50, 10, 10}}, 12, "0.1"),
+               PlateBoreMilling({{10, 10, 10}}, 6, "0")},
+     .posting = EPosting::kOne,
+     .shop = SShopPosting{.fiveAxis = true}},
+    // The shortest route, which fed from hole to hole over the part: the
+    // cycles went along it at rapid, up from each hole's start on its rim.
+    // The holes are linked by vertical retracts, with a word.
+    {.name = "DrillFromHoleTopsShortestRouteNoClearance",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(InsertDrilling(8, 0, {{"DrillingSetUpClearance", "0"}}, "0"))},
+     .warning = "The drilling cycle linking joins its holes by vertical retracts"},
     {.name = "DrillPeckFiveAxisNoClearance",
      .model = "insertIGES",
      .plans = {FromHoleTops(

@@ -284,8 +284,9 @@ TEST(DrillingWalk, BoreMillingIsEmulatedInHelicalTurns)
     // The hole's top, where the drilling toolpath starts it, already stands
     // the set-up clearance up: the tool rapids there and turns down from it,
     // whatever the clearance. It rapided to the clearance above that and
-    // fed down through it first.
-    const Lines approach = {"feed 0", "goto 0,0,0 1 0", "feed 0", "goto 5,0,0 1 0"};
+    // fed down through it first. The move out to the first turn's start is
+    // fed: it puts the tool's side on the hole's wall.
+    const Lines approach = {"feed 0", "goto 0,0,0 1 0", "feed 2", "goto 5,0,0 1 0"};
     const Case cases[] = {
         {"no bore-milling handler", {8, 2, 0, 4, 20}, "", {}, approach, pecks},
         {"emulation chosen",
@@ -325,4 +326,56 @@ TEST(DrillingWalk, BoreMillingIsEmulatedInHelicalTurns)
             EXPECT_EQ(starts[i].substr(0, starts[i].find(' ')), corners[i % 4] + z) << i;
         }
     }
+}
+
+// Onto the first hole along the approach, out of each hole as its frag
+// leaves it and along the link between them, the emulation goes at rapid
+// only where the toolpath's frags are rapids: the link feeds the last of
+// each drop, and the first of each rise, where a rapid would not stand
+// clear. It went at rapid along all of them, and from the bottom of each
+// hole straight up the link.
+TEST(DrillingWalk, BoreMillingGoesAtRapidOnlyAlongRapidFrags)
+{
+    SDrillingWalk walk;
+    ASSERT_TRUE(walk.Open(
+        Program({}, "",
+                {"ppToolpathBegin", "ppToolpathEnd", "ppGoto", "ppSetFeedrate", "ppGotoHelixBegin",
+                 "ppGotoHelixEnd", "ppGotoHArcBegin", "ppGotoHArcEnd"})));
+    CEntityDatabase& database = walk.logged.database;
+    const auto frag = [&](STestPass pass, std::int32_t type) {
+        return CreateTestFrag(database, pass, type);
+    };
+    // Down the hole and back up to its top, as the drilling toolpath goes.
+    const auto hole = [&](float x) {
+        return frag({{{x, 0, 0}, {x, 0, -10}, {x, 0, 0}}, {0, 1, 2}, {}, {}},
+                    kTypeTessToolpathDrilling);
+    };
+    const std::vector<CEntityKey> frags = {
+        frag(Line({0, 0, 20}, {0, 0, 5}), kTypeTessToolpathRapid),
+        frag(Line({0, 0, 5}, {0, 0, 0}), kTypeTessToolpathRampDown),
+        hole(0),
+        frag(Line({0, 0, 0}, {0, 0, 2}), kTypeTessToolpathRampUp),
+        frag({{{0, 0, 2}, {0, 0, 5}, {30, 0, 5}, {30, 0, 2}}, {0, 1, 2, 3}, {}, {}},
+             kTypeTessToolpathRapid),
+        frag(Line({30, 0, 2}, {30, 0, 0}), kTypeTessToolpathRampDown),
+        hole(30),
+    };
+    EXPECT_TRUE(walk.Run({walk.DrillingToolpath(frags, {8, 0, 0, 0, 20})}));
+    Lines moves;
+    for (const std::string& line : EmulatedMoves(walk))
+        if (line.rfind("feed ", 0) == 0 || line.rfind("goto ", 0) == 0)
+            moves.push_back(line);
+    const Lines expected = {
+        // The approach.
+        "feed 0", "goto 0,0,5 1 0", "feed 2", "goto 0,0,0 1 0",
+        // The first hole: out to the turns, in to the axis at the bottom
+        // and up to its top.
+        "feed 2", "goto 5,0,0 1 0", "feed 2", "goto 0,0,-10 1 0", "feed 2", "goto 0,0,0 1 0",
+        // The link.
+        "feed 2", "goto 0,0,2 1 0", "feed 0", "goto 0,0,5 1 0", "feed 0", "goto 30,0,5 1 0",
+        "feed 0", "goto 30,0,2 1 0", "feed 2", "goto 30,0,0 1 0",
+        // The second hole, and the walk's move to where the toolpath ends.
+        "feed 2", "goto 35,0,0 1 0", "feed 2", "goto 30,0,-10 1 0", "feed 2", "goto 30,0,0 1 0",
+        "goto 30,0,0 5000 0"};
+    EXPECT_EQ(moves, expected);
 }

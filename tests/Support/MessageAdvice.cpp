@@ -161,6 +161,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the height named. Give `LinkZClearance` or `LinkSafeZ` of that height or more."},
         {1238, "The passes are so many that linking them takes minutes or more. Cancel the run "
                "and give a larger tool or stepover, or a smaller boundary."},
+        {4223, "A drilling cycle linking plan was given `LinkRetractStyle` 0, which its dialog "
+               "does not offer: the holes are linked by minimal vertical retracts instead, as the "
+               "posts' cycles go. Give `LinkRetractStyle` 1 or 2."},
         {1245, "The plan has fewer input surfaces than it needs. Give it the number named."},
         {1246, "The plan has fewer input curves than it needs. Give it the number named."},
         {1247, "A tilting gouge avoidance cannot be used with tilt through or away from a point or "

@@ -23,6 +23,10 @@ const SMessageText kLinkerMessages[] = {
     {kMsgManyPassesToLink,
      "The linking is given %d passes: it may run for a long time. Cancel it and give a larger "
      "tool or stepover, or a smaller boundary, to make fewer passes."},
+    {kMsgDrillingShortestRoute,
+     "The drilling cycle linking joins its holes by vertical retracts: LinkRetractStyle 0 "
+     "(shortest route) would feed from hole to hole over the part, where a post's cycles go at "
+     "rapid, and is taken as 1 (minimal vertical retract). Give LinkRetractStyle 1 or 2."},
 };
 }  // namespace
 

@@ -16,6 +16,9 @@ inline constexpr int kMsgEveryPassFilteredOut = 1235;
 inline constexpr int kMsgRetractsBelowSurfaces = 1236;
 // The linking is given so many passes that it may run for a long time.
 inline constexpr int kMsgManyPassesToLink = 1238;
+// A drilling cycle linking given the shortest route, which it links as a
+// minimal vertical retract.
+inline constexpr int kMsgDrillingShortestRoute = 4223;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

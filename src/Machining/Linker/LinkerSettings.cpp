@@ -176,8 +176,16 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     LinkORCoagulateBunches = orderingFlag(LinkerParam::LinkORCoagulateBunches);
     LinkORUsePrerequisiteStack = orderingFlag(LinkerParam::LinkORUsePrerequisiteStack);
 
+    // A post hands the holes to its cycles with the links' points alone,
+    // which rise straight out of each hole and fall straight into the next:
+    // a shortest route goes at feed over the part, and the cycles would go
+    // along it at rapid, up from a start on the hole's rim.
     const std::int32_t retractStyle = linking.GetIntParameter(LinkRetractStyle);
-    RetractStyleNonZero = retractStyle != 0;
+    const bool drillingShortestRoute =
+        retractStyle == 0 && PassesKind == ::PassesKind::DrillingCycle;
+    if (drillingShortestRoute)
+        CLogFilePtr(kLogWarning, &database).AppendString(MessageText(kMsgDrillingShortestRoute));
+    RetractStyleNonZero = retractStyle != 0 || drillingShortestRoute;
     RetractStyleIs2 = retractStyle == 2;
     const std::int32_t trimmingStyle = linking.GetIntParameter(LinkTrimmingStyle);
     TrimmingStyleIs0 = trimmingStyle == 0;
