@@ -161,6 +161,7 @@ void FullPencilNet::BuildWeave(float spacing, float offset, IPencilNetOwner& own
     overthickness = overthicknessIn;
     crossingStep = crossingStepIn;
     serialCounter = 0;
+    crossingsReopened = false;
     freeNodes = nullptr;
     weave.FillFromToolBoxSet(boundary, offset, offset > 0 ? 1 : 0, true);
     weave.Weave(false);

@@ -116,12 +116,16 @@ public:
     // Splits this leaf; the answer of the last inner-edge sampling.
     bool Subdivide(const SampleSpacingTest& biTangent);
     // Mode 0 scan, 1 recount reopening closed crossings, -1 chaining (open
-    // crossings only); the number of records.
-    std::int32_t CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode);
+    // crossings only); the number of records. A scan or a recount keeps the
+    // sides that held any (crossingSides); chaining with sidesKept reads no
+    // other side.
+    std::int32_t CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode,
+                                  bool sidesKept = false);
     // The open crossings of the first side, in the order below, right,
     // above, left, that has any, the other sides left empty: all a chain
-    // reads of a quad it passes through.
-    void CollectExitCrossings(PencilCrossingVectors& vectors);
+    // reads of a quad it passes through. With sidesKept, only the sides its
+    // last scan found crossings on are read.
+    void CollectExitCrossings(PencilCrossingVectors& vectors, bool sidesKept = false);
     // The crossings of one side into its vector; whether there were any.
     bool CollectSideCrossings(PencilCrossingVectors& vectors, Side side, std::int32_t mode);
     void CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& out, PencilEdgeNode* low,
@@ -154,6 +158,11 @@ public:
     // Queued only for edge changes that left it the crossings it was last
     // scanned with (QueueQuad's unchanged).
     bool pendingUnchanged = false;
+    // The sides (bit 1 << Side) its last scan or recount found open
+    // crossings on. Every later crossing on its edges queues it for a scan
+    // again, and a chain only closes them: until a recount reopens closed
+    // ones, no other side holds an open crossing.
+    std::uint8_t crossingSides = 0x0F;
     std::int32_t crossingCount = 0;
     // The four children of a split, in corner order; null in a leaf.
     PencilQuad* firstChild = nullptr;
@@ -322,9 +331,10 @@ public:
                          const SampleSpacingTest& biTangent);
 
     void Chain(const SampleSpacingTest& stepTest);
-    // The crossing vectors are the callers' storage, kept from leaf to leaf.
+    // The crossing vectors are the callers' storage, kept from leaf to leaf;
+    // sidesKept as CollectCrossings takes it.
     void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest,
-                   PencilCrossingVectors& vectors, PencilCrossingVectors& scratch);
+                   PencilCrossingVectors& vectors, PencilCrossingVectors& scratch, bool sidesKept);
     void Unchain();
     void Kill(std::int32_t& released, std::int32_t& discarded);
     void Unkill();
@@ -482,6 +492,10 @@ public:
     TArray<PencilQuadSuper> grid;
     std::uint32_t serialCounter = 0;
     CSCutLB* freeNodes = nullptr;
+    // Set once a recount has reopened closed crossings: a quad beside the
+    // recounted ones may hold open crossings on a side its last scan found
+    // closed, and chains read every side from then on.
+    bool crossingsReopened = false;
 
 private:
     IPencilNetOwner* m_owner = nullptr;

@@ -66,7 +66,7 @@ void RemoveStartCrossing(PencilCrossingVectors& vectors, bool vertical, bool own
 
 void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
                                 PencilCrossingVectors& vectors, PencilCrossingVectors& scratch,
-                                const SampleSpacingTest& stepTest)
+                                const SampleSpacingTest& stepTest, bool sidesKept)
 {
     const CCutter& cutter = super.Net().Owner()->PencilDropCutter();
     owner = &super;
@@ -146,7 +146,7 @@ void PencilChain::TraceFromQuad(PencilQuadSuper& super, PencilQuad& start,
             return;
         }
         next->crossingCount = -2;
-        next->CollectExitCrossings(copies);
+        next->CollectExitCrossings(copies, sidesKept);
         current = next;
     }
 }

@@ -67,8 +67,10 @@ struct PencilChain : public TList<PencilChainItem>
     // negated; takes out of vectors the crossing it leaves through and, when
     // it comes back, the one it re-enters through. The walk's own crossings
     // go in scratch, whose storage the caller keeps from chain to chain.
+    // sidesKept as PencilQuad::CollectExitCrossings takes it.
     void TraceFromQuad(PencilQuadSuper& super, PencilQuad& start, PencilCrossingVectors& vectors,
-                       PencilCrossingVectors& scratch, const SampleSpacingTest& stepTest);
+                       PencilCrossingVectors& scratch, const SampleSpacingTest& stepTest,
+                       bool sidesKept = false);
     void Reverse();
 
     // Cuts the chain into pieces appended to out, each with the higher wall

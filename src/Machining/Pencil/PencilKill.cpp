@@ -15,22 +15,24 @@ void PencilQuadSuper::Chain(const SampleSpacingTest& stepTest)
             break;
         }
     PencilCrossingVectors vectors, scratch;
+    const bool sidesKept = !Net().crossingsReopened;
     for (PencilQuad& quad : subQuads)
         if (quad.IsLeaf() && quad.crossingCount > 0)
-            ChainQuad(quad, stepTest, vectors, scratch);
+            ChainQuad(quad, stepTest, vectors, scratch, sidesKept);
     if (IsLeaf() && crossingCount > 0)
-        ChainQuad(*this, stepTest, vectors, scratch);
+        ChainQuad(*this, stepTest, vectors, scratch, sidesKept);
     chained = true;
 }
 
 void PencilQuadSuper::ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest,
-                                PencilCrossingVectors& vectors, PencilCrossingVectors& scratch)
+                                PencilCrossingVectors& vectors, PencilCrossingVectors& scratch,
+                                bool sidesKept)
 {
-    std::int32_t n = leaf.CollectCrossings(vectors, -1);
+    std::int32_t n = leaf.CollectCrossings(vectors, -1, sidesKept);
     leaf.crossingCount = -leaf.crossingCount;
     while (n > 0) {
         PencilChain& chain = chains.emplace_back();
-        chain.TraceFromQuad(*this, leaf, vectors, scratch, stepTest);
+        chain.TraceFromQuad(*this, leaf, vectors, scratch, stepTest, sidesKept);
         if (chain.empty()) {
             chains.pop_back();
             break;
@@ -44,6 +46,7 @@ void PencilQuadSuper::Unchain()
     if (IsInert())
         return;
     chains.Clear();
+    Net().crossingsReopened = true;
     PencilCrossingVectors vectors;
     for (PencilQuad& quad : subQuads)
         if (quad.IsLeaf())

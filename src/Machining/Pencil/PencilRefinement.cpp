@@ -277,24 +277,30 @@ bool PencilQuad::CollectSideCrossings(PencilCrossingVectors& vectors, Side side,
     return false;
 }
 
-std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode)
+std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode,
+                                          bool sidesKept)
 {
     vectors.Clear();
-    CollectSideCrossings(vectors, kRight, mode);
-    CollectSideCrossings(vectors, kAbove, mode);
-    CollectSideCrossings(vectors, kBelow, mode);
-    CollectSideCrossings(vectors, kLeft, mode);
+    const unsigned sides = mode == -1 && sidesKept ? crossingSides : 0x0Fu;
+    std::uint8_t found = 0;
+    for (const Side side : {kRight, kAbove, kBelow, kLeft})
+        if ((sides & (1u << side)) != 0 && CollectSideCrossings(vectors, side, mode))
+            found = static_cast<std::uint8_t>(found | (1u << side));
+    if (mode != -1)
+        crossingSides = found;
     return vectors.Total();
 }
 
-void PencilQuad::CollectExitCrossings(PencilCrossingVectors& vectors)
+void PencilQuad::CollectExitCrossings(PencilCrossingVectors& vectors, bool sidesKept)
 {
     vectors.Clear();
     // Open crossings only, which the walks leave as they are: the sides
-    // past the first that has any are never read.
-    if (!CollectSideCrossings(vectors, kBelow, -1) && !CollectSideCrossings(vectors, kRight, -1) &&
-        !CollectSideCrossings(vectors, kAbove, -1))
-        CollectSideCrossings(vectors, kLeft, -1);
+    // past the first that has any are never read, nor those that held none
+    // at the last scan.
+    const unsigned sides = sidesKept ? crossingSides : 0x0Fu;
+    for (const Side side : {kBelow, kRight, kAbove, kLeft})
+        if ((sides & (1u << side)) != 0 && CollectSideCrossings(vectors, side, -1))
+            return;
 }
 
 bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -495,4 +496,104 @@ TEST(FullPencilNet, ScanOfFewerThanThreeRowsLeavesChainingToTheFinish)
     EXPECT_EQ(LoggedValues(lines, "scan row "), (std::vector<std::int32_t>{0, 1}));
     EXPECT_TRUE(LoggedValues(lines, "chain row ").empty());
     EXPECT_TRUE(LoggedValues(lines, "Kill row ").empty());
+}
+
+namespace {
+bool SameRecords(const PencilCrossingVector& a, const PencilCrossingVector& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PencilCrossingRecord& x, const PencilCrossingRecord& y) {
+                          return x.low == y.low && x.high == y.high && x.link == y.link &&
+                                 x.side == y.side && x.far == y.far;
+                      });
+}
+
+bool SameVectors(const PencilCrossingVectors& a, const PencilCrossingVectors& b)
+{
+    return SameRecords(a.bottom, b.bottom) && SameRecords(a.right, b.right) &&
+           SameRecords(a.top, b.top) && SameRecords(a.left, b.left);
+}
+
+// The pocket of the closed-chain test, with and without overthickness (whose
+// crossings carry records).
+struct SSidesCase
+{
+    const char* name;
+    double overthickness;
+};
+}  // namespace
+
+// The chains read a quad's crossings only on the sides its last scan found
+// open ones on: once every row is scanned, no leaf holds an open crossing
+// elsewhere, and the chains come out as those that read every side.
+TEST(FullPencilNet, ChainsReadOnlyTheSidesTheScanFoundCrossingsOn)
+{
+    for (const SSidesCase& c : {SSidesCase{"plain", 0}, SSidesCase{"overthickness", 0.3}}) {
+        SCOPED_TRACE(c.name);
+        SCapturedLogDatabase log;
+        CScopedThreadDatabase scope(&log.database);
+        SPencilBoundary boundary(2, 2, 38, 28);
+        CMeshPencilOwner owner(PocketFacets(0, 0, 40, 30, 10, 20), boundary, 3, 3, c.overthickness,
+                               -10);
+        SPencilLimits limits;
+        limits.cell = 2;
+        const SampleSpacingTest bi = owner.BiTangentTest(limits);
+        const SampleSpacingTest step = owner.StepTest(limits);
+
+        FullPencilNet scanned;
+        scanned.BuildWeave(4, 0, owner, c.overthickness, c.overthickness > 0 ? 0.05 : -1);
+        LiveWorkUnit unit;
+        scanned.BuildQuadGrid(unit);
+        ASSERT_TRUE(scanned.SampleGridEdges(bi, unit));
+        for (PencilQuadSuper& q : scanned.grid)
+            QueueQuad(&q, q);
+        for (bool pending = true; pending;) {
+            for (PencilQuadSuper& q : scanned.grid)
+                q.Scan(bi, step, unit);
+            pending = std::any_of(scanned.grid.begin(), scanned.grid.end(),
+                                  [](const PencilQuadSuper& q) { return !q.pendingStack.empty(); });
+        }
+        std::size_t leaves = 0, sidesLeftOut = 0;
+        const auto compare = [&](PencilQuad& leaf) {
+            ++leaves;
+            sidesLeftOut += 4 - static_cast<std::size_t>(std::popcount(
+                                    static_cast<unsigned>(leaf.crossingSides & 0x0F)));
+            PencilCrossingVectors kept, every;
+            leaf.CollectCrossings(kept, -1, true);
+            leaf.CollectCrossings(every, -1, false);
+            EXPECT_TRUE(SameVectors(kept, every)) << "quad " << leaf.Serial();
+            leaf.CollectExitCrossings(kept, true);
+            leaf.CollectExitCrossings(every, false);
+            EXPECT_TRUE(SameVectors(kept, every)) << "quad " << leaf.Serial();
+        };
+        for (PencilQuadSuper& q : scanned.grid) {
+            if (q.IsInert())
+                continue;
+            for (PencilQuad& quad : q.subQuads)
+                if (quad.IsLeaf())
+                    compare(quad);
+            if (q.IsLeaf())
+                compare(q);
+        }
+        EXPECT_GT(leaves, 100u);
+        EXPECT_GT(sidesLeftOut, leaves);
+
+        // The whole build, against one whose chains read every side.
+        FullPencilNet kept, every;
+        kept.BuildWeave(4, 0, owner, c.overthickness, c.overthickness > 0 ? 0.05 : -1);
+        every.BuildWeave(4, 0, owner, c.overthickness, c.overthickness > 0 ? 0.05 : -1);
+        every.crossingsReopened = true;
+        kept.Build(bi, step, unit);
+        every.Build(bi, step, unit);
+        ASSERT_EQ(kept.chains.size(), every.chains.size());
+        ASSERT_FALSE(kept.chains.empty());
+        for (auto a = kept.chains.begin(), b = every.chains.begin(); a != kept.chains.end();
+             ++a, ++b) {
+            ASSERT_EQ(a->size(), b->size());
+            for (auto i = a->begin(), j = b->begin(); i != a->end(); ++i, ++j) {
+                const Cxyz<float> p = i->Position(0, false), q = j->Position(0, false);
+                EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z);
+            }
+        }
+    }
 }
