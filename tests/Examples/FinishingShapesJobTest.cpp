@@ -361,7 +361,57 @@ TEST_P(HolderHeldFinishing, SaysWhereTheHolderHoldsThePassesUp)
     WriteRS274ToolTable(table, {{2, d}});
     const SInterpretedProgram played = InterpretProgram(run.program, table);
     ASSERT_EQ(played.errors, "");
-    EXPECT_GE(LowestFeedNear(played.moves, p.x, p.y, 0.02), p.z - tolerance) << run.Context();
+    // The program holds the tool there at least as high as the text says,
+    // and not much higher.
+    const double lowest = LowestFeedNear(played.moves, p.x, p.y, 0.02);
+    EXPECT_GE(lowest, p.z - tolerance) << run.Context();
+    EXPECT_LT(lowest, p.z + d / 4) << run.Context();
+}
+
+// The same raster with the tool turned 15 degrees about X: the place is
+// named in the part's frame, where the posted program has it, beside the
+// turned tool's.
+TEST_F(FinishingShapesJob, TurnedRasterSaysWhereTheHolderHoldsItsPassesUpInThePartsFrame)
+{
+    SShapeJob job{EnclosedRim(), 5124, 5163, 1, {}};
+    const double d = SJobSizes(job).ball;
+    job.fluteLength = Number(2 * d);
+    job.values = {
+        {"ToolARotation", "15"},
+        {"ToolBodyDefinition", "[r: " + Number(d) + ", 0, " + Number(d) + ", " + Number(d) + "]"},
+        {"ToolBodyLength", Number(3 * d)},
+        {"ToolHolderDefinition",
+         "[r: " + Number(3 * d) + ", 0, " + Number(3 * d) + ", " + Number(2 * d) + "]"}};
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::size_t at = run.err.find(kHeldUpWarning);
+    ASSERT_NE(at, std::string::npos) << run.Context();
+    Cxyz<double> part, tool;
+    double reach = 0;
+    const std::size_t highest = run.err.find("(highest at x ", at);
+    ASSERT_NE(highest, std::string::npos) << run.Context();
+    ASSERT_EQ(std::sscanf(run.err.c_str() + highest,
+                          "(highest at x %lf, y %lf, z %lf in the part's frame, as the program "
+                          "gives it; x %lf, y %lf, z %lf in the turned tool's frame, where the "
+                          "plan's boundaries and Z range lie, and where the flutes alone would "
+                          "reach z %lf",
+                          &part.x, &part.y, &part.z, &tool.x, &tool.y, &tool.z, &reach),
+              7)
+        << run.Context();
+    // A turn keeps lengths: the two frames' places lie as far off the axis
+    // of the turn.
+    EXPECT_NEAR(Length(part), Length(tool), 1e-3);
+    EXPECT_GT(tool.z - reach, d) << run.Context();
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const SInterpretedProgram played = InterpretProgram(run.program, table);
+    ASSERT_EQ(played.errors, "");
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const SCanonMove& move : played.moves)
+        if (move.kind != ECanonMoveKind::kTraverse)
+            for (const SCheckPoint& point : SampleMove(move, 0.01))
+                nearest = std::min(nearest, Length(point - part));
+    EXPECT_LT(nearest, 0.05) << run.Context();
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, HolderHeldFinishing,
