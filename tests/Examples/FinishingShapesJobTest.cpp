@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iomanip>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -50,6 +55,7 @@ struct SShapeJob
     std::vector<std::pair<std::string, std::string>> values;
     bool drive = false;  // the outline drives the passes too
     std::vector<std::pair<std::string, std::string>> linkValues = {};
+    std::string fluteLength = "60";
 };
 
 // The model's size: its box, diagonal, ball and tolerance.
@@ -114,7 +120,8 @@ std::string JobMacro(const SShapeJob& job, const SJobSizes& sizes)
              "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\", "
              "\"Tolerance\""
           << names << "], [s: \"2\", Quoted(\"Ball nose\"), \"" << Number(sizes.ball) << "\", \""
-          << Number(sizes.ball / 2) << "\", \"60\", \"2\", \"12000\", \"0.0625\", "
+          << Number(sizes.ball / 2) << "\", \"" << job.fluteLength
+          << "\", \"2\", \"12000\", \"0.0625\", "
           << "\"400\", \"" << Number(sizes.tolerance) << "\"" << values << "]);\n"
           << "    entity ekLinked = Plan(" << job.linking
           << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: " << linkNames
@@ -225,4 +232,193 @@ TEST_F(FinishingShapesJob, WaterlineLeadsInANarrowGrooveKeepClearOfItsWalls)
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.Context();
     run.ExpectClean();
 }
+// What a finishing says where its tool's holder or body holds its passes
+// above where the flutes alone would cut, and the numbers it names there.
+constexpr const char* kHeldUpWarning = "holder or body meets the part and holds the passes up";
+
+struct SHeldUpPlace
+{
+    double height = 0;
+    Cxyz<double> place;
+    double reach = 0;  // where the flutes alone would take the tip
+};
+
+std::optional<SHeldUpPlace> HeldUpPlace(const std::string& log)
+{
+    const std::size_t at = log.find(kHeldUpWarning);
+    if (at == std::string::npos)
+        return std::nullopt;
+    SHeldUpPlace held;
+    const std::size_t up = log.find("up to ", at), highest = log.find("(highest at x ", at);
+    if (up == std::string::npos || highest == std::string::npos ||
+        std::sscanf(log.c_str() + up, "up to %lf", &held.height) != 1 ||
+        std::sscanf(log.c_str() + highest,
+                    "(highest at x %lf, y %lf, z %lf, where the flutes alone would reach z %lf",
+                    &held.place.x, &held.place.y, &held.place.z, &held.reach) != 4)
+        return std::nullopt;
+    return held;
+}
+
+// The lowest tip height at (x, y) where a ball of the radius, under a
+// cylinder of its radius that reaches up past everything, clears every
+// triangle: where the flutes alone of a long enough tool would cut.
+double BallReachAt(const std::vector<SPartTriangle>& triangles, double radius, double x, double y)
+{
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, radius};
+    const SPartBox box = PartBoxOf(triangles);
+    const auto clear = [&](double z) {
+        for (const SPartTriangle& triangle : triangles)
+            if (CutterTriangleDistance(ball, {x, y, z}, triangle) < 0)
+                return false;
+        return true;
+    };
+    double low = box.low.z - 2 * radius, high = box.high.z + radius;
+    while (high - low > 1e-6) {
+        const double middle = (low + high) / 2;
+        (clear(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
+// The lowest height at which a feed of the program passes within within of
+// (x, y) across; infinity where none does.
+double LowestFeedNear(const std::vector<SCanonMove>& moves, double x, double y, double within)
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const SCanonMove& move : moves) {
+        if (move.kind == ECanonMoveKind::kTraverse)
+            continue;
+        for (const SCheckPoint& point : SampleMove(move, within / 2))
+            if (std::hypot(point.x - x, point.y - y) <= within)
+                lowest = std::min(lowest, point.z);
+    }
+    return lowest;
+}
+
+struct SHolderCase
+{
+    const char* name;
+    int kind, linking;
+    double reference = 0;  // in D: the rest finishing's reference ball
+};
+
+void PrintTo(const SHolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HolderHeldFinishing : public FinishingShapesJob,
+                            public ::testing::WithParamInterface<SHolderCase>
+{
+};
+
+// A ball on flutes of 2 D and a shank of its own width 1 D long, in a holder
+// of 3 D below the enclosure's walls, 15 high: beside the walls the holder
+// meets their tops before the ball meets the floor, and the passes ride up
+// on it. The run says so, naming a place in the corners between the rim and
+// the walls, and heights the posted program and the triangles bear out; the
+// same tool with no body or holder says nothing.
+TEST_P(HolderHeldFinishing, SaysWhereTheHolderHoldsThePassesUp)
+{
+    const SHolderCase& c = GetParam();
+    SShapeJob job{EnclosedRim(), c.kind, c.linking, 1, {}};
+    const double d = SJobSizes(job).ball;
+    if (c.reference > 0)
+        job.values = {{"RestReferenceToolCutterDiameter", Number(c.reference * d)},
+                      {"RestReferenceToolCornerRadius", Number(c.reference * d / 2)}};
+    const auto list = [](std::initializer_list<double> values) {
+        std::string text = "[r: ";
+        for (const double v : values)
+            text += (text.size() > 4 ? ", " : "") + Number(v);
+        return text + "]";
+    };
+    {
+        const SShapeJobRun bare(job);
+        ASSERT_EQ(bare.exitStatus, 0) << bare.Context();
+        EXPECT_EQ(bare.err.find(kHeldUpWarning), std::string::npos) << bare.Context();
+    }
+    job.fluteLength = Number(2 * d);
+    job.values.insert(job.values.end(), {{"ToolBodyDefinition", list({d, 0, d, d})},
+                                         {"ToolBodyLength", Number(3 * d)},
+                                         {"ToolHolderDefinition", list({3 * d, 0, 3 * d, 2 * d})}});
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::optional<SHeldUpPlace> held = HeldUpPlace(run.err);
+    ASSERT_TRUE(held) << run.Context();
+    const double tolerance = run.sizes.tolerance + kProgramRounding;
+    // Between the rim's foot (radius 14.52) and the walls (15 off the
+    // middle), on the floor.
+    const Cxyz<double>& p = held->place;
+    EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.y)), 15 - d / 2 + tolerance) << run.Context();
+    EXPECT_GT(std::hypot(p.x, p.y), 14.5) << run.Context();
+    EXPECT_NEAR(held->reach, BallReachAt(ReadPartTriangles(run.model), d / 2, p.x, p.y), tolerance)
+        << run.Context();
+    EXPECT_NEAR(held->height, p.z - held->reach, tolerance);
+    // The holder's bottom stands 3 D over the tip, and holds it there below
+    // the walls' tops.
+    EXPECT_NEAR(p.z, 15 - 3 * d, 0.05) << run.Context();
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const SInterpretedProgram played = InterpretProgram(run.program, table);
+    ASSERT_EQ(played.errors, "");
+    // The program holds the tool there at least as high as the text says,
+    // and not much higher.
+    const double lowest = LowestFeedNear(played.moves, p.x, p.y, 0.02);
+    EXPECT_GE(lowest, p.z - tolerance) << run.Context();
+    EXPECT_LT(lowest, p.z + d / 4) << run.Context();
+}
+
+// The same raster with the tool turned 15 degrees about X: the place is
+// named in the part's frame, where the posted program has it, beside the
+// turned tool's.
+TEST_F(FinishingShapesJob, TurnedRasterSaysWhereTheHolderHoldsItsPassesUpInThePartsFrame)
+{
+    SShapeJob job{EnclosedRim(), 5124, 5163, 1, {}};
+    const double d = SJobSizes(job).ball;
+    job.fluteLength = Number(2 * d);
+    job.values = {
+        {"ToolARotation", "15"},
+        {"ToolBodyDefinition", "[r: " + Number(d) + ", 0, " + Number(d) + ", " + Number(d) + "]"},
+        {"ToolBodyLength", Number(3 * d)},
+        {"ToolHolderDefinition",
+         "[r: " + Number(3 * d) + ", 0, " + Number(3 * d) + ", " + Number(2 * d) + "]"}};
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::size_t at = run.err.find(kHeldUpWarning);
+    ASSERT_NE(at, std::string::npos) << run.Context();
+    Cxyz<double> part, tool;
+    double reach = 0;
+    const std::size_t highest = run.err.find("(highest at x ", at);
+    ASSERT_NE(highest, std::string::npos) << run.Context();
+    ASSERT_EQ(std::sscanf(run.err.c_str() + highest,
+                          "(highest at x %lf, y %lf, z %lf in the part's frame, as the program "
+                          "gives it; x %lf, y %lf, z %lf in the turned tool's frame, where the "
+                          "plan's boundaries and Z range lie, and where the flutes alone would "
+                          "reach z %lf",
+                          &part.x, &part.y, &part.z, &tool.x, &tool.y, &tool.z, &reach),
+              7)
+        << run.Context();
+    // A turn keeps lengths: the two frames' places lie as far off the axis
+    // of the turn.
+    EXPECT_NEAR(Length(part), Length(tool), 1e-3);
+    EXPECT_GT(tool.z - reach, d) << run.Context();
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const SInterpretedProgram played = InterpretProgram(run.program, table);
+    ASSERT_EQ(played.errors, "");
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const SCanonMove& move : played.moves)
+        if (move.kind != ECanonMoveKind::kTraverse)
+            for (const SCheckPoint& point : SampleMove(move, 0.01))
+                nearest = std::min(nearest, Length(point - part));
+    EXPECT_LT(nearest, 0.05) << run.Context();
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, HolderHeldFinishing,
+                         ::testing::Values(SHolderCase{"Raster", 5124, 5163},
+                                           SHolderCase{"Radial", 5143, 5165},
+                                           SHolderCase{"Spiral", 5144, 5164},
+                                           SHolderCase{"ConstantStepover", 5132, 5152},
+                                           SHolderCase{"Rest", 5248, 5252, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -443,6 +443,18 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "says. Correct the path, or give the file's whole path."},
         {4218, "As the text says: a real parameter's text computes no number or one too large "
                "(the log of a negative number, 1e400). Give it a number."},
+        {4219, "A warning: a raster, radial, spiral, morphed, boundary, constant stepover, pencil "
+               "or rest finishing keeps the tool's holder, or a body wider than its cutter, clear "
+               "of the part by riding its passes up where they meet it, so the flutes do not "
+               "reach what lies below there: the program is safe, but leaves it uncut. The text "
+               "names the most the passes are held up, the place and where the flutes alone "
+               "would reach, and the length and box of the passes so held. Give a tool that "
+               "stands further out of its holder, a slimmer holder or body, or machine what is "
+               "left with a rest finishing whose tool reaches it."},
+        {4220, "The warning of 4219 for a tool turned off upright (3+2): the place is given in "
+               "the part's frame, where the posted program has it, and in the turned tool's "
+               "frame, where the plan's boundaries and Z range are taken, as is the box. Change "
+               "what 4219 says."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

@@ -155,6 +155,10 @@ private:
     // plan's frags output before took; the deepest is told once the run is
     // over.
     void WarnOfCutsIntoStockPastFlutes(const EntityList& frags);
+    // Where the tool's holder or body held the kinds that follow the
+    // surfaces higher than its flutes alone would have cut: the most, where,
+    // and how much of the passes, told once the run is over.
+    void WarnOfPassesHeldUp(const EntityList& frags);
     void TellRunFindings() override;
     // A trim to the protected surfaces, or to the holder, that kept none of
     // the passes that came to it: which side of the contact it keeps and
@@ -200,6 +204,24 @@ private:
     double m_deepestIntoStockPastFlutes = 0;
     Cxyz<double> m_deepestIntoStockPastFlutesAt{0, 0, 0};
     std::shared_ptr<SStockPastFlutes> m_stockPastFlutes;
+    // The plan's tool without its body and holder, kind 0 until the first
+    // frags of a tool that has either (neither: it has none); what the body
+    // or holder held the passes up by at most, where (the tool's frame), and
+    // where the flutes alone would reach there, over which box and length
+    // of the passes, and the last sample, to join held samples.
+    struct SHeldUp
+    {
+        bool neither = false;
+        CCutter flutesAlone;
+        double most = 0;
+        Cxyz<double> at{0, 0, 0};
+        double flutesReach = 0;
+        double length = 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Cxyz<double> last{0, 0, 0};
+        bool lastHeld = false;
+    };
+    SHeldUp m_heldUp;
     // What the trims of a run took: the passes that came to them, those the
     // boundaries left and those the Z range left, those that came to the
     // trim to the protected surfaces after them and what it kept, and the

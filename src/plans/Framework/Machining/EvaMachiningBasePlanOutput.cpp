@@ -21,6 +21,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Machining/Tools/CutterOutline.h"
 #include "Machining/Toolpath/FragHeightTrim.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -399,6 +400,92 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
     ForEachFragSample(Database(), frags, along, rise, top - flutes + grown - rise, check);
 }
 
+void EvaMachiningBasePlan::WarnOfPassesHeldUp(const EntityList& frags)
+{
+    SHeldUp& held = m_heldUp;
+    if (held.neither || frags.IsEmpty() || !FollowsSurfacesKind(PlanKind()) || !(shaftRadius > 0))
+        return;
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    const double corner = std::max(cornerRadius, -thickness);
+    const double flutes = std::max(GetRealParameter(ToolFluteLength), corner);
+    const double holderThickness = GetRealParameter(ToolHolderThickness);
+    if (held.flutesAlone.kind == 0) {
+        // Without a body or a holder the drops already see the flutes alone.
+        RealList body, holder;
+        GetRealListParameter(ToolBodyDefinition, body);
+        GetRealListParameter(ToolHolderDefinition, holder);
+        if (body.Elements().empty() && holder.Elements().empty()) {
+            held.neither = true;
+            return;
+        }
+        // The plan's own cutter, built as it builds it, its flutes' top
+        // going on up past the part's height in place of the body and the
+        // holder: as long a tool as the passes would need.
+        CutterOutline outline;
+        std::uint64_t cutting = 0;
+        const double shaft = GetRealParameter(ToolShaftRadius);
+        const double taper = GetAngleParameter(ToolTaperAngle);
+        BuildCutterOutline(outline, cutting, shaft, corner, taper, flutes, RealList(), RealList());
+        const FloatBox& extent = Surfaces().GetExtents();
+        RealList tall;
+        tall.Add(outline.empty() ? 2 * shaft : 2 * outline.back().x1);
+        tall.Add(double(extent.zmax) - extent.zmin + std::fabs(thickness) + holderThickness +
+                 flutes + 1);
+        outline.clear();
+        BuildCutterOutline(outline, cutting, shaft, corner, taper, flutes, tall, RealList());
+        CCutter basic;
+        basic.InitWithOutline(shaftRadius, corner, outline, cutting);
+        held.flutesAlone.InitOffset(basic, holderThickness, thickness, 0);
+    }
+    EvaBoxSet& model = Surfaces();
+    // Below any tip a contact lifts to: a drop that ends here met nothing,
+    // and where the flutes alone meet nothing, they leave nothing uncut.
+    const double low = double(model.GetExtents().zmin) - flutes - std::fabs(thickness) -
+                       holderThickness - shaftRadius - 1;
+    // Only the body and the holder stand above the flutes, grown by the
+    // stock and the holder's clearance: a tip whose flutes reach past the
+    // part's top has nothing above them to meet it.
+    const double above = double(model.GetExtents().zmax) + std::fabs(thickness) + holderThickness +
+                         tolerance - flutes;
+    // Samples a quarter of the tool's radius apart find a ride-up narrower
+    // than the tool.
+    const double step = shaftRadius / 4;
+    const auto visit = [&](const Cxyz<double>& tip) {
+        bool up = false;
+        // The flutes alone clear of the part a tolerance below the pass:
+        // only there does a second pair of drops say by how much.
+        if (tip.z < above &&
+            !model.CutterRisesAbove(tip.x, tip.y, tip.z - tolerance, held.flutesAlone)) {
+            const double reach = model.DropCutter(tip.x, tip.y, low, held.flutesAlone).tip.z;
+            const double whole = model.DropCutter(tip.x, tip.y, low, cutter).tip.z;
+            // A pass that climbs a wall beside the place stands higher than
+            // the holder holds it: the height is the lower of the two.
+            const double at = std::min(tip.z, whole);
+            const double height = at - reach;
+            if (reach > low && height > tolerance) {
+                up = true;
+                if (held.most == 0) {
+                    held.x0 = held.x1 = tip.x;
+                    held.y0 = held.y1 = tip.y;
+                }
+                held.x0 = std::min(held.x0, tip.x), held.x1 = std::max(held.x1, tip.x);
+                held.y0 = std::min(held.y0, tip.y), held.y1 = std::max(held.y1, tip.y);
+                if (height > held.most)
+                    held.most = height, held.at = {tip.x, tip.y, at}, held.flutesReach = reach;
+            }
+        }
+        // Two held samples no further apart than a step lie on one pass.
+        if (up && held.lastHeld) {
+            const double apart = Length(tip - held.last);
+            if (apart <= step + tolerance)
+                held.length += apart;
+        }
+        held.last = tip, held.lastHeld = up;
+    };
+    ForEachFragSample(Database(), frags, step, step, above, visit);
+    held.lastHeld = false;
+}
+
 void EvaMachiningBasePlan::TellRunFindings()
 {
     // One warning a run, of the deepest place: a run outputs its frags in
@@ -424,6 +511,21 @@ void EvaMachiningBasePlan::TellRunFindings()
     tell(m_deepestPastFlutes, m_deepestPastFlutesAt, kMsgCutsPastFlutes, kMsgCutsPastFlutesTurned);
     tell(m_deepestIntoStockPastFlutes, m_deepestIntoStockPastFlutesAt, kMsgCutsIntoStockPastFlutes,
          kMsgCutsIntoStockPastFlutesTurned);
+    const SHeldUp& held = m_heldUp;
+    if (held.most > 0) {
+        const Cxyz<double>& at = held.at;
+        CString text;
+        if (turn.a == 0 && turn.b == 0 && turn.c == 0) {
+            text = MessageText(kMsgHolderHoldsPassesUp, held.most, at.x, at.y, at.z,
+                               held.flutesReach, held.length, held.x0, held.x1, held.y0, held.y1);
+        } else {
+            const Cxyz<double> part = QuaternionRotate(QuaternionFromEulerAngles(turn), at);
+            text = MessageText(kMsgHolderHoldsPassesUpTurned, held.most, part.x, part.y, part.z,
+                               at.x, at.y, at.z, held.flutesReach, held.length, held.x0, held.x1,
+                               held.y0, held.y1);
+        }
+        CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
+    }
 }
 
 bool EvaMachiningBasePlan::BoundariesReachSurfaces(double reach)
@@ -887,6 +989,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
     }
     WarnOfCutsPastFlutes(working);
     WarnOfCutsIntoStockPastFlutes(working);
+    WarnOfPassesHeldUp(working);
 
     if (GetBoolParameter(ShaftProfileEnable) && m_cellsReady) {
         const Quaternion identity{0, 0, 0, 1};

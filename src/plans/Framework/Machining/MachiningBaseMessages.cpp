@@ -33,6 +33,22 @@ const SMessageText kMachiningBaseMessages[] = {
      "took it. The tool cuts above its flutes there. Give a tool with flutes of %f or longer, "
      "set OverThickness nearer 0 so that the passes above take the thin stock they leave, or "
      "keep the passes from there with a boundary or a Z range."},
+    {kMsgHolderHoldsPassesUp,
+     "The tool's holder or body meets the part and holds the passes up to %f above where the "
+     "flutes alone would cut (highest at x %f, y %f, z %f, where the flutes alone would reach "
+     "z %f), along %f of the passes within x %f to %f and y %f to %f: the passes ride over what "
+     "the tool cannot reach there and leave it uncut. Give a tool that stands further out of "
+     "its holder (a longer gauge length, or longer flutes or body), a slimmer holder or body, or "
+     "machine what is left with a rest machining whose tool reaches it."},
+    {kMsgHolderHoldsPassesUpTurned,
+     "The tool's holder or body meets the part and holds the passes up to %f above where the "
+     "flutes alone would cut (highest at x %f, y %f, z %f in the part's frame, as the program "
+     "gives it; x %f, y %f, z %f in the turned tool's frame, where the plan's boundaries and Z "
+     "range lie, and where the flutes alone would reach z %f), along %f of the passes within "
+     "x %f to %f and y %f to %f of the turned tool's frame: the passes ride over what the tool "
+     "cannot reach there and leave it uncut. Give a tool that stands further out of its holder "
+     "(a longer gauge length, or longer flutes or body), a slimmer holder or body, or machine "
+     "what is left with a rest machining whose tool reaches it."},
     {kMsgZRangeHoldsNoPass,
      "The Z range from PosZLo %g to PosZHi %g holds none of the passes, which would lie between "
      "z %g and %g: the plan made nothing. Give PosZLo and PosZHi a range that reaches into "

@@ -18,6 +18,10 @@ inline constexpr int kMsgCutsPastFlutesTurned = 4147;
 // standing higher over the tip than the flutes are long; the same turned.
 inline constexpr int kMsgCutsIntoStockPastFlutes = 4148;
 inline constexpr int kMsgCutsIntoStockPastFlutesTurned = 4149;
+// Passes that the tool's holder or body, meeting the part, held above where
+// its flutes alone would have cut; the same turned.
+inline constexpr int kMsgHolderHoldsPassesUp = 4219;
+inline constexpr int kMsgHolderHoldsPassesUpTurned = 4220;
 // A run whose Z range, or whose trim keeping the exterior of the
 // boundaries, left none of the passes it made; pencil passes that found no
 // corner for the tool.
