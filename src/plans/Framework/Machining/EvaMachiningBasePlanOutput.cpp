@@ -427,15 +427,29 @@ void EvaMachiningBasePlan::WarnOfPassesHeldUp(const EntityList& frags)
         const double taper = GetAngleParameter(ToolTaperAngle);
         BuildCutterOutline(outline, cutting, shaft, corner, taper, flutes, RealList(), RealList());
         const FloatBox& extent = Surfaces().GetExtents();
+        // A model with corners that are no numbers has no height: the
+        // tool's own then does.
+        double height =
+            double(extent.zmax) - extent.zmin + std::fabs(thickness) + holderThickness + flutes + 1;
+        if (!std::isfinite(height))
+            height = (cutter.profile.empty() ? 0.0 : cutter.profile.back().height) + 1;
         RealList tall;
         tall.Add(outline.empty() ? 2 * shaft : 2 * outline.back().x1);
-        tall.Add(double(extent.zmax) - extent.zmin + std::fabs(thickness) + holderThickness +
-                 flutes + 1);
+        tall.Add(height);
         outline.clear();
         BuildCutterOutline(outline, cutting, shaft, corner, taper, flutes, tall, RealList());
         CCutter basic;
         basic.InitWithOutline(shaftRadius, corner, outline, cutting);
         held.flutesAlone.InitOffset(basic, holderThickness, thickness, 0);
+        // The default body is the shank, no wider than the flutes: where
+        // nothing of the tool stands wider than its flutes carried up, its
+        // drops are theirs and no pass is held up.
+        held.neither = std::none_of(
+            cutter.profile.begin(), cutter.profile.end(), [&](const CCutterProfileRow& row) {
+                return row.radius > held.flutesAlone.RadiusAtHeight(row.height, -1);
+            });
+        if (held.neither)
+            return;
     }
     EvaBoxSet& model = Surfaces();
     // Below any tip a contact lifts to: a drop that ends here met nothing,
