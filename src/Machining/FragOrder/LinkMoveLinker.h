@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Core/Cxyz.h"
 class CCutter;
@@ -8,6 +10,43 @@ class EvaBoxSet;
 struct SDropContact;
 class CEntityDatabase;
 class SampleSpacingTest;
+
+// What the link moves' tests of the machining cutter in the model have shown
+// at one XY of the sets: the cutter there rests above `above` and no higher
+// than `clear`. Where the sets' drops are monotone in the tip height asked,
+// these are the highest tip found in the model and the lowest found clear;
+// else the last of each, answering only the same height again.
+struct SLinkModelBounds
+{
+    const EvaBoxSet* surfaces = nullptr;
+    const EvaBoxSet* guarded = nullptr;
+    double x = 0, y = 0;
+    double above = 0, clear = 0;
+    bool hasAbove = false, hasClear = false;
+
+    // The tip is clear here, and so is every higher one.
+    void NoteClear(double tip);
+    // A drop rose to its highest contact at height: every tip below it
+    // stands in the model, and the rest are clear.
+    void NoteHighestContact(double height);
+};
+
+// SLinkModelBounds kept by a hash of the XY, a newer XY taking the place of
+// an older one. Answers hold only while the sets and the cutters they were
+// measured with stay as they are.
+class CLinkModelBounds
+{
+public:
+    explicit CLinkModelBounds(std::size_t slots) : m_slotCount(slots) {}
+
+    SLinkModelBounds& At(double x, double y);
+    // Forgets every answer, keeping the storage.
+    void Clear();
+
+private:
+    std::size_t m_slotCount;
+    std::vector<SLinkModelBounds> m_slots;  // made on first use
+};
 
 // What a link move reads of the linker that builds it: the two cutters, the
 // surfaces and protected surfaces, the passes family, the horizontal-area
@@ -52,6 +91,10 @@ public:
     // The bottom of the linking's Z range, below which no link goes (mm);
     // -infinity without one.
     virtual double LowestLinkHeight() = 0;
+    // The model tests' answers shared by the moves of one linking run, over
+    // its sets and cutters; null where each move keeps its own. Probes of
+    // one link, and the links after them, test the same points again.
+    virtual CLinkModelBounds* SharedModelBounds() { return nullptr; }
 };
 
 // The link cutter's drop shared by the linker's evaluators: the machining

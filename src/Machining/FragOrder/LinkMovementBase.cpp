@@ -115,7 +115,8 @@ CLinkMovementBase::CLinkMovementBase(ILinkMoveLinker& linker, const LevelRegionL
       m_startChoice(startChoice), m_endChoice(endChoice), m_startClearance(startClearance),
       m_endClearance(endClearance), m_interpolateHeights(interpolateHeights),
       m_fixedHeight(fixedHeight), m_wanderMidpoints(wanderMidpoints),
-      m_wanderInitialOffset(wanderInitialOffset), m_directPathTolerance(directPathTolerance)
+      m_wanderInitialOffset(wanderInitialOffset), m_directPathTolerance(directPathTolerance),
+      m_modelBounds(linker.SharedModelBounds() ? linker.SharedModelBounds() : &m_ownModelBounds)
 {
 }
 
@@ -1028,12 +1029,6 @@ bool SameBits(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-std::size_t ModelBoundsSlot(double x, double y, std::size_t slots)
-{
-    const std::uint64_t h = std::bit_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
-                            std::bit_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>((h ^ (h >> 29)) % slots);
-}
 }  // namespace
 
 bool CLinkMovementBase::CutterInModel(double x, double y, double z)
@@ -1053,7 +1048,7 @@ bool CLinkMovementBase::CutterInModel(double x, double y, double z)
     // only the same height.
     const bool monotone = m_linker->MachiningCutter().bulgeDepth == 0 &&
                           (guarded == nullptr || m_linker->ClearanceCutter().bulgeDepth == 0);
-    SModelBounds& known = m_modelBounds[ModelBoundsSlot(x, y, kModelBoundsKept)];
+    SLinkModelBounds& known = m_modelBounds->At(x, y);
     if (known.surfaces == &surfaces && known.guarded == guarded && SameBits(known.x, x) &&
         SameBits(known.y, y)) {
         if (known.hasAbove && (monotone ? tip <= known.above : tip == known.above))
@@ -1103,7 +1098,7 @@ void CLinkMovementBase::NoteSurfacesDrop(double x, double y, double startZ, doub
         !std::isfinite(tipZ) || !(tipZ >= startZ))
         return;
     EvaBoxSet& surfaces = m_linker->SurfacesBoxSet();
-    SModelBounds& known = m_modelBounds[ModelBoundsSlot(x, y, kModelBoundsKept)];
+    SLinkModelBounds& known = m_modelBounds->At(x, y);
     if (!(known.surfaces == &surfaces && known.guarded == nullptr && SameBits(known.x, x) &&
           SameBits(known.y, y)))
         known = {&surfaces, nullptr, x, y};

@@ -8,6 +8,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkPathNode.h"
 
 class CCutter;
@@ -230,38 +231,11 @@ protected:
     double m_directPathTolerance;
     TArray<SLinkCrossing> m_crossings;  // kept by capacity between pieces
     TArray<double> m_regionCrossings;   // one region's, the same
-    // What CutterInModel's answers at one XY of the sets have shown: the
-    // cutter there rests above `above` and no higher than `clear`. Where
-    // the sets' drops are monotone in the tip height asked, these are the
-    // highest tip found in the model and the lowest found clear; else the
-    // last of each, answering only the same height again. Kept by a hash
-    // of the XY, a newer XY taking the place of an older one.
-    struct SModelBounds
-    {
-        const EvaBoxSet* surfaces = nullptr;
-        const EvaBoxSet* guarded = nullptr;
-        double x = 0, y = 0;
-        double above = 0, clear = 0;
-        bool hasAbove = false, hasClear = false;
-
-        // The tip is clear here, and so is every higher one.
-        void NoteClear(double tip)
-        {
-            clear = hasClear ? std::min(clear, tip) : tip;
-            hasClear = true;
-        }
-        // A drop rose to its highest contact at height: every tip below it
-        // stands in the model, and the rest are clear.
-        void NoteHighestContact(double height)
-        {
-            NoteClear(height);
-            const double below = std::nextafter(height, -std::numeric_limits<double>::infinity());
-            above = hasAbove ? std::max(above, below) : below;
-            hasAbove = true;
-        }
-    };
+    // What CutterInModel's answers have shown: the linker's, shared by its
+    // moves, or this move's own.
     static constexpr std::size_t kModelBoundsKept = 64;
-    std::array<SModelBounds, kModelBoundsKept> m_modelBounds{};
+    CLinkModelBounds m_ownModelBounds{kModelBoundsKept};
+    CLinkModelBounds* m_modelBounds;
     // The last answers of RegionHeightAt: the end of one piece is the start
     // of the next, and a split point is asked again as the end of its piece.
     struct SRegionQuery

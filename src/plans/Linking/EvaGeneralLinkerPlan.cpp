@@ -256,6 +256,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
     }
 
     PrepareBoxSets(unit);
+    m_modelBounds.Clear();
     {
         LiveWorkUnit child(unit, 0.95f);
         EvaGeneralLinker(child);

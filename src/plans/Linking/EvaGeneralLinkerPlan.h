@@ -80,6 +80,7 @@ public:
     CEntityDatabase& Database() override { return EvaMachiningBasePlan::Database(); }
     double SurfaceRampTangentFactor() override;
     double LowestLinkHeight() override;
+    CLinkModelBounds* SharedModelBounds() override { return &m_modelBounds; }
 
     // ILinkerEngineHost
     ILinkMoveLinker& MoveLinker() override { return *this; }
@@ -108,6 +109,9 @@ private:
     std::unique_ptr<CPassPreProcessor> m_preProcessor;
     std::unique_ptr<ILinkEngine> m_engine;
     std::vector<OrderedFragEntry> m_links;
+    // Over the sets PrepareBoxSets made: forgotten whenever it makes them.
+    static constexpr std::size_t kModelBoundsKept = 4096;
+    CLinkModelBounds m_modelBounds{kModelBoundsKept};
     EvaluatorHolder<EvaBoxSet> m_protected;
     mutable std::unique_ptr<SampleSpacingTest> m_spacing;
 };

@@ -1007,3 +1007,76 @@ TEST(CLinkMovementConnect, ModelTestsAnswerAsFreshDropsWhateverWasAskedBefore)
             << "at " << p.x << ", " << p.y << ", " << tip << " (rest " << rest << ")";
     }
 }
+
+// The answers of the model tests kept for every move of a run, over two
+// models at once whose links test the same points: each link comes out
+// point for point as its model's own linker builds it with a table of the
+// move's own, whether the table keeps the points or they take each other's
+// slots.
+TEST(CLinkMovementConnect, ModelTestsSharedByTheMovesOfARunChangeNoPath)
+{
+    class CSharingLinker : public CTestLinker
+    {
+    public:
+        CSharingLinker(SLinkModel& model, CLinkModelBounds& shared)
+            : CTestLinker(model), m_shared(shared)
+        {
+        }
+        CLinkModelBounds* SharedModelBounds() override { return &m_shared; }
+
+    private:
+        CLinkModelBounds& m_shared;
+    };
+    std::vector<LinkFacet> bumps = FloorWithBlock();
+    AddBump(bumps, 30, 0, 6, 8);
+    AddBump(bumps, 75, 3, 5, 12);
+    SLinkModel floor(Floor(), 5), bumpy(bumps, 5);
+    floor.spacing.chordTolerance = bumpy.spacing.chordTolerance = 0.002;
+    struct Case
+    {
+        const char* what;
+        Cxyz<double> from, to;
+    };
+    const Case cases[] = {
+        {"level through the bump and the block", {10, 0, 2}, {90, 0, 2}},
+        {"back again, over the points tested", {90, 0, 2}, {10, 0, 2}},
+        {"up across the block's edge", {30, 0, 3}, {45, 0, 12}},
+        {"a slant past the bumps' sides", {10, -20, 1}, {90, 15, 2}},
+        {"high over everything", {10, 0, 20}, {90, 0, 20}},
+    };
+    // The two ends' piece raised where it would cut the model, as the
+    // linker raises a link's pieces: its first tests stand at the same
+    // points over either model.
+    const auto path = [](ILinkMoveLinker& linker, SLinkModel& model, const Case& c) {
+        OrderedFragEntry style;
+        style.kind = 1;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        Add(move, c.from);
+        Add(move, c.to);
+        move.RaiseCuttingPieces(move.begin(), std::prev(move.end()));
+        return PathNodes(move);
+    };
+    CTestLinker ownFloor(floor), ownBumpy(bumpy);
+    for (const std::size_t slots : {std::size_t{16}, std::size_t{4096}}) {
+        CLinkModelBounds shared(slots);
+        CSharingLinker sharingFloor(floor, shared), sharingBumpy(bumpy, shared);
+        for (int round = 0; round < 2; ++round)
+            for (const Case& c : cases)
+                for (const bool onFloor : {true, false}) {
+                    SCOPED_TRACE(std::string(c.what) + (onFloor ? ", floor" : ", bumps") +
+                                 (round ? ", asked again" : "") + ", " + std::to_string(slots) +
+                                 " slots");
+                    SLinkModel& model = onFloor ? floor : bumpy;
+                    const std::vector<CSCutLConnect> expected =
+                        path(onFloor ? ownFloor : ownBumpy, model, c);
+                    const std::vector<CSCutLConnect> got =
+                        path(onFloor ? static_cast<ILinkMoveLinker&>(sharingFloor) : sharingBumpy,
+                             model, c);
+                    ASSERT_EQ(got.size(), expected.size());
+                    for (std::size_t k = 0; k < got.size(); ++k) {
+                        EXPECT_EQ(got[k].Position(), expected[k].Position()) << "point " << k;
+                        EXPECT_EQ(got[k].kindFlags, expected[k].kindFlags) << "point " << k;
+                    }
+                }
+    }
+}
