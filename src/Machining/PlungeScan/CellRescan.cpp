@@ -122,7 +122,7 @@ void TakeValue(BetweenScanPoint& p, float value)
 // point already inside stays inside, and one that is no number never
 // becomes so.
 void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxSet& reference,
-               SNearestSegment& hint, CMeasuredPointTable* measured,
+               SNearSegments& near, CMeasuredPointTable* measured,
                const BetweenScanPoint* corner = nullptr)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -140,13 +140,10 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
             return;
         }
     if (settings.offset != -1) {
-        const Cxyz<double> q{p.x, p.y, p.z};
-        const double r = settings.searchRadius;
-        // The next sample lies a step from the last, most often nearest the
-        // same segment: the walk starts at that segment's distance.
-        const double bound = hint.known ? NearestSegmentBound(hint, q, settings.heightScale) : r;
-        const double d =
-            NearestSegmentDistance3DWithin(q, r, bound, reference, settings.heightScale, &hint);
+        // The next sample lies a step from the last: the segments near that
+        // one most often settle its distance.
+        const double d = NearestSegmentDistance3DNear({p.x, p.y, p.z}, settings.searchRadius,
+                                                      reference, settings.heightScale, near);
         p.value = static_cast<float>(d - settings.offset);
     } else {
         p.value = static_cast<float>(
@@ -162,8 +159,8 @@ void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxS
 // one of the piece before takes its value and flag, and a piece's end at
 // the cell's corner (measured, or none) the corner's value.
 void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
-                          ToolBoxSet& reference, SNearestSegment& hint,
-                          CMeasuredPointTable& measured, const BetweenScanPoint* corner)
+                          ToolBoxSet& reference, SNearSegments& near, CMeasuredPointTable& measured,
+                          const BetweenScanPoint* corner)
 {
     const BetweenScanPoint* before = nullptr;
     for (auto it = series.begin(); it != series.end(); ++it) {
@@ -181,9 +178,9 @@ void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
             // value (the measure depends on the position alone): measured
             // straight, it spares the table a probe that finds nothing.
             if (p != piece.begin() && std::next(p) != piece.end())
-                Remeasure(*p, settings, reference, hint, nullptr);
+                Remeasure(*p, settings, reference, near, nullptr);
             else
-                Remeasure(*p, settings, reference, hint, &measured, corner);
+                Remeasure(*p, settings, reference, near, &measured, corner);
         }
         before = piece.empty() ? nullptr : &piece.back();
     }
@@ -243,17 +240,17 @@ void PlungeScanClassConstStep::RescanFill(std::int32_t r, LiveWorkUnit* progress
 void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSettings& settings,
                                              ToolBoxSet& reference, CMeasuredPointTable& measured)
 {
-    SNearestSegment hint;
+    SNearSegments near;
     measured.StartRow(r);
     TList<PathCell>& row = rows[static_cast<std::size_t>(r)];
     for (auto it = row.begin(); it != row.end(); ++it) {
         PathCell& cell = *it;
         PrefetchNode(std::next(it), row.end());
         if (cell.cornerComputed)
-            Remeasure(cell.corner, settings, reference, hint, &measured);
+            Remeasure(cell.corner, settings, reference, near, &measured);
         const BetweenScanPoint* corner = cell.cornerComputed ? &cell.corner : nullptr;
         cell.ForEachSeries([&](BPseries& series) {
-            RemeasureSideSamples(series, settings, reference, hint, measured, corner);
+            RemeasureSideSamples(series, settings, reference, near, measured, corner);
         });
     }
 }

@@ -226,14 +226,10 @@ void PlungeScanClassConstStep::ValuePoint(BetweenScanPoint& p, const PlungeScanS
     if (!reference)
         ThrowSourceLocationException("Machining\\PlungeScanClassConstStep", 204, kMsgBadInputData);
     if (settings.offset != -1) {
-        const double r = settings.searchRadius;
-        const double bound = m_valueHint.known
-                                 ? NearestSegmentBound(m_valueHint, drop.tip, settings.heightScale)
-                                 : r;
-        p.value =
-            static_cast<float>(NearestSegmentDistance3DWithin(drop.tip, r, bound, *reference,
-                                                              settings.heightScale, &m_valueHint) -
-                               settings.offset);
+        p.value = static_cast<float>(NearestSegmentDistance3DNear(drop.tip, settings.searchRadius,
+                                                                  *reference, settings.heightScale,
+                                                                  m_valueNear) -
+                                     settings.offset);
     } else {
         p.value = static_cast<float>(
             MeasureInteriorDistance2D(p.x, p.y, settings.searchRadius, *reference));

@@ -142,10 +142,10 @@ public:
     std::int64_t tracedEnds = 0;
 
 private:
-    // The segment the last valued point found nearest: new samples lie
-    // near the last, so its distance bounds the next walk (any bound gives
-    // the same distance, a near one the shorter walk).
-    SNearestSegment m_valueHint;
+    // The segments near the last valued point: new samples lie near the
+    // last, and those most often settle their distance (any list gives the
+    // same distance, a near one the shorter read).
+    SNearSegments m_valueNear;
 
     // Clears every link into the series a split of the cell may re-cut.
     void ClearLinksInto(std::int32_t row, std::int32_t column, const PScellMod& modifier);

@@ -1,6 +1,7 @@
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -391,6 +392,8 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
     SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
+    static std::atomic<std::uint64_t> s_lastLayout{0};
+    layoutId = s_lastLayout.fetch_add(1, std::memory_order_relaxed) + 1;
     lineKeyReach.clear();
     nearReach.clear();
     lineBounds.clear();

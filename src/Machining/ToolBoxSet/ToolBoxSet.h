@@ -240,6 +240,9 @@ public:
     std::int32_t toolClass = 0;
     double zOffset = 0;
     bool built = false;
+    // A number no other fill of any set in the process takes, given by each
+    // fill of the cells: what a query's gathered segments were read from.
+    std::uint64_t layoutId = 0;
     bool rawReleased = false;
     bool storeColors = false;
     bool gridFlag = true;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "Core/Quaternion.h"
 #include "Geometry/Segment3D.h"
@@ -127,6 +128,143 @@ void VisitNearestCells(ToolBoxSet& set, MeasurePointDistance3D& m)
     });
 }
 
+// How far past the distance of the segment nearest before a gather of the
+// segments near reaches: the samples of a scan lie tenths of a millimetre
+// apart, and every segment within the reach is read by the queries the list
+// serves.
+constexpr double kGatherReach = 0.5;  // mm
+// Far over the rounding of a distance and of the step from the centre.
+constexpr double kNearSlack = 1e-6;  // mm
+
+double NearSquared(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& q)
+{
+    return ClosestPointOnSegmentClamped(MakeSegment3D(a, b), q).distanceSquared;
+}
+
+// Every line segment of the set within radius of q (its height scaled),
+// read from the cells as the nearest-distance walk reads them for that
+// distance, each once.
+void GatherNearSegments(ToolBoxSet& set, const Cxyz<double>& q, double zfac, double radius,
+                        SNearSegments& near)
+{
+    near.segments.clear();
+    near.layout = set.layoutId;
+    near.zfac = zfac;
+    near.centre = q;
+    near.radius = radius;
+    const MZfac scale{zfac};
+    const double radiusSquared = radius * radius;
+    const double reach = NearestCellReach(radius);
+    set.NextVisitStamp();
+    const CBoxGrid& grid = set.grid;
+    const SCellSpan columns =
+        ClampedCellSpan(grid.CellX(q.x - reach), grid.CellX(q.x + reach), grid.nx);
+    for (std::int32_t column = columns.first; column < columns.first + columns.count; ++column) {
+        const double x0 = grid.xBounds[static_cast<std::size_t>(column)];
+        const double x1 = grid.xBounds[static_cast<std::size_t>(column) + 1];
+        const double dx = q.x < x0 ? x0 - q.x : (q.x > x1 ? q.x - x1 : 0);
+        const double w2 = reach * reach - dx * dx;
+        if (w2 < 0)
+            continue;
+        const double w = std::sqrt(w2);
+        const SCellSpan rows = ClampedCellSpan(grid.CellY(q.y - w), grid.CellY(q.y + w), grid.ny);
+        for (std::int32_t row = rows.first; row < rows.first + rows.count; ++row) {
+            if (CellDistanceSquared(grid, column, row, q.x, q.y) > reach * reach)
+                continue;
+            const auto cell = static_cast<std::size_t>(row * grid.nx + column);
+            if (set.LinesBeyond(cell, q, reach, zfac))
+                continue;
+            const CellRange<LineEntry>& lines = set.cellLines[cell];
+            for (const LineEntry* entry = lines.begin; entry != lines.end; ++entry) {
+                if (entry->IsVerticalChord() || !set.ClaimEntry(entry->stamp))
+                    continue;
+                Cxyz<double> a = RoundedToFloat(ToDouble(entry->points[0]));
+                Cxyz<double> b = RoundedToFloat(ToDouble(entry->points[1]));
+                a.z = scale.Scale(a.z);
+                b.z = scale.Scale(b.z);
+                const double d2 = NearSquared(a, b, q);
+                if (!(d2 < radiusSquared))
+                    continue;
+                const Cxyz<double> middle{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+                const double hx = b.x - middle.x, hy = b.y - middle.y, hz = b.z - middle.z;
+                near.segments.push_back(
+                    {a, b, std::sqrt(d2), middle, std::sqrt(hx * hx + hy * hy + hz * hz)});
+            }
+        }
+    }
+    std::sort(near.segments.begin(), near.segments.end(),
+              [](const SNearSegments::SSegment& u, const SNearSegments::SSegment& v) {
+                  return u.fromCentre < v.fromCentre;
+              });
+}
+
+// The walk's answer at q (its height scaled) from the gathered segments
+// alone, where they settle it: a segment left out lies at least the radius
+// less the step from the centre from q, so a nearest nearer than that is the
+// nearest of all, and with none within r nothing is once that reaches past
+// r. Taken segments are read nearest the centre first and the read ends
+// where the rest lie farther than the nearest found, by the same step.
+bool AnswerFromNear(SNearSegments& near, const Cxyz<double>& q, double r, double& answer)
+{
+    const double sx = q.x - near.centre.x, sy = q.y - near.centre.y, sz = q.z - near.centre.z;
+    const double step = std::sqrt(sx * sx + sy * sy + sz * sz);
+    const double certain = near.radius - step - kNearSlack;
+    if (!(certain > 0))
+        return false;
+    double best = std::numeric_limits<double>::infinity(), bestRoot = best;
+    const SNearSegments::SSegment* nearest = nullptr;
+    for (const SNearSegments::SSegment& segment : near.segments) {
+        if (segment.fromCentre - step - kNearSlack > bestRoot)
+            break;
+        const double mx = q.x - segment.middle.x, my = q.y - segment.middle.y,
+                     mz = q.z - segment.middle.z;
+        const double ball = bestRoot + segment.halfLength + kNearSlack;
+        if (mx * mx + my * my + mz * mz > ball * ball)
+            continue;
+        const double d2 = NearSquared(segment.start, segment.end, q);
+        if (d2 < best) {
+            best = d2;
+            bestRoot = std::sqrt(d2);
+            nearest = &segment;
+        }
+    }
+    if (best < r * r) {
+        if (!(bestRoot < certain))
+            return false;
+        answer = bestRoot;
+        near.hint = {true, nearest->start, nearest->end};
+        return true;
+    }
+    if (!(certain > r * kMeasureReachSlack))
+        return false;
+    answer = r;
+    return true;
+}
+}  // namespace
+
+double NearestSegmentDistance3DNear(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac,
+                                    SNearSegments& near)
+{
+    RequireFinite(p, r);
+    RequireFinite({zfac});
+    if (!set.built || !(r >= 0) || set.layoutId == 0)
+        return NearestSegmentDistance3D(p, r, set, zfac, &near.hint);
+    set.BuildNearReach(NearestCellReach(r));
+    if (set.NothingWithin(p, NearestCellReach(r), zfac))
+        return r;
+    const MZfac scale{zfac};
+    const Cxyz<double> q{p.x, p.y, scale.Scale(p.z)};
+    double answer = r;
+    if (near.layout == set.layoutId && near.zfac == zfac && AnswerFromNear(near, q, r, answer))
+        return answer;
+    const double bound = near.hint.known ? std::min(NearestSegmentBound(near.hint, p, zfac), r) : r;
+    GatherNearSegments(set, q, zfac, bound + kGatherReach, near);
+    if (AnswerFromNear(near, q, r, answer))
+        return answer;
+    return NearestSegmentDistance3D(p, r, set, zfac, &near.hint);
+}
+
+namespace {
 template <class M> void VisitRadial(ToolBoxSet& set, M& measure, double width)
 {
     VisitMeasureCells(set, measure, measure.radial.P0(), measure.radial.P1(),

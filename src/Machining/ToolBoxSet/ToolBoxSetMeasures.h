@@ -120,6 +120,32 @@ struct SNearestSegment
     Cxyz<double> start, end;
 };
 
+// The line segments of a set near a point, gathered by one nearest-distance
+// query so that the queries of the samples after it, a step or two away,
+// read them alone: every line segment of the set not among them lies at
+// least radius from centre. Ends rounded to single precision and heights
+// scaled, as the measure takes them; in rising order of their distance from
+// centre. Bound to one layout of one set and one height scale; a query that
+// cannot settle its answer from them gathers anew. One thread.
+struct SNearSegments
+{
+    struct SSegment
+    {
+        Cxyz<double> start, end;
+        double fromCentre;  // mm, the root of the measure's square
+        // The ball about the segment's middle that holds it: a point
+        // farther than a distance from the ball is farther from the segment.
+        Cxyz<double> middle;
+        double halfLength;  // mm
+    };
+    SNearestSegment hint;      // nearest at the last query answered
+    std::uint64_t layout = 0;  // the set's layoutId when gathered; 0 none
+    double zfac = 1;
+    Cxyz<double> centre{0, 0, 0};  // height scaled
+    double radius = -1;            // mm
+    std::vector<SSegment> segments;
+};
+
 struct MeasurePointDistance3D : MeasureBase, MZfac, RValSQ
 {
     MeasurePointDistance3D(const Cxyz<double>& p, double r, double zScale);
@@ -345,6 +371,12 @@ double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set
 double NearestSegmentDistance3DWithin(const Cxyz<double>& p, double r, double bound,
                                       ToolBoxSet& set, double zfac,
                                       SNearestSegment* nearest = nullptr);
+// The same answer as NearestSegmentDistance3D, read where it can be from
+// the segments near that the last query gathered (which this one gathers
+// anew when they cannot settle it): for the samples of a scan, each a step
+// from the last.
+double NearestSegmentDistance3DNear(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac,
+                                    SNearSegments& near);
 // A bound for NearestSegmentDistance3DWithin at p from a segment found
 // nearest before (known): a hair over its distance as the measure takes it,
 // so that the walk reaches that segment again.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Core/EntityTypeNumbers.h"
@@ -169,7 +170,8 @@ TEST(ToolBoxSetMeasures, ADensePassAnswersAlikeBuiltAndUnbuilt)
 // as the unbuilt set does, bit for bit. The nearest distance started at a
 // bound answers as from the radius, whether the bound is loose, tight or
 // too small to hold any segment, or the distance of the segment found
-// nearest to the probe before. Probes high above the stack, beside it and
+// nearest to the probe before; so does the one read from the segments near
+// the probes before it. Probes high above the stack, beside it and
 // off the grid have nothing within the radius, which their cell's bounds
 // tell unread. The capsule measure that stops once it holds the whole
 // subject answers as one that cannot stop, its list holding an interval
@@ -218,10 +220,13 @@ TEST(ToolBoxSetMeasures, AStackOfPassesSortedByHeightAnswersAlikeBuiltAndUnbuilt
         std::vector<double> answers;
         for (const double zfac : {1.0, 3.0}) {
             SNearestSegment before;
+            SNearSegments near;
             for (std::size_t k = 0; k < probes.size(); ++k) {
                 const P& p = probes[k];
                 const double nearest = NearestSegmentDistance3D(p, kReach, set, zfac);
                 answers.push_back(nearest);
+                EXPECT_EQ(NearestSegmentDistance3DNear(p, kReach, set, zfac, near), nearest)
+                    << "probe " << k;
                 for (const double bound : {nearest * 0.5, nearest + 1e-6, nearest + 0.5})
                     answers.push_back(NearestSegmentDistance3DWithin(p, kReach, bound, set, zfac));
                 const double bound = before.known ? NearestSegmentBound(before, p, zfac) : kReach;
@@ -270,12 +275,50 @@ TEST(NearestSegmentDistance3D, ProbesAtTheRadiusFindWhatTheUnbuiltSetFinds)
             probes.push_back(p);
     auto measure = [&](ToolBoxSet& set) {
         std::vector<double> answers;
-        for (const double zfac : {1.0, 0.7})
-            for (const P& p : probes)
+        for (const double zfac : {1.0, 0.7}) {
+            SNearSegments near;
+            for (const P& p : probes) {
                 answers.push_back(NearestSegmentDistance3D(p, kReach, set, zfac));
+                answers.push_back(NearestSegmentDistance3DNear(p, kReach, set, zfac, near));
+            }
+        }
         return answers;
     };
     ExpectAnswersAsUnbuilt(rows, measure, {0.5f, 1.0f, 5.0f});
+}
+
+// The segments near a probe gathered from one set say nothing of another:
+// a list carried over to a set whose pass lies a little aside, or to the
+// same pass built anew at another cell size, answers as that set's own walk
+// at every step of a probe's path along the passes, back and forth.
+TEST(NearestSegmentDistance3DNear, AListCarriedToAnotherSetAnswersAsThatSet)
+{
+    const auto pass = [](double shift) {
+        auto rows = std::make_unique<SRawRows>();
+        rows->identifiers = false;
+        std::vector<CGridVal> codes;
+        for (int k = 0; k <= 200; ++k)
+            codes.emplace_back(rows->Add({0.1 * k, shift + 0.2 * std::sin(0.3 * k), 0.05 * k}));
+        rows->AddRow(codes);
+        return rows;
+    };
+    const std::unique_ptr<SRawRows> here = pass(0), aside = pass(0.3);
+    std::vector<P> path;
+    for (int k = 0; k < 60; ++k)
+        path.push_back({2 + 0.15 * k, 1.4, 0.5 + 0.075 * k});
+    constexpr double kReach = 2.5;
+    SNearSegments near;
+    const std::pair<SRawRows*, float> sets[] = {
+        {here.get(), 1.0f}, {aside.get(), 1.0f}, {here.get(), 0.5f}, {here.get(), 1.0f}};
+    for (const auto& [rows, size] : sets) {
+        ToolBoxSet& set = rows->Set(size);
+        // Each set's walk starts where the last one's ended.
+        for (std::size_t k = 0; k < path.size(); ++k)
+            EXPECT_EQ(NearestSegmentDistance3DNear(path[k], kReach, set, 1, near),
+                      NearestSegmentDistance3D(path[k], kReach, set, 1))
+                << "step " << k << " at cell size " << size;
+        std::reverse(path.begin(), path.end());
+    }
 }
 
 // A subject that passes a hair within the radius of a segment meets it; one
