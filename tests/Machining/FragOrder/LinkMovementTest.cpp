@@ -53,6 +53,24 @@ Node Add(CLinkMovementBase& move, const Cxyz<double>& p, std::uint8_t flags = 0)
     return move.InsertElementBefore(move.end(), Element(p, flags), 0, 0);
 }
 
+// The path of a one-piece link from `from` to `to`, its piece raised where
+// it would cut the model as the linker raises a link's pieces; whether it
+// was into raised.
+std::vector<CSCutLConnect> RaisedPiecePath(ILinkMoveLinker& linker, SLinkModel& model,
+                                           const Cxyz<double>& from, const Cxyz<double>& to,
+                                           bool* raised = nullptr)
+{
+    OrderedFragEntry style;
+    style.kind = 1;
+    CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+    Add(move, from);
+    Add(move, to);
+    move.RaiseCuttingPieces(move.begin(), std::prev(move.end()));
+    if (raised)
+        *raised = move.Raised();
+    return PathNodes(move);
+}
+
 std::vector<std::string> WarningsOf(SLinkModel& model)
 {
     std::vector<std::string> warnings;
@@ -186,17 +204,13 @@ TEST(CLinkMovementConnect, PiecesThatWouldCutTheModelClimbOverIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OrderedFragEntry style;
-        style.kind = 1;
-        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
-        Add(move, c.from);
-        Add(move, c.to);
-        move.RaiseCuttingPieces(move.begin(), std::prev(move.end()));
-        const std::vector<CSCutLConnect> nodes = PathNodes(move);
+        bool raised = false;
+        const std::vector<CSCutLConnect> nodes =
+            RaisedPiecePath(linker, model, c.from, c.to, &raised);
         ASSERT_GE(nodes.size(), 2u);
         EXPECT_EQ(nodes.front().Position(), c.from);
         EXPECT_EQ(nodes.back().Position(), c.to);
-        EXPECT_EQ(move.Raised(), c.raised);
+        EXPECT_EQ(raised, c.raised);
         if (!c.raised) {
             EXPECT_EQ(nodes.size(), 2u);
         }
@@ -1048,13 +1062,7 @@ TEST(CLinkMovementConnect, ModelTestsSharedByTheMovesOfARunChangeNoPath)
     // linker raises a link's pieces: its first tests stand at the same
     // points over either model.
     const auto path = [](ILinkMoveLinker& linker, SLinkModel& model, const Case& c) {
-        OrderedFragEntry style;
-        style.kind = 1;
-        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
-        Add(move, c.from);
-        Add(move, c.to);
-        move.RaiseCuttingPieces(move.begin(), std::prev(move.end()));
-        return PathNodes(move);
+        return RaisedPiecePath(linker, model, c.from, c.to);
     };
     CTestLinker ownFloor(floor), ownBumpy(bumpy);
     for (const std::size_t slots : {std::size_t{16}, std::size_t{4096}}) {
