@@ -205,13 +205,14 @@ private:
     Cxyz<double> m_deepestIntoStockPastFlutesAt{0, 0, 0};
     std::shared_ptr<SStockPastFlutes> m_stockPastFlutes;
     // The plan's tool without its body and holder, kind 0 until the first
-    // frags of a tool that has either (neither: it has none); what the body
+    // frags of a tool that has either (noneWider: it has neither, or nothing
+    // of it stands wider than its flutes carried up); what the body
     // or holder held the passes up by at most, where (the tool's frame), and
     // where the flutes alone would reach there, over which box and length
     // of the passes, and the last sample, to join held samples.
     struct SHeldUp
     {
-        bool neither = false;
+        bool noneWider = false;
         CCutter flutesAlone;
         double most = 0;
         Cxyz<double> at{0, 0, 0};

@@ -403,7 +403,7 @@ void EvaMachiningBasePlan::WarnOfCutsPastFlutes(const EntityList& frags)
 void EvaMachiningBasePlan::WarnOfPassesHeldUp(const EntityList& frags)
 {
     SHeldUp& held = m_heldUp;
-    if (held.neither || frags.IsEmpty() || !FollowsSurfacesKind(PlanKind()) || !(shaftRadius > 0))
+    if (held.noneWider || frags.IsEmpty() || !FollowsSurfacesKind(PlanKind()) || !(shaftRadius > 0))
         return;
     const double tolerance = GetRealParameter(StepMachTolerance);
     const double corner = std::max(cornerRadius, -thickness);
@@ -415,7 +415,7 @@ void EvaMachiningBasePlan::WarnOfPassesHeldUp(const EntityList& frags)
         GetRealListParameter(ToolBodyDefinition, body);
         GetRealListParameter(ToolHolderDefinition, holder);
         if (body.Elements().empty() && holder.Elements().empty()) {
-            held.neither = true;
+            held.noneWider = true;
             return;
         }
         // The plan's own cutter, built as it builds it, its flutes' top
@@ -444,11 +444,11 @@ void EvaMachiningBasePlan::WarnOfPassesHeldUp(const EntityList& frags)
         // The default body is the shank, no wider than the flutes: where
         // nothing of the tool stands wider than its flutes carried up, its
         // drops are theirs and no pass is held up.
-        held.neither = std::none_of(
+        held.noneWider = std::none_of(
             cutter.profile.begin(), cutter.profile.end(), [&](const CCutterProfileRow& row) {
                 return row.radius > held.flutesAlone.RadiusAtHeight(row.height, -1);
             });
-        if (held.neither)
+        if (held.noneWider)
             return;
     }
     EvaBoxSet& model = Surfaces();
