@@ -2072,17 +2072,24 @@ SVariantCase LinksKnowStock(SVariantCase variant)
     return variant;
 }
 
+// The case with its last plan entering its levels by profile ramps alone.
+SVariantCase ByProfileRamps(SVariantCase variant)
+{
+    variant.plans.back().linkValues.push_back({"ProfileRampStyle", "0"});
+    return variant;
+}
+
 // A zig-zag roughing of mount_rush as RoughThenRestRoughing's first, then
 // its rest roughing by profile ramps with a bull nose of D / 2 whose corner
 // is D / 8, leaving D / 50 on walls, its links knowing the stock.
 SVariantCase RestRoughingByProfileRamps(const char* name)
 {
-    SVariantCase variant = LinksKnowStock(RoughThenRestRoughing(name, "mount_rush"));
+    SVariantCase variant =
+        ByProfileRamps(LinksKnowStock(RoughThenRestRoughing(name, "mount_rush")));
     variant.plans.front().strategy = "ZigZagRoughing";
     SVariantPlan& rest = variant.plans.back();
     rest.corner = 0.125;
     rest.sideStock = 0.02;
-    rest.linkValues = {{"ProfileRampStyle", "0"}};
     return variant;
 }
 
@@ -3657,6 +3664,14 @@ const SVariantCase kVariantCases[] = {
     // stood under, as a lead; with a flat and with a bull nose.
     CoreRoughingKnowingStock("CoreRoughingAfterRoughingLinksKnowStockRealMesh"),
     CoreRoughingKnowingStock("CoreRoughingBullNoseAfterRoughingLinksKnowStockRealMesh", 0.125),
+    // The same by profile ramps: a level's ramp round a small loop, raised
+    // onto the stock the first roughing left there, comes down several
+    // levels' depth in laps each no steeper than 2 degrees, taking the stock
+    // in its way as a ramp does. Its vertical lead arc ends in chords
+    // nearly level, along the loop's tangent but off the loop, which the
+    // stock check took for the ramp's start: the whole ramp was then judged
+    // as a lead, 0.24 mm through the stock past a lead's limit.
+    ByProfileRamps(CoreRoughingKnowingStock("CoreRoughingProfileRampsAfterRoughingLinksKnowStock")),
     // A rest roughing of the real mesh whose links know the stock. The lead
     // into a piece trimmed from a level's loop ran along the loop before
     // the piece, round what the trim dropped, and fed through 0.59 mm of

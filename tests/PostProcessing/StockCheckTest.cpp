@@ -852,8 +852,14 @@ TEST(CheckStock, ARoughingsRampAlongItsPassComesDownNoSteeperThanItsAngle)
     // Down onto the given top over the entry, then to and fro along y at
     // the given offset from the pass, in legs of the given degrees that
     // share the drop to the level, back onto the pass's start and along it.
-    const auto ramp = [&](double top, double degrees, double offset) {
-        CCanonProgram program = slotted().Feed({entry.x, entry.y + offset, top});
+    // With a lead's tail, the way down ends in a move 0.5 mm long across the
+    // pass onto the top that comes down 0.01 mm, as the last chord of a lead
+    // arc does.
+    const auto ramp = [&](double top, double degrees, double offset, bool tail = false) {
+        CCanonProgram program = slotted();
+        if (tail)
+            program.Feed({entry.x, entry.y + offset + 0.5, top + 0.01});
+        program.Feed({entry.x, entry.y + offset, top});
         constexpr int kLegs = 2;
         const double leg = (top - kLevel) / kLegs / std::tan(degrees * std::numbers::pi / 180);
         for (int k = 1; k <= kLegs; ++k)
@@ -866,8 +872,14 @@ TEST(CheckStock, ARoughingsRampAlongItsPassComesDownNoSteeperThanItsAngle)
     const SRampCase cases[] = {
         {"a ramp at 1.9 degrees", ramp(kFloor, 1.9, 0), 2, false},
         {"a ramp at 1.9 degrees by a tool that has no ramp", ramp(kFloor, 1.9, 0), 0, true},
+        {"a ramp at 1.9 degrees after a lead's tail across the pass", ramp(kFloor, 1.9, 0, true), 2,
+         false},
         {"a ramp at 4 degrees", ramp(kFloor, 4, 0), 2, true},
+        {"a ramp at 4 degrees after a lead's tail across the pass", ramp(kFloor, 4, 0, true), 2,
+         true},
         {"a ramp at 1.9 degrees 1 mm beside the pass", ramp(kFloor, 1.9, 1), 2, true},
+        {"a ramp at 1.9 degrees 1 mm beside the pass after a lead's tail",
+         ramp(kFloor, 1.9, 1, true), 2, true},
         {"a ramp at 1.9 degrees of a plan whose levels take 0.2 mm", ramp(kFloor, 1.9, 0), 2, true,
          0.2},
         {"a ramp at 1 degree from 0.25 mm under the floor's stock", ramp(kFloor - 0.25, 1, 0), 2,

@@ -297,7 +297,9 @@ constexpr double kRampPathStep = 0.02;
 // began, that ends at the height of the cut its next move begins, and
 // every point of which lies on that cut's path in XY, as the program rounds
 // it: a profile ramp that follows its level's pass, back and forth along
-// an open one or back round a loop. The cutter goes over only what that
+// an open one or back round a loop. The last, nearly level chords of a
+// lead arc onto the ramp's top come down within the angle too, off the
+// path: the ramp is what follows them. The cutter goes over only what that
 // pass goes over, between the pass's level and the ramp's top: the stock
 // the level removes, its bottom cutting the ramp's slope.
 std::vector<double> RampsAlongTheirCuts(const std::vector<SCanonMove>& moves,
@@ -356,14 +358,14 @@ std::vector<double> RampsAlongTheirCuts(const std::vector<SCanonMove>& moves,
             ++cutEnd;
         if (cutEnd == end)
             continue;
-        std::vector<V> rampPoints;
+        std::vector<std::vector<V>> rampPoints;
         std::array<double, 4> box{kInfinity, kInfinity, -kInfinity, -kInfinity};
-        for (std::size_t m = from; m < end; ++m)
-            for (const V& p : SampleMove(moves[m], kRampPathStep)) {
-                rampPoints.push_back(p);
+        for (std::size_t m = from; m < end; ++m) {
+            rampPoints.push_back(SampleMove(moves[m], kRampPathStep));
+            for (const V& p : rampPoints.back())
                 box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x),
                        std::max(box[3], p.y)};
-            }
+        }
         std::vector<std::pair<V, V>> path;
         for (std::size_t m = end; m < cutEnd; ++m) {
             const std::array<double, 4> near = MoveBoxXY(moves[m]);
@@ -374,13 +376,33 @@ std::vector<double> RampsAlongTheirCuts(const std::vector<SCanonMove>& moves,
             for (std::size_t i = 1; i < points.size(); ++i)
                 path.emplace_back(points[i - 1], points[i]);
         }
-        const bool onPath = std::all_of(rampPoints.begin(), rampPoints.end(), [&](const V& p) {
-            return std::any_of(path.begin(), path.end(), [&](const std::pair<V, V>& s) {
-                return DistanceToSegmentXY(p, s.first, s.second) <= kRampRounding;
+        const auto onPath = [&](const std::vector<V>& points) {
+            return std::all_of(points.begin(), points.end(), [&](const V& p) {
+                return std::any_of(path.begin(), path.end(), [&](const std::pair<V, V>& s) {
+                    return DistanceToSegmentXY(p, s.first, s.second) <= kRampRounding;
+                });
             });
-        });
-        if (onPath)
-            std::fill(tops.begin() + from, tops.begin() + end, top);
+        };
+        // The ramp starts after the last move off the path, and from there
+        // keeps to its own slope.
+        std::size_t start = end;
+        while (start > from && onPath(rampPoints[start - 1 - from]))
+            --start;
+        if (start == end)
+            continue;
+        const double rampTop = moves[start].start.z;
+        if (rampTop - level < kLevelRise)
+            continue;
+        double run = 0;
+        bool steeper = false;
+        for (std::size_t m = start; m < end && !steeper; ++m) {
+            const double length = MoveLength(moves[m]);
+            const double drop = moves[m].start.z - moves[m].end.z;
+            run += std::sqrt(std::max(0.0, length * length - drop * drop));
+            steeper = rampTop - moves[m].end.z > run * slope + kRampRounding;
+        }
+        if (!steeper)
+            std::fill(tops.begin() + start, tops.begin() + end, rampTop);
     }
     return tops;
 }

@@ -34,6 +34,29 @@ constexpr double kRapidSampleShare = 0.25;
 constexpr double kRapidSampleSag = 0.001;  // mm
 // How far inside a level's pocket a point lies to stand over its cut (mm).
 constexpr double kCutLevelInsideRadius = 0.0001;
+constexpr double kNoCut = std::numeric_limits<double>::infinity();
+
+// The lowest that cut(low, inside) says the stock stands at (x, y) over the
+// pockets of the levels linked whole, each pocket's outline measured out to
+// reach (inside signed, outside negative), no cut below its level; kNoCut
+// where none says anything.
+template <class Cut>
+double LowestMachinedCut(const LevelRegionList& regions, double x, double y, double reach,
+                         const Cut& cut)
+{
+    double lowest = kNoCut;
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const auto margin = static_cast<float>(reach);
+    for (const LevelRegion& region : regions.regions) {
+        if (!region.machined || !region.boundary || !(region.low < lowest) ||
+            fx < region.xmin - margin || fx > region.xmax + margin || fy < region.ymin - margin ||
+            fy > region.ymax + margin)
+            continue;
+        lowest = std::min(
+            lowest, cut(region.low, MeasureInteriorDistance2D(x, y, reach, *region.boundary)));
+    }
+    return lowest;
+}
 
 bool ToolIsRotated(const SLinkerContext& c)
 {
@@ -332,20 +355,37 @@ double CLinkerEngine::CutLevelAt(double x, double y)
         return level;
     if (!TrimKeptTheCutAt(x, y))
         return regions->defaultHeight;
-    bool found = false;
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    for (const LevelRegion& region : regions->regions) {
-        if (!region.machined || !region.boundary || fx < region.xmin || fx > region.xmax ||
-            fy < region.ymin || fy > region.ymax || (found && !(region.low < level)))
-            continue;
-        if (MeasureInteriorDistance2D(x, y, kCutLevelInsideRadius, *region.boundary) > 0) {
-            level = region.low;
-            found = true;
-        }
-    }
     // Where no level has cut, outside a boundary smaller than the part or
     // in a hole of it, the block stands uncut up to the top level.
-    return found ? level + ClearingRidgeHeight() : regions->defaultHeight;
+    const double cut =
+        LowestMachinedCut(*regions, x, y, kCutLevelInsideRadius,
+                          [](double low, double inside) { return inside > 0 ? low : kNoCut; });
+    return cut < kNoCut ? cut + ClearingRidgeHeight() : regions->defaultHeight;
+}
+
+double CLinkerEngine::StockCeilingAt(double x, double y, double reach)
+{
+    // The stock model knows only what the earlier plans left: where a level
+    // this plan has linked whole cut, it took the block down to itself,
+    // whatever stood there before. A core roughing's passes stop short of
+    // their pockets' outlines, so its pockets say nothing of what it cut;
+    // nor do passes a trim cut back.
+    if (m_regions.regions.empty() || m_regions.footprint > 0 || !TrimKeptTheCutAt(x, y))
+        return kNoCut;
+    // A pocket's outline is where the cutter's axis went round it: what lies
+    // within reach of a point less than reach outside it lies within the
+    // cutter's radius of the outline, cut down to the level but for the
+    // cutter's side, and between the passes inside, their ridges.
+    const CCutter& cutter = m_host->MoveLinker().MachiningCutter();
+    if (!(reach > 0) || !(2 * reach <= cutter.radius))
+        return kNoCut;
+    const double ridge = ClearingRidgeHeight();
+    return LowestMachinedCut(m_regions, x, y, reach, [&](double low, double inside) {
+        if (!(inside > -reach))
+            return kNoCut;
+        const double side = reach + std::max(-inside, 0.0);
+        return low + std::max(ridge, cutter.HeightAtRadiusSquared(side * side));
+    });
 }
 
 bool CLinkerEngine::TrimKeptTheCutAt(double x, double y)

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -419,6 +418,10 @@ public:
     // level's pocket holds the point, and -infinity for passes without
     // levels or whose links follow the levels' heights themselves.
     double CutLevelAt(double x, double y);
+    // How high the stock may stand within reach of (x, y) once this plan's
+    // levels linked whole have cut there, their ridges included; +infinity
+    // where the levels say nothing of it.
+    double StockCeilingAt(double x, double y, double reach);
     // Whether the passes a trim to the boundaries kept cleared the stock at
     // (x, y) as the untrimmed passes would have: always when the passes were
     // not trimmed after they were made.

@@ -91,7 +91,9 @@ double CLinkerEngine::StockTopAlongRamp(const CFragQueries& frag, const SProfile
     const double spacing = std::max(cutter.radius, kMinRampProbeSpacing);
     double top = ramp.topHeight;
     const auto probe = [&](const Cxyz<double>& p) {
-        top = std::max(top, stock->DropCutter(p.x, p.y, ramp.topHeight, cutter).tip.z);
+        const double standing = stock->DropCutter(p.x, p.y, ramp.topHeight, cutter).tip.z;
+        if (standing > top)
+            top = std::max(top, std::min(standing, StockCeilingAt(p.x, p.y, cutter.radius)));
     };
     for (const CPipeThinPass& pass : written.passes)
         for (const CThinSeg& seg : pass.segs)
