@@ -14,6 +14,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Display/EvaToolpathFrag.h"
+#include "Machining/Drilling/DrillingPlanChain.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Machining/Tools/ToolDefinitions.h"
@@ -29,9 +30,6 @@
 #include "plans/Framework/PlanToolDefinitions.h"
 
 namespace {
-constexpr std::int32_t kParamGeometry = 6806;
-constexpr std::int32_t kParamMachiningPasses = 6832;
-constexpr std::int32_t kParamSourcePlan = 6841;
 constexpr std::int32_t kParamToolpath = 6960;
 constexpr std::int32_t kParamToolpathIn = 6966;
 constexpr std::int32_t kParamFeedrateRapid = 6743;
@@ -43,23 +41,6 @@ constexpr std::int32_t kParamBoringOffset = 7558;
 constexpr std::int32_t kParamTappingPitch = 7559;
 constexpr std::int32_t kParamHighestDiameter = 7745;
 constexpr std::int32_t kParamLinkZClearance = 6756;
-
-// The plans a drilling toolpath passes through on its way from the drilling
-// plan, and the input each reads it from.
-std::int32_t DrillingChainInput(std::int32_t type)
-{
-    switch (type) {
-    case kTypeMetaPlan:
-    case kTypeSelectPlan:
-        return kParamSourcePlan;
-    case kTypeTransformToolpathPlan:
-        return kParamGeometry;
-    case kTypeDrillingCycleLinkingPlan:
-        return kParamMachiningPasses;
-    default:
-        return 0;
-    }
-}
 
 bool IsDrillingFrag(const EvaToolpathFrag& frag)
 {
@@ -196,7 +177,7 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
     CEntityKey source = toolpathPlan;
     if (plan.IsParameterDeclared(kParamToolpathIn))
         plan.TryGetEntityKeyParameter(kParamToolpathIn, source);
-    EvaPlan drilling(database, FollowPlanChain(database, source, &DrillingChainInput));
+    EvaPlan drilling(database, DrillingSourcePlan(database, source));
     const Quaternion rotation = QuaternionFromEulerAngles(ToolRotationAngles(plan));
     const CEntityHolderR<CMachiningPassesCollection> collection(&database, collectionKey);
     const std::vector<CEntityKey> frags(collection->GetMembers().Elements().begin(),

@@ -7,6 +7,7 @@
 #include "Core/MathConstants.h"
 #include "Core/RotationAngles.h"
 #include "Core/ValueList.h"
+#include "plans/Framework/PlanChain.h"
 
 class CEntityDatabase;
 class EvaPlan;
@@ -53,15 +54,6 @@ std::pair<Cxyz<double>, Cxyz<double>> FragTravelEnds(CEntityDatabase& database, 
 // The plan kind of the plan under the key (a wrapper answers its source's);
 // a key without a plan raises 5718 or 5726.
 std::int32_t PlanTypeOf(CEntityDatabase& database, CEntityKey plan);
-// The entity key the plan's parameter names, evaluated in the plan's dialog
-// variant; null when the plan does not declare it. A key without a plan
-// raises 5718 or 5726.
-CEntityKey PlanInputKey(CEntityDatabase& database, CEntityKey plan, std::int32_t id);
-// Follows the plans a toolpath passes through: while the plan's kind has an
-// input to follow (inputOf answers its id, 0 for none), moves on to the plan
-// that input names. Null when the chain loops.
-CEntityKey FollowPlanChain(CEntityDatabase& database, CEntityKey plan,
-                           std::int32_t (*inputOf)(std::int32_t type));
 // ToolARotation, ToolBRotation and ToolCRotation of the toolpath plan, in
 // radians; 0 for an angle it does not declare.
 SAngleTriple ToolRotationAngles(EvaPlan& toolpathPlan);

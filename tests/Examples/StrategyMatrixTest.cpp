@@ -3306,6 +3306,26 @@ const SVariantCase kVariantCases[] = {
      false,
      nullptr,
      SShopPosting{.units = 1, .settings = {{"strToolChangeRetract", "\"G53 G0 Z0\""}}}},
+    // The shop's retracts in machine coordinates without a motion word of
+    // their own, after the head's G80 and after the waterline's arcs: each
+    // goes straight up as the defaults' G0 and G1 do, on both posts.
+    {"ShopRetractsWithoutMotionWord",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.settings = {{"strToolChangeRetract", "\"G53 Z0\""},
+                               {"strFeedOutRetract", "\"G53 Z0\""}}}},
+    {"ShopRetractsWithoutMotionWordFiveAxis",
+     "TwoPostsOnPlate",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}), {.strategy = "Waterline"}},
+     EPosting::kOne,
+     false,
+     nullptr,
+     SShopPosting{.fiveAxis = true,
+                  .settings = {{"strToolChangeRetract", "\"G53 Z0\""},
+                               {"strFeedOutRetract", "\"G53 Z0\""}}}},
     // Zig-zag levels inside a boundary smaller than the part, linked over
     // the clearance plane: a lead raised to the level above may start
     // outside the pockets, where no level has cut, and the rapid down to it

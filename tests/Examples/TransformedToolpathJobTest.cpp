@@ -76,13 +76,10 @@ std::vector<SWord> Words(const std::string& line)
     return words;
 }
 
-TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
+// Runs the macro in the folder, which writes first.ngc and second.ngc.
+void RunMacro(const fs::path& root, const char* macro)
 {
-    CScratchFolder folder;
-    const fs::path root = folder.Path();
-    PrepareExampleJobFolder(root, kSource);
-    std::ofstream(root / "moved.mco") << kMacro;
-    std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
+    std::ofstream(root / "moved.mco") << macro;
     const std::string command =
         "cd '" + root.string() +
         "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=\"$PWD/state\" '" +
@@ -93,6 +90,43 @@ TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << context;
     EXPECT_NE(out.find("NC file: " + (root / "first.ngc").string()), std::string::npos) << context;
     EXPECT_NE(out.find("NC file: " + (root / "second.ngc").string()), std::string::npos) << context;
+}
+
+// Checks that second.ngc in the folder is first.ngc with every X word moved
+// by shift, comments aside; answers how many X words it compared.
+std::size_t ExpectMovedAlongX(const fs::path& root, double shift)
+{
+    const std::vector<std::string> first = Lines(ReadWhole(root / "first.ngc"));
+    const std::vector<std::string> second = Lines(ReadWhole(root / "second.ngc"));
+    EXPECT_EQ(first.size(), second.size());
+    if (first.size() != second.size())
+        return 0;
+    std::size_t moves = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i].starts_with("("))  // the program's and the toolpath's names
+            continue;
+        SCOPED_TRACE(first[i] + " | " + second[i]);
+        const std::vector<SWord> a = Words(first[i]), b = Words(second[i]);
+        EXPECT_EQ(a.size(), b.size());
+        if (a.size() != b.size())
+            return 0;
+        for (std::size_t w = 0; w < a.size(); ++w) {
+            EXPECT_EQ(a[w].letter, b[w].letter);
+            const double moved = a[w].letter == 'X' ? shift : 0;
+            EXPECT_NEAR(b[w].value, a[w].value + moved, kWordTolerance);
+            moves += a[w].letter == 'X';
+        }
+    }
+    return moves;
+}
+
+TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
+{
+    CScratchFolder folder;
+    const fs::path root = folder.Path();
+    PrepareExampleJobFolder(root, kSource);
+    std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
+    ASSERT_NO_FATAL_FAILURE(RunMacro(root, kMacro));
 
     if (RS274Available()) {
         // Played back, each program cuts its own part and no deeper into it
@@ -122,23 +156,43 @@ TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
         }
     }
 
-    const std::vector<std::string> first = Lines(ReadWhole(root / "first.ngc"));
-    const std::vector<std::string> second = Lines(ReadWhole(root / "second.ngc"));
-    ASSERT_EQ(first.size(), second.size());
-    std::size_t moves = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (first[i].starts_with("("))  // the program's and the toolpath's names
-            continue;
-        SCOPED_TRACE(first[i] + " | " + second[i]);
-        const std::vector<SWord> a = Words(first[i]), b = Words(second[i]);
-        ASSERT_EQ(a.size(), b.size());
-        for (std::size_t w = 0; w < a.size(); ++w) {
-            ASSERT_EQ(a[w].letter, b[w].letter);
-            const double shift = a[w].letter == 'X' ? 150 : 0;
-            EXPECT_NEAR(b[w].value, a[w].value + shift, kWordTolerance);
-            moves += a[w].letter == 'X';
-        }
-    }
-    EXPECT_GT(moves, 1000u);
+    EXPECT_GT(ExpectMovedAlongX(root, 150), 1000u);
+}
+}  // namespace
+
+namespace {
+// The example's drilling, linked as the example links it and once more over
+// a transform plan that moves its holes 150 mm along X.
+constexpr char kDrillingMacro[] = R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLinked = GetSinglet(LinkedToolpaths("examples/parts/insert.igs", true), 3);
+    entity ekMoved = CreatePlan(5198, [s: "Geometry"], [e: EvaluateE(ekLinked, 6832)],
+                                [s: "WorkplaneFormulae"],
+                                [s: "[s: \"1\", \"150\", \"0\", \"0\", \"0\"]"], false);
+    entity ekMovedLinked = CreatePlan(5223, [s: "MachiningPasses"], [e: ekMoved], [s: ], [s: ],
+                                      false);
+    entity ekFirst = CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+                                [s: "PostProcessorName", "FileName"],
+                                [s: Quoted("G-code"), Quoted("./first.ngc")], false);
+    entity ekSecond = CreatePlan(5140, [s: "PostProcessorToolpathsIn"],
+                                 [e: Folder([e: ekMovedLinked])], [s: "PostProcessorName", "FileName"],
+                                 [s: Quoted("G-code"), Quoted("./second.ngc")], false);
+    return [e: ekFirst, ekSecond];
+}
+)";
+
+// The holes moved keep the drilling plan's set-up clearance: each cycle's R
+// stands as high over its hole as the unmoved drilling's.
+TEST(TransformedToolpathJob, MovedHolesAreLinkedAtTheDrillingsSetUpClearance)
+{
+    CScratchFolder folder;
+    const fs::path root = folder.Path();
+    PrepareExampleJobFolder(root, kSource);
+    ASSERT_NO_FATAL_FAILURE(RunMacro(root, kDrillingMacro));
+    const std::string first = ReadWhole(root / "first.ngc");
+    EXPECT_NE(first.find(" R41"), std::string::npos) << first;
+    EXPECT_EQ(ExpectMovedAlongX(root, 150), 6u);
 }
 }  // namespace

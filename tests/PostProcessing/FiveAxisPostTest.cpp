@@ -424,6 +424,126 @@ TEST(FiveAxisPost, BothPostsRefuseSettingsNoProgramCanBeWrittenBy)
         }
     }
 }
+
+// Decimals whose rounding moves a point further than the toolpath's own
+// tolerance, which its linking gives, fail both posts before the program is
+// opened: the error names the tolerance, the setting and what to set. A
+// rounding that lands on the tolerance, or within it, writes the program.
+TEST(FiveAxisPost, BothPostsRefuseDecimalsCoarserThanTheToolpathsTolerance)
+{
+    const struct
+    {
+        const char* setting;  // as the post's top gives it
+        const char* value;    // as the shop sets it, "" to keep it
+        int units;
+        double tolerance;   // mm
+        const char* error;  // "" where the program is written
+    } rows[] = {
+        {"int nDecimals = 4;", "int nDecimals = 2;", 0, 0.001,
+         "has a tolerance of 0.001 mm, and the post's setting nDecimals of 2 rounds its points up "
+         "to 0.005 mm along each axis: no NC program was written. Set nDecimals at the top of the "
+         "post program to 3 or more, or give the toolpath a tolerance of 0.005 mm or more."},
+        {"int nDecimals = 4;", "int nDecimals = 2;", 0, 0.005, ""},
+        {"int nDecimals = 4;", "int nDecimals = 0;", 0, 0.02,
+         "setting nDecimals of 0 rounds its points up to 0.5 mm along each axis: no NC program was "
+         "written. Set nDecimals at the top of the post program to 2 or more"},
+        {"int nDecimals = 4;", "", 0, 0.00001,
+         "setting nDecimals of 4 rounds its points up to 0.00005 mm along each axis: no NC "
+         "program was written. Set nDecimals at the top of the post program to 5 or more"},
+        {"int nDecimals = 4;", "", 0, 0.01, ""},
+        {"int nInchDecimals = 5;", "", 1, 0.0001,
+         "setting nInchDecimals of 5 rounds its points up to 0.000127 mm along each axis: no NC "
+         "program was written. Set nInchDecimals at the top of the post program to 6 or more"},
+        {"int nInchDecimals = 5;", "int nInchDecimals = 3;", 1, 0.01,
+         "setting nInchDecimals of 3 rounds its points up to 0.0127 mm"},
+        {"int nInchDecimals = 5;", "int nInchDecimals = 3;", 1, 0.0127, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.value) + " in units " + std::to_string(row.units) +
+                     ", tolerance " + std::to_string(row.tolerance));
+        for (const char* example : {"gcode-post.mco", "five-axis-post.mco"}) {
+            SCOPED_TRACE(example);
+            SFiveAxisPost post;
+            std::string text = ReadExamplePost(KAVREL_TEST_DATA, example);
+            const std::size_t at = text.find(row.setting);
+            ASSERT_NE(at, std::string::npos);
+            if (*row.value != '\0')
+                text.replace(at, std::strlen(row.setting), row.value);
+            post.Register("Shop", kPostTypePush, text);
+            const CEntityKey linking = post.LinkingPlan();
+            post.EditPlan(linking, [&](CPlanBase& p) {
+                p.DeclareRealParameter(6860, row.tolerance, "true", "true", "");
+            });
+            const CEntityKey toolpath = post.Toolpath(
+                {CreateTestFrag(post.logged.database, Line({0, 0, 20}, {10, 0, 0}), 5076)}, linking,
+                1);
+            if (*row.error == '\0') {
+                EXPECT_TRUE(post.Post({toolpath}, "Shop", row.units))
+                    << ::testing::PrintToString(post.Lines());
+                EXPECT_TRUE(std::filesystem::exists(post.output));
+                continue;
+            }
+            EXPECT_ANY_THROW(post.Post({toolpath}, "Shop", row.units));
+            EXPECT_FALSE(std::filesystem::exists(post.output));
+            const std::string lines = ::testing::PrintToString(post.Lines());
+            EXPECT_NE(lines.find(row.error), std::string::npos) << lines;
+        }
+    }
+}
+
+// A shop's retracts of bare axis words ("G53 Z0", no G0 or G1 of their own)
+// move in the mode the program leaves in force: after the head's G80 at the
+// first tool change, and after an arc where a toolpath that knows no clear
+// height ends in its cut, rs274 refused them. Both posts set the mode first,
+// and the tool leaves the arc's end straight up.
+TEST(FiveAxisPost, BothPostsGiveABareShopRetractAStraightMotion)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    for (const char* example : {"gcode-post.mco", "five-axis-post.mco"}) {
+        SCOPED_TRACE(example);
+        SFiveAxisPost post;
+        std::string text = ReadExamplePost(KAVREL_TEST_DATA, example);
+        for (const std::string setting :
+             {"strToolChangeRetract = \"G53 G0 Z0\"", "strFeedOutRetract = \"G53 G1 Z0\""}) {
+            const std::size_t at = text.find(setting);
+            ASSERT_NE(at, std::string::npos) << setting;
+            const std::size_t motion = text.find(" G", text.find("G53", at));
+            text.erase(motion, 3);
+        }
+        post.Register("Shop", kPostTypePush, text);
+        // In its cut from its start: a line, then a half circle about Z.
+        const STestPass cut{{{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}},
+                            {0, 1, kAnticlockwiseArc | 2, 3},
+                            {},
+                            {}};
+        const CEntityKey toolpath =
+            post.Toolpath({CreateTestFrag(post.logged.database, cut, 5076)}, post.LinkingPlan(), 1);
+        ASSERT_TRUE(post.Post({toolpath}, "Shop")) << ::testing::PrintToString(post.Lines());
+        const std::string program = ReadWholeFile(post.output);
+        ASSERT_NE(program.find("G53 Z0"), std::string::npos) << program;
+        const std::string tools = post.folder / "tools.tbl";
+        WriteWholeFile(tools, "T1 P1 D6 Z0 ;\n");
+        const SInterpretedProgram played = InterpretProgram(post.output, tools);
+        EXPECT_EQ(played.errors, "") << program;
+        std::size_t arcs = 0, after = 0;
+        for (const SCanonMove& move : played.moves) {
+            if (move.kind == ECanonMoveKind::kArc) {
+                ++arcs;
+                continue;
+            }
+            // Nothing after the arc but straight over its end, the first at
+            // feed out of the cut.
+            if (arcs > 0) {
+                EXPECT_NEAR(move.end.x, 20, 1e-3) << program;
+                EXPECT_NEAR(move.end.y, 20, 1e-3) << program;
+                if (after++ == 0)
+                    EXPECT_EQ(move.kind, ECanonMoveKind::kFeed) << program;
+            }
+        }
+        EXPECT_EQ(arcs, 1u) << program;
+    }
+}
 }  // namespace
 
 // The turned toolpath ends in its cut with the tool turned, at each joint of

@@ -12,6 +12,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Machining/Drilling/DrillingPlanChain.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerParameterIds.h"
 #include "Templates/EntityHolder.h"
@@ -228,9 +229,18 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     if (!TrimToSurfaces && source->GetBoolParameter(EnableTrimToSurfaces))
         TrimToSurfaces = source->GetBoolParameter(TrimToSurfaceSimultanious);
     ReadBoundaryTrim(*source);
-    DrillingSetUpClearance = PassesKind == ::PassesKind::DrillingCycle
-                                 ? DeclaredReal(*source, LinkerParam::DrillingSetUpClearance, 0)
-                                 : 0;
+    // Holes passed on by a transform plan keep the set-up clearance the
+    // drilling plan behind it gives them: the transform declares none.
+    DrillingSetUpClearance = 0;
+    if (PassesKind == ::PassesKind::DrillingCycle) {
+        const CEntityKey drillingKey = DrillingSourcePlan(database, MachiningPassesKey);
+        if (drillingKey != kNoEntity) {
+            const std::unique_ptr<EvaPlan> drilling =
+                EvaPlan::EvaPlanInteractive(database, drillingKey);
+            DrillingSetUpClearance =
+                DeclaredReal(*drilling, LinkerParam::DrillingSetUpClearance, 0);
+        }
+    }
     EnableZProfileRamp = linking.GetBoolParameter(LinkerParam::EnableZProfileRamp);
     MachineAlongCurveSide = 0;
     MachineAlongCurveCutterComp = 0;
