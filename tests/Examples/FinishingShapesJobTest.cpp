@@ -489,6 +489,11 @@ struct SHeldOffCase
     double xyStock;    // the plan leaves on the walls
     bool contactOnly;  // the levels keep to the flutes' contacts
     bool held;         // the holder reaches the block's top above the levels
+    int kind = 5174;   // waterline, or a roughing
+    int linking = 5148;
+    // The plan's own StepMachTolerance where it is coarser than the run's,
+    // as a roughing's default is: the levels stand within it of the walls.
+    double planTolerance = 0;
 };
 
 void PrintTo(const SHeldOffCase& c, std::ostream* out)
@@ -511,7 +516,7 @@ class WaterlineInAHolder : public FinishingShapesJob,
 TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
 {
     const SHeldOffCase& c = GetParam();
-    SShapeJob job{BlockOnFloor(c.height), 5174, 5148, 1, {}};
+    SShapeJob job{BlockOnFloor(c.height), c.kind, c.linking, 1, {}};
     const double d = SJobSizes(job).ball;
     const auto list = [](std::initializer_list<double> values) {
         std::string text = "[r: ";
@@ -528,8 +533,11 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
                   {"ToolHolderDefinition", list({3 * d, 0, 3 * d, 2 * d})}};
     const SShapeJobRun run(job);
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    // A roughing clears each level's area whatever contacts it keeps: kept
+    // to the flutes', it still stands off where the holder meets the part.
+    const bool leavesOut = c.contactOnly && c.kind == 5174;
     const std::optional<SHeldOffPlace> held =
-        HeldOffPlace(run.err, c.contactOnly ? kLeftOutWarning : kHeldOffWarning);
+        HeldOffPlace(run.err, leavesOut ? kLeftOutWarning : kHeldOffWarning);
     if (!c.held) {
         EXPECT_EQ(run.err.find(kHeldOffWarning), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(kLeftOutWarning), std::string::npos) << run.Context();
@@ -537,7 +545,7 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
     }
     ASSERT_TRUE(held) << run.Context();
     const std::vector<SPartTriangle> triangles = ReadPartTriangles(run.model);
-    const double tolerance = run.sizes.tolerance + kProgramRounding;
+    const double tolerance = std::max(run.sizes.tolerance, c.planTolerance) + kProgramRounding;
     const Cxyz<double>& p = held->place;
     const SCheckPoint reach{held->reach.x, held->reach.y, held->reach.z};
     // The flutes alone would stand the plan's stock off the wall, the level
@@ -558,7 +566,7 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
     const SInterpretedProgram played = InterpretProgram(run.program, table);
     ASSERT_EQ(played.errors, "");
     const double nearest = NearestFeedTo(played.moves, p);
-    if (c.contactOnly)
+    if (leavesOut)
         EXPECT_GT(nearest, d / 2) << run.Context();
     else
         EXPECT_LT(nearest, 0.05) << run.Context();
@@ -566,10 +574,19 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, WaterlineInAHolder,
-    ::testing::Values(SHeldOffCase{"HighWall", 15, 0, true, true},
-                      SHeldOffCase{"HighWallKeepingHeldPasses", 15, 0, false, true},
-                      SHeldOffCase{"HighWallWithStock", 15, 0.3, false, true},
-                      SHeldOffCase{"LowWall", 2.5, 0, true, false},
-                      SHeldOffCase{"LowWallKeepingHeldPasses", 2.5, 0, false, false}),
+    ::testing::Values(
+        SHeldOffCase{"HighWall", 15, 0, true, true},
+        SHeldOffCase{"HighWallKeepingHeldPasses", 15, 0, false, true},
+        SHeldOffCase{"HighWallWithStock", 15, 0.3, false, true},
+        SHeldOffCase{"LowWall", 2.5, 0, true, false},
+        SHeldOffCase{"LowWallKeepingHeldPasses", 2.5, 0, false, false},
+        // The roughings keep the holder's contacts by default
+        // and leave their stock on the walls, and stand off
+        // them as the waterline does.
+        SHeldOffCase{"AreaClearanceHighWall", 15, 0.3, false, true, 5173, 5149, 0.1},
+        SHeldOffCase{"AreaClearanceHighWallContactOnly", 15, 0, true, true, 5173, 5149, 0.1},
+        SHeldOffCase{"AreaClearanceLowWall", 2.5, 0.3, false, false, 5173, 5149, 0.1},
+        SHeldOffCase{"CoreRoughingHighWall", 15, 0.3, false, true, 5216, 5217, 0.1},
+        SHeldOffCase{"ZigZagRoughingHighWall", 15, 0.3, false, true, 5240, 5241, 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -1865,8 +1865,9 @@ struct SVariantCase
     // whole block. A tilted one takes the boundary's XY in the tool's frame,
     // and its box stands along the tool.
     bool levelsMeetTheirStep = false;
-    // The run says that the tool's holder or body holds a waterline's
-    // levels off the walls, where the part keeps more stock than it gives.
+    // The run says that the tool's holder or body holds a waterline's or a
+    // roughing's levels off the walls, where the part keeps more stock than
+    // it gives.
     bool levelsHeldOff = false;
 };
 
@@ -4059,12 +4060,14 @@ const SVariantCase kVariantCases[] = {
      false,
      kShankWarning},
     // The Z-level roughings with a flat in the same holder: no level takes
-    // the holder into the walls or into the block.
-    {"RoughingsInAHolderBelowTheWalls",
-     "EnclosedRim",
-     {InAHolderBelowTheWalls({.strategy = "AreaClearance", .corner = 0}),
-      InAHolderBelowTheWalls({.strategy = "ZigZagRoughing", .corner = 0, .linking = "1"}),
-      InAHolderBelowTheWalls({.strategy = "CoreRoughing", .corner = 0, .linking = "2"})}},
+    // the holder into the walls or into the block, and each says how far
+    // the holder holds its levels off the walls.
+    {.name = "RoughingsInAHolderBelowTheWalls",
+     .model = "EnclosedRim",
+     .plans = {InAHolderBelowTheWalls({.strategy = "AreaClearance", .corner = 0}),
+               InAHolderBelowTheWalls({.strategy = "ZigZagRoughing", .corner = 0, .linking = "1"}),
+               InAHolderBelowTheWalls({.strategy = "CoreRoughing", .corner = 0, .linking = "2"})},
+     .levelsHeldOff = true},
     // The same holder on a raster and a waterline after a roughing, their
     // links given its stock: no link takes the holder through the block.
     {"RoughThenFinishingsInAHolderKnowingStock",

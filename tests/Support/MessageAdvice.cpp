@@ -444,7 +444,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "
          "`DatabaseForTool` the catalogue's name as the text gives it, or `DatabaseIDForTool` "
          "-1 to cut with the plan's own Tool parameters."},
-        {4212, "A warning: a waterline keeps the tool's holder, or a body wider than its "
+        {4212, "A warning: a waterline or a roughing (area clearance, core, zig-zag or rest "
+               "roughing) keeps the tool's holder, or a body wider than its "
                "cutter, clear of the part by holding its levels further off the walls where it "
                "meets them, so the flutes do not reach the walls below there: the program is "
                "safe, but leaves more stock on those walls than the plan gives. The text names "

@@ -255,9 +255,9 @@ public:
                                LevelPieces& pieces);
 
     // Where the tool's holder or body, meeting the part, held a waterline's
-    // levels further off the walls than its flutes alone would have stood:
-    // the most, where, and over how much of the passes, told once the run
-    // is over; the other kinds go to the base.
+    // or a roughing's levels further off the walls than its flutes alone
+    // would have stood: the most, where, and over how much of the passes,
+    // told once the run is over; the other kinds go to the base.
     void WarnOfPassesHeldUp(const EntityList& frags) override;
     void TellRunFindings() override;
     // The most a level was held off the walls (0: nowhere), the tip there

@@ -6,14 +6,20 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
 #include "plans/Framework/Machining/FragSamples.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
 using namespace MachParam;
 
 namespace {
+// The least cosine between the course across a level and the way to the
+// wall the flutes meet for a hold-off to be measured along that course.
+constexpr double kHeadOn = 0.98;
+
 // What the warnings of a run need of the tool and the part: the flutes
 // alone, the height past which nothing but the flutes stands beside the
 // part, the widest the whole tool reaches off its axis and the tolerance.
@@ -31,21 +37,48 @@ struct SHoldOffTest
     {
         return !model.CutterRisesAbove(tip.x + by * across.x, tip.y + by * across.y, tip.z, tool);
     }
-    // How much further the flutes alone could come in toward the wall,
-    // along in from the tip at the level's height, than the whole tool
-    // stands; 0 where they come no more than the tolerance further.
-    double FlutesComeIn(const Cxyz<double>& tip, const Cxy<double>& in) const
+    // How much further the tool could come in toward the wall, along in
+    // from the tip at the level's height; 0 where it comes no more than the
+    // tolerance further.
+    double ComesIn(const CCutter& tool, const Cxyz<double>& tip, const Cxy<double>& in) const
     {
-        if (tip.z >= above || !Clear(flutesAlone, tip, in, tolerance))
+        if (tip.z >= above || !Clear(tool, tip, in, tolerance))
             return 0;
         double lo = tolerance, hi = farthest;
-        if (Clear(flutesAlone, tip, in, hi))
+        if (Clear(tool, tip, in, hi))
             return hi;
         for (int i = 0; i < 64 && hi - lo > tolerance / 8; ++i) {
             const double middle = (lo + hi) / 2;
-            (Clear(flutesAlone, tip, in, middle) ? lo : hi) = middle;
+            (Clear(tool, tip, in, middle) ? lo : hi) = middle;
         }
         return lo;
+    }
+    // How much further the flutes alone could come in than the whole tool
+    // itself: a level may stand off the whole tool's contact by as much as
+    // its tolerance, and a roughing's coarse one lets it stand further off
+    // than a finishing's, which no holder explains.
+    double HeldBy(const Cxyz<double>& tip, const Cxy<double>& in) const
+    {
+        // Flutes that come in past the whole tool's widest reach meet no
+        // wall ahead: what the whole tool touched lies to the side, a corner
+        // a pass runs by, where no holder keeps them off a wall.
+        const double flutes = ComesIn(flutesAlone, tip, in);
+        if (!(flutes > 0) || flutes >= farthest)
+            return 0;
+        const double by = flutes - ComesIn(whole, tip, in);
+        if (!(by > tolerance))
+            return 0;
+        // Measured along in, the way to a wall the flutes meet aslant is
+        // longer than the stock they leave on it: a raster row that runs
+        // by a corner. Only a wall met nearly head on is measured.
+        const double x = tip.x + (flutes + tolerance) * in.x;
+        const double y = tip.y + (flutes + tolerance) * in.y;
+        const SDropContact met = model.DropCutter(x, y, tip.z, flutesAlone);
+        const Cxyz<double> toward = DecodeContactPoint(met.contact, flutesAlone);
+        const double across = std::hypot(toward.x, toward.y);
+        if (!(across > 0) || (toward.x * in.x + toward.y * in.y) < kHeadOn * across)
+            return 0;
+        return by;
     }
 };
 
@@ -59,6 +92,14 @@ void NoteHeldOff(EvaZProfilePlan::SHeldOff& held, const Cxyz<double>& tip, const
         held.most = by, held.at = tip, held.reach = {tip.x + by * in.x, tip.y + by * in.y};
     if (joined)
         held.length += apart;
+}
+// The kinds whose levels follow the walls with the plan's stock on them:
+// the waterline and the roughings that clear areas level by level. Their
+// tool is grown by that stock, the flutes alone as much, so what the holder
+// holds off past it is stock the plan does not mean to leave.
+bool FollowsWallsAtLevels(std::int32_t kind)
+{
+    return kind == kTypeWaterlinePassesPlan || IsClearingKind(kind);
 }
 }  // namespace
 
@@ -88,9 +129,7 @@ std::optional<EvaZProfilePlan::SHoldOffTestParts> EvaZProfilePlan::HoldOffTestPa
 
 void EvaZProfilePlan::WarnOfPassesHeldUp(const EntityList& frags)
 {
-    // A waterline's passes follow the walls at each level; the roughings
-    // leave stock on them by design, for the finishing that follows.
-    if (PlanKind() != kTypeWaterlinePassesPlan) {
+    if (!FollowsWallsAtLevels(PlanKind())) {
         EvaMachiningBasePlan::WarnOfPassesHeldUp(frags);
         return;
     }
@@ -132,7 +171,7 @@ void EvaZProfilePlan::WarnOfPassesHeldUp(const EntityList& frags)
         if (left == right)
             return;
         const Cxy<double> in = left ? normal : Cxy<double>{-normal.x, -normal.y};
-        const double by = test.FlutesComeIn(tip, in);
+        const double by = test.HeldBy(tip, in);
         if (!(by > 0))
             return;
         held.lastHeld = true;
@@ -177,7 +216,7 @@ void EvaZProfilePlan::NoteLevelLeftOut(const std::vector<SLeftOutContact>& left,
             continue;
         last = tip;
         const Cxy<double> in{-out.x, -out.y};
-        const double by = test.FlutesComeIn(tip, in);
+        const double by = test.HeldBy(tip, in);
         lastHeld = by > 0;
         if (lastHeld)
             NoteHeldOff(held, tip, in, by, joined, apart);

@@ -22,9 +22,9 @@ inline constexpr int kMsgCutsIntoStockPastFlutesTurned = 4149;
 // its flutes alone would have cut; the same turned.
 inline constexpr int kMsgHolderHoldsPassesUp = 4219;
 inline constexpr int kMsgHolderHoldsPassesUpTurned = 4220;
-// Waterline levels that the tool's holder or body, meeting the part, held
-// further off the walls than its flutes alone would have stood; the same
-// turned.
+// Waterline or roughing levels that the tool's holder or body, meeting the
+// part, held further off the walls than its flutes alone would have stood;
+// the same turned.
 inline constexpr int kMsgHolderHoldsLevelsOff = 4212;
 inline constexpr int kMsgHolderHoldsLevelsOffTurned = 4213;
 // Waterline levels that keep to the contacts of the flutes and leave out,
