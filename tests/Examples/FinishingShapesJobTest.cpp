@@ -434,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Strategies, HolderHeldFinishing,
 // there, and the numbers it names.
 constexpr const char* kHeldOffWarning = "holds the levels off the walls by up to";
 constexpr const char* kLeftOutWarning = "where the flutes alone would stand up to";
+constexpr const char* kAreaLeftOutWarning = "keeps the levels out of";
 
 struct SHeldOffPlace
 {
@@ -458,6 +459,22 @@ std::optional<SHeldOffPlace> HeldOffPlace(const std::string& log, const char* wa
         return std::nullopt;
     held.reach.z = held.place.z;
     return held;
+}
+
+// The job's ball of diameter d on flutes of 2 d and a shank of its own
+// width 1 d long, in a holder of 3 d, 2 d high.
+void PutInAHolder(SShapeJob& job, double d)
+{
+    const auto list = [](std::initializer_list<double> values) {
+        std::string text = "[r: ";
+        for (const double v : values)
+            text += (text.size() > 4 ? ", " : "") + Number(v);
+        return text + "]";
+    };
+    job.fluteLength = Number(2 * d);
+    job.values.insert(job.values.end(), {{"ToolBodyDefinition", list({d, 0, d, d})},
+                                         {"ToolBodyLength", Number(3 * d)},
+                                         {"ToolHolderDefinition", list({3 * d, 0, 3 * d, 2 * d})}});
 }
 
 // A floor 40 square with a block 10 square and of the height given on its
@@ -489,6 +506,11 @@ struct SHeldOffCase
     double xyStock;    // the plan leaves on the walls
     bool contactOnly;  // the levels keep to the flutes' contacts
     bool held;         // the holder reaches the block's top above the levels
+    int kind = 5174;   // waterline, or a roughing
+    int linking = 5148;
+    // The plan's own StepMachTolerance where it is coarser than the run's,
+    // as a roughing's default is: the levels stand within it of the walls.
+    double planTolerance = 0;
 };
 
 void PrintTo(const SHeldOffCase& c, std::ostream* out)
@@ -511,33 +533,30 @@ class WaterlineInAHolder : public FinishingShapesJob,
 TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
 {
     const SHeldOffCase& c = GetParam();
-    SShapeJob job{BlockOnFloor(c.height), 5174, 5148, 1, {}};
+    SShapeJob job{BlockOnFloor(c.height), c.kind, c.linking, 1, {}};
     const double d = SJobSizes(job).ball;
-    const auto list = [](std::initializer_list<double> values) {
-        std::string text = "[r: ";
-        for (const double v : values)
-            text += (text.size() > 4 ? ", " : "") + Number(v);
-        return text + "]";
-    };
-    job.fluteLength = Number(2 * d);
     job.values = {{"Stepdown", "1"},
                   {"PosContactOnly", c.contactOnly ? "true" : "false"},
-                  {"ToolThicknessXY", Number(c.xyStock)},
-                  {"ToolBodyDefinition", list({d, 0, d, d})},
-                  {"ToolBodyLength", Number(3 * d)},
-                  {"ToolHolderDefinition", list({3 * d, 0, 3 * d, 2 * d})}};
+                  {"ToolThicknessXY", Number(c.xyStock)}};
+    PutInAHolder(job, d);
     const SShapeJobRun run(job);
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    // A roughing clears each level's area whatever contacts it keeps: kept
+    // to the flutes', it still stands off where the holder meets the part.
+    const bool leavesOut = c.contactOnly && c.kind == 5174;
     const std::optional<SHeldOffPlace> held =
-        HeldOffPlace(run.err, c.contactOnly ? kLeftOutWarning : kHeldOffWarning);
+        HeldOffPlace(run.err, leavesOut ? kLeftOutWarning : kHeldOffWarning);
     if (!c.held) {
         EXPECT_EQ(run.err.find(kHeldOffWarning), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find(kLeftOutWarning), std::string::npos) << run.Context();
         return;
     }
     ASSERT_TRUE(held) << run.Context();
+    // Round one block the whole tool fits beside every place the flutes
+    // alone would clear: no place of a level is left out.
+    EXPECT_EQ(run.err.find(kAreaLeftOutWarning), std::string::npos) << run.Context();
     const std::vector<SPartTriangle> triangles = ReadPartTriangles(run.model);
-    const double tolerance = run.sizes.tolerance + kProgramRounding;
+    const double tolerance = std::max(run.sizes.tolerance, c.planTolerance) + kProgramRounding;
     const Cxyz<double>& p = held->place;
     const SCheckPoint reach{held->reach.x, held->reach.y, held->reach.z};
     // The flutes alone would stand the plan's stock off the wall, the level
@@ -558,7 +577,7 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
     const SInterpretedProgram played = InterpretProgram(run.program, table);
     ASSERT_EQ(played.errors, "");
     const double nearest = NearestFeedTo(played.moves, p);
-    if (c.contactOnly)
+    if (leavesOut)
         EXPECT_GT(nearest, d / 2) << run.Context();
     else
         EXPECT_LT(nearest, 0.05) << run.Context();
@@ -566,10 +585,157 @@ TEST_P(WaterlineInAHolder, SaysHowFarTheHolderHoldsTheLevelsOffTheWalls)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, WaterlineInAHolder,
-    ::testing::Values(SHeldOffCase{"HighWall", 15, 0, true, true},
-                      SHeldOffCase{"HighWallKeepingHeldPasses", 15, 0, false, true},
-                      SHeldOffCase{"HighWallWithStock", 15, 0.3, false, true},
-                      SHeldOffCase{"LowWall", 2.5, 0, true, false},
-                      SHeldOffCase{"LowWallKeepingHeldPasses", 2.5, 0, false, false}),
+    ::testing::Values(
+        SHeldOffCase{"HighWall", 15, 0, true, true},
+        SHeldOffCase{"HighWallKeepingHeldPasses", 15, 0, false, true},
+        SHeldOffCase{"HighWallWithStock", 15, 0.3, false, true},
+        SHeldOffCase{"LowWall", 2.5, 0, true, false},
+        SHeldOffCase{"LowWallKeepingHeldPasses", 2.5, 0, false, false},
+        // The roughings keep the holder's contacts by default
+        // and leave their stock on the walls, and stand off
+        // them as the waterline does.
+        SHeldOffCase{"AreaClearanceHighWall", 15, 0.3, false, true, 5173, 5149, 0.1},
+        SHeldOffCase{"AreaClearanceHighWallContactOnly", 15, 0, true, true, 5173, 5149, 0.1},
+        SHeldOffCase{"AreaClearanceLowWall", 2.5, 0.3, false, false, 5173, 5149, 0.1},
+        SHeldOffCase{"CoreRoughingHighWall", 15, 0.3, false, true, 5216, 5217, 0.1},
+        SHeldOffCase{"ZigZagRoughingHighWall", 15, 0.3, false, true, 5240, 5241, 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a pencil says where its tool's holder or body keeps it from corners
+// its flutes alone would follow, and the numbers it names; what it says
+// where the Z range and the holder both keep it from them.
+constexpr const char* kCornersHeldWarning =
+    "keeps the pencil passes from corners the flutes alone would follow, holding the tool up "
+    "to";
+constexpr const char* kZRangeAndHolderWarning =
+    "inside it the body or the holder (ToolHolderDefinition) keeps the tool";
+
+struct SCornersHeldCase
+{
+    const char* name;
+    double height;         // of the block
+    bool held;             // the holder reaches the block's top over the corners
+    bool lowBlockBeside;   // a block 2.5 high beside it, whose corners the tool reaches
+    const char* zLo = "";  // a Z range narrower than the part, where given
+    const char* zHi = "";
+};
+
+void PrintTo(const SCornersHeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PencilInAHolder : public FinishingShapesJob,
+                        public ::testing::WithParamInterface<SCornersHeldCase>
+{
+};
+
+// Pencil round the foot of the block with a ball on flutes of 2 D and a
+// shank of its own width 1 D long, in a holder of 3 D: where the block
+// stands higher than the holder's bottom over the corner, the holder meets
+// its top and the ball never comes down into the corner, and the run says
+// where and by how much, at a corner the triangles bear out and the program
+// leaves. A block lower than the holder's bottom keeps nothing from it.
+TEST_P(PencilInAHolder, SaysWhereTheHolderKeepsItFromTheCorners)
+{
+    const SCornersHeldCase& c = GetParam();
+    SShapeJob job{BlockOnFloor(c.height), 5135, 5186, 1, {}};
+    if (c.lowBlockBeside) {
+        const std::vector<SPartTriangle> low = BoxPart({8, 8, 0}, {14, 14, 2.5});
+        job.triangles.insert(job.triangles.end(), low.begin(), low.end());
+    }
+    const double d = SJobSizes(job).ball;
+    PutInAHolder(job, d);
+    const bool ranged = *c.zLo != 0;
+    if (ranged)
+        job.values.insert(job.values.end(), {{"PosZLo", c.zLo}, {"PosZHi", c.zHi}});
+    const SShapeJobRun run(job);
+    // Without the low block the plan finds no corner it reaches and makes
+    // nothing, which ends the run with exit status 1.
+    ASSERT_EQ(run.exitStatus, c.lowBlockBeside ? 0 : 1) << run.Context();
+    const std::size_t at = run.err.find(kCornersHeldWarning);
+    if (!c.held) {
+        EXPECT_EQ(at, std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find(kZRangeAndHolderWarning), std::string::npos) << run.Context();
+        return;
+    }
+    ASSERT_NE(at, std::string::npos) << run.Context();
+    double most = 0;
+    Cxyz<double> p{0, 0, 0};
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at + std::strlen(kCornersHeldWarning),
+                          " %lf above them (most at x %lf, y %lf, z %lf", &most, &p.x, &p.y, &p.z),
+              4)
+        << run.Context();
+    const std::vector<SPartTriangle> triangles = ReadPartTriangles(run.model);
+    const double tolerance = run.sizes.tolerance + kProgramRounding;
+    // The flutes alone would sit in the corner, touching the floor and the
+    // block; the holder's bottom, 3 D over the tip, holds the tool up to the
+    // block's top less that, far above them.
+    EXPECT_NEAR(BallGapAt(triangles, d / 2, {p.x, p.y, p.z}), 0, 2 * tolerance) << run.Context();
+    EXPECT_NEAR(p.z, 0, 2 * tolerance) << run.Context();
+    EXPECT_NEAR(std::max(std::fabs(p.x), std::fabs(p.y)), 5 + d / 2, 2 * tolerance)
+        << run.Context();
+    EXPECT_NEAR(most, c.height - 3 * d, 2 * tolerance) << run.Context();
+    if (ranged) {
+        EXPECT_NE(run.err.find(kZRangeAndHolderWarning), std::string::npos) << run.Context();
+        return;
+    }
+    // The program leaves the corner and cuts the low block's.
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const SInterpretedProgram played = InterpretProgram(run.program, table);
+    ASSERT_EQ(played.errors, "");
+    EXPECT_GT(NearestFeedTo(played.moves, p), d / 2) << run.Context();
+    EXPECT_LT(NearestFeedTo(played.moves, {8 - d / 2, 11, 0}), 0.05) << run.Context();
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PencilInAHolder,
+                         ::testing::Values(SCornersHeldCase{"HighBlock", 15, true, true},
+                                           SCornersHeldCase{"LowBlock", 2.5, false, true},
+                                           // A Z range over the foot of the block alone, where
+                                           // the holder keeps the tool from every corner.
+                                           SCornersHeldCase{"HighBlockInAZRange", 15, true, false,
+                                                            "-1", "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An area clearance between two blocks 15 high, 3 apart, with the same tool
+// in the same holder, leaving 0.3 on the walls: the ball with its stock fits
+// between them, the holder only above them less its gauge. The run names
+// the gap's levels below there as left out, at a place in the gap the
+// program bears out; above, it machines the gap.
+TEST_F(FinishingShapesJob, AreaClearanceSaysWhereTheHolderKeepsItsLevelsOutOfAGap)
+{
+    std::vector<SPartTriangle> triangles;
+    AddPartQuad(triangles, {-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0});
+    for (const auto& block :
+         {BoxPart({-12, -8, 0}, {-1.5, 8, 15}), BoxPart({1.5, -8, 0}, {12, 8, 15})})
+        triangles.insert(triangles.end(), block.begin(), block.end());
+    SShapeJob job{triangles, 5173, 5149, 1, {}};
+    const double d = SJobSizes(job).ball;
+    job.values = {{"Stepdown", "1"}, {"ToolThicknessXY", "0.3"}};
+    PutInAHolder(job, d);
+    const SShapeJobRun run(job);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::size_t at = run.err.find(kAreaLeftOutWarning);
+    ASSERT_NE(at, std::string::npos) << run.Context();
+    double area = 0;
+    Cxyz<double> p{0, 0, 0};
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at + std::strlen(kAreaLeftOutWarning),
+                          " %lf square mm of places the flutes alone would clear, where the "
+                          "whole tool fits nowhere near (farthest at x %lf, y %lf on the level "
+                          "at z %lf",
+                          &area, &p.x, &p.y, &p.z),
+              4)
+        << run.Context();
+    EXPECT_GT(area, 0) << run.Context();
+    EXPECT_LT(std::fabs(p.x), 1.5) << run.Context();
+    EXPECT_LT(std::fabs(p.y), 8) << run.Context();
+    EXPECT_LT(p.z, 15 - 3 * d) << run.Context();
+    const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(table, {{2, d}});
+    const SInterpretedProgram played = InterpretProgram(run.program, table);
+    ASSERT_EQ(played.errors, "");
+    EXPECT_GT(NearestFeedTo(played.moves, p), d / 2) << run.Context();
+    EXPECT_LT(NearestFeedTo(played.moves, {0, 0, 12.5}), 1.0) << run.Context();
+}
 }  // namespace

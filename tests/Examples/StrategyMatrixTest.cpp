@@ -1087,6 +1087,8 @@ constexpr const char* kShankWarning = "below the surface beside the tool, past t
 // further off the walls than the flutes alone would stand, or leaves them
 // out there.
 constexpr const char* kLevelsHeldOffWarning = "where the flutes alone would come in to x";
+constexpr const char* kCornersHeldOffWarning =
+    "keeps the pencil passes from corners the flutes alone would follow";
 
 // How far the place the flutes' warning names lies from the nearest feed
 // of the program, whose frame it must be given in (for a tilted tool the
@@ -1865,9 +1867,13 @@ struct SVariantCase
     // whole block. A tilted one takes the boundary's XY in the tool's frame,
     // and its box stands along the tool.
     bool levelsMeetTheirStep = false;
-    // The run says that the tool's holder or body holds a waterline's
-    // levels off the walls, where the part keeps more stock than it gives.
+    // The run says that the tool's holder or body holds a waterline's or a
+    // roughing's levels off the walls, where the part keeps more stock than
+    // it gives.
     bool levelsHeldOff = false;
+    // The run says that the tool's holder or body keeps a pencil's passes
+    // from corners its flutes alone would follow.
+    bool cornersHeldOff = false;
 };
 
 constexpr int kSisterTool = 5;
@@ -4084,22 +4090,25 @@ const SVariantCase kVariantCases[] = {
      .posting = EPosting::kOne,
      .warning = kShankWarning,
      .levelsHeldOff = true},
-    {"MoreFinishingsInAHolderBelowTheWalls",
-     "EnclosedRim",
-     {InAHolderBelowTheWalls({.strategy = "ConstantStepover"}),
-      InAHolderBelowTheWalls({.strategy = "Pencil", .linking = "1"}),
-      InAHolderBelowTheWalls({.strategy = "Boundary", .linking = "2"}),
-      InAHolderBelowTheWalls({.strategy = "Morphed", .linking = "0"})},
-     EPosting::kOne,
-     false,
-     kShankWarning},
+    // The pencil's holder keeps it from the corners at the walls' foot.
+    {.name = "MoreFinishingsInAHolderBelowTheWalls",
+     .model = "EnclosedRim",
+     .plans = {InAHolderBelowTheWalls({.strategy = "ConstantStepover"}),
+               InAHolderBelowTheWalls({.strategy = "Pencil", .linking = "1"}),
+               InAHolderBelowTheWalls({.strategy = "Boundary", .linking = "2"}),
+               InAHolderBelowTheWalls({.strategy = "Morphed", .linking = "0"})},
+     .posting = EPosting::kOne,
+     .warning = kShankWarning,
+     .cornersHeldOff = true},
     // The Z-level roughings with a flat in the same holder: no level takes
-    // the holder into the walls or into the block.
-    {"RoughingsInAHolderBelowTheWalls",
-     "EnclosedRim",
-     {InAHolderBelowTheWalls({.strategy = "AreaClearance", .corner = 0}),
-      InAHolderBelowTheWalls({.strategy = "ZigZagRoughing", .corner = 0, .linking = "1"}),
-      InAHolderBelowTheWalls({.strategy = "CoreRoughing", .corner = 0, .linking = "2"})}},
+    // the holder into the walls or into the block, and each says how far
+    // the holder holds its levels off the walls.
+    {.name = "RoughingsInAHolderBelowTheWalls",
+     .model = "EnclosedRim",
+     .plans = {InAHolderBelowTheWalls({.strategy = "AreaClearance", .corner = 0}),
+               InAHolderBelowTheWalls({.strategy = "ZigZagRoughing", .corner = 0, .linking = "1"}),
+               InAHolderBelowTheWalls({.strategy = "CoreRoughing", .corner = 0, .linking = "2"})},
+     .levelsHeldOff = true},
     // The same holder on a raster and a waterline after a roughing, their
     // links given its stock: no link takes the holder through the block.
     {"RoughThenFinishingsInAHolderKnowingStock",
@@ -4879,6 +4888,11 @@ TEST_P(StrategyVariants, MachinesClearAndWhole)
             if (variant.levelsHeldOff) {
                 EXPECT_NE(run.err.find(kLevelsHeldOffWarning), std::string::npos)
                     << "no warning that the holder holds the levels off the walls\n"
+                    << run.Context();
+            }
+            if (variant.cornersHeldOff) {
+                EXPECT_NE(run.err.find(kCornersHeldOffWarning), std::string::npos)
+                    << "no warning that the holder keeps the pencil from corners\n"
                     << run.Context();
             }
             if (variant.warning) {

@@ -444,7 +444,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
          "catalogue nor the project's catalogue file has, most often a misspelling. Give "
          "`DatabaseForTool` the catalogue's name as the text gives it, or `DatabaseIDForTool` "
          "-1 to cut with the plan's own Tool parameters."},
-        {4212, "A warning: a waterline keeps the tool's holder, or a body wider than its "
+        {4212, "A warning: a waterline or a roughing (area clearance, core, zig-zag or rest "
+               "roughing) keeps the tool's holder, or a body wider than its "
                "cutter, clear of the part by holding its levels further off the walls where it "
                "meets them, so the flutes do not reach the walls below there: the program is "
                "safe, but leaves more stock on those walls than the plan gives. The text names "
@@ -489,6 +490,34 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "surfaces' heights. The corners to clean may lie outside the range, which the "
                "plan does not follow, or those inside it are rounder than the tool. Give PosZLo "
                "and PosZHi a range that holds the corners, or leave both to their defaults."},
+        {4230, "A warning: a pencil plan whose tool's holder, or a body wider than its cutter, "
+               "meets the part keeps its passes out of corners the flutes alone would follow, "
+               "so those corners are left uncut: the program is safe, but stops short of them. "
+               "The text names how high the holder holds the tool above such a corner, the "
+               "corner the flutes alone would reach, and the length and box of the corners so "
+               "left. Give a tool that stands further out of its holder, a slimmer holder or "
+               "body, or machine what is left with a rest machining whose tool reaches it."},
+        {4231, "The warning of 4230 for a tool turned off upright (3+2): the place is given in "
+               "the part's frame, where the posted program has it, and in the turned tool's "
+               "frame, where the plan's boundaries and Z range are taken, as is the box. Change "
+               "what 4230 says."},
+        {4233, "A warning: a pencil plan made no passes inside a Z range narrower than the "
+               "surfaces' heights, and inside the range the tool's holder or body keeps it from "
+               "corners its flutes alone would follow (4230 says where). Give PosZLo and PosZHi "
+               "a range that holds the corners to clean, and a longer body or a slimmer holder "
+               "where they keep the tool from them."},
+        {4234, "A warning: a roughing (area clearance, core or zig-zag) whose tool's holder, "
+               "or a body wider than its cutter, meets the part leaves places of its levels "
+               "that the flutes alone would clear, where the whole tool fits nowhere near: a "
+               "gap between walls narrower than the holder, below its gauge. The program is "
+               "safe, but leaves them unmachined. The text names their area, the place farthest "
+               "from where the whole tool fits and its level, and their box. Give a tool that "
+               "stands further out of its holder, a slimmer holder or body, or machine what is "
+               "left with a rest machining whose tool reaches it."},
+        {4235, "The warning of 4234 for a tool turned off upright (3+2): the place is given in "
+               "the part's frame, where the posted program has it, and in the turned tool's "
+               "frame, where the plan's levels, boundaries and Z range are taken, as is the box. "
+               "Change what 4234 says."},
         {4236, "As the text says: the plan cuts only with a ball nose. Give ToolCornerRadius half "
                "the diameter, or leave it out."},
         {4237, "As the text says: the plan returned made nothing the host can show; the warning "

@@ -6,7 +6,9 @@
 #include "Database/EntityStore.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Tessellation/TessToolpathKinds.h"
+#include "plans/Framework/Machining/FragSamples.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Stepover/SurfaceTrimming.h"
@@ -15,6 +17,40 @@ using namespace MachParam;
 
 namespace {
 constexpr std::int32_t kLogPencilInformation = kLogInformation | kLogReportCategory;
+
+// The plan as the net of its flutes alone sees it: the same surfaces,
+// boundaries and limits, the flutes carried up in place of the body and the
+// holder, grown by the pencil overthickness as the plan's own cutter is.
+class CFlutesAloneNetOwner : public IPencilNetOwner
+{
+public:
+    CFlutesAloneNetOwner(EvaPencilNetPlan& plan, const CCutter& flutes, double overthickness,
+                         bool overthicknessIsZero)
+        : m_plan(plan), m_flutes(flutes), m_zero(overthicknessIsZero)
+    {
+        if (overthicknessIsZero)
+            m_drop = flutes;
+        else
+            m_drop.InitOffset(flutes, 0, overthickness, 0);
+    }
+
+    ToolBoxSet& PencilToolBoxSet() override { return m_plan.PencilToolBoxSet(); }
+    EvaBoxSet& PencilSurfaces() override { return m_plan.PencilSurfaces(); }
+    const CCutter& PencilDropCutter() const override { return m_drop; }
+    const CCutter& PencilCutter() const override { return m_flutes; }
+    bool PencilOverthicknessIsZero() const override { return m_zero; }
+    std::int32_t AdjustContactPoint(CSCutL& location) override
+    {
+        return m_plan.AdjustContactPoint(location);
+    }
+    bool NodeInRange(const CSCutLB& node) override { return m_plan.NodeInRange(node); }
+
+private:
+    EvaPencilNetPlan& m_plan;
+    const CCutter& m_flutes;
+    CCutter m_drop;
+    bool m_zero;
+};
 }  // namespace
 
 EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
@@ -39,8 +75,13 @@ bool EvaPencilPassesPlan::Evaluate(LiveWorkUnit* workUnit)
         WritePieces(writing);
     }
     if (GetBoolParameter(ShaftProfileEnable)) {
-        LiveWorkUnit shaft(unit, 1.0f);
+        LiveWorkUnit shaft(unit, 0.95f);
         ApplyShaftProfile(shaft);
+    }
+    // After the passes are done: the net of the flutes alone only tells.
+    {
+        LiveWorkUnit held(unit, 1.0f);
+        FindCornersHeldOff(held);
     }
     CommitFragAdjacency();
     return true;
@@ -65,9 +106,13 @@ void EvaPencilPassesPlan::ExplainEmptyOutputs()
         const double lo = GetRealParameter(PosZLo), hi = GetRealParameter(PosZHi);
         const double slack = GetRealParameter(StepMachTolerance);
         if (lo > double(box.zmin) + slack || hi < double(box.zmax) - slack) {
+            // Inside the range the holder may keep the tool from the corners
+            // its flutes alone would follow: both kept the net from them.
+            const int id = m_cornersHeldOff.most > 0 ? kMsgPencilFindsNoCornerInZRangeOrHolder
+                                                     : kMsgPencilFindsNoCornerInZRange;
             CLogFilePtr(kLogWarning, GetDatabase())
-                .AppendString(MessageText(kMsgPencilFindsNoCornerInZRange, lo, hi, double(box.zmin),
-                                          double(box.zmax), diameter, corner));
+                .AppendString(
+                    MessageText(id, lo, hi, double(box.zmin), double(box.zmax), diameter, corner));
             return;
         }
     }
@@ -138,4 +183,93 @@ void EvaPencilPassesPlan::WritePieces(LiveWorkUnit& unit)
         }
         unit.SetProgress(-1.0f);
     }
+}
+
+void EvaPencilPassesPlan::FindCornersHeldOff(LiveWorkUnit& unit)
+{
+    const CCutter* flutesAlone = FlutesAloneCutter();
+    if (flutesAlone == nullptr || !m_spacing)
+        return;
+    CFlutesAloneNetOwner owner(*this, *flutesAlone, m_overthickness, m_overthickness == 0);
+    const CCutter& drop = owner.PencilDropCutter();
+    SampleSpacingTest spacing = *m_spacing;
+    spacing.cutter = &drop;
+    SampleSpacingTest step = StepTest();
+    step.cutter = &drop;
+    FullPencilNet net;
+    net.BuildWeave(static_cast<float>(GetRealParameter(PencilBigCellResolution)), 0, owner,
+                   m_overthickness,
+                   m_overthickness == 0 ? -1.0 : GetRealParameter(StepMinHorizontalChange));
+    net.Build(spacing, step, unit);
+
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    const double minFragLength = GetRealParameter(MinFragLength);
+    const double chordThreshold =
+        GetRealParameter(PencilBiTangentMaxContactPointChordChangeThreshold);
+    const double verticalLimit = GetRealParameter(PencilBiTangentMaxVerticalStepforward);
+    const bool flat = GetCutter().kind == kCutterFlat;
+    const bool trimToBoundaries = GetBoolParameter(EnableTrimToBoundaries);
+    ToolBoxSet& boundaries = TrimBoundaryBoxSet();
+    EvaBoxSet& model = Surfaces();
+    const double low =
+        double(model.GetExtents().zmin) - 1 -
+        (m_pencilCutter.profile.empty() ? 0.0 : m_pencilCutter.profile.back().height);
+    SCornersHeldOff& held = m_cornersHeldOff;
+    // The pieces the flutes alone would make passes of, where the plan's
+    // limits keep them: each item whose corner the whole tool, dropped
+    // there, stands above by more than the tolerance is a corner the
+    // holder or body keeps the passes from.
+    for (PencilChain& chain : net.chains) {
+        TList<PencilChain> pieces;
+        chain.SplitIntoPieces(pieces, verticalLimit, chordThreshold, minFragLength, flat,
+                              m_overthickness != 0, step);
+        for (const PencilChain& piece : pieces) {
+            bool lastHeld = false;
+            Cxyz<double> last{0, 0, 0};
+            for (const PencilChainItem& item : piece) {
+                if (item.nodeA == nullptr || !NodeInRange(*item.nodeA)) {
+                    lastHeld = false;
+                    continue;
+                }
+                const Cxyz<float> p = item.Position(0, false);
+                const Cxyz<double> tip{p.x, p.y, p.z};
+                if (trimToBoundaries &&
+                    !(MeasureInteriorDistance2D(tip.x, tip.y, tolerance, boundaries) > 0)) {
+                    lastHeld = false;
+                    continue;
+                }
+                const double whole = model.DropCutter(tip.x, tip.y, low, m_pencilCutter).tip.z;
+                const double height = whole - tip.z;
+                if (!(height > tolerance)) {
+                    lastHeld = false;
+                    continue;
+                }
+                GrowPlaceBox(held.x0, held.y0, held.x1, held.y1, tip, held.most == 0);
+                if (height > held.most)
+                    held.most = height, held.at = tip;
+                if (lastHeld)
+                    held.length += Length(tip - last);
+                last = tip, lastHeld = true;
+            }
+        }
+    }
+}
+
+void EvaPencilPassesPlan::TellRunFindings()
+{
+    EvaMachiningBasePlan::TellRunFindings();
+    const SCornersHeldOff& held = m_cornersHeldOff;
+    if (!(held.most > 0))
+        return;
+    const Cxyz<double>& at = held.at;
+    CString text;
+    if (const std::optional<Cxyz<double>> part = PlaceInPartsFrame(at)) {
+        text =
+            MessageText(kMsgHolderKeepsPencilFromCornersTurned, held.most, part->x, part->y,
+                        part->z, at.x, at.y, at.z, held.length, held.x0, held.x1, held.y0, held.y1);
+    } else {
+        text = MessageText(kMsgHolderKeepsPencilFromCorners, held.most, at.x, at.y, at.z,
+                           held.length, held.x0, held.x1, held.y0, held.y1);
+    }
+    CLogFilePtr(kLogWarning, GetDatabase()).AppendString(text);
 }

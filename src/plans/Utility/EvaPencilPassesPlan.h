@@ -27,9 +27,28 @@ public:
     const CCutter& PencilCutterGrown() const { return m_pencilCutter; }
     FullPencilNet& PencilNet() { return m_net; }
 
+protected:
+    void TellRunFindings() override;
+
 private:
     void Prepare(LiveWorkUnit& unit);
     void WritePieces(LiveWorkUnit& unit);
+    // Where the tool's holder or body keeps the net from corners that the
+    // flutes alone would follow: a net of the flutes alone, built only for a
+    // tool with something wider than them, whose passes are held to where
+    // the whole tool comes down to them.
+    void FindCornersHeldOff(LiveWorkUnit& unit);
+    // The most the whole tool stands above a corner of the flutes' passes
+    // (0: nowhere), that corner's tip in the tool's frame, the length and
+    // box of the corners so held.
+    struct SCornersHeldOff
+    {
+        double most = 0;
+        Cxyz<double> at{0, 0, 0};
+        double length = 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    SCornersHeldOff m_cornersHeldOff;
     double m_overthickness = 0;
     std::optional<SampleSpacingTest> m_spacing;
     FullPencilNet m_net;

@@ -224,6 +224,8 @@ void EvaZProfilePlan::NoteLevelRoom(const CZLevelWeave& level)
         return;
     HighestLevelBelowTop = std::max(HighestLevelBelowTop, level.LevelZ);
     RoomBelowTop = RoomBelowTop || !level.Regions.empty();
+    if (IsClearingKind(PlanKind()) && FlutesAloneCutter() != nullptr)
+        LevelsBelowTop.push_back(level.LevelZ);
 }
 
 void EvaZProfilePlan::ExplainEmptyOutputs()

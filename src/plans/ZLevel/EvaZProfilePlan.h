@@ -255,9 +255,9 @@ public:
                                LevelPieces& pieces);
 
     // Where the tool's holder or body, meeting the part, held a waterline's
-    // levels further off the walls than its flutes alone would have stood:
-    // the most, where, and over how much of the passes, told once the run
-    // is over; the other kinds go to the base.
+    // or a roughing's levels further off the walls than its flutes alone
+    // would have stood: the most, where, and over how much of the passes,
+    // told once the run is over; the other kinds go to the base.
     void WarnOfPassesHeldUp(const EntityList& frags) override;
     void TellRunFindings() override;
     // The most a level was held off the walls (0: nowhere), the tip there
@@ -294,6 +294,21 @@ public:
     // where, and over how much of the levels, told once the run is over.
     void NoteLevelLeftOut(const std::vector<SLeftOutContact>& left, double z);
     SHeldOff LeftOut;
+    // The heights of a roughing's levels below the surfaces' top, kept for
+    // a tool with a holder or body wider than its flutes: where on them the
+    // flutes alone would clear the part and the whole tool fits nowhere near,
+    // told once the run is over. The area of such places, the one farthest
+    // from where the whole tool fits, how far, and their box.
+    std::vector<double> LevelsBelowTop;
+    struct SAreaLeftOut
+    {
+        double area = 0;
+        double most = 0;
+        Cxyz<double> at{0, 0, 0};
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    SAreaLeftOut AreaLeftOut;
+    void FindAreasLeftOut();
     // The flutes alone, the height from which only they stand beside the
     // part, the furthest the whole tool reaches past them, the tolerance;
     // nothing where no part of the tool is wider than its flutes.

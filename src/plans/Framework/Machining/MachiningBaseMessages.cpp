@@ -84,6 +84,22 @@ const SMessageText kMachiningBaseMessages[] = {
      "the flutes' contacts and leave those walls unmachined there. Give a tool that stands "
      "further out of its holder (a longer gauge length, or longer flutes or body), a slimmer "
      "holder or body, or machine what is left with a rest machining whose tool reaches it."},
+    {kMsgHolderKeepsLevelsOutOfAreas,
+     "The tool's holder or body meets the part and keeps the levels out of %f square mm of places "
+     "the flutes alone would clear, where the whole tool fits nowhere near (farthest at x %f, "
+     "y %f on the level at z %f, %f from where it fits), within x %f to %f and y %f to %f: the "
+     "levels leave those places unmachined. Give a tool that stands further out of its holder "
+     "(a longer gauge length, or longer flutes or body), a slimmer holder or body, or machine "
+     "what is left with a rest machining whose tool reaches it."},
+    {kMsgHolderKeepsLevelsOutOfAreasTurned,
+     "The tool's holder or body meets the part and keeps the levels out of %f square mm of places "
+     "the flutes alone would clear, where the whole tool fits nowhere near (farthest at x %f, "
+     "y %f, z %f in the part's frame, as the program gives it; x %f, y %f on the level at z %f "
+     "in the turned tool's frame, where the plan's boundaries and Z range lie, %f from where "
+     "it fits), within x %f to %f and y %f to %f of the turned tool's frame: the levels leave "
+     "those places unmachined. Give a tool that stands further out of its holder (a longer "
+     "gauge length, or longer flutes or body), a slimmer holder or body, or machine what is "
+     "left with a rest machining whose tool reaches it."},
     {kMsgZRangeHoldsNoPass,
      "The Z range from PosZLo %g to PosZHi %g holds none of the passes, which would lie between "
      "z %g and %g: the plan made nothing. Give PosZLo and PosZHi a range that reaches into "
@@ -178,6 +194,31 @@ const SMessageText kMachiningBaseMessages[] = {
      "rounder than the tool (ToolCutterDiameter %g, ToolCornerRadius %g), or there is none. Give "
      "PosZLo and PosZHi a range that holds the corners to clean, or leave both to their "
      "defaults, which span the surfaces."},
+    {kMsgPencilFindsNoCornerInZRangeOrHolder,
+     "The pencil passes found no corner where the tool touches two surfaces at once and its "
+     "body and holder stay clear of the part inside the Z range from PosZLo %g to PosZHi %g, "
+     "which holds only part of the surfaces' heights (z %g to %g): no corner outside the range "
+     "is followed, and inside it the body or the holder (ToolHolderDefinition) keeps the tool "
+     "(ToolCutterDiameter %g, ToolCornerRadius %g) from corners its flutes alone would follow. "
+     "Give PosZLo and PosZHi a range that holds the corners to clean, or leave both to their "
+     "defaults, which span the surfaces, and give a longer body (ToolBodyLength) or a slimmer "
+     "holder where they keep the tool from the corners."},
+    {kMsgHolderKeepsPencilFromCorners,
+     "The tool's holder or body meets the part and keeps the pencil passes from corners the "
+     "flutes alone would follow, holding the tool up to %f above them (most at x %f, y %f, z "
+     "%f, the corner the flutes alone would reach), along %f of the corners within x %f to %f "
+     "and y %f to %f: the pencil passes leave those corners uncut. Give a tool that stands "
+     "further out of its holder (a longer gauge length, or longer flutes or body), a slimmer "
+     "holder or body, or machine what is left with a rest machining whose tool reaches it."},
+    {kMsgHolderKeepsPencilFromCornersTurned,
+     "The tool's holder or body meets the part and keeps the pencil passes from corners the "
+     "flutes alone would follow, holding the tool up to %f above them (most at x %f, y %f, z %f "
+     "in the part's frame, as the program gives it; x %f, y %f, z %f in the turned tool's "
+     "frame, where the plan's boundaries and Z range lie, the corner the flutes alone would "
+     "reach), along %f of the corners within x %f to %f and y %f to %f of the turned tool's "
+     "frame: the pencil passes leave those corners uncut. Give a tool that stands further out "
+     "of its holder (a longer gauge length, or longer flutes or body), a slimmer holder or "
+     "body, or machine what is left with a rest machining whose tool reaches it."},
     {kMsgBoundariesMissSurfaces,
      "The boundaries, from x %g to %g and y %g to %g, lie clear of the surfaces, which with the "
      "tool's radius round them reach from x %g to %g and y %g to %g: the plan made nothing. "

@@ -22,9 +22,9 @@ inline constexpr int kMsgCutsIntoStockPastFlutesTurned = 4149;
 // its flutes alone would have cut; the same turned.
 inline constexpr int kMsgHolderHoldsPassesUp = 4219;
 inline constexpr int kMsgHolderHoldsPassesUpTurned = 4220;
-// Waterline levels that the tool's holder or body, meeting the part, held
-// further off the walls than its flutes alone would have stood; the same
-// turned.
+// Waterline or roughing levels that the tool's holder or body, meeting the
+// part, held further off the walls than its flutes alone would have stood;
+// the same turned.
 inline constexpr int kMsgHolderHoldsLevelsOff = 4212;
 inline constexpr int kMsgHolderHoldsLevelsOffTurned = 4213;
 // Waterline levels that keep to the contacts of the flutes and leave out,
@@ -32,6 +32,11 @@ inline constexpr int kMsgHolderHoldsLevelsOffTurned = 4213;
 // would have reached; the same turned.
 inline constexpr int kMsgHolderLeavesLevelsOut = 4214;
 inline constexpr int kMsgHolderLeavesLevelsOutTurned = 4215;
+// Places of a roughing's levels that the flutes alone would clear and where
+// the tool's holder or body, meeting the part, lets the whole tool stand
+// nowhere near; the same turned.
+inline constexpr int kMsgHolderKeepsLevelsOutOfAreas = 4234;
+inline constexpr int kMsgHolderKeepsLevelsOutOfAreasTurned = 4235;
 // A run whose Z range, or whose trim keeping the exterior of the
 // boundaries, left none of the passes it made; pencil passes that found no
 // corner for the tool.
@@ -45,6 +50,13 @@ inline constexpr int kMsgPencilFindsNoCornerInHolder = 4145;
 // The same, for a Z range narrower than the surfaces' heights, which keeps
 // the corners outside it from the net.
 inline constexpr int kMsgPencilFindsNoCornerInZRange = 4229;
+// The same, where inside the range the holder or body keeps the tool from
+// the corners its flutes alone would follow.
+inline constexpr int kMsgPencilFindsNoCornerInZRangeOrHolder = 4233;
+// Pencil passes that the tool's holder or body, meeting the part, keeps from
+// corners its flutes alone would follow; the same turned.
+inline constexpr int kMsgHolderKeepsPencilFromCorners = 4230;
+inline constexpr int kMsgHolderKeepsPencilFromCornersTurned = 4231;
 // A trim of finished passes that kept none of them: to the protected
 // surfaces keeping the stretches that touch them; keeping the stretches the
 // tool with its body and holder clears, which it meets all along; to the
