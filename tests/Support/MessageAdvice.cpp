@@ -927,6 +927,9 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4150, "A warning: the binary STL file holds whole triangles past the count its header "
                "gives, which are not read. Where the mesh has holes, write it again or correct "
                "the count."},
+        {4156, "As the text says: a parameter's text given outright computes no value, and the "
+               "check or value of the parameter named reads it, directly or through others. Give "
+               "it a number."},
         {4152, "The reason 4352 gives for an IGES file whose line named has no section letter "
                "in column 73. Correct that column, or export the model again."},
         {4155, "The reason 4352 gives for an IGES file that starts with another section than "
