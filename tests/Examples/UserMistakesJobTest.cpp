@@ -1469,7 +1469,6 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
             << run.Context();
         EXPECT_EQ(run.err.find("unknown., which"), std::string::npos) << run.Context();
         EXPECT_EQ(run.err.find("unknown.,"), std::string::npos) << run.Context();
-        EXPECT_EQ(run.err.find("MachStepover fails its check"), std::string::npos)
-            << run.Context();
+        EXPECT_EQ(run.err.find("MachStepover fails its check"), std::string::npos) << run.Context();
     }
 }
