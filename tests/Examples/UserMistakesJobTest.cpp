@@ -1472,3 +1472,28 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
         EXPECT_EQ(run.err.find("MachStepover fails its check"), std::string::npos) << run.Context();
     }
 }
+
+// A number given outright whose text computes none, where no check reads
+// it, fails its plan naming it: an area clearance whose RadExtra was 0/0 made
+// an empty toolpath and the run reported success.
+TEST(UserMistakes, ANumberNoCheckReadsThatComputesNoneFailsItsPlan)
+{
+    const struct
+    {
+        int kind;
+        const char* name;
+    } cases[] = {{5173, "RadExtra"}, {5124, "RestReferenceToolShaftRadius"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string macro = FacePlanJob(c.kind, std::string("\"") + c.name + "\"", "\"0/0\"");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("error: ") + c.name +
+                               " has no number for its value: its text 0/0 computes none"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) + ") failed"),
+                  std::string::npos)
+            << run.Context();
+    }
+}

@@ -336,6 +336,23 @@ bool EvaPlan::ValidateParameters()
         if (order.checked.insert(id).second && !ValidateParameter(id))
             return false;
     }
+    // A number given outright whose text computes none (0/0) passes where
+    // no check reads it, and the plan read it as whatever its arithmetic
+    // made of it: a roughing so given made an empty toolpath and reported
+    // success.
+    for (const auto& [id, definition] : definitions) {
+        const CString type = definition.TypeText();
+        if (!order.computedFrom.at(id).empty() || definition.defaultText.empty() ||
+            (type != "real" && type != "int"))
+            continue;
+        if (ValueTextOrUnknown(id) != MessageText(kMsgUnknownValue))
+            continue;
+        const CString name = definition.GetName();
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgValueNotFinite, name.c_str(),
+                                      definition.defaultText.c_str(), name.c_str()));
+        return false;
+    }
     return true;
 }
 
