@@ -241,9 +241,19 @@ void ThrowDeprecatedEntityException()
 
 CString ExceptionText(const CException& exception, std::size_t capacity)
 {
-    std::string buffer(capacity, '\0');
-    if (!exception.GetErrorMessage(buffer.data(), capacity))
-        return {};
-    buffer.resize(std::char_traits<char>::length(buffer.data()));
-    return buffer;
+    // A text that fills the buffer to within a character may have been cut:
+    // a cut steps back over up to three bytes of a character left half.
+    constexpr std::size_t kLongestCharacter = 4;
+    constexpr std::size_t kMostWholeText = std::size_t{1} << 20;
+    const bool whole = capacity == 0;
+    std::size_t size = whole ? kErrorTextCapacity : capacity;
+    for (;;) {
+        std::string buffer(size, '\0');
+        if (!exception.GetErrorMessage(buffer.data(), size))
+            return {};
+        buffer.resize(std::char_traits<char>::length(buffer.data()));
+        if (!whole || buffer.size() + kLongestCharacter < size || size >= kMostWholeText)
+            return buffer;
+        size *= 2;
+    }
 }

@@ -214,5 +214,7 @@ std::string SourceText(std::string_view path);
 
 // The text of an exception as the run driver logs it: GetErrorMessage into a
 // buffer of capacity bytes; the empty text when the exception has none.
+// Without a capacity the text is whole, however long: a failure's place
+// and reason come first, and what to change comes last.
 inline constexpr std::size_t kErrorTextCapacity = 256;
-CString ExceptionText(const CException& exception, std::size_t capacity = kErrorTextCapacity);
+CString ExceptionText(const CException& exception, std::size_t capacity = 0);

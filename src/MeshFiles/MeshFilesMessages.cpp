@@ -19,6 +19,14 @@ const SMessageText kMeshFilesMessages[] = {
      "Bad STL binary file: its header counts %u triangles and the file holds %u whole ones and "
      "%u bytes of the next, %llu bytes fewer than the count takes: it is cut short. Write the "
      "mesh again, or copy the whole file."},
+    {kMsgSTLBinaryMiscounted,
+     "Bad STL binary file: its header counts %u triangles, and the file holds %llu whole ones "
+     "after its 84 bytes of header and count, each of finite numbers: the count in bytes 81 to 84 "
+     "is wrong. Write the mesh again, or correct the count to %llu."},
+    {kMsgSTLBinaryTrianglesPastCount,
+     "The binary STL file \"%s\" holds %llu bytes past the %u triangles its header counts, "
+     "room for %llu triangles more, and they are not read. Where the mesh lacks triangles, "
+     "write it again, or correct the count in bytes 81 to 84 to %llu."},
     {kMsgSTLAsciiCutShort, "Bad STL ASCII file: it ends at line %d inside its solid, with no "
                            "\"endsolid\": it is cut short. Write the mesh again."},
     {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "

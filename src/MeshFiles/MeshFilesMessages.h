@@ -15,6 +15,11 @@ inline constexpr int kMsgSTLBinaryCutShort = 5514;  // %u, %u: triangles counted
 // %u, %u, %u, %llu: triangles counted, whole ones held, bytes of the next one
 // held, bytes missing
 inline constexpr int kMsgSTLBinaryCutMidTriangle = 4166;
+// %u, %llu, %llu: triangles counted, whole ones held, the same again
+inline constexpr int kMsgSTLBinaryMiscounted = 4151;
+// %s, %llu, %u, %llu, %llu: the file, bytes past the counted triangles, the
+// count, whole triangles more they hold, the triangles the file holds
+inline constexpr int kMsgSTLBinaryTrianglesPastCount = 4150;
 inline constexpr int kMsgSTLBadBinary = 5502;
 // %u, %u, %s, %llu, %d, %g, %g, %g: the triangle from 1, the count, the file,
 // the triangle's first byte, its vertex from 1, the vertex's coordinates

@@ -151,7 +151,7 @@ bool CSTLFile::IsBinarySTL()
     return true;
 }
 
-bool CSTLFile::IsCutShortBinarySTL()
+bool CSTLFile::IsMiscountedBinarySTL()
 {
     CString text;
     if (!ReadHeaderText(text) || Size() <= kFirstFacet ||
@@ -160,10 +160,14 @@ bool CSTLFile::IsCutShortBinarySTL()
     const std::uint64_t count = ReadUnsigned32(View() + kHeaderBytes);
     const std::uint64_t held = (Size() - kFirstFacet) / kFacetBytes;
     const std::uint64_t partial = (Size() - kFirstFacet) % kFacetBytes;
+    // Whole facets past a count no file of their size could hold, or more
+    // of them than the count: the count is wrong, not the facets, which
+    // would otherwise be told as no kind of model at all.
+    const bool miscounted = partial == 0 && held != 0 && (count > kMostFacets || held > count);
     // Facets of finite numbers, fewer than the header counts: the start of
     // a binary file whose end is missing, not another kind's bytes. A file
     // cut inside a facet must hold one whole facet to be told from those.
-    if (count > kMostFacets || held >= count || (partial != 0 && held == 0))
+    if (!miscounted && (count > kMostFacets || held >= count || (partial != 0 && held == 0)))
         return false;
     // A signalling NaN would trap when tested; it is no finite number.
     const CFloatingPointMask mask;
@@ -174,7 +178,10 @@ bool CSTLFile::IsCutShortBinarySTL()
             if (!std::isfinite(v))
                 return false;
     }
-    if (partial == 0)
+    if (miscounted)
+        AddError(kMsgSTLBinaryMiscounted, static_cast<unsigned>(count),
+                 static_cast<unsigned long long>(held), static_cast<unsigned long long>(held));
+    else if (partial == 0)
         AddError(kMsgSTLBinaryCutShort, static_cast<unsigned>(count), static_cast<unsigned>(held));
     else
         AddError(kMsgSTLBinaryCutMidTriangle, static_cast<unsigned>(count),
@@ -194,6 +201,14 @@ bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit, const MeshChunkSink& sink)
         return false;
     if (count == 0)
         return true;
+    // The slack a binary file is taken with may hold whole triangles: a
+    // count written short drops them unseen, and the mesh has holes.
+    if (const std::uint64_t past = Size() - (kFirstFacet + kFacetBytes * count);
+        past >= kFacetBytes)
+        AddWarning(kMsgSTLBinaryTrianglesPastCount, FileName().c_str(),
+                   static_cast<unsigned long long>(past), static_cast<unsigned>(count),
+                   static_cast<unsigned long long>(past / kFacetBytes),
+                   static_cast<unsigned long long>((Size() - kFirstFacet) / kFacetBytes));
     if (!ReadBinaryFacets(count, View() + kFirstFacet, workUnit, sink)) {
         AddTextError(View(), kMsgSTLBadBinary);
         // The line above names no triangle, and a mesh of thousands cannot

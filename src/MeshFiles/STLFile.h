@@ -67,9 +67,11 @@ public:
     // or holds a colour tag, and the size is that of the facet count within
     // a tenth. Fills the properties.
     bool IsBinarySTL();
-    // Whether the file is a binary STL file cut short: whole facets, fewer
-    // than its header counts. Told as an error when it is.
-    bool IsCutShortBinarySTL();
+    // Whether the file is a binary STL file whose facets disagree with its
+    // header's count: cut short (whole facets, fewer than it counts, or
+    // part of one more), or whole facets more than it counts or than a
+    // count of its size can be. Told as an error when it is.
+    bool IsMiscountedBinarySTL();
     // "solid", a name, the end of its line and "facet". Fills the properties.
     bool IsAsciiSTL();
     // Reads the form that the tests find, then makes the 5034 meshes: one of

@@ -264,10 +264,10 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
     };
     for (const auto& [refused, text] : refusals) {
         SCOPED_TRACE(refused);
-        // Under a long temporary folder the place leaves no room for the end.
+        // However long the temporary folder, the reason ends with what to give.
         EXPECT_EQ(FailureText(
                       [&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
-                  text.substr(0, kErrorTextCapacity - 1));
+                  text);
     }
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeRasterPassesPlan).IsEmpty());
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kTypeCompactMemoryPlan).IsEmpty());
@@ -304,11 +304,6 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         return FailureText([&] { RunMacroFile(&f.database, path, "main", 0, inputs, made); });
     };
     const std::string at = "A runtime error occured while executing " + path + ", line 3. ";
-    // The user's text is cut to its capacity: under a long temporary folder
-    // the place leaves no room for the end of the longer reasons.
-    const auto shown = [](const std::string& text) {
-        return text.substr(0, kErrorTextCapacity - 1);
-    };
     struct Case
     {
         std::int64_t kind;
@@ -342,7 +337,7 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(refusal(c.kind), shown(at + c.reason));
+        EXPECT_EQ(refusal(c.kind), at + c.reason);
     }
     // Every other number of the range that is no plan kind, the same way.
     const std::set<std::int32_t> categories = {5, 6, 7, 8, 9, 11};
@@ -353,9 +348,7 @@ TEST(CreatePlanBuiltin, ANumberThatIsNoPlanKindIsRefusedWithTheMacrosPlaceAndRea
         SCOPED_TRACE(kind);
         const std::string text = refusal(kind);
         EXPECT_EQ(text.rfind(at + "CreatePlan: " + std::to_string(kind) + " ", 0), 0u) << text;
-        EXPECT_TRUE(text.ends_with("such as 5159 for a Boundaries plan.") ||
-                    text.size() == kErrorTextCapacity - 1)
-            << text;
+        EXPECT_TRUE(text.ends_with("such as 5159 for a Boundaries plan.")) << text;
         ++refused;
     }
     EXPECT_GT(refused, 150u);

@@ -99,6 +99,32 @@ TEST(ErrorFamily, TextsOfEachClass)
     }
 }
 
+// A plan fails with its exception's text, and a long macro path once cut
+// the reason after it, with what to change; a capacity given still cuts.
+TEST(ErrorFamily, TextIsWholeHoweverLongUnlessACapacityIsGiven)
+{
+    const std::string head = "A runtime error occured while executing ";
+    // Lengths about the first buffer's end, where a cut is hardest to tell,
+    // and far past it; two-byte characters to be cut in half at the end.
+    for (const std::size_t length : {200u, 205u, 206u, 207u, 208u, 209u, 210u, 600u}) {
+        for (const char* unit : {"a", "\xc3\xa9"}) {
+            std::string name;
+            while (name.size() < length)
+                name += unit;
+            SCOPED_TRACE(std::to_string(name.size()) + unit);
+            const std::string whole = head + name + ", line 12.";
+            EXPECT_EQ(FailureText([&] { ThrowMacroRuntimeException(name.c_str(), 12); }), whole);
+            try {
+                ThrowMacroRuntimeException(name.c_str(), 12);
+            } catch (const CException& e) {
+                const std::string cut = ExceptionText(e, kErrorTextCapacity);
+                EXPECT_LE(cut.size(), kErrorTextCapacity - 1);
+                EXPECT_EQ(whole.compare(0, cut.size(), cut), 0);
+            }
+        }
+    }
+}
+
 TEST(ErrorFamily, AnswersWhetherTextIsMeaningful)
 {
     char buffer[64] = "untouched";

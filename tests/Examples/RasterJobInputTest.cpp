@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -466,6 +468,23 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
     std::string mesh = ReadWhole(kSource / "examples/parts/insert.stl");
     mesh.resize(mesh.size() - 20);
     std::ofstream(models / "cut.stl", std::ios::binary) << mesh;
+    // Whole triangles that the header's count is wrong for: none, far more
+    // than a file of their size holds, half of them.
+    const std::string whole = ReadWhole(kSource / "examples/parts/insert.stl");
+    const auto counted = [&](const char* file, std::uint32_t count) {
+        std::string bytes = whole;
+        std::memcpy(bytes.data() + 80, &count, sizeof count);
+        std::ofstream(models / file, std::ios::binary) << bytes;
+    };
+    counted("none.stl", 0);
+    counted("most.stl", 0xffffffffu);
+    counted("half.stl", 46634 / 2);
+    // An IGES file whose lines lost a section letter, or its Start section.
+    const std::string iges = ReadWhole(kSource / "examples/parts/insert.igs");
+    std::string lettered = iges;
+    lettered[2 * 81 + 72] = 'X';
+    std::ofstream(models / "letter.igs", std::ios::binary) << lettered;
+    std::ofstream(models / "startless.igs", std::ios::binary) << iges.substr(2 * 81);
     std::string arch = ReadWhole(kSource / "tests/data/vda/arch.vda");
     arch.resize(arch.rfind("VDAEND"));
     std::ofstream(models / "cut.vda", std::ios::binary) << arch;
@@ -496,6 +515,24 @@ TEST_F(RasterJobInput, AFileThatNoReaderRecognisesIsNamedInTheFailure)
         {"cut.stl", "Bad STL binary file: its header counts 46634 triangles and the file holds "
                     "46633 whole ones and 30 bytes of the next, 20 bytes fewer than the count "
                     "takes: it is cut short."},
+        {"none.stl", "Bad STL binary file: its header counts 0 triangles, and the file holds "
+                     "46634 whole ones after its 84 bytes of header and count, each of finite "
+                     "numbers: the count in bytes 81 to 84 is wrong. Write the mesh again, or "
+                     "correct the count to 46634."},
+        {"most.stl", "Bad STL binary file: its header counts 4294967295 triangles, and the file "
+                     "holds 46634 whole ones"},
+        {"half.stl", "Bad STL binary file: its header counts 23317 triangles, and the file holds "
+                     "46634 whole ones"},
+        {"letter.igs",
+         unrecognised("letter.igs", "its line 3 has \"X\" in column 73, where each line of an "
+                                    "IGES file has the letter of its section (S, G, D, P or T): "
+                                    "correct that column, or export the model again")},
+        {"startless.igs",
+         unrecognised("startless.igs",
+                      "its first line has \"G\" in column 73, not the S and the 1 in column 80 "
+                      "of the first line of the Start section: the lines of that section are "
+                      "missing. Give the file its Start line (any text, S in column 73, 1 in "
+                      "column 80), or export the model again")},
         // After "Bad VDA trailer", the line the file ends at and what to do.
         {"cut.vda", "The VDA-FS file ends at line "},
         // The archive reader's own reason, as a database file gets it.

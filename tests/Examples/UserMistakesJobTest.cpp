@@ -1446,6 +1446,18 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
          "Tolerance a number, or an expression that computes one."},
         {"RasterAngle", "\"acos(2)\"",
          "error: RasterAngle has no number for its value: its text acos(2) computes none"},
+        // A text that computes nothing is told by its own name where the
+        // check that reads it fails first: the check of MachStepover reads
+        // StackedPasses, computed from Stepdown, and named MachStepover as
+        // the value to change.
+        {"Stepdown", "\"0/0\"",
+         "error: Stepdown, which the value or the check of MachStepover reads, has no value: its "
+         "text 0/0 computes none (a division by zero, or a word where a number is wanted), so the "
+         "plan was not run. Give Stepdown an expression of its type, real: a number without "
+         "quotes, a string quoted once more."},
+        {"ToolBodyLength", "\"0/0\"",
+         "error: ToolBodyLength, which the value or the check of MachStepover reads, has no "
+         "value: its text 0/0 computes none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1456,5 +1468,32 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
         EXPECT_NE(run.err.find("kavrel: plan \"Face\" (5124) failed"), std::string::npos)
             << run.Context();
         EXPECT_EQ(run.err.find("unknown., which"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("unknown.,"), std::string::npos) << run.Context();
+        EXPECT_EQ(run.err.find("MachStepover fails its check"), std::string::npos) << run.Context();
+    }
+}
+
+// A number given outright whose text computes none, where no check reads
+// it, fails its plan naming it: an area clearance whose RadExtra was 0/0 made
+// an empty toolpath and the run reported success.
+TEST(UserMistakes, ANumberNoCheckReadsThatComputesNoneFailsItsPlan)
+{
+    const struct
+    {
+        int kind;
+        const char* name;
+    } cases[] = {{5173, "RadExtra"}, {5124, "RestReferenceToolShaftRadius"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string macro = FacePlanJob(c.kind, std::string("\"") + c.name + "\"", "\"0/0\"");
+        const SExampleJobRun run(kSource, macro, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("error: ") + c.name +
+                               " has no number for its value: its text 0/0 computes none"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) + ") failed"),
+                  std::string::npos)
+            << run.Context();
     }
 }

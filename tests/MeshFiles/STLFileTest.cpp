@@ -296,6 +296,49 @@ TEST(CSTLFile, BinaryTestBySizeHeaderAndColourTag)
     }
 }
 
+// The slack a binary file is taken with once hid whole triangles that a
+// count written short left out; bytes past the count that hold no whole
+// triangle are padding, and say nothing.
+TEST(CSTLFile, TrianglesPastTheCountAreToldAsNotRead)
+{
+    const std::vector<SStlFacet> facets(20, kUnitFacet);
+    struct SCase
+    {
+        std::uint32_t count;
+        std::size_t padding;  // bytes after the facets
+        const char* told;     // the warning's words from "holds"; null: none
+    };
+    const SCase cases[] = {
+        {20, 0, nullptr},
+        {20, 14, nullptr},
+        {19, 0,
+         "holds 50 bytes past the 19 triangles its header counts, room for 1 triangles more, "
+         "and they are not read. Where the mesh lacks triangles, write it again, or correct "
+         "the count in bytes 81 to 84 to 20."},
+        {19, 10,
+         "holds 60 bytes past the 19 triangles its header counts, room for 1 triangles "
+         "more"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " counted, padding " + std::to_string(c.padding));
+        std::string bytes = BinaryStl("short count", facets, c.count);
+        bytes.append(c.padding, '\0');
+        const SLoaded loaded = LoadStl(bytes);
+        EXPECT_TRUE(loaded.loaded);
+        EXPECT_EQ(loaded.triangleCount, static_cast<std::int32_t>(c.count));
+        std::string warnings;
+        for (const std::string& line : loaded.log)
+            if (line.rfind("warning: ", 0) == 0)
+                warnings += line;
+        if (!c.told) {
+            EXPECT_EQ(warnings, "");
+            continue;
+        }
+        EXPECT_NE(warnings.find("warning: The binary STL file \""), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find(c.told), std::string::npos) << warnings;
+    }
+}
+
 TEST(CSTLFile, EmptyBinaryFilesLoadWithoutAnEntity)
 {
     for (std::size_t size = 84; size <= 92; ++size) {
@@ -345,7 +388,7 @@ TEST(CSTLFile, CutShortTestOfASignallingNaNRaisesNoTrap)
     LoadMeshBytes<CSTLFile>(
         bytes,
         [&](CSTLFile& file) {
-            cutShort = file.IsCutShortBinarySTL();
+            cutShort = file.IsMiscountedBinarySTL();
             return false;
         },
         [](CSTLFile&) {});

@@ -950,6 +950,19 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "in copying or writing. Write or copy it again whole."},
         {4166, "The binary STL file ends inside a triangle, before the count its header gives: "
                "it was cut short in copying or writing. Write or copy it again whole."},
+        {4151, "The binary STL file's whole triangles are more than its header counts, or more "
+               "than a count of its size: the count was written wrong. Write the mesh again, or "
+               "correct the count to the triangles the text gives."},
+        {4150, "A warning: the binary STL file holds whole triangles past the count its header "
+               "gives, which are not read. Where the mesh has holes, write it again or correct "
+               "the count."},
+        {4156, "As the text says: a parameter's text given outright computes no value, and the "
+               "check or value of the parameter named reads it, directly or through others. Give "
+               "it a number."},
+        {4152, "The reason 4352 gives for an IGES file whose line named has no section letter "
+               "in column 73. Correct that column, or export the model again."},
+        {4155, "The reason 4352 gives for an IGES file that starts with another section than "
+               "its Start section. Give it a Start line, or export the model again."},
         {5605, "A RAW file's vertices do not make whole triangles; the last ones are dropped. "
                "Check the end of the file."},
         {5606, "Text after a RAW block's triangles is neither a triangle nor a name line followed "

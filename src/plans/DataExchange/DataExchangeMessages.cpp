@@ -25,6 +25,13 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgLoaderNoReader,
      "No reader recognises \"%s\" as a model: %s. Give the path of an IGES, VDA-FS, STL, RAW, "
      "TRI, TTR or HMT model, of CL data or of a database archive."},
+    {kMsgIGESNoSectionLetter,
+     "its line %llu has \"%s\" in column 73, where each line of an IGES file has the letter "
+     "of its section (S, G, D, P or T): correct that column, or export the model again"},
+    {kMsgIGESNoStartRecord,
+     "its first line has \"%s\" in column 73, not the S and the 1 in column 80 of the first "
+     "line of the Start section: the lines of that section are missing. Give the file its Start "
+     "line (any text, S in column 73, 1 in column 80), or export the model again"},
     {kMsgLoaderArchiveDamaged,
      "The file \"%s\" is an archive of this program that cannot be read: %s Nothing of it was "
      "loaded. Restore it from a copy, or save it again from the database it came from."},

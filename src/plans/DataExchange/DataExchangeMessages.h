@@ -12,6 +12,10 @@ inline constexpr int kMsgArchiveFolderNotAllowed = 4342;
 inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgLoaderNotAFile = 4344;
 inline constexpr int kMsgLoaderNoReader = 4352;
+// The reasons 4352 gives for a file of IGES records with a section letter
+// missing: %llu, %s: the line, its column 73; %s: the first line's column 73.
+inline constexpr int kMsgIGESNoSectionLetter = 4152;
+inline constexpr int kMsgIGESNoStartRecord = 4155;
 // %s, %s: the path given, the folder a relative path is read from
 inline constexpr int kMsgLoaderFileMissing = 4144;
 // %s, %s: the file, the archive reader's reason

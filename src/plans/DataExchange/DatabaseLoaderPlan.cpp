@@ -283,10 +283,13 @@ void ReportUnrecognisedContent(CEntityDatabase& database, const CString& fileNam
         }
     }
     const char* const nonModel = empty ? nullptr : NonModelKind(fileName);
+    const CString igesFault =
+        empty || DetectFileType(fileName) != kFileTypeIGES ? CString() : IGESLayoutFault(fileName);
     CLogFilePtr(kLogError, &database)
         .AppendString(MessageText(kMsgLoaderNoReader, fileName.c_str(),
-                                  empty      ? "the file is empty"
-                                  : nonModel ? nonModel
+                                  empty                ? "the file is empty"
+                                  : nonModel           ? nonModel
+                                  : !igesFault.empty() ? igesFault.c_str()
                                   : IsSolidOfNoFacet(fileName, status.st_size)
                                       ? "it is an STL solid that holds no facet, so there is no "
                                         "triangle to load: export the model again"
@@ -533,7 +536,7 @@ bool EvaDatabaseLoaderPlan::LoadSTL(LiveWorkUnit* workUnit)
     if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeSTL)
         return false;
     file.SetCollectErrors(true);
-    if (file.IsCutShortBinarySTL())
+    if (file.IsMiscountedBinarySTL())
         m_cutShortReported = true;
     return false;
 }

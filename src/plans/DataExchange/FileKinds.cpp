@@ -93,25 +93,35 @@ bool IsIGESSection(char letter)
     return std::strchr("BCDGPST", letter) != nullptr && letter != '\0';
 }
 
+// Where a file fails the IGES test: at its first record, when that is no
+// Start record; at the record, from 0, whose column 73 holds no section
+// letter; npos where it fails for another reason or passes.
+struct SIGESLead
+{
+    int match = kDoesNotMatch;
+    std::size_t failedRecord = std::string::npos;
+    char letter = '\0';
+};
+
 // The first record is a Start record and the first six records carry section
 // letters; the record length takes in the line end that follows column 80.
-int IsIGESFile(const CString& path)
+SIGESLead ReadIGESLead(const CString& path)
 {
     const std::optional<std::string> head =
         LeadingBytes(path, (kIGESRecord + kIGESMaxLineEndBytes) * kIGESCheckedRecords);
     if (!head)
-        return kCannotOpen;
+        return {kCannotOpen};
     if (FileSize(path) < kIGESMinimumSize || head->size() < kIGESRecord)
-        return kDoesNotMatch;
+        return {};
     const std::string& bytes = *head;
     for (std::size_t i = 0; i < 72; ++i)
         if (static_cast<unsigned char>(bytes[i]) < 32)
-            return kDoesNotMatch;
+            return {};
     if (bytes[72] != 'S' || bytes[79] != '1')
-        return kDoesNotMatch;
+        return {kDoesNotMatch, 0, bytes[72]};
     for (std::size_t i = 73; i < 79; ++i)
         if (bytes[i] != ' ' && bytes[i] != '0')
-            return kDoesNotMatch;
+            return {kDoesNotMatch, 0, bytes[72]};
     std::size_t record = kIGESRecord;
     while (record < bytes.size() && record < kIGESRecord + kIGESMaxLineEndBytes) {
         const auto c = static_cast<unsigned char>(bytes[record]);
@@ -121,10 +131,17 @@ int IsIGESFile(const CString& path)
     }
     for (std::size_t r = 0; r < kIGESCheckedRecords; ++r) {
         const std::size_t column73 = r * record + 72;
-        if ((r + 1) * record > bytes.size() || !IsIGESSection(bytes[column73]))
-            return kDoesNotMatch;
+        if ((r + 1) * record > bytes.size())
+            return {};
+        if (!IsIGESSection(bytes[column73]))
+            return {kDoesNotMatch, r, bytes[column73]};
     }
-    return kMatches;
+    return {kMatches};
+}
+
+int IsIGESFile(const CString& path)
+{
+    return ReadIGESLead(path).match;
 }
 
 // A mesh reader's test on the file, run without collecting errors; a file
@@ -235,6 +252,22 @@ void LogMessage(int messageId)
 
 std::atomic<UserMessageBox> g_messageBox{nullptr};
 }  // namespace
+
+CString IGESLayoutFault(const CString& path)
+{
+    const SIGESLead lead = ReadIGESLead(path);
+    if (lead.match != kDoesNotMatch || lead.failedRecord == std::string::npos)
+        return {};
+    const auto letter = static_cast<unsigned char>(lead.letter);
+    const CString shown = letter >= 32 && letter < 127 ? CString(1, lead.letter) : CString(" ");
+    if (lead.failedRecord == 0)
+        // A first line of another section is an IGES file that lost its
+        // Start section; a first line of no section is no IGES line at all.
+        return IsIGESSection(lead.letter) ? MessageText(kMsgIGESNoStartRecord, shown.c_str())
+                                          : CString();
+    return MessageText(kMsgIGESNoSectionLetter,
+                       static_cast<unsigned long long>(lead.failedRecord + 1), shown.c_str());
+}
 
 void InstallUserMessageBox(UserMessageBox box)
 {

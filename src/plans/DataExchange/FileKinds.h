@@ -31,6 +31,11 @@ std::int32_t KindOfContent(const CString& path, std::int32_t skipped = 0);
 // telling the user which (TellUser).
 std::int32_t ProbeFileType(const CString& path);
 
+// Why a file does not pass the IGES test, where its first lines are IGES
+// records but for a section letter (column 73) that is missing or in the
+// wrong place; empty for any other file.
+CString IGESLayoutFault(const CString& path);
+
 // How the data exchange plans' messages reach the person at the screen; the
 // host installs its user-interface service here. Called on any thread, which
 // must never wait for an answer.

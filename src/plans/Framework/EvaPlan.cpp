@@ -336,6 +336,23 @@ bool EvaPlan::ValidateParameters()
         if (order.checked.insert(id).second && !ValidateParameter(id))
             return false;
     }
+    // A number given outright whose text computes none (0/0) passes where
+    // no check reads it, and the plan read it as whatever its arithmetic
+    // made of it: a roughing so given made an empty toolpath and reported
+    // success.
+    for (const auto& [id, definition] : definitions) {
+        const CString type = definition.TypeText();
+        if (!order.computedFrom.at(id).empty() || definition.defaultText.empty() ||
+            (type != "real" && type != "int"))
+            continue;
+        if (ValueTextOrUnknown(id) != MessageText(kMsgUnknownValue))
+            continue;
+        const CString name = definition.GetName();
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgValueNotFinite, name.c_str(),
+                                      definition.defaultText.c_str(), name.c_str()));
+        return false;
+    }
     return true;
 }
 
@@ -490,6 +507,17 @@ CString EvaPlan::ValueTextOrUnknown(std::int32_t id)
     return MessageText(kMsgUnknownValue);
 }
 
+namespace {
+// A value as a list's item, "NAME = VALUE, ...": an unknown one without the
+// stop that ends it as a sentence.
+CString Listed(CString value)
+{
+    if (value == MessageText(kMsgUnknownValue) && value.ends_with('.'))
+        value.pop_back();
+    return value;
+}
+}  // namespace
+
 CString EvaPlan::InputsText(std::int32_t id, std::set<std::int32_t>& named)
 {
     return InputsText(m_plan->Definitions().at(id).defaultText, id, named);
@@ -504,7 +532,7 @@ CString EvaPlan::InputsText(const CString& text, std::int32_t id, std::set<std::
             continue;
         if (!inputs.empty())
             inputs += ", ";
-        inputs += definitions.at(input).GetName() + " = " + ValueTextOrUnknown(input);
+        inputs += definitions.at(input).GetName() + " = " + Listed(ValueTextOrUnknown(input));
         // An input that is itself derived names what it comes from in turn,
         // down to what the user gave or the plan's sources answer.
         const CString deeper = InputsText(input, named);
@@ -568,6 +596,48 @@ std::int32_t EvaPlan::ParameterMissingARecord(std::int32_t id, std::set<std::int
 void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDefinition& definition,
                                             bool emptyRange)
 {
+    // A text given outright that computes nothing (a 0/0, a word for a
+    // number) fails every check that reads it, and the check failed first
+    // is most often another's, whose value is as the user gave it: each
+    // such text that the failed one reads, in its check or its value,
+    // directly or through others of no value, is the one to change.
+    const auto reportValuelessTextsRead = [&]() {
+        const auto& definitions = m_plan->Definitions();
+        const CString unknown = MessageText(kMsgUnknownValue);
+        std::vector<std::int32_t> pending =
+            ParametersCalledIn(definition.validationText, definition.id, definitions);
+        for (const std::int32_t called :
+             ParametersCalledIn(definition.defaultText, definition.id, definitions))
+            pending.push_back(called);
+        std::set<std::int32_t> seen{definition.id};
+        bool told = false;
+        while (!pending.empty()) {
+            const std::int32_t read = pending.back();
+            pending.pop_back();
+            if (!seen.insert(read).second || ValueTextOrUnknown(read) != unknown)
+                continue;
+            const CParameterDefinition& other = definitions.at(read);
+            const std::vector<std::int32_t> deeper =
+                ParametersCalledIn(other.defaultText, read, definitions);
+            // An input has no text to change: an empty one is told as such.
+            const CString type = other.TypeText();
+            if (type != "real" && type != "int" && type != "bool")
+                continue;
+            if (!deeper.empty()) {
+                pending.insert(pending.end(), deeper.begin(), deeper.end());
+                continue;
+            }
+            const CString name = other.GetName();
+            CLogFilePtr(kLogError, m_database)
+                .AppendString(MessageText(kMsgReadValueNotComputed, name.c_str(),
+                                          definition.GetName().c_str(), other.defaultText.c_str(),
+                                          name.c_str(), other.TypeText().c_str()));
+            told = true;
+        }
+        return told;
+    };
+    if (reportValuelessTextsRead())
+        return;
     std::set<std::int32_t> named{id};
     // No value of its own passes a range whose ends are crossed: what to
     // change is what the ends are computed from, not the value.
@@ -630,7 +700,8 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
         const CParameterDefinition& check = definitions.at(input);
         std::set<std::int32_t> none{input};
         const CString from = InputsText(input, none);
-        reads += (reads.empty() ? "" : "; ") + check.GetName() + " = " + ValueTextOrUnknown(input);
+        reads += (reads.empty() ? "" : "; ") + check.GetName() + " = " +
+                 Listed(ValueTextOrUnknown(input));
         if (!from.empty())
             reads += ", computed as " + check.defaultText + " from " + from;
     }
@@ -647,7 +718,7 @@ void EvaPlan::ReportInputsOfFailedParameter(std::int32_t id, const CParameterDef
     const std::vector<std::string_view> called = NamesCalledIn(
         std::string_view(definition.validationText.c_str(), definition.validationText.size()));
     if (std::ranges::find(called, std::string_view(definition.GetName().c_str())) != called.end())
-        reads = definition.GetName() + " = " + ValueTextOrUnknown(id) + "; " + reads;
+        reads = definition.GetName() + " = " + Listed(ValueTextOrUnknown(id)) + "; " + reads;
     CLogFilePtr(kLogError, m_database)
         .AppendString(MessageText(kMsgCheckComputedFrom, definition.GetName().c_str(),
                                   definition.validationText.c_str(), reads.c_str()));
@@ -892,7 +963,7 @@ CString EvaPlan::CheckReadsText(const CParameterDefinition& definition)
             continue;
         // An input's value is the key of what it names, which reads as
         // nothing: its name says what to change.
-        const CString value = ValueTextOrUnknown(input);
+        const CString value = Listed(ValueTextOrUnknown(input));
         reads += (reads.empty() ? "" : "; ") + name + (value.empty() ? "" : " = " + value);
     }
     return reads;

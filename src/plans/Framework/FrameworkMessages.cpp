@@ -39,6 +39,10 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgGiveTheEmptyInput,
      "Give %s %s: the input is empty, so the plan found nothing to read in it."},
     {kMsgInputHoldsAPlansOutput, "the plan whose output it reads"},
+    {kMsgReadValueNotComputed,
+     "%s, which the value or the check of %s reads, has no value: its text %s computes none (a "
+     "division by zero, or a word where a number is wanted), so the plan was not run. Give %s an "
+     "expression of its type, %s: a number without quotes, a string quoted once more."},
     {kMsgValueNotComputed,
      "%s has no value: its text %s gives none (the error above that quotes the text says "
      "why), so the plan was not run. Give %s an expression of its type, %s: a number without "

@@ -33,6 +33,9 @@ inline constexpr int kMsgGiveTheEmptyInput = 4287;
 inline constexpr int kMsgInputHoldsAPlansOutput = 4288;
 // %s, %s, %s, %s: the parameter, its text, the parameter, its type
 inline constexpr int kMsgValueNotComputed = 4248;
+// %s, %s, %s, %s, %s: the parameter, the one whose check failed, its text,
+// the parameter again, its type
+inline constexpr int kMsgReadValueNotComputed = 4156;
 inline constexpr int kMsgArithmeticOutOfScale = 4249;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
