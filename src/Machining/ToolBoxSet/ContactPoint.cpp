@@ -176,6 +176,19 @@ Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cu
 
 Cxyz<float> DecodeAndKeepContactNormal(const SCutterContact& contact, const CCutter& cutter)
 {
+    // A contact on the flat of the tip (no bulge) has the section normal
+    // (0, 1): NormalAlong scales the unit direction by a zero and keeps
+    // only its signs, which the direction's own components carry (they
+    // are always finite, and both zero only where the direction falls
+    // back to (1, 0)). The samplers decode such contacts millions of times
+    // and the table never keeps them: the two roots are spared, to the bit.
+    if (!ContactFlag(contact.code) && ContactSegment(contact.code) == 0 && !cutter.HasFlatBulge()) {
+        const Cxy<double> d = DirectionFromPseudoAngle(contact.direction);
+        if (d.x == 0 && d.y == 0)
+            return {0.0f, 0.0f, 1.0f};
+        return {std::copysign(0.0f, static_cast<float>(d.x)),
+                std::copysign(0.0f, static_cast<float>(d.y)), 1.0f};
+    }
     const Cxyz<float> n =
         NormalAlong(UnitDirection(contact.direction), SectionNormal(contact.code, &cutter));
     if (ContactFlag(contact.code)) {

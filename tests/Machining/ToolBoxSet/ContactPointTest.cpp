@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -156,6 +157,65 @@ TEST(DecodeContactNormal, KeptNormalsStayTheContactsOwn)
         }
         std::shuffle(contacts.begin(), contacts.end(), random);
     }
+}
+
+// A contact on the flat of the tip points straight up, yet its normal keeps
+// the signs of its direction's components, zeros included: every direction
+// decodes to the bit what the general formula makes of it, for a ball and
+// for cutters with a flat, while a bulge still tilts the normal off the axis.
+TEST(DecodeContactNormal, FlatOfTheTipKeepsTheDirectionsSigns)
+{
+    const auto bits = [](const Cxyz<float>& n) {
+        std::uint32_t b[3];
+        std::memcpy(b, &n, sizeof b);
+        return std::vector<std::uint32_t>(b, b + 3);
+    };
+    const CCutter ball = Ball5();
+    CCutter flat;
+    flat.InitFromRadii(5, 0);
+    CCutter bull;
+    bull.InitFromRadii(5, 1);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> directions = {0.0f,
+                                     -0.0f,
+                                     1.0f,
+                                     2.0f,
+                                     3.0f,
+                                     4.0f,
+                                     std::nextafter(1.0f, 0.0f),
+                                     std::nextafter(2.0f, 0.0f),
+                                     std::nextafter(4.0f, 0.0f),
+                                     std::nextafter(0.0f, 1.0f),
+                                     std::nextafter(0.0f, -1.0f),
+                                     -0.5f,
+                                     4.5f,
+                                     7.0f,
+                                     inf,
+                                     -inf,
+                                     std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(5136);
+    std::uniform_real_distribution<float> angle(0, 4);
+    for (int i = 0; i < 500; ++i)
+        directions.push_back(angle(random));
+    for (const CCutter* cutter : std::initializer_list<const CCutter*>{&ball, &flat, &bull}) {
+        for (const float direction : directions) {
+            for (const double p : {0.0, 0.5, 1.0}) {
+                const SCutterContact c{direction, MakeContactCode(0, false, p)};
+                SCOPED_TRACE(testing::Message()
+                             << cutter->cornerRadius << ": " << direction << ", " << p);
+                const Cxyz<float> n = DecodeContactNormal(c, *cutter);
+                EXPECT_EQ(bits(n), bits(ApproximateContactNormal(c)));
+                EXPECT_EQ(n.z, 1.0f);
+            }
+        }
+    }
+    CCutter bulged;
+    bulged.InitFromRadii(5, 0);
+    bulged.SetSlopeConstants(0.1);
+    ASSERT_TRUE(bulged.HasFlatBulge());
+    const Cxyz<float> tilted = DecodeContactNormal({0.0f, MakeContactCode(0, false, 0.5)}, bulged);
+    EXPECT_LT(tilted.x, 0.0f);
+    EXPECT_LT(tilted.z, 1.0f);
 }
 
 TEST(RequireContactCodeCutter, RefusesMoreTablePointsThanTheCodeNames)
