@@ -537,8 +537,9 @@ TEST(FiveAxisPost, BothPostsGiveABareShopRetractAStraightMotion)
             if (arcs > 0) {
                 EXPECT_NEAR(move.end.x, 20, 1e-3) << program;
                 EXPECT_NEAR(move.end.y, 20, 1e-3) << program;
-                if (after++ == 0)
+                if (after++ == 0) {
                     EXPECT_EQ(move.kind, ECanonMoveKind::kFeed) << program;
+                }
             }
         }
         EXPECT_EQ(arcs, 1u) << program;
