@@ -2318,6 +2318,27 @@ std::vector<SVariantPlan> PencilAndRestToAHomeBelowTheClearancePlane()
     return plans;
 }
 
+// Each kind at each retract style, tilted by tilt degrees, the program
+// closing at a home point (x, y, z) in the tool's frame.
+std::vector<SVariantPlan> ToAHomePoint(std::vector<const char*> kinds, double tilt, const char* x,
+                                       const char* y, const char* z)
+{
+    std::vector<SVariantPlan> plans;
+    for (const char* kind : kinds)
+        for (const char* style : kRetractStyles)
+            plans.push_back({.strategy = kind,
+                             .corner = 0,
+                             .sideStock = 0.05,
+                             .floorStock = 0.05,
+                             .linking = style,
+                             .tilt = tilt,
+                             .linkValues = {{"LinkReturnToHomePoint", "true"},
+                                            {"LinkHomePointX", x},
+                                            {"LinkHomePointY", y},
+                                            {"LinkHomePointZ", z}}});
+    return plans;
+}
+
 const SVariantCase kVariantCases[] = {
     // Every Z-level kind with a flat end of D / 2, a bull nose of D with a
     // corner of D / 8, stepdowns D / 4 to D, no stock, D / 10 all over, and
@@ -4219,6 +4240,33 @@ const SVariantCase kVariantCases[] = {
      false,
      nullptr,
      SShopPosting{.units = 1}},
+    // Whole jobs of two tools and their ends. A rest zig-zag roughing by
+    // the shortest route after a flat's area clearance, its links knowing
+    // the stock: its stay-down link to the next helix followed the model
+    // over the hill, 40 mm at the ramp's feed through up to 0.41 mm of the
+    // terraces the flat left (0.39 past the limit). It retracts over them.
+    {"RestZigZagRoughingShortestRouteToAHelixRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "ZigZagRoughing",
+       .diameter = 0.5,
+       .corner = 0.125,
+       .sideStock = 0.02,
+       .floorStock = 0.02,
+       .stepdown = 0.25,
+       .stepover = 0.2,
+       .linking = "0",
+       .tool = 3,
+       .linksKnowStock = true,
+       .restOfStock = true}},
+     EPosting::kOne},
+    // Each roughing kind at each retract style ending at a home point
+    // inside the block, between the posts and below their tops and the
+    // clearance plane; upright, then tilted 20 degrees.
+    {"RoughingsToAHomeInsideTheBlock", "TwoPostsOnPlate",
+     ToAHomePoint({"AreaClearance", "ZigZagRoughing", "CoreRoughing"}, 0, "0", "0", "5")},
+    {"TiltedRoughingsToAHomeInsideTheBlock", "TwoPostsOnPlate",
+     ToAHomePoint({"AreaClearance", "ZigZagRoughing", "CoreRoughing"}, 20, "0", "0", "5")},
 };
 
 // The name of a run of the case.

@@ -489,6 +489,13 @@ private:
     // rise to it into the toolpath; answers where the connection starts.
     Cxyz<double> RaiseToRampStart(CPipeThinToolpath& toolpath, CEntityKey a,
                                   const Cxyz<double>& end);
+    // The connection from the end of a's lead-out to target under the
+    // retract style: the retract link into keys, or the stay-down move
+    // along the model into the toolpath; where that move would go through
+    // the stock an earlier plan left, the retract link in its place.
+    void LinkToRampTarget(CPipeThinToolpath& toolpath, CEntityKey a, const Cxyz<double>& end,
+                          const Cxyz<double>& target, const OrderedFragEntry& style,
+                          EntityList& keys);
     // The height a ramp into the frag falls from under the record: the
     // record's height, never below the frag's level.
     double RampTopHeight(CEntityKey frag, const OrderedFragEntry& link);

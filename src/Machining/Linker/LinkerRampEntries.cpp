@@ -271,17 +271,31 @@ EntityList CLinkerEngine::LinkToPoint(CEntityKey a, const Cxyz<double>& target,
         answer.Add(left.head);
     for (const CEntityKey key : left.leadOut.Elements())
         answer.Add(key);
-    if (m_settings->RetractStyleNonZero) {
-        BuildRetractLink(answer, left.end, target);
-        return answer;
-    }
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
-    const Cxyz<double> start = RaiseToRampStart(toolpath, a, left.end);
-    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-    MoveConnectDirect(*move, start, target);
-    AppendMovementAsToolpaths(toolpath, *move, answer);
+    LinkToRampTarget(toolpath, a, left.end, target, style, answer);
     WriteLinkPieces(toolpath, kTypeTessToolpathRampDown, answer);
     return answer;
+}
+
+void CLinkerEngine::LinkToRampTarget(CPipeThinToolpath& toolpath, CEntityKey a,
+                                     const Cxyz<double>& end, const Cxyz<double>& target,
+                                     const OrderedFragEntry& style, EntityList& keys)
+{
+    if (!m_settings->RetractStyleNonZero) {
+        CPipeThinToolpath stay = MakeToolpath(m_context->firstThinning);
+        const Cxyz<double> start = RaiseToRampStart(stay, a, end);
+        std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+        MoveConnectDirect(*move, start, target);
+        // The move is lifted over the model alone: over the stock an
+        // earlier plan left, a rest roughing's link to its next ramp would
+        // feed through what the plan has not cut yet.
+        if (!move->LinkGoesThroughStock()) {
+            toolpath = std::move(stay);
+            AppendMovementAsToolpaths(toolpath, *move, keys);
+            return;
+        }
+    }
+    BuildRetractLink(keys, end, target);
 }
 
 EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragPosition& at,
@@ -321,15 +335,7 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
     if (!arc)
         leadStart = centre;
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
-    if (m_settings->RetractStyleNonZero) {
-        BuildRetractLink(answer, left.end, leadStart);
-    } else {
-        const Cxyz<double> start = RaiseToRampStart(toolpath, a, left.end);
-        const OrderedFragEntry plain{2};
-        std::unique_ptr<CLinkMovementConnect> move = MakeMovement(plain, 0, false);
-        MoveConnectDirect(*move, start, leadStart);
-        AppendMovementAsToolpaths(toolpath, *move, answer);
-    }
+    LinkToRampTarget(toolpath, a, left.end, leadStart, OrderedFragEntry{2}, answer);
     if (radius > 0) {
         toolpath.StartPass(leadStart, true, CPipeThinToolpath::kGeneralPassKind, false);
         if (arc)
