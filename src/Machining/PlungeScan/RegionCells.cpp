@@ -270,6 +270,27 @@ void PlungeScanClassConstStep::ReleaseRows(TArray<TList<PathCell>>& saved)
 }
 
 namespace {
+// The series runs the whole side, from corner to corner, in pieces each of
+// which starts where the one before ended, with no point inside: the side
+// joins the two corners.
+bool SpansSide(const BPseries& series, const BetweenScanPoint& from, const BetweenScanPoint& to)
+{
+    double x = from.x, y = from.y;
+    bool open = true;
+    for (const BetweenScanPieces& piece : series) {
+        if (!open || piece.empty() || piece.front().x != x || piece.front().y != y ||
+            piece.start.kind != ScanEndOpen)
+            return false;
+        if (std::any_of(piece.begin(), piece.end(),
+                        [](const BetweenScanPoint& p) { return IsInside(p); }))
+            return false;
+        x = piece.back().x;
+        y = piece.back().y;
+        open = piece.finish.kind == ScanEndOpen;
+    }
+    return !series.empty() && x == to.x && y == to.y;
+}
+
 std::int32_t Root(TArray<std::int32_t>& parent, std::int32_t i)
 {
     while (parent[static_cast<std::size_t>(i)] != i) {
@@ -300,12 +321,6 @@ bool PlungeScanClassConstStep::MayLeavePartUnreached(const PlungeScanSettings& s
         parent[static_cast<std::size_t>(b)] = a;
         reached[static_cast<std::size_t>(a)] |= reached[static_cast<std::size_t>(b)];
     };
-    auto addNode = [&](double d) {
-        const auto node = static_cast<std::int32_t>(parent.size());
-        parent.push_back(node);
-        reached.push_back(d >= full ? 1 : 0);
-        return node;
-    };
     // The corners the rescan's fill will hold, row by row as it walks them:
     // the stored cells and the new ones it makes between them, whose sides
     // are the two-point pieces it lays from an outside neighbour.
@@ -314,7 +329,6 @@ bool PlungeScanClassConstStep::MayLeavePartUnreached(const PlungeScanSettings& s
         std::int32_t column = 0;
         BetweenScanPoint point;
         bool outside = false;
-        double distance = -1;  // mm, where measured
         std::int32_t node = -1;
         const PathCell* cell = nullptr;  // null for a cell the fill makes
     };
@@ -349,117 +363,35 @@ bool PlungeScanClassConstStep::MayLeavePartUnreached(const PlungeScanSettings& s
                                                      reference, settings.heightScale, near);
                     known.distance = d;
                     known.measured = true;
-                    corner.distance = d;
-                    if (d >= half)
-                        corner.node = addNode(d);
+                    if (d >= half) {
+                        corner.node = static_cast<std::int32_t>(parent.size());
+                        parent.push_back(corner.node);
+                        reached.push_back(d >= full ? 1 : 0);
+                    }
                 }
                 corners.push_back(corner);
             });
-        // Along a stored side, from the corner before (or none) to the
-        // corner c: its samples outside the region's inside as the rescan
-        // will value them, in runs at least half the offset away, each
-        // joined to the corner it starts or ends on. The corners alone
-        // say nothing of a part between them.
-        auto walkSide = [&](const SCorner* from, const SCorner& c, const BPseries& side) {
-            // A distance moves no more than the point does: from the
-            // distances known at the side's ends and at the last sample
-            // measured, most samples are plainly nearer than half the
-            // offset, or farther than it, and need no measure of their own.
-            // Squared, to keep the roots out of the walk.
-            constexpr double kSure = 1e-7;  // mm, past any rounding of the tests
-            BetweenScanPoint last;
-            double lastDistance = -1;
-            // How the sample stands: 0 nearer than half, 1 farther than half
-            // and nearer than the offset, 2 farther than the offset, -1
-            // unknown.
-            auto standing = [&](const BetweenScanPoint& p) {
-                bool overHalf = false, underFull = false;
-                int known = -1;
-                auto anchor = [&](const BetweenScanPoint& q, double d) {
-                    if (d < 0 || known == 0 || known == 2)
-                        return;
-                    const double dx = p.x - q.x, dy = p.y - q.y,
-                                 dz = settings.heightScale * (p.z - q.z);
-                    const double moved2 = dx * dx + dy * dy + dz * dz;
-                    const auto within = [&](double gap) { return gap > 0 && moved2 < gap * gap; };
-                    if (within(half - kSure - d))
-                        known = 0;
-                    else if (within(d - full - kSure))
-                        known = 2;
-                    overHalf = overHalf || within(d - half - kSure);
-                    underFull = underFull || within(full - kSure - d);
-                };
-                if (from)
-                    anchor(from->point, from->distance);
-                anchor(c.point, c.distance);
-                anchor(last, lastDistance);
-                return known != -1 ? known : overHalf && underFull ? 1 : -1;
-            };
-            std::int32_t run = -1;
-            double x = from ? from->point.x : 0, y = from ? from->point.y : 0;
-            bool open = from != nullptr;
-            for (const BetweenScanPieces& piece : side) {
-                if (piece.empty())
-                    continue;
-                if (!open || piece.front().x != x || piece.front().y != y ||
-                    piece.start.kind != ScanEndOpen)
-                    run = -1;
-                else if (from && x == from->point.x && y == from->point.y)
-                    run = from->node;
-                for (const BetweenScanPoint& p : piece) {
-                    if ((from && p.x == from->point.x && p.y == from->point.y) ||
-                        (p.x == c.point.x && p.y == c.point.y))
-                        continue;
-                    if (IsInside(p)) {
-                        run = -1;
-                        continue;
-                    }
-                    const int stands = standing(p);
-                    double d = stands == 0 ? 0 : stands == 1 ? half : full;
-                    if (stands == -1) {
-                        d = NearestSegmentDistance3DNear({p.x, p.y, p.z}, settings.searchRadius,
-                                                         reference, settings.heightScale, near);
-                        last = p;
-                        lastDistance = d;
-                    }
-                    if (d < half)
-                        run = -1;
-                    else if (run == -1)
-                        run = addNode(d);
-                    else if (d >= full)
-                        reached[static_cast<std::size_t>(Root(parent, run))] = 1;
-                }
-                x = piece.back().x;
-                y = piece.back().y;
-                open = piece.finish.kind == ScanEndOpen;
-                if (!open)
-                    run = -1;
-            }
-            if (run != -1 && c.node != -1 && x == c.point.x && y == c.point.y)
-                join(run, c.node);
-        };
-        // Each corner joins the one to its left and the one below: through
-        // an empty side, where the fill lays a two-point piece, or through
-        // the runs of the side's samples.
+        // Each corner joins the one to its left and the one below where the
+        // side between them holds no inside point.
         std::size_t below = 0;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             const SCorner& c = corners[i];
-            const SCorner* left =
-                i > 0 && corners[i - 1].column == c.column - 1 ? &corners[i - 1] : nullptr;
+            if (c.node == -1)
+                continue;
+            auto joined = [&](const SCorner& other, const BPseries* side) {
+                if (other.node == -1)
+                    return false;
+                // The fill lays a two-point piece on a side it finds empty.
+                return !side || side->empty() || SpansSide(*side, other.point, c.point);
+            };
+            if (i > 0 && corners[i - 1].column == c.column - 1 &&
+                joined(corners[i - 1], c.cell ? &c.cell->horizontal : nullptr))
+                join(corners[i - 1].node, c.node);
             while (below < lowerCorners.size() && lowerCorners[below].column < c.column)
                 ++below;
-            const SCorner* lower =
-                below < lowerCorners.size() && lowerCorners[below].column == c.column
-                    ? &lowerCorners[below]
-                    : nullptr;
-            for (const auto& [other, side] :
-                 {std::pair{left, c.cell ? &c.cell->horizontal : nullptr},
-                  std::pair{lower, c.cell ? &c.cell->vertical : nullptr}}) {
-                if (side && !side->empty())
-                    walkSide(other, c, *side);
-                else if (other && other->node != -1 && c.node != -1)
-                    join(other->node, c.node);
-            }
+            if (below < lowerCorners.size() && lowerCorners[below].column == c.column &&
+                joined(lowerCorners[below], c.cell ? &c.cell->vertical : nullptr))
+                join(lowerCorners[below].node, c.node);
         }
         lowerCorners.swap(corners);
     }
