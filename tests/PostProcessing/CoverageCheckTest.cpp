@@ -233,7 +233,7 @@ std::vector<SCanonMove> PassesOverGroove(const SCheckCutter& cutter, const std::
 // x -0.3 and 0.69, stand 0.3 t = 0.075 and 0.69 t = 0.17 above it, where a
 // level's cusp allows none: they leave no more than passes so far apart
 // can, wherever they fall, and pass. The same passes 0.3 higher, or with
-// the one at 0.69 left out (0.66 t more over x 0.7..1.7), leave the
+// the one at 0.69 left out (0.97 t more over x 0.7..1.7), leave the
 // groove standing.
 TEST(CoverageCheck, AllowsTheCuspOfPassesAcrossAFoldTheCutterBridges)
 {
