@@ -4063,6 +4063,15 @@ const SVariantCase kVariantCases[] = {
        .linking = "2",
        .tilt = 20,
        .planValues = {{"MachConstStepoverHorizontal", "0.25"}}}}},
+    // The same at the plan's own stepover: at a wall's foot, where a fillet
+    // in the turned frame meets a floor sloping away, the flat bridges the
+    // hollow and the passes on either side of it stood 0.92 mm above the
+    // flat resting across it, where a level's cusp allows none. Passes a
+    // stepover apart in 3D can do no better there, and the coverage check
+    // allows what they leave.
+    {"ConstantStepoverTiltedFlatAcrossAHollow",
+     "insert",
+     {{.strategy = "ConstantStepover", .corner = 0, .linking = "2", .tilt = 20}}},
     // Three tools finishing in one program, each after the one before: a
     // flat's waterline, a bull nose's raster, a ball's constant stepover,
     // changed in turn, the program ending at a home point above the part.

@@ -23,15 +23,20 @@ const SPartProfile kRidge = {{-14, 0},
                              {3, 6 * std::tan(20 * std::numbers::pi / 180)},
                              {14, 6 * std::tan(20 * std::numbers::pi / 180)}};
 
-double RidgeZ(double x)
+// A groove along Y: two flanks of 14 degrees meeting at x 0, folding by
+// 28, less than a crease.
+const double kGrooveSlope = std::tan(14 * std::numbers::pi / 180);
+const SPartProfile kGroove = {{-14, 14 * kGrooveSlope}, {0, 0}, {14, 14 * kGrooveSlope}};
+
+double ProfileZ(const SPartProfile& profile, double x)
 {
-    for (std::size_t k = 1; k < kRidge.size(); ++k)
-        if (x <= kRidge[k].first) {
-            const auto [x0, z0] = kRidge[k - 1];
-            const auto [x1, z1] = kRidge[k];
+    for (std::size_t k = 1; k < profile.size(); ++k)
+        if (x <= profile[k].first) {
+            const auto [x0, z0] = profile[k - 1];
+            const auto [x1, z1] = profile[k];
             return z0 + (z1 - z0) * (x - x0) / (x1 - x0);
         }
-    return kRidge.back().second;
+    return profile.back().second;
 }
 
 SCheckCutter Cutter(ECheckCutterShape shape, double corner)
@@ -45,7 +50,7 @@ SCheckCutter Cutter(ECheckCutterShape shape, double corner)
 
 // The cutter's tip over the ridge at x, dropped onto its profile sampled
 // every micron: apart from the triangles the check drops onto.
-double TipOverRidge(const SCheckCutter& cutter, double x)
+double TipOverProfile(const SCheckCutter& cutter, double x, const SPartProfile& profile = kRidge)
 {
     const double corner = cutter.shape == ECheckCutterShape::kBallNose  ? cutter.radius
                           : cutter.shape == ECheckCutterShape::kFlatEnd ? 0.0
@@ -55,7 +60,7 @@ double TipOverRidge(const SCheckCutter& cutter, double x)
     for (double u = x - cutter.radius; u <= x + cutter.radius; u += 0.001) {
         const double out = std::max(0.0, std::abs(u - x) - flat);
         const double rise = corner - std::sqrt(std::max(0.0, corner * corner - out * out));
-        tip = std::max(tip, RidgeZ(u) - rise);
+        tip = std::max(tip, ProfileZ(profile, u) - rise);
     }
     return tip;
 }
@@ -69,7 +74,7 @@ std::vector<SCanonMove> RasterOverRidge(const SCheckCutter& cutter, double lift 
     for (int k = -12; k <= 12; ++k) {
         if (k == skip)
             continue;
-        const double x = k * kStepover, z = TipOverRidge(cutter, x) + lift;
+        const double x = k * kStepover, z = TipOverProfile(cutter, x) + lift;
         const double y0 = k % 2 ? 9 : -9;
         program.Rapid({x, y0, 10})
             .Rapid({x, y0, z + 1})
@@ -200,5 +205,58 @@ TEST(CoverageCheck, JudgesATiltedToolInItsOwnFrame)
     EXPECT_TRUE(reports[0].Passed()) << reports[0].Describe();
     EXPECT_FALSE(reports[1].Passed()) << reports[1].Describe();
     EXPECT_NEAR(reports[1].x, 1, 0.5) << reports[1].Describe();
+}
+}  // namespace
+
+namespace {
+// Passes along Y over the groove at each x with the tip on it, lifted by
+// lift.
+std::vector<SCanonMove> PassesOverGroove(const SCheckCutter& cutter, const std::vector<double>& xs,
+                                         double lift = 0)
+{
+    CCanonProgram program(kTool, {xs.front(), -9, 10});
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const double z = TipOverProfile(cutter, xs[k], kGroove) + lift;
+        const double y0 = k % 2 ? 9 : -9;
+        program.Rapid({xs[k], y0, z + 1})
+            .Feed({xs[k], y0, z})
+            .Feed({xs[k], -y0, z})
+            .Rapid({xs[k], -y0, z + 1});
+    }
+    return program.Moves();
+}
+
+// A flat end of radius 1 in the groove: its tip rides t (|x| + 1), t the
+// flanks' slope, a V whose bottom stands t above the groove's; the
+// lowest it takes each point within a radius of x 0 down to is that
+// bottom, level. Passes a stepover of 1 apart in 3D, the two nearest at
+// x -0.3 and 0.69, stand 0.3 t = 0.075 and 0.69 t = 0.17 above it, where a
+// level's cusp allows none: they leave no more than passes so far apart
+// can, wherever they fall, and pass. The same passes 0.3 higher, or with
+// the one at 0.69 left out (0.97 t more over x 0.7..1.7), leave the
+// groove standing.
+TEST(CoverageCheck, AllowsTheCuspOfPassesAcrossAFoldTheCutterBridges)
+{
+    const SCheckCutter flat = Cutter(ECheckCutterShape::kFlatEnd, 0);
+    const double across = std::cos(14 * std::numbers::pi / 180);  // in x, a stepover up a flank
+    std::vector<double> xs, gap;
+    for (int k = 12; k >= 0; --k)
+        xs.push_back(-0.3 - k * across);
+    for (int k = 0; k <= 12; ++k)
+        xs.push_back(0.69 + k * across);
+    for (const double x : xs)
+        if (x != 0.69)
+            gap.push_back(x);
+    SCoverageOptions options = Options(flat);
+    options.alongSurface = true;
+    options.steepest = 80;
+    const std::vector<SCoverageReport> reports = CheckCoverageOfPrograms(
+        {PassesOverGroove(flat, xs), PassesOverGroove(flat, xs, 0.3), PassesOverGroove(flat, gap)},
+        ExtrudedPart(kGroove, 10, 40), options);
+    EXPECT_TRUE(reports[0].Passed()) << reports[0].Describe();
+    EXPECT_GT(reports[0].points, 12000u) << reports[0].Describe();
+    EXPECT_FALSE(reports[1].Passed()) << reports[1].Describe();
+    EXPECT_FALSE(reports[2].Passed()) << reports[2].Describe();
+    EXPECT_NEAR(reports[2].patchX, 1.2, 0.5) << reports[2].Describe();
 }
 }  // namespace

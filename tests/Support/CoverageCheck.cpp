@@ -280,6 +280,7 @@ std::vector<bool> NearCreases(const std::vector<SPartTriangle>& part, const SGri
 struct SIdeal
 {
     SGrid grid;
+    std::vector<double> drop;    // the cutter's tip dropped at each point, the surface it rides
     std::vector<double> height;  // with the stock left
     std::vector<double> slope;   // radians; NaN where not judged
 };
@@ -367,6 +368,7 @@ SIdeal IdealOf(const std::vector<SPartTriangle>& part, const SCoverageOptions& o
             }
             drop[g.At(i, j)] = best;
         }
+    ideal.drop = drop;
 
     // Closed with the profile: the lowest the cutter's underside comes over
     // each point from the positions around it. A position with no part
@@ -504,6 +506,94 @@ private:
     std::vector<double> m_cusp;
 };
 
+// What passes a stepover apart leave over a point where the surface the
+// cutter's tip rides is no plane: where it folds, as it does where the
+// cutter bridges a hollow it cannot follow, the ideal is the cutter at the
+// fold's bottom, and the passes on its sides stand higher than any plane's
+// cusp says. Along each of the grid's four directions through the point,
+// the cutter's positions as the plan keeps them, each the stepover from
+// the one before on the drop heights along that line (in 3D where the plan
+// keeps it along the surface, else in XY), put wherever
+// their row may fall within the cutter's radius: the most that the lowest
+// of them over the point leaves above the ideal, and the steepest the
+// heights they ride there stand.
+struct SFoldCusp
+{
+    double cusp = 0;
+    double slope = 0;  // radians
+};
+
+SFoldCusp FoldCuspAt(const SIdeal& ideal, std::size_t k, const SProfile& cutter,
+                     const SCoverageOptions& options, double phaseStep)
+{
+    const double stock = options.cutter.stock, stepover = options.stepover;
+    const SGrid& g = ideal.grid;
+    const long i = static_cast<long>(k % static_cast<std::size_t>(g.nx)),
+               j = static_cast<long>(k / static_cast<std::size_t>(g.nx));
+    SFoldCusp fold;
+    const double closed = ideal.height[k] - stock / std::cos(ideal.slope[k]);
+    std::vector<double> heights;
+    for (const auto& [di, dj] :
+         {std::pair{1L, 0L}, std::pair{0L, 1L}, std::pair{1L, 1L}, std::pair{1L, -1L}}) {
+        const double h = g.step * std::hypot(double(di), double(dj));
+        const long m = static_cast<long>(std::floor(cutter.radius / h));
+        if (i - m * di < 0 || i + m * di >= g.nx || j - m * std::abs(dj) < 0 ||
+            j + m * std::abs(dj) >= g.ny)
+            continue;
+        heights.clear();
+        for (long n = -m; n <= m; ++n)
+            heights.push_back(ideal.drop[g.At(i + n * di, j + n * dj)]);
+        if (std::find(heights.begin(), heights.end(), kNoPart) != heights.end())
+            continue;
+        const double reach = double(m) * h;
+        // On a plane the passes leave no more than the plane's cusp.
+        bool plane = true;
+        for (std::size_t n = 1; n < heights.size(); ++n) {
+            fold.slope = std::max(fold.slope, std::atan(std::abs(heights[n] - heights[n - 1]) / h));
+            plane = plane && std::abs(heights[n] - heights[n - 1] - (heights[1] - heights[0])) <
+                                 1e-9 * (1 + std::abs(heights[n]));
+        }
+        if (plane)
+            continue;
+        // The height at u along the line from the point, between samples.
+        const auto at = [&](double u) {
+            const double f = std::clamp((u + reach) / h, 0.0, double(heights.size() - 1));
+            const std::size_t n = std::min(heights.size() - 2, static_cast<std::size_t>(f));
+            return heights[n] + (heights[n + 1] - heights[n]) * (f - double(n));
+        };
+        // The next position from u, the stepover away in 3D in the
+        // direction side, or none within reach.
+        const auto next = [&](double u, double side) {
+            const double z = at(u);
+            const auto apart = [&](double w) {
+                return std::hypot(w - u, options.alongSurface ? at(w) - z : 0.0) >= stepover;
+            };
+            double lo = u, hi = u;
+            while (!apart(hi)) {
+                lo = hi, hi += side * h;
+                if (std::abs(hi) > reach)
+                    return kUncut;
+            }
+            for (int it = 0; it < 24; ++it) {
+                const double mid = (lo + hi) / 2;
+                (apart(mid) ? hi : lo) = mid;
+            }
+            return hi;
+        };
+        // Each row of positions has one, its first within reach, before
+        // the stepover from the near end.
+        const double rows = std::min(reach, next(-reach, 1));
+        for (double u0 = -reach; u0 <= rows; u0 += phaseStep) {
+            double lowest = at(u0) + cutter.Rise(std::abs(u0));
+            for (const double side : {1.0, -1.0})
+                for (double u = next(u0, side); u != kUncut; u = next(u, side))
+                    lowest = std::min(lowest, at(u) + cutter.Rise(std::abs(u)));
+            fold.cusp = std::max(fold.cusp, lowest - closed);
+        }
+    }
+    return fold;
+}
+
 SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
                       const SCoverageOptions& options, const SProfile& cutter)
 {
@@ -543,11 +633,27 @@ SCoverageReport Judge(const std::vector<SCanonMove>& moves, const SIdeal& ideal,
     const double a = sampleStep / 2;
     const double curvature = cutter.corner > 0 ? a * a / (2 * cutter.corner) : 0;
     const SCuspTable cusps(cutter, options);
-    const auto boundAt = [&](std::size_t k) {
+    const double steepest = options.steepest * std::numbers::pi / 180;
+    // A plane's cusp first; where the point stands higher than that, the
+    // cusp of the drop heights the passes ride there, which on a plane is
+    // no more.
+    std::vector<double> bound(after.size(), 0);
+    for (std::size_t k = 0; k < after.size(); ++k) {
         const double slope = ideal.slope[k];
-        return cusps.At(slope) + options.tolerance / std::cos(slope) + a * std::tan(slope) +
-               curvature;
-    };
+        if (std::isnan(slope))
+            continue;
+        bound[k] =
+            cusps.At(slope) + options.tolerance / std::cos(slope) + a * std::tan(slope) + curvature;
+        if (after[k] - ideal.height[k] <= bound[k])
+            continue;
+        const SFoldCusp fold = FoldCuspAt(ideal, k, cutter, options, a);
+        const double ridden = std::min(fold.slope, steepest);
+        bound[k] = std::max(bound[k], fold.cusp + options.tolerance / std::cos(ridden) +
+                                          a * std::tan(ridden) + curvature +
+                                          options.cutter.stock / std::cos(ridden) -
+                                          options.cutter.stock / std::cos(slope));
+    }
+    const auto boundAt = [&](std::size_t k) { return bound[k]; };
     std::size_t worst = 0;
     for (std::size_t k = 0; k < after.size(); ++k) {
         const double slope = ideal.slope[k];

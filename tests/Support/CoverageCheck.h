@@ -77,7 +77,12 @@ struct SCoverageReport
 // side of the point, nor the part's top anywhere within two radii. The bound there: the upright
 // cusp that positions of the cutter a stepover apart leave on a plane of that slope (for a ball R -
 // sqrt(R^2 - s^2 / 4) across it, over cos a), the tolerance over cos a, and what the sampled path
-// may stand above the swept cutter. Each program is judged on its own against the one ideal.
+// may stand above the swept cutter. Where a point stands higher than that, and the drop heights
+// about it are no plane, as where the cutter bridges a hollow it cannot follow and the ideal is it
+// resting across the hollow, level: the most that positions a stepover apart in 3D along those
+// heights, through the point in each of the grid's four directions, leave over it wherever they
+// fall, with the tolerance and the sampling at the steepest slope they ride there. Each program is
+// judged on its own against the one ideal.
 std::vector<SCoverageReport>
 CheckCoverageOfPrograms(const std::vector<std::vector<SCanonMove>>& programs,
                         const std::vector<SPartTriangle>& triangles,
