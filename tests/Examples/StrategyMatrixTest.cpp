@@ -2099,13 +2099,14 @@ SVariantCase RestRoughingByProfileRamps(const char* name)
     return variant;
 }
 
-// A roughing of the insert with a cutter of D whose corner is given, in D,
-// that leaves D / 20, then a rest roughing of the same strategy with a
-// flat of D / 2 at a stepdown of D / 4, its links knowing the stock the
-// first leaves; in one program.
-SVariantCase RestRoughingKnowingStock(const char* name, const char* strategy, double corner)
+// A roughing of the model (the insert unless named) with a cutter of D
+// whose corner is given, in D, that leaves D / 20, then a rest roughing of
+// the same strategy with a flat of D / 2 at a stepdown of D / 4, its links
+// knowing the stock the first leaves; in one program.
+SVariantCase RestRoughingKnowingStock(const char* name, const char* strategy, double corner,
+                                      const char* model = "insert")
 {
-    SVariantCase variant = RoughThenRestRoughing(name, "insert");
+    SVariantCase variant = RoughThenRestRoughing(name, model);
     variant.plans.front().strategy = strategy;
     variant.plans.front().corner = corner;
     variant.plans.back().strategy = strategy;
@@ -4231,6 +4232,15 @@ const SVariantCase kVariantCases[] = {
     // A rest roughing by profile ramps with a bull nose of D / 2 leaving
     // more on floors than on walls, its links knowing the stock.
     RestRoughingByProfileRamps("RestRoughingProfileRampThroughStock"),
+    // The same around the rim by zig-zags entered by profile ramps alone.
+    // A level's retract-and-ramp to and fro along an open pass that ends by
+    // the rim's gap starts on the level above, but at the pass's end the
+    // outer part of the cutter stands over a column of the block in the gap
+    // that no level of the plan came within a millimetre of: 11.3 mm through
+    // it at (14.60, -14.42, 3.70), as a lead. The pass itself cuts the column
+    // at its level.
+    ByProfileRamps(RestRoughingKnowingStock("ZigZagRestRoughingProfileRampsRimLinksKnowStock",
+                                            "ZigZagRoughing", 0, "EnclosedRim")),
     // Roughings whose levels step down by their flutes' whole length: of a
     // flat end mill that, and of a bull nose its flutes less its corner. No
     // level takes stock above the flutes, and none is warned of, though the
