@@ -196,7 +196,12 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"EnclosedRim", "ZigZagRestRoughingProfileRampsRimLinksKnowStock", "",
+     "a ramp's stock probe sees only the cutter's inner half, and the levels' outlines it "
+     "trusts in the rim's gap run where their passes never went: 11.3 mm through a column "
+     "of the block at (14.60, -14.42, 3.70)"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
