@@ -1,4 +1,5 @@
 #pragma once
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -23,12 +24,37 @@ template <class TList> [[gnu::always_inline]] inline const TList* ExactList(cons
     return DerivedList<TList>(list);
 }
 
+// Whether the class object is the library's own of a value list class other
+// than TList. Those classes are final: a list of one is of no other, and
+// that answers without reading the names or walking the class tree.
+template <class TList>
+[[gnu::always_inline]] inline bool IsOtherValueClass(const std::type_info* type)
+{
+    static_assert(std::is_final_v<StringList> && std::is_final_v<PointList> &&
+                  std::is_final_v<RealList> && std::is_final_v<IntList> &&
+                  std::is_final_v<EntityList> && std::is_final_v<BoolList>);
+    const auto other = [type](const std::type_info& candidate) {
+        return type == &candidate && &candidate != &typeid(TList);
+    };
+    return other(typeid(StringList)) || other(typeid(PointList)) || other(typeid(RealList)) ||
+           other(typeid(IntList)) || other(typeid(EntityList)) || other(typeid(BoolList));
+}
+
 // The slow road of ExactList, kept out of line so that the hot one inlines.
+// Copying a point into a variable asks first whether it is a string: the
+// value classes answer that at once.
 template <class TList> [[gnu::noinline]] const TList* DerivedList(const MList* list)
 {
-    if (typeid(*list) == typeid(TList))
+    const std::type_info* type = &typeid(*list);
+    if (IsOtherValueClass<TList>(type))
+        return nullptr;
+    if (*type == typeid(TList))
         return static_cast<const TList*>(list);
-    return dynamic_cast<const TList*>(list);
+    // No class derives from a final one: the names already told.
+    if constexpr (std::is_final_v<TList>)
+        return nullptr;
+    else
+        return dynamic_cast<const TList*>(list);
 }
 
 template <class TList> [[gnu::always_inline]] inline TList* ExactList(MList* list)
