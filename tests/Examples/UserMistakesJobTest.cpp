@@ -1497,3 +1497,60 @@ TEST(UserMistakes, ANumberNoCheckReadsThatComputesNoneFailsItsPlan)
             << run.Context();
     }
 }
+
+// A value its check admits on which the plan's work never ends, as a
+// pencil net's chord change of 0 that no step meets, a waterline's scan or a
+// lead arc far wider than the whole part: refused at the start, naming the
+// value and what to give, where the run went on for ever.
+TEST(UserMistakes, AValueOnWhichThePlanWouldNeverEndIsRefused)
+{
+    const auto face = [](int kind, const char* name, const char* value) {
+        return FacePlanJob(kind, std::string("\"") + name + "\"", std::string("\"") + value + "\"");
+    };
+    // A raster over the insert, linked with the lead given, labelled "Face".
+    const auto linked = [](const char* name, const char* value) {
+        return HelperJob(
+            "", std::string("    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                            "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                            "\"true\"]);\n"
+                            "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
+                            "[s: ], [s: ]);\n"
+                            "    entity ekPasses = Plan(5124, [s: \"Surfaces\", "
+                            "\"ConstraintBoundaries\"], [e: ekSurfaces, BoundaryPlan(Outline(), "
+                            "\"Outline\")], [s: \"MachStepover\"], [s: \"4\"]);\n"
+                            "    return [e: Plan(5163, [s: \"MachiningPasses\"], [e: ekPasses], "
+                            "[s: \"DefaultEntityLabel\", \"") +
+                    name + "\"], [s: Quoted(\"Face\"), \"" + value + "\"])];\n");
+    };
+    const struct
+    {
+        int kind;
+        const char* name;
+        std::string job;
+        const char* told;
+    } cases[] = {
+        {5135, "PencilBiTangentMaxContactPointChordChange",
+         face(5135, "PencilBiTangentMaxContactPointChordChange", "0"),
+         "error: PencilBiTangentMaxContactPointChordChange is 0: "},
+        {5248, "PencilBiTangentMaxContactPointChordChange",
+         face(5248, "PencilBiTangentMaxContactPointChordChange", "0"),
+         "error: PencilBiTangentMaxContactPointChordChange is 0: "},
+        {5174, "MachWeaveResolution", face(5174, "MachWeaveResolution", "1e9"),
+         "error: MachWeaveResolution 1e+09 is wider than the whole region the levels are scanned "
+         "over"},
+        {5163, "HorizontalLeadInRadius", linked("HorizontalLeadInRadius", "1e9"),
+         "error: HorizontalLeadInRadius 1e+09 is more than ten times the width of the passes"},
+        {5163, "HorizontalLeadOutRadius", linked("HorizontalLeadOutRadius", "1e9"),
+         "error: HorizontalLeadOutRadius 1e+09 is more than ten times the width of the passes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.name);
+        const SExampleJobRun run(kSource, c.job, "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string("Give ") + c.name), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) + ") failed"),
+                  std::string::npos)
+            << run.Context();
+    }
+}

@@ -959,6 +959,14 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4156, "As the text says: a parameter's text given outright computes no value, and the "
                "check or value of the parameter named reads it, directly or through others. Give "
                "it a number."},
+        {4157, "As the text says: a pencil or rest finishing plan given a bi-tangent chord "
+               "change of 0 would halve its steps for ever. Give "
+               "`PencilBiTangentMaxContactPointChordChange` above 0, or leave it out."},
+        {4158, "As the text says: a Z-level plan's scan resolution is wider than the region it "
+               "scans. Give `MachWeaveResolution` a few tenths of a millimetre, or leave it out."},
+        {4159, "As the text says: a linking's horizontal lead radius is more than ten times the "
+               "width of the passes and the model. Give `HorizontalLeadInRadius` or "
+               "`HorizontalLeadOutRadius` about the tool's radius, or 0 for no lead."},
         {4152, "The reason 4352 gives for an IGES file whose line named has no section letter "
                "in column 73. Correct that column, or export the model again."},
         {4155, "The reason 4352 gives for an IGES file that starts with another section than "

@@ -3,6 +3,12 @@
 namespace {
 const SMessageText kLinkerMessages[] = {
     {kMsgCycleToolpathEmpty, "The cycle toolpath is empty"},
+    {kMsgLeadRadiusPastPart,
+     "%s %g is more than ten times the width of the passes and the model it links (%g mm "
+     "across): a lead arc of that radius starts and ends far off anything it could lead into, and "
+     "its links are searched over that width, which does not end in any reasonable time; the "
+     "plan was not run. Give %s about the tool's radius, at most the width of the passes, or 0 "
+     "for no lead."},
     {kMsgNoSafePathToSafeZ,
      "Unable to find a safe path to the Safe Z plane - connection made to clearance plane "
      "instead"},

@@ -19,6 +19,9 @@ inline constexpr int kMsgManyPassesToLink = 1238;
 // A drilling cycle linking given the shortest route, which it links as a
 // minimal vertical retract.
 inline constexpr int kMsgDrillingShortestRoute = 4223;
+// A horizontal lead radius far wider than the passes and the model it links:
+// %s %g %g %s: the parameter, its value, the width, the parameter again.
+inline constexpr int kMsgLeadRadiusPastPart = 4159;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

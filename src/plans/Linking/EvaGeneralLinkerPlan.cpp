@@ -255,6 +255,8 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
             WarnOfEveryPassFilteredOut(given);
     }
 
+    if (!LeadRadiiFitThePart())
+        return false;
     PrepareBoxSets(unit);
     m_modelBounds.Clear();
     {
@@ -270,6 +272,38 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
         // still fails the plan when that output is missing or mistyped.
         ToolpathStatistics analysis;
         AnalysePlanToolpath(analysis, Database(), PlanKey());
+    }
+    return true;
+}
+
+bool EvaGeneralLinkerPlan::LeadRadiiFitThePart()
+{
+    FloatBox box;
+    {
+        CEntityHolderR<CMachiningPassesCollection> input(&Database(),
+                                                         m_settings.InputCollectionKey);
+        box = input->extent;
+    }
+    box.Merge(Surfaces().GetExtents());
+    if (box.count <= 0)
+        return true;
+    // The box the links search is widened by twice the radius; a lead wider
+    // than the part by far meets nothing, and at 1e9 the search never ends.
+    const double across = std::hypot(double(box.xmax) - box.xmin, double(box.ymax) - box.ymin) +
+                          2 * LinkClearanceCutter().radius;
+    const struct
+    {
+        const char* name;
+        double radius;
+    } leads[] = {{"HorizontalLeadInRadius", m_settings.HorizontalLeadInRadius},
+                 {"HorizontalLeadOutRadius", m_settings.HorizontalLeadOutRadius}};
+    for (const auto& lead : leads) {
+        if (!(lead.radius > 10 * across))
+            continue;
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(
+                MessageText(kMsgLeadRadiusPastPart, lead.name, lead.radius, across, lead.name));
+        return false;
     }
     return true;
 }

@@ -97,6 +97,9 @@ public:
 
 private:
     void PrepareBoxSets(LiveWorkUnit& unit);
+    // Whether the horizontal lead radii fit the part; where one is far wider,
+    // the failure is logged.
+    bool LeadRadiiFitThePart();
     double FragLength(CEntityKey frag);
 
     SLinkerSettings m_settings;

@@ -564,6 +564,8 @@ void EvaRestFinishingPassesPlan::ProfileAndCommitPasses(LiveWorkUnit& unit)
 
 bool EvaRestFinishingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    if (!ChordChangeCanBeMet())
+        return false;
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit != nullptr ? *workUnit : detached;
     const CCutter own = cutter;

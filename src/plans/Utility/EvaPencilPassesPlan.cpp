@@ -57,6 +57,8 @@ EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
 
 bool EvaPencilPassesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    if (!ChordChangeCanBeMet())
+        return false;
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     {

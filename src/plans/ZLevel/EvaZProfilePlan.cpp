@@ -359,6 +359,19 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
         if (StockShaftMode && !offsetCutter.profile.empty())
             m = static_cast<float>(static_cast<double>(m) + offsetCutter.profile.back().radius);
         const auto resolution = static_cast<float>(GetRealParameter(MachWeaveResolution));
+        // Fibres farther apart than the region and the tool across it leave
+        // spans over the whole of it, and the profiles traced along them
+        // take for ever. The margin is no measure: it grows with the
+        // resolution where only contacts count.
+        const FloatBox& region = levelBoxSet->region;
+        const double across =
+            std::max(region.xmax - region.xmin, region.ymax - region.ymin) + 2.0 * cutter.radius;
+        if (resolution > across) {
+            CLogFilePtr(kLogError, GetDatabase())
+                .AppendString(MessageText(kMsgWeaveResolutionPastRegion,
+                                          GetRealParameter(MachWeaveResolution), across));
+            return false;
+        }
         CZLevelWeave& first =
             LevelQueue.emplace_back(*levelBoxSet, m, resolution, zTop, thickness, offsetCutter);
         first.FirstLevel = true;

@@ -22,6 +22,12 @@ const SMessageText kZLevelMessages[] = {
      "span it ramps into."},
     {kMsgManyLevels, "Stepdown %g makes %.0f levels from z %.3f down to %.3f: the plan may run for "
                      "a long time. Cancel it and give a larger Stepdown to machine fewer levels."},
+    {kMsgWeaveResolutionPastRegion,
+     "MachWeaveResolution %g is wider than the whole region the levels are scanned over (%g mm "
+     "across, with the tool's width): the scan lays no line through the model, and each level's "
+     "profile is traced along spans that long, which does not end in any reasonable time; the "
+     "plan was not run. Give MachWeaveResolution a small part of the tool's size, a few tenths "
+     "of a millimetre for most tools, or leave it out for its default."},
     {kMsgStepPastFlutes,
      "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
      "above its flutes. Set Stepdown to the flute length less the corner radius or less."},

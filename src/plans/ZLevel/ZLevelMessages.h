@@ -15,6 +15,9 @@ inline constexpr int kMsgRegionTooSmallToRamp = 5298;
 inline constexpr int kMsgRegionsBesideCutTooSmallToRamp = 4179;
 // A stepdown that makes more levels than a run ends in reasonable time.
 inline constexpr int kMsgManyLevels = 4351;
+// A scan resolution wider than the whole region the levels span: %g x2:
+// the resolution and the width the scan covers.
+inline constexpr int kMsgWeaveResolutionPastRegion = 4158;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
 // The same where the flutes are no longer than the corner radius: %f x3:

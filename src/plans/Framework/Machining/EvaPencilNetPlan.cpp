@@ -1,6 +1,10 @@
 #include "plans/Framework/Machining/EvaPencilNetPlan.h"
 
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Machining/Tools/StepControl.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
 
 ToolBoxSet& EvaPencilNetPlan::PencilToolBoxSet()
 {
@@ -30,4 +34,14 @@ SampleSpacingTest EvaPencilNetPlan::StepTest() const
     test.cuspLimit = step.machTolerance;
     test.chordTolerance = step.machTolerance;
     return test;
+}
+
+bool EvaPencilNetPlan::ChordChangeCanBeMet()
+{
+    const double chord = GetRealParameter(MachParam::PencilBiTangentMaxContactPointChordChange);
+    if (chord > 0)
+        return true;
+    CLogFilePtr(kLogError, GetDatabase())
+        .AppendString(MessageText(kMsgPencilChordChangeNeverMet, chord));
+    return false;
 }

@@ -25,6 +25,11 @@ public:
     // The step limits along a chain, for the pencil cutter.
     SampleSpacingTest StepTest() const;
 
+    // Whether a step can meet PencilBiTangentMaxContactPointChordChange;
+    // where none can, the net would halve its steps for ever, and the
+    // failure is logged.
+    bool ChordChangeCanBeMet();
+
 protected:
     CCutter m_pencilCutter;
 };

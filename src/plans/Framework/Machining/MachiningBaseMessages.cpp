@@ -174,6 +174,13 @@ const SMessageText kMachiningBaseMessages[] = {
      "The plan given as TrimBoundaries holds no boundary to trim the passes to: the plan was "
      "not run. Give TrimBoundaries a boundaries plan of closed boundaries that reach over the "
      "passes, or set EnableTrimToBoundaries to false."},
+    {kMsgPencilChordChangeNeverMet,
+     "PencilBiTangentMaxContactPointChordChange is %g: the pencil net halves the step between "
+     "two neighbouring drops of the tool until the points where it touches the surfaces move "
+     "less than this chord, and no step, however short, moves them less than 0, so the plan "
+     "would never end; it was not run. Give PencilBiTangentMaxContactPointChordChange above 0 "
+     "and at most 2, or leave it out for its default, 2 * sin(PencilBiTangentMaxNormalChange / "
+     "2)."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

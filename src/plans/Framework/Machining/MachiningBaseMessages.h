@@ -45,6 +45,9 @@ inline constexpr int kMsgExteriorKeepsNoPass = 5288;
 // A trim keeping the inside of the boundaries that left none of the passes.
 inline constexpr int kMsgBoundariesKeepNoPass = 5950;
 inline constexpr int kMsgPencilFindsNoCorner = 5289;
+// A bi-tangent chord change of 0, which no step between two contacts meets:
+// %g: the value given.
+inline constexpr int kMsgPencilChordChangeNeverMet = 4157;
 // The same, for a tool whose holder or wide body may be what keeps it off.
 inline constexpr int kMsgPencilFindsNoCornerInHolder = 4145;
 // The same, for a Z range narrower than the surfaces' heights, which keeps
