@@ -4284,6 +4284,26 @@ const SVariantCase kVariantCases[] = {
        .linksKnowStock = true,
        .restOfStock = true}},
      EPosting::kOne},
+    // A rest area clearance after a flat's, a bull nose of D / 2 at the
+    // lowest retract, its links knowing the stock: a link between two passes
+    // of a level, made again without its lead arcs where they had to lift,
+    // went straight across 0.05 above the level through up to 0.57 mm of
+    // the terraces the flat left, which the way over the hill it was first
+    // tried by kept clear of. It retracts over them.
+    {"RestAreaClearanceStayDownLinkOverUncutStockRealMesh",
+     "mount_rush",
+     {ZLevelPlan("AreaClearance", kFlat, 0.5, {0.05, 0.05}),
+      {.strategy = "AreaClearance",
+       .diameter = 0.5,
+       .corner = 0.125,
+       .sideStock = 0.02,
+       .floorStock = 0.02,
+       .stepdown = 0.25,
+       .linking = "0",
+       .tool = 3,
+       .linksKnowStock = true,
+       .restOfStock = true}},
+     EPosting::kOne},
     // Each roughing kind at each retract style ending at a home point
     // inside the block, between the posts and below their tops and the
     // clearance plane; upright, then tilted 20 degrees.

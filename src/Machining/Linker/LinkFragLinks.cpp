@@ -605,8 +605,15 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         // A lead arc that the join has to lift over what it meets would
         // climb over it and come back down to where the link goes on,
         // through what it was lifted over: that side takes the plain lead.
-        if (move->LeadOutRaised() || move->LeadInRaised())
-            move = make(retract, move->LeadOutRaised(), move->LeadInRaised());
+        if (move->LeadOutRaised() || move->LeadInRaised()) {
+            const bool noArcOut = move->LeadOutRaised();
+            const bool noArcIn = move->LeadInRaised();
+            move = make(retract, noArcOut, noArcIn);
+            // Without its arcs the link takes another way, which may cross
+            // the stock the way over it did not: that one is asked again.
+            if (!retract && move->LinkGoesThroughStock())
+                move = make(true, noArcOut, noArcIn);
+        }
         return move;
     };
     bool trimOut = trimOutAllowed;
