@@ -268,15 +268,15 @@ void EvaZProfilePlan::FindAreasLeftOut()
     const auto centre = [&](int i, int j) {
         return Cxy<double>{region.xmin + i * cell, region.ymin + j * cell};
     };
-    if (inside)
+    if (inside) {
         boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
-    if (inside)
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 const Cxy<double> c = centre(i, j);
                 within[std::size_t(j) * nx + i] =
                     MeasureInteriorDistance2D(c.x, c.y, cell, boundaries) > 0;
             }
+    }
     // The flutes of a whole tool that stands clear anywhere within its
     // widest reach, a cell's diagonal more for the cells between, may come
     // to the place: only farther is it surely left.
