@@ -824,6 +824,32 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "The work plane as macro expressions, five for each step of Workplane."},
         {"WppHorizAreasReq", "Over pencil passes, whether the rest detection keeps the points that "
                              "are rest points (true) or those that are not (false)."},
+        {"DrillingDepth",
+         "How deep (mm) the drill's tip goes below where the hole is drilled from (the part at"
+         " the hole, or the drilling plane of DrillingPlaneDistance): by default the hole's "
+         "depth in its drilling data. For a through hole, add the height of the drill's point."},
+        {"DrillingSetUpClearance",
+         "How far (mm) above where each hole is drilled from its cycle starts: the drill "
+         "rapids down to there, between holes too, and feeds on from there; the posted cycles'"
+         " R is that start where it stands clear of the part."},
+        {"RestReferenceToolCornerRadius",
+         "The corner radius (mm) of the larger tool that machined before: half its diameter "
+         "for a ball nose."},
+        {"RestReferenceToolCutterDiameter",
+         "The diameter (mm) of the larger tool that machined before: the plan machines what "
+         "that tool could not reach."},
+        {"ToolCoolant",
+         "0 off, 1 on, 2 flood, 3 air or mist: the example posts start M8 for 1 and 2 and M7 "
+         "for 3 after the spindle, stop it with M9, and refuse any other value."},
+        {"ToolRampDown",
+         "The feed (mm a minute) at which the tool comes down into each cut: by default three "
+         "quarters of the cutting feed."},
+        {"ToolThicknessXY", "The stock (mm) left sideways, on the walls: the tool is grown by it "
+                            "across its axis. By default ToolThickness."},
+        {"ToolThicknessZ",
+         "The stock (mm) left downwards, on the floors: the tool is grown by it along its axis. By "
+         "default ToolThicknessXY. With ToolThicknessXY 0.5 and ToolThicknessZ 0.2 a roughing's "
+         "levels come 0.3 mm lower and its walls keep 0.5 mm."},
     };
     return notes;
 }
