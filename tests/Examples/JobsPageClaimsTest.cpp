@@ -281,3 +281,41 @@ TEST(JobsPageClaims, APostWritesIntoTheFoldersPostOutputRootLists)
             << run.Context();
     }
 }
+
+// The guide's parameter texts that do not compile, with the reason it says
+// the console gives: a plan of each is refused before it runs with the
+// reason quoted after its text.
+TEST(JobsPageClaims, AParameterTextThatDoesNotCompileIsRefusedForTheReasonThePageGives)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    std::string page = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    for (std::size_t at = page.find("  "); at != std::string::npos; at = page.find("  ", at))
+        page.erase(at, 1);
+    const struct
+    {
+        const char* text;    // as the parameter's text holds it
+        const char* macro;   // as a macro writes it
+        const char* reason;  // as the page quotes it
+    } cases[] = {
+        {"0.5 0.6", "\"0.5 0.6\"", "syntax error : 0.6"},
+        {"\"x\"", "Quoted(\"x\")", "cannot convert from constant singlet string to singlet real"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(page.find(std::string("`") + c.reason + "`"), std::string::npos)
+            << "the page no longer gives the reason";
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& el)\n"
+                        "{\n"
+                        "    return [e: CreatePlan(5156, [s: ], [e: ], [s: \"Tolerance\"], [s: ") +
+            c.macro + "], false)];\n}\n";
+        const SExampleJobRun run(source, macro, "--summary --progress=none");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("its expression is ") + c.text + ": " + c.reason + "."),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("The plan will not be run."), std::string::npos) << run.Context();
+    }
+}
