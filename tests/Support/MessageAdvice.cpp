@@ -135,11 +135,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1204, "Undercut removal failed at the level named; that level undercuts the ones above. "
                "Check the toolpath there; a finer tolerance may help."},
         {1205, "The language asked for is not known. Leave the language option out."},
-        {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
-               "own depth."},
+        {1206, "Drilling to a depth needs gouge protection: give `DrillingGougeProtection` 1 (the "
+               "holder) or 2 (the drill as well), or set `DrillingToDepth` to false to drill to "
+               "the hole's own depth."},
         {1207, "As the text says: give the tool a holder, or another gouge protection."},
         {1208, "No post-processor of that name is registered. Check the name; run scripts/setup "
-               "for the example posts, or register the post as docs/ENGINE.md shows."},
+               "for the example posts, or register the post as docs/POST-PROCESSORS.md shows (A "
+               "post of your own)."},
         {1210, "The external post plan 5239 finds no post of that name in KPOST/ beside the "
                "program. Check the name, or install the post there."},
         {1209, "Some surfaces could not be read and are left out of the model. The lines before "
