@@ -775,7 +775,9 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "0.3 times RestMinMaterialDepth."},
         {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
         {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
-        {"ToolLife", "The cutting length after which the tool is worn."},
+        {"ToolLife", "The cutting length after which the tool is worn. No plan reads it: sister "
+                     "tooling shares a toolpath evenly among NumberSisterTools, whatever the "
+                     "tools' life."},
         {"ToolThickness", "The thickness left on the model: the stock to leave."},
         {"ToolpathInterpolationArcTolerance",
          "How far a toolpath's arcs may be from the lines that replace them."},
@@ -850,6 +852,24 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "The stock (mm) left downwards, on the floors: the tool is grown by it along its axis. By "
          "default ToolThicknessXY. With ToolThicknessXY 0.5 and ToolThicknessZ 0.2 a roughing's "
          "levels come 0.3 mm lower and its walls keep 0.5 mm."},
+        {"DefaultEntityLabel", "The example posts write a toolpath's label as its comment, "
+                               "(Toolpath: LABEL), and kavrel names a failed plan by it."},
+        {"FileName", "The file the plan writes or reads: a path from the folder kavrel runs in, "
+                     "quoted once more (Quoted(\"./part.ngc\")). A file written goes only into the "
+                     "folders output may go to."},
+        {"PostProcessorName",
+         "The name a PostProcessors section of the user settings registers the "
+         "post under: \"G-code\" and \"Five-axis\" for the example posts."},
+        {"ProjectTapeDirectory", "Where the NC programs go, and a folder posts may write into."},
+        {"ToolFluteLength",
+         "Give the tool's own: where the default is the corner radius, it is 0 for a flat end "
+         "mill, and a Z-level plan then warns that every step reaches past the flutes."},
+        {"ToolNumberOfTeeth",
+         "The cutting feed is ToolSpindleSpeed times ToolCuttingFeedrate times "
+         "ToolNumberOfTeeth mm a minute."},
+        {"ToolToolNumber",
+         "The example posts write it as T and H (T1 M6, G43 H1) and refuse tool 0, "
+         "which LinuxCNC reads as the empty spindle: number tools from 1."},
     };
     return notes;
 }
