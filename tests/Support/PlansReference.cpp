@@ -354,7 +354,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5140, "Posts the toolpaths of its folder into an NC program with a macro post "
            "(examples/gcode-post.mco)."},
     {5141, "The stock the toolpaths of its inputs leave of a block, from PosZLo to PosZHi inside "
-           "its ConstraintBoundaries: a later plan's ProtectedSurfaces in rest roughing."},
+           "its ConstraintBoundaries: what a rest roughing takes as its ProtectedSurfaces."},
     {5142, "Passes trimmed to boundaries."},
     {5143, "Radial passes out from a centre point."},
     {5144, "A spiral pass around a centre point."},
