@@ -827,9 +827,10 @@ const std::map<std::string, std::string>& PlanParameterNotes()
         {"WppHorizAreasReq", "Over pencil passes, whether the rest detection keeps the points that "
                              "are rest points (true) or those that are not (false)."},
         {"DrillingDepth",
-         "How deep (mm) the drill's tip goes below where the hole is drilled from (the part at"
-         " the hole, or the drilling plane of DrillingPlaneDistance): by default the hole's "
-         "depth in its drilling data. For a through hole, add the height of the drill's point."},
+         "How deep (mm) the drill's tip goes below the hole's top, or below the drilling plane "
+         "(DrillingPlaneDistance) where DrillingMeasureDepthFromPlane is true: by default the "
+         "hole's depth in its drilling data. For a through hole, add the height of the drill's "
+         "point."},
         {"DrillingSetUpClearance",
          "How far (mm) above where each hole is drilled from its cycle starts: the drill "
          "rapids down to there, between holes too, and feeds on from there; the posted cycles'"
