@@ -444,7 +444,8 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5228, "Writes its input as an STL file."},
     {5229, "Holes joined into composite holes."},
     {5230, "The top folder of drilling data."},
-    {5231, "Passes along curves."},
+    {5231, "Passes that run the tool along curves, at their own heights moved by "
+           "MachineAlongCurveDepth, on them or beside them (MachineAlongCurveSide)."},
     {5232, "Links along-curve passes into a toolpath."},
     {5233, "Five-axis passes morphed between curves (not available: the plan makes no toolpath)."},
     {5234, "Toolpaths joined into one."},
