@@ -281,3 +281,94 @@ TEST(JobsPageClaims, APostWritesIntoTheFoldersPostOutputRootLists)
             << run.Context();
     }
 }
+
+// The guide's parameter texts that do not compile, with the reason it says
+// the console gives: a plan of each is refused before it runs with the
+// reason quoted after its text.
+TEST(JobsPageClaims, AParameterTextThatDoesNotCompileIsRefusedForTheReasonThePageGives)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    std::string page = SExampleJobRun::ReadWhole(source / "docs/JOBS.md");
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    for (std::size_t at = page.find("  "); at != std::string::npos; at = page.find("  ", at))
+        page.erase(at, 1);
+    const struct
+    {
+        const char* text;    // as the parameter's text holds it
+        const char* macro;   // as a macro writes it
+        const char* reason;  // as the page quotes it
+    } cases[] = {
+        {"0.5 0.6", "\"0.5 0.6\"", "syntax error : 0.6"},
+        {"\"x\"", "Quoted(\"x\")", "cannot convert from constant singlet string to singlet real"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(page.find(std::string("`") + c.reason + "`"), std::string::npos)
+            << "the page no longer gives the reason";
+        const std::string macro =
+            std::string("include \"examples/machine-job.mco\"\n"
+                        "entityList main(const entity& ekBoundaryPlan, const entityList& el)\n"
+                        "{\n"
+                        "    return [e: CreatePlan(5156, [s: ], [e: ], [s: \"Tolerance\"], [s: ") +
+            c.macro + "], false)];\n}\n";
+        const SExampleJobRun run(source, macro, "--summary --progress=none");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(std::string("its expression is ") + c.text + ": " + c.reason + "."),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_NE(run.err.find("The plan will not be run."), std::string::npos) << run.Context();
+    }
+}
+
+// A post of one's own, registered by the section the post-processors page
+// shows with the path of one's copy, posts under its name; the copy's
+// decimals too coarse for the toolpath's tolerance are refused with the
+// words the page quotes, and no program is written.
+TEST(JobsPageClaims, APostRegisteredAsThePostsPageShowsPostsAndRefusesDecimalsTooCoarse)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    const std::string page = SExampleJobRun::ReadWhole(source / "docs/POST-PROCESSORS.md");
+    const std::size_t begin =
+        page.find("    [SOFTWARE\\VLD\\Kavrel\\kernel\\PostProcessors\\Shop]\n");
+    ASSERT_NE(begin, std::string::npos) << "the page no longer shows the section";
+    std::string section;
+    std::istringstream lines(page.substr(begin, page.find("\n\n", begin) - begin));
+    for (std::string line; std::getline(lines, line);)
+        section += line.substr(4) + "\n";
+    const std::string example = "/path/to/shop-post.mco";
+    ASSERT_NE(section.find(example), std::string::npos) << section;
+    std::string flat = page;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    const std::string refusal = "Set nDecimals at the top of the post program to 2 or more, or "
+                                "give the toolpath a tolerance of 0.05 mm or more.";
+    EXPECT_NE(flat.find("`nDecimals` 1 under a finishing within 0.02 mm"), std::string::npos);
+    EXPECT_NE(flat.find("… " + refusal), std::string::npos) << "the page no longer quotes it";
+
+    std::string job = SExampleJobRun::ReadWhole(source / "examples/strategies/raster.mco");
+    const std::string posted = "Quoted(\"G-code\"), Quoted(\"./raster.ngc\")";
+    ASSERT_NE(job.find(posted), std::string::npos);
+    job.replace(job.find(posted), posted.size(), "Quoted(\"Shop\"), Quoted(\"./shop.ngc\")");
+    const std::string post = SExampleJobRun::ReadWhole(source / "examples/gcode-post.mco");
+    const std::string decimals = "\nint nDecimals = 4;";
+    ASSERT_NE(post.find(decimals), std::string::npos);
+    for (const int set : {4, 1}) {
+        SCOPED_TRACE(set);
+        const SExampleJobRun run(
+            source, job, "--summary --progress=none", [&](const std::filesystem::path& root) {
+                std::string copy = post;
+                copy.replace(copy.find(decimals), decimals.size(),
+                             "\nint nDecimals = " + std::to_string(set) + ";");
+                std::ofstream(root / "shop-post.mco", std::ios::binary) << copy;
+                std::string registered = section;
+                registered.replace(registered.find(example), example.size(),
+                                   (root / "shop-post.mco").string());
+                std::ofstream(root / "settings/user/settings", std::ios::app) << "\n" << registered;
+            });
+        const bool refused = set == 1;
+        EXPECT_EQ(run.exitStatus, refused ? 1 : 0) << run.Context();
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(run.folder.Path()) / "shop.ngc"),
+                  !refused)
+            << run.Context();
+        EXPECT_EQ(run.err.find(refusal) != std::string::npos, refused) << run.Context();
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "Support/ExampleJobRun.h"
 #include "Support/HostProgram.h"
+#include "Support/MessagesReference.h"
 #include "Support/ScratchFolder.h"
 
 // What the README says kavrel answers for part files it cannot read is what
@@ -172,4 +174,116 @@ TEST(ReadmeClaims, TheKindsThePagesNameArePlanKinds)
              it != std::sregex_iterator(); ++it)
             EXPECT_TRUE(kinds.count((*it)[0])) << page << " names " << (*it)[0];
     }
+}
+
+namespace {
+// A page as running text: its fenced and indented code left out, its code
+// spans made a word without quotes, its line breaks blanks.
+std::string ProseOf(const std::string& page)
+{
+    std::string kept;
+    std::istringstream lines(page);
+    bool fenced = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0) {
+            fenced = !fenced;
+            continue;
+        }
+        if (!fenced && line.rfind("    ", 0) != 0)
+            kept += line + " ";
+    }
+    std::string prose;
+    bool code = false;
+    for (const char c : kept) {
+        if (c == '`') {
+            code = !code;
+            if (code)
+                prose += "CODE";
+        } else if (!code && !(c == ' ' && !prose.empty() && prose.back() == ' ')) {
+            prose += c;
+        }
+    }
+    return prose;
+}
+
+// The sentences a page quotes in double quotes, a quote inside them (a
+// name, "…") kept: they start with a capital and end with a full stop.
+std::vector<std::string> QuotedSentences(const std::string& prose)
+{
+    std::vector<std::string> quotes;
+    for (std::size_t i = 0; i + 1 < prose.size(); ++i) {
+        if (prose[i] != '"' || (i > 0 && std::isalnum(static_cast<unsigned char>(prose[i - 1]))) ||
+            !std::isupper(static_cast<unsigned char>(prose[i + 1])))
+            continue;
+        std::size_t j = i + 1;
+        for (bool inner = false; j < prose.size(); ++j) {
+            if (prose[j] != '"')
+                continue;
+            if (inner)
+                inner = false;
+            else if (prose[j - 1] == ' ' || prose[j - 1] == '(')
+                inner = true;
+            else
+                break;
+        }
+        if (j == prose.size())
+            break;
+        const std::string quote = prose.substr(i + 1, j - i - 1);
+        if (quote.size() >= 30 && (quote.back() == '.' || quote.back() == '!'))
+            quotes.push_back(quote);
+        i = j;
+    }
+    return quotes;
+}
+}  // namespace
+
+// A message the pages quote as the system's own is one the engine's message
+// table holds: a quote of a text reworded or gone since sends the reader
+// looking for words no run prints. What the message fills in the page
+// writes as "…", PATH or the number of its example.
+TEST(ReadmeClaims, TheMessagesThePagesQuoteAreTheEnginesOwn)
+{
+    const std::filesystem::path source = KAVREL_SOURCE_DIR;
+    std::vector<std::string> texts;
+    const std::string table = MessagesReferenceText();
+    const std::regex span("`([^`]+)`");
+    const std::regex placeholder(R"(%[-+ #0-9.]*(?:ll|l|h)?[a-zA-Z]|%\d)");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), span);
+         it != std::sregex_iterator(); ++it)
+        texts.push_back(std::regex_replace((*it)[1].str(), placeholder, "\x01"));
+    ASSERT_GT(texts.size(), 500u);
+
+    std::vector<std::filesystem::path> pages = {source / "README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs"))
+        if (entry.path().extension() == ".md")
+            pages.push_back(entry.path());
+    const std::regex filled(R"(…|PATH|"[^"]*"|[0-9][0-9.]*)");
+    int quoted = 0;
+    for (const std::filesystem::path& page : pages) {
+        // The generated pages quote the plans' own help and the table itself.
+        const std::string name = page.filename().string();
+        if (name == "MESSAGES.md" || name == "PLANS.md" || name == "BUILTINS.md")
+            continue;
+        for (const std::string& quote : QuotedSentences(ProseOf(SExampleJobRun::ReadWhole(page)))) {
+            std::vector<std::string> words;
+            for (auto it = std::sregex_token_iterator(quote.begin(), quote.end(), filled, -1);
+                 it != std::sregex_token_iterator(); ++it)
+                if (it->length() >= 4)
+                    words.push_back(*it);
+            const auto holds = [&words](const std::string& text) {
+                std::size_t at = 0;
+                for (const std::string& piece : words) {
+                    at = text.find(piece, at);
+                    if (at == std::string::npos)
+                        return false;
+                    at += piece.size();
+                }
+                return true;
+            };
+            ++quoted;
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), holds))
+                << name << " quotes a message the engine does not have: \"" << quote << "\"";
+        }
+    }
+    EXPECT_GE(quoted, 5);
 }

@@ -96,8 +96,11 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1044, "As the text says; the surfaces are in the Unoffset Surfaces output. Give a help "
                "direction (`NewTessellationOffsetHelpX` to `Z`)."},
         {1059, "As the text says. Give a help direction (`NewTessellationOffsetHelpX` to `Z`)."},
-        {1060, "A hole is left out: drilling to depth there would collide. Check the hole, or "
-               "switch gouge protection off there."},
+        {1060, "A hole is left out: drilling to depth, the holder (with `DrillingGougeProtection` "
+               "2, the drill's side) meets the part before the drill gets below the hole's start, "
+               "so no depth is left to drill. Give a drill of a longer body (`ToolBodyLength`) or "
+               "a holder that clears the part; switching the protection off would drill into "
+               "the collision."},
         {1071, "The project's user variables refer to each other in a loop, or to names that are "
                "not there. Break the loop."},
         {1073,
@@ -132,11 +135,13 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {1204, "Undercut removal failed at the level named; that level undercuts the ones above. "
                "Check the toolpath there; a finer tolerance may help."},
         {1205, "The language asked for is not known. Leave the language option out."},
-        {1206, "Drilling to a depth needs gouge protection. Switch it on, or drill to the hole's "
-               "own depth."},
+        {1206, "Drilling to a depth needs gouge protection: give `DrillingGougeProtection` 1 (the "
+               "holder) or 2 (the drill as well), or set `DrillingToDepth` to false to drill to "
+               "the hole's own depth."},
         {1207, "As the text says: give the tool a holder, or another gouge protection."},
         {1208, "No post-processor of that name is registered. Check the name; run scripts/setup "
-               "for the example posts, or register the post as docs/ENGINE.md shows."},
+               "for the example posts, or register the post as docs/POST-PROCESSORS.md shows (A "
+               "post of your own)."},
         {1210, "The external post plan 5239 finds no post of that name in KPOST/ beside the "
                "program. Check the name, or install the post there."},
         {1209, "Some surfaces could not be read and are left out of the model. The lines before "
@@ -958,7 +963,8 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
                "the count."},
         {4156, "As the text says: a parameter's text given outright computes no value, and the "
                "check or value of the parameter named reads it, directly or through others. Give "
-               "it a number."},
+               "it an expression of its type: a number without quotes, a string quoted once more "
+               "(`Quoted(\"name\")`)."},
         {4157, "As the text says: a pencil or rest finishing plan given a bi-tangent chord "
                "change of 0 would halve its steps for ever. Give "
                "`PencilBiTangentMaxContactPointChordChange` above 0, or leave it out."},
@@ -1132,8 +1138,10 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {5990, "The toolpath number is larger than the input's toolpath count. Give one of the "
                "numbers named."},
         {5991, "The input's entry of that number is no toolpath. Give the number of a toolpath."},
-        {5992, "The sister tool index is beyond the pieces made. Give a smaller index, or a "
-               "shorter tool life."},
+        {5992, "The toolpath is cut only where it retracts, plunges or starts another open frag, "
+               "and it has fewer such places than `NumberSisterTools` needs, so this "
+               "`IndexSisterTool` has no piece. Give fewer sister tools, or an index no larger "
+               "than the pieces named (`ToolLife` is not read)."},
         {5993, "The input toolpath is empty. Check the plan it comes from."},
         {4201, "A stock model turns its boundaries' tool axis into the tool frame of its cuts, and "
                "every toolpath it follows must share that axis. Make the boundaries at the "

@@ -775,7 +775,9 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "0.3 times RestMinMaterialDepth."},
         {"ToolHolderCatalogue", "The catalogue the tool holder comes from."},
         {"ToolLibraryToolHolderID", "The holder's id in the tool library; -1 for none."},
-        {"ToolLife", "The cutting length after which the tool is worn."},
+        {"ToolLife", "The cutting length after which the tool is worn. No plan reads it: sister "
+                     "tooling shares a toolpath evenly among NumberSisterTools, whatever the "
+                     "tools' life."},
         {"ToolThickness", "The thickness left on the model: the stock to leave."},
         {"ToolpathInterpolationArcTolerance",
          "How far a toolpath's arcs may be from the lines that replace them."},
@@ -824,6 +826,51 @@ const std::map<std::string, std::string>& PlanParameterNotes()
          "The work plane as macro expressions, five for each step of Workplane."},
         {"WppHorizAreasReq", "Over pencil passes, whether the rest detection keeps the points that "
                              "are rest points (true) or those that are not (false)."},
+        {"DrillingDepth",
+         "How deep (mm) the drill's tip goes below the hole's top, or below the drilling plane "
+         "(DrillingPlaneDistance) where DrillingMeasureDepthFromPlane is true: by default the "
+         "hole's depth in its drilling data. For a through hole, add the height of the drill's "
+         "point."},
+        {"DrillingSetUpClearance",
+         "How far (mm) above where each hole is drilled from its cycle starts: the drill "
+         "rapids down to there, between holes too, and feeds on from there; the posted cycles'"
+         " R is that start where it stands clear of the part."},
+        {"RestReferenceToolCornerRadius",
+         "The corner radius (mm) of the larger tool that machined before: half its diameter "
+         "for a ball nose."},
+        {"RestReferenceToolCutterDiameter",
+         "The diameter (mm) of the larger tool that machined before: the plan machines what "
+         "that tool could not reach."},
+        {"ToolCoolant",
+         "0 off, 1 on, 2 flood, 3 air or mist: the example posts start M8 for 1 and 2 and M7 "
+         "for 3 after the spindle, stop it with M9, and refuse any other value."},
+        {"ToolRampDown",
+         "The feed (mm a minute) at which the tool comes down into each cut: by default three "
+         "quarters of the cutting feed."},
+        {"ToolThicknessXY", "The stock (mm) left sideways, on the walls: the tool is grown by it "
+                            "across its axis. By default ToolThickness."},
+        {"ToolThicknessZ",
+         "The stock (mm) left downwards, on the floors: the tool is grown by it along its axis. By "
+         "default ToolThicknessXY. With ToolThicknessXY 0.5 and ToolThicknessZ 0.2 a roughing's "
+         "levels come 0.3 mm lower and its walls keep 0.5 mm."},
+        {"DefaultEntityLabel", "The example posts write a toolpath's label as its comment, "
+                               "(Toolpath: LABEL), and kavrel names a failed plan by it."},
+        {"FileName", "The file the plan writes or reads: a path from the folder kavrel runs in, "
+                     "quoted once more (Quoted(\"./part.ngc\")). A file written goes only into the "
+                     "folders output may go to."},
+        {"PostProcessorName",
+         "The name a PostProcessors section of the user settings registers the "
+         "post under: \"G-code\" and \"Five-axis\" for the example posts."},
+        {"ProjectTapeDirectory", "Where the NC programs go, and a folder posts may write into."},
+        {"ToolFluteLength",
+         "Give the tool's own: where the default is the corner radius, it is 0 for a flat end "
+         "mill, and a Z-level plan then warns that every step reaches past the flutes."},
+        {"ToolNumberOfTeeth",
+         "The cutting feed is ToolSpindleSpeed times ToolCuttingFeedrate times "
+         "ToolNumberOfTeeth mm a minute."},
+        {"ToolToolNumber",
+         "The example posts write it as T and H (T1 M6, G43 H1) and refuse tool 0, "
+         "which LinuxCNC reads as the empty spindle: number tools from 1."},
     };
     return notes;
 }

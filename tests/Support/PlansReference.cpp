@@ -353,7 +353,8 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5138, "Passes along boundaries, projected onto the model."},
     {5140, "Posts the toolpaths of its folder into an NC program with a macro post "
            "(examples/gcode-post.mco)."},
-    {5141, "The stock left on the model after the toolpaths of its inputs."},
+    {5141, "The stock the toolpaths of its inputs leave of a block, from PosZLo to PosZHi inside "
+           "its ConstraintBoundaries: what a rest roughing takes as its ProtectedSurfaces."},
     {5142, "Passes trimmed to boundaries."},
     {5143, "Radial passes out from a centre point."},
     {5144, "A spiral pass around a centre point."},
@@ -382,10 +383,11 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5171, "Passes morphed between two guide curves."},
     {5172, "Boundaries around where the cutter touches the model."},
     {5173, "Roughing passes that clear the stock level by level."},
-    {5174, "Waterline finishing passes around the model, level by level."},
+    {5174, "Waterline finishing passes around the model, level by level, for steep walls."},
     {5175, "A folder of plans: the input of plans that take several plans."},
     {5177, "Fillet surfaces between the model's faces."},
-    {5178, "Passes over the model's horizontal areas."},
+    {5178, "Finishing passes over the model's flat areas, each at its own height, offset in from "
+           "its edge."},
     {5179, "Its input's passes with copies stacked above them along the tool axis."},
     {5180, "A planar patch surface."},
     {5181, "Boundaries offset by a distance."},
@@ -412,7 +414,8 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5204, "Turns the parameter-space curves of surfaces into top-level curves."},
     {5205, "Closes the database."},
     {5206, "A triangulated model moved by a transformation."},
-    {5207, "Toolpaths split among sister tools by tool life."},
+    {5207, "One sister tool's piece of a linked toolpath: the toolpath cut into pieces of about "
+           "equal cutting length, one per tool, each with its own approach and retract."},
     {5208, "Makes its input's first output its own."},
     {5209, "Passes trimmed where the tool holder would touch the model. Set "
            "`SurfaceTrimKeepExterior` to `true` to keep in `MachiningPasses` the stretches "
@@ -426,7 +429,7 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5212, "Selects among the outputs of its input plan."},
     {5214, "Loads toolpaths from a file."},
     {5215, "Links passes with linking parameters shared by several linkers."},
-    {5216, "Core roughing passes over the model."},
+    {5216, "Roughing passes that clear each level from the outside in, for cores."},
     {5217, "Links core roughing passes into a toolpath."},
     {5218, "Inspection vectors on the model."},
     {5219, "Writes the inspection vectors as an NC file for a probe."},
@@ -441,25 +444,28 @@ const std::map<std::int32_t, const char*> kPurposes = {
     {5228, "Writes its input as an STL file."},
     {5229, "Holes joined into composite holes."},
     {5230, "The top folder of drilling data."},
-    {5231, "Passes along curves."},
+    {5231, "Passes that run the tool along curves, at their own heights moved by "
+           "MachineAlongCurveDepth, on them or beside them (MachineAlongCurveSide)."},
     {5232, "Links along-curve passes into a toolpath."},
-    {5233, "Five-axis passes morphed between curves."},
+    {5233, "Five-axis passes morphed between curves (not available: the plan makes no toolpath)."},
     {5234, "Toolpaths joined into one."},
     {5235, "UV fine finishing passes on surfaces."},
     {5236, "Passes read from a file."},
     {5237, "Links imported passes into a toolpath."},
     {5238, "Writes the toolpaths as an APT file."},
     {5239, "Posts the toolpaths with the external post-processor in KPOST/ beside the program."},
-    {5240, "Zigzag roughing passes."},
+    {5240, "Roughing passes that clear each level by parallel lines, staggered between levels."},
     {5241, "Links zigzag roughing passes into a toolpath."},
-    {5242, "Converts toolpaths to five-axis toolpaths."},
+    {5242, "Converts toolpaths to five-axis toolpaths (not available: the plan makes no "
+           "toolpath)."},
     {5243, "The top-level points of loaded geometry."},
     {5244, "The top-level entities of loaded geometry."},
-    {5245, "Five-axis swarf passes, cutting with the side of the tool."},
+    {5245, "Five-axis swarf passes, cutting with the side of the tool (not available: the plan "
+           "makes no toolpath)."},
     {5246, "Curves joined into composite curves."},
     {5247, "Checks a toolpath for gouges and gaps."},
     {5248, "Rest finishing passes where a larger tool left material."},
-    {5251, "Five-axis parallel cuts."},
+    {5251, "Five-axis parallel cuts (not available: the plan makes no toolpath)."},
     {5252, "Links rest finishing passes into a toolpath."},
     {5253, "Turns a model into a stock model."},
 };
@@ -583,6 +589,14 @@ std::vector<SKind> ReadKinds()
                            note != PlanParameterNotes().end())
                     said = note->second;
                 help = said.empty() ? help : (help.empty() ? said : said + " " + help);
+            } else if (const auto note = PlanParameterNotes().find(parameter.name);
+                       note != PlanParameterNotes().end()) {
+                // A help text that names the parameter without what it does to
+                // the cut ("The Z thickness. See the HARBECK documentation.")
+                // is kept and followed by what it does.
+                if (help.back() != '.')
+                    help += '.';
+                help += " " + note->second;
             }
             parameter.help = help;
             parameter.range = RangeText(definition.validationText, parameter.name + "()");
