@@ -388,13 +388,22 @@ SCurveSample NearestOnWindow(const CContactSpline& curve, double low, double hig
                              const FilletPoint& contact)
 {
     SCurveSample best{curve.At(low), std::numeric_limits<double>::max(), true, true};
+    // The square of the best distance: a root never falls as its square
+    // rises, so a square no less than it leaves the distance no nearer,
+    // and its root is not taken.
+    double bestSquared = HUGE_VAL;
     constexpr int kSteps = 100;
     for (int k = 0; k <= kSteps; ++k) {
         const double s = low + (high - low) * k / kSteps;
         const FilletPoint p = curve.At(s);
-        const double d = Length(p - contact);
-        if (d < best.distance)
+        const double squared = LengthSquared(p - contact);
+        if (!(squared < bestSquared))
+            continue;
+        const double d = std::sqrt(squared);
+        if (d < best.distance) {
             best = {p, d, k == 0 || k == kSteps, k == 0};
+            bestSquared = squared;
+        }
     }
     return best;
 }
