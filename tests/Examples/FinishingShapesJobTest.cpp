@@ -689,14 +689,18 @@ TEST_P(PencilInAHolder, SaysWhereTheHolderKeepsItFromTheCorners)
     EXPECT_LT(NearestFeedTo(played.moves, {8 - d / 2, 11, 0}), 0.05) << run.Context();
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, PencilInAHolder,
-                         ::testing::Values(SCornersHeldCase{"HighBlock", 15, true, true},
-                                           SCornersHeldCase{"LowBlock", 2.5, false, true},
-                                           // A Z range over the foot of the block alone, where
-                                           // the holder keeps the tool from every corner.
-                                           SCornersHeldCase{"HighBlockInAZRange", 15, true, false,
-                                                            "-1", "5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, PencilInAHolder,
+    ::testing::Values(SCornersHeldCase{"HighBlock", 15, true, true},
+                      SCornersHeldCase{"LowBlock", 2.5, false, true},
+                      // The holder's bottom, 3 D over the corner, a quarter
+                      // of a millimetre below the block's top and above it.
+                      SCornersHeldCase{"BlockJustReachingTheHolder", 4.5, true, true},
+                      SCornersHeldCase{"BlockJustBelowTheHolder", 4.0, false, true},
+                      // A Z range over the foot of the block alone, where
+                      // the holder keeps the tool from every corner.
+                      SCornersHeldCase{"HighBlockInAZRange", 15, true, false, "-1", "5"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An area clearance between two blocks 15 high, 3 apart, with the same tool
 // in the same holder, leaving 0.3 on the walls: the ball with its stock fits

@@ -1358,6 +1358,19 @@ bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter&
     return std::isfinite(drop.TipZ) && drop.TipZ > tipZ;
 }
 
+double EvaBoxSet::CutterRestBetween(double x, double y, double low, double high,
+                                    const CCutter& cutter)
+{
+    const double stop = cutter.bulgeDepth != 0 ? std::numeric_limits<double>::infinity() : high;
+    return DropFromAbove(*this, {.x = x,
+                                 .y = y,
+                                 .startZ = low,
+                                 .cutter = &cutter,
+                                 .smoothing = grid.smoothedFacets != 0,
+                                 .stopAbove = stop})
+        .TipZ;
+}
+
 SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
 {
     return PackedDrop(DropCutterPos(x, y, startZ, cutter), cutter);

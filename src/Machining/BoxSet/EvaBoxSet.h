@@ -217,6 +217,12 @@ public:
     // filed here: the answer of DropCutter from tipZ, found as soon as one
     // contact lifts the tip.
     bool CutterRisesAbove(double x, double y, double tipZ, const CCutter& cutter);
+    // The tip's height dropped from low: low where nothing lifts it, above
+    // high, found as soon as a contact lifts it there, where something lifts
+    // it past; between, where it rests. For a cutter without a bulge one
+    // drop answers CutterRisesAbove at every height between, but where it
+    // rests within the rounding of that height.
+    double CutterRestBetween(double x, double y, double low, double high, const CCutter& cutter);
     // The same drop, finished, with its contact fields unpacked.
     CToolDropPos DropCutterPos(double x, double y, double startZ, const CCutter& cutter);
     // The same drop with every contact searched, smoothed only when asked

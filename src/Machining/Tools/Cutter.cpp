@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -464,4 +465,66 @@ double CCutter::DropOntoHolderProfile(const RealList& holder, double z0) const
         drop->DropOnEdge(a, b);
     }
     return z0 + drop->Height();
+}
+
+namespace {
+// The radius of the envelope coming up to h from below: at a step of rows at
+// one height, the lower row's.
+double RadiusComingUpTo(const CCutter& cutter, double h)
+{
+    const CutterProfile& rows = cutter.profile;
+    const auto n = static_cast<std::int32_t>(rows.size());
+    std::int32_t k = 0;
+    while (k < n && rows[k].height < h)
+        ++k;
+    if (k == 0)
+        return cutter.RadiusAtHeight(h, -1);
+    if (k == n)
+        return rows[n - 1].radius;
+    const CCutterProfileRow& p = rows[k - 1];
+    const CCutterProfileRow& q = rows[k];
+    if (q.height == p.height)
+        return q.radius;
+    return p.radius + (h - p.height) / (q.height - p.height) * (q.radius - p.radius);
+}
+}  // namespace
+
+double HeightInnerStaysWithin(const CCutter& inner, const CCutter& outer)
+{
+    if (inner.profile.empty() || outer.profile.empty() || inner.flatRadius != outer.flatRadius ||
+        inner.cornerRadius != outer.cornerRadius || inner.bulgeDepth != outer.bulgeDepth ||
+        !(inner.profile[0] == outer.profile[0]))
+        return 0;
+    std::vector<double> heights;
+    for (const CCutter* c : {&inner, &outer})
+        for (const CCutterProfileRow& row : c->profile)
+            heights.push_back(row.height);
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    double below = heights.front();
+    double last = inner.RadiusAtHeight(below, -1) - outer.RadiusAtHeight(below, -1);
+    if (last > 0)
+        return below;
+    for (std::size_t k = 1; k < heights.size(); ++k) {
+        const double h = heights[k];
+        // Straight from below to h: wider before it where it is wider coming
+        // up to it, from where the difference crosses 0.
+        const double up = RadiusComingUpTo(inner, h) - RadiusComingUpTo(outer, h);
+        if (up > 0)
+            return below + (h - below) * (-last / (up - last));
+        const double at = inner.RadiusAtHeight(h, -1) - outer.RadiusAtHeight(h, -1);
+        if (at > 0)
+            return h;
+        below = h, last = at;
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+double HeightOfWidest(const CCutter& cutter)
+{
+    double widest = 0, height = 0;
+    for (const CCutterProfileRow& row : cutter.profile)
+        if (row.radius > widest)
+            widest = row.radius, height = row.height;
+    return height;
 }

@@ -169,3 +169,16 @@ private:
 
 // r = 0 flat, r = R ball, else bull-nose; exact comparisons.
 std::int32_t CutterKindFromRadii(double radius, double cornerRadius);
+
+// The height above the tip below which the inner cutter stands nowhere
+// wider than the outer, both upright on one tip: the inner's lower part
+// lies wholly within the outer. Between two rows of either table both radii
+// run straight, so the first place the inner is wider lies on the first
+// span whose top is; 0 when the two corners differ, the tables below their
+// first rows being the corners' own. Infinity when the inner is nowhere
+// wider.
+double HeightInnerStaysWithin(const CCutter& inner, const CCutter& outer);
+// The height above the tip at which the cutter first reaches its widest:
+// resting on anything under its reach, the tip stands no lower than that
+// below it.
+double HeightOfWidest(const CCutter& cutter);

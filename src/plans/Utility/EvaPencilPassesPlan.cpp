@@ -187,6 +187,25 @@ void EvaPencilPassesPlan::WritePieces(LiveWorkUnit& unit)
     }
 }
 
+bool EvaPencilPassesPlan::HolderMayMeetPart(EvaBoxSet& model, const CCutter& flutes,
+                                            double tolerance) const
+{
+    // The flutes alone rest on the part with the tip no lower than their
+    // widest's height below its lowest point, or off it on the floor. Up to
+    // where the whole tool first stands wider than them, it lies within
+    // them and meets nothing they do not; above, with the tip that low, it
+    // stands over the part's highest point and meets nothing: it rests where
+    // they do, on every corner.
+    // Smoothed facets and stock models may stand above the surfaces' box.
+    const FloatBox& box = model.GetExtents();
+    if (box.count == 0 || model.grid.smoothedFacets != 0 || !model.stockModels.empty() ||
+        model.toolBoxSet)
+        return true;
+    const double lowest = std::min(double(model.baseZ), double(box.zmin) - HeightOfWidest(flutes));
+    const double within = HeightInnerStaysWithin(m_pencilCutter, flutes);
+    return !(double(box.zmax) + tolerance < lowest + within);
+}
+
 void EvaPencilPassesPlan::FindCornersHeldOff(LiveWorkUnit& unit)
 {
     const CCutter* flutesAlone = FlutesAloneCutter();
@@ -194,6 +213,10 @@ void EvaPencilPassesPlan::FindCornersHeldOff(LiveWorkUnit& unit)
         return;
     CFlutesAloneNetOwner owner(*this, *flutesAlone, m_overthickness, m_overthickness == 0);
     const CCutter& drop = owner.PencilDropCutter();
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    EvaBoxSet& model = Surfaces();
+    if (!HolderMayMeetPart(model, drop, tolerance))
+        return;
     SampleSpacingTest spacing = *m_spacing;
     spacing.cutter = &drop;
     SampleSpacingTest step = StepTest();
@@ -204,7 +227,6 @@ void EvaPencilPassesPlan::FindCornersHeldOff(LiveWorkUnit& unit)
                    m_overthickness == 0 ? -1.0 : GetRealParameter(StepMinHorizontalChange));
     net.Build(spacing, step, unit);
 
-    const double tolerance = GetRealParameter(StepMachTolerance);
     const double minFragLength = GetRealParameter(MinFragLength);
     const double chordThreshold =
         GetRealParameter(PencilBiTangentMaxContactPointChordChangeThreshold);
@@ -212,7 +234,6 @@ void EvaPencilPassesPlan::FindCornersHeldOff(LiveWorkUnit& unit)
     const bool flat = GetCutter().kind == kCutterFlat;
     const bool trimToBoundaries = GetBoolParameter(EnableTrimToBoundaries);
     ToolBoxSet& boundaries = TrimBoundaryBoxSet();
-    EvaBoxSet& model = Surfaces();
     const double low =
         double(model.GetExtents().zmin) - 1 -
         (m_pencilCutter.profile.empty() ? 0.0 : m_pencilCutter.profile.back().height);

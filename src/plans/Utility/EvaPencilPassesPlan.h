@@ -38,6 +38,10 @@ private:
     // tool with something wider than them, whose passes are held to where
     // the whole tool comes down to them.
     void FindCornersHeldOff(LiveWorkUnit& unit);
+    // False where the whole tool provably rests wherever the flutes alone
+    // do: no corner of theirs can be held off, and their net need not be
+    // built.
+    bool HolderMayMeetPart(EvaBoxSet& model, const CCutter& flutes, double tolerance) const;
     // The most the whole tool stands above a corner of the flutes' passes
     // (0: nowhere), that corner's tip in the tool's frame, the length and
     // box of the corners so held.

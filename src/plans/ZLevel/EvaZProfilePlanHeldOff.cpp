@@ -24,6 +24,10 @@ namespace {
 // The least cosine between the course across a level and the way to the
 // wall the flutes meet for a hold-off to be measured along that course.
 constexpr double kHeadOn = 0.98;
+// How far, in parts of the height and in mm, a drop's rest kept in single
+// precision may stand from the same drop's made from another height by
+// rounding alone: far above the kernels' own and the float's.
+constexpr double kRestRounding = 1e-6;
 
 // What the warnings of a run need of the tool and the part: the flutes
 // alone, the height past which nothing but the flutes stands beside the
@@ -285,6 +289,39 @@ void EvaZProfilePlan::FindAreasLeftOut()
     std::vector<float> fits(cells);
     std::vector<char> flutesClear(cells);
     SAreaLeftOut& left = AreaLeftOut;
+    // Where each tool rests over each cell, from one drop across all the
+    // levels: a level it rests below it stands clear at, one it rests above
+    // it rises above. Only a level it rests at, within the rounding of the
+    // drops, asks the drop at that level.
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (const double z : LevelsBelowTop)
+        if (z < parts->above)
+            lowest = std::min(lowest, z), highest = std::max(highest, z);
+    const auto rounding = [](double z) { return kRestRounding * (1 + std::fabs(z)); };
+    const double low = lowest - 4 * rounding(lowest), high = highest + 4 * rounding(highest);
+    const bool onceAcross = lowest <= highest && cutter.bulgeDepth == 0 && flutes.bulgeDepth == 0;
+    constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> wholeRests(onceAcross ? cells : 0, kUnknown);
+    std::vector<float> flutesRest(onceAcross ? cells : 0, kUnknown);
+    const auto rises = [&](std::vector<float>& rests, std::size_t k, const Cxy<double>& c, double z,
+                           const CCutter& tool) {
+        if (!onceAcross)
+            return model.CutterRisesAbove(c.x, c.y, z, tool);
+        float& rest = rests[k];
+        // A drop that ends on no number is asked again at each level.
+        if (std::isnan(rest)) {
+            const double at = model.CutterRestBetween(c.x, c.y, low, high, tool);
+            rest = std::isnan(at) ? std::numeric_limits<float>::infinity() : static_cast<float>(at);
+        }
+        if (!std::isfinite(rest))
+            return model.CutterRisesAbove(c.x, c.y, z, tool);
+        if (double(rest) > z + rounding(z))
+            return true;
+        if (double(rest) < z - rounding(z))
+            return false;
+        return model.CutterRisesAbove(c.x, c.y, z, tool);
+    };
     for (const double z : LevelsBelowTop) {
         if (!(z < parts->above))
             continue;
@@ -294,9 +331,9 @@ void EvaZProfilePlan::FindAreasLeftOut()
                 const std::size_t k = std::size_t(j) * nx + i;
                 const Cxy<double> c = centre(i, j);
                 flutesClear[k] = 0;
-                const bool clear = within[k] && !model.CutterRisesAbove(c.x, c.y, z, cutter);
+                const bool clear = within[k] && !rises(wholeRests, k, c, z, cutter);
                 fits[k] = clear ? 0.0f : kFar;
-                if (!clear && within[k] && !model.CutterRisesAbove(c.x, c.y, z, flutes))
+                if (!clear && within[k] && !rises(flutesRest, k, c, z, flutes))
                     flutesClear[k] = 1, any = true;
             }
         if (!any)

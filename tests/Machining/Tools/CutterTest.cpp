@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -542,3 +543,84 @@ TEST(CCutter, XYThicknessShiftsTheWholeEnvelope)
     }
 }
 }  // namespace
+
+namespace {
+// A tool of radius R and corner r on flutes L long with the body and holder
+// given, as the plans build it.
+CCutter ToolWith(double R, double r, double L, const RealList& body, const RealList& holder)
+{
+    CutterOutline outline;
+    std::uint64_t cutting = 0;
+    BuildCutterOutline(outline, cutting, R, r, 0, L, body, holder);
+    CCutter cutter;
+    cutter.InitWithOutline(R, r, outline, cutting);
+    return cutter;
+}
+
+// The same tool's flutes alone, carried up 40 in place of its body and
+// holder.
+CCutter FlutesAloneOf(double R, double r, double L)
+{
+    return ToolWith(R, r, L, Reals({2 * R, 40}), RealList());
+}
+}  // namespace
+
+// Below the height found the whole tool stands nowhere wider than its
+// flutes alone, and just above it somewhere is: at a holder's step out, where
+// a conical holder's slope passes the flutes' radius, and at a body wider
+// than the flutes.
+TEST(CCutter, HeightInnerStaysWithinIsWhereTheWholeToolFirstWidens)
+{
+    struct SCase
+    {
+        const char* name;
+        double R, r, L;
+        RealList body, holder;
+        double expected;  // NaN: the brute force alone says
+    };
+    const double any = std::nan("");
+    const SCase cases[] = {
+        {"ball in a holder over a shank", 1, 1, 4, Reals({2, 2}), Reals({6, 0, 6, 3}), 6},
+        {"bull nose, holder stepping out at its top", 2, 0.5, 5, Reals({4, 1}), Reals({9, 4}), 10},
+        {"conical holder narrower than the flutes at its foot", 1, 1, 4, Reals({2, 2}),
+         Reals({1, 0, 6, 3}), 6.6},
+        {"flat end, body wider than the flutes", 1.5, 0, 3, Reals({5, 2}), RealList(), any},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CCutter whole = ToolWith(c.R, c.r, c.L, c.body, c.holder);
+        const CCutter flutes = FlutesAloneOf(c.R, c.r, c.L);
+        const double h = HeightInnerStaysWithin(whole, flutes);
+        ASSERT_TRUE(std::isfinite(h));
+        if (!std::isnan(c.expected)) {
+            EXPECT_NEAR(h, c.expected, 1e-9);
+        }
+        for (int k = 0; k < 20000; ++k) {
+            const double at = h * k / 20000;
+            ASSERT_LE(whole.RadiusAtHeight(at, -1), flutes.RadiusAtHeight(at, -1) + 1e-12)
+                << "at " << at;
+        }
+        bool wider = false;
+        for (int k = 1; k <= 100 && !wider; ++k) {
+            const double at = h + 1e-6 * k / 100;
+            wider = whole.RadiusAtHeight(at, -1) > flutes.RadiusAtHeight(at, -1);
+        }
+        EXPECT_TRUE(wider);
+    }
+    // Other corners make other tools from the tip up: nothing is known.
+    EXPECT_EQ(HeightInnerStaysWithin(ToolWith(1, 1, 4, Reals({2, 2}), Reals({6, 3})),
+                                     FlutesAloneOf(1, 0.5, 4)),
+              0);
+    // The flutes alone never widen past themselves.
+    const CCutter flutes = FlutesAloneOf(1, 1, 4);
+    EXPECT_EQ(HeightInnerStaysWithin(flutes, flutes), std::numeric_limits<double>::infinity());
+}
+
+// A ball first reaches its widest at the top of its corner, a flat end at
+// its tip.
+TEST(CCutter, HeightOfWidestIsWhereTheRadiusFirstPeaks)
+{
+    EXPECT_NEAR(HeightOfWidest(FlutesAloneOf(1, 1, 4)), 1, 1e-9);
+    EXPECT_NEAR(HeightOfWidest(FlutesAloneOf(2, 0.5, 4)), 0.5, 1e-9);
+    EXPECT_NEAR(HeightOfWidest(FlutesAloneOf(2, 0, 4)), 0, 1e-9);
+}
