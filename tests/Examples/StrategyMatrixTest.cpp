@@ -196,7 +196,12 @@ struct SKnownFailure
     const char* reason;
 };
 
-const std::vector<SKnownFailure> kKnownFailures = {};
+const std::vector<SKnownFailure> kKnownFailures = {
+    {"bunny", "ZigZagRestRoughingProfileRampsBunnyLinksKnowStock", "",
+     "a ramp to and fro along a pass 1.42 mm long starts at the level above, but at the "
+     "pass's far end stock stands some 0.15 mm higher that its probes along the path do not "
+     "lift it to: 0.227 mm through it at (-64.57, 180.54, -53.25)"},
+};
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
                                   const std::string& linking)
@@ -4243,6 +4248,9 @@ const SVariantCase kVariantCases[] = {
     // pass's end so that each to-and-fro takes no more than a level.
     ByProfileRamps(RestRoughingKnowingStock("ZigZagRestRoughingProfileRampsRimLinksKnowStock",
                                             "ZigZagRoughing", 0, "EnclosedRim")),
+    // The same on the bunny.
+    ByProfileRamps(RestRoughingKnowingStock("ZigZagRestRoughingProfileRampsBunnyLinksKnowStock",
+                                            "ZigZagRoughing", 0, "bunny")),
     // Roughings whose levels step down by their flutes' whole length: of a
     // flat end mill that, and of a bull nose its flutes less its corner. No
     // level takes stock above the flutes, and none is warned of, though the
