@@ -199,8 +199,9 @@ struct SKnownFailure
 const std::vector<SKnownFailure> kKnownFailures = {
     {"bunny", "ZigZagRestRoughingProfileRampsBunnyLinksKnowStock", "",
      "a ramp to and fro along a pass 1.42 mm long starts at the level above, but at the "
-     "pass's far end stock stands some 0.15 mm higher that its probes along the path do not "
-     "lift it to: 0.227 mm through it at (-64.57, 180.54, -53.25)"},
+     "pass's far end stock stands 0.15 mm higher under the cutter's outer part: a linked pass "
+     "lies within two radii, so the whole cutter's reading is not believed, and the flats "
+     "round its rim fall between it: 0.227 mm through it at (-64.57, 180.54, -53.25)"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
