@@ -197,10 +197,11 @@ struct SKnownFailure
 };
 
 const std::vector<SKnownFailure> kKnownFailures = {
-    {"EnclosedRim", "ZigZagRestRoughingProfileRampsRimLinksKnowStock", "",
-     "a ramp's stock probe sees only the cutter's inner half, and the levels' outlines it "
-     "trusts in the rim's gap run where their passes never went: 11.3 mm through a column "
-     "of the block at (14.60, -14.42, 3.70)"},
+    {"bunny", "ZigZagRestRoughingProfileRampsBunnyLinksKnowStock", "",
+     "a ramp to and fro along a pass 1.42 mm long starts at the level above, but at the "
+     "pass's far end stock stands 0.15 mm higher under the cutter's outer part: a linked pass "
+     "lies within two radii, so the whole cutter's reading is not believed, and the flats "
+     "round its rim fall between it: 0.227 mm through it at (-64.57, 180.54, -53.25)"},
 };
 
 const SKnownFailure* KnownFailure(const std::string& model, const std::string& strategy,
@@ -4239,13 +4240,18 @@ const SVariantCase kVariantCases[] = {
     RestRoughingByProfileRamps("RestRoughingProfileRampThroughStock"),
     // The same around the rim by zig-zags entered by profile ramps alone.
     // A level's retract-and-ramp to and fro along an open pass that ends by
-    // the rim's gap starts on the level above, but at the pass's end the
+    // the rim's gap stood on the level above, but at the pass's end the
     // outer part of the cutter stands over a column of the block in the gap
-    // that no level of the plan came within a millimetre of: 11.3 mm through
-    // it at (14.60, -14.42, 3.70), as a lead. The pass itself cuts the column
-    // at its level.
+    // that no pass of the plan came within a millimetre of, though the
+    // levels' outlines run round it: it went 11.3 mm through the column at
+    // (14.60, -14.42, 3.70), as a lead. The ramps now start on the column,
+    // the lowest level's from the block's top, and turn short of a long
+    // pass's end so that each to-and-fro takes no more than a level.
     ByProfileRamps(RestRoughingKnowingStock("ZigZagRestRoughingProfileRampsRimLinksKnowStock",
                                             "ZigZagRoughing", 0, "EnclosedRim")),
+    // The same on the bunny.
+    ByProfileRamps(RestRoughingKnowingStock("ZigZagRestRoughingProfileRampsBunnyLinksKnowStock",
+                                            "ZigZagRoughing", 0, "bunny")),
     // Roughings whose levels step down by their flutes' whole length: of a
     // flat end mill that, and of a bull nose its flutes less its corner. No
     // level takes stock above the flutes, and none is warned of, though the

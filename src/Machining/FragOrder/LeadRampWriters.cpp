@@ -153,7 +153,7 @@ Cxyz<double> InterpolatePoints(float fraction, const Cxyz<double>& a, const Cxyz
 }
 
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
-                          std::vector<SRampPosition>& out, bool startAtExit)
+                          std::vector<SRampPosition>& out, bool startAtExit, double span)
 {
     // The ramp's heights are fractions of the start's remaining count: a ramp
     // takes at least one step, so that count is never 0.
@@ -162,6 +162,9 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
     const FragPosition entry = frag.GetFragStartPosition();
     const FragPosition exit = frag.GetFragEndPosition();
     bool forwards = !(closed || startAtExit);
+    const bool outwards = forwards;
+    // How far the walk stands from where it began.
+    double along = 0;
     FragPosition position = forwards ? entry : exit;
     std::vector<SRampPosition> walked{{position, static_cast<double>(steps)}};
     // A closed frag of no length would go round for ever: every step comes
@@ -170,9 +173,13 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
     // The steps still to go. A step that goes its full length takes a whole
     // one off, so that a ramp of full steps keeps whole counts.
     double remaining = steps;
-    const std::int32_t most = std::max(steps, kMaxRampWalkSteps);
+    // Each turn at the span may cut a step short, one more step a turn.
+    const std::int32_t most = std::max(steps, kMaxRampWalkSteps) * (std::isfinite(span) ? 2 : 1);
     for (std::int32_t walk = 0; remaining > 0 && stepLength > 0 && walk < most; ++walk) {
-        const double length = std::min(1.0, remaining) * stepLength;
+        const double full = std::min(1.0, remaining) * stepLength;
+        const bool away = forwards == outwards;
+        const double length = !closed && away ? std::min(full, std::max(span - along, 0.0)) : full;
+        const bool turns = length < full;
         double left = forwards ? length : -length;
         Cxyz<double> axis;
         position = frag.OffsetFragPosition(position, left, axis);
@@ -183,12 +190,14 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
             position = frag.OffsetFragPosition(position, left, axis);
         }
         const double gone = length - std::abs(left);
-        if (left == 0)
+        along += away ? gone : -gone;
+        if (left == 0 && !turns)
             remaining = remaining > 1 ? remaining - 1 : 0;
         else
             remaining = std::max(0.0, remaining - gone / stepLength);
-        // A step that ended on an end of an open frag: the next runs back.
-        if (!closed && (left != 0 || SameFragPosition(position, forwards ? exit : entry)))
+        // A step that ended on an end of an open frag, or at the span: the
+        // next runs back.
+        if (!closed && (left != 0 || turns || SameFragPosition(position, forwards ? exit : entry)))
             forwards = !forwards;
         if (!SameFragPosition(position, walked.back().position))
             walked.push_back({position, remaining});

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -77,9 +78,13 @@ struct SRampPosition
 // the length of all its steps, so that the ramp's heights, shared out by
 // the steps still to go, come down no steeper on a pass shorter than a
 // step than on a long one.
+// On an open frag the walk turns, as at an end, where it has gone span
+// from where it began, so that each place it comes back to it reaches no
+// more than twice the span's drop lower.
 // True for a closed frag or a walk from the exit.
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
-                          std::vector<SRampPosition>& out, bool startAtExit);
+                          std::vector<SRampPosition>& out, bool startAtExit,
+                          double span = std::numeric_limits<double>::infinity());
 
 // One entry of a lead's chain: a point (direction 0), or the centre of an
 // arc to the next entry (-1 clockwise, 1 anticlockwise).

@@ -14,6 +14,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -35,25 +36,38 @@ constexpr double kRapidSampleSag = 0.001;  // mm
 // How far inside a level's pocket a point lies to stand over its cut (mm).
 constexpr double kCutLevelInsideRadius = 0.0001;
 constexpr double kNoCut = std::numeric_limits<double>::infinity();
+// The rim of a disc is asked whether a level's cutter went over it at this
+// many points about it.
+constexpr int kSweptDiscSamples = 16;
+// mm: how much farther than the cutter's radius a level's passes keep from
+// a disc for the disc to stand beyond their sweep, the sets holding floats.
+constexpr double kSweepSlack = 0.002;
 
-// The lowest that cut(low, inside) says the stock stands at (x, y) over the
-// pockets of the levels linked whole, each pocket's outline measured out to
-// reach (inside signed, outside negative), no cut below its level; kNoCut
-// where none says anything.
+// Whether the point lies outside the level's box by more than margin.
+bool OutsideRegionBox(const LevelRegion& region, double x, double y, double margin)
+{
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const auto m = static_cast<float>(margin);
+    return fx < region.xmin - m || fx > region.xmax + m || fy < region.ymin - m ||
+           fy > region.ymax + m;
+}
+
+// The lowest that cut(level, low, inside) says the stock stands at (x, y)
+// over the pockets of the levels linked whole, each pocket's outline
+// measured out to reach (inside signed, outside negative), no cut below its
+// level; kNoCut where none says anything.
 template <class Cut>
 double LowestMachinedCut(const LevelRegionList& regions, double x, double y, double reach,
                          const Cut& cut)
 {
     double lowest = kNoCut;
-    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const auto margin = static_cast<float>(reach);
-    for (const LevelRegion& region : regions.regions) {
+    for (std::size_t k = 0; k < regions.regions.size(); ++k) {
+        const LevelRegion& region = regions.regions[k];
         if (!region.machined || !region.boundary || !(region.low < lowest) ||
-            fx < region.xmin - margin || fx > region.xmax + margin || fy < region.ymin - margin ||
-            fy > region.ymax + margin)
+            OutsideRegionBox(region, x, y, reach))
             continue;
         lowest = std::min(
-            lowest, cut(region.low, MeasureInteriorDistance2D(x, y, reach, *region.boundary)));
+            lowest, cut(k, region.low, MeasureInteriorDistance2D(x, y, reach, *region.boundary)));
     }
     return lowest;
 }
@@ -357,9 +371,9 @@ double CLinkerEngine::CutLevelAt(double x, double y)
         return regions->defaultHeight;
     // Where no level has cut, outside a boundary smaller than the part or
     // in a hole of it, the block stands uncut up to the top level.
-    const double cut =
-        LowestMachinedCut(*regions, x, y, kCutLevelInsideRadius,
-                          [](double low, double inside) { return inside > 0 ? low : kNoCut; });
+    const double cut = LowestMachinedCut(
+        *regions, x, y, kCutLevelInsideRadius,
+        [](std::size_t, double low, double inside) { return inside > 0 ? low : kNoCut; });
     return cut < kNoCut ? cut + ClearingRidgeHeight() : regions->defaultHeight;
 }
 
@@ -380,12 +394,65 @@ double CLinkerEngine::StockCeilingAt(double x, double y, double reach)
     if (!(reach > 0) || !(2 * reach <= cutter.radius))
         return kNoCut;
     const double ridge = ClearingRidgeHeight();
-    return LowestMachinedCut(m_regions, x, y, reach, [&](double low, double inside) {
-        if (!(inside > -reach))
-            return kNoCut;
-        const double side = reach + std::max(-inside, 0.0);
-        return low + std::max(ridge, cutter.HeightAtRadiusSquared(side * side));
-    });
+    return LowestMachinedCut(
+        m_regions, x, y, reach, [&](std::size_t level, double low, double inside) {
+            if (!(inside > -reach))
+                return kNoCut;
+            // Nor does an outline say that the passes went everywhere inside it:
+            // where a pass was dropped or never reached, a thin stand of stock
+            // the pocket's rim runs past, the block stands as the stock model
+            // has it.
+            if (!LevelSweptDisc(level, x, y, reach))
+                return kNoCut;
+            const double side = reach + std::max(-inside, 0.0);
+            return low + std::max(ridge, cutter.HeightAtRadiusSquared(side * side));
+        });
+}
+
+bool CLinkerEngine::LevelSweptDisc(std::size_t index, double x, double y, double radius)
+{
+    ToolBoxSet* passes = LevelCuts(index);
+    if (!passes)
+        return false;
+    const double reach = m_host->MoveLinker().MachiningCutter().radius;
+    // Neighbouring samples are mostly swept by one pass: one within reach
+    // of the sample before settles the answer without a search.
+    SNearestSegment last;
+    const auto swept = [&](double px, double py) {
+        const Cxyz<double> p{px, py, 0};
+        if (last.known && NearestSegmentBound(last, p, 0) < reach)
+            return true;
+        return NearestSegmentDistance3D(p, reach, *passes, 0, &last) < reach;
+    };
+    if (!swept(x, y))
+        return false;
+    for (const auto& [c, s] : RimDirections<kSweptDiscSamples>())
+        if (!swept(x + radius * c, y + radius * s))
+            return false;
+    return true;
+}
+
+bool CLinkerEngine::NoLinkedCutNear(double x, double y, double radius)
+{
+    const double reach = m_host->MoveLinker().MachiningCutter().radius + radius + kSweepSlack;
+    const Cxyz<double> p{x, y, 0};
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const auto margin = static_cast<float>(reach);
+    for (SLinkedCut& cut : m_linkedCuts) {
+        if (fx < cut.box.xmin - margin || fx > cut.box.xmax + margin ||
+            fy < cut.box.ymin - margin || fy > cut.box.ymax + margin)
+            continue;
+        if (!cut.passes) {
+            EntityList keys(false);
+            keys.Add(cut.frag);
+            cut.passes =
+                std::make_unique<EvaToolBoxFrags>(Database(), keys, IdentityOrientation(), 0);
+            cut.passes->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+        }
+        if (NearestSegmentDistance3D(p, reach, *cut.passes, 0) < reach)
+            return false;
+    }
+    return true;
 }
 
 bool CLinkerEngine::TrimKeptTheCutAt(double x, double y)

@@ -104,6 +104,8 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     m_toolpathFragsLeft.clear();
     m_levels = SLevelTable{};
     m_regions = LevelRegionList{};
+    m_linkedCuts.clear();
+    m_levelCuts.clear();
     m_baseHeight = m_host->MoveLinker().SurfacesBoxSet().baseZ;
 
     m_toolpathKeys = CollectToolpathKeys(m_frags);
@@ -141,6 +143,26 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
         }
         m_regions.regions.push_back(region);
     }
+    m_levelCuts.resize(m_levels.levels.size());
+}
+
+ToolBoxSet* CLinkerEngine::LevelCuts(std::size_t index)
+{
+    if (index >= m_levelCuts.size())
+        return nullptr;
+    std::unique_ptr<EvaToolBoxFrags>& cuts = m_levelCuts[index];
+    if (!cuts) {
+        const CEntityKey toolpath = m_levels.levels[index].toolpath;
+        EntityList keys(false);
+        for (const SLinkedCut& cut : m_linkedCuts)
+            if (cut.toolpath == toolpath)
+                keys.Add(cut.frag);
+        if (keys.IsEmpty())
+            return nullptr;
+        cuts = std::make_unique<EvaToolBoxFrags>(Database(), keys, kIdentity, 0);
+        cuts->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    }
+    return cuts.get();
 }
 
 EntityList CLinkerEngine::CollectToolpathKeys(const EntityList& frags) const
@@ -291,6 +313,10 @@ void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWor
         }
     }
     m_pending = answer;
+    if (m_host->MoveLinker().ProtectedBoxSet() && IsLevelPassesKind(m_settings->PassesKind))
+        m_linkedCuts.push_back({frag->GetFrag().GetKey(),
+                                GetEffectiveToolpathKey(Database(), frag->GetFrag()),
+                                frag->GetFrag().box, nullptr});
     RetireFrag(*frag.Get());
     m_previousLinked = true;
     m_previousLink = link;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -317,8 +318,10 @@ public:
     CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
     // The places of a profile ramp of the steps down the frag from the top
     // height; otherFrag when the ramp frag is not the frag entered.
+    // The ramp's walk along an open frag turns at span from its start.
     SProfileRampRecord CollectProfileRamp(const CFragQueries& frag, std::int32_t steps,
-                                          double topHeight, bool otherFrag);
+                                          double topHeight, bool otherFrag,
+                                          double span = std::numeric_limits<double>::infinity());
     CEntityKey BuildProfileRamp(const CFragQueries& frag, const SProfileRampRecord& ramp);
     // The profile ramp down the frag from the top height to its level, its
     // top raised to the stock earlier plans leave on its path where that
@@ -328,6 +331,9 @@ public:
     // The highest the stock the links know of holds the cutter along the
     // ramp, no lower than its top; its top where they know of none.
     double StockTopAlongRamp(const CFragQueries& frag, const SProfileRampRecord& ramp);
+    // How far a ramp from the top down an open frag goes before it turns
+    // back: +infinity where it turns only at the frag's ends.
+    double RampSpanOverStock(const CFragQueries& frag, double top);
     bool InAdjacentToolpaths(const CFragQueries& a, const CFragQueries& b);
     // The helix fit at the frag's entry point.
     bool FitEntryHelix(CEntityKey frag, Cxy<double>& centre, double& radius, bool& sense);
@@ -422,6 +428,17 @@ public:
     // levels linked whole have cut there, their ridges included; +infinity
     // where the levels say nothing of it.
     double StockCeilingAt(double x, double y, double reach);
+    // The passes linked of the level at index, once it is linked whole, as
+    // a set to measure from, built at the first ask; null where none was.
+    ToolBoxSet* LevelCuts(std::size_t index);
+    // Whether the centre and the rim samples of the disc of the radius about
+    // (x, y) each lie within the cutter's radius of a linked pass of the
+    // level at index: the level's cutter went over the whole disc.
+    bool LevelSweptDisc(std::size_t index, double x, double y, double radius);
+    // Whether no pass this plan has linked so far came within the cutter's
+    // radius of the disc of the radius about (x, y): the stock model holds
+    // what stands there.
+    bool NoLinkedCutNear(double x, double y, double radius);
     // Whether the passes a trim to the boundaries kept cleared the stock at
     // (x, y) as the untrimmed passes would have: always when the passes were
     // not trimmed after they were made.
@@ -614,6 +631,19 @@ private:
     EntityList m_toolpathKeys{true};
     SLevelTable m_levels;
     LevelRegionList m_regions;
+    // The cuts linked so far where the links know the stock earlier plans
+    // leave, which knows nothing of them: each frag with its box, and its
+    // passes as a set to measure from, built at the first ask.
+    struct SLinkedCut
+    {
+        CEntityKey frag = kNoEntity;
+        CEntityKey toolpath = kNoEntity;
+        FloatBox box;
+        std::unique_ptr<EvaToolBoxFrags> passes;
+    };
+    std::vector<SLinkedCut> m_linkedCuts;
+    // Each level's linked cuts, made at the first ask.
+    std::vector<std::unique_ptr<EvaToolBoxFrags>> m_levelCuts;
     EvaFragAdjacency* m_adjacency = nullptr;
     bool m_previousLinked = false;
     EntityList m_retired{false};

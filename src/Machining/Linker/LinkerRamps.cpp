@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
@@ -24,6 +25,12 @@ constexpr Quaternion kIdentity{0, 0, 0, 1};
 constexpr std::int32_t kRampStockRounds = 8;
 // mm: the closest the stock is probed along a ramp, however small the cutter.
 constexpr double kMinRampProbeSpacing = 0.01;
+
+// The flats that feel the cutter's outer part: their radius as a share of
+// the cutter's, and how many stand round its rim, close enough that
+// neighbours overlap.
+constexpr double kOuterProbeShare = 0.25;
+constexpr int kOuterProbes = 12;
 
 bool SameXyF(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -64,10 +71,34 @@ SProfileRampRecord CLinkerEngine::CollectRampOverStock(const CFragQueries& frag,
         const double standing = StockTopAlongRamp(frag, ramp);
         if (!(standing > ramp.topHeight))
             break;
-        ramp =
-            CollectProfileRamp(frag, ProfileRampSteps(standing, level, drop), standing, otherFrag);
+        ramp = CollectProfileRamp(frag, ProfileRampSteps(standing, level, drop), standing,
+                                  otherFrag, RampSpanOverStock(frag, standing));
     }
     return ramp;
+}
+
+double CLinkerEngine::RampSpanOverStock(const CFragQueries& frag, double top)
+{
+    // To and fro along an open pass, the ramp comes back to each place one
+    // to-and-fro later, lower by what that to-and-fro dropped: down a stand
+    // of stock deeper than the level along a long pass, each visit would
+    // take more than the level does. The ramp turns short of the pass's end
+    // where it would, each to-and-fro dropping no more than the level's
+    // depth.
+    const double none = std::numeric_limits<double>::infinity();
+    const double level = frag.GetPlanarHeight();
+    const double depth = LevelHeightAbove(frag) - level;
+    const double drop = m_settings->ProfileRampDropPerStep;
+    const double step = m_settings->ProfileRampScanForward;
+    if (frag.GetFrag().closed || !(depth > 0) || !(drop > 0) || !(step > 0) ||
+        !(top - level > depth))
+        return none;
+    const double span = 0.5 * depth * step / drop;
+    const double length = frag.GetFragLength();
+    const double walk = ProfileRampSteps(top, level, drop) * step;
+    if (!(walk > length) || !(length > span) || !(span >= step))
+        return none;
+    return span;
 }
 
 double CLinkerEngine::StockTopAlongRamp(const CFragQueries& frag, const SProfileRampRecord& ramp)
@@ -89,11 +120,39 @@ double CLinkerEngine::StockTopAlongRamp(const CFragQueries& frag, const SProfile
     cutter.InitFromRadii(0.5 * m_host->MoveLinker().MachiningCutter().radius, 0);
     // Probes no farther apart than the probe's radius, whose drops overlap.
     const double spacing = std::max(cutter.radius, kMinRampProbeSpacing);
+    // The cutter's outer part is felt by small flats about the middle one,
+    // each believed only where no cut this plan has linked came within the
+    // cutter's radius of it: there the stock model holds what stands,
+    // a column of the block the levels' passes went round. The cutter
+    // stands on what one of them feels no lower than by its own height at
+    // its rim.
+    const CCutter& machining = m_host->MoveLinker().MachiningCutter();
+    CCutter outer;
+    outer.InitFromRadii(kOuterProbeShare * machining.radius, 0);
+    const double ring = machining.radius - outer.radius;
+    const double rimHeight = machining.HeightAtRadiusSquared(machining.radius * machining.radius);
     double top = ramp.topHeight;
     const auto probe = [&](const Cxyz<double>& p) {
         const double standing = stock->DropCutter(p.x, p.y, ramp.topHeight, cutter).tip.z;
         if (standing > top)
             top = std::max(top, std::min(standing, StockCeilingAt(p.x, p.y, cutter.radius)));
+        if (!(outer.radius > 0))
+            return;
+        // The whole cutter stands no lower than any of them feels: where it
+        // meets nothing above the top, neither do they.
+        const double whole = stock->DropCutter(p.x, p.y, ramp.topHeight, machining).tip.z;
+        if (!(whole > top))
+            return;
+        if (NoLinkedCutNear(p.x, p.y, machining.radius)) {
+            top = whole;
+            return;
+        }
+        for (const auto& [c, s] : RimDirections<kOuterProbes>()) {
+            const double x = p.x + ring * c, y = p.y + ring * s;
+            const double felt = stock->DropCutter(x, y, ramp.topHeight, outer).tip.z - rimHeight;
+            if (felt > top && NoLinkedCutNear(x, y, outer.radius))
+                top = felt;
+        }
     };
     for (const CPipeThinPass& pass : written.passes)
         for (const CThinSeg& seg : pass.segs)

@@ -248,12 +248,12 @@ CEntityKey CLinkerEngine::BuildHelixEntry(const SHelixEntry& helix, double dropP
 }
 
 SProfileRampRecord CLinkerEngine::CollectProfileRamp(const CFragQueries& frag, std::int32_t steps,
-                                                     double topHeight, bool otherFrag)
+                                                     double topHeight, bool otherFrag, double span)
 {
     SProfileRampRecord ramp;
     ramp.topHeight = topHeight;
     ramp.flag = ProfileRampPositions(frag, std::max(steps, 1), m_settings->ProfileRampScanForward,
-                                     ramp.positions, otherFrag);
+                                     ramp.positions, otherFrag, span);
     return ramp;
 }
 

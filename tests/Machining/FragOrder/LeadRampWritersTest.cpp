@@ -142,6 +142,42 @@ TEST(LeadRampWriters, RampTakesAtLeastOneStep)
     EXPECT_NEAR(positions.front().position.point.x, 2, 1e-9);
 }
 
+// A ramp down a pass far longer than its span, as down a stand of stock
+// many levels deep: it turns at the span as at an end, from the entry or
+// from the exit, and still walks the length of all its steps, each stretch
+// dropping what its length takes, so that it comes down no steeper.
+TEST(LeadRampWriters, RampTurnsAtItsSpan)
+{
+    constexpr std::int32_t kSteps = 12;
+    constexpr double kSpan = 2.5;
+    for (const bool atExit : {false, true}) {
+        SCOPED_TRACE(atExit ? "walked back from the exit" : "walked on from the entry");
+        SOrderFixture f;
+        const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {10, 0, 0}}}})[0];
+        const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+        std::vector<SRampPosition> positions;
+        ProfileRampPositions(*queries.Get(), kSteps, 1, positions, atExit, kSpan);
+        ASSERT_GE(positions.size(), 2u);
+        // Handed over last first: the walk's start is the back.
+        const double start = atExit ? 10 : 0;
+        EXPECT_NEAR(positions.back().position.point.x, start, 1e-9);
+        EXPECT_NEAR(positions.back().remaining, kSteps, 1e-9);
+        EXPECT_NEAR(positions.front().remaining, 0, 1e-9);
+        double farthest = 0, walked = 0;
+        for (std::size_t i = 1; i < positions.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double x = positions[i].position.point.x;
+            const double run = std::abs(x - positions[i - 1].position.point.x);
+            farthest = std::max(farthest, std::abs(x - start));
+            walked += run;
+            EXPECT_NEAR(positions[i].remaining - positions[i - 1].remaining, run, 1e-9);
+        }
+        farthest = std::max(farthest, std::abs(positions.front().position.point.x - start));
+        EXPECT_NEAR(farthest, kSpan, 1e-6);
+        EXPECT_NEAR(walked, kSteps, 1e-6);
+    }
+}
+
 TEST(LeadRampWriters, WalkCurveForLength)
 {
     // A closed square 4 by 4 of straight sides.
