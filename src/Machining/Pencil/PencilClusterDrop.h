@@ -105,15 +105,16 @@ private:
     };
 
     static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
-    // The element's ceiling in the region, with room for the rounding of
-    // its terms; infinitely low where it cannot stand above the region's
-    // bound anywhere in it.
+    // The element's ceiling in the region, box2 the squared plan distance
+    // between their boxes, with room for the rounding of its terms;
+    // infinitely low where it cannot stand above the region's bound
+    // anywhere in it.
     static double CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     static double CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     static double CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     // Stores the element and lists it in the region, where it may stand
     // above the region's bound.
     template <class Element>
