@@ -616,7 +616,10 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
         GatherFromList(cutter, m_regions[m_depth - 1], region);
         ++listGathers;
     } else {
-        if (!GatherFromCells(set, cutter, region))
+        // Asked again with each gather from the cells, as the lists it
+        // guards are made anew then.
+        m_serves = Serves(set, cutter);
+        if (!m_serves || !GatherFromCells(set, cutter, region))
             return nullptr;
         ++cellGathers;
     }
@@ -767,8 +770,9 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
         m_set = &set;
         m_cutter = &cutter;
+        m_serves = Serves(set, cutter);
     }
-    if (!Serves(set, cutter)) {
+    if (!m_serves) {
         ++declined;
         return false;
     }

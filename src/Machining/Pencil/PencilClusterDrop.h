@@ -154,6 +154,9 @@ private:
     std::uint32_t m_drop = 0;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
+    // Whether the lists serve that set and cutter (Serves): a few dozen
+    // loads that every drop would take again.
+    bool m_serves = false;
     // A drop as it starts, before its axis and height: each drop copies it,
     // a few wide moves where the record's initialisers are a string store
     // that every drop waits on.
