@@ -371,13 +371,13 @@ double AxisBoxSquared(const CToolDropPos& drop, const float (&low)[2], const flo
 }
 
 // The ceiling of an element standing at most top high by its box alone,
-// every kind's first test; kNoCeiling where the box turns it away.
-template <class Element, class Region>
-double BoxCeiling(const CCutter& cutter, double top, const Element& element, const Region& region,
+// box2 from the region (BoxSquared), every kind's first test; kNoCeiling
+// where the box turns it away.
+template <class Region>
+double BoxCeiling(const CCutter& cutter, double top, double box2, const Region& region,
                   double reach2)
 {
-    const double ceiling =
-        LiftCeiling(cutter, top, BoxSquared(element, region), reach2, region.bound);
+    const double ceiling = LiftCeiling(cutter, top, box2, reach2, region.bound);
     return UnderCeiling(ceiling, region.bound) ? ceiling : kNoCeiling;
 }
 
@@ -406,29 +406,32 @@ bool PencilClusterDrops::Serves(const EvaBoxSet& set, const CCutter& cutter)
 // region does, no contact of a facet stands above its plane, and a facet
 // makes a contact only where the point its plane would touch lies inside it.
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
-                                     double reach2)
+                                     double box2, double reach2)
 {
-    return BoxCeiling(cutter, v.p.z, v, region, reach2);
+    return BoxCeiling(cutter, v.p.z, box2, region, reach2);
 }
 
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
-                                     double reach2)
+                                     double box2, double reach2)
 {
     const double bound = region.bound;
-    double ceiling = BoxCeiling(cutter, e.top, e, region, reach2);
+    const double ceiling = BoxCeiling(cutter, e.top, box2, region, reach2);
     if (!UnderCeiling(ceiling, bound))
         return kNoCeiling;
-    ceiling = std::min(ceiling, LiftCeiling(cutter, e.top,
-                                            SegmentBoxSquared(e.a, e.b, region.low, region.high),
-                                            reach2, bound));
-    return UnderCeiling(ceiling, bound) ? ceiling : kNoCeiling;
+    // Most often an end of the segment is the nearest point of its box:
+    // the same distance holds the same ceiling, and its root is spared.
+    const double segment2 = SegmentBoxSquared(e.a, e.b, region.low, region.high);
+    if (segment2 == box2)
+        return ceiling;
+    const double nearer = std::min(ceiling, LiftCeiling(cutter, e.top, segment2, reach2, bound));
+    return UnderCeiling(nearer, bound) ? nearer : kNoCeiling;
 }
 
 double PencilClusterDrops::CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
-                                     double reach2)
+                                     double box2, double reach2)
 {
     const double bound = region.bound;
-    double ceiling = BoxCeiling(cutter, f.top, f, region, reach2);
+    double ceiling = BoxCeiling(cutter, f.top, box2, region, reach2);
     if (!UnderCeiling(ceiling, bound))
         return kNoCeiling;
     ceiling = std::min(ceiling, PlaneCeiling(f.at, f.z, f.slope, region.low, region.high));
@@ -441,7 +444,7 @@ template <class Element>
 void PencilClusterDrops::Keep(const CCutter& cutter, const Element& element, TArray<Element>& store,
                               SRegion& region, EKind kind, double reach2)
 {
-    const double ceiling = CeilingIn(cutter, element, region, reach2);
+    const double ceiling = CeilingIn(cutter, element, region, BoxSquared(element, region), reach2);
     if (!UnderCeiling(ceiling, region.bound))
         return;
     region.lists[kind].push_back({ceiling, static_cast<std::uint32_t>(store.size())});
@@ -565,9 +568,10 @@ void PencilClusterDrops::GatherFromList(const CCutter& cutter, const SRegion& ou
                 break;
             // Most lie beyond the reach of a region much smaller than the
             // outer one: their box turns them away before their ceiling.
-            if (BoxSquared(store[entry.element], region) > reach2)
+            const double box2 = BoxSquared(store[entry.element], region);
+            if (box2 > reach2)
                 continue;
-            const double ceiling = CeilingIn(cutter, store[entry.element], region, reach2);
+            const double ceiling = CeilingIn(cutter, store[entry.element], region, box2, reach2);
             if (UnderCeiling(ceiling, bound))
                 list.push_back({ceiling, entry.element});
         }
@@ -612,7 +616,10 @@ PencilClusterDrops::RegionFor(EvaBoxSet& set, const CCutter& cutter, const SBox&
         GatherFromList(cutter, m_regions[m_depth - 1], region);
         ++listGathers;
     } else {
-        if (!GatherFromCells(set, cutter, region))
+        // Asked again with each gather from the cells, as the lists it
+        // guards are made anew then.
+        m_serves = Serves(set, cutter);
+        if (!m_serves || !GatherFromCells(set, cutter, region))
             return nullptr;
         ++cellGathers;
     }
@@ -763,8 +770,9 @@ bool PencilClusterDrops::Drop(CSCutLB& node, EvaBoxSet& set, const CCutter& cutt
         std::fill(std::begin(m_leads), std::end(m_leads), SLead{});
         m_set = &set;
         m_cutter = &cutter;
+        m_serves = Serves(set, cutter);
     }
-    if (!Serves(set, cutter)) {
+    if (!m_serves) {
         ++declined;
         return false;
     }

@@ -105,15 +105,16 @@ private:
     };
 
     static bool Serves(const EvaBoxSet& set, const CCutter& cutter);
-    // The element's ceiling in the region, with room for the rounding of
-    // its terms; infinitely low where it cannot stand above the region's
-    // bound anywhere in it.
+    // The element's ceiling in the region, box2 the squared plan distance
+    // between their boxes, with room for the rounding of its terms;
+    // infinitely low where it cannot stand above the region's bound
+    // anywhere in it.
     static double CeilingIn(const CCutter& cutter, const SVertex& v, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     static double CeilingIn(const CCutter& cutter, const SEdge& e, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     static double CeilingIn(const CCutter& cutter, const SFacet& f, const SRegion& region,
-                            double reach2);
+                            double box2, double reach2);
     // Stores the element and lists it in the region, where it may stand
     // above the region's bound.
     template <class Element>
@@ -153,6 +154,9 @@ private:
     std::uint32_t m_drop = 0;
     const EvaBoxSet* m_set = nullptr;
     const CCutter* m_cutter = nullptr;
+    // Whether the lists serve that set and cutter (Serves): a few dozen
+    // loads that every drop would take again.
+    bool m_serves = false;
     // A drop as it starts, before its axis and height: each drop copies it,
     // a few wide moves where the record's initialisers are a string store
     // that every drop waits on.

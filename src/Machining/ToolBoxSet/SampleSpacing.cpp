@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -39,6 +40,12 @@ double NormalDistanceSquared(const SCutterContact& a, const SCutterContact& b,
                              const CCutter& cutter)
 {
     return NormalDistanceSquared(DecodeContactNormal(a, cutter), DecodeContactNormal(b, cutter));
+}
+
+// The two contacts to the bit.
+bool SameContact(const SCutterContact& a, const SCutterContact& b)
+{
+    return a.code == b.code && std::memcmp(&a.direction, &b.direction, sizeof a.direction) == 0;
 }
 
 template <class P> double XYDistanceSquared(const P& a, const P& b)
@@ -236,6 +243,11 @@ bool ContactsDifferWith(const SampleSpacingTest& test, const SSpacingSampleF& a,
         }
     }
     const double dz = std::abs(double(a.position.z) - b.position.z);
+    // The same code and direction decode to the same normal and point, which
+    // differ by nothing: only the flat's height step is left to tell. A
+    // third of the net's neighbours share their contact.
+    if (SameContact(a.contact, b.contact))
+        return test.cutter->kind == kCutterFlat && On(test.maximumZStep) && dz > test.maximumZStep;
     if (On(test.normalLimit) &&
         NormalDistanceSquared(normals.A(), normals.B()) > Square(test.normalLimit))
         return true;
@@ -308,8 +320,9 @@ bool SampleSpacingTest::NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz
     if (On(maximumZStep) &&
         std::abs(double(contactA.position.z) - contactB.position.z) > maximumZStep)
         return true;
-    if (On(normalLimit) && NormalDistanceSquared(contactB.contact, contactA.contact, offsetCutter) >
-                               Square(normalLimit))
+    if (On(normalLimit) && !SameContact(contactA.contact, contactB.contact) &&
+        NormalDistanceSquared(contactB.contact, contactA.contact, offsetCutter) >
+            Square(normalLimit))
         return true;
     if (cuspLimit == 0)
         return true;

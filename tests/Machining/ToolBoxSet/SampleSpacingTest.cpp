@@ -104,6 +104,38 @@ TEST(SampleSpacingTest, SteepContactsSweepingPastUprightSplit)
     EXPECT_TRUE(test.ContactsDiffer(a, d));
 }
 
+TEST(SampleSpacingTest, SharedContactsDifferOnlyByTheFlatsHeightStep)
+{
+    CCutter flat;
+    flat.InitFromRadii(5, 0);
+    ASSERT_EQ(flat.kind, kCutterFlat);
+    const CCutter ball = Ball5();
+    // The same upright contact at both: every test of the contacts runs on
+    // it, down to their distance apart.
+    const SCutterContact flatRim{1.5f, MakeContactCode(0, false, 1)};
+    const SCutterContact ballCorner = Corner(0.05, 1.5f);
+    struct SCase
+    {
+        const char* name;
+        const CCutter& cutter;
+        SCutterContact contact;
+        float rise;
+        bool differ;
+    };
+    const SCase cases[] = {
+        {"a flat stepping up more than the Z step", flat, flatRim, 0.6f, true},
+        {"a flat stepping less", flat, flatRim, 0.4f, false},
+        {"a ball stepping more", ball, ballCorner, 0.6f, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SampleSpacingTest test(0.1, -1, 0.1, 0.5, c.cutter, std::acos(-1.0) / 6, 0.01);
+        const SSpacingSampleF a{{0, 0, 0}, c.contact};
+        const SSpacingSampleF b{{0.05f, 0, c.rise}, c.contact};
+        EXPECT_EQ(test.ContactsDiffer(a, b), c.differ);
+    }
+}
+
 TEST(SampleSpacingTest, CuspAndNextSample)
 {
     const CCutter ball = Ball5();
