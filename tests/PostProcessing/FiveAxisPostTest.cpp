@@ -348,6 +348,13 @@ TEST(FiveAxisPost, BothPostsRefuseACutAtSpeedOrFeedZero)
          4},
         {"a negative coolant", 12000, "[r: 5000, 300, 1000, 400]", "has coolant -1, which is none",
          -1},
+        // A list short of a feed stopped the post at a runtime error naming
+        // a line of the post.
+        {"no ramp-up feed", 12000, "[r: 5000, 300, 1000]",
+         "has 3 feed rates, where the post needs four (rapid, ramp down, cutting and ramp up): no "
+         "NC program was written. Give its cutting parameters' ToolpathFeedrates all four, in "
+         "that order."},
+        {"only rapid and ramp-down feeds", 12000, "[r: 5000, 300]", "has 2 feed rates"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
