@@ -2199,6 +2199,13 @@ SVariantPlan InsertDrilling(double diameter, int cycle,
             .planValues = planValues};
 }
 
+// The plan with the tool number given.
+SVariantPlan NumberedTool(SVariantPlan plan, int tool)
+{
+    plan.tool = tool;
+    return plan;
+}
+
 // The plan drilling each hole from its own top, where the insert's freeform
 // top meets it, up to 0.9 apart from one hole to the next: 37 deep and on
 // through the hole by the drill's point. Between the holes the top stands
@@ -3962,6 +3969,20 @@ const SVariantCase kVariantCases[] = {
      .model = "insertIGES",
      .plans = {FromHoleTops(
          InsertDrilling(8, 1, {{"DrillingPeckDepth", "5"}, {"DrillingDwell", "300"}}, "1"))},
+     .shop = SShopPosting{.units = 1}},
+    // A raster, then the holes drilled breaking the chip from their own tops
+    // and reamed with a dwell, each by a tool of its own, in one program
+    // posted in inches: the example posts wrote neither cycle, and no
+    // program was written.
+    {.name = "RasterThenChipBreakingAndReamingInch",
+     .model = "insertIGES",
+     .plans = {{.strategy = "RasterX"},
+               NumberedTool(
+                   FromHoleTops(InsertDrilling(
+                       8, 2, {{"DrillingPeckDepth", "5"}, {"DrillingSetUpClearance", "0"}}, "2")),
+                   4),
+               NumberedTool(InsertDrilling(8, 3, {{"DrillingDwell", "250"}}), 6)},
+     .posting = EPosting::kOne,
      .shop = SShopPosting{.units = 1}},
     // The plate's holes from a points file, through and blind in one
     // program: between the through holes the boss stands above the cycle's

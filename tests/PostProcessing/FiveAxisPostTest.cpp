@@ -129,6 +129,42 @@ TEST(FiveAxisPost, RotaryWordsCarryTheToolAxisThroughAnOutsideInterpreter)
     }
 }
 
+// A machine of A and B alone turns the tool to any axis without a C word:
+// the words of a tool leaning toward X and Y at once name no C, and give
+// the axis back with a C of 0. The least turn to such an axis twists the
+// tool about its own axis, and its A and B alone point it degrees off.
+TEST(FiveAxisPost, AnAxisLeaningBothWaysNeedsNoCWord)
+{
+    SFiveAxisPost post;
+    CEntityDatabase& database = post.logged.database;
+    const float s = static_cast<float>(std::sin(kTilt)), c = static_cast<float>(std::cos(kTilt));
+    const Cxyz<float> leaning{s * 0.6f, s * -0.8f, c};
+    STestPass pass = Line({0, 0, 5}, {10, 10, 0});
+    pass.axes = {leaning, leaning};
+    const CEntityKey toolpath =
+        post.Toolpath({CreateTestFrag(database, pass, 5076)}, post.LinkingPlan(), 1);
+    ASSERT_TRUE(post.Post({toolpath}, "Five-axis")) << ::testing::PrintToString(post.Lines());
+    const std::string program = ReadWholeFile(post.output);
+    EXPECT_EQ(program.find(" C"), std::string::npos) << program;
+
+    const std::string tools = post.folder / "tools.tbl";
+    WriteRS274ToolTable(tools, {{1, 10}});
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram played = InterpretProgram(post.output, tools);
+    ASSERT_EQ(played.errors, "") << program;
+    const auto cut =
+        std::find_if(played.moves.begin(), played.moves.end(), [](const SCanonMove& m) {
+            return m.kind == ECanonMoveKind::kFeed && std::fabs(m.end.x - 10) < 1e-4;
+        });
+    ASSERT_NE(cut, played.moves.end()) << program;
+    EXPECT_EQ(cut->rotary.z, 0);
+    const Cxyz<double> back = post.AxisOf(cut->rotary);
+    EXPECT_NEAR(back.x, leaning.x, 1e-6) << program;
+    EXPECT_NEAR(back.y, leaning.y, 1e-6) << program;
+    EXPECT_NEAR(back.z, leaning.z, 1e-6) << program;
+}
+
 // A toolpath without tool axes after one that leaves the tool turned, with
 // the same tool or another, cuts upright: the tool turns back at the
 // retract, above the part, before the toolpath's first move.
@@ -348,6 +384,13 @@ TEST(FiveAxisPost, BothPostsRefuseACutAtSpeedOrFeedZero)
          4},
         {"a negative coolant", 12000, "[r: 5000, 300, 1000, 400]", "has coolant -1, which is none",
          -1},
+        // A list short of a feed stopped the post at a runtime error naming
+        // a line of the post.
+        {"no ramp-up feed", 12000, "[r: 5000, 300, 1000]",
+         "has 3 feed rates, where the post needs four (rapid, ramp down, cutting and ramp up): no "
+         "NC program was written. Give its cutting parameters' ToolpathFeedrates all four, in "
+         "that order."},
+        {"only rapid and ramp-down feeds", 12000, "[r: 5000, 300]", "has 2 feed rates"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -632,11 +632,20 @@ TEST(GCodePost, DrillingLinksThatGoRoundABossAreFollowed)
         std::int32_t cycle;
         double peck;
         double dwell;  // ms
+        const char* example = "gcode-post.mco";
     } cases[] = {
         {"in one go", 0, 0, 0},
         {"in one go with a dwell", 0, 0, 500},
         {"pecked", 1, 4, 0},
         {"pecked with a dwell", 1, 4, 500},
+        // Chip breaking pecks out at feed as deep drilling does, and a
+        // reamer leaves its hole at feed, on both example posts.
+        {"pecked breaking the chip", 2, 4, 0},
+        {"pecked breaking the chip with a dwell", 2, 4, 500},
+        {"pecked breaking the chip, five-axis post", 2, 4, 0, "five-axis-post.mco"},
+        {"reamed", 3, 0, 0},
+        {"reamed with a dwell", 3, 0, 500},
+        {"reamed with a dwell, five-axis post", 3, 0, 500, "five-axis-post.mco"},
     };
     std::vector<SPartTriangle> part = BoxPart({-20, -30, -20}, {60, 30, 0});
     for (const SPartTriangle& t : BoxPart({15, -5, 0}, {25, 5, 30}))
@@ -660,7 +669,7 @@ TEST(GCodePost, DrillingLinksThatGoRoundABossAreFollowed)
              link({{0, 0, -10}, {0, 0, 5}, {0, 12, 5}, {40, 12, 5}, {40, 0, 5}, {40, 0, 1}}),
              hole(40), link({{40, 0, -10}, {40, 0, 5}, {40, -12, 5}, {0, -12, 5}, {0, 0, 20}})},
             post.DrillingSource(c.cycle, c.peck, c.dwell), 2);
-        post.Register("G-code", kPostTypePush, ReadExample());
+        post.Register("G-code", kPostTypePush, ReadExamplePost(KAVREL_TEST_DATA, c.example));
         ASSERT_TRUE(post.Post({drilling})) << ::testing::PrintToString(post.Lines());
         if (!RS274Available())
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
