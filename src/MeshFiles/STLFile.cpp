@@ -153,6 +153,14 @@ bool CSTLFile::IsBinarySTL()
 
 bool CSTLFile::IsMiscountedBinarySTL()
 {
+    // A header with no count after it, or less, holds no triangle; an empty
+    // file is told as empty by the loader, and a short ASCII one by what its
+    // lines lack.
+    if (View() && Size() > 0 && Size() < kFirstFacet &&
+        std::string_view(View(), std::min<std::size_t>(Size(), 5)) != std::string_view("solid")) {
+        AddError(kMsgSTLHeaderAlone, static_cast<unsigned long long>(Size()));
+        return true;
+    }
     CString text;
     if (!ReadHeaderText(text) || Size() <= kFirstFacet ||
         std::string_view(View(), 5) == std::string_view("solid"))

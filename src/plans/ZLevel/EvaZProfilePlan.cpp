@@ -327,6 +327,11 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
     if (GetBoolParameter(EnableTrimToBoundaries))
         ResolveConstraintBoundaries();
     levelBoxSet = &TrimBoundaryBoxSet();
+    // The levels are scanned over the boundaries widened by the offset, and
+    // so many fibres across that width are more than a scan can lay.
+    if (!LengthFitsTheModel(kMsgBoundaryOffsetPastModel, "BoundaryOutwardsOffsetRad",
+                            GetRealParameter(BoundaryOutwardsOffsetRad)))
+        return false;
     auto c = static_cast<float>(GetRealParameter(BoundaryOutwardsOffsetRad));
     EvaBoxSet& surfaces = Surfaces();
     const FloatBox& extent = surfaces.GetExtents();
