@@ -153,11 +153,11 @@ bool CSTLFile::IsBinarySTL()
 
 bool CSTLFile::IsMiscountedBinarySTL()
 {
-    // A header with no count after it, or less, holds no triangle; an empty
-    // file is told as empty by the loader, and a short ASCII one by what its
-    // lines lack.
-    if (View() && Size() > 0 && Size() < kFirstFacet &&
-        std::string_view(View(), std::min<std::size_t>(Size(), 5)) != std::string_view("solid")) {
+    // A header with no count after it holds no triangle; shorter than a
+    // header, a file is no binary STL's start, and a short ASCII one is
+    // told by what its lines lack.
+    if (View() && Size() >= kHeaderBytes && Size() < kFirstFacet &&
+        std::string_view(View(), 5) != std::string_view("solid")) {
         AddError(kMsgSTLHeaderAlone, static_cast<unsigned long long>(Size()));
         return true;
     }
