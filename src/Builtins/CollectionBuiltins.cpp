@@ -3,9 +3,11 @@
 // from points and codes, a frame-window record and a transformation matrix.
 #include "Builtins/BuiltinFamilies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -141,6 +143,73 @@ void Create2DBoundaryCollectionEx(CMacroRuntimeContext& context, MList* result)
                                CreateBoundaryCollection(DatabaseOf(context), members, triple));
 }
 
+// Where the closed loop through the points of the codes, in turn, crosses
+// itself: a crossing of two sides, each from a point to the next, the
+// first found; touching at a corner or along a side is no crossing. Loops
+// of arcs or of other kinds than corners are not judged.
+constexpr std::uint64_t kMostCrossingComparisons = 50'000'000;
+struct SLoopCrossing
+{
+    std::uint64_t side[2][2];  // the points from and to of the two sides
+    double x, y;
+};
+std::optional<SLoopCrossing> FindLoopCrossing(const std::vector<double>& xy,
+                                              const std::vector<int>& codes)
+{
+    if (codes.size() < 5 || ((codes.front() ^ codes.back()) & kGridIndexBits) != 0)
+        return std::nullopt;
+    std::vector<std::uint32_t> at;
+    for (const int code : codes) {
+        const auto bits = static_cast<std::uint32_t>(code);
+        const std::uint32_t kind = bits & kGridKindBits;
+        if (kind != 0 && kind != kGridMarkerKind)
+            return std::nullopt;
+        at.push_back(bits & kGridIndexBits);
+    }
+    const std::size_t sides = at.size() - 1;
+    const auto x = [&](std::size_t k) { return double(static_cast<float>(xy[2 * at[k]])); };
+    const auto y = [&](std::size_t k) { return double(static_cast<float>(xy[2 * at[k] + 1])); };
+    const auto turn = [&](std::size_t a, std::size_t b, std::size_t c) {
+        const double t = (x(b) - x(a)) * (y(c) - y(a)) - (y(b) - y(a)) * (x(c) - x(a));
+        return (t > 0) - (t < 0);
+    };
+    // Swept along x: only sides whose x ranges meet are compared.
+    std::vector<std::size_t> order(sides);
+    for (std::size_t k = 0; k < sides; ++k)
+        order[k] = k;
+    const auto low = [&](std::size_t k) { return std::min(x(k), x(k + 1)); };
+    // Sides of one low end keep their order, so the crossing told is the
+    // same from run to run.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return low(a) < low(b) || (low(a) == low(b) && a < b);
+    });
+    // Long sides side by side, as the teeth of a comb, meet many others'
+    // ranges: past this many comparisons the loop is left unjudged rather
+    // than the call kept waiting.
+    std::uint64_t compared = 0;
+    for (std::size_t i = 0; i < sides; ++i) {
+        const std::size_t p = order[i];
+        const double high = std::max(x(p), x(p + 1));
+        for (std::size_t j = i + 1; j < sides && low(order[j]) <= high; ++j) {
+            if (++compared > kMostCrossingComparisons)
+                return std::nullopt;
+            const std::size_t q = order[j];
+            const int a = turn(p, p + 1, q), b = turn(p, p + 1, q + 1);
+            const int c = turn(q, q + 1, p), d = turn(q, q + 1, p + 1);
+            if (a * b >= 0 || c * d >= 0)
+                continue;
+            const double dx = x(p + 1) - x(p), dy = y(p + 1) - y(p);
+            const double ex = x(q + 1) - x(q), ey = y(q + 1) - y(q);
+            const double along = ((x(q) - x(p)) * ey - (y(q) - y(p)) * ex) / (dx * ey - dy * ex);
+            const std::size_t first = std::min(p, q), second = std::max(p, q);
+            return SLoopCrossing{{{at[first], at[first + 1]}, {at[second], at[second + 1]}},
+                                 x(p) + along * dx,
+                                 y(p) + along * dy};
+        }
+    }
+    return std::nullopt;
+}
+
 CGridVal GridValueOfMacro(std::int32_t value)
 {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -195,6 +264,19 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
                                                     xy[0], xy[1]),
                                         user ? user : context.CallSiteName(),
                                         user ? context.UserCallSiteLine() : context.CallSiteLine());
+    }
+    // A loop whose corners are given out of order crosses itself, as a
+    // bow-tie: it holds two lobes, not the area its corners span, and the
+    // plans it bounds machine them without a word.
+    if (const auto crossing = FindLoopCrossing(xy, grid.Elements())) {
+        const char* user = context.UserCallSiteName();
+        const auto point = [](std::uint64_t k) { return static_cast<unsigned long long>(k); };
+        context.Environment().WarningAt(
+            MessageText(kMsgBoundaryCrossesItself, point(crossing->side[0][0]),
+                        point(crossing->side[0][1]), point(crossing->side[1][0]),
+                        point(crossing->side[1][1]), crossing->x, crossing->y),
+            user ? user : context.CallSiteName(),
+            user ? context.UserCallSiteLine() : context.CallSiteLine());
     }
     CEntityDatabase& database = DatabaseOf(context);
 

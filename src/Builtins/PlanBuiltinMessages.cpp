@@ -50,6 +50,12 @@ const SMessageText kPlanBuiltinMessages[] = {
      "Create2DBoundary: all %llu points of the boundary lie at (%g, %g): it encloses nothing, "
      "and a plan bounded by it finds nothing inside. Give points apart, as a circle of a radius "
      "above 0."},
+    {kMsgBoundaryCrossesItself,
+     "Create2DBoundary: the boundary crosses itself: its side from point %llu to point %llu "
+     "crosses its side from point %llu to point %llu at (%g, %g). It holds two lobes that meet "
+     "there, as a bow-tie does, not the area its corners span, and the plans bounded by it "
+     "machine the lobes as they are. Give the corners in turn around the area, so that no two "
+     "sides cross; points are numbered from 0."},
     {kMsgBoundaryNoCodes,
      "Create2DBoundary: the codes list is empty. Give the index of each corner in turn, and the "
      "first again to close a loop."},

@@ -30,6 +30,9 @@ inline constexpr int kMsgBoundaryCodeBeyondPoints = 4360;
 inline constexpr int kMsgBoundaryValueNotFinite = 4361;
 // %llu, %g, %g: the points, where they all lie
 inline constexpr int kMsgBoundaryPointsCoincide = 4146;
+// A closed loop two of whose sides cross: %llu x4, %g x2: the points from and
+// to of the one side and of the other, the crossing.
+inline constexpr int kMsgBoundaryCrossesItself = 4187;
 
 inline constexpr int kMsgHolderNotPairs = 7270;
 inline constexpr int kMsgHolderFirstNotZero = 7265;

@@ -37,7 +37,31 @@ int PrefixMessage(std::int32_t level)
         return kMsgLogPlain;
     }
 }
+
+// Whether this thread notes its error lines, the first noted and the last.
+thread_local bool t_notingError = false;
+thread_local CString t_notedError;
+thread_local CString t_lastError;
 }  // namespace
+
+void StartNotingThreadError()
+{
+    t_notingError = true;
+    t_notedError.clear();
+    t_lastError.clear();
+}
+
+CString TakeThreadError(const CString& endedWith)
+{
+    t_notingError = false;
+    CString noted = std::exchange(t_notedError, CString());
+    const CString last = std::exchange(t_lastError, CString());
+    // A text the run logged as its last error is the one it meant to end
+    // with: the error before it led to it.
+    if (!endedWith.empty() && last.find(endedWith) != CString::npos)
+        return {};
+    return noted;
+}
 
 LogSink::LogSink(CString name, std::int32_t mode, ILogWindow* window)
     : m_name(std::move(name)), m_mode(mode), m_window(window)
@@ -68,6 +92,12 @@ CLogFilePtr::~CLogFilePtr()
     if (!m_sink)
         return;
     try {
+        if (m_line && t_notingError && PrefixMessage(m_level) == kMsgLogError) {
+            const CString prefix = MessageText(kMsgLogError);
+            t_lastError = m_line->starts_with(prefix) ? m_line->substr(prefix.size()) : *m_line;
+            if (t_notedError.empty())
+                t_notedError = t_lastError;
+        }
         if (m_line)
             m_line->push_back('\n');
         if (m_sink->m_mode == LogSink::kWindowMode && m_sink->m_window)

@@ -89,6 +89,16 @@ private:
     std::int32_t m_level;
 };
 
+// Notes the first error line this thread logs from now on, forgetting one
+// noted before: a run that then fails with a text naming no cause (a
+// generic failure, a macro's runtime error) can tell the error that did.
+void StartNotingThreadError();
+// The first error line noted since StartNotingThreadError, without its
+// level word; empty where none was logged, or where the last error logged
+// holds the text endedWith, which then told the cause itself. Ends the
+// noting.
+CString TakeThreadError(const CString& endedWith = {});
+
 // An append-only log file that every process of the user may share. Each
 // line is one write; a line that would take the file past its size limit
 // first moves it to "<path>.1" (and "<path>.1" to "<path>.2", and so on,

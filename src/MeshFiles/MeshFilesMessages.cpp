@@ -24,9 +24,14 @@ const SMessageText kMeshFilesMessages[] = {
      "after its 84 bytes of header and count, each of finite numbers: the count in bytes 81 to 84 "
      "is wrong. Write the mesh again, or correct the count to %llu."},
     {kMsgSTLBinaryTrianglesPastCount,
-     "The binary STL file \"%s\" holds %llu bytes past the %u triangles its header counts, "
-     "room for %llu triangles more, and they are not read. Where the mesh lacks triangles, "
+     "The binary STL file \"%s\" holds %llu bytes past the triangles its header counts (%u), "
+     "room for more whole triangles (%llu), and they are not read. Where the mesh lacks "
+     "triangles, "
      "write it again, or correct the count in bytes 81 to 84 to %llu."},
+    {kMsgSTLHeaderAlone,
+     "Bad STL binary file: it holds %llu bytes, fewer than the 84 that a binary STL's header and "
+     "triangle count take: it holds no triangle, and is cut short or no mesh. Write the mesh "
+     "again, or copy the whole file."},
     {kMsgSTLAsciiCutShort, "Bad STL ASCII file: it ends at line %d inside its solid, with no "
                            "\"endsolid\": it is cut short. Write the mesh again."},
     {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "

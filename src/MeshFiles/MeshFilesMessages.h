@@ -20,6 +20,8 @@ inline constexpr int kMsgSTLBinaryMiscounted = 4151;
 // %s, %llu, %u, %llu, %llu: the file, bytes past the counted triangles, the
 // count, whole triangles more they hold, the triangles the file holds
 inline constexpr int kMsgSTLBinaryTrianglesPastCount = 4150;
+// %llu: the size of a file too short for a binary STL's header and count
+inline constexpr int kMsgSTLHeaderAlone = 4160;
 inline constexpr int kMsgSTLBadBinary = 5502;
 // %u, %u, %s, %llu, %d, %g, %g, %g: the triangle from 1, the count, the file,
 // the triangle's first byte, its vertex from 1, the vertex's coordinates

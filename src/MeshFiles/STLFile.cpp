@@ -153,6 +153,14 @@ bool CSTLFile::IsBinarySTL()
 
 bool CSTLFile::IsMiscountedBinarySTL()
 {
+    // A header with no count after it holds no triangle; shorter than a
+    // header, a file is no binary STL's start, and a short ASCII one is
+    // told by what its lines lack.
+    if (View() && Size() >= kHeaderBytes && Size() < kFirstFacet &&
+        std::string_view(View(), 5) != std::string_view("solid")) {
+        AddError(kMsgSTLHeaderAlone, static_cast<unsigned long long>(Size()));
+        return true;
+    }
     CString text;
     if (!ReadHeaderText(text) || Size() <= kFirstFacet ||
         std::string_view(View(), 5) == std::string_view("solid"))

@@ -70,7 +70,8 @@ public:
     // Whether the file is a binary STL file whose facets disagree with its
     // header's count: cut short (whole facets, fewer than it counts, or
     // part of one more), or whole facets more than it counts or than a
-    // count of its size can be. Told as an error when it is.
+    // count of its size can be, or too short for the header and count at
+    // all. Told as an error when it is.
     bool IsMiscountedBinarySTL();
     // "solid", a name, the end of its line and "facet". Fills the properties.
     bool IsAsciiSTL();

@@ -38,23 +38,38 @@ std::string HelperJob(const std::string& functions, const std::string& body)
            body + "}\n";
 }
 
+// A job over the example helpers whose main loads the example insert's
+// mesh as ekSurfaces, then runs the body given.
+std::string InsertJob(const std::string& body)
+{
+    return HelperJob("", "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+                         "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
+                         "\"true\"]);\n"
+                         "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
+                         "[s: ], [s: ]);\n" +
+                             body);
+}
+
+// The end of a plan call in a job: its label "Face" and the parameter names
+// and texts given after it (a quoted one each), the call closed and returned.
+std::string LabelledFace(const char* name, const char* value)
+{
+    return std::string("[s: \"DefaultEntityLabel\", \"") + name + "\"], [s: Quoted(\"Face\"), \"" +
+           value + "\"])];\n";
+}
+
 // A job that returns one plan of the kind given over the example insert's
 // surfaces, inside the block's outline, labelled "Face", with the parameter
 // names and texts given after its label (each list's items as the macro
 // writes them).
 std::string FacePlanJob(int kind, const std::string& names, const std::string& values)
 {
-    return HelperJob("", "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
-                         "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
-                         "\"true\"]);\n"
-                         "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
-                         "[s: ], [s: ]);\n"
-                         "    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
-                         "    return [e: Plan(" +
-                             std::to_string(kind) +
-                             ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
-                             "ekRegion], [s: \"DefaultEntityLabel\", " +
-                             names + "], [s: Quoted(\"Face\"), " + values + "])];\n");
+    return InsertJob("    entity ekRegion = BoundaryPlan(Outline(), \"Outline\");\n"
+                     "    return [e: Plan(" +
+                     std::to_string(kind) +
+                     ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, "
+                     "ekRegion], [s: \"DefaultEntityLabel\", " +
+                     names + "], [s: Quoted(\"Face\"), " + values + "])];\n");
 }
 
 std::size_t Count(const std::string& text, const std::string& part)
@@ -627,6 +642,11 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
              "   vertex 1 0 abc\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n",
          "Bad STL ASCII file: line 5, \"vertex 1 0 abc\", does not give its vertex three "
          "finite numbers X Y Z that a float holds"},
+        {"a binary file of its header alone", std::string(80, 'x'),
+         "Bad STL binary file: it holds 80 bytes, fewer than the 84 that a binary STL's header "
+         "and triangle count take: it holds no triangle"},
+        {"a binary file of its header and part of its count", header.substr(0, 82),
+         "Bad STL binary file: it holds 82 bytes, fewer than the 84"},
         {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
          "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
          "so there is no triangle to load: export the model again."},
@@ -1166,6 +1186,19 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
         {"Create2DBoundary([r: 1, 1, 1, 1, 1, 1], [i: 0, 1, 2, 0], true)",
          "job.mco(4): warning: Create2DBoundary: all 3 points of the boundary lie at (1, 1)"},
         {"Round(5, 2, 3, false)", nullptr},
+        // Corners given out of order make a bow-tie of two lobes.
+        {"Create2DBoundary([r: 0, 0, 20, 20, 20, 0, 0, 20], [i: 0, 1, 2, 3, 0], true)",
+         "job.mco(4): warning: Create2DBoundary: the boundary crosses itself: its side from point "
+         "0 to point 1 crosses its side from point 2 to point 3 at (10, 10). It holds two lobes "
+         "that meet there"},
+        {"Create2DBoundary([r: 0, 0, 20, 0, 10, 15, 10, -5, 20, 10, 0, 10], [i: 0, 1, 2, 3, 4, "
+         "5, 0], true)",
+         "warning: Create2DBoundary: the boundary crosses itself: its side from point 0 to point "
+         "1 crosses its side from point 2 to point 3 at (10, 0)."},
+        {"Create2DBoundary([r: 0, 0, 20, 0, 20, 20, 0, 20], [i: 0, 1, 2, 3, 0], true)", nullptr},
+        {"Round(5, 2, 3, true)", nullptr},
+        // An open line crossing itself bounds no area.
+        {"Create2DBoundary([r: 0, 0, 20, 20, 20, 0, 0, 20], [i: 0, 1, 2, 3], false)", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.boundary);
@@ -1176,7 +1209,7 @@ TEST(UserMistakes, ABoundaryOfCoincidentPointsIsTold)
         if (c.told) {
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.Context();
         }
-        EXPECT_EQ(Count(run.err, "Create2DBoundary: all "), c.told ? 1u : 0u) << run.Context();
+        EXPECT_EQ(Count(run.err, "warning: Create2DBoundary: "), c.told ? 1u : 0u) << run.Context();
     }
 }
 
@@ -1432,7 +1465,12 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
          "error: MachStepover has no value: its text \"abc\" gives none (the error above that "
          "quotes the text says why), so the plan was not run. Give MachStepover an expression of "
          "its type, real: a number without quotes, a string quoted once more."},
+        // A tolerance that far out is refused by the machining tolerance
+        // computed from it, its value shown as a power of ten.
         {"Tolerance", "\"1e300\"",
+         "error: StepMachTolerance is computed from Tolerance = 1E+300. Give StepMachTolerance a "
+         "value of its own, or change the parameters it is computed from."},
+        {"MaxHorizontalStepChange", "\"1e300\"",
          "\nThe plan's arithmetic went past the largest numbers it can hold, or met a "
          "division by zero: a parameter far out of the part's scale, as a tolerance, stepover or "
          "size of 1e300, leads it there. Give the plan's tolerances, stepovers and sizes values "
@@ -1475,14 +1513,15 @@ TEST(UserMistakes, AValueOfAnotherTypeOrOutOfScaleSaysWhatToGive)
 
 // A number given outright whose text computes none, where no check reads
 // it, fails its plan naming it: an area clearance whose RadExtra was 0/0 made
-// an empty toolpath and the run reported success.
+// an empty toolpath and the run reported success. RadExtra has a check now;
+// the boundary offset still has none.
 TEST(UserMistakes, ANumberNoCheckReadsThatComputesNoneFailsItsPlan)
 {
     const struct
     {
         int kind;
         const char* name;
-    } cases[] = {{5173, "RadExtra"}, {5124, "RestReferenceToolShaftRadius"}};
+    } cases[] = {{5173, "BoundaryOutwardsOffsetRad"}, {5124, "RestReferenceToolShaftRadius"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string macro = FacePlanJob(c.kind, std::string("\"") + c.name + "\"", "\"0/0\"");
@@ -1501,7 +1540,10 @@ TEST(UserMistakes, ANumberNoCheckReadsThatComputesNoneFailsItsPlan)
 // A value its check admits on which the plan's work never ends, as a
 // pencil net's chord change of 0 that no step meets, a waterline's scan or a
 // lead arc far wider than the whole part: refused at the start, naming the
-// value and what to give, where the run went on for ever.
+// value and what to give, where the run went on for ever. So are cells,
+// offsets, scans and steps far wider than the part, which failed deep
+// inside as a "Generic algorithm failure.", a floating-point trap or memory
+// run out, naming nothing.
 TEST(UserMistakes, AValueOnWhichThePlanWouldNeverEndIsRefused)
 {
     const auto face = [](int kind, const char* name, const char* value) {
@@ -1509,18 +1551,47 @@ TEST(UserMistakes, AValueOnWhichThePlanWouldNeverEndIsRefused)
     };
     // A raster over the insert, linked with the lead given, labelled "Face".
     const auto linked = [](const char* name, const char* value) {
-        return HelperJob(
-            "", std::string("    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
-                            "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.stl\"), "
-                            "\"true\"]);\n"
-                            "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekLoader], "
-                            "[s: ], [s: ]);\n"
-                            "    entity ekPasses = Plan(5124, [s: \"Surfaces\", "
-                            "\"ConstraintBoundaries\"], [e: ekSurfaces, BoundaryPlan(Outline(), "
-                            "\"Outline\")], [s: \"MachStepover\"], [s: \"4\"]);\n"
-                            "    return [e: Plan(5163, [s: \"MachiningPasses\"], [e: ekPasses], "
-                            "[s: \"DefaultEntityLabel\", \"") +
-                    name + "\"], [s: Quoted(\"Face\"), \"" + value + "\"])];\n");
+        return InsertJob(
+            std::string("    entity ekPasses = Plan(5124, [s: \"Surfaces\", "
+                        "\"ConstraintBoundaries\"], [e: ekSurfaces, BoundaryPlan(Outline(), "
+                        "\"Outline\")], [s: \"MachStepover\"], [s: \"4\"]);\n"
+                        "    return [e: Plan(5163, [s: \"MachiningPasses\"], [e: ekPasses], ") +
+            LabelledFace(name, value));
+    };
+    // The insert's area clearance, 2 mm a level, linked with the value given
+    // and labelled "Face"; or the stock it leaves, with the value given.
+    const auto roughing = [](const std::string& last) {
+        return InsertJob("    entity ekOutline = BoundaryPlan(Outline(), \"Outline\");\n"
+                         "    entity ekRough = Plan(5173, [s: \"Surfaces\", "
+                         "\"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
+                         "[s: \"Stepdown\"], [s: \"2\"]);\n" +
+                         last);
+    };
+    const auto roughingLinked = [&](const char* name, const char* value) {
+        return roughing(
+            std::string("    return [e: Plan(5149, [s: \"MachiningPasses\"], [e: ekRough], ") +
+            LabelledFace(name, value));
+    };
+    const auto stock = [&](const char* name, const char* value) {
+        return roughing(
+            std::string("    entity ekLinked = Plan(5149, [s: \"MachiningPasses\"], [e: ekRough], "
+                        "[s: ], [s: ]);\n"
+                        "    return [e: Plan(5141, [s: \"ConstraintBoundaries\", "
+                        "\"MachiningPassesIn\"], [e: ekOutline, Folder([e: ekLinked])], ") +
+            LabelledFace(name, value));
+    };
+    // Passes beside a line across the insert, with the value given.
+    const auto alongCurve = [](const char* name, const char* value) {
+        return InsertJob(
+            std::string("    entity ekLine = BoundaryPlan(Create2DBoundary([r: -15, 0, 15, 0], "
+                        "[i: 0, 1], false), \"Line\");\n"
+                        "    entity ekCurves = Plan(5190, [s: \"Geometry\"], [e: ekLine], "
+                        "[s: ], [s: ]);\n"
+                        "    return [e: Plan(5231, [s: \"Curves\", \"Surfaces\", "
+                        "\"ConstraintBoundaries\"], [e: ekCurves, ekSurfaces, "
+                        "BoundaryPlan(Outline(), \"Outline\")], [s: \"DefaultEntityLabel\", "
+                        "\"MachineAlongCurveSide\", \"") +
+            name + "\"], [s: Quoted(\"Face\"), \"1\", \"" + value + "\"])];\n");
     };
     const struct
     {
@@ -1532,6 +1603,35 @@ TEST(UserMistakes, AValueOnWhichThePlanWouldNeverEndIsRefused)
         {5135, "PencilBiTangentMaxContactPointChordChange",
          face(5135, "PencilBiTangentMaxContactPointChordChange", "0"),
          "error: PencilBiTangentMaxContactPointChordChange is 0: "},
+        // The theoretical rest areas build the same net.
+        {5170, "PencilBiTangentMaxContactPointChordChange",
+         face(5170, "PencilBiTangentMaxContactPointChordChange", "0"),
+         "error: PencilBiTangentMaxContactPointChordChange is 0: "},
+        {5135, "PencilCellResolution", face(5135, "PencilCellResolution", "1e9"),
+         "error: PencilCellResolution 1e+09 is more than ten times the width of the model with the "
+         "tool beside it (169.487 mm across)"},
+        {5135, "PencilBigCellResolution", face(5135, "PencilBigCellResolution", "1e9"),
+         "error: PencilBigCellResolution 1e+09 is more than ten times the width of the model"},
+        {5170, "PencilBigCellResolution", face(5170, "PencilBigCellResolution", "1e9"),
+         "error: PencilBigCellResolution 1e+09 is more than ten times the width of the model"},
+        {5174, "BoundaryOutwardsOffsetRad", face(5174, "BoundaryOutwardsOffsetRad", "1e9"),
+         "error: BoundaryOutwardsOffsetRad 1e+09 is more than ten times the width of the model"},
+        {5132, "MachWeaveResolution", face(5132, "MachWeaveResolution", "1e9"),
+         "error: MachWeaveResolution 1e+09 is more than ten times the width of what the plan "
+         "scans"},
+        {5141, "MachWeaveResolution", stock("MachWeaveResolution", "1e9"),
+         "error: MachWeaveResolution 1e+09 is more than ten times the width of what the plan "
+         "scans (140 mm across"},
+        {5149, "Stepdown", roughingLinked("Stepdown", "1e9"),
+         "error: Stepdown 1e+09 is more than ten times the width of the passes and the model it "
+         "links"},
+        {5231, "MachineAlongCurveSideDistance", alongCurve("MachineAlongCurveSideDistance", "1e9"),
+         "error: MachineAlongCurveSideDistance 1e+09 is more than ten times the width of the "
+         "model"},
+        {5231, "MachineAlongCurveThickness", alongCurve("MachineAlongCurveThickness", "1e9"),
+         "error: MachineAlongCurveThickness 1e+09 is more than ten times"},
+        {5231, "MachineAlongCurveTrimOffset", alongCurve("MachineAlongCurveTrimOffset", "1e9"),
+         "error: MachineAlongCurveTrimOffset 1e+09 is more than ten times"},
         {5248, "PencilBiTangentMaxContactPointChordChange",
          face(5248, "PencilBiTangentMaxContactPointChordChange", "0"),
          "error: PencilBiTangentMaxContactPointChordChange is 0: "},
@@ -1552,5 +1652,98 @@ TEST(UserMistakes, AValueOnWhichThePlanWouldNeverEndIsRefused)
         EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) + ") failed"),
                   std::string::npos)
             << run.Context();
+    }
+}
+
+// A value far past any sane one that the plan ran on, or failed with deep
+// inside, is refused by its own check: a negative step between offset loops
+// that the offsetting failed on hundreds of times over, naming only its own
+// internals, and a tolerance wider than any cutter, which the linking then
+// refused as the size of a cutter the user never gave.
+TEST(UserMistakes, AValueFarPastAnySaneOneIsRefusedByItsCheck)
+{
+    const struct
+    {
+        int kind;
+        const char* name;
+        const char* value;
+        const char* check;
+    } cases[] = {
+        {5173, "RadExtra", "-1",
+         "error: Please enter a number greater than or equal to 0 for parameter RadExtra (-1)."},
+        {5216, "RadExtra", "-1",
+         "error: Please enter a number greater than or equal to 0 for parameter RadExtra (-1)."},
+        {5173, "StepMachTolerance", "1e9",
+         "error: Please enter a number less than or equal to 10000 for parameter "
+         "StepMachTolerance (1000000000)."},
+        {5124, "StepMachTolerance", "1e9",
+         "error: Please enter a number less than or equal to 10000 for parameter "
+         "StepMachTolerance (1000000000)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.name);
+        const SExampleJobRun run(kSource,
+                                 FacePlanJob(c.kind, std::string("\"") + c.name + "\"",
+                                             std::string("\"") + c.value + "\""),
+                                 "--progress=none --summary");
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        EXPECT_NE(run.err.find(c.check), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(std::string(c.name) + " is "), std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find("kavrel: plan \"Face\" (" + std::to_string(c.kind) +
+                               ") failed: Validation of the plan parameters failed"),
+                  std::string::npos)
+            << run.Context();
+        EXPECT_EQ(run.err.find("ReverseEval"), std::string::npos) << run.Context();
+    }
+}
+
+// A plan that logs the error that ends it, then stops with a text of where
+// it stopped ("Bad input data.", a post's runtime error at a line), leads
+// its own failure line with that error: the line told only where it stopped.
+// A tool's adjusted diameter given far too large is named as itself.
+TEST(UserMistakes, APlanStoppedByItsOwnErrorLeadsItsLineWithIt)
+{
+    const std::string load = "    entity ekPasses = Plan(5124, [s: \"Surfaces\", "
+                             "\"ConstraintBoundaries\"], [e: ekSurfaces, BoundaryPlan(Outline(), "
+                             "\"Outline\")], [s: \"MachStepover\"], [s: \"4\"]);\n"
+                             "    entity ekLinked = Plan(5163, [s: \"MachiningPasses\"], "
+                             "[e: ekPasses], [s: ], [s: ]);\n";
+    const struct
+    {
+        const char* what;
+        std::string job;
+        const char* failed;   // the plan's line from its label
+        const char* stopped;  // where it stopped, after the error
+    } cases[] = {
+        {"a sister tool of a far too large adjusted diameter",
+         InsertJob(load + "    return [e: Plan(5207, [s: \"ToolpathIn\"], [e: ekLinked], "
+                          "[s: \"DefaultEntityLabel\", \"NumberSisterTools\", "
+                          "\"IndexSisterTool\", \"ToolCutterDiameterAdjusted\"], "
+                          "[s: Quoted(\"Face\"), \"2\", \"1\", \"1e9\"])];\n"),
+         "\"Face\" (5207) failed: ToolCutterDiameterAdjusted is 1E+009 mm, more than the 10000 mm "
+         "a cutter may measure either way. Give it a value within 10000 mm.",
+         "(That error ended the plan, which stopped with: Bad input data.)"},
+        {"a post whose decimals round the points past the toolpath's tolerance",
+         InsertJob(load + "    return [e: CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+                          "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", "
+                          "\"FileName\", \"DefaultEntityLabel\"], [s: Quoted(\"Shop\"), "
+                          "Quoted(\"./o.ngc\"), Quoted(\"Face\")], false)];\n"),
+         "\"Face\" (5140) failed: The toolpath \"Raster Toolpath 1 [20x3.5, 0]\" has a tolerance "
+         "of 0.02 mm, and the post's setting nDecimals of 0 rounds its points",
+         "(That error ended the plan, which stopped with: A runtime error occured while "
+         "executing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SExampleJobRun run(kSource, c.job, "--progress=none --summary",
+                                 [](const fs::path& root) {
+                                     RegisterShopPost(root, kSource / "examples/gcode-post.mco",
+                                                      "shop.mco", "Shop", {{"nDecimals", "0"}});
+                                 });
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::size_t line = run.err.find(std::string("kavrel: plan ") + c.failed);
+        ASSERT_NE(line, std::string::npos) << run.Context();
+        EXPECT_NE(run.err.find(c.stopped, line), std::string::npos) << run.Context();
+        EXPECT_FALSE(fs::exists(fs::path(run.folder.Path()) / "o.ngc")) << run.Context();
     }
 }

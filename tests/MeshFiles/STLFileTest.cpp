@@ -312,12 +312,15 @@ TEST(CSTLFile, TrianglesPastTheCountAreToldAsNotRead)
         {20, 0, nullptr},
         {20, 14, nullptr},
         {19, 0,
-         "holds 50 bytes past the 19 triangles its header counts, room for 1 triangles more, "
-         "and they are not read. Where the mesh lacks triangles, write it again, or correct "
-         "the count in bytes 81 to 84 to 20."},
+         "holds 50 bytes past the triangles its header counts (19), room for more whole "
+         "triangles (1), and they are not read. Where the mesh lacks triangles, write it again, "
+         "or correct the count in bytes 81 to 84 to 20."},
         {19, 10,
-         "holds 60 bytes past the 19 triangles its header counts, room for 1 triangles "
-         "more"},
+         "holds 60 bytes past the triangles its header counts (19), room for more whole "
+         "triangles (1)"},
+        {19, 50,
+         "holds 100 bytes past the triangles its header counts (19), room for more whole "
+         "triangles (2)"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " counted, padding " + std::to_string(c.padding));

@@ -973,6 +973,28 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4159, "As the text says: a linking's horizontal lead radius is more than ten times the "
                "width of the passes and the model. Give `HorizontalLeadInRadius` or "
                "`HorizontalLeadOutRadius` about the tool's radius, or 0 for no lead."},
+        {4160, "A file of STL name shorter than a binary STL's 84 bytes of header and count, "
+               "and no ASCII STL: it holds no triangle. Write the mesh again, or copy the whole "
+               "file."},
+        {4161, "As the text says: a pencil net's cell resolution is more than ten times the width "
+               "of the model. Give `PencilCellResolution` or `PencilBigCellResolution` a small "
+               "part of the tool's size, or leave it out."},
+        {4174, "As the text says: a Z-level plan's boundary offset is more than ten times the "
+               "width of the model. Give `BoundaryOutwardsOffsetRad` about the tool's radius, or "
+               "leave it out."},
+        {4175, "As the text says: a scan resolution is more than ten times the width of what the "
+               "plan scans. Give `MachWeaveResolution` a few tenths of a millimetre, or leave it "
+               "out."},
+        {4176, "As the text says: a linking's stepdown or stepover, which its ramps step by, is "
+               "more than ten times the width of the passes and the model. Leave `Stepdown` and "
+               "`MachStepover` out of the linking, to read them from its passes."},
+        {4177, "As the text says: an along-curve plan's side distance, thickness or trim offset "
+               "is more than ten times the width of the model. Give it a distance of the part's "
+               "scale."},
+        {4187, "A warning: a closed boundary given by Create2DBoundary crosses itself, as a "
+               "bow-tie, where its corners are out of order. Give them in turn around the area."},
+        {4188, "Follows the error a plan logged before it stopped with a text that names no cause "
+               "(a generic failure, a post's runtime error): change what that error names."},
         {4152, "The reason 4352 gives for an IGES file whose line named has no section letter "
                "in column 73. Correct that column, or export the model again."},
         {4155, "The reason 4352 gives for an IGES file that starts with another section than "

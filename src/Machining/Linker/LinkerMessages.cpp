@@ -9,6 +9,12 @@ const SMessageText kLinkerMessages[] = {
      "its links are searched over that width, which does not end in any reasonable time; the "
      "plan was not run. Give %s about the tool's radius, at most the width of the passes, or 0 "
      "for no lead."},
+    {kMsgLinkStepPastPart,
+     "%s %g is more than ten times the width of the passes and the model it links (%g mm "
+     "across): the linking ramps into its passes by steps that long and that tall, which reach "
+     "far off anything they link and past the numbers the plan can hold; the plan was not run. "
+     "Give %s the value of the passes it links, or leave it out: the linking reads it from "
+     "MachiningPasses."},
     {kMsgNoSafePathToSafeZ,
      "Unable to find a safe path to the Safe Z plane - connection made to clearance plane "
      "instead"},

@@ -22,6 +22,8 @@ inline constexpr int kMsgDrillingShortestRoute = 4223;
 // A horizontal lead radius far wider than the passes and the model it links:
 // %s %g %g %s: the parameter, its value, the width, the parameter again.
 inline constexpr int kMsgLeadRadiusPastPart = 4159;
+// The same for the stepdown or stepover the ramps step by.
+inline constexpr int kMsgLinkStepPastPart = 4176;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

@@ -22,6 +22,7 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/AreaDetectionMessages.h"
+#include "plans/Framework/Machining/EvaPencilNetPlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
@@ -91,6 +92,8 @@ void EvaAreaDetectTheoreticalRestPlan::EraseTemporaries()
 
 bool EvaAreaDetectTheoreticalRestPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    if (!PencilNetCanBeBuilt(*this))
+        return false;
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     {

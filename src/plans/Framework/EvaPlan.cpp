@@ -183,11 +183,17 @@ std::int32_t ShownUnitKind(std::int32_t id, std::int32_t unitKind)
                : unitKind;
 }
 
+constexpr double kLeastScientificValue = 1e15;
+
 CString RealValueText(double value, std::int32_t unitKind)
 {
     const int decimals =
         LengthUnitIndex.load() == 0 ? kValueDecimalsMillimetres : kValueDecimalsInches;
     const double shown = unitKind == kUnitDistance ? value / CurrentUnitFactor() : value;
+    // Past a double's digits a fixed form runs to hundreds of figures that
+    // say nothing; the power of ten is what the user reads.
+    if (std::fabs(shown) >= kLeastScientificValue)
+        return FormatRealScientific(shown, decimals, false, DecimalPoint, true, false);
     return FormatReal(shown, decimals, false, DecimalPoint, true, false);
 }
 

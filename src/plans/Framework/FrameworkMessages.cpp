@@ -52,6 +52,7 @@ const SMessageText kFrameworkMessages[] = {
      "zero: a parameter far out of the part's scale, as a tolerance, stepover or size of 1e300, "
      "leads it there. Give the plan's tolerances, stepovers and sizes values of the part's "
      "scale."},
+    {kMsgFailedAfterLoggedError, "(That error ended the plan, which stopped with: %s)"},
     {kMsgBuiltinOutsideEngine,
      "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
      "runs text as code or shows dialogs."},

@@ -37,6 +37,9 @@ inline constexpr int kMsgValueNotComputed = 4248;
 // the parameter again, its type
 inline constexpr int kMsgReadValueNotComputed = 4156;
 inline constexpr int kMsgArithmeticOutOfScale = 4249;
+// A plan that logged an error of its own and then failed with a text that
+// names no cause: %s: the text it failed with.
+inline constexpr int kMsgFailedAfterLoggedError = 4188;
 inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;

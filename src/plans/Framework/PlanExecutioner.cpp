@@ -167,6 +167,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         executioner.Scheduler()->NoteFailure(entry, text, failedRead);
         LogError(database, text);
     };
+    StartNotingThreadError();
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
         std::unique_ptr<EvaBase> created;
@@ -220,6 +221,13 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
                 code == kExceptionFltDivideByZero)
                 text += "\n" + MessageText(kMsgArithmeticOutOfScale);
         }
+        // The plan told its cause in an error line, then stopped with a text
+        // of where it stopped ("Bad input data.", a post's runtime error at
+        // a line): the plan's own line leads with the cause.
+        const CString noted = TakeThreadError(text);
+        if (!noted.empty() && text.find(noted) == CString::npos &&
+            noted.find(text) == CString::npos)
+            text = noted + " " + MessageText(kMsgFailedAfterLoggedError, text.c_str());
         fail(text, located ? located->ReadParameter() : 0);
         success = false;
     } catch (const std::bad_alloc&) {
@@ -233,6 +241,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         success = false;
     }
 
+    TakeThreadError();
     const CThreadHeap* heap = FindThreadHeap();
     entry.memory = heap ? heap->TotalBytesAllocated() : 0;
     // Every plan run starts with a fresh heap.

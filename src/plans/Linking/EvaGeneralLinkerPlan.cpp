@@ -218,6 +218,9 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
         m_inaccessible.clear();
         m_inaccessibleSpans.clear();
     }
+    // Before the ordering, which already steps by the passes' stepdown.
+    if (!LengthsFitThePart())
+        return false;
     CEntityHolderR<CMachiningPassesCollection> input(&Database(), m_settings.InputCollectionKey);
 
     if (m_settings.PassesKind == PassesKind::DrillingCycle) {
@@ -255,8 +258,6 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
             WarnOfEveryPassFilteredOut(given);
     }
 
-    if (!LeadRadiiFitThePart())
-        return false;
     PrepareBoxSets(unit);
     m_modelBounds.Clear();
     {
@@ -276,7 +277,7 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
     return true;
 }
 
-bool EvaGeneralLinkerPlan::LeadRadiiFitThePart()
+bool EvaGeneralLinkerPlan::LengthsFitThePart()
 {
     FloatBox box;
     {
@@ -289,20 +290,28 @@ bool EvaGeneralLinkerPlan::LeadRadiiFitThePart()
         return true;
     // The box the links search is widened by twice the radius; a lead wider
     // than the part by far meets nothing, and at 1e9 the search never ends.
+    // The plan's own cutter: the clearance cutter grows with clearances
+    // whose defaults follow the stepdown measured here.
     const double across = std::hypot(double(box.xmax) - box.xmin, double(box.ymax) - box.ymin) +
-                          2 * LinkClearanceCutter().radius;
+                          2 * GetCutter().radius;
+    // The ramps step by the larger of the passes' stepdown and stepover; at
+    // 1e9 their moves run past the numbers the plan holds.
     const struct
     {
         const char* name;
-        double radius;
-    } leads[] = {{"HorizontalLeadInRadius", m_settings.HorizontalLeadInRadius},
-                 {"HorizontalLeadOutRadius", m_settings.HorizontalLeadOutRadius}};
-    for (const auto& lead : leads) {
-        if (!(lead.radius > 10 * across))
+        double length;
+        int message;
+    } lengths[] = {
+        {"HorizontalLeadInRadius", m_settings.HorizontalLeadInRadius, kMsgLeadRadiusPastPart},
+        {"HorizontalLeadOutRadius", m_settings.HorizontalLeadOutRadius, kMsgLeadRadiusPastPart},
+        {"Stepdown", GetRealParameter(MachParam::Stepdown), kMsgLinkStepPastPart},
+        {"MachStepover", GetRealParameter(MachParam::MachStepover), kMsgLinkStepPastPart}};
+    for (const auto& length : lengths) {
+        if (!(length.length > 10 * across))
             continue;
         CLogFilePtr(kLogError, GetDatabase())
             .AppendString(
-                MessageText(kMsgLeadRadiusPastPart, lead.name, lead.radius, across, lead.name));
+                MessageText(length.message, length.name, length.length, across, length.name));
         return false;
     }
     return true;

@@ -97,9 +97,9 @@ public:
 
 private:
     void PrepareBoxSets(LiveWorkUnit& unit);
-    // Whether the horizontal lead radii fit the part; where one is far wider,
-    // the failure is logged.
-    bool LeadRadiiFitThePart();
+    // Whether the horizontal lead radii and the steps the ramps take fit the
+    // part; where one is far wider, the failure is logged.
+    bool LengthsFitThePart();
     double FragLength(CEntityKey frag);
 
     SLinkerSettings m_settings;

@@ -6,6 +6,7 @@
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/MachiningParameters/CutterParameterTexts.h"
+#include "plans/MachiningParameters/CutterParameters.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
@@ -73,8 +74,12 @@ void DeclareStepRows(CPlanBase& plan, const SStepDefaults& defaults)
     const CString positive = MakeDistanceValidationValue(kMinDistanceEx, 0);
     const CString& undocumented = PlanWords().undocumentedParameter;
     const SParameterRow rows[] = {
-        {StepMachTolerance, MachType::Real, kUnitDistance, defaults.machTolerance, positive, "true",
-         undocumented},
+        // A tolerance wider than any cutter may measure widens or narrows
+        // the linking's cutter by as much, and that cutter is then refused
+        // by a name the user never gave.
+        {StepMachTolerance, MachType::Real, kUnitDistance, defaults.machTolerance,
+         positive + " && " + MakeDistanceValidationValue(kMaxDistance, kLargestCutterMeasure),
+         "true", undocumented},
         {MaxHorizontalStepChange, MachType::Real, kUnitDistance, defaults.horizontalStep, positive,
          "true", kHorizontalStepHelp},
         {StepMaxNormalChange, MachType::Real, kUnitAngle, defaults.normalChange,

@@ -204,8 +204,10 @@ void DeclareAntiVibrationParameters(CPlanBase& plan)
          "The largest distance by which a smoothed offset profile departs from the inner, offset "
          "profiles. It must be less than the minimum offset of the passes, or a smoothed offset "
          "could overlap the next offset."},
-        {RadExtra, MachType::Real, kUnitDistance, ParamCall(MaxOffset) + " - " + minOffset, "true",
-         "true", UndocumentedHelp()},
+        // A negative range of offsets has no largest step to pick, and the
+        // offsetting fails over and over on every level.
+        {RadExtra, MachType::Real, kUnitDistance, ParamCall(MaxOffset) + " - " + minOffset,
+         "DDV_MinDistance(%1, 0)", "true", UndocumentedHelp()},
         {AntiVibration, MachType::Bool, kUnitPlain, "false", "true", "true",
          "Whether the passes are adjusted to minimise the vibration that comes from the side and "
          "the bottom of the cutter touching the job at the same time."},

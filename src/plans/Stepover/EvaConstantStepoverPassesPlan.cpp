@@ -13,6 +13,7 @@
 #include "Machining/ConstantStepover/BoundaryPockets.h"
 #include "Tessellation/TessCollections.h"
 #include "Templates/EntityHolder.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -517,6 +518,10 @@ bool EvaConstantStepoverPassesPlan::Evaluate(LiveWorkUnit* workUnit)
         (!GetBoolParameter(MachConstStepover2D) &&
          !PositiveNumber(GetRealParameter(MachConstStepoverVertical))))
         throw CPlanAbortException(kMsgBadInputData);
+    // Cells that wide are subdivided over and over and never settle.
+    if (!LengthFitsTheModel(kMsgScanResolutionPastModel, "MachWeaveResolution",
+                            GetRealParameter(MachWeaveResolution)))
+        return false;
     {
         LiveWorkUnit setup(unit, SetupFraction());
         PrepareScan(setup);

@@ -17,6 +17,7 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/AreaDetectionPlans.h"
+#include "plans/Framework/Machining/EvaPencilNetPlan.h"
 #include "plans/MachiningParameters/AreaDetectionParameters.h"
 #include "plans/MachiningParameters/GroupTexts.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -72,6 +73,8 @@ EvaFilletSurfacesPlan::~EvaFilletSurfacesPlan()
 
 bool EvaFilletSurfacesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    if (!PencilNetCanBeBuilt(*this))
+        return false;
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     {

@@ -20,6 +20,7 @@
 #include "Tessellation/TessGeometryBase.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/Framework/PlanGroups.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/StockModel/StockModelPlans.h"
@@ -236,6 +237,24 @@ bool EvaStockModelPlanBase::PrepareToolSets(LiveWorkUnit& unit)
     }
 
     const FloatBox& region = boundary.region;
+    // The grid of samples is as fine as the resolution over the region
+    // widened by it: one far wider than the region is told here rather than
+    // as the memory it asks for.
+    if (region.count > 0) {
+        double widest = 0;
+        for (const auto& holder : ToolSets)
+            widest = std::max(widest, holder.Get()->cutter.radius);
+        const double across =
+            std::max(double(region.xmax) - region.xmin, double(region.ymax) - region.ymin) +
+            2 * widest;
+        if (double(Resolution) > 10 * across) {
+            CLogFilePtr(kLogError, &database)
+                .AppendString(MessageText(kMsgScanResolutionPastModel, "MachWeaveResolution",
+                                          GetRealParameter(MachWeaveResolution), across,
+                                          "MachWeaveResolution"));
+            return false;
+        }
+    }
     std::int32_t nextClass = 1;
     bool classesWarned = false;
     for (std::size_t j = 0; j < ToolSets.size(); ++j) {

@@ -43,6 +43,18 @@ bool EvaMachineAlongCurvePlan::Evaluate(LiveWorkUnit* workUnit)
 {
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    // An offset loop that far from its curve is past what the offsetting
+    // holds, and fails naming nothing. The side's two are read only beside
+    // the curves; the trim offset follows them, so it is told after them.
+    const bool beside = GetIntParameter(MachineAlongCurveSide) != 0;
+    if ((beside &&
+         (!LengthFitsTheModel(kMsgAlongCurveOffsetPastModel, "MachineAlongCurveSideDistance",
+                              GetRealParameter(MachineAlongCurveSideDistance)) ||
+          !LengthFitsTheModel(kMsgAlongCurveOffsetPastModel, "MachineAlongCurveThickness",
+                              GetRealParameter(MachineAlongCurveThickness)))) ||
+        !LengthFitsTheModel(kMsgAlongCurveOffsetPastModel, "MachineAlongCurveTrimOffset",
+                            GetRealParameter(MachineAlongCurveTrimOffset)))
+        return false;
     const double depth = GetRealParameter(MachineAlongCurveFullDepth);
     const double offset = GetRealParameter(MachineAlongCurveFullOffset);
     const bool reverse = GetBoolParameter(MachineAlongCurveReverse);

@@ -372,6 +372,12 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
                                           GetRealParameter(MachWeaveResolution), across));
             return false;
         }
+        // The levels are scanned over the boundaries widened by the offset,
+        // and so many fibres across that width are more than a scan can lay.
+        // Told after the resolution, which the offset's default follows.
+        if (!LengthFitsTheModel(kMsgBoundaryOffsetPastModel, "BoundaryOutwardsOffsetRad",
+                                GetRealParameter(BoundaryOutwardsOffsetRad)))
+            return false;
         CZLevelWeave& first =
             LevelQueue.emplace_back(*levelBoxSet, m, resolution, zTop, thickness, offsetCutter);
         first.FirstLevel = true;

@@ -28,6 +28,11 @@ const SMessageText kZLevelMessages[] = {
      "profile is traced along spans that long, which does not end in any reasonable time; the "
      "plan was not run. Give MachWeaveResolution a small part of the tool's size, a few tenths "
      "of a millimetre for most tools, or leave it out for its default."},
+    {kMsgBoundaryOffsetPastModel,
+     "%s %g is more than ten times the width of the model with the tool beside it (%g mm "
+     "across): the levels are scanned over the boundaries widened by it, with more lines across "
+     "that width than a scan can lay; the plan was not run. Give %s about the tool's radius, or "
+     "leave it out for its default."},
     {kMsgStepPastFlutes,
      "Levels %f apart with a corner radius of %f reach past the flute length %f: the tool cuts "
      "above its flutes. Set Stepdown to the flute length less the corner radius or less."},

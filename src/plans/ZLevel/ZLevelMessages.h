@@ -18,6 +18,9 @@ inline constexpr int kMsgManyLevels = 4351;
 // A scan resolution wider than the whole region the levels span: %g x2:
 // the resolution and the width the scan covers.
 inline constexpr int kMsgWeaveResolutionPastRegion = 4158;
+// A boundary offset far wider than the model: %s %g %g %s: the parameter, its
+// value, the model's width with the tool's, the parameter again.
+inline constexpr int kMsgBoundaryOffsetPastModel = 4174;
 // Levels deeper than the flutes reach beside a wall.
 inline constexpr int kMsgStepPastFlutes = 5285;
 // The same where the flutes are no longer than the corner radius: %f x3:

@@ -558,6 +558,11 @@ TEST(EvaMachLocBasePlan, OversizedCutterMeasureEndsThePlanNamingTheParameter)
         {ToolFluteLength, "20000",
          "error: ToolFluteLength is 20000 mm, more than the 10000 mm a cutter may measure either "
          "way. Give it a value within 10000 mm."},
+        // The shaft radius is given here: the adjusted diameter is named as
+        // itself, not as the diameter.
+        {ToolCutterDiameterAdjusted, "1e9",
+         "error: ToolCutterDiameterAdjusted is 1E+009 mm, more than the 10000 mm a cutter may "
+         "measure either way. Give it a value within 10000 mm."},
         {ToolThicknessXY, "-1e12",
          "error: ToolThicknessXY is -1E+012 mm, more than the 10000 mm a cutter may measure "
          "either way. Give it a value within 10000 mm."},

@@ -80,10 +80,13 @@ TEST_F(RunPlanTest, PlanWithoutEvaluatorFailsAfterTheFactorysLine)
     Queue().SubmitPlan(plan);
     RunAll();
     EXPECT_EQ(StateOf(plan), kPlanFailed);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{
-                                "error: Cannot create an evaluator for unknown entity type 9903.\n",
-                                "error: Entity wrong type in evaluator. [exception thrown from "
-                                "Evaluator\\EvaluatorHolder, line 267.]\n"}));
+    // The plan's own line leads with the factory's, which says why.
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{
+                  "error: Cannot create an evaluator for unknown entity type 9903.\n",
+                  "error: Cannot create an evaluator for unknown entity type 9903. (That error "
+                  "ended the plan, which stopped with: Entity wrong type in evaluator. [exception "
+                  "thrown from Evaluator\\EvaluatorHolder, line 267.])\n"}));
 }
 
 TEST_F(RunPlanTest, SingleExecutionerRunsAReadyPlanWhileTheQueueIsPaused)

@@ -160,6 +160,26 @@ void EvaMachLocBasePlan::ReadSurfaces(const Quaternion& rotation)
     surfaces.Assign(CreateEvaluator(Database(), tessellations, orientation, 0));
 }
 
+double EvaMachLocBasePlan::ModelWidthAcross() const
+{
+    if (!surfaces.Get() || surfaces->GetExtents().count <= 0)
+        return 0;
+    const FloatBox& box = surfaces->GetExtents();
+    return std::hypot(double(box.xmax) - box.xmin, double(box.ymax) - box.ymin,
+                      double(box.zmax) - box.zmin) +
+           2 * cutter.radius;
+}
+
+bool EvaMachLocBasePlan::LengthFitsTheModel(int messageId, const char* name, double value)
+{
+    const double across = ModelWidthAcross();
+    if (across <= 0 || !(std::fabs(value) > 10 * across))
+        return true;
+    CLogFilePtr(kLogError, GetDatabase())
+        .AppendString(MessageText(messageId, name, value, across, name));
+    return false;
+}
+
 SStepControl EvaMachLocBasePlan::ReadStepControl()
 {
     using namespace MachParam;
@@ -209,8 +229,25 @@ void EvaMachLocBasePlan::BuildCutters(bool linking)
 {
     using namespace MachParam;
     const double flute = GetRealParameter(linking ? LinkerToolFluteLength : ToolFluteLength);
+    // The shaft radius follows the adjusted diameter, which follows the
+    // diameter and the stocks: the one of them given past the limit is the
+    // one to change, and a stock past it is named as itself below.
+    std::int32_t diameterId = ToolCutterDiameter;
+    double diameter = 2 * shaftRadius;
+    const bool stocksWithin =
+        std::fabs(GetRealParameter(ToolThicknessXY)) <= kLargestCutterMeasure &&
+        std::fabs(GetToolThicknessZ()) <= kLargestCutterMeasure;
+    for (const std::int32_t id : {ToolCutterDiameter, ToolCutterDiameterAdjusted}) {
+        double given = 0;
+        if (stocksWithin && TryGetRealParameter(id, given) &&
+            std::fabs(given) > kLargestCutterMeasure) {
+            diameterId = id;
+            diameter = given;
+            break;
+        }
+    }
     RefuseOversizedMeasures({
-        {ToolCutterDiameter, 2 * shaftRadius},
+        {diameterId, diameter},
         {linking ? LinkerToolCornerRadius : ToolCornerRadius, cornerRadius},
         {linking ? LinkerToolFluteLength : ToolFluteLength, flute},
         {linking ? LinkerToolThickness : ToolThicknessZ, thickness},

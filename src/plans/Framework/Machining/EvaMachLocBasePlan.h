@@ -79,6 +79,14 @@ public:
     double GetToolThicknessZ();
     // The five step limits with the plan's cutter, read afresh.
     SStepControl ReadStepControl();
+    // The diagonal of the model's box with the tool's diameter beside it; 0
+    // where the model holds nothing.
+    double ModelWidthAcross() const;
+    // Whether a length the plan reads is at most ten times that width. One
+    // far past it lays grids, margins or steps no run holds or ends, which
+    // fail deep inside naming nothing; it is logged as the message given,
+    // of the name, the value, the width and the name again.
+    bool LengthFitsTheModel(int messageId, const char* name, double value);
 
     // The plunge scans' drop from the surfaces' floor and their area judge:
     // the check surfaces first, then the contact limits without tolerance.

@@ -38,10 +38,21 @@ SampleSpacingTest EvaPencilNetPlan::StepTest() const
 
 bool EvaPencilNetPlan::ChordChangeCanBeMet()
 {
-    const double chord = GetRealParameter(MachParam::PencilBiTangentMaxContactPointChordChange);
-    if (chord > 0)
-        return true;
-    CLogFilePtr(kLogError, GetDatabase())
-        .AppendString(MessageText(kMsgPencilChordChangeNeverMet, chord));
-    return false;
+    return PencilNetCanBeBuilt(*this);
+}
+
+bool PencilNetCanBeBuilt(EvaMachLocBasePlan& plan)
+{
+    using namespace MachParam;
+    const double chord = plan.GetRealParameter(PencilBiTangentMaxContactPointChordChange);
+    if (!(chord > 0)) {
+        CLogFilePtr(kLogError, plan.GetDatabase())
+            .AppendString(MessageText(kMsgPencilChordChangeNeverMet, chord));
+        return false;
+    }
+    // The big cells default to seven small ones: the small is told first.
+    return plan.LengthFitsTheModel(kMsgPencilCellPastModel, "PencilCellResolution",
+                                   plan.GetRealParameter(PencilCellResolution)) &&
+           plan.LengthFitsTheModel(kMsgPencilCellPastModel, "PencilBigCellResolution",
+                                   plan.GetRealParameter(PencilBigCellResolution));
 }

@@ -25,11 +25,15 @@ public:
     // The step limits along a chain, for the pencil cutter.
     SampleSpacingTest StepTest() const;
 
-    // Whether a step can meet PencilBiTangentMaxContactPointChordChange;
-    // where none can, the net would halve its steps for ever, and the
-    // failure is logged.
+    // Whether the net can be built by PencilNetCanBeBuilt.
     bool ChordChangeCanBeMet();
 
 protected:
     CCutter m_pencilCutter;
 };
+
+// Whether the pencil net settings of a plan that builds one can be met:
+// where no step meets PencilBiTangentMaxContactPointChordChange the net
+// would halve its steps for ever, and cells far wider than the model lay a
+// grid no run holds. A failure is logged.
+bool PencilNetCanBeBuilt(EvaMachLocBasePlan& plan);

@@ -181,6 +181,18 @@ const SMessageText kMachiningBaseMessages[] = {
      "would never end; it was not run. Give PencilBiTangentMaxContactPointChordChange above 0 "
      "and at most 2, or leave it out for its default, 2 * sin(PencilBiTangentMaxNormalChange / "
      "2)."},
+    {kMsgPencilCellPastModel,
+     "%s %g is more than ten times the width of the model with the tool beside it (%g mm "
+     "across): the pencil net lays its grid of lines and steps along its chains that far "
+     "apart, over margins that wide, which no run holds; the plan was not run. Give %s a small "
+     "part of the tool's size, or leave it out for its default (PencilCellResolution is "
+     "min(2.5, ToolShaftRadius * 2), PencilBigCellResolution seven times that)."},
+    {kMsgScanResolutionPastModel,
+     "%s %g is more than ten times the width of what the plan scans (%g mm across, the tool's "
+     "width with it): the scan lays its lines that far apart, over margins that wide, and no "
+     "run holds or settles so coarse a scan; the plan was not run. Give %s a small part of the "
+     "tool's size, a few tenths of a millimetre for most tools, or leave it out for its "
+     "default."},
     {kMsgPencilFindsNoCorner,
      "The pencil passes found no corner where the tool touches two surfaces at once: each "
      "concave corner inside the boundaries is rounder than the tool (ToolCutterDiameter %g, "

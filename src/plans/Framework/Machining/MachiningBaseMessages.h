@@ -48,6 +48,12 @@ inline constexpr int kMsgPencilFindsNoCorner = 5289;
 // A bi-tangent chord change of 0, which no step between two contacts meets:
 // %g: the value given.
 inline constexpr int kMsgPencilChordChangeNeverMet = 4157;
+// A pencil net's cell far wider than the model: %s %g %g %s: the parameter,
+// its value, the model's width with the tool's, the parameter again.
+inline constexpr int kMsgPencilCellPastModel = 4161;
+// A scan's resolution far wider than the model it scans: %s %g %g %s: the
+// parameter, its value, the width, the parameter again.
+inline constexpr int kMsgScanResolutionPastModel = 4175;
 // The same, for a tool whose holder or wide body may be what keeps it off.
 inline constexpr int kMsgPencilFindsNoCornerInHolder = 4145;
 // The same, for a Z range narrower than the surfaces' heights, which keeps
