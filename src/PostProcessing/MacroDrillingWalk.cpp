@@ -97,10 +97,15 @@ bool SamePoint(const Cxyz<double>& a, const Cxyz<double>& b)
 // to the cycle. That is the drop straight down the tool's axis onto the
 // first hole's top that ends the approach: a cycle makes it itself, at
 // rapid down to its R and at feed on from there. Where the engine's drop
-// feeds its last, the cycle takes the tool on from the engine's rapid stop,
-// where the engine's R stands; where the tool comes onto the axis at feed,
-// from the point it comes to.
-std::size_t ApproachHandedOn(const std::vector<SReachedPoint>& approach, const Cxyz<double>& top)
+// rapids part of the way and feeds its last, a cycle handler takes the tool
+// on where that rapid stopped, the walk going there at rapid: the handler
+// sees only the points from the first hole on, and the tool's position
+// tells it how high its R must stand over that hole. The emulation of bore
+// milling moves along the approach as the engine does: it takes the tool on
+// from above the stop. Where the tool comes onto the axis at feed, the
+// cycle takes it on from the point it comes to.
+std::size_t ApproachHandedOn(const std::vector<SReachedPoint>& approach, const Cxyz<double>& top,
+                             bool emulated)
 {
     std::size_t over = approach.size();
     while (over > 0) {
@@ -113,6 +118,8 @@ std::size_t ApproachHandedOn(const std::vector<SReachedPoint>& approach, const C
     std::size_t fed = over;
     while (fed < approach.size() && approach[fed].second == kEmulatedRapid)
         ++fed;
+    if (!emulated && fed > over && fed < approach.size())
+        return fed;
     return std::max(over + 1, fed > 0 ? fed - 1 : 0);
 }
 }  // namespace
@@ -298,7 +305,7 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
         approach.emplace_back(top, topClear ? kEmulatedRapid : kEmulatedFeed);
     std::size_t handedOn = approach.size();
     if (reachesTop)
-        handedOn = ApproachHandedOn(approach, top);
+        handedOn = ApproachHandedOn(approach, top, EmulatesBoreMilling(drilling));
     else if (topClear)
         handedOn = 1;
     const bool feeds =
@@ -410,14 +417,21 @@ bool CMacroPostProcessor::OutputDrillingCycle(EvaPlan& drilling, const SDrilling
     }
 }
 
+bool CMacroPostProcessor::EmulatesBoreMilling(EvaPlan& drilling)
+{
+    if (drilling.GetIntParameter(kParamDrillingCycleType) != 8)
+        return false;
+    const BoolList* emulate = AsBoolList(Context()->FindGlobal("bEmulateBoreMilling"));
+    const bool chosen = emulate && emulate->Size() == 1 && emulate->Elements().front();
+    return !Handler(kCycleBoreMilling) || chosen;
+}
+
 bool CMacroPostProcessor::OutputBoreMillingCycle(EvaPlan& drilling, const SDrillingCycle& cycle,
                                                  const Quaternion& rotation)
 {
     const double peck = drilling.GetRealParameter(kParamDrillingPeckDepth);
     const double diameter = drilling.GetRealParameter(kParamHighestDiameter);
-    const BoolList* emulate = AsBoolList(Context()->FindGlobal("bEmulateBoreMilling"));
-    const bool chosen = emulate && emulate->Size() == 1 && emulate->Elements().front();
-    if (Handler(kCycleBoreMilling) && !chosen) {
+    if (!EmulatesBoreMilling(drilling)) {
         SCycleLists lists(cycle, rotation, drilling.GetRealParameter(kParamDrillingSetUpClearance));
         RealList peckList, diameterList;
         peckList.Add(peck);

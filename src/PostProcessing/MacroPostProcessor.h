@@ -139,6 +139,9 @@ private:
     struct SCycleLists;
     bool OutputDrillingCycle(EvaPlan& drilling, const SDrillingCycle& cycle,
                              const Quaternion& rotation);
+    // Whether the post mills the drilling plan's holes by its own moves
+    // rather than a cycle handler's.
+    bool EmulatesBoreMilling(EvaPlan& drilling);
     bool OutputBoreMillingCycle(EvaPlan& drilling, const SDrillingCycle& cycle,
                                 const Quaternion& rotation);
     bool EmulatedGoto(const Cxyz<double>& point, std::int32_t feedKind, const Quaternion& rotation);

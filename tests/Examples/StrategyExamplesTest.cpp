@@ -519,7 +519,9 @@ std::vector<SListedPoint> ListedPoints(const std::string& out)
 // that clearance above where it is drilled from, and the link rapids down
 // onto that start, over the first hole and every one after it. The link
 // stopped its rapid 1 mm higher over every hole after the first and fed on
-// down, through air above the clearance.
+// down, through air above the clearance; below the least feed in, the
+// approach onto the first hole rapided all the way onto its start, on the
+// part where the holes are drilled from their tops.
 TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
 {
     // Below the least feed in of an approach, 0.25 mm, the rapid stops that
@@ -545,9 +547,9 @@ TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
             ++holes;
             EXPECT_NEAR(top.at.z, start, 1e-5) << run.out;
             // Down onto the start straight from above, at rapid as far as
-            // the least feed in over the plane lets it. The first hole's
-            // approach comes from the safe height, not from a link.
-            const double stop = holes == 1 ? start : std::max(start, 40.25);
+            // the least feed in over the plane lets it, onto the first hole
+            // from the safe height as onto every later one from a link.
+            const double stop = std::max(start, 40.25);
             const SListedPoint& rapid = stop > start ? points[i - 1] : top;
             EXPECT_EQ(rapid.kind, 0)
                 << "into the hole at (" << top.at.x << ", " << top.at.y << ")\n"
@@ -563,6 +565,20 @@ TEST(StrategyExample, DrillingLinksRapidDownOntoEachHolesStart)
             EXPECT_EQ(above.at.y, top.at.y) << run.out;
         }
         EXPECT_EQ(holes, 4u) << run.out;
+        // The post's cycles rapid down to R and feed on from there: R
+        // stands where the engine's rapid stops, over the first hole too.
+        const std::string program =
+            SExampleJobRun::ReadWhole(fs::path(run.folder.Path()) / "drilling.ngc");
+        std::istringstream lines(program);
+        std::size_t cycles = 0;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t r = line.find(" R");
+            if (line.rfind("G85 ", 0) != 0 || r == std::string::npos)
+                continue;
+            ++cycles;
+            EXPECT_NEAR(std::stod(line.substr(r + 2)), std::max(start, 40.25), 1e-4) << program;
+        }
+        EXPECT_EQ(cycles, 4u) << program;
     }
 }
 

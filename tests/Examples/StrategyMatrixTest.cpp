@@ -4024,6 +4024,16 @@ const SVariantCase kVariantCases[] = {
      .model = "insertIGES",
      .plans = {FromHoleTops(InsertDrilling(8, 0, {{"DrillingSetUpClearance", "0"}}, "0"))},
      .warning = "The drilling cycle linking joins its holes by vertical retracts"},
+    // Each hole drilled from its top on the insert, or from a plane over it,
+    // at a set-up clearance below the least feed in: the approach onto the
+    // first hole rapided all the way down to where that hole starts, on its
+    // rim, while the links stopped over every later hole and fed the rest.
+    {.name = "DrillFromHoleTopsNoClearanceRetracting",
+     .model = "insertIGES",
+     .plans = {FromHoleTops(InsertDrilling(8, 0, {{"DrillingSetUpClearance", "0"}}, "1"))}},
+    {.name = "DrillNarrowerFromPlaneUnderTheLeastFeedIn",
+     .model = "insertIGES",
+     .plans = {InsertDrilling(6, 0, {{"DrillingSetUpClearance", "0.1"}}, "1")}},
     {.name = "DrillPeckFiveAxisNoClearance",
      .model = "insertIGES",
      .plans = {FromHoleTops(

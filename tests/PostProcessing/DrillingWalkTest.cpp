@@ -408,9 +408,12 @@ TEST(DrillingWalk, BoreMillingGoesAtRapidOnlyAlongRapidFrags)
 
 // Onto the first hole the tool goes as the engine's frags go: at rapid only
 // along rapid frags, through every point of each, and fed onto the top where
-// no approach reaches it, the drop onto the top left to the cycle. The walk
-// went to the second and third points of each frag at rapid, whatever the
-// frag, and rapided onto a top that no approach reached.
+// no approach reaches it, the drop onto the top left to the cycle from where
+// its rapid stops. The walk went to the second and third points of each frag
+// at rapid, whatever the frag, and rapided onto a top that no approach
+// reached; it left a drop whose last the engine feeds to the cycle from its
+// top, and the cycle's R, from the points after the first hole alone, stood
+// on the hole's top.
 TEST(DrillingWalk, TheApproachGoesAsItsFragsGo)
 {
     struct Case
@@ -437,7 +440,8 @@ TEST(DrillingWalk, TheApproachGoesAsItsFragsGo)
            kTypeTessToolpathRapid},
           {Line({0, 0, 5}, {0, 0, 0}), kTypeTessToolpathRampDown}},
          0,
-         {"goto -20,0,10 5000 0", "goto -10,0,10 5000 0", "goto 0,0,10 5000 0"}},
+         {"goto -20,0,10 5000 0", "goto -10,0,10 5000 0", "goto 0,0,10 5000 0",
+          "goto 0,0,5 5000 0"}},
         {"no approach, the top below the clearance plane",
          {},
          20,

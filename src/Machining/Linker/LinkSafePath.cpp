@@ -505,6 +505,14 @@ Cxyz<double> CLinkerEngine::RapidEndOfPath(SignalPointList& path, const Cxyz<dou
     // link clearance near 0 and no lead the cutter clears the cut by less.
     if (descends && end.z > point.z)
         end.z = std::max(end.z, std::min(above.z, point.z + kLeastFeedIn + ClearingRidgeHeight()));
+    // A drilling toolpath starts each hole the plan's set-up clearance above
+    // where it is drilled from, which may be on the part: the rapid onto the
+    // first hole stops where the links' onto every later one do, the least
+    // feed in over that height, and the tool feeds the rest.
+    if (descends && m_settings->PassesKind == PassesKind::DrillingCycle) {
+        const double from = point.z - m_settings->DrillingSetUpClearance;
+        end.z = std::max(end.z, std::min(above.z, from + kLeastFeedIn));
+    }
     path.back().point = end;
     // Clear only at the top of the path: the feed takes all of it.
     if (end == above)
