@@ -467,7 +467,8 @@ CASES
     run "$kavrel" --model "$work/eleven.raw"
     expect_status 0
     expect_in "$work/err" "^error: The RAW file \"$work/eleven.raw\" gives the block \"part\" 20 numbers, .* read out of step from line 2 on\."
-    # Notes and views only: nothing to machine, nothing refused, status 0.
+    # Notes and views only: nothing to machine, nothing refused, status 0,
+    # and a warning that says no plan can machine them.
     {
         printf '%-72sS%7d\n' 'notes' 1
         printf '%-72sG%7d\n' '1H,,1H;,5Hnotes,9Hnotes.igs,4Htest,3H1.0,32,38,6,308,15,5Hnotes,1.0,2,' 1
@@ -485,6 +486,12 @@ CASES
     expect_status 0
     expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 0 curves, 0 points, 0 meshes, 0 refused$'
     expect_in "$work/out" "^model: IGES, unit mm"
+    expect_in "$work/err" "^warning: The IGES file \"$work/notes.igs\" holds nothing to machine: its entities are notes, views or others"
+    # A binary STL whose header counts no triangle: status 1, and the file named.
+    { head -c 80 /dev/zero | tr '\0' 'x'; head -c 4 /dev/zero; } >"$work/none.stl"
+    run "$kavrel" --model "$work/none.stl"
+    expect_status 1
+    expect_in "$work/err" "failed: The mesh file \"$work/none.stl\" holds no triangle: its header counts none\."
     # A file the loader refuses: status 1 and the engine's message.
     printf 'no model here\n' >"$work/notes.txt"
     run "$kavrel" --model "$work/notes.txt"

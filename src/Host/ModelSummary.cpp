@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Core/EntityTypeNumbers.h"
+#include "Core/ModelElementKinds.h"
 #include "Core/Quaternion.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
@@ -32,54 +33,29 @@
 
 namespace {
 constexpr std::int32_t kParamTessellations = 6810;
-// Type numbers below this are the IGES entity numbers themselves.
-constexpr std::int32_t kLastIGESType = 999;
 
-bool IsOneOf(std::int32_t type, std::initializer_list<std::int32_t> types)
-{
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-
-// Surfaces, curves and points by their IGES numbers; structure entities
-// (directions, matrices, colours, lists, subfigures) are none of them.
+// Surfaces, curves and points of the model, and its meshes.
 void Count(SModelSummary& summary, std::int32_t type)
 {
-    // The elements of VDA-FS files are no meshes: faces and top surfaces are
-    // trimmed surfaces, curves on surfaces and their sets are curves.
-    if (IsOneOf(type, {kTypeVDABoundedSurface, kTypeVDATopSurface})) {
-        ++summary.surfaces;
+    switch (ModelElementKind(type)) {
+    case EModelElementKind::kTrimmedSurface:
         ++summary.trimmedSurfaces;
-    } else if (type == kTypeVDASurface) {
         ++summary.surfaces;
-    } else if (IsOneOf(type,
-                       {kTypeVDACircularArc, kTypeVDAPointSequence, kTypeVDAPointVectorSequence,
-                        kTypeVDACurve, kTypeVDACurveOnSurface, kTypeVDAClosedCurveSetOnSurface})) {
+        break;
+    case EModelElementKind::kSurface:
+        ++summary.surfaces;
+        break;
+    case EModelElementKind::kCurve:
         ++summary.curves;
-    } else if (type == kTypeVDAPoint) {
+        break;
+    case EModelElementKind::kPoint:
         ++summary.points;
-    } else if (IsOneOf(type, {kTypeVDATMatrix, kTypeVDATList, kTypeVDAGroup})) {
-        // Structure, as the IGES matrices and lists are.
-    } else if (type > kLastIGESType) {
+        break;
+    case EModelElementKind::kMesh:
         ++summary.meshes;
-    } else if (IsOneOf(type, {kTypeIGESBoundedSurface, kTypeIGESTrimmedParametricSurface,
-                              kTypeIGESFace})) {
-        ++summary.surfaces;
-        ++summary.trimmedSurfaces;
-    } else if (IsOneOf(type,
-                       {kTypeIGESPlane, kTypeIGESParametricSplineSurface, kTypeIGESRuledSurface,
-                        kTypeIGESSurfaceofRevolution, kTypeIGESTabulatedCylinder,
-                        kTypeIGESRationalBSplineSurface, kTypeIGESOffsetSurface, kTypeIGESSphere,
-                        kTypeIGESPlaneSurface, kTypeIGESRightCircularCylindricalSurface,
-                        kTypeIGESRightCircularConicalSurface, kTypeIGESSphericalSurface,
-                        kTypeIGESToroidalSurface})) {
-        ++summary.surfaces;
-    } else if (IsOneOf(type, {kTypeIGESCircularArc, kTypeIGESCompositeCurve, kTypeIGESConicArc,
-                              kTypeIGESCopiousData, kTypeIGESLine, kTypeIGESParametricSplineCurve,
-                              kTypeIGESRationalBSplineCurve, kTypeIGESOffsetCurve,
-                              kTypeIGESBoundary, kTypeIGESCurveonaParametricSurface})) {
-        ++summary.curves;
-    } else if (type == kTypeIGESPoint) {
-        ++summary.points;
+        break;
+    case EModelElementKind::kNone:
+        break;
     }
 }
 

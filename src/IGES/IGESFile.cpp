@@ -288,8 +288,17 @@ bool CIGESFile::ReadSections(CEntityDatabase& database, EntityList& created)
         !ReadDirectorySection(cursor, created)) {
         // A file cut short in its directory is told as that, last, so that
         // the load's failure names it.
-        if (!ReportMissingTerminateSection(kMsgIGESCutShortInDirectory))
+        if (!ReportMissingTerminateSection(kMsgIGESCutShortInDirectory)) {
             AddTextError(cursor, kMsgIGESDirectorySectionFailed);
+            // An export of nothing writes the Terminate line straight after
+            // the Global section: told last, so that the load's failure names
+            // the file and what to do.
+            if (InFile(cursor, kColumns) && cursor[kLetterColumn] == 'T')
+                AddTextError(
+                    cursor, kMsgIGESNoEntity, properties.GetPath().c_str(),
+                    "its Directory Entry and Parameter Data sections are empty, so nothing of "
+                    "it was loaded");
+        }
         return false;
     }
     m_parameterStart = cursor;

@@ -93,6 +93,9 @@ const SMessageText kIGESMessages[] = {
      "The file ends at line %llu, in its Directory Entry section, without its Terminate "
      "section: it is cut short before any entity's parameters, so none of it can be loaded. "
      "Export the model again, or copy the whole file."},
+    {kMsgIGESNoEntity,
+     "The IGES file \"%s\" holds nothing to machine: %s. Export the model again with the "
+     "surfaces to machine selected, or give the path of the file that holds them."},
     {kMsgIGESSectionColumn,
      "Parameter record %d: section column is not valid. Expected 'P', found '%c'"},
     {kMsgIGESConicEndPoints, "Parameter record %d: conic arc endpoints do not agree with conic "

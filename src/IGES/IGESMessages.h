@@ -63,6 +63,9 @@ inline constexpr int kMsgIGESWrongSequenceNumbers = 5065;
 inline constexpr int kMsgIGESSectionColumn = 5066;
 inline constexpr int kMsgIGESNoTerminateSection = 5067;   // %llu: the last line
 inline constexpr int kMsgIGESCutShortInDirectory = 4262;  // %llu: the last line
+// %s, %s: the file, why nothing of it can be machined; an IGES file read
+// whole that gives no surface, curve or point
+inline constexpr int kMsgIGESNoEntity = 4178;
 inline constexpr int kMsgIGESConicEndPoints = 5074;
 inline constexpr int kMsgIGESCopiousDataIP = 5075;
 // The labels of the Global page, fields 3 to 25 in order.

@@ -32,6 +32,10 @@ const SMessageText kMeshFilesMessages[] = {
      "Bad STL binary file: it holds %llu bytes, fewer than the 84 that a binary STL's header and "
      "triangle count take: it holds no triangle, and is cut short or no mesh. Write the mesh "
      "again, or copy the whole file."},
+    {kMsgMeshFileNoTriangle,
+     "The mesh file \"%s\" holds no triangle: %s. There is nothing in it to machine, and it was "
+     "not loaded. Export the mesh again with the surfaces to machine in it, or give the path of "
+     "the file that holds them."},
     {kMsgSTLAsciiCutShort, "Bad STL ASCII file: it ends at line %d inside its solid, with no "
                            "\"endsolid\": it is cut short. Write the mesh again."},
     {kMsgSTLBadBinary, "Bad STL binary file: a triangle holds a coordinate that is not a finite "

@@ -22,6 +22,9 @@ inline constexpr int kMsgSTLBinaryMiscounted = 4151;
 inline constexpr int kMsgSTLBinaryTrianglesPastCount = 4150;
 // %llu: the size of a file too short for a binary STL's header and count
 inline constexpr int kMsgSTLHeaderAlone = 4160;
+// %s, %s: the file, why it holds none; for any mesh reader's file that was
+// read whole and gave no triangle
+inline constexpr int kMsgMeshFileNoTriangle = 4162;
 inline constexpr int kMsgSTLBadBinary = 5502;
 // %u, %u, %s, %llu, %d, %g, %g, %g: the triangle from 1, the count, the file,
 // the triangle's first byte, its vertex from 1, the vertex's coordinates

@@ -614,7 +614,8 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 
 // A mesh file that is cut short or holds a bad line names where, once; one
-// of no facet says it holds none, and a picture given for it that it is one.
+// of no facet or no triangle says it holds none, and a picture given for it
+// that it is one.
 TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
 {
     std::string facet(50, '\0');
@@ -647,6 +648,10 @@ TEST(UserMistakes, ABrokenMeshFileIsToldOnceWithWhereItBreaks)
          "and triangle count take: it holds no triangle"},
         {"a binary file of its header and part of its count", header.substr(0, 82),
          "Bad STL binary file: it holds 82 bytes, fewer than the 84"},
+        {"a binary file whose header counts no triangle",
+         header.substr(0, 80) + std::string(4, '\0'),
+         "The mesh file \"bad.stl\" holds no triangle: its header counts none. There is nothing "
+         "in it to machine, and it was not loaded. Export the mesh again"},
         {"an ASCII file of a solid with no facet", "solid a\nendsolid a\n",
          "No reader recognises \"bad.stl\" as a model: it is an STL solid that holds no facet, "
          "so there is no triangle to load: export the model again."},

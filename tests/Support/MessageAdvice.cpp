@@ -210,6 +210,17 @@ const std::map<std::uint32_t, std::string>& MessageAdvice()
         {4039, "The operator does not take these operand types. Check the operands."},
         {4040, "A name is used that is not defined. Check its spelling, or include the file that "
                "defines it."},
+        {4162, "As the text says: a mesh file (STL, TTR, TRI, HMT) read whole whose header counts "
+               "no triangle, or whose meshes are all empty, fails its loader rather than load an "
+               "empty model. Export the mesh again with the surfaces in it, or give the file "
+               "that holds them."},
+        {4178, "As the text says: an IGES file that gives no surface, curve or point. With no "
+               "entity, or none that could be read, it fails its loader; notes and views alone "
+               "load, with this as a warning, since no plan machines them. Export the model "
+               "again with its surfaces selected."},
+        {4185, "As the text says: a VDA-FS file, native database or database archive read whole "
+               "that holds no entity fails its loader rather than load an empty model. Save or "
+               "export the model into it again, or give the file that holds it."},
         {4164, "Follows 4040 for a name never declared, with the declared name nearest it: a "
                "built-in, a function of the macro, a global or a variable of the block. As the "
                "text says: write that name, or declare the one meant."},

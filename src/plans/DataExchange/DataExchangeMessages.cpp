@@ -35,6 +35,10 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgLoaderArchiveDamaged,
      "The file \"%s\" is an archive of this program that cannot be read: %s Nothing of it was "
      "loaded. Restore it from a copy, or save it again from the database it came from."},
+    {kMsgLoaderNothingInFile,
+     "The %s \"%s\" was read whole and holds nothing to load: no surface, curve, point, mesh or "
+     "toolpath. There is nothing in it to machine, and it was not loaded. Save or export the "
+     "model into it again, or give the path of the file that holds it."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},

@@ -20,6 +20,8 @@ inline constexpr int kMsgIGESNoStartRecord = 4155;
 inline constexpr int kMsgLoaderFileMissing = 4144;
 // %s, %s: the file, the archive reader's reason
 inline constexpr int kMsgLoaderArchiveDamaged = 4122;
+// %s, %s: what the file was read as, the file; read whole, it gave no entity
+inline constexpr int kMsgLoaderNothingInFile = 4185;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;
 // A plan that takes one output of its source plan by OutputID and was given
 // an id the source does not output: it has no output.

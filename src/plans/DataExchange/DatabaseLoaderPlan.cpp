@@ -17,6 +17,7 @@
 #include "Core/LogFile.h"
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
+#include "Core/ModelElementKinds.h"
 #include "Core/Messages.h"
 #include "DETKGeometry/DETKFile.h"
 #include "DETKGeometry/DetkLibrary.h"
@@ -50,6 +51,8 @@
 #include "ParasolidGeometry/ParasolidLoader.h"
 #include "ParasolidGeometry/SolidWorksLoader.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/FacetGroup.h"
+#include "Tessellation/TessRawSurface.h"
 
 namespace {
 constexpr std::int32_t kParamVeldraTransform = 8197;
@@ -223,6 +226,21 @@ bool IsSolidOfNoFacet(const CString& fileName, off_t size)
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string::npos && text.compare(first, 5, "solid") == 0 &&
            text.find("endsolid") != std::string::npos && text.find("facet") == std::string::npos;
+}
+
+// Whether any mesh a reader made holds a triangle: a header may count none,
+// and a block may be read whole with no triangle in it.
+bool AnyMeshHoldsATriangle(CEntityDatabase& database, const EntityList& meshes)
+{
+    for (const CEntityKey key : meshes.Elements()) {
+        CEntityHolderR<CTessRawSurface> mesh(&database, key);
+        if (mesh->facetGroups.empty()
+                ? mesh->vertices.size() >= 3
+                : std::any_of(mesh->facetGroups.begin(), mesh->facetGroups.end(),
+                              [](const FacetGroup& group) { return !group.indexWords.empty(); }))
+            return true;
+    }
+    return false;
 }
 
 // What a file that is no model at all is, by the signature its first bytes
@@ -467,7 +485,7 @@ bool EvaDatabaseLoaderPlan::LoadFileSteps(LiveWorkUnit* workUnit)
                         "trying a general load");
         break;
     }
-    if (loaded || handled)
+    if (loaded || handled || m_nothingToLoadReported)
         return loaded;
     // Veldra parts are never taken for STL, and a file of STL name has been
     // read as STL already: a second reading would tell its faults twice.
@@ -475,6 +493,8 @@ bool EvaDatabaseLoaderPlan::LoadFileSteps(LiveWorkUnit* workUnit)
         TryInChain(ELoaderStep::kGeneralSTL, workUnit))
         return true;
     for (const SChainStep& step : kFallbackChain) {
+        if (m_nothingToLoadReported)
+            return false;
         if (IsOwnType(step, fileType))
             continue;
         if (marlstone && (step.step == ELoaderStep::kIGES || step.step == ELoaderStep::kVDA))
@@ -482,6 +502,8 @@ bool EvaDatabaseLoaderPlan::LoadFileSteps(LiveWorkUnit* workUnit)
         if (TryInChain(step.step, workUnit))
             return true;
     }
+    if (m_nothingToLoadReported)
+        return false;
     // A file of native database name that no step took would otherwise
     // fail with no word of why.
     if (fileType == kFileTypeKVDatabase) {
@@ -512,6 +534,22 @@ bool EvaDatabaseLoaderPlan::LoadMeshFile(File& file, Test isOfKind, LiveWorkUnit
     EntityList created(false);
     if (!file.Load(Database(), created, workUnit))
         return false;
+    // A file read whole that gives no triangle would load as an empty model
+    // and pass for one read: the plans on it would fail on their own
+    // parameters, with no word of the file.
+    if (!AnyMeshHoldsATriangle(Database(), created)) {
+        Database().GetEntityStore().EraseEntities(created.Elements());
+        const std::size_t meshes = created.Size();
+        const std::string why = meshes == 0 ? std::string("its header counts none")
+                                : meshes == 1
+                                    ? std::string("its one mesh is empty")
+                                    : "each of its " + std::to_string(meshes) + " meshes is empty";
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgMeshFileNoTriangle,
+                                      GetStringParameter(kParamFileName).c_str(), why.c_str()));
+        m_nothingToLoadReported = true;
+        return false;
+    }
     GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
     Database().AddInputFileProperties(
         CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
@@ -584,8 +622,29 @@ int EvaDatabaseLoaderPlan::LoadIGES(LiveWorkUnit* workUnit)
         CLogFilePtr(kLogError, &Database()).AppendString(ExceptionText(exception));
         return kIGESNotMapped;
     }
-    if (result == kIGESLoaded)
-        GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
+    if (result != kIGESLoaded)
+        return result;
+    // Entities each refused leave an empty model that would pass for one
+    // read. Notes and views alone load, as the file holds them, and are
+    // told: no plan machines them.
+    if (loaded.IsEmpty()) {
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgIGESNoEntity, request.fileName.c_str(),
+                                      "none of its entities could be read, so nothing of it "
+                                      "was loaded"));
+        m_nothingToLoadReported = true;
+        return kIGESNotLoaded;
+    }
+    const auto isModelElement = [this](CEntityKey key) {
+        return ModelElementKind(Database().GetEntityStore().GetEntityType(key)) !=
+               EModelElementKind::kNone;
+    };
+    if (std::none_of(loaded.Elements().begin(), loaded.Elements().end(), isModelElement))
+        CLogFilePtr(kLogWarning, &Database())
+            .AppendString(MessageText(kMsgIGESNoEntity, request.fileName.c_str(),
+                                      "its entities are notes, views or others that are no "
+                                      "surface, curve or point"));
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
     return result;
 }
 
@@ -600,6 +659,8 @@ bool EvaDatabaseLoaderPlan::LoadEntityArchive(LiveWorkUnit* workUnit)
             if (workUnit)
                 workUnit->SetProgress(done - 1, count);
         });
+    if (keys.empty())
+        return NothingInFile("database archive");
     EntityList loaded(false);
     for (const CEntityKey key : keys)
         loaded.Add(key);
@@ -684,6 +745,8 @@ bool EvaDatabaseLoaderPlan::LoadVDA(LiveWorkUnit* workUnit)
                                       fileName.c_str()));
         return false;
     }
+    if (loaded.Size() == 0 && extra.Size() == 0)
+        return NothingInFile("VDA-FS file");
     std::unique_ptr<CInputFileProperties> properties = file->TakeProperties();
     if (auto* vda = dynamic_cast<VDAFileProperties*>(properties.get()))
         vda->refusedElements = refused;
@@ -735,11 +798,22 @@ bool EvaDatabaseLoaderPlan::LoadKVDatabase(LiveWorkUnit* workUnit)
     }
     for (const CEntityKey key : loaded.Elements())
         Database().GetEntityStore().CommitEntity(key);
+    if (loaded.Size() == 0 && extra.Size() == 0)
+        return NothingInFile("database");
     Database().AddInputFileProperties(
         CountedPtr<CInputFileProperties>(file->TakeProperties().release()));
     loaded.Unite(extra);
     GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
     return true;
+}
+
+bool EvaDatabaseLoaderPlan::NothingInFile(const char* readAs)
+{
+    CLogFilePtr(kLogError, &Database())
+        .AppendString(MessageText(kMsgLoaderNothingInFile, readAs,
+                                  GetStringParameter(kParamFileName).c_str()));
+    m_nothingToLoadReported = true;
+    return false;
 }
 
 bool EvaDatabaseLoaderPlan::LoadCLD()

@@ -122,10 +122,16 @@ private:
     bool LoadSTLFile(CSTLFile& file, LiveWorkUnit* workUnit);
     template <class File, class Test>
     bool LoadMeshFile(File& file, Test isOfKind, LiveWorkUnit* workUnit);
+    // A file read whole as the kind named gave nothing: logged, and no
+    // other reader tries it. Answers false.
+    bool NothingInFile(const char* readAs);
 
     // The native database step said already that the file is no valid one.
     bool m_kvRefusalReported = false;
     // An STL file cut short was told as such, which says more than that no
     // reader knows it.
     bool m_cutShortReported = false;
+    // A reader took the file and found nothing in it to load, and said so:
+    // no other reader is tried on it.
+    bool m_nothingToLoadReported = false;
 };

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,6 +19,7 @@
 #include "Core/Exceptions.h"
 #include "DETKGeometry/DETKFileFixture.h"
 #include "Core/LiveWorkUnit.h"
+#include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESFileProperties.h"
 #include "Kavrel/KVFile.h"
@@ -207,9 +211,6 @@ TEST_F(DatabaseLoaderPlanTest, MeshFilesLoadThroughTheirSteps)
     for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
         binary += std::string(reinterpret_cast<const char*>(&v), 4);
     binary += std::string(2, '\0');
-    std::string ttr = "title";
-    ttr.resize(80, '\0');
-    ttr += "BRTR" + std::string(4 + 8 + 24, '\0') + std::string(1, '\0');
     const struct
     {
         const char* file;
@@ -225,7 +226,6 @@ TEST_F(DatabaseLoaderPlanTest, MeshFilesLoadThroughTheirSteps)
          true},
         {"blocks.raw", "one\n" + triangle + "two\n" + triangle, {5038, 5038}, true},
         {"raw-named.stl", "one\n" + triangle, {5038}, true},
-        {"empty.ttr", ttr, {5038}, true},
         {"words.stl", "just words\n", {}, false},
     };
     CScratchFolder folder;
@@ -239,6 +239,158 @@ TEST_F(DatabaseLoaderPlanTest, MeshFilesLoadThroughTheirSteps)
         handedOver += c.completes ? 1 : 0;
         EXPECT_EQ(Database().GetInputFileProperties().size(), handedOver);
     }
+}
+
+namespace {
+std::string LittleEndian(std::initializer_list<std::int32_t> words)
+{
+    std::string bytes;
+    for (const std::int32_t word : words)
+        bytes.append(reinterpret_cast<const char*>(&word), sizeof word);
+    return bytes;
+}
+
+// An IGES file of the Start and Global sections of a test part, the
+// Directory Entry and Parameter Data lines given and the Terminate line
+// that counts them.
+std::string IGESWith(const std::vector<std::string>& directory,
+                     const std::vector<std::string>& parameters)
+{
+    std::ifstream in(KAVREL_TEST_DATA "/iges/trimmed-surface-lf.igs");
+    std::string text, line;
+    int start = 0, global = 0;
+    const auto record = [](std::string columns, char section, int number) {
+        columns.resize(72, ' ');
+        const std::string sequence = std::to_string(number);
+        return columns + section + std::string(7 - sequence.size(), ' ') + sequence + "\n";
+    };
+    while (std::getline(in, line) && line.size() >= 73 && (line[72] == 'S' || line[72] == 'G')) {
+        ++(line[72] == 'S' ? start : global);
+        text += line + "\n";
+    }
+    for (std::size_t i = 0; i < directory.size(); ++i)
+        text += record(directory[i], 'D', static_cast<int>(i + 1));
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        text += record(parameters[i], 'P', static_cast<int>(i + 1));
+    char terminate[40];
+    std::snprintf(terminate, sizeof terminate, "S%7dG%7dD%7zuP%7zu", start, global,
+                  directory.size(), parameters.size());
+    return text + record(terminate, 'T', 1);
+}
+}  // namespace
+
+// A model file read whole that gives nothing to machine fails the plan in
+// words that name the file and say it holds nothing, and no other reader
+// tries it; what the reader made is not left in the output.
+TEST_F(DatabaseLoaderPlanTest, AModelFileThatHoldsNothingFailsNamingTheFile)
+{
+    std::string ttr = "title";
+    ttr.resize(80, '\0');
+    ttr += "BRTR" + std::string(4 + 8 + 24, '\0') + std::string(1, '\0');
+    const std::string hmtHead = std::string("title\0", 6) + std::string("\xe8\x03", 2);
+    const std::string vda = [] {
+        std::ifstream in(KAVREL_TEST_DATA "/vda/arch.vda");
+        std::string text, line;
+        while (std::getline(in, line) && line.find(" = SURF ") == std::string::npos)
+            text += line + "\n";
+        return text + "VDAEND   = END                                                          "
+                      "00000300\n";
+    }();
+    // Directory entries, two lines each, and a parameter line of the entity.
+    const auto entity = [](int type, int form) {
+        char first[80], second[80];
+        std::snprintf(first, sizeof first, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", type, 1, 0, 0, 0, 0, 0, 0,
+                      "000010000");
+        std::snprintf(second, sizeof second, "%8d%8d%8d%8d%8d", type, 0, 0, 1, form);
+        return std::vector<std::string>{first, second};
+    };
+    const auto parameters = [](const std::string& text) {
+        return text + std::string(64 - text.size(), ' ') + "       1";
+    };
+    CScratchFolder folder;
+    const std::string archive = [&] {
+        const std::string saved = folder / "saved.hba";
+        SaveEntityArchive(Database(), saved, {});
+        std::ifstream in(saved, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const std::string noTriangle = "\" holds no triangle: ";
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::string told;  // after the file's path
+    } cases[] = {
+        {"count.stl", std::string(80, 'h') + LittleEndian({0}),
+         noTriangle + "its header counts none."},
+        {"padded.stl", std::string(80, 'h') + LittleEndian({0}) + std::string(6, '\0'),
+         noTriangle + "its header counts none."},
+        {"none.ttr", ttr, noTriangle + "its one mesh is empty."},
+        {"none.tri", "title\n*0\n", noTriangle + "its header counts none."},
+        {"none.hmt", hmtHead + LittleEndian({1, 0, 0, 0}), noTriangle + "its header counts none."},
+        {"blocks.hmt",
+         hmtHead + LittleEndian({1, 2, 0, 0}) + LittleEndian({0, 0, 0}) +
+             std::string("\xe8\x03", 2) + LittleEndian({0, 0, 0}) + std::string("\xe8\x03", 2),
+         noTriangle + "each of its 2 meshes is empty."},
+        {"none.igs", IGESWith({}, {}),
+         "\" holds nothing to machine: its Directory Entry and Parameter Data sections are "
+         "empty, so nothing of it was loaded."},
+        {"refused.igs", IGESWith(entity(116, 0), {parameters("116,1.,2.x,3.;")}),
+         "\" holds nothing to machine: none of its entities could be read, so nothing of it was "
+         "loaded."},
+        {"none.vda", vda, "\" was read whole and holds nothing to load"},
+        {"none.dtb", KVFileBytes({}), "\" was read whole and holds nothing to load"},
+        {"none.hba", archive, "\" was read whole and holds nothing to load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder / c.file;
+        WriteWholeFile(path, c.bytes);
+        const std::size_t before = Lines(kLogError).size();
+        std::int32_t state = 0;
+        EXPECT_TRUE(LoadThroughPlan(path, state).empty());
+        EXPECT_NE(state, kPlanCompleted);
+        const std::vector<std::string> errors = Lines(kLogError);
+        if (errors.size() <= before) {
+            ADD_FAILURE() << "no error told";
+            continue;
+        }
+        EXPECT_NE(errors.back().find(path + c.told), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find("machine"), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find(" loaded"), std::string::npos) << errors.back();
+        // Told once, and no other reader added that it knows no such file.
+        EXPECT_EQ(std::count_if(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
+                                [](const std::string& line) {
+                                    return line.find("nothing to load") != std::string::npos ||
+                                           line.find("holds no") != std::string::npos ||
+                                           line.find("nothing to machine") != std::string::npos ||
+                                           line.find("No reader") != std::string::npos;
+                                }),
+                  1);
+    }
+}
+
+// An IGES file of notes and views alone loads as it stands, and says that no
+// plan can machine it.
+TEST_F(DatabaseLoaderPlanTest, AnIGESFileOfNotesAloneLoadsAndSaysItHoldsNothingToMachine)
+{
+    char first[80], second[80];
+    std::snprintf(first, sizeof first, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", 406, 1, 0, 0, 0, 0, 0, 0,
+                  "000010000");
+    std::snprintf(second, sizeof second, "%8d%8d%8d%8d%8d", 406, 0, 0, 1, 15);
+    const std::string name = "406,1,4HNAME;";
+    CScratchFolder folder;
+    const std::string path = folder / "notes.igs";
+    WriteWholeFile(
+        path, IGESWith({first, second}, {name + std::string(64 - name.size(), ' ') + "       1"}));
+    std::int32_t state = 0;
+    EXPECT_EQ(LoadThroughPlan(path, state).size(), 1u);
+    EXPECT_EQ(state, kPlanCompleted);
+    EXPECT_TRUE(HasLineWith(Lines(kLogWarning),
+                            "The IGES file \"" + path +
+                                "\" holds nothing to machine: its entities are notes, views or "
+                                "others that are no surface, curve or point. Export the model "
+                                "again with the surfaces to machine selected"));
 }
 
 // The steps tried for a file name and content, in order, and the result.
