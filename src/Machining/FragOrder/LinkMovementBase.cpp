@@ -1,10 +1,8 @@
 #include "Machining/FragOrder/LinkMovementBase.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -329,31 +327,8 @@ bool CLinkMovementBase::FootprintSwept(const CSCutLConnect& point, const LevelRe
     // point of the footprint that no pass came within the radius of is
     // uncut.
     const double radius = m_levelRegions->footprint;
-    const double reach = radius + kFootprintSlack;
-    static const std::array<std::pair<double, double>, kFootprintSamples> kRim = [] {
-        std::array<std::pair<double, double>, kFootprintSamples> rim{};
-        for (int k = 0; k < kFootprintSamples; ++k) {
-            const double a = 2 * std::numbers::pi * k / kFootprintSamples;
-            rim[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
-        }
-        return rim;
-    }();
-    // Neighbouring samples are mostly swept by one pass: one within reach of
-    // the sample before, measured a hair long, settles the answer without a
-    // search.
-    SNearestSegment last;
-    const auto swept = [&](double x, double y) {
-        const Cxyz<double> p{x, y, 0};
-        if (last.known && NearestSegmentBound(last, p, 0) < reach)
-            return true;
-        return NearestSegmentDistance3D(p, reach, *region.swept, 0, &last) < reach;
-    };
-    if (!swept(point.x, point.y))
-        return false;
-    for (const auto& [c, s] : kRim)
-        if (!swept(point.x + radius * c, point.y + radius * s))
-            return false;
-    return true;
+    return DiscSamplesWithinReach(*region.swept, point.x, point.y, radius, radius + kFootprintSlack,
+                                  RimDirections<kFootprintSamples>());
 }
 
 bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, double& height)

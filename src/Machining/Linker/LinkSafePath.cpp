@@ -14,7 +14,6 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerMessages.h"
-#include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -414,22 +413,9 @@ bool CLinkerEngine::LevelSweptDisc(std::size_t index, double x, double y, double
     ToolBoxSet* passes = LevelCuts(index);
     if (!passes)
         return false;
-    const double reach = m_host->MoveLinker().MachiningCutter().radius;
-    // Neighbouring samples are mostly swept by one pass: one within reach
-    // of the sample before settles the answer without a search.
-    SNearestSegment last;
-    const auto swept = [&](double px, double py) {
-        const Cxyz<double> p{px, py, 0};
-        if (last.known && NearestSegmentBound(last, p, 0) < reach)
-            return true;
-        return NearestSegmentDistance3D(p, reach, *passes, 0, &last) < reach;
-    };
-    if (!swept(x, y))
-        return false;
-    for (const auto& [c, s] : RimDirections<kSweptDiscSamples>())
-        if (!swept(x + radius * c, y + radius * s))
-            return false;
-    return true;
+    return DiscSamplesWithinReach(*passes, x, y, radius,
+                                  m_host->MoveLinker().MachiningCutter().radius,
+                                  RimDirections<kSweptDiscSamples>());
 }
 
 bool CLinkerEngine::NoLinkedCutNear(double x, double y, double radius)
@@ -445,9 +431,7 @@ bool CLinkerEngine::NoLinkedCutNear(double x, double y, double radius)
         if (!cut.passes) {
             EntityList keys(false);
             keys.Add(cut.frag);
-            cut.passes =
-                std::make_unique<EvaToolBoxFrags>(Database(), keys, IdentityOrientation(), 0);
-            cut.passes->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+            cut.passes = FlatPassesOf(keys);
         }
         if (NearestSegmentDistance3D(p, reach, *cut.passes, 0) < reach)
             return false;

@@ -136,9 +136,7 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
         region.high = entry.previousHeight;
         const auto frags = m_toolpathFrags.find(entry.toolpath);
         if (sweeps && frags != m_toolpathFrags.end() && !frags->second.IsEmpty()) {
-            auto swept = std::make_unique<EvaToolBoxFrags>(Database(), frags->second, kIdentity, 0);
-            swept->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
-            entry.swept.Assign(std::move(swept));
+            entry.swept.Assign(FlatPassesOf(frags->second));
             region.swept = entry.swept.Get();
         }
         m_regions.regions.push_back(region);
@@ -159,10 +157,16 @@ ToolBoxSet* CLinkerEngine::LevelCuts(std::size_t index)
                 keys.Add(cut.frag);
         if (keys.IsEmpty())
             return nullptr;
-        cuts = std::make_unique<EvaToolBoxFrags>(Database(), keys, kIdentity, 0);
-        cuts->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+        cuts = FlatPassesOf(keys);
     }
     return cuts.get();
+}
+
+std::unique_ptr<EvaToolBoxFrags> CLinkerEngine::FlatPassesOf(const EntityList& frags)
+{
+    auto passes = std::make_unique<EvaToolBoxFrags>(Database(), frags, kIdentity, 0);
+    passes->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    return passes;
 }
 
 EntityList CLinkerEngine::CollectToolpathKeys(const EntityList& frags) const

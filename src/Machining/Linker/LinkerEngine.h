@@ -431,6 +431,8 @@ public:
     // The passes linked of the level at index, once it is linked whole, as
     // a set to measure from, built at the first ask; null where none was.
     ToolBoxSet* LevelCuts(std::size_t index);
+    // The frags' passes as a set to measure from in the plane, arcs flat.
+    std::unique_ptr<EvaToolBoxFrags> FlatPassesOf(const EntityList& frags);
     // Whether the centre and the rim samples of the disc of the radius about
     // (x, y) each lie within the cutter's radius of a linked pass of the
     // level at index: the level's cutter went over the whole disc.

@@ -14,6 +14,7 @@
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"

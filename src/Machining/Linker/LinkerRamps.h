@@ -1,10 +1,6 @@
 #pragma once
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
-#include <numbers>
-#include <utility>
 #include <vector>
 
 #include "Core/EntityKey.h"
@@ -25,21 +21,6 @@ struct SHelixEntry
     double radius = 0;
     std::uint8_t sense = 1;
 };
-
-// N directions spread evenly round the circle, the first along +x, as
-// (cosine, sine): the samples of a disc's rim.
-template <int N> const std::array<std::pair<double, double>, N>& RimDirections()
-{
-    static const std::array<std::pair<double, double>, N> kDirections = [] {
-        std::array<std::pair<double, double>, N> directions{};
-        for (int k = 0; k < N; ++k) {
-            const double a = 2 * std::numbers::pi * k / N;
-            directions[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
-        }
-        return directions;
-    }();
-    return kDirections;
-}
 
 // The stretches of a link near the area's boundary are found within the
 // step tolerance, capped here and floored at the minimum: a zero band would

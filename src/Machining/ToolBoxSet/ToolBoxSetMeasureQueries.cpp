@@ -406,6 +406,26 @@ double NearestSegmentBound(const SNearestSegment& segment, const Cxyz<double>& p
     return std::sqrt(d2) * (1 + kRelative) + kAbsolute;
 }
 
+bool DiscSamplesWithinReach(ToolBoxSet& set, double x, double y, double radius, double reach,
+                            std::span<const std::pair<double, double>> rim)
+{
+    // Neighbouring samples are mostly swept by one pass: one within reach of
+    // the sample before settles the answer without a search.
+    SNearestSegment last;
+    const auto within = [&](double px, double py) {
+        const Cxyz<double> p{px, py, 0};
+        if (last.known && NearestSegmentBound(last, p, 0) < reach)
+            return true;
+        return NearestSegmentDistance3D(p, reach, set, 0, &last) < reach;
+    };
+    if (!within(x, y))
+        return false;
+    for (const auto& [c, s] : rim)
+        if (!within(x + radius * c, y + radius * s))
+            return false;
+    return true;
+}
+
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,
                                      std::int64_t modulus, std::int64_t n, std::int64_t& col)
 {

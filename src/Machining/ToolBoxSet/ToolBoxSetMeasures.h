@@ -1,7 +1,11 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -381,6 +385,27 @@ double NearestSegmentDistance3DNear(const Cxyz<double>& p, double r, ToolBoxSet&
 // nearest before (known): a hair over its distance as the measure takes it,
 // so that the walk reaches that segment again.
 double NearestSegmentBound(const SNearestSegment& segment, const Cxyz<double>& p, double zfac);
+
+// N directions spread evenly round the circle, the first along +x, as
+// (cosine, sine): the samples of a disc's rim.
+template <int N> const std::array<std::pair<double, double>, N>& RimDirections()
+{
+    static const std::array<std::pair<double, double>, N> kDirections = [] {
+        std::array<std::pair<double, double>, N> directions{};
+        for (int k = 0; k < N; ++k) {
+            const double a = 2 * std::numbers::pi * k / N;
+            directions[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+        }
+        return directions;
+    }();
+    return kDirections;
+}
+// Whether the centre of the disc of the radius about (x, y) and each of its
+// rim's samples in the directions given lie within reach of a segment of
+// the set, heights aside: the cutter whose sweep the set holds went over
+// the whole disc, as far as the samples tell.
+bool DiscSamplesWithinReach(ToolBoxSet& set, double x, double y, double radius, double reach,
+                            std::span<const std::pair<double, double>> rim);
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set, std::int64_t m,
                                      std::int64_t n, std::int64_t& col);
 double NearestSegmentDistance2DExGridN(float x, float y, ToolBoxSet& set, std::int64_t m,
